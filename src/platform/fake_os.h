@@ -1,0 +1,57 @@
+#pragma once
+// An Os for tests: files are real (in the test's own folder), the program, user and cache
+// folders sit under a root the test chooses, steps fail on demand, and thread names and
+// library requests are recorded instead of reaching the system.
+
+#include "platform/linux_os.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace qv::plat {
+
+class FakeOs : public LinuxOs {
+public:
+    enum class Step { write, move, list };
+
+    // Program at root/quillore, user folder root/Documents, cache root/cache.
+    explicit FakeOs(std::filesystem::path root);
+
+    // The next `times` uses of the step fail; a failing write first writes half its bytes.
+    void failNext(Step step, int times = 1);
+    // Stack limits to report instead of the calling thread's real ones.
+    void setStackLimits(StackLimits limits);
+    // A library that loads, offering these symbols; any other name is not found.
+    void addLibrary(const std::string& name, std::map<std::string, void*> symbols);
+
+    std::vector<std::string> threadNames() const;
+    std::vector<std::string> librariesAsked() const;
+
+    bool programPath(std::filesystem::path& out, std::string& reason) override;
+    bool userFolderRoot(std::filesystem::path& out, std::string& reason) override;
+    bool cacheFolder(std::filesystem::path& out, std::string& reason) override;
+    bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string& reason) override;
+    bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
+                    std::string& reason) override;
+    bool threadStackLimits(StackLimits& out, std::string& reason) override;
+    bool setThreadName(const std::string& name) override;
+    bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) override;
+
+protected:
+    bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) override;
+
+private:
+    bool takeFailure(Step step);
+
+    const std::filesystem::path root_;
+    mutable std::mutex lock_;
+    std::map<Step, int> failures_;
+    std::optional<StackLimits> stackLimits_;
+    std::map<std::string, std::map<std::string, void*>> libraries_;
+    std::vector<std::string> threadNames_;
+    std::vector<std::string> librariesAsked_;
+};
+
+} // namespace qv::plat

@@ -1,0 +1,29 @@
+#pragma once
+// The operating system's services on Linux: POSIX, glibc and the XDG folders.
+
+#include "platform/os_backend.h"
+
+namespace qv::plat {
+
+class LinuxOs : public Os {
+public:
+    bool programPath(std::filesystem::path& out, std::string& reason) override;
+    bool userFolderRoot(std::filesystem::path& out, std::string& reason) override;
+    bool cacheFolder(std::filesystem::path& out, std::string& reason) override;
+    bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string& reason) override;
+    bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
+                    std::string& reason) override;
+    bool threadStackLimits(StackLimits& out, std::string& reason) override;
+    bool setThreadName(const std::string& name) override;
+    bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) override;
+
+protected:
+    bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) override;
+    bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) override;
+    bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string& reason) override;
+    void removeFile(const std::filesystem::path& file) override;
+};
+
+} // namespace qv::plat

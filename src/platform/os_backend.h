@@ -1,0 +1,59 @@
+#pragma once
+// The swappable implementation behind os.h. The copy and the atomic write are built here
+// from small file steps, so a fake that fails one step exercises the real clean-up.
+
+#include "platform/os.h"
+
+namespace qv::plat {
+
+class Os {
+public:
+    virtual ~Os() = default;
+
+    virtual bool programPath(std::filesystem::path& out, std::string& reason) = 0;
+    virtual bool userFolderRoot(std::filesystem::path& out, std::string& reason) = 0;
+    virtual bool cacheFolder(std::filesystem::path& out, std::string& reason) = 0;
+    virtual bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 std::string& reason) = 0;
+    virtual bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
+                            std::string& reason) = 0;
+    virtual bool threadStackLimits(StackLimits& out, std::string& reason) = 0;
+    virtual bool setThreadName(const std::string& name) = 0;
+    virtual bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) = 0;
+
+    bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+    bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
+                             std::string& reason);
+
+protected:
+    virtual bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) = 0;
+    // Creates a file that must not exist yet and writes all bytes to disk; may leave a
+    // partial file behind when it fails.
+    virtual bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) = 0;
+    virtual bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 std::string& reason) = 0;
+    virtual void removeFile(const std::filesystem::path& file) = 0;
+
+private:
+    bool writeTemporary(const std::filesystem::path& beside, std::string_view bytes,
+                        std::filesystem::path& temporary, std::string& reason);
+};
+
+// The implementation the free functions use.
+Os& currentOs();
+// Installs an implementation (nullptr: the Linux one) and returns the one it replaced.
+Os* installOs(Os* os);
+
+// Installs an implementation for the scope's lifetime, then puts back the one before.
+class ScopedOs {
+public:
+    explicit ScopedOs(Os& os) : previous_(installOs(&os)) {}
+    ~ScopedOs() { installOs(previous_); }
+    ScopedOs(const ScopedOs&) = delete;
+    ScopedOs& operator=(const ScopedOs&) = delete;
+
+private:
+    Os* previous_;
+};
+
+} // namespace qv::plat
