@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace qv {
+
+// One store as the write log keeps it: the address as the store was called, the value
+// zero-extended from its size.
+struct BusWrite {
+    uint32_t address = 0;
+    uint32_t value = 0;
+    uint8_t size = 0;
+};
+
+// The console's memory map as the CPU sees it: 2 MiB of RAM mirrored over the first
+// 8 MiB, the 1 KiB scratchpad and the device window, which goes to the I/O handlers.
+class Bus {
+public:
+    using IoRead = std::function<uint32_t(uint32_t address, uint32_t size)>;
+    using IoWrite = std::function<void(uint32_t address, uint32_t value, uint32_t size)>;
+    using WatchCallback = void (*)(void* user, uint32_t address, uint32_t value, uint8_t size);
+
+    static constexpr uint32_t ramSize = 0x200000;
+    static constexpr uint32_t scratchpadSize = 1024;
+    static constexpr uint32_t scratchpadBase = 0x1F800000;
+    // Entries of the word tag and writer maps: the RAM's words, then the scratchpad's.
+    static constexpr uint32_t mapWords = 0x80100;
+
+    Bus();
+
+    // The KSEG mask of the address's 512 MiB region applied.
+    static uint32_t maskAddress(uint32_t address) { return address & ksegMask[address >> 29]; }
+
+    uint32_t read8(uint32_t address)
+    {
+        const uint32_t masked = maskAddress(address);
+        if (masked < 0x800000)
+            return ram[masked & 0x1FFFFF];
+        return readIo(masked, 1);
+    }
+    uint32_t read16(uint32_t address)
+    {
+        const uint32_t masked = maskAddress(address);
+        const uint32_t offset = masked & 0x1FFFFF;
+        if (masked < 0x800000 && offset <= 0x1FFFFE)
+            return uint32_t(ram[offset]) | uint32_t(ram[offset + 1]) << 8;
+        return readIo(masked, 2);
+    }
+    uint32_t read32(uint32_t address)
+    {
+        const uint32_t masked = maskAddress(address);
+        const uint32_t offset = masked & 0x1FFFFF;
+        if (masked < 0x800000 && offset <= 0x1FFFFC) {
+            uint32_t v;
+            std::memcpy(&v, &ram[offset], 4);
+            return v;
+        }
+        return readIo(masked, 4);
+    }
+
+    void write8(uint32_t address, uint32_t value) { store(address, value & 0xFF, 1); }
+    void write16(uint32_t address, uint32_t value) { store(address, value & 0xFFFF, 2); }
+    void write32(uint32_t address, uint32_t value) { store(address, value, 4); }
+
+    // The slow paths: RAM accesses that wrap past its end, the scratchpad, the device
+    // window, the cache control register and everything unmapped.
+    uint32_t readIo(uint32_t masked, uint32_t size);
+    void writeIo(uint32_t masked, uint32_t value, uint32_t size);
+
+    void setIoHandlers(IoRead read, IoWrite write);
+    // A watch of length 0 is off.
+    void setWatch(uint32_t start, uint32_t length, WatchCallback callback, void* user);
+
+    // Copies RAM or scratchpad out to the host; false (nothing copied) when the range is
+    // not wholly inside one of them.
+    bool copyOut(uint32_t address, void* buffer, std::size_t count) const;
+    // Copies host bytes into RAM without log, tags or watch; false (nothing copied) when
+    // the address is not in RAM or the range would run past its end.
+    bool copyIn(uint32_t address, const void* buffer, std::size_t count);
+
+    std::vector<uint8_t> ram;
+    std::vector<uint8_t> scratchpad;
+    uint64_t unmappedReads = 0;
+    uint64_t unmappedWrites = 0;
+    uint32_t lastUnmappedAddress = 0;
+    // Not owned: the debug server's log and the scene capture's two maps.
+    std::vector<BusWrite>* writeLog = nullptr;
+    uint32_t* wordTagMap = nullptr;
+    uint32_t* writerMap = nullptr;
+
+private:
+    static constexpr uint32_t ksegMask[8] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                             0x7FFFFFFF, 0x1FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+
+    void store(uint32_t address, uint32_t value, uint32_t size)
+    {
+        if (writeLog)
+            writeLog->push_back({address, value, uint8_t(size)});
+        const uint32_t masked = maskAddress(address);
+        const uint32_t offset = masked & 0x1FFFFF;
+        if (masked < 0x800000 && offset <= ramSize - size) {
+            std::memcpy(&ram[offset], &value, size);
+            if (wordTagMap)
+                wordTagMap[offset >> 2] = 0;
+            if (watchLength)
+                checkWatch(offset, address, value, size);
+            return;
+        }
+        writeIo(masked, value, size);
+        if (watchLength)
+            checkWatch(masked < 0x800000 ? offset : masked, address, value, size);
+    }
+    void checkWatch(uint32_t position, uint32_t address, uint32_t value, uint32_t size);
+
+    IoRead ioRead;
+    IoWrite ioWrite;
+    uint32_t watchStart = 0;
+    uint32_t watchLength = 0;
+    WatchCallback watchCallback = nullptr;
+    void* watchUser = nullptr;
+};
+
+} // namespace qv

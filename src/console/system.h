@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "console/bios.h"
+#include "console/bus.h"
+#include "console/cdrom.h"
+#include "console/disc.h"
+#include "console/dma.h"
+#include "console/gpu.h"
+#include "console/mdec.h"
+#include "console/memory_card.h"
+#include "console/pad_port.h"
+#include "console/spu.h"
+#include "console/timers.h"
+#include "cpu/cpu.h"
+
+namespace qv {
+
+// The emulated console: owns every device, routes the device window to them, keeps
+// the interrupt controller, advances the devices by the cycles the title has run and
+// performs the vertical blank.
+class System {
+public:
+    // Interrupt controller bits of I_STAT and I_MASK.
+    enum Interrupt : uint16_t {
+        irqVblank = 1 << 0,
+        irqCdrom = 1 << 2,
+        irqDma = 1 << 3,
+        irqTimer0 = 1 << 4,
+        irqTimer1 = 1 << 5,
+        irqTimer2 = 1 << 6,
+        irqSerial = 1 << 7,
+        irqSpu = 1 << 9,
+    };
+    // The executable state of the last PS-X EXE header read.
+    struct ExeState {
+        uint32_t entry = 0;
+        uint32_t gp = 0;
+        uint32_t textAddress = 0;
+        uint32_t textSize = 0;
+        uint32_t stackAddress = 0;
+    };
+
+    System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // The device-register dispatch, for masked addresses 0x1F801000..0x1F802FFF.
+    uint32_t readIo(uint32_t address, uint32_t size);
+    void writeIo(uint32_t address, uint32_t value, uint32_t size);
+    // Advances the devices by CPU cycles; the sound unit only when withSound is set.
+    void tick(uint32_t cycles, bool withSound);
+    // One console vertical blank.
+    void vblank();
+    bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
+
+    std::string discImagePath;
+    Bus bus;
+    CPU cpu;
+    Disc disc;
+    CdRom cdrom;
+    Bios bios;
+    Gpu gpu;
+    Timers timers;
+    uint16_t interruptStatus = 0;
+    uint16_t interruptMask = 0;
+    Dma dma;
+    Mdec mdec;
+    Spu spu;
+    PadPort pad;
+    MemoryCard memoryCards[2];
+    uint64_t serialAccesses = 0;
+    uint64_t serialRegisterAccesses[16] = {};
+    uint64_t frameCounter = 0;
+    std::string bootPath = "PSX.EXE";
+    ExeState exe;
+    std::map<uint32_t, uint64_t> strayReads;
+    std::map<uint32_t, uint64_t> strayWrites;
+    std::map<uint32_t, uint64_t> narrowAccesses;
+
+private:
+    uint32_t readNarrowable(uint32_t address, uint32_t size);
+    void writeNarrowable(uint32_t address, uint32_t value, uint32_t size);
+    void countSerial(uint32_t address);
+    uint32_t readSpu(uint32_t offset, uint32_t size);
+    void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
+};
+
+// The console the host is running, or null; start-up sets it.
+System* runningSystem();
+void setRunningSystem(System* system);
+
+} // namespace qv
