@@ -3,6 +3,7 @@
 // from small file steps, so a fake that fails one step exercises the real clean-up.
 
 #include "platform/os.h"
+#include "platform/scoped_install.h"
 
 namespace qv::plat {
 
@@ -44,16 +45,6 @@ Os& currentOs();
 // Installs an implementation (nullptr: the Linux one) and returns the one it replaced.
 Os* installOs(Os* os);
 
-// Installs an implementation for the scope's lifetime, then puts back the one before.
-class ScopedOs {
-public:
-    explicit ScopedOs(Os& os) : previous_(installOs(&os)) {}
-    ~ScopedOs() { installOs(previous_); }
-    ScopedOs(const ScopedOs&) = delete;
-    ScopedOs& operator=(const ScopedOs&) = delete;
-
-private:
-    Os* previous_;
-};
+using ScopedOs = ScopedInstall<Os, installOs>;
 
 } // namespace qv::plat
