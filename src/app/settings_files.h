@@ -1,0 +1,26 @@
+#pragma once
+
+// Writing and copying whole settings files.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+// Whether anything is at the path; a look that fails counts as nothing there.
+bool settingsFileExists(const std::string& filePath);
+
+// Copies a shipped settings file to where none is yet; never over an existing file.
+bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason);
+
+// Writes the header and then one "name = value" line a pair under "[section]" lines, with
+// "\r\n" line ends. The file is written whole under a temporary name and renamed over.
+bool writeSettingsFile(const std::string& filePath, std::string_view header,
+                       const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason);
+
+std::string mainFileHeader();
+std::string modeFileHeader(std::string_view mode);
+
+} // namespace qv
