@@ -1,0 +1,76 @@
+#pragma once
+#include "platform/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+// The host's one window: its messages, the host keys' actions, the client size at the
+// monitor's density, and the flags through which the rest of the host learns that the
+// window was closed, locked away or moved. Main thread only.
+class HostWindow {
+public:
+    bool open = true;        // falls on a close or a quit and never rises again
+    bool bigWindow = false;  // the command line gave a size: the window may outgrow the screen
+
+    // The host keys' actions, filled at start-up; an empty one is skipped.
+    std::function<void()> onF2, onF6, onF9, onF7, onF11, onM, onTilde, onEquals;
+    // Sees every message first; when it takes one, only close and size still reach the
+    // window's own handling.
+    std::function<bool(const plat::WindowMessage&)> messageHook;
+    // Told by the pump when the front state or the monitor changes.
+    std::function<void(bool inFront)> frontChanged;
+
+    plat::Window* window = nullptr;   // null until created
+
+    bool coversMonitor = false;                  // borderless full screen
+    std::optional<plat::WindowStyle> savedStyle; // the style before full screen
+    plat::Rect savedRect;                        // the rectangle before full screen
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+
+    bool frontKnown = false;
+    bool lastFront = false;
+    plat::MonitorId lastMonitor = 0;
+
+    bool rawMouse = false;    // the host input plays the mouse's raw motion
+    bool cursorHeld = false;  // confined and hidden for mouse play
+    bool cursorKept = false;  // the host input held the cursor this frame; every pump clears it
+    int32_t mouseDx = 0;
+    int32_t mouseDy = 0;
+    int32_t wheel = 0;
+
+    bool sessionLocked = false;
+    bool displayOff = false;
+    bool sizeMoveEnded = false;   // read and cleared by the frame pacing
+    bool notificationsWatched = false;
+
+    // Makes the window on the given platform window with a client of that size at 96
+    // dpi, then sizes it for its monitor's density.
+    bool create(plat::Window& platformWindow, int32_t width, int32_t height, const std::string& title,
+                std::string& reason);
+    // Handles every waiting message, then reports a change of front state or monitor and
+    // lets go of a cursor nobody keeps.
+    void pumpMessages();
+    // The window's handling of one message.
+    void handleMessage(const plat::WindowMessage& message);
+    void setClientSize(int32_t width, int32_t height);
+    plat::Rect windowRectForDpi(int32_t width, int32_t height, uint32_t dpi) const;
+    // In borderless full screen: covers the window's monitor.
+    void fitToMonitor();
+    bool monitorRect(plat::Rect& rect) const;
+    void show();
+    void setTitle(const std::string& text);
+
+private:
+    void releaseCursor();
+    void hostKey(const plat::WindowMessage& message);
+};
+
+// The device name of the window's monitor; empty when it cannot be described.
+std::string monitorDeviceName(const plat::Window* window);
+
+} // namespace qv

@@ -1,0 +1,154 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::plat {
+
+class Surface;
+
+// A rectangle in screen pixels; right and bottom lie just outside it.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+// The keys the host gives a meaning to; every other key arrives as Other.
+enum class Key : uint32_t {
+    None = 0,
+    Other,
+    Escape,
+    F2,
+    F6,
+    F7,
+    F9,
+    F11,
+    M,
+    Tilde,   // the key left of 1
+    Plus,    // the =/+ key
+};
+
+// The window's frame: a captioned, sizeable window, or a bare one that can cover a monitor.
+enum class WindowStyle : uint8_t { Framed, Borderless };
+
+// One screen mode of a monitor at 32 bits a pixel.
+struct ScreenMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t hz = 0;
+    bool operator==(const ScreenMode&) const = default;
+};
+
+// What a request to change a monitor's mode came to; the numbers are the ones the
+// refusal texts quote.
+enum class ModeChange : int32_t {
+    Done = 0,
+    NeedsRestart = 1,
+    Failed = -1,
+    BadMode = -2,
+    NotUpdated = -3,
+    BadFlags = -4,
+    BadParam = -5,
+    BadDualView = -6,
+};
+
+// Monitors are told apart by a small number; 0 is no monitor.
+using MonitorId = uint32_t;
+
+struct MonitorInfo {
+    Rect rect;            // the monitor's full rectangle on the desktop
+    std::string device;   // the name the monitor's modes are asked by
+};
+
+// One event of the window, in the order it happened.
+struct WindowMessage {
+    enum class Kind : uint8_t {
+        Quit,           // the program is asked to end (outside the window)
+        Close,          // the close box or the system's close key
+        Paint,          // the window's content was lost and must be shown again
+        KeyDown,        // key, repeat
+        MouseButton,    // a mouse button went down over the window
+        RawMouse,       // dx, dy, relative; wheel
+        Size,           // the client area changed size
+        SizeMoveEnded,  // the user finished dragging or sizing the window
+        DpiChanged,     // dpi, suggested: the window reached a monitor of another density
+        DisplayPower,   // displayOn
+        SessionLock,
+        SessionUnlock,
+    };
+    Kind kind = Kind::Paint;
+    Key key = Key::None;
+    bool repeat = false;       // a key-down made by the keyboard's auto-repeat
+    int32_t dx = 0;
+    int32_t dy = 0;
+    bool relative = true;      // a raw move is relative (not a tablet's absolute position)
+    int32_t wheel = 0;         // signed, 120 a notch
+    uint32_t dpi = 0;
+    Rect suggested;            // the window rectangle the system proposes for the new density
+    bool displayOn = true;
+};
+
+// The host's one top-level window and the desktop it sits on.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // Makes the window, framed, at the system's default position with that outer size;
+    // not shown yet.
+    virtual bool open(const std::string& title, int32_t width, int32_t height,
+                      std::string& reason) = 0;
+    // Takes the next waiting message; false when none waits.
+    virtual bool nextMessage(WindowMessage& message) = 0;
+    // Sleeps until a message arrives or the time is up.
+    virtual void waitForInput(int32_t milliseconds) = 0;
+    // Waits for the compositor's next frame; false when there is no compositor to wait for.
+    virtual bool waitForCompositor() = 0;
+
+    virtual void setTitle(const std::string& text) = 0;
+    virtual void show() = 0;
+    virtual bool visible() const = 0;
+
+    virtual WindowStyle style() const = 0;
+    virtual void setStyle(WindowStyle style) = 0;
+    // The outer rectangle on the desktop.
+    virtual Rect rect() const = 0;
+    // Moves and sizes the window; raised above others when asked, never activated.
+    virtual void setRect(const Rect& rect, bool raise) = 0;
+    virtual void clientSize(int32_t& width, int32_t& height) const = 0;
+    // Lets the user size the window up to this outer size even beyond the screen.
+    virtual void setMaximumSize(int32_t width, int32_t height) = 0;
+    // Pixels per inch of the window's monitor, 96 at 100%; 0 when unknown.
+    virtual uint32_t dpi() const = 0;
+    // The outer rectangle around a client area at the origin, for a style and density.
+    virtual Rect frameForClient(int32_t width, int32_t height, WindowStyle style,
+                                uint32_t dpi) const = 0;
+    // Whether this window has the keyboard's focus on the desktop.
+    virtual bool inFront() const = 0;
+
+    virtual MonitorId monitor() const = 0;
+    virtual bool describeMonitor(MonitorId monitor, MonitorInfo& info) const = 0;
+    // Every mode the named monitor offers at 32 bits a pixel, in the system's order.
+    virtual std::vector<ScreenMode> monitorModes(const std::string& device) const = 0;
+    virtual bool currentMode(const std::string& device, ScreenMode& mode) const = 0;
+    // Switches the monitor to a mode for as long as the program runs, or puts its
+    // desktop mode back when `mode` is null.
+    virtual ModeChange changeMode(const std::string& device, const ScreenMode* mode) = 0;
+
+    // Keeps the pointer inside the client area, or lets it go.
+    virtual void confineCursor(bool confine) = 0;
+    virtual void showCursor(bool show) = 0;
+    // Asks to be told of session locks and of the display's power; false when the
+    // desktop offers neither.
+    virtual bool watchSessionAndPower() = 0;
+
+    // Shows a picture of the client area's size at the client area's origin.
+    virtual void present(const Surface& picture) = 0;
+};
+
+} // namespace qv::plat

@@ -1,0 +1,318 @@
+#include "platform/window_sdl.h"
+
+#include "platform/surface.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace qv::plat {
+
+namespace {
+
+Key keyOf(const SDL_Keysym& key)
+{
+    switch (key.scancode) {
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_F2: return Key::F2;
+    case SDL_SCANCODE_F6: return Key::F6;
+    case SDL_SCANCODE_F7: return Key::F7;
+    case SDL_SCANCODE_F9: return Key::F9;
+    case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_M: return Key::M;
+    case SDL_SCANCODE_GRAVE: return Key::Tilde;
+    case SDL_SCANCODE_EQUALS: return Key::Plus;
+    default: return Key::Other;
+    }
+}
+
+std::string deviceName(int display)
+{
+    const char* name = SDL_GetDisplayName(display);
+    return std::to_string(display + 1) + ": " + (name ? name : "display");
+}
+
+} // namespace
+
+SdlWindow::~SdlWindow()
+{
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, std::string& reason)
+{
+    if (window_) {
+        reason = "the window is already open";
+        return false;
+    }
+    // Closing the window ends the run through the window's own close message; SDL must
+    // not also turn it into a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (!videoStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            reason = std::string("SDL's video would not start (") + SDL_GetError() + ")";
+            return false;
+        }
+        videoStarted_ = true;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               std::max(1, width), std::max(1, height),
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        reason = std::string("SDL made no window (") + SDL_GetError() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::nextMessage(WindowMessage& message)
+{
+    SDL_Event e;
+    const uint32_t id = window_ ? SDL_GetWindowID(window_) : 0;
+    while (SDL_PollEvent(&e)) {
+        message = WindowMessage{};
+        switch (e.type) {
+        case SDL_QUIT:
+            message.kind = WindowMessage::Kind::Quit;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != id) break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                message.kind = WindowMessage::Kind::Close;
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                message.kind = WindowMessage::Kind::Paint;
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                message.kind = WindowMessage::Kind::Size;
+                return true;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.windowID != id) break;
+            message.kind = WindowMessage::Kind::KeyDown;
+            message.key = keyOf(e.key.keysym);
+            message.repeat = e.key.repeat != 0;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.windowID != id) break;
+            message.kind = WindowMessage::Kind::MouseButton;
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.windowID != id) break;
+            message.kind = WindowMessage::Kind::RawMouse;
+            message.dx = e.motion.xrel;
+            message.dy = e.motion.yrel;
+            return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.windowID != id) break;
+            message.kind = WindowMessage::Kind::RawMouse;
+            const int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            message.wheel = notches * 120;
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void SdlWindow::waitForInput(int32_t milliseconds)
+{
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+bool SdlWindow::waitForCompositor()
+{
+    // SDL2 cannot wait for the compositor; a frame of the display's rate stands in.
+    if (!window_) return false;
+    SDL_DisplayMode mode;
+    const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    SDL_Delay(uint32_t(std::max(1, 1000 / hz)));
+    return true;
+}
+
+void SdlWindow::setTitle(const std::string& text)
+{
+    if (window_) SDL_SetWindowTitle(window_, text.c_str());
+}
+
+void SdlWindow::show()
+{
+    if (window_) SDL_ShowWindow(window_);
+}
+
+bool SdlWindow::visible() const
+{
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
+WindowStyle SdlWindow::style() const
+{
+    return style_;
+}
+
+void SdlWindow::setStyle(WindowStyle style)
+{
+    if (!window_) return;
+    style_ = style;
+    const SDL_bool framed = style == WindowStyle::Framed ? SDL_TRUE : SDL_FALSE;
+    SDL_SetWindowBordered(window_, framed);
+    SDL_SetWindowResizable(window_, framed);
+}
+
+Rect SdlWindow::rect() const
+{
+    if (!window_) return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    const Rect f = frameForClient(w, h, style(), 96);
+    return {x + f.left, y + f.top, x + f.right, y + f.bottom};
+}
+
+void SdlWindow::setRect(const Rect& rect, bool raise)
+{
+    if (!window_) return;
+    const Rect f = frameForClient(0, 0, style(), 96);
+    SDL_SetWindowPosition(window_, rect.left - f.left, rect.top - f.top);
+    SDL_SetWindowSize(window_, std::max(1, rect.width() - f.width()), std::max(1, rect.height() - f.height()));
+    if (raise) SDL_RaiseWindow(window_);
+}
+
+void SdlWindow::clientSize(int32_t& width, int32_t& height) const
+{
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void SdlWindow::setMaximumSize(int32_t width, int32_t height)
+{
+    if (!window_) return;
+    const Rect f = frameForClient(0, 0, style(), 96);
+    SDL_SetWindowMaximumSize(window_, std::max(1, width - f.width()), std::max(1, height - f.height()));
+}
+
+uint32_t SdlWindow::dpi() const
+{
+    return 96;
+}
+
+Rect SdlWindow::frameForClient(int32_t width, int32_t height, WindowStyle style, uint32_t) const
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // The decorations are the window manager's; SDL knows them once the window is mapped.
+    if (window_ && style == WindowStyle::Framed && this->style() == WindowStyle::Framed)
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    return {-left, -top, width + right, height + bottom};
+}
+
+bool SdlWindow::inFront() const
+{
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+MonitorId SdlWindow::monitor() const
+{
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return display < 0 ? 0 : MonitorId(display + 1);
+}
+
+bool SdlWindow::describeMonitor(MonitorId monitor, MonitorInfo& info) const
+{
+    if (monitor == 0) return false;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(int(monitor) - 1, &bounds) != 0) return false;
+    info.rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    info.device = deviceName(int(monitor) - 1);
+    return true;
+}
+
+int SdlWindow::displayByName(const std::string& device) const
+{
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i)
+        if (deviceName(i) == device) return i;
+    return -1;
+}
+
+std::vector<ScreenMode> SdlWindow::monitorModes(const std::string& device) const
+{
+    std::vector<ScreenMode> modes;
+    const int display = displayByName(device);
+    if (display < 0) return modes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BYTESPERPIXEL(m.format) != 4 || m.w <= 0 || m.h <= 0)
+            continue;
+        modes.push_back({uint32_t(m.w), uint32_t(m.h), uint32_t(std::max(0, m.refresh_rate))});
+    }
+    return modes;
+}
+
+bool SdlWindow::currentMode(const std::string& device, ScreenMode& mode) const
+{
+    const int display = displayByName(device);
+    SDL_DisplayMode m;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0) return false;
+    mode = {uint32_t(m.w), uint32_t(m.h), uint32_t(std::max(0, m.refresh_rate))};
+    return true;
+}
+
+ModeChange SdlWindow::changeMode(const std::string& device, const ScreenMode* mode)
+{
+    // SDL switches a display's mode only for a window in exclusive full screen on it.
+    if (!window_) return ModeChange::Failed;
+    if (!mode) return SDL_SetWindowFullscreen(window_, 0) == 0 ? ModeChange::Done : ModeChange::Failed;
+    const int display = displayByName(device);
+    if (display < 0 || display != SDL_GetWindowDisplayIndex(window_)) return ModeChange::BadParam;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BYTESPERPIXEL(m.format) != 4) continue;
+        if (uint32_t(m.w) != mode->width || uint32_t(m.h) != mode->height ||
+            uint32_t(std::max(0, m.refresh_rate)) != mode->hz)
+            continue;
+        if (SDL_SetWindowDisplayMode(window_, &m) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+            return ModeChange::Failed;
+        return ModeChange::Done;
+    }
+    return ModeChange::BadMode;
+}
+
+void SdlWindow::confineCursor(bool confine)
+{
+    if (window_) SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::showCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool SdlWindow::watchSessionAndPower()
+{
+    return false;
+}
+
+void SdlWindow::present(const Surface& picture)
+{
+    if (!window_ || picture.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    const int w = std::min(picture.width(), target->w);
+    const int h = std::min(picture.height(), target->h);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4,
+                      target->format->format, target->pixels, target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(window_);
+}
+
+} // namespace qv::plat

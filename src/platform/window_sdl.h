@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/window.h"
+
+struct SDL_Window;
+
+namespace qv::plat {
+
+// The host window as an SDL2 window: a real one on a display, or one in memory under
+// SDL's off-screen driver. Linux desktops tell SDL nothing of session locks, display
+// power or per-monitor scaling, so those messages never come and the density is 96.
+class SdlWindow : public Window {
+public:
+    SdlWindow() = default;
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
+    bool nextMessage(WindowMessage& message) override;
+    void waitForInput(int32_t milliseconds) override;
+    bool waitForCompositor() override;
+    void setTitle(const std::string& text) override;
+    void show() override;
+    bool visible() const override;
+    WindowStyle style() const override;
+    void setStyle(WindowStyle style) override;
+    Rect rect() const override;
+    void setRect(const Rect& rect, bool raise) override;
+    void clientSize(int32_t& width, int32_t& height) const override;
+    void setMaximumSize(int32_t width, int32_t height) override;
+    uint32_t dpi() const override;
+    Rect frameForClient(int32_t width, int32_t height, WindowStyle style, uint32_t dpi) const override;
+    bool inFront() const override;
+    MonitorId monitor() const override;
+    bool describeMonitor(MonitorId monitor, MonitorInfo& info) const override;
+    std::vector<ScreenMode> monitorModes(const std::string& device) const override;
+    bool currentMode(const std::string& device, ScreenMode& mode) const override;
+    ModeChange changeMode(const std::string& device, const ScreenMode* mode) override;
+    void confineCursor(bool confine) override;
+    void showCursor(bool show) override;
+    bool watchSessionAndPower() override;
+    void present(const Surface& picture) override;
+
+    // The SDL window itself, for what draws into it; null until opened.
+    SDL_Window* handle() const { return window_; }
+
+private:
+    int displayByName(const std::string& device) const;
+
+    SDL_Window* window_ = nullptr;
+    bool videoStarted_ = false;
+    WindowStyle style_ = WindowStyle::Framed;   // not every SDL driver keeps the border flag
+};
+
+} // namespace qv::plat
