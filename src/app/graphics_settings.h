@@ -124,4 +124,8 @@ private:
 // and moves it into `inForce` only when the reading succeeded.
 bool rereadSettings(GraphicsSettings& inForce, std::string& reason);
 
+// The start-up line of a reading, without a line end: "settings <files>: <what was made><count>
+// keys<malformed>"; mainFileMade is the created flag of `load`.
+std::string settingsSummary(const GraphicsSettings& settings, bool mainFileMade);
+
 } // namespace qv

@@ -125,4 +125,16 @@ std::string GraphicsSettings::describeKeys() const
     return text;
 }
 
+std::string settingsSummary(const GraphicsSettings& settings, bool mainFileMade)
+{
+    const bool fromConfig = settings.createdFromConfig;
+    std::string made;
+    if (mainFileMade)
+        made = fromConfig ? "created from config, " : "created with defaults, ";
+    else if (settings.modeFileCreated)
+        made = fromConfig ? "the mode's file created from config, " : "the mode's file created from its preset, ";
+    return "settings " + settings.describeFiles() + ": " + made + std::to_string(settings.keyOrder.size()) + " keys" +
+           (settings.malformedLines != 0 ? " (some lines malformed)" : "");
+}
+
 } // namespace qv

@@ -144,7 +144,8 @@ bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role)
         set(key, value, role);
         named.insert(key);
     }
-    return true;
+    // A file that broke off part-way is not taken for the whole of it.
+    return !in.bad();
 }
 
 void GraphicsSettings::readRayTracingFile()

@@ -1,0 +1,112 @@
+#include "app/settings_stamp.h"
+
+#include "app/build_id.h"
+#include "app/settings_text.h"
+#include "app/text_utils.h"
+#include "platform/os.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace qv {
+
+bool SettingsStamp::isDated() const
+{
+    static constexpr std::string_view pattern = "dddd-dd-dd dd:dd:dd UTC";
+    if (date.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = date[i] >= '0' && date[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : date[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+bool readFileText(const std::filesystem::path& file, std::string& out)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    out.clear();
+    char chunk[16384];
+    do {
+        in.read(chunk, sizeof chunk);
+        out.append(chunk, size_t(in.gcount()));
+    } while (in);
+    // A read that broke off part-way must not pass for the whole file: it may be written back.
+    return !in.bad();
+}
+
+SettingsStamp readSettingsStamp(const std::filesystem::path& file)
+{
+    SettingsStamp stamp;
+    std::string bytes;
+    if (!readFileText(file, bytes))
+        return stamp;
+    const SettingsText text(std::move(bytes));
+    text.get("settings.build", &stamp.build);
+    text.get("settings.build_date", &stamp.date);
+    return stamp;
+}
+
+std::string stampedText(const std::string& text)
+{
+    SettingsText settings(text);
+    settings.set("settings.build", buildName());
+    settings.set("settings.build_date", buildDate());
+    return settings.text;
+}
+
+std::string stampBuild(const std::string& filePath)
+{
+    std::string text;
+    if (!readFileText(filePath, text))
+        return "cannot read " + filePath + " to write this build's name into it";
+    const std::string stamped = stampedText(text);
+    if (stamped == text)
+        return {};
+    std::string reason;
+    if (!plat::writeFileAtomic(filePath, stamped, reason))
+        return "cannot write this build's name into " + filePath;
+    return {};
+}
+
+std::vector<std::filesystem::path> listSettingsFiles(const std::filesystem::path& folder)
+{
+    std::vector<plat::FolderEntry> entries;
+    std::string reason;
+    std::vector<std::filesystem::path> files;
+    if (!plat::listFolder(folder, entries, reason))
+        return files;
+    for (const plat::FolderEntry& entry : entries) {
+        const std::string name = toLower(entry.name);
+        const bool named = name == "settings.ini" ||
+                           (name.starts_with("settings.") && name.ends_with(".ini") && name.size() >= 14);
+        std::error_code error;
+        if (named && std::filesystem::is_regular_file(folder / entry.name, error))
+            files.push_back(folder / entry.name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::filesystem::path backupFolder(const std::filesystem::path& folder)
+{
+    return folder / "backup";
+}
+
+std::filesystem::path freePath(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::path candidate = folder / name;
+    const std::string stem = std::filesystem::path(name).stem().string();
+    const std::string extension = std::filesystem::path(name).extension().string();
+    for (int number = 2;; ++number) {
+        std::error_code error;
+        if (!std::filesystem::exists(candidate, error))
+            return candidate;
+        candidate = folder / (stem + "_" + std::to_string(number) + extension);
+    }
+}
+
+} // namespace qv
