@@ -20,7 +20,6 @@ bool copySettingsFile(const std::string& from, const std::string& to, std::strin
 bool writeSettingsFile(const std::string& filePath, std::string_view header,
                        const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason);
 
-std::string mainFileHeader();
 std::string modeFileHeader(std::string_view mode);
 
 } // namespace qv

@@ -37,8 +37,6 @@ std::string withCrLf(std::string_view text)
     return out;
 }
 
-} // namespace
-
 std::string mainFileHeader()
 {
     return "# QUAV Veldan - the settings every mode shares. See docs/SETTINGS.md for every key.\n"
@@ -48,6 +46,8 @@ std::string mainFileHeader()
            "# Edited by hand or by the settings program; a running player re-reads it on F7,\n"
            "# and ~ steps to the next mode.\n";
 }
+
+} // namespace
 
 std::string modeFileHeader(std::string_view mode)
 {
