@@ -57,13 +57,14 @@ void deflate(const std::vector<uint8_t>& input, std::vector<uint8_t>& out) {
     w.putBits(1, 1);
     w.putBits(1, 2);
 
-    std::vector<int32_t> head(kWindow, -1), prev(kWindow, -1);
+    // 64-bit positions keep the chains right for inputs past 2 GB.
+    std::vector<int64_t> head(kWindow, -1), prev(kWindow, -1);
     const uint8_t* in = input.data();
     const int64_t n = static_cast<int64_t>(input.size());
     auto insert = [&](int64_t q) {
         int h = hashAt(in + q);
         prev[q % kWindow] = head[h];
-        head[h] = static_cast<int32_t>(q);
+        head[h] = q;
     };
 
     int64_t d = 0;

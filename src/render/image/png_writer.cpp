@@ -12,6 +12,9 @@ namespace qv {
 
 namespace {
 
+// PNG sizes and chunk lengths stop at 2^31 - 1; past that no reader takes the file.
+constexpr uint64_t kPngLimit = 0x7FFFFFFF;
+
 void putBigEndian32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
@@ -88,6 +91,7 @@ void writePngChunk(std::FILE* file, const char type[4], const uint8_t* data, uin
 bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
               uint32_t channels, bool compress) {
     if (channels != 3 && channels != 4) return false;
+    if (width > kPngLimit || height > kPngLimit) return false;
     std::vector<uint8_t> rows;
     filterPngRows(pixels, width, height, channels, compress, rows);
     std::vector<uint8_t> stream = {0x78, 0x01};
@@ -96,6 +100,7 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
     uint8_t word[4];
     putBigEndian32(word, adler32(rows.data(), rows.size()));
     stream.insert(stream.end(), word, word + 4);
+    if (stream.size() > kPngLimit) return false;
 
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");

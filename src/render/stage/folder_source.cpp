@@ -29,6 +29,8 @@ bool plainPath(const std::string& folder, const std::string& name, std::string& 
 
 } // namespace
 
+bool FolderSource::hasArchive() const { return archive && archive->reader; }
+
 bool FolderSource::memberName(const std::string& name, std::string& out) const {
     return normaliseArchivePath(prefix + name, out);
 }
@@ -37,7 +39,7 @@ bool FolderSource::holds(const std::string& name) const {
     std::error_code ec;
     std::string target;
     if (isFolder) return plainPath(path, name, target) && fs::is_regular_file(target, ec);
-    if (!archive) return false;
+    if (!hasArchive()) return false;
     return memberName(name, target) && archive->reader->findMember(target) != nullptr;
 }
 
@@ -45,7 +47,7 @@ bool FolderSource::exists(const std::string& name) const {
     std::error_code ec;
     std::string target;
     if (isFolder) return plainPath(path, name, target) && fs::exists(target, ec);
-    if (!archive || !memberName(name, target)) return false;
+    if (!hasArchive() || !memberName(name, target)) return false;
     if (target.empty() || archive->reader->findMember(target)) return true;
     return archive->folders.count(target + "/") != 0;
 }
@@ -63,7 +65,7 @@ bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, 
         if (!readFileBytes(target, out)) return fail("cannot read " + target);
         return true;
     }
-    if (!archive) return fail("no folder is open");
+    if (!hasArchive()) return fail("no folder is open");
     if (!memberName(name, target)) return fail(path + "/" + name + " is outside " + archivePath);
     if (!archive->reader->findMember(target))
         return fail("cannot read " + path + "/" + name + ": " + archivePath + " holds no " + target);
@@ -71,7 +73,7 @@ bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, 
 }
 
 std::string FolderSource::describe() const {
-    return archivePath.empty() || !archive ? path : path + " (in " + archivePath + ")";
+    return hasArchive() ? path + " (in " + archivePath + ")" : path;
 }
 
 bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension) {

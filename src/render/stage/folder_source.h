@@ -23,7 +23,9 @@ struct FolderSource {
     bool missing = false;
     std::shared_ptr<folder_source_detail::Archive> archive;
 
-    bool usable() const { return isFolder || archive != nullptr; }
+    bool usable() const { return isFolder || hasArchive(); }
+    // An archive whose directory was read stands for the folder.
+    bool hasArchive() const;
     // prefix + name as a member name; false when it climbs above the archive's top.
     bool memberName(const std::string& name, std::string& out) const;
     // A regular file of the folder, or a member of the archive.

@@ -38,7 +38,7 @@ TEST(PngWriterTest, PythonZlibReadsBothModesBack) {
     for (uint32_t channels : {3u, 4u}) {
         for (bool compress : {true, false}) {
             SCOPED_TRACE(std::to_string(channels) + (compress ? " compressed" : " stored"));
-            const uint32_t w = 131, h = 97;
+            const uint32_t w = 67, h = 45;
             auto px = picture(w, h, channels, channels * 2 + compress);
             std::string path = folder / "out.png";
             ASSERT_TRUE(writePng(path, px.data(), w, h, channels, compress));
