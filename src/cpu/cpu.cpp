@@ -1,27 +1,128 @@
 #include "cpu/cpu.h"
 
+#include <cstdio>
+
+#include "console/bus.h"
+#include "cpu/operand_sites.h"
+
 namespace qv {
 
 namespace {
 
-constexpr uint32_t statusRegister = 12;
-constexpr uint32_t processorId = 15;
 constexpr uint32_t resetStatus = 0x10900000;
+constexpr uint32_t bootVectorBit = 1u << 22;
+constexpr uint32_t branchDelayBit = 1u << 31;
+
+const char* exceptionName(uint32_t code)
+{
+    switch (code) {
+    case CPU::loadAddressError: return "address error on load";
+    case CPU::storeAddressError: return "address error on store";
+    case 6: return "bus error on instruction fetch";
+    case 7: return "bus error on data access";
+    case CPU::reservedInstruction: return "reserved instruction";
+    case CPU::coprocessorUnusable: return "coprocessor unusable";
+    case CPU::arithmeticOverflow: return "arithmetic overflow";
+    default: return "exception";
+    }
+}
+
+bool isBiosVector(uint32_t masked)
+{
+    return masked == 0xA0 || masked == 0xB0 || masked == 0xC0;
+}
 
 } // namespace
 
 CPU::CPU(Bus& bus) : bus(&bus)
 {
-    cop0[statusRegister] = resetStatus;
+    cop0[status] = resetStatus;
     cop0[processorId] = 2;
 }
 
-// The interpreter arrives with the CPU's own work; until then an instruction does nothing.
-void CPU::fetch() {}
+void CPU::runInstruction()
+{
+    currentPc = pc;
+    if (pc & 3) {
+        cop0[badVaddr] = pc;
+        raiseException(loadAddressError, false);
+        return;
+    }
+    if (biosTrap && isBiosVector(Bus::maskAddress(pc))) [[unlikely]] {
+        jumpRequested = interruptRequested = false;
+        if (biosTrap(*this, Bus::maskAddress(pc), regs[9])) {
+            if (pendingLoad.reg) {
+                regs[pendingLoad.reg] = pendingLoad.value;
+                tags[pendingLoad.reg] = pendingLoad.tag;
+            }
+            pendingLoad = {};
+            regs[0] = tags[0] = 0;
+            if (interruptRequested)
+                pc = currentPc;
+            else if (!jumpRequested)
+                pc = regs[31];
+            if (interruptRequested || !jumpRequested)
+                nextPc = pc + 4;
+            ++instructionsRun;
+            cyclesRun += biosCallCost;
+            jumpRequested = interruptRequested = false;
+            branchTaken = inDelaySlot = false;
+            return;
+        }
+    }
+    const uint32_t word = bus->read32(currentPc);
+    if (instructionHook)
+        instructionHook(*this, word);
+    pc = nextPc;
+    nextPc += 4;
+    aluResult = {};
+    thisLoad = {};
+    inDelaySlot = branchTaken;
+    branchTaken = false;
+    instructionCost = 1;
+    execute(word);
+    if (operandTable && operandTable->marks(currentPc)) [[unlikely]]
+        applyOperandSites(word);
+    cyclesRun += instructionCost;
+    if (pendingLoad.reg != thisLoad.reg) {
+        regs[pendingLoad.reg] = pendingLoad.value;
+        tags[pendingLoad.reg] = pendingLoad.tag;
+    }
+    regs[aluResult.reg] = aluResult.value;
+    tags[aluResult.reg] = aluResult.tag;
+    ++instructionsRun;
+    pendingLoad = thisLoad;
+    regs[0] = tags[0] = 0;
+}
 
-void CPU::execute(uint32_t) {}
-
-void CPU::raiseException(uint32_t, bool) {}
+void CPU::raiseException(uint32_t code, bool delaySlot)
+{
+    uint32_t& sr = cop0[status];
+    sr = (sr & ~0x3Fu) | ((sr << 2) & 0x3F);
+    uint32_t& c = cop0[cause];
+    c = (c & ~0x7Cu) | ((code & 31) << 2);
+    if (delaySlot || inDelaySlot) {
+        cop0[epc] = currentPc - 4;
+        c |= branchDelayBit;
+    } else {
+        cop0[epc] = currentPc;
+        c &= ~branchDelayBit;
+    }
+    branchTaken = false;
+    const uint32_t vector = (sr & bootVectorBit) ? 0xBFC00180 : 0x80000080;
+    const bool error = code != interrupt && code != syscallException && code != breakException;
+    if (error && exceptionHookSwitch && exceptionHook && exceptionHook(*this))
+        return;
+    pc = vector;
+    nextPc = vector + 4;
+    if (error && !exceptionHookSwitch) {
+        halted = true;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at pc 0x%08X (bad address 0x%08X)", exceptionName(code),
+                      unsigned(cop0[epc]), unsigned(cop0[badVaddr]));
+        errorText = text;
+    }
+}
 
 void CPU::reset(uint32_t entry, uint32_t sp, uint32_t gp)
 {
@@ -39,7 +140,7 @@ void CPU::reset(uint32_t entry, uint32_t sp, uint32_t gp)
         regs[29] = regs[30] = sp;
     if (gp != 0)
         regs[28] = gp;
-    cop0[statusRegister] = resetStatus;
+    cop0[status] = resetStatus;
     cop0[processorId] = 2;
     pendingLoad = thisLoad = aluResult = {};
     branchTaken = inDelaySlot = false;

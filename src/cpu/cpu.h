@@ -9,6 +9,7 @@
 namespace qv {
 
 class Bus;
+struct OperandTable;
 
 // The console's CPU as the interpreter runs it, with the GTE inside.
 class CPU {
@@ -19,16 +20,35 @@ public:
         uint32_t value = 0;
         uint32_t tag = 0;
     };
+    // COP0 registers by number.
+    enum Cop0 : uint32_t { badVaddr = 8, status = 12, cause = 13, epc = 14, processorId = 15 };
+    // Exception codes as Cause holds them.
+    enum Exception : uint32_t {
+        interrupt = 0,
+        loadAddressError = 4,
+        storeAddressError = 5,
+        syscallException = 8,
+        breakException = 9,
+        reservedInstruction = 10,
+        coprocessorUnusable = 11,
+        arithmeticOverflow = 12,
+    };
 
     explicit CPU(Bus& bus);
 
     // Runs one whole instruction (or one BIOS call at a vector).
-    void fetch();
+    void runInstruction();
+    // The same step under the name the BIOS services use.
+    void fetch() { runInstruction(); }
+    // Executes one instruction word into the staged results.
     void execute(uint32_t word);
+    // Adjusts the staged results by the operand sites bound at the current pc.
+    void applyOperandSites(uint32_t word);
     void raiseException(uint32_t code, bool inDelaySlot);
     // Starts the CPU at an entry point; an sp or gp of 0 keeps the register 0.
     void reset(uint32_t pc, uint32_t sp, uint32_t gp);
 
+    // While set, error exceptions are offered to the exception hook first and never halt.
     bool exceptionHookSwitch = false;
     std::function<bool(CPU&)> exceptionHook;
     uint32_t regs[32] = {};
@@ -46,8 +66,12 @@ public:
     std::string errorText;
     std::function<bool(CPU&, uint32_t vector, uint32_t function)> biosTrap;
     uint32_t biosCallCost = 29;
+    // Set by a BIOS call that gave the CPU a new pc, or that must run again after an
+    // interrupt is delivered.
     bool jumpRequested = false;
     bool interruptRequested = false;
+    // Not owned; null while no operand sites are bound.
+    OperandTable* operandTable = nullptr;
     std::function<void(CPU&, uint32_t word)> instructionHook;
     Bus* bus;
     Staged pendingLoad;
@@ -57,5 +81,11 @@ public:
     bool inDelaySlot = false;
     uint32_t instructionCost = 1;
 };
+
+// The GTE data registers whose values carry capture tags: the screen and colour FIFOs.
+constexpr bool isTaggedGteRegister(uint32_t n)
+{
+    return (n >= 12 && n <= 15) || (n >= 20 && n <= 22);
+}
 
 } // namespace qv

@@ -1,0 +1,365 @@
+#include "console/bus.h"
+#include "cpu/cost.h"
+#include "cpu/cpu.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t isolateCacheBit = 1u << 16;
+constexpr uint32_t criticalSectionBits = 0x401;
+
+void write(CPU& cpu, uint32_t reg, uint32_t value, uint32_t tag = 0)
+{
+    cpu.aluResult = {uint8_t(reg), value, tag};
+}
+
+void load(CPU& cpu, uint32_t reg, uint32_t value)
+{
+    cpu.thisLoad = {uint8_t(reg), value, 0};
+}
+
+void branch(CPU& cpu, uint32_t target)
+{
+    cpu.nextPc = target;
+    cpu.branchTaken = true;
+}
+
+bool addOverflows(uint32_t a, uint32_t b, uint32_t sum)
+{
+    return (~(a ^ b) & (a ^ sum)) >> 31;
+}
+
+bool subOverflows(uint32_t a, uint32_t b, uint32_t difference)
+{
+    return ((a ^ b) & (a ^ difference)) >> 31;
+}
+
+// An address error: BadVaddr names the address, then the exception is taken.
+void addressError(CPU& cpu, uint32_t address, uint32_t code)
+{
+    cpu.cop0[CPU::badVaddr] = address;
+    cpu.raiseException(code, false);
+}
+
+bool storesIsolated(const CPU& cpu)
+{
+    return cpu.cop0[CPU::status] & isolateCacheBit;
+}
+
+// The register's value as a load would see it: a pending load of the same register
+// is already visible to LWL and LWR.
+uint32_t mergeBase(const CPU& cpu, uint32_t reg)
+{
+    return cpu.pendingLoad.reg == reg ? cpu.pendingLoad.value : cpu.regs[reg];
+}
+
+uint32_t loadLeft(uint32_t word, uint32_t old, uint32_t shift)
+{
+    switch (shift) {
+    case 0: return (word << 24) | (old & 0xFFFFFF);
+    case 1: return (word << 16) | (old & 0xFFFF);
+    case 2: return (word << 8) | (old & 0xFF);
+    default: return word;
+    }
+}
+
+uint32_t loadRight(uint32_t word, uint32_t old, uint32_t shift)
+{
+    switch (shift) {
+    case 0: return word;
+    case 1: return (word >> 8) | (old & 0xFF000000);
+    case 2: return (word >> 16) | (old & 0xFFFF0000);
+    default: return (word >> 24) | (old & 0xFFFFFF00);
+    }
+}
+
+uint32_t storeLeft(uint32_t value, uint32_t memory, uint32_t shift)
+{
+    switch (shift) {
+    case 0: return (value >> 24) | (memory & 0xFFFFFF00);
+    case 1: return (value >> 16) | (memory & 0xFFFF0000);
+    case 2: return (value >> 8) | (memory & 0xFF000000);
+    default: return value;
+    }
+}
+
+uint32_t storeRight(uint32_t value, uint32_t memory, uint32_t shift)
+{
+    switch (shift) {
+    case 0: return value;
+    case 1: return (memory & 0xFF) | (value << 8);
+    case 2: return (memory & 0xFFFF) | (value << 16);
+    default: return (memory & 0xFFFFFF) | (value << 24);
+    }
+}
+
+// ADDU and OR pass a capture tag through when one operand is r0 (a move).
+uint32_t moveTag(const CPU& cpu, const InstructionFields& f)
+{
+    if (f.rt == 0)
+        return cpu.tags[f.rs];
+    if (f.rs == 0)
+        return cpu.tags[f.rt];
+    return 0;
+}
+
+// OR of two real operands keeps the tag of a negative operand whose partner only adds
+// high bits: how the title ORs a flag into a tagged pointer.
+uint32_t orTag(const CPU& cpu, const InstructionFields& f)
+{
+    if (f.rs == 0 || f.rt == 0)
+        return moveTag(cpu, f);
+    const uint32_t s = cpu.regs[f.rs];
+    const uint32_t t = cpu.regs[f.rt];
+    if ((s >> 31) && (t & 0xFFFFFF) == 0)
+        return cpu.tags[f.rs];
+    if ((t >> 31) && (s & 0xFFFFFF) == 0)
+        return cpu.tags[f.rt];
+    return 0;
+}
+
+void divide(CPU& cpu, uint32_t n, uint32_t d)
+{
+    if (d == 0) {
+        cpu.hi = n;
+        cpu.lo = int32_t(n) < 0 ? 1 : 0xFFFFFFFF;
+    } else if (n == 0x80000000 && d == 0xFFFFFFFF) {
+        cpu.hi = 0;
+        cpu.lo = 0x80000000;
+    } else {
+        cpu.hi = uint32_t(int32_t(n) % int32_t(d));
+        cpu.lo = uint32_t(int32_t(n) / int32_t(d));
+    }
+}
+
+void divideUnsigned(CPU& cpu, uint32_t n, uint32_t d)
+{
+    if (d == 0) {
+        cpu.hi = n;
+        cpu.lo = 0xFFFFFFFF;
+    } else {
+        cpu.hi = n % d;
+        cpu.lo = n / d;
+    }
+}
+
+// SYSCALL with a0 1 and 2 is the kernel's critical-section pair, done in the CPU.
+void systemCall(CPU& cpu)
+{
+    uint32_t& sr = cpu.cop0[CPU::status];
+    switch (cpu.regs[4]) {
+    case 1:
+        write(cpu, 2, (sr & criticalSectionBits) == criticalSectionBits);
+        sr &= ~criticalSectionBits;
+        return;
+    case 2:
+        sr |= criticalSectionBits;
+        return;
+    default:
+        cpu.raiseException(CPU::syscallException, false);
+    }
+}
+
+} // namespace
+
+void CPU::execute(uint32_t word)
+{
+    const InstructionFields f(word);
+    const uint32_t s = regs[f.rs];
+    const uint32_t t = regs[f.rt];
+    const Mnemonic m = decode(word);
+    instructionCost = cycleCost(m);
+    switch (m) {
+    case Mnemonic::Sll: write(*this, f.rd, t << f.shamt, f.shamt == 0 ? tags[f.rt] : 0); return;
+    case Mnemonic::Srl: write(*this, f.rd, t >> f.shamt); return;
+    case Mnemonic::Sra: write(*this, f.rd, uint32_t(int32_t(t) >> f.shamt)); return;
+    case Mnemonic::Sllv: write(*this, f.rd, t << (s & 31)); return;
+    case Mnemonic::Srlv: write(*this, f.rd, t >> (s & 31)); return;
+    case Mnemonic::Srav: write(*this, f.rd, uint32_t(int32_t(t) >> (s & 31))); return;
+    case Mnemonic::Jr: branch(*this, s); return;
+    case Mnemonic::Jalr:
+        write(*this, f.rd, nextPc);
+        branch(*this, s);
+        return;
+    case Mnemonic::Syscall: systemCall(*this); return;
+    case Mnemonic::Break: raiseException(breakException, false); return;
+    case Mnemonic::Mfhi: write(*this, f.rd, hi); return;
+    case Mnemonic::Mthi: hi = s; return;
+    case Mnemonic::Mflo: write(*this, f.rd, lo); return;
+    case Mnemonic::Mtlo: lo = s; return;
+    case Mnemonic::Mult: {
+        const uint64_t product = uint64_t(int64_t(int32_t(s)) * int64_t(int32_t(t)));
+        lo = uint32_t(product);
+        hi = uint32_t(product >> 32);
+        return;
+    }
+    case Mnemonic::Multu: {
+        const uint64_t product = uint64_t(s) * t;
+        lo = uint32_t(product);
+        hi = uint32_t(product >> 32);
+        return;
+    }
+    case Mnemonic::Div: divide(*this, s, t); return;
+    case Mnemonic::Divu: divideUnsigned(*this, s, t); return;
+    case Mnemonic::Add:
+        if (addOverflows(s, t, s + t))
+            raiseException(arithmeticOverflow, false);
+        else
+            write(*this, f.rd, s + t);
+        return;
+    case Mnemonic::Addu: write(*this, f.rd, s + t, moveTag(*this, f)); return;
+    case Mnemonic::Sub:
+        if (subOverflows(s, t, s - t))
+            raiseException(arithmeticOverflow, false);
+        else
+            write(*this, f.rd, s - t);
+        return;
+    case Mnemonic::Subu: write(*this, f.rd, s - t); return;
+    case Mnemonic::And: write(*this, f.rd, s & t); return;
+    case Mnemonic::Or: write(*this, f.rd, s | t, orTag(*this, f)); return;
+    case Mnemonic::Xor: write(*this, f.rd, s ^ t); return;
+    case Mnemonic::Nor: write(*this, f.rd, ~(s | t)); return;
+    case Mnemonic::Slt: write(*this, f.rd, int32_t(s) < int32_t(t)); return;
+    case Mnemonic::Sltu: write(*this, f.rd, s < t); return;
+    case Mnemonic::Bltz:
+    case Mnemonic::Bgez:
+    case Mnemonic::Bltzal:
+    case Mnemonic::Bgezal:
+        if (m == Mnemonic::Bltzal || m == Mnemonic::Bgezal)
+            write(*this, 31, nextPc);
+        if ((int32_t(s) < 0) != bool(f.rt & 1))
+            branch(*this, pc + (f.simm << 2));
+        return;
+    case Mnemonic::J: branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000)); return;
+    case Mnemonic::Jal:
+        write(*this, 31, nextPc);
+        branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000));
+        return;
+    case Mnemonic::Beq:
+        if (s == t)
+            branch(*this, pc + (f.simm << 2));
+        return;
+    case Mnemonic::Bne:
+        if (s != t)
+            branch(*this, pc + (f.simm << 2));
+        return;
+    case Mnemonic::Blez:
+        if (int32_t(s) <= 0)
+            branch(*this, pc + (f.simm << 2));
+        return;
+    case Mnemonic::Bgtz:
+        if (int32_t(s) > 0)
+            branch(*this, pc + (f.simm << 2));
+        return;
+    case Mnemonic::Addi:
+        if (addOverflows(s, f.simm, s + f.simm))
+            raiseException(arithmeticOverflow, false);
+        else
+            write(*this, f.rt, s + f.simm);
+        return;
+    case Mnemonic::Addiu: write(*this, f.rt, s + f.simm, f.imm == 0 ? tags[f.rs] : 0); return;
+    case Mnemonic::Slti: write(*this, f.rt, int32_t(s) < int32_t(f.simm)); return;
+    case Mnemonic::Sltiu: write(*this, f.rt, s < f.simm); return;
+    case Mnemonic::Andi: write(*this, f.rt, s & f.imm); return;
+    case Mnemonic::Ori: write(*this, f.rt, s | f.imm, f.imm == 0 ? tags[f.rs] : 0); return;
+    case Mnemonic::Xori: write(*this, f.rt, s ^ f.imm); return;
+    case Mnemonic::Lui: write(*this, f.rt, f.imm << 16); return;
+    case Mnemonic::Mfc0: load(*this, f.rt, cop0[f.rd & 15]); return;
+    case Mnemonic::Mtc0:
+        if ((f.rd & 15) == cause)
+            cop0[cause] = (cop0[cause] & ~0x300u) | (t & 0x300);
+        else
+            cop0[f.rd & 15] = t;
+        return;
+    case Mnemonic::Rfe: {
+        uint32_t& sr = cop0[status];
+        sr = (sr & ~0xFu) | ((sr >> 2) & 0xF);
+        return;
+    }
+    case Mnemonic::Cop1:
+    case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
+    case Mnemonic::Mfc2: load(*this, f.rt, gte.readData(f.rd)); return;
+    case Mnemonic::Cfc2: load(*this, f.rt, gte.readControl(f.rd)); return;
+    case Mnemonic::Mtc2: gte.writeData(f.rd, t); return;
+    case Mnemonic::Ctc2:
+        gte.controlWriteSite = {currentPc, regs[31]};
+        gte.writeControl(f.rd, t);
+        return;
+    case Mnemonic::Gte:
+        gte.commandSite = {currentPc, regs[31]};
+        gte.execute(word);
+        return;
+    default:
+        break;
+    }
+
+    const uint32_t address = s + f.simm;
+    switch (m) {
+    case Mnemonic::Lb: load(*this, f.rt, uint32_t(int32_t(int8_t(bus->read8(address))))); return;
+    case Mnemonic::Lbu: load(*this, f.rt, bus->read8(address) & 0xFF); return;
+    case Mnemonic::Lh:
+    case Mnemonic::Lhu: {
+        if (address & 1) {
+            addressError(*this, address, loadAddressError);
+            return;
+        }
+        const uint32_t half = bus->read16(address) & 0xFFFF;
+        load(*this, f.rt, m == Mnemonic::Lh ? uint32_t(int32_t(int16_t(half))) : half);
+        return;
+    }
+    case Mnemonic::Lw:
+        if (address & 3)
+            addressError(*this, address, loadAddressError);
+        else
+            load(*this, f.rt, bus->read32(address));
+        return;
+    case Mnemonic::Lwl:
+        load(*this, f.rt, loadLeft(bus->read32(address & ~3u), mergeBase(*this, f.rt), address & 3));
+        return;
+    case Mnemonic::Lwr:
+        load(*this, f.rt, loadRight(bus->read32(address & ~3u), mergeBase(*this, f.rt), address & 3));
+        return;
+    case Mnemonic::Sb:
+        if (!storesIsolated(*this))
+            bus->write8(address, t);
+        return;
+    case Mnemonic::Sh:
+        if (address & 1)
+            addressError(*this, address, storeAddressError);
+        else if (!storesIsolated(*this))
+            bus->write16(address, t);
+        return;
+    case Mnemonic::Sw:
+        if (address & 3)
+            addressError(*this, address, storeAddressError);
+        else if (!storesIsolated(*this))
+            bus->write32(address, t);
+        return;
+    case Mnemonic::Swl:
+        if (!storesIsolated(*this))
+            bus->write32(address & ~3u, storeLeft(t, bus->read32(address & ~3u), address & 3));
+        return;
+    case Mnemonic::Swr:
+        if (!storesIsolated(*this))
+            bus->write32(address & ~3u, storeRight(t, bus->read32(address & ~3u), address & 3));
+        return;
+    case Mnemonic::Lwc2:
+        if (address & 3)
+            addressError(*this, address, loadAddressError);
+        else
+            gte.writeData(f.rt, bus->read32(address));
+        return;
+    case Mnemonic::Swc2:
+        if (address & 3)
+            addressError(*this, address, storeAddressError);
+        else if (!storesIsolated(*this))
+            bus->write32(address, gte.readData(f.rt));
+        return;
+    default:
+        raiseException(reservedInstruction, false);
+        return;
+    }
+}
+
+} // namespace qv
