@@ -1,5 +1,6 @@
 #include "app/display_output.h"
 
+#include "app/graphics_settings.h"
 #include "app/host_window.h"
 
 #include <cctype>
@@ -34,6 +35,18 @@ bool readMode(const std::string& text, plat::ScreenMode& mode)
 }
 
 } // namespace
+
+DisplaySettings readDisplaySettings(const GraphicsSettings& store)
+{
+    DisplaySettings s;
+    s.fullscreen = store.getString("display.fullscreen", s.fullscreen);
+    s.output = store.getString("display.output", s.output);
+    s.width = store.getInt("display.width", 0);
+    s.height = store.getInt("display.height", 0);
+    const auto asked = store.values.find("debug.render_size");
+    if (asked != store.values.end()) s.renderSize = asked->second;
+    return s;
+}
 
 int32_t DisplayOutput::windowWidth() const
 {

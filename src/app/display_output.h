@@ -8,6 +8,7 @@
 
 namespace qv {
 
+class GraphicsSettings;
 class HostWindow;
 
 // The display keys of the settings, as read (texts exactly as written).
@@ -18,6 +19,9 @@ struct DisplaySettings {
     int32_t height = 0;                      // display.height
     std::optional<std::string> renderSize;   // debug.render_size
 };
+
+// The display keys read from the settings store; absent keys take their defaults.
+DisplaySettings readDisplaySettings(const GraphicsSettings& store);
 
 // The scene size for the renderers: 0x0 means the window's own size.
 struct RenderSize {

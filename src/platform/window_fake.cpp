@@ -1,5 +1,7 @@
 #include "platform/window_fake.h"
 
+#include "platform/clock.h"
+
 namespace qv::plat {
 
 namespace {
@@ -43,13 +45,13 @@ bool FakeWindow::nextMessage(WindowMessage& message)
 
 void FakeWindow::waitForInput(int32_t milliseconds)
 {
-    if (onWait) onWait(milliseconds);
+    sleepNs(int64_t(milliseconds) * 1000000);
 }
 
 bool FakeWindow::waitForCompositor()
 {
     if (!hasCompositor) return false;
-    if (onWait) onWait(16);
+    sleepNs(16 * 1000000);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/window.h"
 
 #include <deque>
-#include <functional>
 #include <optional>
 
 namespace qv::plat {
@@ -20,7 +19,9 @@ struct FakeMonitor {
 // A window for tests: it hands out the messages queued into it in order, and keeps its
 // style, rectangle, density, focus and the monitors' modes as a real desktop would, with
 // fixed frame metrics (at 96 dpi a framed window has 8-pixel sides and bottom and a
-// 31-pixel top; a bare one has none; both scale with the density).
+// 31-pixel top; a bare one has none; both scale with the density). Its waits sleep on the
+// installed clock for their whole length (a compositor frame is 16 ms), so a test's fake
+// clock moves on by them.
 class FakeWindow : public Window {
 public:
     FakeWindow();
@@ -83,9 +84,6 @@ public:
     int32_t clientHeight = 0;
     Surface shownPicture;                // the last picture presented
     uint32_t presents = 0;
-    // Called with the milliseconds each wait would take (a compositor frame is 16 ms),
-    // so that a test's clock can move on.
-    std::function<void(int32_t)> onWait;
 };
 
 } // namespace qv::plat

@@ -1,5 +1,6 @@
 #include "app/display_output.h"
 
+#include "app/graphics_settings.h"
 #include "app/host_window.h"
 #include "platform/window_fake.h"
 
@@ -283,6 +284,26 @@ refused on fake-1, not asked again until the window comes back to the front: the
     DisplayOutput unattached;
     EXPECT_FALSE(unattached.displayCommand("", reply));
     EXPECT_EQ(reply, "no window");
+}
+
+TEST(DisplaySettingsTest, ReadFromTheStoreWithTheirDefaults)
+{
+    GraphicsSettings store;
+    const DisplaySettings none = readDisplaySettings(store);
+    EXPECT_EQ(none.fullscreen, "off");
+    EXPECT_EQ(none.output, "desktop");
+    EXPECT_EQ(none.width, 0);
+    EXPECT_FALSE(none.renderSize.has_value());
+
+    store.values = {{"display.fullscreen", "exclusive"}, {"display.output", "1920x1080@60"},
+                    {"display.width", "1600"},          {"display.height", "wide"},
+                    {"debug.render_size", ""}};
+    const DisplaySettings read = readDisplaySettings(store);
+    EXPECT_EQ(read.fullscreen, "exclusive");
+    EXPECT_EQ(read.output, "1920x1080@60");
+    EXPECT_EQ(read.width, 1600);
+    EXPECT_EQ(read.height, 0);
+    EXPECT_EQ(read.renderSize, std::optional<std::string>(""));
 }
 
 TEST(WorldWordTest, ReadsModernAndKnownWords)
