@@ -1,0 +1,389 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/gpu.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int8_t ditherOffsets[4][4] = {
+    {-4, 0, -3, 1},
+    {2, -2, 3, -1},
+    {-3, 1, -4, 0},
+    {3, -1, 2, -2},
+};
+
+uint32_t clampComponent(int32_t value)
+{
+    return uint32_t(std::clamp(value, 0, 255));
+}
+
+struct Rgb {
+    uint32_t r, g, b;
+};
+
+// A texel's colour, modulated by the primitive's colour (128 leaves it as it is) unless
+// the primitive is raw.
+inline Rgb texelColour(uint16_t t, uint32_t r, uint32_t g, uint32_t b, bool raw)
+{
+    const uint32_t tr = (t & 0x1F) << 3, tg = ((t >> 5) & 0x1F) << 3, tb = ((t >> 10) & 0x1F) << 3;
+    if (raw)
+        return {tr, tg, tb};
+    return {std::min<uint32_t>(255, (tr * r) >> 7), std::min<uint32_t>(255, (tg * g) >> 7),
+            std::min<uint32_t>(255, (tb * b) >> 7)};
+}
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// One edge function E(x) = a * x + c(y), inside where E >= 0.
+struct Edge {
+    int32_t startX, startY, endX, endY, bias;
+
+    // Narrows [left, right] to the x where the edge holds on row y.
+    void clip(int32_t y, int32_t& left, int32_t& right) const
+    {
+        const int64_t a = -int64_t(endY - startY);
+        const int64_t c = int64_t(y - startY) * (endX - startX) + int64_t(startX) * (endY - startY) + bias;
+        if (a == 0) {
+            if (c < 0)
+                right = left - 1;
+        } else if (a > 0) {
+            left = int32_t(std::max<int64_t>(left, -floorDiv(c, a)));
+        } else {
+            right = int32_t(std::min<int64_t>(right, floorDiv(c, -a)));
+        }
+    }
+};
+
+// Top-left rule: an edge running up, or flat and to the right, keeps its pixels.
+int32_t edgeBias(int32_t dx, int32_t dy)
+{
+    return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
+}
+
+// An interpolated attribute in 12 fraction bits: value = dx * x + dy * y + base.
+struct Gradient {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    int32_t base = 0;
+
+    uint32_t at(int32_t x, int32_t y) const { return uint32_t(dx) * uint32_t(x) + uint32_t(dy) * uint32_t(y) + uint32_t(base); }
+};
+
+} // namespace
+
+struct Gpu::TriangleSetup {
+    DrawVertex p[3];
+    Edge edges[3];
+    Gradient r, g, b, u, v;
+    int32_t xmin, xmax, ymin, ymax;
+    uint32_t flatR, flatG, flatB;
+};
+
+inline void Gpu::writePixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
+                            bool dither, bool maskBit)
+{
+    const uint32_t index = Vram::index(uint32_t(x), uint32_t(y));
+    uint16_t& pixel = vram[index];
+    if (draw.maskCheck && (pixel & 0x8000)) {
+        ++counts.maskRefused;
+        return;
+    }
+    if (dither) {
+        const int32_t offset = ditherOffsets[y & 3][x & 3];
+        r = clampComponent(int32_t(r) + offset);
+        g = clampComponent(int32_t(g) + offset);
+        b = clampComponent(int32_t(b) + offset);
+    }
+    r &= 0xF8;
+    g &= 0xF8;
+    b &= 0xF8;
+    if (blendCode != 0) {
+        const int32_t br = (pixel & 0x1F) << 3;
+        const int32_t bg = ((pixel >> 5) & 0x1F) << 3;
+        const int32_t bb = ((pixel >> 10) & 0x1F) << 3;
+        switch (blendCode) {
+        case 1:
+            r = uint32_t(br + int32_t(r)) >> 1;
+            g = uint32_t(bg + int32_t(g)) >> 1;
+            b = uint32_t(bb + int32_t(b)) >> 1;
+            break;
+        case 2:
+            r = std::min<uint32_t>(255, uint32_t(br) + r);
+            g = std::min<uint32_t>(255, uint32_t(bg) + g);
+            b = std::min<uint32_t>(255, uint32_t(bb) + b);
+            break;
+        case 3:
+            r = clampComponent(br - int32_t(r));
+            g = clampComponent(bg - int32_t(g));
+            b = clampComponent(bb - int32_t(b));
+            break;
+        default:
+            r = std::min<uint32_t>(255, uint32_t(br) + (r >> 2));
+            g = std::min<uint32_t>(255, uint32_t(bg) + (g >> 2));
+            b = std::min<uint32_t>(255, uint32_t(bb) + (b >> 2));
+            break;
+        }
+    }
+    if (uploadMap)
+        uploadMap[index] = 0;
+    ++counts.pixelsPlotted;
+    ++counts.tiles[(uint32_t(y) & 511) >> 5 << 4 | (uint32_t(x) & 1023) >> 6];
+    if (r < 8 && g < 8 && b < 8)
+        ++counts.blackPixels;
+    pixel = uint16_t((b >> 3) << 10 | (g >> 3) << 5 | (r >> 3) | ((maskBit || draw.maskSet) ? 0x8000 : 0));
+    if (provenanceMap)
+        provenanceMap[index] = provenanceId;
+}
+
+void Gpu::plotPixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode, bool dither,
+                    bool maskBit)
+{
+    if (x < draw.areaX1 || x > draw.areaX2 || y < draw.areaY1 || y > draw.areaY2)
+        return;
+    if (skipLines && (y & 1) == skipParity)
+        return;
+    writePixel(x, y, r, g, b, blendCode, dither, maskBit);
+}
+
+uint16_t Gpu::texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
+{
+    const uint32_t wu = (u & ~(uint32_t(draw.windowMaskX) << 3)) | (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
+    const uint32_t wv = (v & ~(uint32_t(draw.windowMaskY) << 3)) | (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
+    const uint32_t row = cmd.pageY + wv;
+    switch (cmd.depth) {
+    case 1:
+        return clut[(vram.at(cmd.pageX + (wu >> 2), row) >> ((u & 3) * 4)) & 0xF];
+    case 2:
+        return clut[(vram.at(cmd.pageX + (wu >> 1), row) >> ((u & 1) * 8)) & 0xFF];
+    default:
+        return vram.at(cmd.pageX + wu, row);
+    }
+}
+
+void Gpu::loadClut(const DrawCmd& cmd)
+{
+    const uint32_t n = cmd.depth == 1 ? 16 : 256;
+    if (clutEntries >= n && clutX == cmd.clutX && clutY == cmd.clutY)
+        return;
+    for (uint32_t i = 0; i < n; ++i)
+        clut[i] = vram.at(cmd.clutX + i, cmd.clutY);
+    clutX = cmd.clutX;
+    clutY = cmd.clutY;
+    clutEntries = n;
+}
+
+void Gpu::takeInExtent(int32_t x, int32_t y)
+{
+    counts.leastX = std::min(counts.leastX, x);
+    counts.greatestX = std::max(counts.greatestX, x);
+    counts.leastY = std::min(counts.leastY, y);
+    counts.greatestY = std::max(counts.greatestY, y);
+}
+
+void Gpu::rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2)
+{
+    TriangleSetup s;
+    s.p[0] = cmd.vertices[i0];
+    s.p[1] = cmd.vertices[i1];
+    s.p[2] = cmd.vertices[i2];
+    for (const DrawVertex& p : s.p)
+        takeInExtent(p.x, p.y);
+    int32_t area = (s.p[1].x - s.p[0].x) * (s.p[2].y - s.p[0].y) - (s.p[2].x - s.p[0].x) * (s.p[1].y - s.p[0].y);
+    if (area == 0)
+        return;
+    if (area < 0) {
+        std::swap(s.p[1], s.p[2]);
+        area = -area;
+    }
+    const DrawVertex* p = s.p;
+    s.xmin = std::max(std::min({p[0].x, p[1].x, p[2].x}), draw.areaX1);
+    s.xmax = std::min(std::max({p[0].x, p[1].x, p[2].x}), draw.areaX2);
+    s.ymin = std::max(std::min({p[0].y, p[1].y, p[2].y}), draw.areaY1);
+    s.ymax = std::min(std::max({p[0].y, p[1].y, p[2].y}), draw.areaY2);
+    if (s.xmax < s.xmin || s.ymax < s.ymin || s.xmax - s.xmin > 1023 || s.ymax - s.ymin > 511)
+        return;
+    static constexpr int edgeEnds[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    for (int e = 0; e < 3; ++e) {
+        const DrawVertex& from = p[edgeEnds[e][0]];
+        const DrawVertex& to = p[edgeEnds[e][1]];
+        s.edges[e] = {from.x, from.y, to.x, to.y, edgeBias(to.x - from.x, to.y - from.y)};
+    }
+
+    // The reference vertex is chosen among the vertices as passed, before any swap.
+    const DrawVertex& a = cmd.vertices[i0];
+    const DrawVertex& b = cmd.vertices[i1];
+    const DrawVertex& c = cmd.vertices[i2];
+    const DrawVertex& ref = a.x < b.x ? (c.x < a.x ? c : a) : (c.x <= b.x ? c : b);
+    auto gradient = [&](auto attribute) {
+        const int64_t a0 = attribute(p[0]), a1 = attribute(p[1]), a2 = attribute(p[2]);
+        Gradient grad;
+        grad.dx = int32_t(((a1 - a0) * (p[2].y - p[1].y) - (a2 - a1) * (p[1].y - p[0].y)) * 4096 / area);
+        grad.dy = int32_t(((a2 - a1) * (p[1].x - p[0].x) - (a1 - a0) * (p[2].x - p[1].x)) * 4096 / area);
+        grad.base = int32_t(uint32_t(attribute(ref)) * 4096 - uint32_t(grad.dx) * uint32_t(ref.x) -
+                            uint32_t(grad.dy) * uint32_t(ref.y) + 2048);
+        return grad;
+    };
+    if (cmd.shaded) {
+        s.r = gradient([](const DrawVertex& q) { return int32_t(q.r); });
+        s.g = gradient([](const DrawVertex& q) { return int32_t(q.g); });
+        s.b = gradient([](const DrawVertex& q) { return int32_t(q.b); });
+    }
+    if (cmd.depth != 0) {
+        s.u = gradient([](const DrawVertex& q) { return int32_t(q.u); });
+        s.v = gradient([](const DrawVertex& q) { return int32_t(q.v); });
+    }
+    s.flatR = a.r;
+    s.flatG = a.g;
+    s.flatB = a.b;
+
+    switch (cmd.depth * 2 + (cmd.shaded ? 1 : 0)) {
+    case 0: fillTriangle<0, false>(cmd, s); break;
+    case 1: fillTriangle<0, true>(cmd, s); break;
+    case 2: fillTriangle<1, false>(cmd, s); break;
+    case 3: fillTriangle<1, true>(cmd, s); break;
+    case 4: fillTriangle<2, false>(cmd, s); break;
+    case 5: fillTriangle<2, true>(cmd, s); break;
+    case 6: fillTriangle<3, false>(cmd, s); break;
+    default: fillTriangle<3, true>(cmd, s); break;
+    }
+}
+
+// Walks the triangle row by row over the exact span where all three edge functions
+// hold, stepping the attributes by their x gradients.
+template <int Depth, bool Shaded>
+void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
+{
+    const uint32_t blend = cmd.blend;
+    const bool dither = cmd.dither;
+    const bool raw = cmd.raw;
+    const uint32_t keepU = ~(uint32_t(draw.windowMaskX) << 3) & 0xFF;
+    const uint32_t keepV = ~(uint32_t(draw.windowMaskY) << 3) & 0xFF;
+    const uint32_t setU = uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3;
+    const uint32_t setV = uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3;
+    const uint16_t* pixels = vram.data();
+    const uint32_t row = cmd.pageY;
+    for (int32_t y = s.ymin; y <= s.ymax; ++y) {
+        if (skipLines && (y & 1) == skipParity)
+            continue;
+        int32_t left = s.xmin;
+        int32_t right = s.xmax;
+        for (const Edge& edge : s.edges)
+            edge.clip(y, left, right);
+        if (right < left)
+            continue;
+        uint32_t r = s.r.at(left, y), g = s.g.at(left, y), b = s.b.at(left, y);
+        uint32_t u = s.u.at(left, y), v = s.v.at(left, y);
+        for (int32_t x = left; x <= right; ++x) {
+            uint32_t cr = s.flatR, cg = s.flatG, cb = s.flatB;
+            if constexpr (Shaded) {
+                cr = (r >> 12) & 0xFF;
+                cg = (g >> 12) & 0xFF;
+                cb = (b >> 12) & 0xFF;
+                r += uint32_t(s.r.dx);
+                g += uint32_t(s.g.dx);
+                b += uint32_t(s.b.dx);
+            }
+            if constexpr (Depth == 0) {
+                writePixel(x, y, cr, cg, cb, blend, dither, false);
+            } else {
+                const uint32_t tu = (u >> 12) & 0xFF;
+                const uint32_t wu = (tu & keepU) | setU;
+                const uint32_t wv = ((((v >> 12) & 0xFF) & keepV) | setV);
+                const uint32_t at = ((row + wv) & 511) << 10;
+                u += uint32_t(s.u.dx);
+                v += uint32_t(s.v.dx);
+                uint16_t t;
+                if constexpr (Depth == 1)
+                    t = clut[(pixels[at | ((cmd.pageX + (wu >> 2)) & 1023)] >> ((tu & 3) * 4)) & 0xF];
+                else if constexpr (Depth == 2)
+                    t = clut[(pixels[at | ((cmd.pageX + (wu >> 1)) & 1023)] >> ((tu & 1) * 8)) & 0xFF];
+                else
+                    t = pixels[at | ((cmd.pageX + wu) & 1023)];
+                if (t == 0)
+                    continue;
+                const Rgb c = texelColour(t, cr, cg, cb, raw);
+                writePixel(x, y, c.r, c.g, c.b, (t & 0x8000) ? blend : 0, dither, t & 0x8000);
+            }
+        }
+    }
+}
+
+void Gpu::rasterLine(const DrawCmd& cmd)
+{
+    const DrawVertex& v0 = cmd.vertices[0];
+    const DrawVertex& v1 = cmd.vertices[1];
+    const bool forward = v0.x < v1.x || (v0.x == v1.x && v0.y == v1.y);
+    const DrawVertex& start = forward ? v0 : v1;
+    const DrawVertex& end = forward ? v1 : v0;
+    const int64_t dx = end.x - start.x;
+    const int64_t dy = end.y - start.y;
+    if (std::abs(dx) >= 1024 || std::abs(dy) >= 512)
+        return;
+    const int64_t n = std::max(std::abs(dx), std::abs(dy));
+    if (n == 0) {
+        plotPixel(start.x, start.y, start.r, start.g, start.b, cmd.blend, cmd.dither, false);
+        return;
+    }
+    auto step = [n](int64_t d) { return (d * (int64_t(1) << 32) + (d < 0 ? 1 - n : n - 1)) / n; };
+    const int64_t stepX = step(dx);
+    const int64_t stepY = step(dy);
+    int64_t x = start.x * (int64_t(1) << 32) + 0x7FFFFC00;
+    int64_t y = start.y * (int64_t(1) << 32) + 0x80000000 - (stepY < 0 ? 1024 : 0);
+    const int32_t stepR = int32_t((end.r - start.r) * 4096 / n);
+    const int32_t stepG = int32_t((end.g - start.g) * 4096 / n);
+    const int32_t stepB = int32_t((end.b - start.b) * 4096 / n);
+    int32_t r = start.r * 4096 + 2048, g = start.g * 4096 + 2048, b = start.b * 4096 + 2048;
+    auto component = [](int32_t accumulator) { return accumulator < 0 ? 0u : accumulator >= 0x100000 ? 255u : uint32_t(accumulator >> 12); };
+    for (int64_t i = 0; i <= n; ++i) {
+        if (cmd.shaded)
+            plotPixel(int32_t(x >> 32), int32_t(y >> 32), component(r), component(g), component(b), cmd.blend, cmd.dither, false);
+        else
+            plotPixel(int32_t(x >> 32), int32_t(y >> 32), start.r, start.g, start.b, cmd.blend, cmd.dither, false);
+        x += stepX;
+        y += stepY;
+        r += stepR;
+        g += stepG;
+        b += stepB;
+    }
+}
+
+void Gpu::rasterRectangle(const DrawCmd& cmd)
+{
+    const DrawVertex& corner = cmd.vertices[0];
+    takeInExtent(corner.x, corner.y);
+    takeInExtent(corner.x + cmd.width, corner.y + cmd.height);
+    if (cmd.width == 0 || cmd.height == 0)
+        return;
+    // Only the rows and columns inside the drawing area can be plotted.
+    const int32_t firstRow = std::max(0, draw.areaY1 - corner.y);
+    const int32_t lastRow = std::min(int32_t(cmd.height) - 1, draw.areaY2 - corner.y);
+    const int32_t firstColumn = std::max(0, draw.areaX1 - corner.x);
+    const int32_t lastColumn = std::min(int32_t(cmd.width) - 1, draw.areaX2 - corner.x);
+    for (int32_t i = firstRow; i <= lastRow; ++i) {
+        const int32_t y = corner.y + i;
+        if (skipLines && (y & 1) == skipParity)
+            continue;
+        for (int32_t j = firstColumn; j <= lastColumn; ++j) {
+            const int32_t x = corner.x + j;
+            if (cmd.depth == 0) {
+                writePixel(x, y, corner.r, corner.g, corner.b, cmd.blend, false, false);
+                continue;
+            }
+            const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - j : j)) & 0xFF;
+            const uint32_t v = uint32_t(corner.v + (cmd.flipY ? -i : i)) & 0xFF;
+            const uint16_t t = texel(cmd, u, v);
+            if (t == 0)
+                continue;
+            const Rgb c = texelColour(t, corner.r, corner.g, corner.b, cmd.raw);
+            writePixel(x, y, c.r, c.g, c.b, (t & 0x8000) ? cmd.blend : 0, false, t & 0x8000);
+        }
+    }
+}
+
+} // namespace qv
