@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "console/bus.h"
-#include "cpu/operand_sites.h"
-
 namespace qv {
 
 namespace {
@@ -27,72 +24,12 @@ const char* exceptionName(uint32_t code)
     }
 }
 
-bool isBiosVector(uint32_t masked)
-{
-    return masked == 0xA0 || masked == 0xB0 || masked == 0xC0;
-}
-
 } // namespace
 
 CPU::CPU(Bus& bus) : bus(&bus)
 {
     cop0[status] = resetStatus;
     cop0[processorId] = 2;
-}
-
-void CPU::runInstruction()
-{
-    currentPc = pc;
-    if (pc & 3) {
-        cop0[badVaddr] = pc;
-        raiseException(loadAddressError, false);
-        return;
-    }
-    if (biosTrap && isBiosVector(Bus::maskAddress(pc))) [[unlikely]] {
-        jumpRequested = interruptRequested = false;
-        if (biosTrap(*this, Bus::maskAddress(pc), regs[9])) {
-            if (pendingLoad.reg) {
-                regs[pendingLoad.reg] = pendingLoad.value;
-                tags[pendingLoad.reg] = pendingLoad.tag;
-            }
-            pendingLoad = {};
-            regs[0] = tags[0] = 0;
-            if (interruptRequested)
-                pc = currentPc;
-            else if (!jumpRequested)
-                pc = regs[31];
-            if (interruptRequested || !jumpRequested)
-                nextPc = pc + 4;
-            ++instructionsRun;
-            cyclesRun += biosCallCost;
-            jumpRequested = interruptRequested = false;
-            branchTaken = inDelaySlot = false;
-            return;
-        }
-    }
-    const uint32_t word = bus->read32(currentPc);
-    if (instructionHook)
-        instructionHook(*this, word);
-    pc = nextPc;
-    nextPc += 4;
-    aluResult = {};
-    thisLoad = {};
-    inDelaySlot = branchTaken;
-    branchTaken = false;
-    instructionCost = 1;
-    execute(word);
-    if (operandTable && operandTable->marks(currentPc)) [[unlikely]]
-        applyOperandSites(word);
-    cyclesRun += instructionCost;
-    if (pendingLoad.reg != thisLoad.reg) {
-        regs[pendingLoad.reg] = pendingLoad.value;
-        tags[pendingLoad.reg] = pendingLoad.tag;
-    }
-    regs[aluResult.reg] = aluResult.value;
-    tags[aluResult.reg] = aluResult.tag;
-    ++instructionsRun;
-    pendingLoad = thisLoad;
-    regs[0] = tags[0] = 0;
 }
 
 void CPU::raiseException(uint32_t code, bool delaySlot)

@@ -80,6 +80,10 @@ public:
     bool branchTaken = false;
     bool inDelaySlot = false;
     uint32_t instructionCost = 1;
+
+private:
+    // The BIOS trap at a call vector; true when the BIOS served the call.
+    [[gnu::noinline]] bool serveBiosCall();
 };
 
 // The GTE data registers whose values carry capture tags: the screen and colour FIFOs.

@@ -4,19 +4,21 @@
 
 namespace qv {
 
-// The fields of a MIPS I instruction word.
+// The fields of a MIPS I instruction word, each taken out only where it is used.
 struct InstructionFields {
-    explicit constexpr InstructionFields(uint32_t word)
-        : op(word >> 26), rs((word >> 21) & 31), rt((word >> 16) & 31), rd((word >> 11) & 31),
-          shamt((word >> 6) & 31), funct(word & 63), imm(word & 0xFFFF),
-          simm(uint32_t(int32_t(int16_t(word & 0xFFFF)))), target(word & 0x03FFFFFF)
-    {
-    }
+    explicit constexpr InstructionFields(uint32_t w) : word(w) {}
 
-    uint32_t op, rs, rt, rd, shamt, funct;
-    uint32_t imm;  // zero-extended
-    uint32_t simm; // sign-extended
-    uint32_t target;
+    constexpr uint32_t op() const { return word >> 26; }
+    constexpr uint32_t rs() const { return (word >> 21) & 31; }
+    constexpr uint32_t rt() const { return (word >> 16) & 31; }
+    constexpr uint32_t rd() const { return (word >> 11) & 31; }
+    constexpr uint32_t shamt() const { return (word >> 6) & 31; }
+    constexpr uint32_t funct() const { return word & 63; }
+    constexpr uint32_t imm() const { return word & 0xFFFF; }
+    constexpr uint32_t simm() const { return uint32_t(int32_t(int16_t(word & 0xFFFF))); }
+    constexpr uint32_t target() const { return word & 0x03FFFFFF; }
+
+    uint32_t word;
 };
 
 // Every instruction the console's CPU knows, as the interpreter and the lifter tell
@@ -38,7 +40,7 @@ enum class Mnemonic : uint8_t {
 
 inline Mnemonic decodeSpecial(uint32_t funct)
 {
-    constexpr Mnemonic table[64] = {
+    static constexpr Mnemonic table[64] = {
         Mnemonic::Sll,  Mnemonic::Reserved, Mnemonic::Srl,  Mnemonic::Sra,      // 0
         Mnemonic::Sllv, Mnemonic::Reserved, Mnemonic::Srlv, Mnemonic::Srav,     // 4
         Mnemonic::Jr,   Mnemonic::Jalr,     Mnemonic::Reserved, Mnemonic::Reserved,
@@ -94,7 +96,7 @@ inline Mnemonic decodeCop2(uint32_t word)
 
 inline Mnemonic decode(uint32_t word)
 {
-    constexpr Mnemonic table[64] = {
+    static constexpr Mnemonic table[64] = {
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::J,    Mnemonic::Jal,     // 0
         Mnemonic::Beq,   Mnemonic::Bne,   Mnemonic::Blez,  Mnemonic::Bgtz,
         Mnemonic::Addi,  Mnemonic::Addiu, Mnemonic::Slti,  Mnemonic::Sltiu,        // 8

@@ -1,6 +1,7 @@
 #include "console/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
+#include "cpu/operand_sites.h"
 
 namespace qv {
 
@@ -97,10 +98,10 @@ uint32_t storeRight(uint32_t value, uint32_t memory, uint32_t shift)
 // ADDU and OR pass a capture tag through when one operand is r0 (a move).
 uint32_t moveTag(const CPU& cpu, const InstructionFields& f)
 {
-    if (f.rt == 0)
-        return cpu.tags[f.rs];
-    if (f.rs == 0)
-        return cpu.tags[f.rt];
+    if (f.rt() == 0)
+        return cpu.tags[f.rs()];
+    if (f.rs() == 0)
+        return cpu.tags[f.rt()];
     return 0;
 }
 
@@ -108,14 +109,14 @@ uint32_t moveTag(const CPU& cpu, const InstructionFields& f)
 // high bits: how the title ORs a flag into a tagged pointer.
 uint32_t orTag(const CPU& cpu, const InstructionFields& f)
 {
-    if (f.rs == 0 || f.rt == 0)
+    if (f.rs() == 0 || f.rt() == 0)
         return moveTag(cpu, f);
-    const uint32_t s = cpu.regs[f.rs];
-    const uint32_t t = cpu.regs[f.rt];
+    const uint32_t s = cpu.regs[f.rs()];
+    const uint32_t t = cpu.regs[f.rt()];
     if ((s >> 31) && (t & 0xFFFFFF) == 0)
-        return cpu.tags[f.rs];
+        return cpu.tags[f.rs()];
     if ((t >> 31) && (s & 0xFFFFFF) == 0)
-        return cpu.tags[f.rt];
+        return cpu.tags[f.rt()];
     return 0;
 }
 
@@ -161,32 +162,41 @@ void systemCall(CPU& cpu)
     }
 }
 
+// 0xA0, 0xB0 or 0xC0 in any segment; the first test throws out nearly every pc cheaply.
+bool isBiosVector(uint32_t pc)
+{
+    if ((pc & 0x1FFFFFFF) - 0xA0 > 0x20)
+        return false;
+    const uint32_t masked = Bus::maskAddress(pc);
+    return masked == 0xA0 || masked == 0xB0 || masked == 0xC0;
+}
+
 } // namespace
 
 void CPU::execute(uint32_t word)
 {
     const InstructionFields f(word);
-    const uint32_t s = regs[f.rs];
-    const uint32_t t = regs[f.rt];
+    const uint32_t s = regs[f.rs()];
+    const uint32_t t = regs[f.rt()];
     const Mnemonic m = decode(word);
     instructionCost = cycleCost(m);
     switch (m) {
-    case Mnemonic::Sll: write(*this, f.rd, t << f.shamt, f.shamt == 0 ? tags[f.rt] : 0); return;
-    case Mnemonic::Srl: write(*this, f.rd, t >> f.shamt); return;
-    case Mnemonic::Sra: write(*this, f.rd, uint32_t(int32_t(t) >> f.shamt)); return;
-    case Mnemonic::Sllv: write(*this, f.rd, t << (s & 31)); return;
-    case Mnemonic::Srlv: write(*this, f.rd, t >> (s & 31)); return;
-    case Mnemonic::Srav: write(*this, f.rd, uint32_t(int32_t(t) >> (s & 31))); return;
+    case Mnemonic::Sll: write(*this, f.rd(), t << f.shamt(), f.shamt() == 0 ? tags[f.rt()] : 0); return;
+    case Mnemonic::Srl: write(*this, f.rd(), t >> f.shamt()); return;
+    case Mnemonic::Sra: write(*this, f.rd(), uint32_t(int32_t(t) >> f.shamt())); return;
+    case Mnemonic::Sllv: write(*this, f.rd(), t << (s & 31)); return;
+    case Mnemonic::Srlv: write(*this, f.rd(), t >> (s & 31)); return;
+    case Mnemonic::Srav: write(*this, f.rd(), uint32_t(int32_t(t) >> (s & 31))); return;
     case Mnemonic::Jr: branch(*this, s); return;
     case Mnemonic::Jalr:
-        write(*this, f.rd, nextPc);
+        write(*this, f.rd(), nextPc);
         branch(*this, s);
         return;
     case Mnemonic::Syscall: systemCall(*this); return;
     case Mnemonic::Break: raiseException(breakException, false); return;
-    case Mnemonic::Mfhi: write(*this, f.rd, hi); return;
+    case Mnemonic::Mfhi: write(*this, f.rd(), hi); return;
     case Mnemonic::Mthi: hi = s; return;
-    case Mnemonic::Mflo: write(*this, f.rd, lo); return;
+    case Mnemonic::Mflo: write(*this, f.rd(), lo); return;
     case Mnemonic::Mtlo: lo = s; return;
     case Mnemonic::Mult: {
         const uint64_t product = uint64_t(int64_t(int32_t(s)) * int64_t(int32_t(t)));
@@ -206,30 +216,30 @@ void CPU::execute(uint32_t word)
         if (addOverflows(s, t, s + t))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rd, s + t);
+            write(*this, f.rd(), s + t);
         return;
-    case Mnemonic::Addu: write(*this, f.rd, s + t, moveTag(*this, f)); return;
+    case Mnemonic::Addu: write(*this, f.rd(), s + t, moveTag(*this, f)); return;
     case Mnemonic::Sub:
         if (subOverflows(s, t, s - t))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rd, s - t);
+            write(*this, f.rd(), s - t);
         return;
-    case Mnemonic::Subu: write(*this, f.rd, s - t); return;
-    case Mnemonic::And: write(*this, f.rd, s & t); return;
-    case Mnemonic::Or: write(*this, f.rd, s | t, orTag(*this, f)); return;
-    case Mnemonic::Xor: write(*this, f.rd, s ^ t); return;
-    case Mnemonic::Nor: write(*this, f.rd, ~(s | t)); return;
-    case Mnemonic::Slt: write(*this, f.rd, int32_t(s) < int32_t(t)); return;
-    case Mnemonic::Sltu: write(*this, f.rd, s < t); return;
+    case Mnemonic::Subu: write(*this, f.rd(), s - t); return;
+    case Mnemonic::And: write(*this, f.rd(), s & t); return;
+    case Mnemonic::Or: write(*this, f.rd(), s | t, orTag(*this, f)); return;
+    case Mnemonic::Xor: write(*this, f.rd(), s ^ t); return;
+    case Mnemonic::Nor: write(*this, f.rd(), ~(s | t)); return;
+    case Mnemonic::Slt: write(*this, f.rd(), int32_t(s) < int32_t(t)); return;
+    case Mnemonic::Sltu: write(*this, f.rd(), s < t); return;
     case Mnemonic::Bltz:
     case Mnemonic::Bgez:
     case Mnemonic::Bltzal:
     case Mnemonic::Bgezal:
         if (m == Mnemonic::Bltzal || m == Mnemonic::Bgezal)
             write(*this, 31, nextPc);
-        if ((int32_t(s) < 0) != bool(f.rt & 1))
-            branch(*this, pc + (f.simm << 2));
+        if ((int32_t(s) < 0) != bool(f.rt() & 1))
+            branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::J: branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000)); return;
     case Mnemonic::Jal:
@@ -238,39 +248,39 @@ void CPU::execute(uint32_t word)
         return;
     case Mnemonic::Beq:
         if (s == t)
-            branch(*this, pc + (f.simm << 2));
+            branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::Bne:
         if (s != t)
-            branch(*this, pc + (f.simm << 2));
+            branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::Blez:
         if (int32_t(s) <= 0)
-            branch(*this, pc + (f.simm << 2));
+            branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::Bgtz:
         if (int32_t(s) > 0)
-            branch(*this, pc + (f.simm << 2));
+            branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::Addi:
-        if (addOverflows(s, f.simm, s + f.simm))
+        if (addOverflows(s, f.simm(), s + f.simm()))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rt, s + f.simm);
+            write(*this, f.rt(), s + f.simm());
         return;
-    case Mnemonic::Addiu: write(*this, f.rt, s + f.simm, f.imm == 0 ? tags[f.rs] : 0); return;
-    case Mnemonic::Slti: write(*this, f.rt, int32_t(s) < int32_t(f.simm)); return;
-    case Mnemonic::Sltiu: write(*this, f.rt, s < f.simm); return;
-    case Mnemonic::Andi: write(*this, f.rt, s & f.imm); return;
-    case Mnemonic::Ori: write(*this, f.rt, s | f.imm, f.imm == 0 ? tags[f.rs] : 0); return;
-    case Mnemonic::Xori: write(*this, f.rt, s ^ f.imm); return;
-    case Mnemonic::Lui: write(*this, f.rt, f.imm << 16); return;
-    case Mnemonic::Mfc0: load(*this, f.rt, cop0[f.rd & 15]); return;
+    case Mnemonic::Addiu: write(*this, f.rt(), s + f.simm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
+    case Mnemonic::Slti: write(*this, f.rt(), int32_t(s) < int32_t(f.simm())); return;
+    case Mnemonic::Sltiu: write(*this, f.rt(), s < f.simm()); return;
+    case Mnemonic::Andi: write(*this, f.rt(), s & f.imm()); return;
+    case Mnemonic::Ori: write(*this, f.rt(), s | f.imm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
+    case Mnemonic::Xori: write(*this, f.rt(), s ^ f.imm()); return;
+    case Mnemonic::Lui: write(*this, f.rt(), f.imm() << 16); return;
+    case Mnemonic::Mfc0: load(*this, f.rt(), cop0[f.rd() & 15]); return;
     case Mnemonic::Mtc0:
-        if ((f.rd & 15) == cause)
+        if ((f.rd() & 15) == cause)
             cop0[cause] = (cop0[cause] & ~0x300u) | (t & 0x300);
         else
-            cop0[f.rd & 15] = t;
+            cop0[f.rd() & 15] = t;
         return;
     case Mnemonic::Rfe: {
         uint32_t& sr = cop0[status];
@@ -279,12 +289,12 @@ void CPU::execute(uint32_t word)
     }
     case Mnemonic::Cop1:
     case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
-    case Mnemonic::Mfc2: load(*this, f.rt, gte.readData(f.rd)); return;
-    case Mnemonic::Cfc2: load(*this, f.rt, gte.readControl(f.rd)); return;
-    case Mnemonic::Mtc2: gte.writeData(f.rd, t); return;
+    case Mnemonic::Mfc2: load(*this, f.rt(), gte.readData(f.rd())); return;
+    case Mnemonic::Cfc2: load(*this, f.rt(), gte.readControl(f.rd())); return;
+    case Mnemonic::Mtc2: gte.writeData(f.rd(), t); return;
     case Mnemonic::Ctc2:
         gte.controlWriteSite = {currentPc, regs[31]};
-        gte.writeControl(f.rd, t);
+        gte.writeControl(f.rd(), t);
         return;
     case Mnemonic::Gte:
         gte.commandSite = {currentPc, regs[31]};
@@ -294,10 +304,10 @@ void CPU::execute(uint32_t word)
         break;
     }
 
-    const uint32_t address = s + f.simm;
+    const uint32_t address = s + f.simm();
     switch (m) {
-    case Mnemonic::Lb: load(*this, f.rt, uint32_t(int32_t(int8_t(bus->read8(address))))); return;
-    case Mnemonic::Lbu: load(*this, f.rt, bus->read8(address) & 0xFF); return;
+    case Mnemonic::Lb: load(*this, f.rt(), uint32_t(int32_t(int8_t(bus->read8(address))))); return;
+    case Mnemonic::Lbu: load(*this, f.rt(), bus->read8(address) & 0xFF); return;
     case Mnemonic::Lh:
     case Mnemonic::Lhu: {
         if (address & 1) {
@@ -305,20 +315,20 @@ void CPU::execute(uint32_t word)
             return;
         }
         const uint32_t half = bus->read16(address) & 0xFFFF;
-        load(*this, f.rt, m == Mnemonic::Lh ? uint32_t(int32_t(int16_t(half))) : half);
+        load(*this, f.rt(), m == Mnemonic::Lh ? uint32_t(int32_t(int16_t(half))) : half);
         return;
     }
     case Mnemonic::Lw:
         if (address & 3)
             addressError(*this, address, loadAddressError);
         else
-            load(*this, f.rt, bus->read32(address));
+            load(*this, f.rt(), bus->read32(address));
         return;
     case Mnemonic::Lwl:
-        load(*this, f.rt, loadLeft(bus->read32(address & ~3u), mergeBase(*this, f.rt), address & 3));
+        load(*this, f.rt(), loadLeft(bus->read32(address & ~3u), mergeBase(*this, f.rt()), address & 3));
         return;
     case Mnemonic::Lwr:
-        load(*this, f.rt, loadRight(bus->read32(address & ~3u), mergeBase(*this, f.rt), address & 3));
+        load(*this, f.rt(), loadRight(bus->read32(address & ~3u), mergeBase(*this, f.rt()), address & 3));
         return;
     case Mnemonic::Sb:
         if (!storesIsolated(*this))
@@ -348,18 +358,79 @@ void CPU::execute(uint32_t word)
         if (address & 3)
             addressError(*this, address, loadAddressError);
         else
-            gte.writeData(f.rt, bus->read32(address));
+            gte.writeData(f.rt(), bus->read32(address));
         return;
     case Mnemonic::Swc2:
         if (address & 3)
             addressError(*this, address, storeAddressError);
         else if (!storesIsolated(*this))
-            bus->write32(address, gte.readData(f.rt));
+            bus->write32(address, gte.readData(f.rt()));
         return;
     default:
         raiseException(reservedInstruction, false);
         return;
     }
+}
+
+bool CPU::serveBiosCall()
+{
+    jumpRequested = interruptRequested = false;
+    if (!biosTrap(*this, Bus::maskAddress(pc), regs[9]))
+        return false;
+    if (pendingLoad.reg) {
+        regs[pendingLoad.reg] = pendingLoad.value;
+        tags[pendingLoad.reg] = pendingLoad.tag;
+    }
+    pendingLoad = {};
+    regs[0] = tags[0] = 0;
+    if (interruptRequested)
+        pc = currentPc;
+    else if (!jumpRequested)
+        pc = regs[31];
+    if (interruptRequested || !jumpRequested)
+        nextPc = pc + 4;
+    ++instructionsRun;
+    cyclesRun += biosCallCost;
+    jumpRequested = interruptRequested = false;
+    branchTaken = inDelaySlot = false;
+    return true;
+}
+
+// Flattened so that decoding and executing the word inline into the fetch loop.
+[[gnu::flatten]] void CPU::runInstruction()
+{
+    currentPc = pc;
+    if (pc & 3) {
+        cop0[badVaddr] = pc;
+        raiseException(loadAddressError, false);
+        return;
+    }
+    if (isBiosVector(pc) && biosTrap && serveBiosCall()) [[unlikely]]
+        return;
+    const uint32_t word = bus->read32(currentPc);
+    if (instructionHook)
+        instructionHook(*this, word);
+    pc = nextPc;
+    nextPc += 4;
+    // Every staged write sets value and tag too, so clearing the register is enough.
+    aluResult.reg = 0;
+    thisLoad.reg = 0;
+    inDelaySlot = branchTaken;
+    branchTaken = false;
+    instructionCost = 1;
+    execute(word);
+    if (operandTable && operandTable->marks(currentPc)) [[unlikely]]
+        applyOperandSites(word);
+    cyclesRun += instructionCost;
+    if (pendingLoad.reg != thisLoad.reg) {
+        regs[pendingLoad.reg] = pendingLoad.value;
+        tags[pendingLoad.reg] = pendingLoad.tag;
+    }
+    regs[aluResult.reg] = aluResult.value;
+    tags[aluResult.reg] = aluResult.tag;
+    ++instructionsRun;
+    pendingLoad = thisLoad;
+    regs[0] = tags[0] = 0;
 }
 
 } // namespace qv

@@ -74,13 +74,13 @@ void CPU::applyOperandSites(uint32_t word)
     }
     ++site->hits;
     const InstructionFields f(word);
-    if (f.rt == 0 || site->parameter >= operandTable->parameters.size())
+    if (f.rt() == 0 || site->parameter >= operandTable->parameters.size())
         return;
     const OperandParameter& parameter = operandTable->parameters[site->parameter];
     const int32_t c = parameter.consoleValue;
     const int32_t v = parameter.currentValue;
     const uint32_t k = uint32_t(int64_t(site->offset) + int64_t(site->scaleBy) * v);
-    const bool loadsRt = thisLoad.reg == f.rt;
+    const bool loadsRt = thisLoad.reg == f.rt();
     switch (site->kind) {
     case OperandSite::scale:
         if (loadsRt && c > 0 && v != c)
@@ -103,9 +103,9 @@ void CPU::applyOperandSites(uint32_t word)
     default:
         return;
     }
-    if (aluResult.reg != f.rt)
+    if (aluResult.reg != f.rt())
         return;
-    const uint32_t rs = regs[f.rs];
+    const uint32_t rs = regs[f.rs()];
     uint32_t value;
     switch (decode(word)) {
     case Mnemonic::Addiu: value = rs + k; break;

@@ -38,11 +38,11 @@ TEST(DecodeTest, WordsDecodeToTheirInstructionAndCost)
 TEST(DecodeTest, FieldsSplitTheWord)
 {
     const qv::InstructionFields f(0x2508FFFC); // addiu t0, t0, -4
-    EXPECT_EQ(f.op, 9u);
-    EXPECT_EQ(f.rs, 8u);
-    EXPECT_EQ(f.rt, 8u);
-    EXPECT_EQ(f.imm, 0xFFFCu);
-    EXPECT_EQ(f.simm, 0xFFFFFFFCu);
+    EXPECT_EQ(f.op(), 9u);
+    EXPECT_EQ(f.rs(), 8u);
+    EXPECT_EQ(f.rt(), 8u);
+    EXPECT_EQ(f.imm(), 0xFFFCu);
+    EXPECT_EQ(f.simm(), 0xFFFFFFFCu);
 }
 
 } // namespace

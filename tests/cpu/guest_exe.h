@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+class System;
+}
+
+// Loads a console executable's text into RAM and starts the CPU at its entry with its
+// stack and global pointer; false with a reason when the file is missing or malformed.
+bool loadGuestExe(qv::System& system, const std::string& path, std::string& reason);
+
+// Runs the interpreter until the word at doneAddress holds doneValue, the CPU halts, or
+// the instruction limit is reached; true when the guest finished.
+bool runGuestUntil(qv::System& system, uint32_t doneAddress, uint32_t doneValue, uint64_t limit);
