@@ -125,7 +125,7 @@ void draw(Picture& picture)
             const double u = (x - vanishX) / half;
             Colour c = mix(Colour{70, 66, 78}, Colour{46, 44, 54}, t);
             if (std::abs(u) > 0.94) c = {230, 226, 220};
-            if (std::abs(u) < 0.025 && std::fmod(depth * 3.0, 6.0) < 3.0) c = {240, 196, 60};
+            if (std::abs(u) < 0.025 && std::fmod(depth * 4.0, 2.0) < 1.0) c = {240, 196, 60};
             picture.set(x, y, c);
         }
     }

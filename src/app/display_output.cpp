@@ -36,6 +36,9 @@ bool readMode(const std::string& text, plat::ScreenMode& mode)
 
 } // namespace
 
+const char kDisplayCommandHelp[] = "[modes]  the display's mode under the window - set, wanted, put back - and "
+                                   "`modes` what the monitor offers (app/display_mode)";
+
 DisplaySettings readDisplaySettings(const GraphicsSettings& store)
 {
     DisplaySettings s;
@@ -228,6 +231,11 @@ bool DisplayOutput::displayCommand(const std::string& argument, std::string& rep
             (w.inFront() ? ", window in front\n" : ", window not in front\n") + "scene drawn at " +
             renderSize().reason + "\n" + mode.report(w);
     return true;
+}
+
+void DisplayOutput::end()
+{
+    if (window && window->window) mode.forget(*window->window);
 }
 
 WorldWord readWorldWord(const std::string& text)

@@ -23,6 +23,9 @@ struct DisplaySettings {
 // The display keys read from the settings store; absent keys take their defaults.
 DisplaySettings readDisplaySettings(const GraphicsSettings& store);
 
+// The `display` debug command's help text.
+extern const char kDisplayCommandHelp[];
+
 // The scene size for the renderers: 0x0 means the window's own size.
 struct RenderSize {
     uint32_t width = 0;
@@ -59,6 +62,8 @@ public:
     void toggleFullscreen();
     RenderSize renderSize() const;
     bool displayCommand(const std::string& argument, std::string& reply);
+    // At the program's end: the wish dropped and the desktop's mode put back.
+    void end();
 
 private:
     void enterFullscreen();

@@ -169,6 +169,11 @@ TEST_F(DisplayOutputTest, LeavingTheFrontPutsTheDesktopModeBackAndReturningSetsI
     EXPECT_EQ(display.mode.setCount, 2u);
     EXPECT_EQ(fake.monitors[0].current, (ScreenMode{1280, 720, 60}));
     EXPECT_EQ(fake.rect(), (Rect{0, 0, 1920, 1080}));
+
+    display.end();   // the program's end gives the desktop its mode back
+    EXPECT_FALSE(display.mode.wishActive);
+    EXPECT_EQ(display.mode.putBackCount, 2u);
+    EXPECT_EQ(fake.monitors[0].current, (ScreenMode{1920, 1080, 60}));
 }
 
 TEST_F(DisplayOutputTest, ARefusedModeIsAskedAgainOnlyAfterAFocusChange)

@@ -191,6 +191,17 @@ TEST_F(HostScreenTest, ResizingDuringTheSplashRescalesThePicture)
     EXPECT_EQ(seenWidth, 836u);
 }
 
+TEST_F(HostScreenTest, TheBuiltInPictureIsAnOpaquePictureOfSplashSize)
+{
+    std::string reason;
+    ASSERT_TRUE(screen.loadPicture("", reason)) << reason;
+    EXPECT_EQ(screen.picture.width(), 1672);
+    EXPECT_EQ(screen.picture.height(), 941);
+    EXPECT_EQ(screen.picture.pixel(0, 0) >> 24, 0xFFu);
+    EXPECT_EQ(screen.picture.pixel(1671, 940) >> 24, 0xFFu);
+    EXPECT_NE(screen.picture.pixel(0, 0), screen.picture.pixel(836, 900));
+}
+
 TEST_F(HostScreenTest, ThePictureFitsTheBufferAndIsNeverSmallerThanOnePixel)
 {
     const struct {
