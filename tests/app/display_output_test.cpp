@@ -1,6 +1,7 @@
 #include "app/display_output.h"
 
 #include "app/graphics_settings.h"
+#include "app/host_keys.h"
 #include "app/host_window.h"
 #include "platform/window_fake.h"
 
@@ -64,16 +65,25 @@ TEST_F(DisplayOutputTest, TakingTheWindowWatchesSessionAndPower)
 
 TEST_F(DisplayOutputTest, F11GoesToFullScreenAndBackToTheSameRectangle)
 {
+    HostKeyActions keys;
+    keys.fullscreen = [this] { display.toggleFullscreen(); };
+    registerHostKeys(host, keys);
+    plat::WindowMessage f11;
+    f11.kind = plat::WindowMessage::Kind::KeyDown;
+    f11.key = plat::Key::F11;
+
     fake.moveTo({300, 200, 300 + 1296, 200 + 999});
     const Rect before = fake.rect();
-    display.toggleFullscreen();
+    fake.messages.push_back(f11);
+    host.pumpMessages();
     EXPECT_TRUE(host.coversMonitor);
     EXPECT_EQ(display.fullscreenOverride, "borderless");
     EXPECT_EQ(fake.frame, WindowStyle::Borderless);
     EXPECT_EQ(fake.rect(), (Rect{0, 0, 1920, 1080}));
     EXPECT_TRUE(fake.modeCalls.empty());
 
-    display.toggleFullscreen();
+    fake.messages.push_back(f11);
+    host.pumpMessages();
     EXPECT_FALSE(host.coversMonitor);
     EXPECT_EQ(display.fullscreenOverride, "off");
     EXPECT_EQ(fake.frame, WindowStyle::Framed);
