@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+class Bus;
+class Gte;
+} // namespace qv
+
+namespace qv::rec {
+
+// The record every lifted function receives: the guest's whole CPU state and the
+// runtime's bookkeeping of it.
+struct CpuContext {
+    static constexpr uint32_t ringSize = 32;
+
+    uint32_t r[32];
+    uint32_t hi;
+    uint32_t lo;
+    Bus* bus;
+    Gte* gte;
+    // The capture tag of the word last loaded into each register at a tagged load.
+    uint32_t loadTags[32];
+    uint32_t cop0[16];
+    uint32_t lastUnresolvedTarget;
+    uint8_t unresolvedSeen;
+    uint64_t cycles;
+    uint64_t cyclesAtSlice;
+    uint64_t instructions;
+    uint64_t instructionsAtSlice;
+    uint32_t pc;
+    // sp's allowed RAM offsets; a high of 0 switches the watch off.
+    uint32_t stackWatchLow;
+    uint32_t stackWatchHigh;
+    uint32_t stackBreachPc;
+    uint32_t stackBreachSp;
+    // When set, the dispatcher compares RAM with the lift at each target.
+    uint8_t codeCheck;
+    uint32_t mismatchTarget;
+    uint32_t mismatchLiftedWord;
+    uint32_t mismatchRamWord;
+    uint32_t mismatchSource;
+    uint32_t jumpRingTargets[ringSize];
+    uint32_t jumpRingSources[ringSize];
+    uint32_t jumpRingSp[ringSize];
+    uint32_t jumpRingCount;
+};
+
+// Guest register numbers the runtime uses.
+enum : uint32_t { regV0 = 2, regA0 = 4, regT1 = 9, regT2 = 10, regGp = 28, regSp = 29, regFp = 30, regRa = 31 };
+// COP0 register numbers.
+enum : uint32_t { cop0Status = 12, cop0PrId = 15 };
+// Status bit 16: the cache is isolated and every store does nothing.
+constexpr uint32_t statusIsolateCache = 0x10000;
+
+// Every field zero, then status 0x10900000 and PRId 2.
+void initCpuContext(CpuContext& ctx);
+
+} // namespace qv::rec

@@ -1,0 +1,123 @@
+#pragma once
+// What every lifted function does around its guest code: the stack watch and budget
+// test at entry and at each loop's back edge, block costs, loads and stores through the
+// bus, the BIOS call stubs and the critical-section calls done inline.
+
+#include <cstdint>
+
+#include "console/bus.h"
+#include "console/cpu_context.h"
+#include "console/lifted_runtime.h"
+
+namespace qv::rec {
+
+// Records the first time sp leaves the watched range; pc is where the guest is.
+inline void watchStack(CpuContext& ctx, uint32_t pc)
+{
+    if (ctx.stackWatchHigh == 0 || ctx.stackBreachPc != 0)
+        return;
+    const uint32_t sp = ctx.r[regSp];
+    if ((sp & 0x1FFFFFFF) - Bus::scratchpadBase <= 0x3FF)
+        return;
+    const uint32_t offset = sp & 0x1FFFFF;
+    if (offset != 0 && (offset < ctx.stackWatchLow || offset > ctx.stackWatchHigh)) {
+        ctx.stackBreachPc = pc;
+        ctx.stackBreachSp = sp;
+    }
+}
+
+inline void testBudget(CpuContext& ctx)
+{
+    if (ctx.instructions - ctx.instructionsAtSlice >= sliceInstructions)
+        sliceRoutine(ctx);
+}
+
+// At entry, before the override slot is consulted.
+inline void enterLifted(CpuContext& ctx)
+{
+    watchStack(ctx, ctx.pc);
+    testBudget(ctx);
+}
+
+// At a backward branch of a guest loop, before it jumps.
+inline void loopBack(CpuContext& ctx, uint32_t loopPc)
+{
+    watchStack(ctx, loopPc);
+    testBudget(ctx);
+}
+
+inline void runBlock(CpuContext& ctx, uint32_t pc, uint32_t instructions, uint32_t cycles)
+{
+    ctx.pc = pc;
+    ctx.instructions += instructions;
+    ctx.cycles += cycles;
+}
+
+inline uint32_t loadByte(CpuContext& ctx, uint32_t address)
+{
+    return ctx.bus->read8(address);
+}
+inline uint32_t loadByteSigned(CpuContext& ctx, uint32_t address)
+{
+    return uint32_t(int32_t(int8_t(ctx.bus->read8(address))));
+}
+inline uint32_t loadHalf(CpuContext& ctx, uint32_t address)
+{
+    return ctx.bus->read16(address);
+}
+inline uint32_t loadHalfSigned(CpuContext& ctx, uint32_t address)
+{
+    return uint32_t(int32_t(int16_t(ctx.bus->read16(address))));
+}
+inline uint32_t loadWord(CpuContext& ctx, uint32_t address)
+{
+    return ctx.bus->read32(address);
+}
+
+// With the cache isolated (status bit 16) a store does nothing at all.
+inline bool storesIsolated(const CpuContext& ctx)
+{
+    return ctx.cop0[cop0Status] & statusIsolateCache;
+}
+inline void storeByte(CpuContext& ctx, uint32_t address, uint32_t value)
+{
+    if (!storesIsolated(ctx))
+        ctx.bus->write8(address, value);
+}
+inline void storeHalf(CpuContext& ctx, uint32_t address, uint32_t value)
+{
+    if (!storesIsolated(ctx))
+        ctx.bus->write16(address, value);
+}
+inline void storeWord(CpuContext& ctx, uint32_t address, uint32_t value)
+{
+    if (!storesIsolated(ctx))
+        ctx.bus->write32(address, value);
+}
+
+// A call of a BIOS stub (t2 = vector, t1 = function, jump to the vector), done inline.
+inline void callBiosStub(CpuContext& ctx, uint32_t stubAddress, uint32_t vector, uint32_t function)
+{
+    ctx.r[regT2] = vector;
+    ctx.r[regT1] = function;
+    ctx.cycles += 3;
+    ctx.instructions += 3;
+    ctx.pc = stubAddress;
+    dispatchIndirect(ctx, vector, stubAddress);
+}
+
+// The title's critical-section SYSCALL stubs, done on the status copy without an
+// exception: a0 = 1 enters (v0 = whether interrupts were on), a0 = 2 leaves.
+inline void criticalSection(CpuContext& ctx)
+{
+    constexpr uint32_t interruptsOn = 0x401;
+    uint32_t& status = ctx.cop0[cop0Status];
+    if (ctx.r[regA0] == 1) {
+        ctx.r[regV0] = (status & interruptsOn) == interruptsOn ? 1 : 0;
+        status &= ~interruptsOn;
+    } else if (ctx.r[regA0] == 2) {
+        status |= interruptsOn;
+    }
+}
+
+} // namespace qv::rec
