@@ -1,25 +1,156 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "console/spu_envelope.h"
+#include "console/spu_reverb.h"
+#include "console/spu_voice.h"
 
 namespace qv {
 
-// The sound unit: 16-bit registers at 0x1F801C00..0x1F801FFF, DMA channel 4 and the
-// interrupt it raises.
+// What the sound unit has done over the whole run; a reset leaves it alone.
+struct SpuStats {
+    uint64_t samples = 0;
+    uint64_t keyOns = 0;
+    uint64_t keyOffs = 0;
+    uint64_t voiceSamples = 0;   // voice-samples that gave a non-zero value
+    uint64_t blocks = 0;         // ADPCM blocks decoded
+    uint64_t dmaWords = 0;
+    uint64_t manualWrites = 0;
+    uint64_t dmaReads = 0;
+    uint64_t irqs = 0;
+    uint64_t cdPairsIn = 0;
+    uint64_t cdStarved = 0;      // samples with CD audio on and no CD pair waiting
+    uint64_t reverbSamples = 0;  // reverb runs at the half rate
+    uint64_t clipped = 0;
+    uint64_t ringOverflows = 0;
+    uint32_t peakLeft = 0;
+    uint32_t peakRight = 0;
+    uint64_t noiseSamples = 0;
+    uint64_t modulatedSamples = 0;
+    uint64_t voiceTotal = 0;     // sum over samples of the voices sounding
+    uint32_t maxVoices = 0;
+    uint64_t registerReads[512] = {};
+    uint64_t registerWrites[512] = {};
+    uint64_t voiceKeyOns[24] = {};
+};
+
+// The sound unit: 512 KiB of sound RAM, 24 ADPCM voices, the reverb, the CD-audio
+// input, 16-bit registers at 0x1F801C00..0x1F801FFF, DMA channel 4 and interrupt 9.
+// It makes one stereo sample every 768 CPU cycles (44,100 Hz) into an output ring.
 class Spu {
 public:
+    static constexpr uint32_t ramSize = 0x80000;
+    static constexpr uint32_t ringLength = 65536;  // int16 values, two a pair
+    static constexpr uint32_t voiceCount = 24;
+    static constexpr uint32_t cyclesPerSample = 768;
+
+    Spu();
+    Spu(const Spu&) = delete;
+    Spu& operator=(const Spu&) = delete;
+
+    void reset();
     // Offsets are taken with the mask 0x3FE.
-    uint16_t readRegister(uint32_t offset) const;
+    uint16_t readRegister(uint32_t offset);
     void writeRegister(uint32_t offset, uint16_t value);
     // Advances the unit; sets bit 9 of interruptBits when it raises its interrupt.
     void tick(uint32_t cycles, uint16_t& interruptBits);
     void dmaWrite(uint32_t word);
     uint32_t dmaRead();
+
+    // The CD-audio input, fed by the CD-ROM controller.
+    void pushCdSample(int16_t left, int16_t right);
+    void setCdVolume(const uint8_t volumes[4], bool mute);
+    size_t cdValuesWaiting() const { return cdQueue.size() - cdRead; }
+
+    // The output ring, drained by the host's sound output: copies up to maximum stereo
+    // pairs (left, right interleaved), oldest first, and returns how many.
+    size_t takeSamples(int16_t* pairs, size_t maximum);
+    size_t samplesQueued() const;
+
     // SPUCNT, the control register.
-    uint16_t control() const { return registers[0x1AA >> 1]; }
+    uint16_t control() const { return controlValue; }
+    const uint8_t* soundRam() const { return ram.data(); }
+
+    // The ring is filled only when set (the host's sound output opened).
+    bool ringOn = false;
+    SpuStats stats;
 
 private:
-    uint16_t registers[0x200] = {};
+    uint16_t readVoiceRegister(SpuVoice& voice, uint32_t offset) const;
+    void writeVoiceRegister(SpuVoice& voice, uint32_t offset, uint16_t value);
+    void writeControl(uint16_t value);
+    uint16_t statusWord() const;
+
+    // Raises the interrupt when an access touches the 8-byte unit irqAddress names.
+    void irqCheck(uint32_t unit)
+    {
+        if ((controlValue & 0x8040) == 0x8040 && unit == irqAddress && !irqFlag)
+            raiseIrq();
+    }
+    void raiseIrq();
+    void writeRam(uint32_t byteAddress, uint16_t value);
+    uint16_t readRamChecked(uint32_t byteAddress);
+    int16_t ramHalf(uint32_t byteAddress) const
+    {
+        return int16_t(ram[byteAddress] | ram[byteAddress + 1] << 8);
+    }
+
+    void mixSample();
+    void stepNoise();
+    void processKeys();
+    void decodeBlock(SpuVoice& voice);
+    int32_t stepVoice(uint32_t index, int32_t previousOutput);
+    void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
+    uint32_t reverbByteAddress(uint32_t offset) const;
+    void reverbWrite(uint32_t offset, int32_t value);
+
+    std::vector<uint8_t> ram;
+    SpuVoice voices[voiceCount];
+    uint16_t controlValue = 0;
+    uint16_t transferControl = 4;
+    SpuVolume mainLeft;
+    SpuVolume mainRight;
+    int16_t reverbOutLeft = 0;
+    int16_t reverbOutRight = 0;
+    int16_t cdVolumeLeft = 0;
+    int16_t cdVolumeRight = 0;
+    int16_t extVolumeLeft = 0;
+    int16_t extVolumeRight = 0;
+    uint32_t keyOnMask = 0;
+    uint32_t keyOffMask = 0;
+    uint32_t pitchModOn = 0;
+    uint32_t noiseOn = 0;
+    uint32_t reverbOn = 0;
+    uint32_t endFlags = 0;
+    uint16_t irqAddress = 0;
+    uint16_t transferAddress = 0;
+    uint16_t reverbBase = 0;
+    uint32_t transferPointer = 0;
+    int32_t busyCycles = 0;
+    uint16_t register1A0 = 0;
+    uint16_t register1BC = 0;
+    uint16_t register1BE = 0;
+    uint16_t reverbRegisters[32] = {};
+    uint16_t upperRegisters[16] = {};  // 0x260..0x27E, kept as written
+    uint32_t noiseClock = 0;
+    uint16_t noiseLevel = 1;
+    SpuReverbState reverb;
+    int32_t voiceOutLeft = 0;
+    int32_t voiceOutRight = 0;
+    uint32_t capturePosition = 0;
+    int32_t samplePhase = 0;
+    bool irqFlag = false;
+    bool irqPending = false;
+    std::vector<int16_t> cdQueue;
+    size_t cdRead = 0;
+    uint8_t cdVolumes[4] = {0x80, 0, 0x80, 0};
+    bool cdMute = false;
+    std::vector<int16_t> ring;
+    uint32_t ringWrite = 0;
+    uint32_t ringRead = 0;
 };
 
 } // namespace qv

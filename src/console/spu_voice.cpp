@@ -1,0 +1,250 @@
+#include <algorithm>
+
+#include "console/spu.h"
+#include "console/spu_tables.h"
+
+// The voices: their registers, the ADPCM block decoder, the per-sample step with its
+// pitch, interpolation and envelope, and key-on and key-off.
+namespace qv {
+
+namespace {
+
+// ADPCM prediction filters (f0, f1) for filters 0 to 4.
+constexpr int32_t adpcmFilters[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+constexpr uint32_t blockCounterEnd = 0x1C000;  // 28 samples in 4.12
+
+int32_t clamp16(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+} // namespace
+
+uint16_t Spu::readVoiceRegister(SpuVoice& voice, uint32_t offset) const
+{
+    switch (offset) {
+    case 0x0: return voice.volumeLeft.value;
+    case 0x2: return voice.volumeRight.value;
+    case 0x4: return voice.pitch;
+    case 0x6: return voice.startAddress;
+    case 0x8: return uint16_t(voice.adsr);
+    case 0xA: return uint16_t(voice.adsr >> 16);
+    case 0xC: return uint16_t(voice.level);
+    default: return voice.repeatAddress;
+    }
+}
+
+void Spu::writeVoiceRegister(SpuVoice& voice, uint32_t offset, uint16_t value)
+{
+    switch (offset) {
+    case 0x0: writeVolume(voice.volumeLeft, value); break;
+    case 0x2: writeVolume(voice.volumeRight, value); break;
+    case 0x4: voice.pitch = value; break;
+    case 0x6: voice.startAddress = value; break;
+    case 0x8:
+    case 0xA:
+        voice.adsr = offset == 0x8 ? (voice.adsr & 0xFFFF0000u) | value
+                                   : (voice.adsr & 0xFFFFu) | uint32_t(value) << 16;
+        if (voice.phase != SpuVoice::off)
+            setPhase(voice, voice.phase);
+        break;
+    case 0xC: voice.level = int16_t(value); break;
+    default:
+        voice.repeatAddress = value;
+        // Written while still in its first block, the address is replaced by the next
+        // block that marks a loop start, as the program's own key-on sequence expects.
+        voice.repeatHeld = !(voice.phase != SpuVoice::off && voice.firstBlock);
+        break;
+    }
+}
+
+void Spu::decodeBlock(SpuVoice& voice)
+{
+    const uint32_t a = voice.address & 0x7FFF0;
+    irqCheck(a >> 3);
+    irqCheck((a >> 3) | 1);
+    const uint8_t* block = &ram[a];
+    uint32_t shift = block[0] & 0xF;
+    if (shift > 12)
+        shift = 9;
+    uint32_t filter = block[0] >> 4;
+    if (filter > 4)
+        filter = 4;
+    voice.blockFlags = block[1];
+    int16_t* window = voice.window;
+    window[0] = window[3 + 25];
+    window[1] = window[3 + 26];
+    window[2] = window[3 + 27];
+    const int32_t f0 = adpcmFilters[filter][0];
+    const int32_t f1 = adpcmFilters[filter][1];
+    int32_t h1 = voice.history1;
+    int32_t h2 = voice.history2;
+    for (uint32_t i = 0; i < 28; ++i) {
+        const uint8_t byte = block[2 + i / 2];
+        const uint32_t nibble = (i & 1) ? byte >> 4 : byte & 0xF;
+        int32_t s = int16_t(uint16_t(nibble << 12)) >> shift;
+        s += ((f0 * h1) >> 6) + ((f1 * h2) >> 6);
+        s = clamp16(s);
+        window[3 + i] = int16_t(s);
+        h2 = h1;
+        h1 = s;
+    }
+    voice.history1 = h1;
+    voice.history2 = h2;
+    ++stats.blocks;
+    voice.decoded = true;
+    if ((voice.blockFlags & 4) && !voice.repeatHeld)
+        voice.repeatAddress = uint16_t(a >> 3);
+}
+
+int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
+{
+    SpuVoice& voice = voices[index];
+    const uint32_t bit = 1u << index;
+    if (voice.phase == SpuVoice::off && !(controlValue & 0x40)) {
+        voice.output = 0;
+        voiceOutLeft = voiceOutRight = 0;
+        return 0;
+    }
+    if (!voice.decoded)
+        decodeBlock(voice);
+
+    int32_t r = 0;
+    if (voice.level != 0) {
+        int32_t x;
+        if (noiseOn & bit) {
+            x = int16_t(noiseLevel);
+            ++stats.noiseSamples;
+        } else {
+            const uint32_t p = std::min<uint32_t>(voice.counter >> 12, 27);
+            const uint32_t i = (voice.counter >> 4) & 0xFF;
+            const int16_t* s = &voice.window[p];  // s[0..3] are samples p-3 .. p
+            const int16_t* g = spuGaussTable;
+            x = (g[255 - i] * s[0] + g[511 - i] * s[1] + g[256 + i] * s[2] + g[i] * s[3]) >> 15;
+        }
+        r = int32_t((int64_t(voice.level) * x) >> 15);
+    }
+    voice.output = int16_t(clamp16(r));
+
+    if (voice.phase != SpuVoice::off) {
+        if (voice.envelope.active)
+            stepLevel(voice.envelope, voice.level);
+        switch (voice.phase) {
+        case SpuVoice::attack:
+            if (voice.level >= 0x7FFF)
+                setPhase(voice, SpuVoice::decay);
+            break;
+        case SpuVoice::decay:
+            if (voice.level <= std::min<int32_t>(0x7FFF, int32_t((voice.adsr & 0xF) + 1) * 0x800))
+                setPhase(voice, SpuVoice::sustain);
+            break;
+        case SpuVoice::release:
+            if (voice.level <= 0)
+                setPhase(voice, SpuVoice::off);
+            break;
+        default:
+            break;
+        }
+    }
+
+    uint32_t d = voice.pitch;
+    if ((pitchModOn & bit) && index != 0) {
+        const uint32_t factor = uint16_t(clamp16(previousOutput) + 0x8000);
+        d = ((factor * voice.pitch) >> 15) & 0xFFFF;
+        ++stats.modulatedSamples;
+    }
+    voice.counter += std::min<uint32_t>(d, 0x3FFF);
+    if (voice.counter >= blockCounterEnd) {
+        voice.counter -= blockCounterEnd;
+        voice.decoded = false;
+        const uint8_t flags = voice.blockFlags;
+        voice.address = (voice.address + 16) & 0x7FFFF;
+        voice.firstBlock = false;
+        if (flags & 1) {
+            endFlags |= bit;
+            voice.address = uint32_t(voice.repeatAddress & 0xFFFE) * 8;
+            if (!(flags & 2) && !(noiseOn & bit))
+                stopVoice(voice);
+        }
+    }
+
+    voiceOutLeft = int32_t((int64_t(voice.volumeLeft.level) * r) >> 15);
+    voiceOutRight = int32_t((int64_t(voice.volumeRight.level) * r) >> 15);
+    if (voice.volumeLeft.sweep.active)
+        voice.volumeLeft.sweep.active = stepLevel(voice.volumeLeft.sweep, voice.volumeLeft.level);
+    if (voice.volumeRight.sweep.active)
+        voice.volumeRight.sweep.active = stepLevel(voice.volumeRight.sweep, voice.volumeRight.level);
+    if (r != 0)
+        ++stats.voiceSamples;
+    return r;
+}
+
+void keyOn(SpuVoice& voice)
+{
+    voice.level = 0;
+    voice.counter = 0;
+    voice.history1 = voice.history2 = 0;
+    voice.decoded = false;
+    voice.repeatHeld = false;
+    voice.firstBlock = true;
+    voice.address = uint32_t(voice.startAddress & 0xFFFE) * 8;
+    std::fill(std::begin(voice.window), std::end(voice.window), 0);
+    setPhase(voice, SpuVoice::attack);
+}
+
+void keyOff(SpuVoice& voice)
+{
+    if (voice.phase != SpuVoice::off && voice.phase != SpuVoice::release)
+        setPhase(voice, SpuVoice::release);
+}
+
+void stopVoice(SpuVoice& voice)
+{
+    if (voice.phase != SpuVoice::off) {
+        voice.level = 0;
+        setPhase(voice, SpuVoice::off);
+    }
+}
+
+void setPhase(SpuVoice& voice, uint8_t phase)
+{
+    voice.phase = phase;
+    SpuStepper& e = voice.envelope;
+    e.count = 0;
+    if (phase == SpuVoice::off) {
+        e.active = false;
+        return;
+    }
+    const uint32_t adsr1 = voice.adsr & 0xFFFF;
+    const uint32_t adsr2 = voice.adsr >> 16;
+    e.negative = false;
+    switch (phase) {
+    case SpuVoice::attack:
+        e.exponential = adsr1 & 0x8000;
+        e.decreasing = false;
+        e.rate = (adsr1 >> 8) & 0x7F;
+        e.step = 7 - int32_t((adsr1 >> 8) & 3);
+        break;
+    case SpuVoice::decay:
+        e.exponential = true;
+        e.decreasing = true;
+        e.rate = ((adsr1 >> 4) & 0xF) * 4;
+        e.step = -8;
+        break;
+    case SpuVoice::sustain:
+        e.exponential = adsr2 & 0x8000;
+        e.decreasing = adsr2 & 0x4000;
+        e.rate = (adsr2 >> 6) & 0x7F;
+        e.step = e.decreasing ? -8 + int32_t((adsr2 >> 6) & 3) : 7 - int32_t((adsr2 >> 6) & 3);
+        break;
+    default:
+        e.exponential = adsr2 & 0x20;
+        e.decreasing = true;
+        e.rate = (adsr2 & 0x1F) * 4;
+        e.step = -8;
+        break;
+    }
+    shapeStepper(e, phase == SpuVoice::attack || phase == SpuVoice::sustain);
+}
+
+} // namespace qv
