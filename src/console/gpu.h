@@ -226,6 +226,7 @@ public:
 private:
     enum class Transfer : uint8_t { none, toVram, fromVram };
     struct TriangleSetup;
+    struct PixelWriter;
 
     void executeCommand();
     void abandonPacket();
@@ -251,10 +252,6 @@ private:
     void rasterRectangle(const DrawCmd& cmd);
     template <int Depth, bool Shaded>
     void fillTriangle(const DrawCmd& cmd, const TriangleSetup& setup);
-    void plotPixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
-                   bool dither, bool maskBit);
-    void writePixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
-                    bool dither, bool maskBit);
     void takeInExtent(int32_t x, int32_t y);
 
     std::vector<uint32_t> packet;

@@ -85,71 +85,105 @@ struct Gpu::TriangleSetup {
     uint32_t flatR, flatG, flatB;
 };
 
-inline void Gpu::writePixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
-                            bool dither, bool maskBit)
-{
-    const uint32_t index = Vram::index(uint32_t(x), uint32_t(y));
-    uint16_t& pixel = vram[index];
-    if (draw.maskCheck && (pixel & 0x8000)) {
-        ++counts.maskRefused;
-        return;
-    }
-    if (dither) {
-        const int32_t offset = ditherOffsets[y & 3][x & 3];
-        r = clampComponent(int32_t(r) + offset);
-        g = clampComponent(int32_t(g) + offset);
-        b = clampComponent(int32_t(b) + offset);
-    }
-    r &= 0xF8;
-    g &= 0xF8;
-    b &= 0xF8;
-    if (blendCode != 0) {
-        const int32_t br = (pixel & 0x1F) << 3;
-        const int32_t bg = ((pixel >> 5) & 0x1F) << 3;
-        const int32_t bb = ((pixel >> 10) & 0x1F) << 3;
-        switch (blendCode) {
-        case 1:
-            r = uint32_t(br + int32_t(r)) >> 1;
-            g = uint32_t(bg + int32_t(g)) >> 1;
-            b = uint32_t(bb + int32_t(b)) >> 1;
-            break;
-        case 2:
-            r = std::min<uint32_t>(255, uint32_t(br) + r);
-            g = std::min<uint32_t>(255, uint32_t(bg) + g);
-            b = std::min<uint32_t>(255, uint32_t(bb) + b);
-            break;
-        case 3:
-            r = clampComponent(br - int32_t(r));
-            g = clampComponent(bg - int32_t(g));
-            b = clampComponent(bb - int32_t(b));
-            break;
-        default:
-            r = std::min<uint32_t>(255, uint32_t(br) + (r >> 2));
-            g = std::min<uint32_t>(255, uint32_t(bg) + (g >> 2));
-            b = std::min<uint32_t>(255, uint32_t(bb) + (b >> 2));
-            break;
-        }
-    }
-    if (uploadMap)
-        uploadMap[index] = 0;
-    ++counts.pixelsPlotted;
-    ++counts.tiles[(uint32_t(y) & 511) >> 5 << 4 | (uint32_t(x) & 1023) >> 6];
-    if (r < 8 && g < 8 && b < 8)
-        ++counts.blackPixels;
-    pixel = uint16_t((b >> 3) << 10 | (g >> 3) << 5 | (r >> 3) | ((maskBit || draw.maskSet) ? 0x8000 : 0));
-    if (provenanceMap)
-        provenanceMap[index] = provenanceId;
-}
+// The per-pixel stage of one draw, with the GPU's state held in locals while it runs
+// and its counts added back when it ends. Past the dither the components are worked in
+// their five kept bits: the blend equations scaled down by 8 give the same results.
+struct Gpu::PixelWriter {
+    Gpu& gpu;
+    uint16_t* const pixels;
+    uint32_t* const uploadMap;
+    int32_t* const provenanceMap;
+    const int32_t provenanceId;
+    const bool dither;
+    const bool maskCheck;
+    const uint16_t forcedMask;
+    uint64_t plotted = 0;
+    uint64_t black = 0;
+    uint64_t refused = 0;
 
-void Gpu::plotPixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode, bool dither,
-                    bool maskBit)
-{
-    if (x < draw.areaX1 || x > draw.areaX2 || y < draw.areaY1 || y > draw.areaY2)
-        return;
-    if (skipLines && (y & 1) == skipParity)
-        return;
-    writePixel(x, y, r, g, b, blendCode, dither, maskBit);
-}
+    PixelWriter(Gpu& unit, bool dithered)
+        : gpu(unit), pixels(unit.vram.data()), uploadMap(unit.uploadMap), provenanceMap(unit.provenanceMap.get()),
+          provenanceId(unit.provenanceId), dither(dithered), maskCheck(unit.draw.maskCheck),
+          forcedMask(unit.draw.maskSet ? 0x8000 : 0)
+    {
+    }
+    ~PixelWriter()
+    {
+        gpu.counts.pixelsPlotted += plotted;
+        gpu.counts.blackPixels += black;
+        gpu.counts.maskRefused += refused;
+    }
+
+    // Drawing area and skipped lines first, then the pixel.
+    void plot(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode, bool maskBit)
+    {
+        const GpuDrawState& draw = gpu.draw;
+        if (x < draw.areaX1 || x > draw.areaX2 || y < draw.areaY1 || y > draw.areaY2)
+            return;
+        if (gpu.skipLines && (y & 1) == gpu.skipParity)
+            return;
+        const uint64_t before = plotted;
+        write(x, y, r, g, b, blendCode, maskBit);
+        gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += plotted - before;
+    }
+
+    // A pixel known to be inside the drawing area and on a drawn line; the caller counts
+    // it in its tile.
+    [[gnu::always_inline]] void write(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
+                                      bool maskBit)
+    {
+        const uint32_t index = Vram::index(uint32_t(x), uint32_t(y));
+        const uint32_t old = pixels[index];
+        if (maskCheck && (old & 0x8000)) {
+            ++refused;
+            return;
+        }
+        if (dither) {
+            const int32_t offset = ditherOffsets[y & 3][x & 3];
+            r = clampComponent(int32_t(r) + offset);
+            g = clampComponent(int32_t(g) + offset);
+            b = clampComponent(int32_t(b) + offset);
+        }
+        r >>= 3;
+        g >>= 3;
+        b >>= 3;
+        if (blendCode != 0) {
+            const uint32_t br = old & 0x1F;
+            const uint32_t bg = (old >> 5) & 0x1F;
+            const uint32_t bb = (old >> 10) & 0x1F;
+            switch (blendCode) {
+            case 1:
+                r = (br + r) >> 1;
+                g = (bg + g) >> 1;
+                b = (bb + b) >> 1;
+                break;
+            case 2:
+                r = std::min(31u, br + r);
+                g = std::min(31u, bg + g);
+                b = std::min(31u, bb + b);
+                break;
+            case 3:
+                r = br > r ? br - r : 0;
+                g = bg > g ? bg - g : 0;
+                b = bb > b ? bb - b : 0;
+                break;
+            default:
+                r = std::min(31u, br + (r >> 2));
+                g = std::min(31u, bg + (g >> 2));
+                b = std::min(31u, bb + (b >> 2));
+                break;
+            }
+        }
+        const uint32_t colour = b << 10 | g << 5 | r;
+        ++plotted;
+        black += colour == 0;
+        if (uploadMap)
+            uploadMap[index] = 0;
+        pixels[index] = uint16_t(colour | (maskBit ? 0x8000 : forcedMask));
+        if (provenanceMap)
+            provenanceMap[index] = provenanceId;
+    }
+};
 
 uint16_t Gpu::texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
 {
@@ -259,15 +293,20 @@ void Gpu::rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2)
 template <int Depth, bool Shaded>
 void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
 {
+    PixelWriter pen(*this, cmd.dither);
     const uint32_t blend = cmd.blend;
-    const bool dither = cmd.dither;
     const bool raw = cmd.raw;
+    const uint32_t pageX = cmd.pageX;
+    const uint32_t pageY = cmd.pageY;
     const uint32_t keepU = ~(uint32_t(draw.windowMaskX) << 3) & 0xFF;
     const uint32_t keepV = ~(uint32_t(draw.windowMaskY) << 3) & 0xFF;
     const uint32_t setU = uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3;
     const uint32_t setV = uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3;
-    const uint16_t* pixels = vram.data();
-    const uint32_t row = cmd.pageY;
+    const uint32_t stepR = uint32_t(s.r.dx), stepG = uint32_t(s.g.dx), stepB = uint32_t(s.b.dx);
+    const uint32_t stepU = uint32_t(s.u.dx), stepV = uint32_t(s.v.dx);
+    const uint32_t flatR = s.flatR, flatG = s.flatG, flatB = s.flatB;
+    const uint16_t* texels = vram.data();
+    const uint16_t* palette = clut;
     for (int32_t y = s.ymin; y <= s.ymax; ++y) {
         if (skipLines && (y & 1) == skipParity)
             continue;
@@ -275,41 +314,45 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
         int32_t right = s.xmax;
         for (const Edge& edge : s.edges)
             edge.clip(y, left, right);
-        if (right < left)
-            continue;
         uint32_t r = s.r.at(left, y), g = s.g.at(left, y), b = s.b.at(left, y);
         uint32_t u = s.u.at(left, y), v = s.v.at(left, y);
-        for (int32_t x = left; x <= right; ++x) {
-            uint32_t cr = s.flatR, cg = s.flatG, cb = s.flatB;
-            if constexpr (Shaded) {
-                cr = (r >> 12) & 0xFF;
-                cg = (g >> 12) & 0xFF;
-                cb = (b >> 12) & 0xFF;
-                r += uint32_t(s.r.dx);
-                g += uint32_t(s.g.dx);
-                b += uint32_t(s.b.dx);
+        // The span in runs that stay inside one 64-pixel-wide tile.
+        for (int32_t x = left; x <= right;) {
+            const int32_t runEnd = std::min(right, x | 63);
+            const uint64_t before = pen.plotted;
+            for (; x <= runEnd; ++x) {
+                uint32_t cr = flatR, cg = flatG, cb = flatB;
+                if constexpr (Shaded) {
+                    cr = (r >> 12) & 0xFF;
+                    cg = (g >> 12) & 0xFF;
+                    cb = (b >> 12) & 0xFF;
+                    r += stepR;
+                    g += stepG;
+                    b += stepB;
+                }
+                if constexpr (Depth == 0) {
+                    pen.write(x, y, cr, cg, cb, blend, false);
+                } else {
+                    const uint32_t tu = (u >> 12) & 0xFF;
+                    const uint32_t wu = (tu & keepU) | setU;
+                    const uint32_t wv = ((v >> 12) & keepV) | setV;
+                    const uint32_t at = ((pageY + wv) & 511) << 10;
+                    u += stepU;
+                    v += stepV;
+                    uint16_t t;
+                    if constexpr (Depth == 1)
+                        t = palette[(texels[at | ((pageX + (wu >> 2)) & 1023)] >> ((tu & 3) * 4)) & 0xF];
+                    else if constexpr (Depth == 2)
+                        t = palette[(texels[at | ((pageX + (wu >> 1)) & 1023)] >> ((tu & 1) * 8)) & 0xFF];
+                    else
+                        t = texels[at | ((pageX + wu) & 1023)];
+                    if (t == 0)
+                        continue;
+                    const Rgb c = texelColour(t, cr, cg, cb, raw);
+                    pen.write(x, y, c.r, c.g, c.b, (t & 0x8000) ? blend : 0, t & 0x8000);
+                }
             }
-            if constexpr (Depth == 0) {
-                writePixel(x, y, cr, cg, cb, blend, dither, false);
-            } else {
-                const uint32_t tu = (u >> 12) & 0xFF;
-                const uint32_t wu = (tu & keepU) | setU;
-                const uint32_t wv = ((((v >> 12) & 0xFF) & keepV) | setV);
-                const uint32_t at = ((row + wv) & 511) << 10;
-                u += uint32_t(s.u.dx);
-                v += uint32_t(s.v.dx);
-                uint16_t t;
-                if constexpr (Depth == 1)
-                    t = clut[(pixels[at | ((cmd.pageX + (wu >> 2)) & 1023)] >> ((tu & 3) * 4)) & 0xF];
-                else if constexpr (Depth == 2)
-                    t = clut[(pixels[at | ((cmd.pageX + (wu >> 1)) & 1023)] >> ((tu & 1) * 8)) & 0xFF];
-                else
-                    t = pixels[at | ((cmd.pageX + wu) & 1023)];
-                if (t == 0)
-                    continue;
-                const Rgb c = texelColour(t, cr, cg, cb, raw);
-                writePixel(x, y, c.r, c.g, c.b, (t & 0x8000) ? blend : 0, dither, t & 0x8000);
-            }
+            counts.tiles[(y >> 5) << 4 | runEnd >> 6] += pen.plotted - before;
         }
     }
 }
@@ -326,8 +369,9 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     if (std::abs(dx) >= 1024 || std::abs(dy) >= 512)
         return;
     const int64_t n = std::max(std::abs(dx), std::abs(dy));
+    PixelWriter pen(*this, cmd.dither);
     if (n == 0) {
-        plotPixel(start.x, start.y, start.r, start.g, start.b, cmd.blend, cmd.dither, false);
+        pen.plot(start.x, start.y, start.r, start.g, start.b, cmd.blend, false);
         return;
     }
     auto step = [n](int64_t d) { return (d * (int64_t(1) << 32) + (d < 0 ? 1 - n : n - 1)) / n; };
@@ -342,9 +386,9 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     auto component = [](int32_t accumulator) { return accumulator < 0 ? 0u : accumulator >= 0x100000 ? 255u : uint32_t(accumulator >> 12); };
     for (int64_t i = 0; i <= n; ++i) {
         if (cmd.shaded)
-            plotPixel(int32_t(x >> 32), int32_t(y >> 32), component(r), component(g), component(b), cmd.blend, cmd.dither, false);
+            pen.plot(int32_t(x >> 32), int32_t(y >> 32), component(r), component(g), component(b), cmd.blend, false);
         else
-            plotPixel(int32_t(x >> 32), int32_t(y >> 32), start.r, start.g, start.b, cmd.blend, cmd.dither, false);
+            pen.plot(int32_t(x >> 32), int32_t(y >> 32), start.r, start.g, start.b, cmd.blend, false);
         x += stepX;
         y += stepY;
         r += stepR;
@@ -360,6 +404,7 @@ void Gpu::rasterRectangle(const DrawCmd& cmd)
     takeInExtent(corner.x + cmd.width, corner.y + cmd.height);
     if (cmd.width == 0 || cmd.height == 0)
         return;
+    PixelWriter pen(*this, false);
     // Only the rows and columns inside the drawing area can be plotted.
     const int32_t firstRow = std::max(0, draw.areaY1 - corner.y);
     const int32_t lastRow = std::min(int32_t(cmd.height) - 1, draw.areaY2 - corner.y);
@@ -369,19 +414,24 @@ void Gpu::rasterRectangle(const DrawCmd& cmd)
         const int32_t y = corner.y + i;
         if (skipLines && (y & 1) == skipParity)
             continue;
-        for (int32_t j = firstColumn; j <= lastColumn; ++j) {
-            const int32_t x = corner.x + j;
-            if (cmd.depth == 0) {
-                writePixel(x, y, corner.r, corner.g, corner.b, cmd.blend, false, false);
-                continue;
+        for (int32_t j = firstColumn; j <= lastColumn;) {
+            const int32_t runEnd = std::min(lastColumn, ((corner.x + j) | 63) - corner.x);
+            const uint64_t before = pen.plotted;
+            for (; j <= runEnd; ++j) {
+                const int32_t x = corner.x + j;
+                if (cmd.depth == 0) {
+                    pen.write(x, y, corner.r, corner.g, corner.b, cmd.blend, false);
+                    continue;
+                }
+                const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - j : j)) & 0xFF;
+                const uint32_t v = uint32_t(corner.v + (cmd.flipY ? -i : i)) & 0xFF;
+                const uint16_t t = texel(cmd, u, v);
+                if (t == 0)
+                    continue;
+                const Rgb c = texelColour(t, corner.r, corner.g, corner.b, cmd.raw);
+                pen.write(x, y, c.r, c.g, c.b, (t & 0x8000) ? cmd.blend : 0, t & 0x8000);
             }
-            const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - j : j)) & 0xFF;
-            const uint32_t v = uint32_t(corner.v + (cmd.flipY ? -i : i)) & 0xFF;
-            const uint16_t t = texel(cmd, u, v);
-            if (t == 0)
-                continue;
-            const Rgb c = texelColour(t, corner.r, corner.g, corner.b, cmd.raw);
-            writePixel(x, y, c.r, c.g, c.b, (t & 0x8000) ? cmd.blend : 0, false, t & 0x8000);
+            counts.tiles[(y >> 5) << 4 | (corner.x + runEnd) >> 6] += pen.plotted - before;
         }
     }
 }
