@@ -1,0 +1,134 @@
+#pragma once
+// The one interface through which the host asks about, and changes, the game of the
+// title it runs. Every operation's default means "the title says nothing"; a module
+// overrides what it can answer. The order of the operations is fixed: operation N is the
+// N-th entry of the dispatch table, the destructor first.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Bus;
+struct CameraRebuild;
+struct CapturedTransform;
+struct CaptureRecord;
+struct CarModelAnswer;
+struct DrawCmd;
+class GameEdit;
+struct GameCameraAnswer;
+struct GroundAnswer;
+class HudCanvas;
+struct HudDraw;
+struct HudRead;
+struct SkyRecord;
+struct StageFolder;
+struct SunRecord;
+struct TitleLight;
+struct TitleMemory;
+struct TitleWorld;
+
+// Reads one file of the disc by its path into bytes; false when it cannot.
+using DiscFileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& bytes)>;
+
+struct DiscRequest {
+    enum Kind : uint8_t { nothing = 0, asksForDisc = 1, changing = 2 };
+    uint8_t kind = nothing;
+    std::string text;
+};
+
+// A video-memory area whose uploads the frame builder remembers for paletteFor.
+struct PaletteArea {
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t secondX = 0;
+    uint16_t secondY = 0;
+};
+
+// A display band where the title shows text as pictures; its 16 bytes are the caption
+// reader's to lay out.
+struct CaptionBand {
+    uint8_t bytes[16] = {};
+};
+
+// The camera mode handed to changeGame, and whether the title drew in its last frame.
+struct CameraAsk {
+    uint8_t mode = 0;
+    bool drewLastFrame = false;
+};
+
+class TitleModule {
+public:
+    virtual ~TitleModule();
+    virtual const char* titleName() const;
+    virtual bool claimsDisc(const std::string& serial) const;
+    virtual std::string folder() const;
+    virtual std::string releaseName(const std::string& serial, const DiscFileReader& readFile, std::string& note);
+    virtual DiscRequest discRequest(const Bus& memory, uint32_t request);
+    virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
+    virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
+    virtual std::vector<PaletteArea> paletteAreas() const;
+    virtual bool fogBand(float& a, float& b, float& c, float& d, float& e);
+    virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
+    virtual int partOfCommand(const DrawCmd& command);
+    virtual int routineKindAt(uint32_t codeAddress) const;
+    virtual double spareNumberA() const;
+    virtual double spareNumberB() const;
+    virtual int storePartAt(uint32_t codeAddress) const;
+    virtual bool classifiesPart(int part) const;
+    virtual uint32_t storeTagOf(int part) const;
+    virtual int objectPartAt(uint32_t writerAddress, uint32_t index) const;
+    virtual bool sunRecord(SunRecord& out, float& first, float& second, std::string& reason);
+    virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
+    virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
+    virtual bool describeWorld(const Bus& memory, TitleWorld& world);
+    virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
+                              std::vector<uint8_t>& marks, std::string& reason);
+    virtual bool keepsWorldOverlay() const;
+    virtual void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);
+    // The caller empties the list when the answer is false.
+    virtual bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
+                          std::vector<CarModelAnswer>& parts);
+    virtual bool primitiveColourOp(uint32_t gteCommand, float& first, float& second);
+    virtual bool captureFlagA(const Bus& memory, const CaptureRecord& record);
+    virtual std::string registryPath() const;
+    virtual std::string texturePack() const;
+    virtual std::string moviePacks() const;
+    virtual bool worldStage(const Bus& memory, std::string& folder);
+    virtual bool skyStage(const SkyRecord& sky, std::string& stageName);
+    virtual bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out);
+    virtual bool courseLight(const Bus& memory, TitleLight& out);
+    virtual bool groundFor(const Bus& memory, GroundAnswer& out);
+    virtual bool holdsGround(const StageFolder* stage, uint64_t frame);
+    virtual bool captureFlagB(const Bus& memory, const CaptureRecord& record);
+    virtual bool captureList(const Bus& memory, std::vector<uint32_t>& out);
+    virtual std::string paletteRules() const;
+    virtual std::string effectRules() const;
+    virtual std::string domeDescription() const;
+    virtual std::string courseBindings() const;
+    virtual bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* unusedA, uint32_t unusedB);
+    virtual bool hudNumbers(const HudDraw& draw, HudCanvas& canvas);
+    virtual bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const;
+    virtual std::string hudStatus() const;
+    virtual std::string hudStateName(const uint8_t* bytes, std::size_t size) const;
+    virtual std::string hudReadName(const HudRead& read) const;
+    virtual std::vector<CaptionBand> captionBands(const Bus& memory);
+    virtual bool hasCaptionWords(uint64_t captionKey) const;
+    virtual bool debugCommand(const std::string& arguments, std::string& output);
+    virtual void changeGame(const CameraAsk& ask, GameEdit& edit);
+    virtual void editForModifiers(const std::vector<std::string>& modifiers, GameEdit& edit);
+};
+
+// The registered modules, in registration order (made on first use).
+std::vector<TitleModule*>& titleModules();
+void registerTitleModule(TitleModule* module);
+// The first registered module that claims the serial, or null.
+TitleModule* findTitleModule(const std::string& serial);
+// The module's title name and the serial in brackets, or the serial alone.
+std::string discDisplayText(const std::string& serial);
+
+} // namespace qv

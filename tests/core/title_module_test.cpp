@@ -1,0 +1,65 @@
+#include "core/title_module.h"
+
+#include "console/bus.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class SerialModule : public TitleModule {
+public:
+    SerialModule(std::string serial, const char* name) : serial_(std::move(serial)), name_(name) {}
+    const char* titleName() const override { return name_; }
+    bool claimsDisc(const std::string& serial) const override { return serial == serial_; }
+
+private:
+    std::string serial_;
+    const char* name_;
+};
+
+// Registered as a title's module would be: a static instance, then its registration.
+SerialModule firstModule("TEST-00001", "First");
+SerialModule secondModule("TEST-00001", "Second");
+SerialModule otherModule("TEST-00002", "Other");
+const bool registered = (registerTitleModule(&firstModule), registerTitleModule(&secondModule),
+                         registerTitleModule(&otherModule), true);
+
+TEST(TitleModuleTest, TheFirstRegisteredModuleThatClaimsTheSerialWins)
+{
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(findTitleModule("TEST-00001"), &firstModule);
+    EXPECT_EQ(findTitleModule("TEST-00002"), &otherModule);
+    EXPECT_EQ(findTitleModule("TEST-00003"), nullptr);
+    EXPECT_EQ(findTitleModule("TEST-00001 "), nullptr);
+    EXPECT_EQ(discDisplayText("TEST-00002"), "Other (TEST-00002)");
+    EXPECT_EQ(discDisplayText("TEST-00009"), "TEST-00009");
+}
+
+TEST(TitleModuleTest, DefaultsSayNothing)
+{
+    TitleModule quiet;
+    const Bus bus;
+    EXPECT_STREQ(quiet.titleName(), "");
+    EXPECT_FALSE(quiet.claimsDisc("TEST-00001"));
+    EXPECT_EQ(quiet.folder(), "");
+    std::string note;
+    EXPECT_EQ(quiet.releaseName("TEST-00001", {}, note), "");
+    std::string error;
+    EXPECT_FALSE(quiet.readDirective({"camera", "1"}, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(quiet.discRequest(bus, 0).kind, DiscRequest::nothing);
+    EXPECT_TRUE(quiet.paletteAreas().empty());
+    EXPECT_EQ(quiet.routineKindAt(0x80010000), 0);
+    EXPECT_EQ(quiet.spareNumberA(), 0.0);
+    EXPECT_FALSE(quiet.keepsWorldOverlay());
+    std::vector<uint32_t> list = {1, 2};
+    EXPECT_FALSE(quiet.captureList(bus, list));
+    EXPECT_TRUE(list.empty());
+    std::string output;
+    EXPECT_FALSE(quiet.debugCommand("help", output));
+    EXPECT_EQ(quiet.registryPath(), "");
+}
+
+} // namespace
+} // namespace qv
