@@ -1,5 +1,7 @@
 #include "core/mem_predicate.h"
 
+#include "core/profile_number.h"
+
 #include <cctype>
 
 namespace qv {
@@ -13,44 +15,12 @@ bool isWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal with no leading zero, or 0x and hexadecimal digits; the whole token, within
 // a signed 64-bit number.
 bool conditionNumber(const std::string& token, int64_t& out)
 {
-    if (token.empty())
-        return false;
     uint64_t value = 0;
-    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-        for (std::size_t i = 2; i < token.size(); ++i) {
-            const int d = hexDigit(token[i]);
-            if (d < 0 || value > (uint64_t(INT64_MAX) >> 4))
-                return false;
-            value = value << 4 | uint64_t(d);
-        }
-    } else {
-        if (token.size() > 1 && token[0] == '0')
-            return false;
-        for (char c : token) {
-            if (c < '0' || c > '9')
-                return false;
-            const uint64_t d = uint64_t(c - '0');
-            if (value > (uint64_t(INT64_MAX) - d) / 10)
-                return false;
-            value = value * 10 + d;
-        }
-    }
-    if (value > uint64_t(INT64_MAX))
+    if (!parseUnsignedNumber(token, 0, uint64_t(INT64_MAX), value))
         return false;
     out = int64_t(value);
     return true;
