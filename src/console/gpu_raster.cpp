@@ -19,19 +19,42 @@ uint32_t clampComponent(int32_t value)
     return uint32_t(std::clamp(value, 0, 255));
 }
 
-struct Rgb {
-    uint32_t r, g, b;
-};
+// A pixel on its way to the per-pixel stage: 8-bit red, green and blue, whether it is
+// blended and whether it sets the mask bit; or transparent.
+constexpr uint32_t blendedPixel = 1u << 24;
+constexpr uint32_t maskedPixel = 1u << 25;
+constexpr uint32_t transparentPixel = 1u << 31;
 
-// A texel's colour, modulated by the primitive's colour (128 leaves it as it is) unless
-// the primitive is raw.
-inline Rgb texelColour(uint16_t t, uint32_t r, uint32_t g, uint32_t b, bool raw)
+uint32_t packPixel(uint32_t r, uint32_t g, uint32_t b)
 {
-    const uint32_t tr = (t & 0x1F) << 3, tg = ((t >> 5) & 0x1F) << 3, tb = ((t >> 10) & 0x1F) << 3;
+    return r | g << 8 | b << 16;
+}
+
+// Modulation of a texel's 5-bit component t by the primitive's component c (128 leaves
+// it as it is): min(255, (t * 8 * c) >> 7), looked up at c << 5 | t.
+struct ModulationTable {
+    uint8_t values[256 * 32];
+    constexpr ModulationTable() : values()
+    {
+        for (uint32_t c = 0; c < 256; ++c)
+            for (uint32_t t = 0; t < 32; ++t)
+                values[c << 5 | t] = uint8_t(std::min<uint32_t>(255, (t * 8 * c) >> 7));
+    }
+};
+constexpr ModulationTable modulation;
+
+// A texel's colour, modulated unless the primitive is raw; texels with bit 15 are
+// blended and set the mask bit.
+[[gnu::always_inline]] inline uint32_t texelPixel(uint16_t t, uint32_t r, uint32_t g, uint32_t b, bool raw)
+{
+    if (t == 0)
+        return transparentPixel;
+    const uint32_t flags = (t & 0x8000) ? blendedPixel | maskedPixel : 0;
+    const uint32_t tr = t & 0x1F, tg = (t >> 5) & 0x1F, tb = (t >> 10) & 0x1F;
     if (raw)
-        return {tr, tg, tb};
-    return {std::min<uint32_t>(255, (tr * r) >> 7), std::min<uint32_t>(255, (tg * g) >> 7),
-            std::min<uint32_t>(255, (tb * b) >> 7)};
+        return packPixel(tr << 3, tg << 3, tb << 3) | flags;
+    return packPixel(modulation.values[r << 5 | tr], modulation.values[g << 5 | tg], modulation.values[b << 5 | tb]) |
+           flags;
 }
 
 int64_t floorDiv(int64_t a, int64_t b)
@@ -85,27 +108,37 @@ struct Gpu::TriangleSetup {
     uint32_t flatR, flatG, flatB;
 };
 
-// The per-pixel stage of one draw, with the GPU's state held in locals while it runs
-// and its counts added back when it ends. Past the dither the components are worked in
-// their five kept bits: the blend equations scaled down by 8 give the same results.
+// The per-pixel stage of one draw, run over a run of packed pixels on one row inside
+// the drawing area, with the GPU's state held in locals and its counts added back when
+// the draw ends. Past the dither the components are worked in their five kept bits: the
+// blend equations scaled down by 8 give the same results.
 struct Gpu::PixelWriter {
+    using RunFunction = void (*)(PixelWriter& pen, int32_t x, int32_t y, const uint32_t* run, int32_t count);
+
     Gpu& gpu;
     uint16_t* const pixels;
     uint32_t* const uploadMap;
     int32_t* const provenanceMap;
     const int32_t provenanceId;
-    const bool dither;
     const bool maskCheck;
     const uint16_t forcedMask;
+    RunFunction runFunction;
     uint64_t plotted = 0;
     uint64_t black = 0;
     uint64_t refused = 0;
 
-    PixelWriter(Gpu& unit, bool dithered)
+    PixelWriter(Gpu& unit, bool dither, uint32_t blend)
         : gpu(unit), pixels(unit.vram.data()), uploadMap(unit.uploadMap), provenanceMap(unit.provenanceMap.get()),
-          provenanceId(unit.provenanceId), dither(dithered), maskCheck(unit.draw.maskCheck),
+          provenanceId(unit.provenanceId), maskCheck(unit.draw.maskCheck),
           forcedMask(unit.draw.maskSet ? 0x8000 : 0)
     {
+        static constexpr RunFunction functions[2][5] = {
+            {&PixelWriter::writeRun<false, 0>, &PixelWriter::writeRun<false, 1>, &PixelWriter::writeRun<false, 2>,
+             &PixelWriter::writeRun<false, 3>, &PixelWriter::writeRun<false, 4>},
+            {&PixelWriter::writeRun<true, 0>, &PixelWriter::writeRun<true, 1>, &PixelWriter::writeRun<true, 2>,
+             &PixelWriter::writeRun<true, 3>, &PixelWriter::writeRun<true, 4>},
+        };
+        runFunction = functions[dither ? 1 : 0][blend <= 4 ? blend : 0];
     }
     ~PixelWriter()
     {
@@ -114,74 +147,92 @@ struct Gpu::PixelWriter {
         gpu.counts.maskRefused += refused;
     }
 
-    // Drawing area and skipped lines first, then the pixel.
-    void plot(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode, bool maskBit)
+    // Writes count pixels from (x, y) rightwards, all in one 64-pixel tile, and counts
+    // those plotted in the tile.
+    void write(int32_t x, int32_t y, const uint32_t* run, int32_t count)
+    {
+        const uint64_t before = plotted;
+        runFunction(*this, x, y, run, count);
+        gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += plotted - before;
+    }
+
+    // One pixel anywhere: the drawing area and skipped lines first.
+    void plot(int32_t x, int32_t y, uint32_t pixel)
     {
         const GpuDrawState& draw = gpu.draw;
         if (x < draw.areaX1 || x > draw.areaX2 || y < draw.areaY1 || y > draw.areaY2)
             return;
         if (gpu.skipLines && (y & 1) == gpu.skipParity)
             return;
-        const uint64_t before = plotted;
-        write(x, y, r, g, b, blendCode, maskBit);
-        gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += plotted - before;
+        write(x, y, &pixel, 1);
     }
 
-    // A pixel known to be inside the drawing area and on a drawn line; the caller counts
-    // it in its tile.
-    [[gnu::always_inline]] void write(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b, uint32_t blendCode,
-                                      bool maskBit)
+    template <bool Dither, int Blend>
+    static void writeRun(PixelWriter& pen, int32_t x, int32_t y, const uint32_t* run, int32_t count)
     {
-        const uint32_t index = Vram::index(uint32_t(x), uint32_t(y));
-        const uint32_t old = pixels[index];
-        if (maskCheck && (old & 0x8000)) {
-            ++refused;
-            return;
-        }
-        if (dither) {
-            const int32_t offset = ditherOffsets[y & 3][x & 3];
-            r = clampComponent(int32_t(r) + offset);
-            g = clampComponent(int32_t(g) + offset);
-            b = clampComponent(int32_t(b) + offset);
-        }
-        r >>= 3;
-        g >>= 3;
-        b >>= 3;
-        if (blendCode != 0) {
-            const uint32_t br = old & 0x1F;
-            const uint32_t bg = (old >> 5) & 0x1F;
-            const uint32_t bb = (old >> 10) & 0x1F;
-            switch (blendCode) {
-            case 1:
-                r = (br + r) >> 1;
-                g = (bg + g) >> 1;
-                b = (bb + b) >> 1;
-                break;
-            case 2:
-                r = std::min(31u, br + r);
-                g = std::min(31u, bg + g);
-                b = std::min(31u, bb + b);
-                break;
-            case 3:
-                r = br > r ? br - r : 0;
-                g = bg > g ? bg - g : 0;
-                b = bb > b ? bb - b : 0;
-                break;
-            default:
-                r = std::min(31u, br + (r >> 2));
-                g = std::min(31u, bg + (g >> 2));
-                b = std::min(31u, bb + (b >> 2));
-                break;
+        // Locals, so that the stores into video memory and the maps do not make the
+        // compiler read the writer's fields again for every pixel.
+        uint16_t* const vram = pen.pixels;
+        uint32_t* const uploads = pen.uploadMap;
+        int32_t* const provenance = pen.provenanceMap;
+        const int32_t id = pen.provenanceId;
+        const bool check = pen.maskCheck;
+        const uint32_t forced = pen.forcedMask;
+        uint64_t plottedHere = 0, blackHere = 0, refusedHere = 0;
+        const uint32_t rowBase = Vram::index(0, uint32_t(y));
+        const int8_t* offsets = ditherOffsets[y & 3];
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t entry = run[i];
+            if (entry & transparentPixel)
+                continue;
+            const uint32_t index = rowBase | (uint32_t(x + i) & 1023);
+            const uint32_t old = vram[index];
+            if (check && (old & 0x8000)) {
+                ++refusedHere;
+                continue;
             }
+            uint32_t r = entry & 0xFF, g = (entry >> 8) & 0xFF, b = (entry >> 16) & 0xFF;
+            if constexpr (Dither) {
+                const int32_t offset = offsets[(x + i) & 3];
+                r = clampComponent(int32_t(r) + offset);
+                g = clampComponent(int32_t(g) + offset);
+                b = clampComponent(int32_t(b) + offset);
+            }
+            r >>= 3;
+            g >>= 3;
+            b >>= 3;
+            if (Blend != 0 && (entry & blendedPixel)) {
+                const uint32_t br = old & 0x1F, bg = (old >> 5) & 0x1F, bb = (old >> 10) & 0x1F;
+                if constexpr (Blend == 1) {
+                    r = (br + r) >> 1;
+                    g = (bg + g) >> 1;
+                    b = (bb + b) >> 1;
+                } else if constexpr (Blend == 2) {
+                    r = std::min(31u, br + r);
+                    g = std::min(31u, bg + g);
+                    b = std::min(31u, bb + b);
+                } else if constexpr (Blend == 3) {
+                    r = br > r ? br - r : 0;
+                    g = bg > g ? bg - g : 0;
+                    b = bb > b ? bb - b : 0;
+                } else {
+                    r = std::min(31u, br + (r >> 2));
+                    g = std::min(31u, bg + (g >> 2));
+                    b = std::min(31u, bb + (b >> 2));
+                }
+            }
+            const uint32_t colour = b << 10 | g << 5 | r;
+            ++plottedHere;
+            blackHere += colour == 0;
+            if (uploads)
+                uploads[index] = 0;
+            vram[index] = uint16_t(colour | ((entry & maskedPixel) ? 0x8000 : forced));
+            if (provenance)
+                provenance[index] = id;
         }
-        const uint32_t colour = b << 10 | g << 5 | r;
-        ++plotted;
-        black += colour == 0;
-        if (uploadMap)
-            uploadMap[index] = 0;
-        pixels[index] = uint16_t(colour | (maskBit ? 0x8000 : forcedMask));
-        if (provenanceMap)
-            provenanceMap[index] = provenanceId;
+        pen.plotted += plottedHere;
+        pen.black += blackHere;
+        pen.refused += refusedHere;
     }
 };
 
@@ -293,8 +344,7 @@ void Gpu::rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2)
 template <int Depth, bool Shaded>
 void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
 {
-    PixelWriter pen(*this, cmd.dither);
-    const uint32_t blend = cmd.blend;
+    PixelWriter pen(*this, cmd.dither, cmd.blend);
     const bool raw = cmd.raw;
     const uint32_t pageX = cmd.pageX;
     const uint32_t pageY = cmd.pageY;
@@ -304,9 +354,10 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
     const uint32_t setV = uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3;
     const uint32_t stepR = uint32_t(s.r.dx), stepG = uint32_t(s.g.dx), stepB = uint32_t(s.b.dx);
     const uint32_t stepU = uint32_t(s.u.dx), stepV = uint32_t(s.v.dx);
-    const uint32_t flatR = s.flatR, flatG = s.flatG, flatB = s.flatB;
+    const uint32_t flat = packPixel(s.flatR, s.flatG, s.flatB);
     const uint16_t* texels = vram.data();
     const uint16_t* palette = clut;
+    uint32_t run[64];
     for (int32_t y = s.ymin; y <= s.ymax; ++y) {
         if (skipLines && (y & 1) == skipParity)
             continue;
@@ -318,10 +369,9 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
         uint32_t u = s.u.at(left, y), v = s.v.at(left, y);
         // The span in runs that stay inside one 64-pixel-wide tile.
         for (int32_t x = left; x <= right;) {
-            const int32_t runEnd = std::min(right, x | 63);
-            const uint64_t before = pen.plotted;
-            for (; x <= runEnd; ++x) {
-                uint32_t cr = flatR, cg = flatG, cb = flatB;
+            const int32_t count = std::min(right, x | 63) - x + 1;
+            for (int32_t i = 0; i < count; ++i) {
+                uint32_t cr = s.flatR, cg = s.flatG, cb = s.flatB;
                 if constexpr (Shaded) {
                     cr = (r >> 12) & 0xFF;
                     cg = (g >> 12) & 0xFF;
@@ -331,7 +381,7 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                     b += stepB;
                 }
                 if constexpr (Depth == 0) {
-                    pen.write(x, y, cr, cg, cb, blend, false);
+                    run[i] = (Shaded ? packPixel(cr, cg, cb) : flat) | blendedPixel;
                 } else {
                     const uint32_t tu = (u >> 12) & 0xFF;
                     const uint32_t wu = (tu & keepU) | setU;
@@ -346,13 +396,11 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                         t = palette[(texels[at | ((pageX + (wu >> 1)) & 1023)] >> ((tu & 1) * 8)) & 0xFF];
                     else
                         t = texels[at | ((pageX + wu) & 1023)];
-                    if (t == 0)
-                        continue;
-                    const Rgb c = texelColour(t, cr, cg, cb, raw);
-                    pen.write(x, y, c.r, c.g, c.b, (t & 0x8000) ? blend : 0, t & 0x8000);
+                    run[i] = texelPixel(t, cr, cg, cb, raw);
                 }
             }
-            counts.tiles[(y >> 5) << 4 | runEnd >> 6] += pen.plotted - before;
+            pen.write(x, y, run, count);
+            x += count;
         }
     }
 }
@@ -368,10 +416,11 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     const int64_t dy = end.y - start.y;
     if (std::abs(dx) >= 1024 || std::abs(dy) >= 512)
         return;
+    PixelWriter pen(*this, cmd.dither, cmd.blend);
+    const uint32_t flat = packPixel(start.r, start.g, start.b) | blendedPixel;
     const int64_t n = std::max(std::abs(dx), std::abs(dy));
-    PixelWriter pen(*this, cmd.dither);
     if (n == 0) {
-        pen.plot(start.x, start.y, start.r, start.g, start.b, cmd.blend, false);
+        pen.plot(start.x, start.y, flat);
         return;
     }
     auto step = [n](int64_t d) { return (d * (int64_t(1) << 32) + (d < 0 ? 1 - n : n - 1)) / n; };
@@ -383,12 +432,13 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     const int32_t stepG = int32_t((end.g - start.g) * 4096 / n);
     const int32_t stepB = int32_t((end.b - start.b) * 4096 / n);
     int32_t r = start.r * 4096 + 2048, g = start.g * 4096 + 2048, b = start.b * 4096 + 2048;
-    auto component = [](int32_t accumulator) { return accumulator < 0 ? 0u : accumulator >= 0x100000 ? 255u : uint32_t(accumulator >> 12); };
+    auto component = [](int32_t accumulator) {
+        return accumulator < 0 ? 0u : accumulator >= 0x100000 ? 255u : uint32_t(accumulator >> 12);
+    };
     for (int64_t i = 0; i <= n; ++i) {
-        if (cmd.shaded)
-            pen.plot(int32_t(x >> 32), int32_t(y >> 32), component(r), component(g), component(b), cmd.blend, false);
-        else
-            pen.plot(int32_t(x >> 32), int32_t(y >> 32), start.r, start.g, start.b, cmd.blend, false);
+        const uint32_t pixel =
+            cmd.shaded ? packPixel(component(r), component(g), component(b)) | blendedPixel : flat;
+        pen.plot(int32_t(x >> 32), int32_t(y >> 32), pixel);
         x += stepX;
         y += stepY;
         r += stepR;
@@ -404,34 +454,32 @@ void Gpu::rasterRectangle(const DrawCmd& cmd)
     takeInExtent(corner.x + cmd.width, corner.y + cmd.height);
     if (cmd.width == 0 || cmd.height == 0)
         return;
-    PixelWriter pen(*this, false);
+    PixelWriter pen(*this, false, cmd.blend);
     // Only the rows and columns inside the drawing area can be plotted.
     const int32_t firstRow = std::max(0, draw.areaY1 - corner.y);
     const int32_t lastRow = std::min(int32_t(cmd.height) - 1, draw.areaY2 - corner.y);
     const int32_t firstColumn = std::max(0, draw.areaX1 - corner.x);
     const int32_t lastColumn = std::min(int32_t(cmd.width) - 1, draw.areaX2 - corner.x);
+    const uint32_t flat = packPixel(corner.r, corner.g, corner.b) | blendedPixel;
+    uint32_t run[64];
     for (int32_t i = firstRow; i <= lastRow; ++i) {
         const int32_t y = corner.y + i;
         if (skipLines && (y & 1) == skipParity)
             continue;
         for (int32_t j = firstColumn; j <= lastColumn;) {
-            const int32_t runEnd = std::min(lastColumn, ((corner.x + j) | 63) - corner.x);
-            const uint64_t before = pen.plotted;
-            for (; j <= runEnd; ++j) {
-                const int32_t x = corner.x + j;
+            const int32_t x = corner.x + j;
+            const int32_t count = std::min(lastColumn - j, (x | 63) - x) + 1;
+            for (int32_t k = 0; k < count; ++k) {
                 if (cmd.depth == 0) {
-                    pen.write(x, y, corner.r, corner.g, corner.b, cmd.blend, false);
+                    run[k] = flat;
                     continue;
                 }
-                const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - j : j)) & 0xFF;
+                const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - (j + k) : j + k)) & 0xFF;
                 const uint32_t v = uint32_t(corner.v + (cmd.flipY ? -i : i)) & 0xFF;
-                const uint16_t t = texel(cmd, u, v);
-                if (t == 0)
-                    continue;
-                const Rgb c = texelColour(t, corner.r, corner.g, corner.b, cmd.raw);
-                pen.write(x, y, c.r, c.g, c.b, (t & 0x8000) ? cmd.blend : 0, t & 0x8000);
+                run[k] = texelPixel(texel(cmd, u, v), corner.r, corner.g, corner.b, cmd.raw);
             }
-            counts.tiles[(y >> 5) << 4 | (corner.x + runEnd) >> 6] += pen.plotted - before;
+            pen.write(x, y, run, count);
+            j += count;
         }
     }
 }
