@@ -296,4 +296,12 @@ TEST_F(CpuTest, MovesCarryRegisterTags)
     EXPECT_EQ(cpu.tags[10], 0u);
 }
 
+TEST_F(CpuTest, CoprocessorTwoMovesReachTheGte)
+{
+    program({mtc2(1, 30), mfc2(2, 31), nop});
+    cpu.regs[1] = 1;
+    run(3);
+    EXPECT_EQ(cpu.regs[2], 31u);
+}
+
 } // namespace
