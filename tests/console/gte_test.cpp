@@ -181,12 +181,45 @@ TEST_F(GteTest, MacOverflowFlagsBothWays)
     camera(0x7FFFFFFF, INT32_MIN, 0x1000, 0x1000);
     vector(0, 0x7FFF, -0x7FFF, 0);
     gte.writeControl(0, 0x7FFF);
-    gte.writeControl(2, 0x7FFF << 16 >> 16 | 0x1000 << 16); // RT22 = 0x7FFF, RT23 = 0x1000
+    gte.writeControl(2, 0x7FFF | 0x1000 << 16); // RT22 = 0x7FFF, RT23 = 0x1000
     const uint32_t flags = gte.execute(command(RTPS));
     EXPECT_NE(flags & flagMac1Positive, 0u);
     EXPECT_NE(flags & (1u << 26), 0u) << "MAC2-";
     EXPECT_NE(flags & Gte::flagError, 0u);
     EXPECT_EQ(flags & flagMac1Negative, 0u);
+}
+
+TEST_F(GteTest, EveryMacRowOverflowsBothWays)
+{
+    for (int n = 0; n < 3; ++n)
+        gte.writeControl(5 + n, 0x7FFFFFFF);
+    gte.writeControl(0, 0x7FFF);
+    gte.writeControl(2, 0x7FFF);
+    gte.writeControl(4, 0x7FFF);
+    vector(0, 0x7FFF, 0x7FFF, 0x7FFF);
+    EXPECT_EQ(gte.execute(command(MVMVA)),
+              Gte::flagError | 0x70000000u | flagIr1 | flagIr2 | flagIr3);
+    for (int n = 0; n < 3; ++n)
+        gte.writeControl(5 + n, uint32_t(INT32_MIN));
+    vector(0, -0x8000, -0x8000, -0x8000);
+    EXPECT_EQ(gte.execute(command(MVMVA)),
+              Gte::flagError | 0x0E000000u | flagIr1 | flagIr2 | flagIr3);
+}
+
+TEST_F(GteTest, DepthCueOfAVertexSaturatesIr0)
+{
+    struct Case {
+        int16_t dqa;
+        int32_t ir0;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{0x100, 0x1000, 0}, Case{0x101, 0x1000, Gte::flagIr0}, Case{-1, 0, Gte::flagIr0}}) {
+        gte.reset();
+        camera(0, 0, 1000, 1000);
+        gte.writeControl(27, uint32_t(int32_t(c.dqa)));
+        EXPECT_EQ(gte.execute(command(RTPS)), c.flags) << c.dqa;
+        EXPECT_EQ(data(8), c.ir0) << c.dqa;
+    }
 }
 
 TEST_F(GteTest, NclipSignsTheWindingAndFlagsOverflow)
