@@ -146,6 +146,17 @@ TEST_F(SystemTest, VblankComesEveryFrameOfCycles)
     EXPECT_EQ(sys.frameCounter, 4u);
 }
 
+TEST_F(SystemTest, PadBytesCompleteInTheTickAndRaiseTheSerialInterrupt)
+{
+    bus.write16(0x1F80104A, 0x1003);
+    bus.write8(0x1F801040, 0x01);
+    sys.tick(339, true);
+    EXPECT_EQ(sys.interruptStatus & 0x80, 0u);
+    sys.tick(1, true);
+    EXPECT_EQ(sys.interruptStatus & 0x80, 0x80u);
+    EXPECT_EQ(bus.read8(0x1F801040), 0xFFu);
+}
+
 TEST(FrameMarkTest, ALongSliceRunsOneFrameAtATime)
 {
     qv::FrameMark mark;
