@@ -281,6 +281,10 @@ TEST_F(GteTest, MvmvaVariants)
     EXPECT_EQ(gte.execute(command(MVMVA, true, false, 0, 1, 2)), Gte::flagError | flagIr1);
     EXPECT_EQ(data(25), 1);
     EXPECT_EQ(data(9), 1);
+    // A far colour past the 44-bit range flags its row's MAC, and still drops out.
+    gte.writeControl(21, 0x7FFFFFFF);
+    EXPECT_EQ(gte.execute(command(MVMVA, true, false, 0, 1, 2)), Gte::flagError | flagMac1Positive | flagIr1);
+    EXPECT_EQ(data(25), 1);
 
     // The fourth matrix: rows (-R·16, R·16, IR0), (RT13 ×3), (RT22 ×3).
     gte.writeData(6, colour(2, 0, 0, 0));
