@@ -14,6 +14,7 @@
 namespace qv {
 
 struct BackendHoldRow;
+struct ModeKeyRow;
 
 enum class SettingSource : uint8_t {
     Default = 0,
@@ -110,6 +111,17 @@ public:
     std::string configCopyOf(const std::string& filePath) const;
     void fileMade(const std::string& filePath);
 
+    // Changes while the title runs: a value set in memory, and the held mode and HUD words.
+    // setInMemory refuses (false) a key the mode in force fixes.
+    bool setInMemory(const std::string& key, const std::string& value);
+    const ModeKeyRow* fixedRow(const std::string& key) const;
+    std::string fixedNote(const std::string& key) const;
+    bool takeModeWord(const std::string& word, std::string* usage);
+    bool takeHudWord(const std::string& word, std::string* usage);
+    std::string hudInForce() const;
+    std::string describeModes() const;
+    std::string describeHud() const;
+
     // Plain-text descriptions of the store.
     std::string describeFiles() const;
     std::string keySource(const std::string& key) const;
@@ -119,6 +131,9 @@ public:
 private:
     SettingSource sourceOf(const std::string& key) const;
 };
+
+// The current name of a key an older build used, else the key itself.
+std::string canonicalKey(const std::string& key);
 
 // Reads the settings files again into a scratch store that carries over the run's members,
 // and moves it into `inForce` only when the reading succeeded.

@@ -1,0 +1,114 @@
+// The host setup's own debug commands and the hook that runs before every command.
+
+#include "app/debug_host.h"
+#include "app/host_setup.h"
+#include "app/settings_modifiers.h"
+
+namespace qv {
+
+namespace {
+
+using Handler = std::function<bool(const std::string&, std::string*)>;
+
+// A report whose subject lives in another part of the host; without it the reply says so.
+Handler reportOf(HostSetup* host, Handler HostHooks::*report, const char* missing)
+{
+    return [host, report, missing](const std::string& arguments, std::string* reply) {
+        if (host->hooks.*report)
+            return (host->hooks.*report)(arguments, reply);
+        *reply = missing;
+        return true;
+    };
+}
+
+std::string modifiersReport(const HostSetup& host)
+{
+    const std::vector<std::string>& names = host.profile.modifierNames;
+    if (names.empty())
+        return "this title has no modifiers (no `modifier` lines in its profile)\n";
+    std::string text = "modifiers in force: " + modifiersInForce(names, host.settings) + "\n";
+    for (const std::string& key : strayModifierKeys(names, host.settings))
+        text += "  the settings name " + key + ", which is no row of this title's: it does nothing\n";
+    return text;
+}
+
+} // namespace
+
+void HostSetup::addCommands(DebugHost& host)
+{
+    HostSetup* self = this;
+    host.beforeCommand = [self] { self->recall("a command on the debug port"); };
+    auto add = [&host](const char* name, const char* help, Handler handler) {
+        host.commands.push_back({name, help, std::move(handler)});
+    };
+    add("threads",
+        "who makes the world's pictures: the pictures' thread, how often the renderer was lent and what this thread "
+        "waited for it (docs/RENDER_THREAD); `threads stall MS`: the pictures' loop made to stand still that long "
+        "once, the renderer in hand - the watchdog's control (not in a distribution); `threads reach`: this thread "
+        "made to reach the backend once without asking for the renderer first, at the next lend - the control for "
+        "the renderer being taken back all the same",
+        reportOf(self, &HostHooks::threads, "no pictures' thread in this host\n"));
+    add("world",
+        "modern.world: the title's steps, what is drawn between them, cuts, the bodies placed, and why a refresh is "
+        "the game's; `world steps`: the two steps kept, as the title described them; `world streaks`: the lamps' "
+        "streak quads; `world prims`: the title's effects' primitives, as a display list prints them; "
+        "`world dial [N V]`: the stage's lamp dials, held at V while the world runs",
+        reportOf(self, &HostHooks::world, "no modern world in this host\n"));
+    add("stage", "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)",
+        reportOf(self, &HostHooks::stage, "no stage in this host\n"));
+    add("display",
+        "[modes]  the display's mode under the window - set, wanted, put back - and `modes` what the monitor offers "
+        "(app/display_mode)",
+        [self](const std::string& arguments, std::string* reply) {
+            return self->display.displayCommand(arguments, *reply);
+        });
+    add("perf",
+        "[save PATH]  the performance kept: what each frame and present took and what the display did with them "
+        "(app/perf_record); save: what is kept, to PATH (tools/perf reads it)",
+        [self](const std::string& arguments, std::string* reply) {
+            if (!arguments.starts_with("save ")) {
+                *reply = self->hooks.perfSummary ? self->hooks.perfSummary() : "no performance record in this host\n";
+                return true;
+            }
+            const std::string path = arguments.substr(5);
+            std::string reason = "no performance record in this host";
+            if (!self->hooks.perfSave || !self->hooks.perfSave(path, reason)) {
+                *reply = reason;
+                return false;
+            }
+            *reply = "wrote " + path + "\n";
+            return true;
+        });
+    add("changes",
+        "the title's changes to its own game this run (`modern.camera`; TitleModule::changeGame, core/game_edit): "
+        "stores, refusals, what is standing, and the title's own line",
+        reportOf(self, &HostHooks::changes, "no title module for this disc\n"));
+    add("modifiers",
+        "the title's modifiers (core/title_facts, docs/MODIFIERS): which are in force and what the settings say, "
+        "each one's parameters, and what its module's editor has done",
+        [self](const std::string&, std::string* reply) {
+            *reply = modifiersReport(*self);
+            return true;
+        });
+    add("disc",
+        "the disc in the drive, what its game says about its disc, and the player's change of discs when it asks "
+        "for another (app/disc_change)",
+        reportOf(self, &HostHooks::disc, "no machine\n"));
+    add("title", "ARGS...  a diagnostic of the title module's own (TitleModule::debugCommand; `title help`)",
+        [self](const std::string& arguments, std::string* reply) {
+            if (!self->titleModule) {
+                *reply = "no title module for this disc";
+                return false;
+            }
+            std::vector<std::string> words;
+            size_t at = 0;
+            while ((at = arguments.find_first_not_of(' ', at)) != std::string::npos) {
+                const size_t end = arguments.find(' ', at);
+                words.push_back(arguments.substr(at, end - at));
+                at = end;
+            }
+            return self->titleModule->debugCommand(words, *reply);
+        });
+}
+
+} // namespace qv

@@ -1,0 +1,160 @@
+#include "app/host_setup.h"
+
+#include "app/host_window.h"
+#include "app/mode_words.h"
+#include "app/settings_stamp.h"
+#include "console/system.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+bool readWholeNumber(const std::string& text, int32_t& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0')
+        return false;
+    out = int32_t(number);
+    return true;
+}
+
+} // namespace
+
+HostSetup::HostSetup() = default;
+HostSetup::~HostSetup() = default;
+
+int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
+{
+    if (index >= args.size())
+        return 0;
+    const std::string& option = args[index];
+    const bool hasValue = index + 1 < args.size();
+    const std::string value = hasValue ? args[index + 1] : std::string();
+    struct TextOption {
+        const char* name;
+        std::string* field;
+    };
+    const TextOption textOptions[] = {
+        {"--settings", &settingsPath},       {"--profile", &profileName},
+        {"--renderer", &rendererOverride},   {"--mode", &modeOption},
+        {"--user-dir", &userDirOption},      {"--record-input", &recordInputPath},
+        {"--replay-input", &replayInputPath},
+    };
+    for (const TextOption& text : textOptions) {
+        if (option != text.name)
+            continue;
+        if (!hasValue)
+            return 0;
+        *text.field = value;
+        return 2;
+    }
+    if (option == "--memcard") {
+        if (!hasValue)
+            return 0;
+        memcardPath = value;
+        memcardGiven = true;
+        return 2;
+    }
+    if (option == "--window") {
+        if (index + 2 >= args.size())
+            return 0;
+        int32_t width = 0, height = 0;
+        readWholeNumber(args[index + 1], width);
+        readWholeNumber(args[index + 2], height);
+        display.commandWidth = width;
+        display.commandHeight = height;
+        return 3;
+    }
+    if (option == "--scale") {
+        if (!hasValue)
+            return 0;
+        int32_t scale = 4;
+        if (readWholeNumber(value, scale))
+            display.scale = scale;
+        return 2;
+    }
+    if (option == "--input-history") {
+        inputHistory = true;
+        return 1;
+    }
+    if (option == "--fullscreen") {
+        display.fullscreenOverride = hasValue && !value.starts_with("-") ? value : "borderless";
+        return 1;
+    }
+    return 0;
+}
+
+bool HostSetup::readSettings(std::string& reason)
+{
+    const std::string mainPath = settingsPath.empty() ? std::string("settings.ini") : settingsPath;
+    if (!modeOption.empty())
+        settings.heldMode = normalizeModeWord(modeOption);
+    settings.configFolder = configFolder;
+    if (settingsInUserFolder)
+        settings.onCopied = stampBuild;
+    bool created = false;
+    if (!settings.load(mainPath, reason, &created))
+        return false;
+    std::printf("%s\n", settingsSummary(settings, created).c_str());
+    for (const std::string& note : settings.notes)
+        std::printf("settings: %s\n", note.c_str());
+    if (hooks.applyInputSettings)
+        hooks.applyInputSettings();
+    return true;
+}
+
+bool HostSetup::rereadSettings(std::string& reason)
+{
+    return qv::rereadSettings(settings, reason);
+}
+
+void HostSetup::takeWindow(HostWindow& hostWindow)
+{
+    window = &hostWindow;
+    display.takeWindow(hostWindow);
+}
+
+void HostSetup::applyDisplayOutput()
+{
+    DisplaySettings& out = display.settings;
+    out.fullscreen = settings.getString("display.fullscreen", "off");
+    out.output = settings.getString("display.output", "desktop");
+    out.width = settings.getInt("display.width", 0);
+    out.height = settings.getInt("display.height", 0);
+    auto size = settings.values.find("debug.render_size");
+    if (size != settings.values.end())
+        out.renderSize = size->second;
+    else
+        out.renderSize.reset();
+    display.applyDisplayOutput();
+}
+
+void HostSetup::recall(const char* reason)
+{
+    if (hooks.recall)
+        hooks.recall(reason);
+}
+
+uint64_t HostSetup::frameNumber() const
+{
+    return machine ? machine->frameCounter : 0;
+}
+
+const uint8_t* HostSetup::consoleRam() const
+{
+    return machine && !machine->bus.ram.empty() ? machine->bus.ram.data() : nullptr;
+}
+
+bool HostSetup::worldViewHolds() const
+{
+    const uint8_t* ram = consoleRam();
+    return profile.worldView && ram && profile.worldView(ram);
+}
+
+} // namespace qv

@@ -1,0 +1,124 @@
+#pragma once
+
+// The host's one object of state around the running title: the settings store, the title's
+// facts and module, the renderer set, the command line's host options, the display output,
+// the advanced stage and the aspect. Main fills it during start-up; the frame work, the host
+// keys and the debug commands call its operations. Main thread only.
+
+#include "app/advanced_stage.h"
+#include "app/display_output.h"
+#include "app/graphics_settings.h"
+#include "app/presentation.h"
+#include "app/title_link.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class DebugHost;
+class HostSetup;
+class HostWindow;
+class IRenderer;
+class System;
+
+// What other parts of the host give the host setup once they exist; each may stay empty.
+struct HostHooks {
+    // Takes the renderer back from the pictures' thread; the text names the caller.
+    std::function<void(const char* reason)> recall;
+    // Makes the build's backends in set order: classic, canvas, d3d11, d3d12.
+    std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> makeRenderers;
+    // Reads the controls files again; the keys report, possibly empty.
+    std::function<std::string()> reloadControls;
+    std::function<void()> applyInputSettings;
+    // Hands the vblank's frame record to a renderer that just became current.
+    std::function<void(IRenderer&)> takeLastFrame;
+    // The reports of the debug commands whose subjects live elsewhere; an empty one says
+    // that this host has none.
+    std::function<bool(const std::string& arguments, std::string* reply)> threads, world, stage, changes, disc;
+    std::function<std::string()> perfSummary;
+    // Writes what the performance record keeps to a new file.
+    std::function<bool(const std::string& path, std::string& reason)> perfSave;
+};
+
+class HostSetup {
+public:
+    HostSetup();
+    ~HostSetup();
+    HostSetup(const HostSetup&) = delete;
+    HostSetup& operator=(const HostSetup&) = delete;
+
+    GraphicsSettings settings;
+    TitleFacts profile;
+    TitleLink* titleModule = nullptr;
+    std::string titleName;
+    Presentation presentation;
+    std::string settingsPath;
+    std::string profileName;
+    std::string rendererOverride;   // "--renderer", or the last explicit choice
+    std::string userDirOption;
+    std::string configFolder;
+    bool settingsInUserFolder = false;
+    std::string modeOption;
+    std::string memcardPath = "save.bin";
+    bool memcardGiven = false;
+    std::filesystem::path memcardFolder;
+    std::vector<std::string> arguments;
+    std::string recordInputPath;
+    std::string replayInputPath;
+    bool inputHistory = false;
+    // "--window", "--scale" and "--fullscreen" live here with the display mode.
+    DisplayOutput display;
+    bool wideInForce = false;
+    double aspectInForce = 1.0;
+    double windowAspect = 1.0;
+    AdvancedStageState stage;
+    bool noStageFolder = false;
+    double stageCheckMs = -1;
+    double stageDecideMs = -1;
+    double stageApplyMs = -1;
+    System* machine = nullptr;
+    HostWindow* window = nullptr;
+    std::string d3d12Refusal;
+    HostHooks hooks;
+
+    // Start-up.
+    // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
+    int takeOption(const std::vector<std::string>& args, size_t index);
+    bool readSettings(std::string& reason);
+    bool rereadSettings(std::string& reason);
+    void takeWindow(HostWindow& hostWindow);
+    bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
+    void addCommands(DebugHost& host);
+
+    // The renderer in force.
+    void selectFromSettings();
+    bool selectRenderer(const std::string& arguments, std::string& reply);
+    void tellSettingsBackend(const std::string& name, bool withSupport);
+    bool worldByEngine(IRenderer& renderer);
+
+    // Reading the settings again, the mode and the HUD.
+    bool reloadSettings(std::string& answer);
+    void applySettingsInForce(std::string& report, bool keepFullscreen);
+    void followBackend(std::string* report);
+    bool changeMode(const std::string& word, std::string& text);
+    bool changeHud(const std::string& word, std::string& text);
+    bool settingsCommand(const std::string& arguments, std::string& reply);
+    void applyDisplayOutput();
+
+    // Once a frame.
+    void updateAdvancedStage();
+    void applyAspect();
+
+private:
+    void recall(const char* reason);
+    uint64_t frameNumber() const;
+    const uint8_t* consoleRam() const;
+    bool worldViewHolds() const;
+};
+
+} // namespace qv

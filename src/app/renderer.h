@@ -1,0 +1,64 @@
+#pragma once
+
+// A picture backend: the console renderers and the two Direct3D backends. The renderer set
+// makes them, starts one lazily when it is chosen, and reaches them only through this.
+
+#include "app/present_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+namespace plat {
+class Window;
+}
+
+struct FrameInput;
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+
+    // "classic", "canvas", "d3d11" or "d3d12".
+    virtual const char* name() const = 0;
+    // Opens the device on the window; false with a reason when it cannot.
+    virtual bool start(plat::Window* window, std::string& reason) = 0;
+    // Lets the device go at the program's end.
+    virtual void stop() = 0;
+    // The Direct3D backends draw the modern scene, so the console's draw commands are captured.
+    virtual bool drawsScene() const = 0;
+
+    virtual void takeFrame(const FrameInput& frame) = 0;
+    virtual void flush() = 0;
+    // After this the renderer holds nothing of the console machine from its last frame.
+    virtual void forgetFrame() = 0;
+    virtual void present(const PresentAsk& ask) = 0;
+    // Draws the next frame ahead of its present; true when a drawn frame is waiting.
+    virtual bool prerender(const PresentAsk& ask) = 0;
+    virtual bool waitForRoom(double milliseconds) = 0;
+    virtual bool waitForGpu(double milliseconds) = 0;
+    virtual void setLowLatency(bool on) = 0;
+    virtual bool waitLowLatency(double milliseconds) = 0;
+    virtual void markLowLatencyFrame() = 0;
+    virtual PresentCaps presentCaps() const = 0;
+    virtual PresentStats presentStats() const = 0;
+    // Presents queued and not shown yet; -1 when the renderer cannot tell.
+    virtual int32_t queuedPresents() const = 0;
+
+    virtual void setModernWorld(bool on) = 0;
+    virtual void setAdvancedStage(bool on) = 0;
+    // The renderer becomes, or stops being, the current one.
+    virtual void show() = 0;
+    virtual void hide() = 0;
+
+    // The last shown picture as 0x00RRGGBB pixels; false when there is none.
+    virtual bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+    // "stage", "wide", "hud" and the capability names of the settings.
+    virtual bool supports(const std::string& name) const = 0;
+    // The `renderer info` report for the text after "info ".
+    virtual std::string info(const std::string& arguments) = 0;
+};
+
+} // namespace qv

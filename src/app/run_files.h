@@ -1,0 +1,21 @@
+#pragma once
+
+// Files a path from outside names (the debug port's `perf save`, a log path it sets): such a
+// file is made new, and only a file this run made itself is ever written over. Any local
+// program can reach the debug port, so it must not be able to empty a file of the user's.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Opens the file for writing from its start; null with a reason when something else is
+// already at the path. The caller closes it.
+std::FILE* openRunFile(const std::filesystem::path& file, std::string& reason);
+
+// Writes the bytes as the whole of such a file.
+bool writeRunFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+
+} // namespace qv
