@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/bios.h"
 #include "console/bus.h"
@@ -56,6 +57,12 @@ public:
     // One console vertical blank.
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
+
+    // The disc and its program (system_disc.cpp). changeDisc needs the lid open.
+    bool loadDisc(const std::string& path, std::string& reason);
+    bool changeDisc(const std::string& path, std::string& reason);
+    bool bootDisc(std::string& reason);
+    bool loadExe(const std::vector<uint8_t>& bytes, std::string& reason);
 
     std::string discImagePath;
     Bus bus;

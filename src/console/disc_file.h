@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace qv {
+
+// One host file opened for binary reading, read at 64-bit offsets; closed when it goes.
+class DiscFile {
+public:
+    DiscFile() = default;
+    ~DiscFile();
+    DiscFile(DiscFile&& other) noexcept;
+    DiscFile& operator=(DiscFile&& other) noexcept;
+    DiscFile(const DiscFile&) = delete;
+    DiscFile& operator=(const DiscFile&) = delete;
+
+    bool open(const std::filesystem::path& path);
+    // The file's size in bytes, or -1 when it can't be found.
+    int64_t size();
+    // True only when all count bytes were read from the offset.
+    bool readAt(int64_t offset, void* buffer, std::size_t count);
+
+private:
+    std::FILE* file = nullptr;
+};
+
+// A path as UTF-8 text for a reason, or a stand-in when it is not valid Unicode.
+std::string pathText(const std::filesystem::path& path);
+
+} // namespace qv

@@ -1,0 +1,96 @@
+// Putting a disc into the console and its program into memory.
+#include <cstdio>
+#include <cstring>
+
+#include "console/system.h"
+#include "console/system_cnf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t exeHeaderSize = 2048;
+constexpr uint32_t defaultStack = 0x801FFF00;
+
+uint32_t headerWord(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+} // namespace
+
+std::string bootPathFromSystemCnf(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() <= 5)
+        return {};
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t found = text.find("cdrom:");
+    if (found == std::string::npos)
+        return {};
+    const std::size_t start = found + 6;
+    const std::size_t end = text.find_first_of("\r\n;", start);
+    std::string path = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t first = path.find_first_not_of("\\/");
+    path.erase(0, first == std::string::npos ? path.size() : first);
+    return path;
+}
+
+bool System::loadDisc(const std::string& path, std::string& reason)
+{
+    discImagePath = path;
+    return disc.open(path, reason) && disc.checkIso(reason);
+}
+
+bool System::changeDisc(const std::string& path, std::string& reason)
+{
+    if (!cdrom.lidOpen()) {
+        reason = "the drive's lid is closed: open it first";
+        return false;
+    }
+    return loadDisc(path, reason);
+}
+
+bool System::bootDisc(std::string& reason)
+{
+    bootPath = "PSX.EXE";
+    std::vector<uint8_t> bytes;
+    if (disc.readFile("SYSTEM.CNF", bytes)) {
+        std::string named = bootPathFromSystemCnf(bytes);
+        if (!named.empty())
+            bootPath = std::move(named);
+    }
+    if (!disc.readFile(bootPath, bytes)) {
+        reason = "cannot read " + bootPath;
+        return false;
+    }
+    return loadExe(bytes, reason);
+}
+
+bool System::loadExe(const std::vector<uint8_t>& bytes, std::string& reason)
+{
+    if (bytes.size() < exeHeaderSize || std::memcmp(bytes.data(), "PS-X EXE", 8) != 0) {
+        reason = bootPath + " is not a PS-X EXE";
+        return false;
+    }
+    exe.entry = headerWord(bytes, 16);
+    exe.gp = headerWord(bytes, 20);
+    exe.textAddress = headerWord(bytes, 24);
+    exe.textSize = headerWord(bytes, 28);
+    exe.stackAddress = headerWord(bytes, 48);
+    if (bytes.size() < uint64_t(exeHeaderSize) + exe.textSize) {
+        reason = "truncated text segment";
+        return false;
+    }
+    if (!bus.copyIn(exe.textAddress, bytes.data() + exeHeaderSize, exe.textSize)) {
+        char where[64];
+        std::snprintf(where, sizeof where, "%u bytes at 0x%08X", exe.textSize, exe.textAddress);
+        reason = "the text of " + bootPath + " (" + where + ") does not fit in RAM";
+        return false;
+    }
+    mdec.reset();
+    cpu.reset(exe.entry, exe.stackAddress != 0 ? exe.stackAddress : defaultStack, exe.gp);
+    return true;
+}
+
+} // namespace qv
