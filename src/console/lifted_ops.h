@@ -1,12 +1,14 @@
 #pragma once
 // What every lifted function does around its guest code: the stack watch and budget
 // test at entry and at each loop's back edge, block costs, loads and stores through the
-// bus, the BIOS call stubs and the critical-section calls done inline.
+// bus, GTE commands and control writes, the BIOS call stubs and the critical-section
+// calls done inline.
 
 #include <cstdint>
 
 #include "console/bus.h"
 #include "console/cpu_context.h"
+#include "console/gte.h"
 #include "console/lifted_runtime.h"
 
 namespace qv::rec {
@@ -93,6 +95,19 @@ inline void storeWord(CpuContext& ctx, uint32_t address, uint32_t value)
 {
     if (!storesIsolated(ctx))
         ctx.bus->write32(address, value);
+}
+
+// A GTE command and a control-register write first record where the guest was (the
+// instruction's address and r31), as the interpreter does.
+inline uint32_t gteCommand(CpuContext& ctx, uint32_t pc, uint32_t word)
+{
+    ctx.gte->commandSite = {pc, ctx.r[regRa]};
+    return ctx.gte->execute(word);
+}
+inline void gteWriteControl(CpuContext& ctx, uint32_t pc, uint32_t n, uint32_t value)
+{
+    ctx.gte->controlWriteSite = {pc, ctx.r[regRa]};
+    ctx.gte->writeControl(n, value);
 }
 
 // A call of a BIOS stub (t2 = vector, t1 = function, jump to the vector), done inline.

@@ -431,6 +431,20 @@ TEST_F(LiftedRuntimeTest, StoresDoNothingWhileTheCacheIsIsolated)
     EXPECT_EQ(loadByteSigned(ctx, 0x80000205), 0xFFFFFF80u);
 }
 
+TEST_F(LiftedRuntimeTest, GteCommandsAndControlWritesRecordTheirSite)
+{
+    qv::Gte gte;
+    ctx.gte = &gte;
+    ctx.r[regRa] = 0x80012344;
+    gteWriteControl(ctx, 0x80012000, 26, 0x100); // H
+    EXPECT_EQ(gte.readControl(26), 0x100u);
+    EXPECT_EQ(gte.controlWriteSite.pc, 0x80012000u);
+    EXPECT_EQ(gte.controlWriteSite.ra, 0x80012344u);
+    gteCommand(ctx, 0x80012010, 0x4A000000 | 0x28); // SQR
+    EXPECT_EQ(gte.commandSite.pc, 0x80012010u);
+    EXPECT_EQ(gte.commandSite.ra, 0x80012344u);
+}
+
 TEST_F(LiftedRuntimeTest, CodeCheckRecordsTheFirstMismatchAndCallsAnyway)
 {
     ctx.codeCheck = 1;
