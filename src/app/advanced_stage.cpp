@@ -3,7 +3,7 @@
 #include "app/host_setup.h"
 #include "app/mode_words.h"
 #include "app/text_utils.h"
-#include "app/title_link.h"
+#include "app/host_profile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -13,7 +13,7 @@
 namespace qv {
 
 class HostSetup;
-struct TitleFacts;
+struct HostProfile;
 
 class AdvancedStageState {
 public:
@@ -26,7 +26,7 @@ public:
 
     // Given a folder, sets whether it has an advanced world; false when it cannot be read.
     std::function<bool(const std::string& folder, bool* hasWorld)> probe;
-    const TitleFacts* profileStages = nullptr;
+    const HostProfile* profileStages = nullptr;
     int32_t lastVerdict = 0;   // +1 the last folder carries the advanced mode, -1 it does not
     std::string lastReason;
     std::map<std::string, WorldEntry> worlds;

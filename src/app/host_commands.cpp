@@ -3,6 +3,7 @@
 #include "app/debug_host.h"
 #include "app/host_setup.h"
 #include "app/settings_modifiers.h"
+#include "core/title_module.h"
 
 namespace qv {
 
@@ -100,11 +101,12 @@ void HostSetup::addCommands(DebugHost& host)
                 *reply = "no title module for this disc";
                 return false;
             }
-            std::vector<std::string> words;
+            // Runs of blanks part the words; the module is given them joined by single blanks.
+            std::string words;
             size_t at = 0;
             while ((at = arguments.find_first_not_of(' ', at)) != std::string::npos) {
                 const size_t end = arguments.find(' ', at);
-                words.push_back(arguments.substr(at, end - at));
+                words += (words.empty() ? "" : " ") + arguments.substr(at, end - at);
                 at = end;
             }
             return self->titleModule->debugCommand(words, *reply);

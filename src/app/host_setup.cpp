@@ -4,6 +4,7 @@
 #include "app/mode_words.h"
 #include "app/settings_stamp.h"
 #include "console/system.h"
+#include "core/mem_predicate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,7 +155,7 @@ const uint8_t* HostSetup::consoleRam() const
 bool HostSetup::worldViewHolds() const
 {
     const uint8_t* ram = consoleRam();
-    return profile.worldView && ram && profile.worldView(ram);
+    return profile.worldView && !profile.worldView->empty() && profile.worldView->holds(ram);
 }
 
 } // namespace qv

@@ -9,7 +9,7 @@
 #include "app/display_output.h"
 #include "app/graphics_settings.h"
 #include "app/presentation.h"
-#include "app/title_link.h"
+#include "app/host_profile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +25,7 @@ class HostSetup;
 class HostWindow;
 class IRenderer;
 class System;
+class TitleModule;
 
 // What other parts of the host give the host setup once they exist; each may stay empty.
 struct HostHooks {
@@ -53,8 +54,8 @@ public:
     HostSetup& operator=(const HostSetup&) = delete;
 
     GraphicsSettings settings;
-    TitleFacts profile;
-    TitleLink* titleModule = nullptr;
+    HostProfile profile;
+    TitleModule* titleModule = nullptr;
     std::string titleName;
     Presentation presentation;
     std::string settingsPath;

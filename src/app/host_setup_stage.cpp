@@ -5,6 +5,9 @@
 #include "app/host_window.h"
 #include "app/renderer.h"
 #include "app/text_utils.h"
+#include "console/system.h"
+#include "core/operands.h"
+#include "core/title_module.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,7 +35,7 @@ void HostSetup::updateAdvancedStage()
     std::string folder;
     std::string reason;
     int32_t verdict = 0;
-    if (titleModule->worldStage(*machine, folder)) {
+    if (titleModule->worldStage(machine->bus, folder)) {
         verdict = stage.check(folder, frame, reason);
     } else if (worldViewHolds()) {
         verdict = -1;
@@ -80,7 +83,12 @@ void HostSetup::applyAspect()
         wideInForce = false;
         aspectInForce = 1.0;
     }
-    applyAspectToSites(profile, aspectInForce);
+    ProfileOperands* operands = profile.operands;
+    if (operands && !operands->sites.empty() && !operands->held) {
+        // The operand writer rewrites the lift's operands when the sites' version moves.
+        operands->setFactor(aspectInForce);
+        profile.appliedAspect = aspectInForce > 0 ? aspectInForce : 1.0;
+    }
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "app/host_setup.h"
 
+#include "core/title_module.h"
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,10 +174,7 @@ TEST(HostSetupRendererTest, AChangeOfModeDropsTheHeldBackend)
 
 TEST(HostSetupRendererTest, TheWorldIsTheEnginesOnlyWithATitleThatDescribesIt)
 {
-    struct NoTitle : qv::TitleLink {
-        bool worldStage(qv::System&, std::string&) override { return false; }
-        bool debugCommand(const std::vector<std::string>&, std::string&) override { return true; }
-    } title;
+    qv::TitleModule title;
     HostFixture f("[modern]\nworld = Modern\n");
     f.host.titleModule = &title;
     f.host.profile.describesWorld = true;

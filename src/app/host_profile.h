@@ -1,0 +1,27 @@
+#pragma once
+
+// The parts of the title profile that the host setup reads: whether the title describes its
+// world, the stage folders it opens the advanced mode in, the world-view conditions, the
+// operand sites the aspect rescales, and the modifiers' names. The profile load fills them.
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class MemPredicate;
+class ProfileOperands;
+
+struct HostProfile {
+    bool describesWorld = false;
+    bool hasAdvancedStages = false;          // the profile has an `advanced_stages` line
+    std::vector<std::string> advancedStages; // the stage folder names it lists
+    // Hold while the title shows its world view; null when the profile has none.
+    const MemPredicate* worldView = nullptr;
+    // The profile's params and operand sites; null when it has none.
+    ProfileOperands* operands = nullptr;
+    double appliedAspect = 1.0;
+    std::vector<std::string> modifierNames;  // in profile order
+};
+
+} // namespace qv
