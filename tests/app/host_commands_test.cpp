@@ -1,0 +1,116 @@
+#include "app/debug_host.h"
+#include "app/host_setup.h"
+#include "app/run_files.h"
+#include "core/title_module.h"
+
+#include "host_fixture.h"
+
+#include <gtest/gtest.h>
+
+using qv::DebugHost;
+using qv::test::HostFixture;
+
+namespace {
+
+struct CommandHost : HostFixture {
+    DebugHost debug;
+
+    CommandHost() : HostFixture("[display]\nvsync = false\n") { host.addCommands(debug); }
+
+    bool run(const std::string& name, const std::string& arguments, std::string& reply)
+    {
+        reply.clear();
+        debug.beforeCommand();
+        for (const DebugHost::Command& command : debug.commands)
+            if (command.name == name)
+                return command.handler(arguments, &reply);
+        ADD_FAILURE() << "no command " << name;
+        return false;
+    }
+};
+
+class WordsTitle : public qv::TitleModule {
+public:
+    std::vector<std::string> asked;
+    bool debugCommand(const std::string& arguments, std::string& output) override
+    {
+        asked.push_back(arguments);
+        output = "title: " + arguments;
+        return arguments != "fail";
+    }
+};
+
+} // namespace
+
+TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
+{
+    CommandHost f;
+    std::vector<std::string> names;
+    for (const DebugHost::Command& command : f.debug.commands) {
+        names.push_back(command.name);
+        EXPECT_FALSE(command.help.empty());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"threads", "world", "stage", "display", "perf", "changes", "modifiers",
+                                               "disc", "title"}));
+    EXPECT_EQ(f.debug.commands[2].help, "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)");
+    std::string reply;
+    EXPECT_TRUE(f.run("modifiers", "", reply));
+    EXPECT_EQ(reply, "this title has no modifiers (no `modifier` lines in its profile)\n");
+    EXPECT_EQ(f.recalls, (std::vector<std::string>{"a command on the debug port"}));
+}
+
+TEST(HostCommandsTest, PerfSavesOnlyToANewFile)
+{
+    CommandHost f;
+    f.host.hooks.perfSummary = [] { return std::string("12 frames kept\n"); };
+    f.host.hooks.perfSave = [](const std::string& path, std::string& reason) {
+        return qv::writeRunFile(path, "quav-perf 1\n", reason);
+    };
+    std::string reply;
+    EXPECT_TRUE(f.run("perf", "save", reply));
+    EXPECT_EQ(reply, "12 frames kept\n");
+    const std::string path = f.folder.path("run.psxperf");
+    EXPECT_TRUE(f.run("perf", "save " + path, reply));
+    EXPECT_EQ(reply, "wrote " + path + "\n");
+    EXPECT_EQ(f.folder.read("run.psxperf"), "quav-perf 1\n");
+
+    const std::string settings = f.host.settingsPath;
+    EXPECT_FALSE(f.run("perf", "save " + settings, reply));
+    EXPECT_EQ(reply, settings + " is there already and this run did not make it; it is left as it is");
+    EXPECT_EQ(f.folder.read("settings.ini"), "[display]\nvsync = false\n");
+}
+
+TEST(HostCommandsTest, TitleGoesToTheModuleWithItsWords)
+{
+    CommandHost f;
+    std::string reply;
+    EXPECT_FALSE(f.run("title", "help", reply));
+    EXPECT_EQ(reply, "no title module for this disc");
+
+    WordsTitle title;
+    f.host.titleModule = &title;
+    EXPECT_TRUE(f.run("title", "   ", reply));
+    EXPECT_TRUE(f.run("title", "  camera   far ", reply));
+    EXPECT_EQ(reply, "title: camera far");
+    EXPECT_FALSE(f.run("title", "fail", reply));
+    EXPECT_EQ(title.asked, (std::vector<std::string>{"", "camera far", "fail"}));
+}
+
+TEST(HostCommandsTest, ReportsFromElsewhereAnswerWhenTheirPartIsMissing)
+{
+    CommandHost f;
+    std::string reply;
+    EXPECT_TRUE(f.run("world", "", reply));
+    EXPECT_EQ(reply, "no modern world in this host\n");
+    std::vector<std::string> asked;
+    f.host.hooks.world = [&asked](const std::string& arguments, std::string* out) {
+        asked.push_back(arguments);
+        *out = "world report\n";
+        return true;
+    };
+    EXPECT_TRUE(f.run("world", "dial 2 5", reply));
+    EXPECT_EQ(reply, "world report\n");
+    EXPECT_EQ(asked, (std::vector<std::string>{"dial 2 5"}));
+    EXPECT_FALSE(f.run("display", "", reply));
+    EXPECT_EQ(reply, "no window");
+}
