@@ -21,6 +21,7 @@
 namespace qv {
 
 class DebugHost;
+struct HostKeyActions;
 class HostSetup;
 class HostWindow;
 class IRenderer;
@@ -95,6 +96,9 @@ public:
     void takeWindow(HostWindow& hostWindow);
     bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
     void addCommands(DebugHost& host);
+    // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
+    // next mode and the next HUD.
+    void fillKeyActions(HostKeyActions& actions);
 
     // The renderer in force.
     void selectFromSettings();

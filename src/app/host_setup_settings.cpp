@@ -3,6 +3,7 @@
 
 #include "app/host_setup.h"
 
+#include "app/host_keys.h"
 #include "app/renderer.h"
 
 #include <cstdio>
@@ -188,6 +189,14 @@ bool HostSetup::settingsCommand(const std::string& arguments, std::string& reply
     }
     reply = "settings [reload | set KEY VALUE | mode [NAME | next | file] | hud [NAME | next | file]]";
     return false;
+}
+
+void HostSetup::fillKeyActions(HostKeyActions& actions)
+{
+    actions.renderer = [this](const std::string& word, std::string& answer) { return selectRenderer(word, answer); };
+    actions.reloadSettings = [this](std::string& answer) { reloadSettings(answer); };
+    actions.mode = [this](const std::string& word, std::string& answer) { return changeMode(word, answer); };
+    actions.hud = [this](const std::string& word, std::string& answer) { return changeHud(word, answer); };
 }
 
 } // namespace qv
