@@ -229,3 +229,33 @@ TEST(HostSetupSettingsTest, TheModeListing)
   advanced  <dir>/settings.advanced.ini   (held back)
 )");
 }
+
+TEST(HostSetupSettingsTest, TheCommandLinesFullScreenLastsUntilF7OrAChangeOfMode)
+{
+    HostFixture f("[renderer]\nbackend = d3d11\n");
+    f.host.display.fullscreenOverride = "borderless";
+    f.start();
+    std::string text;
+    f.printed([&] {
+        EXPECT_TRUE(f.host.changeHud("next", text));
+        EXPECT_TRUE(f.host.changeHud("file", text));
+        EXPECT_TRUE(f.host.selectRenderer("canvas", text));
+    });
+    EXPECT_EQ(f.host.display.fullscreenOverride, "borderless");
+    f.printed([&] { EXPECT_TRUE(f.host.reloadSettings(text)); });
+    EXPECT_EQ(f.host.display.fullscreenOverride, "");
+
+    f.host.display.fullscreenOverride = "exclusive";
+    f.printed([&] { EXPECT_TRUE(f.host.changeMode("modern", text)); });
+    EXPECT_EQ(f.host.display.fullscreenOverride, "");
+}
+
+TEST(HostSetupSettingsTest, FollowingTheBackendWithNothingToFollowDoesNothing)
+{
+    HostFixture f("[settings]\nmode = modern\n");
+    f.start();
+    std::string text = "as it was";
+    EXPECT_EQ(f.printed([&] { f.host.followBackend(&text); }), "");
+    EXPECT_EQ(f.printed([&] { f.host.followBackend(nullptr); }), "");
+    EXPECT_EQ(text, "as it was");
+}
