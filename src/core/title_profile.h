@@ -1,0 +1,104 @@
+#pragma once
+// The title profile: the plain-text file that tells the host what it needs to know about
+// its title beyond the lifted code. Lines are read as directives of the host, controls
+// lines, or lines of the title module; words "release=NAME" limit a line to one release.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/mem_predicate.h"
+#include "core/operands.h"
+
+namespace qv {
+
+class TitleModule;
+
+class TitleProfile {
+public:
+    struct AnchorRule {
+        uint64_t texHash = 0;
+        int32_t region[4] = {-1, -1, -1, -1};
+        int32_t size[2] = {-1, -1};
+        // 0 center, 1 left, 2 right, 3 stretch, 4 repeat.
+        uint8_t xMode = 0;
+        // 0 center, 1 top, 2 bottom, 3 stretch.
+        uint8_t yMode = 0;
+    };
+    struct ModifierSetting {
+        std::string param;
+        int32_t value = 0;
+    };
+    struct Modifier {
+        std::string key;
+        std::string label;
+        std::vector<ModifierSetting> settings;
+    };
+    struct SettingsLock {
+        std::string mode;
+        std::string key;
+        std::string value;
+    };
+
+    // The title's controls reader: given a line's words, sets isControls for a controls
+    // line and takes it or refuses it with a reason. checkControls runs after the file.
+    using ControlsLineReader = std::function<bool(const std::vector<std::string>& words, bool& isControls,
+                                                  std::string& reason)>;
+    using ControlsCheck = std::function<bool(std::string& reason)>;
+
+    // False only when the file cannot be opened ("cannot open PATH").
+    bool read(const std::string& filePath, std::string* error);
+    // Removes the line's release words; whether the line applies to the release read.
+    bool appliesToRelease(std::vector<std::string>& words) const;
+
+    bool readAnchor(const std::vector<std::string>& words, std::string& reason);
+    bool readAnalog(const std::vector<std::string>& words, std::string& reason);
+    bool readAdvancedStages(const std::vector<std::string>& words, std::string& reason);
+    bool readWidescreen(const std::vector<std::string>& words, std::string& reason);
+    bool readModifier(const std::vector<std::string>& words, std::string& reason);
+    bool readSettingsLock(const std::vector<std::string>& words, std::string& reason);
+    // Drops the modifiers whose settings name no free switch param, counting each.
+    void sortModifiers();
+
+    // "title profile PATH: N directives, ..." as printed once the file was read.
+    std::string countLine() const;
+
+    std::string path;
+    std::vector<AnchorRule> anchorRules;
+    bool analogOn = false;
+    bool analogAsked = false;
+    ProfileOperands operands;
+    MemPredicate widescreenCondition;
+    uint32_t feedbackPictures = 0;
+    bool describesWorld = false;
+    std::vector<Modifier> modifiers;
+    bool pathTraced = false;
+    bool colourGraded = false;
+    std::vector<std::string> advancedStages;
+    bool advancedStagesGiven = false;
+    std::vector<SettingsLock> settingsLocks;
+    uint32_t lines = 0;
+    uint32_t directives = 0;
+    uint32_t unrecognised = 0;
+    uint32_t malformed = 0;
+    std::string firstMalformed;
+    std::string releaseRead;
+    uint32_t otherRelease = 0;
+    TitleModule* titleModule = nullptr;
+    ControlsLineReader readControlsLine;
+    ControlsCheck checkControls;
+
+private:
+    void readLine(std::vector<std::string> words);
+    // Returns false when the first word is not one of the host's.
+    bool readHostDirective(const std::vector<std::string>& words, std::string& reason, bool& taken);
+    void countMalformed(const std::string& reason);
+    void finish();
+};
+
+// The default profile of a title: in the module's folder, named after the folder's last
+// component; with no module, "title/" and the serial.
+std::string titleProfilePath(const TitleModule* module, const std::string& serial);
+
+} // namespace qv
