@@ -220,8 +220,10 @@ public:
     std::vector<DrawCmd> frameDraws;
     std::vector<VramWrite> frameWrites;
     std::vector<RowCopy> rowCopies;
+    // What the last vertical blank published.
     std::vector<DrawCmd> publishedDraws;
     std::vector<VramWrite> publishedWrites;
+    GpuDisplayState publishedDisplay;
 
 private:
     enum class Transfer : uint8_t { none, toVram, fromVram };

@@ -84,6 +84,7 @@ void Gpu::vblank()
         traceWriter->frameMark((traceWriter->frameMarks() + 1) * cyclesPerFrame);
     publishedDraws = frameDraws;
     publishedWrites = frameWrites;
+    publishedDisplay = display;
     rowCopies.clear();
     if (!captureHooks)
         return;

@@ -139,7 +139,11 @@ void GpuTrace::close()
     if (!file)
         return;
     flush();
-    std::fclose(file);
+    // Buffered bytes that cannot be written show only here.
+    if (std::fclose(file) != 0 && !broken) {
+        broken = true;
+        std::fprintf(stderr, "gpu trace: write failed on %s\n", filePath.string().c_str());
+    }
     file = nullptr;
 }
 

@@ -64,7 +64,13 @@ TEST_F(GpuFrameTest, VerticalBlankPublishesTheFramesDrawCommands)
     sendGp0(gpu, {0x02000000, at(0, 16), 0x00100010});
     gpu.writeGp0(0x40FFFFFF, 0, 0x801000);
     sendGp0(gpu, {at(0, 0), at(9, 9)});
+    gpu.writeGp1(0x08000027);
+    gpu.writeGp1(0x05000000 | 256 << 10 | 64);
     gpu.vblank();
+    EXPECT_EQ(gpu.publishedDisplay.width, 640);
+    EXPECT_EQ(gpu.publishedDisplay.height, 480);
+    EXPECT_EQ(gpu.publishedDisplay.startY, 256);
+    EXPECT_EQ(gpu.publishedDisplay.startX, 64);
     ASSERT_EQ(gpu.publishedDraws.size(), 3u);
     const qv::DrawCmd& triangle = gpu.publishedDraws[0];
     EXPECT_EQ(triangle.kind, qv::DrawCmd::triangle);

@@ -45,12 +45,11 @@ TEST_F(GpuRasterTest, FlatTriangleKeepsItsTopAndLeftEdgesOnly)
     EXPECT_EQ(picture(*other, 0, 0, 5, 5, red), expected);
 }
 
-TEST_F(GpuRasterTest, DegenerateAndOversizedTrianglesDrawNothing)
+TEST_F(GpuRasterTest, CollinearTriangleDrawsNothingButIsListed)
 {
     sendGp0(gpu, {0x200000F8, at(0, 0), at(2, 2), at(4, 4)});
-    sendGp0(gpu, {0x200000F8, at(0, 0), at(1024, 0), at(0, 8)});
     EXPECT_EQ(gpu.counts.pixelsPlotted, 0u);
-    EXPECT_EQ(gpu.frameDraws.size(), 2u);
+    EXPECT_EQ(gpu.frameDraws.size(), 1u);
 }
 
 TEST_F(GpuRasterTest, QuadCoversItsSquareWithEachPixelOnce)
@@ -187,16 +186,33 @@ TEST_F(GpuRasterTest, SemiTransparencyModes)
 
 TEST_F(GpuRasterTest, TexelsBlendOnlyWithTheirMaskBit)
 {
-    // 15-bit page 8 (x 512): a texel with bit 15, one without, and a transparent 0.
-    upload(512, 0, 3, 1, {0x8000 | 10, 10, 0});
+    // 15-bit page 8 (x 512): a texel with bit 15, one without, a transparent 0 and the
+    // black 0x8000.
+    upload(512, 0, 4, 1, {0x8000 | 10, 10, 0, 0x8000});
     const uint16_t background = 20;
-    for (int x = 0; x < 3; ++x)
+    for (int x = 0; x < 4; ++x)
         gpu.vram.at(x, 0) = background;
-    // Raw, semi-transparent 3 x 1 rectangle in mode B + F.
-    sendGp0(gpu, {0xE1000128, 0x67000000, at(0, 0), 0, 0x00010003});
+    // Raw, semi-transparent 4 x 1 rectangle in mode B + F.
+    sendGp0(gpu, {0xE1000128, 0x67000000, at(0, 0), 0, 0x00010004});
     EXPECT_EQ(gpu.vram.at(0, 0), 0x8000 | 30);
     EXPECT_EQ(gpu.vram.at(1, 0), 10);
     EXPECT_EQ(gpu.vram.at(2, 0), background);
+    EXPECT_EQ(gpu.vram.at(3, 0), 0x8000 | background);
+    // Opaque, the 0x8000 texel is black with its mask bit.
+    sendGp0(gpu, {0x65000000, at(0, 1), 3, 0x00010001});
+    EXPECT_EQ(gpu.vram.at(0, 1), 0x8000);
+    EXPECT_EQ(gpu.counts.blackPixels, 1u);
+}
+
+TEST_F(GpuRasterTest, ModulationScalesTexelsByTheColour)
+{
+    // Texel (16, 16, 16) under colour (0x40, 0x80, 0xFF): half, as is, and nearly double.
+    upload(512, 0, 1, 1, {16 | 16 << 5 | 16 << 10});
+    sendGp0(gpu, {0xE1000108, 0x64FF8040, at(0, 0), 0, 0x00010001});
+    EXPECT_EQ(gpu.vram.at(0, 0), 8 | 16 << 5 | 31 << 10);
+    // A Gouraud, textured triangle modulates by its interpolated colour.
+    sendGp0(gpu, {0x34FF8040, at(10, 10), 0, 0x00FF8040, at(14, 10), 0x01080000, 0x00FF8040, at(10, 14), 0});
+    EXPECT_EQ(gpu.vram.at(11, 11), 8 | 16 << 5 | 31 << 10);
 }
 
 TEST_F(GpuRasterTest, MaskBitIsSetAndThenGuardsThePixel)

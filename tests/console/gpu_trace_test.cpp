@@ -149,6 +149,23 @@ TEST_F(GpuTraceTest, UncreatableFileIsReported)
     EXPECT_EQ(reason, "cannot create " + path.string());
 }
 
+TEST_F(GpuTraceTest, FailedWritesQuietTheTraceAndTheRunGoesOn)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    std::string reason;
+    ::testing::internal::CaptureStderr();
+    // The magic fits in the file's buffer; the video memory after it does not.
+    ASSERT_TRUE(gpu.startTrace("/dev/full", reason, "", ""));
+    EXPECT_TRUE(gpu.trace()->failed());
+    sendGp0(gpu, {0x600000FF, at(0, 0), 0x00010001});
+    gpu.vblank();
+    EXPECT_EQ(gpu.trace()->frameMarks(), 1u);
+    gpu.stopTrace();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gpu trace: write failed on /dev/full\n");
+    EXPECT_EQ(gpu.vram.at(0, 0), 0x001F);
+}
+
 TEST_F(GpuTraceTest, LongRunsSplitIntoChunksAndCountWords)
 {
     const std::filesystem::path path = folder / "words.psxgpu";
