@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "console/gpu.h"
 #include "console/gpu_capture_hooks.h"
 #include "console/gpu_trace.h"

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "console/gpu.h"
 #include "console/gpu_words.h"
 #include "console/gpu_capture_hooks.h"
