@@ -79,15 +79,19 @@ void Spu::decodeBlock(SpuVoice& voice)
     const int32_t f1 = adpcmFilters[filter][1];
     int32_t h1 = voice.history1;
     int32_t h2 = voice.history2;
-    for (uint32_t i = 0; i < 28; ++i) {
-        const uint8_t byte = block[2 + i / 2];
-        const uint32_t nibble = (i & 1) ? byte >> 4 : byte & 0xF;
+    int16_t* out = window + 3;
+    auto next = [&](uint32_t nibble) {
         int32_t s = int16_t(uint16_t(nibble << 12)) >> shift;
         s += ((f0 * h1) >> 6) + ((f1 * h2) >> 6);
-        s = clamp16(s);
-        window[3 + i] = int16_t(s);
+        s = s < -32768 ? -32768 : s > 32767 ? 32767 : s;
         h2 = h1;
         h1 = s;
+        return int16_t(s);
+    };
+    for (uint32_t b = 0; b < 14; ++b) {
+        const uint32_t byte = block[2 + b];
+        out[2 * b] = next(byte & 0xF);
+        out[2 * b + 1] = next(byte >> 4);
     }
     voice.history1 = h1;
     voice.history2 = h2;
