@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "console/cd_audio_sink.h"
+#include "console/cdrom_harness.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using qv::test::CdHarness;
+using qv::test::TempFolder;
+
+constexpr uint64_t sectorTime = 451584;
+constexpr uint8_t getStat = 0x01, setloc = 0x02, play = 0x03, readN = 0x06, stop = 0x08, init = 0x0A,
+                  setmode = 0x0E, seekL = 0x15;
+
+// Records what the controller sends to the sound side.
+class RecordingSink : public qv::CdAudioSink {
+public:
+    void cdAudioSector(const uint8_t* raw, bool doubleSpeed) override
+    {
+        ++audioSectors;
+        firstByte = raw[0];
+        lastDoubleSpeed = doubleSpeed;
+    }
+    void xaSector(const uint8_t*, uint8_t) override { ++xaSectors; }
+    void restartXa() override { ++restarts; }
+    void setCdVolume(const uint8_t volumes[4], bool mute, bool) override
+    {
+        lastVolumes.assign(volumes, volumes + 4);
+        muted = mute;
+    }
+    int audioSectors = 0;
+    int xaSectors = 0;
+    int restarts = 0;
+    uint8_t firstByte = 0;
+    bool lastDoubleSpeed = false;
+    Bytes lastVolumes;
+    bool muted = false;
+};
+
+void seekTo(CdHarness& h, const Bytes& time)
+{
+    h.command(setloc, time);
+    h.next();
+    h.command(seekL);
+    h.next();
+    EXPECT_EQ(h.next().type, 2);
+}
+
+TEST(CdRomDriveTest, SeekTimesFollowDistanceAndRevolution)
+{
+    struct Case {
+        Bytes to;
+        uint64_t cycles;
+    };
+    // From an idle head on sector 1,000 (8 sectors a revolution there).
+    const Case cases[] = {
+        {{0x00, 0x15, 0x30}, 5 * sectorTime},  // 1,005: read up to it
+        {{0x00, 0x15, 0x26}, 2 * sectorTime},  // 1,001
+        {{0x00, 0x15, 0x20}, 3 * sectorTime},  // 995: wait for it to come round
+        {{0x00, 0x02, 0x00}, 3386880},         // 0, far
+        {{0x01, 0x00, 0x00}, 3386880},         // 4,350
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        CdHarness h(temp, 8000);
+        seekTo(h, {0x00, 0x15, 0x25}); // sector 1,000
+        h.command(setloc, c.to);
+        h.next();
+        h.command(seekL);
+        h.next();
+        const CdHarness::Answer a = h.next();
+        EXPECT_EQ(a.type, 2);
+        EXPECT_EQ(a.after, c.cycles) << int(c.to[1]) << ":" << int(c.to[2]);
+    }
+}
+
+TEST(CdRomDriveTest, PlayingSendsAudioAndReportsPositions)
+{
+    TempFolder temp;
+    CdHarness h(temp, 1000, 500);
+    RecordingSink sink;
+    h.cd.connectAudio(&sink);
+    h.command(setmode, {0x04}); // Report
+    h.next();
+    h.command(play, {0x02});
+    EXPECT_EQ(h.next().bytes, Bytes{0x02});
+    const CdHarness::Answer report = h.next();
+    EXPECT_EQ(report.type, 1);
+    ASSERT_EQ(report.bytes.size(), 8u);
+    // Sector 1,210, 60 sectors after the held-back ones: track 2, index 1, and with an odd
+    // tens digit of the frame (00:18:10) the relative time, its second marked.
+    EXPECT_EQ(report.bytes[0], 0x82);
+    EXPECT_EQ(report.bytes[1], 0x02);
+    EXPECT_EQ(report.bytes[2], 0x01);
+    EXPECT_EQ(Bytes(report.bytes.begin() + 3, report.bytes.begin() + 6), (Bytes{0x00, 0x80, 0x60}));
+    // The peak of the left samples (0x1010), its second even.
+    EXPECT_EQ(report.bytes[6], 0x10);
+    EXPECT_EQ(report.bytes[7], 0x10);
+    EXPECT_EQ(sink.audioSectors, 61);
+    EXPECT_EQ(h.cd.counters().cdAudioSectors, 61u);
+    EXPECT_EQ(sink.firstByte, 0x10);
+    EXPECT_FALSE(sink.lastDoubleSpeed);
+    EXPECT_GE(sink.restarts, 1);
+    EXPECT_EQ(h.cd.counters().reportsStored, 1u);
+}
+
+TEST(CdRomDriveTest, ReadingAnAudioTrackWithoutCdDaStops)
+{
+    TempFolder temp;
+    CdHarness h(temp, 1000, 500);
+    h.command(setloc, {0x00, 0x17, 0x50}); // sector 1,175, audio
+    h.next();
+    h.command(readN);
+    h.next();
+    const CdHarness::Answer a = h.next();
+    EXPECT_EQ(a.type, 5);
+    EXPECT_EQ(a.bytes, (Bytes{0x06, 0x04}));
+}
+
+TEST(CdRomDriveTest, InitWrittenAgainBeforeItsAnswerGivesNoAnswer)
+{
+    TempFolder temp;
+    CdHarness h(temp, 40);
+    h.command(init);
+    CdHarness::Answer a = h.next();
+    EXPECT_EQ(a.after, 81102u);
+    EXPECT_EQ(a.type, 3);
+    h.command(init);
+    a = h.next();
+    EXPECT_EQ(a.type, 2);
+    EXPECT_EQ(a.after, 4000000u); // from the first Init; the second one said nothing
+}
+
+TEST(CdRomDriveTest, SetmodeBetweenStopAndItsAnswerCancelsIt)
+{
+    TempFolder temp;
+    CdHarness h(temp, 40);
+    h.command(stop);
+    EXPECT_EQ(h.next().bytes, Bytes{0x02}); // braking
+    h.command(setmode, {0x00});
+    h.next();
+    EXPECT_EQ(h.untilInterrupt(14000000), 0u);
+    EXPECT_EQ(h.cd.motor(), qv::CdRom::motorOff);
+
+    h.command(stop);
+    CdHarness::Answer a = h.next();
+    EXPECT_EQ(a.bytes, Bytes{0x00});
+    a = h.next();
+    EXPECT_EQ(a.type, 2);
+    EXPECT_EQ(a.after, 13548u); // ready after 7,547 cycles, held by the pause after the acknowledgement
+}
+
+TEST(CdRomDriveTest, TwoSectorsWhileTheFirstIsUnacknowledgedLoseTheFirst)
+{
+    TempFolder temp;
+    CdHarness h(temp, 40);
+    h.command(setloc, {0x00, 0x02, 0x10});
+    h.next();
+    h.command(readN);
+    h.next();
+    EXPECT_NE(h.untilInterrupt(20 * sectorTime), 0u); // sector 10, left unacknowledged
+    h.run(2 * sectorTime);                            // 11 and 12 arrive meanwhile
+    h.acknowledge();
+    EXPECT_EQ(h.cd.counters().skippedSectors, 1u);
+    h.dmaSector();
+    const CdHarness::Answer a = h.next();
+    EXPECT_EQ(a.type, 1);
+    EXPECT_EQ(a.after, 13548u); // the pause after an acknowledgement
+    EXPECT_EQ(h.dmaSector(), qv::test::userData(12));
+}
+
+TEST(CdRomDriveTest, StateTextDescribesTheDrive)
+{
+    TempFolder temp;
+    CdHarness h(temp, 40);
+    EXPECT_EQ(h.cd.stateText(), "motor on  head idle at 0 (hold 0, setloc 0)  speed change 0  cause 0  status 02");
+    h.command(setloc, {0x00, 0x02, 0x10});
+    EXPECT_EQ(h.cd.stateText(),
+              "motor on  head idle at 0 (hold 0, setloc 0)  speed change 0  cause 0  command waiting  status 02");
+    h.next();
+    EXPECT_EQ(h.cd.stateText(), "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 0  status 02");
+    h.command(getStat);
+    h.untilInterrupt(30000);
+    EXPECT_EQ(h.cd.stateText(), "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 3  status 02");
+}
+
+} // namespace
