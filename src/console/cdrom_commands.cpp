@@ -403,7 +403,7 @@ void CdRom::resetDrive()
     stopActivity();
     cancelSecondResponse();
     dropPendingData();
-    readyForData = -1;
+    readyForData = dataSlot = -1;
     emptyDataFifo();
     params.clear();
     setlocPending = false;

@@ -194,6 +194,7 @@ int32_t CdRom::startSeek(uint32_t target, After after)
     fastForward = 0;
     readySlot = -1;
     readyForData = -1;
+    dataSlot = -1;
     emptyDataFifo();
     restartXa();
     return seekTotal;

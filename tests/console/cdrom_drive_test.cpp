@@ -170,6 +170,39 @@ TEST(CdRomDriveTest, TwoSectorsWhileTheFirstIsUnacknowledgedLoseTheFirst)
     EXPECT_EQ(h.dmaSector(), qv::test::userData(12));
 }
 
+TEST(CdRomDriveTest, SoundMapUploadGoesToTheSoundSide)
+{
+    TempFolder temp;
+    CdHarness h(temp, 40);
+    RecordingSink sink;
+    h.cd.connectAudio(&sink);
+    h.select(1);
+    h.cd.writeRegister(2, 0x18); // interrupt flags only
+    h.select(2);
+    h.cd.writeRegister(1, 0x00); // mono, 37,800 Hz, 4-bit
+    h.select(0);
+    h.cd.writeRegister(3, 0x60);
+    EXPECT_EQ(h.untilInterrupt(1), 1u);
+    EXPECT_NE(h.cd.readRegister(0) & 0x40, 0); // wants sound-map bytes
+    h.acknowledge(0x18);
+    h.select(1);
+    for (int i = 0; i < 2304; ++i)
+        h.cd.writeRegister(1, uint8_t(i));
+    EXPECT_EQ(sink.xaSectors, 1);
+    EXPECT_EQ(h.untilInterrupt(1), 1u); // flag bit 4 again at the last byte
+    EXPECT_NE(h.cd.readRegister(0) & 0x04, 0); // playing the decoded block
+    h.acknowledge(0x10);
+    // Bit 3 when the block has played, 3,612,672 cycles after its last byte (one has run).
+    EXPECT_EQ(h.untilInterrupt(4000000), 3612672u - 1);
+    h.select(1);
+    EXPECT_EQ(h.cd.readRegister(3) & 0x18, 0x08);
+
+    h.command(0x0B); // Mute
+    h.next();
+    EXPECT_TRUE(sink.muted);
+    EXPECT_EQ(sink.lastVolumes, (Bytes{0x80, 0x00, 0x80, 0x00}));
+}
+
 TEST(CdRomDriveTest, StateTextDescribesTheDrive)
 {
     TempFolder temp;
