@@ -291,3 +291,32 @@ TEST(CdRomTest, PortsAndInterruptLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CdRomTest, GetQGivesTableOfContentsEntries)
+{
+    struct Case {
+        uint8_t point;
+        Bytes answer;
+    };
+    const Case cases[] = {
+        {0xA0, {0x41, 0x00, 0xA0, 0, 0, 0, 0, 0x01, 0x20, 0x00, 0x00}},
+        {0xA1, {0x01, 0x00, 0xA1, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0x00}},
+        {0xA2, {0x01, 0x00, 0xA2, 0, 0, 0, 0, 0x00, 0x22, 0x00, 0x00}},
+        {0x02, {0x01, 0x00, 0x02, 0, 0, 0, 0, 0x00, 0x17, 0x25, 0x00}},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        CdHarness h(temp, 1000, 500);
+        h.command(0x1D, {0x01, c.point});
+        EXPECT_EQ(h.next().bytes, Bytes{0x02});
+        const CdHarness::Answer a = h.next();
+        EXPECT_EQ(a.type, 2);
+        // A revolution's wait at sector 0 (one sector time) and one sector time more.
+        EXPECT_EQ(a.after, 2 * sectorTime);
+        EXPECT_EQ(a.bytes, c.answer) << int(c.point);
+    }
+}
+
+} // namespace
