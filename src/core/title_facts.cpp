@@ -1,7 +1,11 @@
 // The facts a profile gives about its title beyond its code: modifiers and settings locks.
 #include "core/title_profile.h"
 
+#include <algorithm>
+
+#include "core/game_edit.h"
 #include "core/profile_number.h"
+#include "core/title_module.h"
 
 namespace qv {
 
@@ -133,6 +137,40 @@ bool TitleProfile::readSettingsLock(const std::vector<std::string>& words, std::
             settingsLocks.push_back({mode, key, value});
     }
     return true;
+}
+
+void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus)
+{
+    edit.inForce = handed;
+    std::vector<std::string> named;
+    for (std::size_t at = 0; at <= handed.size();) {
+        const std::size_t comma = std::min(handed.find(',', at), handed.size());
+        named.push_back(handed.substr(at, comma - at));
+        at = comma + 1;
+    }
+    std::vector<std::string> on;
+    ProfileOperands& operands = profile.operands;
+    for (const TitleProfile::Modifier& modifier : profile.modifiers) {
+        bool isOn = false;
+        for (const std::string& name : named)
+            isOn = isOn || name == modifier.key;
+        if (isOn)
+            on.push_back(modifier.key);
+        if (operands.held)
+            continue;
+        for (const TitleProfile::ModifierSetting& setting : modifier.settings) {
+            const int index = operands.findParam(setting.param);
+            if (index >= 0)
+                operands.setNow(std::size_t(index),
+                                isOn ? setting.value : operands.params[std::size_t(index)].console);
+        }
+    }
+    if (!profile.titleModule || (on.empty() && edit.standing.empty()))
+        return;
+    edit.useBus(bus);
+    profile.titleModule->editForModifiers(on, edit);
+    if (on.empty())
+        edit.putBack();
 }
 
 } // namespace qv

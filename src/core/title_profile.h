@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class Bus;
+class GameEdit;
 class TitleModule;
 
 class TitleProfile {
@@ -96,6 +98,11 @@ private:
     void countMalformed(const std::string& reason);
     void finish();
 };
+
+// The modifiers step of a frame: the modifiers named in handed (comma-separated keys) set
+// their switch params, the others put theirs back to the console's values (unless the
+// debugger holds the params), and the title module's editor is asked for the keys in force.
+void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus);
 
 // The default profile of a title: in the module's folder, named after the folder's last
 // component; with no module, "title/" and the serial.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/temp_folder.h"
+#include "console/bus.h"
+#include "core/game_edit.h"
 #include "core/title_module.h"
 
 namespace qv {
@@ -265,6 +267,61 @@ TEST_F(TitleProfileTest, DefaultPaths)
     FolderModule withFolder;
     EXPECT_EQ(titleProfilePath(&withFolder, "KVQD-58213"), "title/KVQD-58213/KVQD-58213.profile");
     EXPECT_EQ(titleProfilePath(nullptr, "ABCD-12345"), "title/ABCD-12345.profile");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Writes one halfword while its modifier is on.
+class EditingModule : public TitleModule {
+public:
+    std::vector<std::vector<std::string>> asked;
+    void editForModifiers(const std::vector<std::string>& modifiers, GameEdit& edit) override
+    {
+        asked.push_back(modifiers);
+        for (const std::string& key : modifiers)
+            if (key == "fast_fog")
+                edit.write(0x80010000, 5, 9);
+    }
+};
+
+TEST_F(TitleProfileTest, ModifiersSetTheirSwitchParamsAndAskTheEditor)
+{
+    TitleProfile profile = readText("param fog 0 switch\nparam light 2 switch\n"
+                                    "modifier fast_fog fog=1 Thick fog\nmodifier bright light=7 Bright\n");
+    ASSERT_EQ(profile.modifiers.size(), 2u);
+    EditingModule editor;
+    profile.titleModule = &editor;
+    Bus bus;
+    bus.write16(0x80010000, 5);
+    GameEdit edit;
+
+    applyModifiers(profile, "none", edit, &bus);
+    EXPECT_TRUE(editor.asked.empty());
+    const uint64_t version = profile.operands.version;
+
+    applyModifiers(profile, "bright,fast_fog", edit, &bus);
+    EXPECT_EQ(profile.operands.params[0].now, 1);
+    EXPECT_EQ(profile.operands.params[1].now, 7);
+    EXPECT_EQ(profile.operands.version, version + 2);
+    ASSERT_EQ(editor.asked.size(), 1u);
+    EXPECT_EQ(editor.asked[0], (std::vector<std::string>{"fast_fog", "bright"}));
+    EXPECT_EQ(bus.read16(0x80010000), 9u);
+    EXPECT_EQ(edit.inForce, "bright,fast_fog");
+
+    applyModifiers(profile, "none", edit, &bus);
+    EXPECT_EQ(profile.operands.params[0].now, 0);
+    EXPECT_EQ(profile.operands.params[1].now, 2);
+    EXPECT_EQ(editor.asked.size(), 2u);
+    EXPECT_EQ(bus.read16(0x80010000), 5u);
+    EXPECT_TRUE(edit.standing.empty());
+
+    profile.operands.held = true;
+    applyModifiers(profile, "bright", edit, &bus);
+    EXPECT_EQ(profile.operands.params[1].now, 2);
 }
 
 } // namespace
