@@ -229,6 +229,14 @@ private:
     enum class Transfer : uint8_t { none, toVram, fromVram };
     struct TriangleSetup;
     struct PixelWriter;
+    // Where each texture coordinate lands in video memory for one texture page, depth and
+    // window: column[u] and row[v] (row already times 1024); rebuilt when those change.
+    struct TexelLayout {
+        uint32_t key = ~0u;
+        uint16_t column[256] = {};
+        uint32_t row[256] = {};
+    };
+    const TexelLayout& texelLayout(const DrawCmd& cmd);
 
     void executeCommand();
     void abandonPacket();
@@ -275,6 +283,7 @@ private:
     uint32_t readLatch = 0;
 
     uint16_t clut[256] = {};
+    TexelLayout layout;
     uint16_t clutX = 0xFFFF;
     uint16_t clutY = 0xFFFF;
     uint32_t clutEntries = 0;

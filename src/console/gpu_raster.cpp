@@ -251,6 +251,24 @@ uint16_t Gpu::texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
     }
 }
 
+const Gpu::TexelLayout& Gpu::texelLayout(const DrawCmd& cmd)
+{
+    const uint32_t key = uint32_t(cmd.depth) | uint32_t(cmd.pageX >> 6) << 2 | uint32_t(cmd.pageY >> 8) << 6 |
+                         uint32_t(draw.windowMaskX) << 7 | uint32_t(draw.windowMaskY) << 12 |
+                         uint32_t(draw.windowOffsetX) << 17 | uint32_t(draw.windowOffsetY) << 22;
+    if (layout.key == key)
+        return layout;
+    const uint32_t shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
+    for (uint32_t c = 0; c < 256; ++c) {
+        const uint32_t wu = (c & ~(uint32_t(draw.windowMaskX) << 3)) | (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
+        const uint32_t wv = (c & ~(uint32_t(draw.windowMaskY) << 3)) | (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
+        layout.column[c] = uint16_t((cmd.pageX + (wu >> shift)) & 1023);
+        layout.row[c] = ((cmd.pageY + wv) & 511) << 10;
+    }
+    layout.key = key;
+    return layout;
+}
+
 void Gpu::loadClut(const DrawCmd& cmd)
 {
     const uint32_t n = cmd.depth == 1 ? 16 : 256;
@@ -346,12 +364,13 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
 {
     PixelWriter pen(*this, cmd.dither, cmd.blend);
     const bool raw = cmd.raw;
-    const uint32_t pageX = cmd.pageX;
-    const uint32_t pageY = cmd.pageY;
-    const uint32_t keepU = ~(uint32_t(draw.windowMaskX) << 3) & 0xFF;
-    const uint32_t keepV = ~(uint32_t(draw.windowMaskY) << 3) & 0xFF;
-    const uint32_t setU = uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3;
-    const uint32_t setV = uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3;
+    const uint16_t* columns = nullptr;
+    const uint32_t* rows = nullptr;
+    if constexpr (Depth != 0) {
+        const TexelLayout& texture = texelLayout(cmd);
+        columns = texture.column;
+        rows = texture.row;
+    }
     const uint32_t stepR = uint32_t(s.r.dx), stepG = uint32_t(s.g.dx), stepB = uint32_t(s.b.dx);
     const uint32_t stepU = uint32_t(s.u.dx), stepV = uint32_t(s.v.dx);
     const uint32_t flat = packPixel(s.flatR, s.flatG, s.flatB);
@@ -384,18 +403,16 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                     run[i] = (Shaded ? packPixel(cr, cg, cb) : flat) | blendedPixel;
                 } else {
                     const uint32_t tu = (u >> 12) & 0xFF;
-                    const uint32_t wu = (tu & keepU) | setU;
-                    const uint32_t wv = ((v >> 12) & keepV) | setV;
-                    const uint32_t at = ((pageY + wv) & 511) << 10;
+                    const uint32_t at = rows[(v >> 12) & 0xFF] | columns[tu];
                     u += stepU;
                     v += stepV;
                     uint16_t t;
                     if constexpr (Depth == 1)
-                        t = palette[(texels[at | ((pageX + (wu >> 2)) & 1023)] >> ((tu & 3) * 4)) & 0xF];
+                        t = palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
                     else if constexpr (Depth == 2)
-                        t = palette[(texels[at | ((pageX + (wu >> 1)) & 1023)] >> ((tu & 1) * 8)) & 0xFF];
+                        t = palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
                     else
-                        t = texels[at | ((pageX + wu) & 1023)];
+                        t = texels[at];
                     run[i] = texelPixel(t, cr, cg, cb, raw);
                 }
             }

@@ -142,6 +142,19 @@ TEST_F(GpuRasterTest, TexturedQuadReadsA4BitPaletteThroughTheTextureWindow)
     EXPECT_EQ(cmd.textureWindow, 1u);
 }
 
+TEST_F(GpuRasterTest, TexturedQuadReadsAn8BitPalette)
+{
+    // Page 9 (x 576), two indices to a pixel, low byte first; palette at (0, 481).
+    upload(0, 481, 5, 1, {0, 0x11, 0x22, 0x33, 0x44});
+    upload(576, 0, 2, 1, {0x0201, 0x0403});
+    const uint32_t clut = uint32_t(481 << 6) << 16;
+    const uint32_t page = uint32_t(9 | 1 << 7) << 16;
+    sendGp0(gpu, {0x2D000000, at(0, 0), clut, at(4, 0), page | 4, at(0, 1), 0, at(4, 1), 4});
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(gpu.vram.at(x, 0), 0x11 * (x + 1)) << x;
+    EXPECT_EQ(gpu.vram.at(4, 0), 0);
+}
+
 TEST_F(GpuRasterTest, PaletteCacheKeepsOldColoursUntilFlushed)
 {
     upload(0, 480, 1, 1, {0x0011});
