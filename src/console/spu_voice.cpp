@@ -18,6 +18,22 @@ int32_t clamp16(int64_t v)
     return int32_t(std::clamp<int64_t>(v, -32768, 32767));
 }
 
+// The four weights of each interpolation position side by side, oldest sample's first,
+// so that one position's weights are read together.
+struct InterpolationWeights {
+    int16_t w[256][4];
+    InterpolationWeights()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            w[i][0] = spuGaussTable[255 - i];
+            w[i][1] = spuGaussTable[511 - i];
+            w[i][2] = spuGaussTable[256 + i];
+            w[i][3] = spuGaussTable[i];
+        }
+    }
+};
+const InterpolationWeights interpolation;
+
 } // namespace
 
 uint16_t Spu::readVoiceRegister(SpuVoice& voice, uint32_t offset) const
@@ -123,8 +139,8 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
             const uint32_t p = std::min<uint32_t>(voice.counter >> 12, 27);
             const uint32_t i = (voice.counter >> 4) & 0xFF;
             const int16_t* s = &voice.window[p];  // s[0..3] are samples p-3 .. p
-            const int16_t* g = spuGaussTable;
-            x = (g[255 - i] * s[0] + g[511 - i] * s[1] + g[256 + i] * s[2] + g[i] * s[3]) >> 15;
+            const int16_t* g = interpolation.w[i];
+            x = (g[0] * s[0] + g[1] * s[1] + g[2] * s[2] + g[3] * s[3]) >> 15;
         }
         r = int32_t((int64_t(voice.level) * x) >> 15);
     }
