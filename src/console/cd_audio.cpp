@@ -39,6 +39,14 @@ void CdAudio::setMute(bool muted)
     sendVolumes();
 }
 
+void CdAudio::setCdVolume(const uint8_t volumes[4], bool muted, bool xaMuted)
+{
+    std::copy(volumes, volumes + 4, appliedVolumes);
+    mute = muted;
+    xaMute = xaMuted;
+    sendVolumes();
+}
+
 void CdAudio::sendCdAudio(const uint8_t* rawSector, bool doubleSpeed)
 {
     if (!spu)

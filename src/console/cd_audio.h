@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/cd_audio_sink.h"
 #include "console/xa_adpcm.h"
 #include "console/xa_resampler.h"
 
@@ -12,8 +13,9 @@ class Spu;
 
 // The CD-ROM controller's audio side: CD-DA sectors, XA-ADPCM sectors from the disc and
 // from the program's sound-map upload, the CD volume matrix and the mutes, all going to
-// the sound unit's CD input at 44,100 Hz. The controller owns one and drives it.
-class CdAudio {
+// the sound unit's CD input at 44,100 Hz. The console system connects one to the
+// controller through the controller's audio sink.
+class CdAudio : public CdAudioSink {
 public:
     // The controller's XA filter (Setfilter, and mode bit 3 for on).
     struct XaFilter {
@@ -37,6 +39,12 @@ public:
     void applyVolumes(uint8_t value);
     // Mute and Demute, and a drive reset (which demutes).
     void setMute(bool muted);
+
+    // The controller's sink: it keeps the volumes, mutes, XA lock and sound map itself.
+    void cdAudioSector(const uint8_t* raw, bool doubleSpeed) override { sendCdAudio(raw, doubleSpeed); }
+    void xaSector(const uint8_t* data, uint8_t coding) override { decodeXaSector(data, coding); }
+    void restartXa() override { clearXa(); }
+    void setCdVolume(const uint8_t volumes[4], bool muted, bool xaMuted) override;
 
     // One raw audio sector (588 stereo pairs); at double speed every second pair.
     void sendCdAudio(const uint8_t* rawSector, bool doubleSpeed);

@@ -37,6 +37,8 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
 {
     dma.connect(&cdrom, &mdec, &spu);
     cdrom.connect(&spu, &frameCounter);
+    cdAudio.connect(&spu);
+    cdrom.connectAudio(&cdAudio);
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
     bus.setIoHandlers([this](uint32_t address, uint32_t size) { return readNarrowable(address, size); },

@@ -7,6 +7,7 @@
 
 #include "console/bios.h"
 #include "console/bus.h"
+#include "console/cd_audio.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
 #include "console/dma.h"
@@ -77,6 +78,9 @@ public:
     Dma dma;
     Mdec mdec;
     Spu spu;
+    // The CD-ROM controller's audio side: decodes and resamples what it reads for the
+    // sound unit's CD input.
+    CdAudio cdAudio;
     PadPort pad;
     MemoryCard memoryCards[2];
     uint64_t serialAccesses = 0;

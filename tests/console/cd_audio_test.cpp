@@ -227,6 +227,21 @@ TEST_F(CdAudioTest, SoundMapUploadDecodesAFullBlockAndCountsItsPlayTime)
     EXPECT_FALSE(audio.soundMapWantsData());
 }
 
+TEST_F(CdAudioTest, ControllerSinkPassesVolumesAndSectors)
+{
+    qv::CdAudioSink& sink = audio;
+    const uint8_t volumes[4] = {0x40, 0x00, 0x80, 0x00};
+    sink.setCdVolume(volumes, false, true);
+    EXPECT_TRUE(audio.xaMuted());
+    EXPECT_EQ(audio.appliedVolumeBytes()[0], 0x40);
+    sink.cdAudioSector(audioSector(rampLeft, rampRight).data(), false);
+    run(spu, 1);
+    EXPECT_EQ(drain(spu)[0], heard((rampLeft(0) * 0x40) >> 7, 0x7FFF));
+    sink.xaSector(impulseBlock().data(), 0x00);
+    EXPECT_EQ(audio.xaSectors, 1u);
+    sink.restartXa();
+}
+
 TEST_F(CdAudioTest, NothingIsSentWithoutASoundUnit)
 {
     CdAudio alone;
