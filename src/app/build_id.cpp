@@ -1,6 +1,8 @@
 #include "app/build_id.h"
 
+#include "app/host_setup.h"
 #include "build_stamp.h"
+#include "platform/system_version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,7 @@
 
 namespace qv {
 
-std::string buildName()
+std::string buildId()
 {
     char* end = nullptr;
     unsigned long long number = std::strtoull(QV_GIT_HASH, &end, 16);
@@ -29,6 +31,34 @@ std::string buildDate()
     if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts) == 0)
         return {};
     return text;
+}
+
+std::string programTitle(const HostSetup& setup)
+{
+    const std::string name = setup.titleName.empty() ? "PlayStation" : setup.titleName;
+    return name + " - recompiled   build " + buildId();
+}
+
+std::string systemVersionText(const plat::SystemVersion* version)
+{
+    if (!version)
+        return "Operating system (version not read)";
+    std::string name;
+    for (char c : version->distribution) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            name += c;
+        else if ((byte & 0xC0) != 0x80) // one "?" for each character beyond ASCII, not each byte
+            name += '?';
+    }
+    const std::string kernel = version->kernelName + " " + version->kernelRelease;
+    return name.empty() ? kernel : name + " (" + kernel + ")";
+}
+
+std::string systemVersionText()
+{
+    plat::SystemVersion version;
+    return systemVersionText(plat::systemVersion(version) ? &version : nullptr);
 }
 
 } // namespace qv

@@ -112,7 +112,7 @@ std::string setAsideOlderSettings(const std::filesystem::path& folder)
         std::filesystem::remove(file, removeError);
         (removeError ? kept : moved).push_back(file.filename().string());
     }
-    std::string note = "the settings were from " + description + ", older than this one (" + buildName() + " of " +
+    std::string note = "the settings were from " + description + ", older than this one (" + buildId() + " of " +
                        thisDate + "): " + joined(moved) + " moved to " + backup.string() +
                        ", and the settings are made again";
     if (!kept.empty())

@@ -53,7 +53,7 @@ SettingsStamp readSettingsStamp(const std::filesystem::path& file)
 std::string stampedText(const std::string& text)
 {
     SettingsText settings(text);
-    settings.set("settings.build", buildName());
+    settings.set("settings.build", buildId());
     settings.set("settings.build_date", buildDate());
     return settings.text;
 }

@@ -71,7 +71,7 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
     EXPECT_TRUE(created);
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
-    const std::string stamp = "build = " + qv::buildName() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
+    const std::string stamp = "build = " + qv::buildId() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
     const std::string main = start.tree.read("user/settings.ini");
     EXPECT_EQ(main, std::string(defaultMainFile).insert(std::string(defaultMainFile).find("\r\n\r\n[renderer]"),
                                                          "\r\n" + stamp.substr(0, stamp.size() - 2)));
@@ -126,7 +126,7 @@ TEST(SettingsMakingTest, FirstStartCopiesWhatTheConfigFolderHas)
                                                        "settings.advanced.ini"}));
     EXPECT_EQ(start.tree.read("work/config/settings.ini"), shipped);
     EXPECT_EQ(start.tree.read("user/settings.ini"),
-              "[settings]\nmode = advanced\nbuild = " + qv::buildName() + "\nbuild_date = " + qv::buildDate() +
+              "[settings]\nmode = advanced\nbuild = " + qv::buildId() + "\nbuild_date = " + qv::buildDate() +
                   "\n[display]\nwidth = 1920 ; shipped\n");
     EXPECT_TRUE(start.tree.read("user/settings.advanced.ini").starts_with("[modern]\nsun = modern\n\n[settings]\n"));
     EXPECT_TRUE(start.tree.read("user/settings.modern.ini").starts_with("# QUAV Veldan - the modern mode's"));

@@ -23,8 +23,8 @@ std::string stampLines(const std::string& build, const std::string& date)
 
 TEST(SettingsStampTest, BuildNameAndDateHaveTheirForms)
 {
-    EXPECT_GE(qv::buildName().size(), 7u);
-    EXPECT_EQ(qv::buildName().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_GE(qv::buildId().size(), 7u);
+    EXPECT_EQ(qv::buildId().find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE((SettingsStamp{"", qv::buildDate()}.isDated())) << qv::buildDate();
 }
 
@@ -43,11 +43,11 @@ TEST(SettingsStampTest, StampBuildWritesOnceWithTheFilesLineEnds)
     const std::string file = tree.write("settings.ini", "# mine\r\n[display]\r\nwidth = 1\r\n");
     EXPECT_EQ(qv::stampBuild(file), "");
     const std::string stamped = tree.read("settings.ini");
-    EXPECT_EQ(stamped, "# mine\r\n[display]\r\nwidth = 1\r\n\r\n[settings]\r\nbuild = " + qv::buildName() +
+    EXPECT_EQ(stamped, "# mine\r\n[display]\r\nwidth = 1\r\n\r\n[settings]\r\nbuild = " + qv::buildId() +
                            "\r\nbuild_date = " + qv::buildDate() + "\r\n");
     EXPECT_EQ(qv::stampedText(stamped), stamped);
     const SettingsStamp stamp = qv::readSettingsStamp(file);
-    EXPECT_EQ(stamp.build, qv::buildName());
+    EXPECT_EQ(stamp.build, qv::buildId());
     EXPECT_EQ(stamp.date, qv::buildDate());
 
     const fs::file_time_type before = fs::last_write_time(file);
@@ -110,7 +110,7 @@ TEST(SettingsStampTest, UnstampedSettingsAreSetAsideAsUnversioned)
     const std::string note = qv::setAsideOlderSettings(tree.root());
     const std::string backup = (tree.root() / "backup" / "unversioned_2").string();
     EXPECT_EQ(note, "the settings were from a build that named none of its own, older than this one (" +
-                        qv::buildName() + " of " + qv::buildDate() + "): settings.ini, settings.modern.ini moved to " +
+                        qv::buildId() + " of " + qv::buildDate() + "): settings.ini, settings.modern.ini moved to " +
                         backup + ", and the settings are made again");
     EXPECT_FALSE(tree.exists("settings.ini"));
     EXPECT_FALSE(tree.exists("settings.modern.ini"));
@@ -167,7 +167,7 @@ TEST(SettingsStampTest, ASecondSettingAsideOfTheSameStampGetsAFreshFolder)
     qv::test::TempFolder tree;
     tree.write("settings.ini", stampLines("abc", older));
     const std::string first = qv::setAsideOlderSettings(tree.root());
-    EXPECT_EQ(first, "the settings were from build abc of " + older + ", older than this one (" + qv::buildName() +
+    EXPECT_EQ(first, "the settings were from build abc of " + older + ", older than this one (" + qv::buildId() +
                          " of " + qv::buildDate() + "): settings.ini moved to " +
                          (tree.root() / "backup" / "2001-02-03_abc").string() + ", and the settings are made again");
     tree.write("settings.ini", stampLines("abc", older));
