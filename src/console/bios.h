@@ -214,7 +214,8 @@ private:
     SavedContext saved;
     uint32_t heapStart = 0;
     uint32_t heapSize = 0;
-    uint32_t heapCursor = 0;
+    // Wider than an address, so that an allocation that ends at 4 GiB cannot wrap it.
+    uint64_t heapCursor = 0;
     std::vector<Allocation> heapRecords;
     FileRecord files[fileCount];
     Event events[eventCount];

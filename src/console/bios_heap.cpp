@@ -20,10 +20,10 @@ uint32_t Bios::malloc(uint32_t request)
             return a.address;
         }
     }
-    if (uint64_t(heapStart) + heapSize < uint64_t(heapCursor) + raised)
+    if (uint64_t(heapStart) + heapSize < heapCursor + raised)
         return 0;
-    heapRecords.push_back({heapCursor, uint32_t(raised), false});
-    heapCursor += uint32_t(raised);
+    heapRecords.push_back({uint32_t(heapCursor), uint32_t(raised), false});
+    heapCursor += raised;
     return heapRecords.back().address;
 }
 

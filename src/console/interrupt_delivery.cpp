@@ -1,0 +1,133 @@
+#include "console/interrupt_delivery.h"
+
+#include <algorithm>
+
+#include "console/cpu_context.h"
+#include "console/lifted_runtime.h"
+#include "console/system.h"
+
+namespace qv {
+
+namespace {
+
+bool delivering = false;
+uint64_t interruptsTaken = 0;
+
+constexpr uint32_t returnFromExceptionCall = 0x17;
+
+void contextToCpu(const rec::CpuContext& ctx, CPU& cpu)
+{
+    std::copy(std::begin(ctx.r), std::end(ctx.r), cpu.regs);
+    cpu.hi = ctx.hi;
+    cpu.lo = ctx.lo;
+    cpu.cop0[CPU::status] = ctx.cop0[rec::cop0Status];
+}
+
+void cpuToContext(const CPU& cpu, rec::CpuContext& ctx)
+{
+    std::copy(std::begin(cpu.regs), std::end(cpu.regs), ctx.r);
+    ctx.hi = cpu.hi;
+    ctx.lo = cpu.lo;
+    ctx.cop0[rec::cop0Status] = cpu.cop0[CPU::status];
+}
+
+// The context's registers as they were before a delivery, put back however the
+// handler ends.
+class SavedGuest {
+public:
+    explicit SavedGuest(rec::CpuContext& ctx) : ctx(ctx), hi(ctx.hi), lo(ctx.lo), status(ctx.cop0[rec::cop0Status])
+    {
+        std::copy(std::begin(ctx.r), std::end(ctx.r), regs);
+    }
+    ~SavedGuest()
+    {
+        delivering = false;
+        std::copy(std::begin(regs), std::end(regs), ctx.r);
+        ctx.hi = hi;
+        ctx.lo = lo;
+        ctx.cop0[rec::cop0Status] = status;
+    }
+    SavedGuest(const SavedGuest&) = delete;
+    SavedGuest& operator=(const SavedGuest&) = delete;
+
+private:
+    rec::CpuContext& ctx;
+    uint32_t regs[32];
+    uint32_t hi;
+    uint32_t lo;
+    uint32_t status;
+};
+
+} // namespace
+
+bool interruptDelivering()
+{
+    return delivering;
+}
+
+void setInterruptDelivering(bool on)
+{
+    delivering = on;
+}
+
+uint64_t interruptCount()
+{
+    return interruptsTaken;
+}
+
+void deliverInterrupt(rec::CpuContext& ctx)
+{
+    System* system = runningSystem();
+    if (delivering || !system || system->bios.hookBuffer() == 0)
+        return;
+    CPU& cpu = system->cpu;
+    contextToCpu(ctx, cpu);
+    try {
+        system->bios.dispatchInterrupt(cpu);
+    } catch (const ReturnFromException&) {
+    }
+    if (!system->bios.enterInterrupt(cpu))
+        return;
+    ++interruptsTaken;
+    SavedGuest saved(ctx);
+    cpuToContext(cpu, ctx);
+    delivering = true;
+    try {
+        rec::dispatchIndirect(ctx, cpu.pc, 0);
+    } catch (const ReturnFromException&) {
+    }
+}
+
+bool biosHook(rec::CpuContext& ctx, uint32_t vector)
+{
+    System* system = runningSystem();
+    if (!system)
+        return false;
+    CPU& cpu = system->cpu;
+    Bios& bios = system->bios;
+    const uint32_t function = ctx.r[rec::regT1];
+    auto serve = [&] {
+        contextToCpu(ctx, cpu);
+        cpu.jumpRequested = cpu.interruptRequested = false;
+        const bool served = bios.call(cpu, vector, function);
+        cpuToContext(cpu, ctx);
+        return served;
+    };
+    if (!serve())
+        return false;
+    // The call made an interrupt due first: deliver it, then make the same call again.
+    while (cpu.interruptRequested) {
+        cpu.interruptRequested = false;
+        deliverInterrupt(ctx);
+        if (!serve())
+            return false;
+    }
+    if (!cpu.jumpRequested)
+        return true;
+    if (vector == 0xB0 && function == returnFromExceptionCall)
+        throw ReturnFromException{};
+    rec::dispatchIndirect(ctx, cpu.pc, 0);
+    return true;
+}
+
+} // namespace qv
