@@ -61,8 +61,9 @@ TEST_F(BiosDispatchTest, CallsAreServedCountedOrHaltedOn)
             EXPECT_EQ(s.cpu.errorText, c.haltText);
             EXPECT_EQ(s.cpu.regs[2], 0x5555u) << "a halt leaves v0 alone";
         }
-        if (c.outcome == Outcome::unserved)
+        if (c.outcome == Outcome::unserved) {
             EXPECT_TRUE(std::equal(std::begin(before), std::end(before), s.cpu.regs));
+        }
     }
 }
 

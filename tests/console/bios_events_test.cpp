@@ -56,7 +56,8 @@ TEST_F(BiosEventsTest, WaitBudgetsDependOnTheClass)
     const uint32_t h = result(0xB0, 0x08, {vblankClass, 2, 0x2000, 0});
     result(0xB0, 0x0C, {h});
     EXPECT_EQ(result(0xB0, 0x0A, {h}), 1u);
-    EXPECT_EQ(advanced, 1129984u);
+    // Steps of 1,024 until the budget of 1,129,984 is reached.
+    EXPECT_EQ(advanced, 1104u * 1024);
     EXPECT_EQ(sys.bios.event(h & 63).timeouts, 1u);
 
     advanced = 0;

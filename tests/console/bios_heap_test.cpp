@@ -24,7 +24,8 @@ TEST_F(BiosHeapTest, CallocZeroesAndWritesNothingWhenExhausted)
     for (uint32_t i = 0; i < 0x100; i += 4)
         sys.bus.write32(0x80100000 + i, 0xFFFFFFFF);
     EXPECT_EQ(result(0xA0, 0x37, {3, 5}), 0x80100000u);
-    EXPECT_EQ(sys.bus.read32(0x8010000C), 0u);
+    EXPECT_EQ(sys.bus.read8(0x8010000E), 0u);
+    EXPECT_EQ(sys.bus.read8(0x8010000F), 0xFFu) << "15 bytes, not the rounded 16";
     EXPECT_EQ(sys.bus.read32(0x80100010), 0xFFFFFFFFu);
     EXPECT_EQ(result(0xA0, 0x37, {8, 8}), 0u);
     EXPECT_EQ(sys.bus.read32(0x80100010), 0xFFFFFFFFu);

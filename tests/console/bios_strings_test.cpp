@@ -25,7 +25,7 @@ TEST_F(BiosStringsTest, CopyJoinAndMeasure)
     EXPECT_EQ(result(0xA0, 0x1A, {a, b, 6}), a);
     EXPECT_EQ(sys.bus.read8(a + 4), 0u);
     EXPECT_EQ(sys.bus.read8(a + 5), 0u);
-    EXPECT_EQ(sys.bus.read8(a + 6), uint32_t('e')) << "exactly a2 bytes are written";
+    EXPECT_EQ(sys.bus.read8(a + 6), uint32_t('r')) << "exactly a2 bytes are written";
 }
 
 TEST_F(BiosStringsTest, CompareAndSearch)

@@ -67,7 +67,7 @@ TEST_F(BiosTextTest, PutcharPutsAndTheConsoleDescriptors)
     EXPECT_EQ(result(0xB0, 0x35, {0, text, 2}), 2u);
     EXPECT_EQ(sys.bios.ttyCapture, "Abline\nline\nlinli");
     EXPECT_EQ(result(0xA0, 0x03, {1, text, 10000}), 10000u);
-    EXPECT_EQ(sys.bios.ttyCapture.size(), 18u + 4096u);
+    EXPECT_EQ(sys.bios.ttyCapture.size(), 17u + 4096u);
 }
 
 } // namespace
