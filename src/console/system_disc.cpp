@@ -88,6 +88,7 @@ bool System::loadExe(const std::vector<uint8_t>& bytes, std::string& reason)
         reason = "the text of " + bootPath + " (" + where + ") does not fit in RAM";
         return false;
     }
+    bios.initKernelTables();
     mdec.reset();
     cpu.reset(exe.entry, exe.stackAddress != 0 ? exe.stackAddress : defaultStack, exe.gp);
     return true;
