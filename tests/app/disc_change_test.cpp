@@ -1,0 +1,63 @@
+#include "app/disc_change.h"
+
+#include <gtest/gtest.h>
+
+#include "app/disc_fixture.h"
+#include "console/system.h"
+
+namespace {
+
+using namespace qv::test;
+
+// A title module whose game asks for whatever the test says.
+class AskingModule : public TestTitleModule {
+public:
+    qv::DiscRequest discRequest(const qv::Bus&, uint32_t) override { return asked; }
+    qv::DiscRequest asked;
+};
+
+TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTakeIsGivenUp)
+{
+    TempFolder temp;
+    registerTestTitle();
+    makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
+    makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
+    InFolder here(temp.root());
+    qv::System system;
+    std::string reason;
+    ASSERT_TRUE(system.loadDisc("one.bin", reason)) << reason;
+    AskingModule module;
+    qv::DiscChange change;
+    EXPECT_FALSE(change.step(system, nullptr, {}));
+    EXPECT_EQ(change.report(system), "change: none under way\nchanges made: 0\n"
+                                     "discs found: none searched for yet (the search runs at the game's first request)\n");
+
+    module.asked = {qv::DiscRequest::asksForDisc, "TEST-00009"};
+    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_EQ(change.askedNotHere, "TEST-00009");
+    EXPECT_FALSE(system.cdrom.lidOpen());
+
+    module.asked = {qv::DiscRequest::asksForDisc, "TEST-00002"};
+    system.frameCounter = 100;
+    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_EQ(change.phase, qv::DiscChange::lidOpen);
+    EXPECT_TRUE(system.cdrom.lidOpen());
+    EXPECT_EQ(system.discImagePath, "two.bin");
+    EXPECT_EQ(change.askedText, "TEST-00002, the us release");
+    system.frameCounter = 105;
+    EXPECT_EQ(change.report(system),
+              "change: the lid open, two.bin in for TEST-00002, the us release, waiting for the game to see it "
+              "(frame 100, 5 frames ago)\nchanges made: 0\nasked for and not here: TEST-00009\n"
+              "discs found at the first request, nearest first:\n"
+              "  one.bin  (TEST-00001, the us release)\n  two.bin  (TEST-00002, the us release)\n");
+
+    system.frameCounter = 100 + 1800;
+    EXPECT_TRUE(change.step(system, &module, {}));
+    system.frameCounter = 100 + 1801;
+    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_EQ(change.phase, qv::DiscChange::noChange);
+    EXPECT_FALSE(system.cdrom.lidOpen());
+    EXPECT_EQ(system.discImagePath, "two.bin");
+}
+
+} // namespace
