@@ -64,6 +64,9 @@ public:
     bool changeDisc(const std::string& path, std::string& reason);
     bool bootDisc(std::string& reason);
     bool loadExe(const std::vector<uint8_t>& bytes, std::string& reason);
+    // Sets up port 1's card from the card setting: "stub", "none", "blank" (or empty), or
+    // a card file's path (system_card.cpp). The message says what port 1 holds.
+    bool setMemoryCard(const std::string& setting, std::string& message);
 
     std::string discImagePath;
     Bus bus;
