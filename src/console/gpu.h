@@ -184,6 +184,9 @@ public:
     void vblank();
     // The host's start of a new frame of draw commands, after the vertical blank.
     void resetFrameCapture();
+    // The display area of video memory as 0x00RRGGBB, top row first, rows from the area's
+    // first line on and wrapping at line 512; 320 x 240 while the display size is 0.
+    void displayToXrgb(std::vector<uint32_t>& pixels, uint32_t& width, int32_t& height) const;
     // The interlace field flips at every vertical blank.
     void invertField() { oddField = !oddField; }
 

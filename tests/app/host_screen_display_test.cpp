@@ -8,82 +8,18 @@
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xvfb_server.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <string>
-
-extern char** environ;
+#include <vector>
 
 namespace qv {
 namespace {
 
-bool exists(const std::string& path)
-{
-    struct stat s;
-    return ::stat(path.c_str(), &s) == 0;
-}
-
-// An Xvfb server on the first free display number from 90, stopped when this goes.
-class Xvfb {
-public:
-    bool start(std::string& reason)
-    {
-        for (int n = 90; n < 200; ++n) {
-            if (exists("/tmp/.X11-unix/X" + std::to_string(n)) || exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-            if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-                reason = "Xvfb cannot be started (is the xvfb package installed?)";
-                return false;
-            }
-            // The server is ready once a client can connect; a taken number makes it exit.
-            for (int tries = 0; tries < 400; ++tries) {
-                if (Display* d = XOpenDisplay(name_.c_str())) {
-                    XCloseDisplay(d);
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = 0;
-                    break;
-                }
-                usleep(25000);
-            }
-            stop();
-        }
-        reason = "no Xvfb server came up";
-        return false;
-    }
-
-    void stop()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-    ~Xvfb() { stop(); }
-
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
-
 TEST(HostScreenDisplayTest, MessageScreenShowsOnARealWindow)
 {
-    Xvfb server;
+    test::Xvfb server;
     std::string reason;
     ASSERT_TRUE(server.start(reason)) << reason;
     setenv("DISPLAY", server.name().c_str(), 1);
@@ -116,23 +52,14 @@ TEST(HostScreenDisplayTest, MessageScreenShowsOnARealWindow)
         ASSERT_EQ(width, 640);
         ASSERT_EQ(height, 480);
 
-        Display* display = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(display, nullptr);
-        XSync(display, False);
-        XImage* shot = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width), unsigned(height),
-                                 AllPlanes, ZPixmap);
-        ASSERT_NE(shot, nullptr);
+        std::vector<uint32_t> shot;
+        ASSERT_TRUE(test::grabScreen(server.name(), left, top, width, height, shot));
         int bright = 0;
         int lit = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(shot, x, y);
-                const unsigned long green = (p & shot->green_mask) >> 8;
-                if (p != 0) ++lit;
-                if (green > 200) ++bright;
-            }
-        XDestroyImage(shot);
-        XCloseDisplay(display);
+        for (const uint32_t p : shot) {
+            if (p != 0) ++lit;
+            if (((p >> 8) & 0xFF) > 200) ++bright;
+        }
         EXPECT_GT(lit, 500) << "the screenshot is blank";
         EXPECT_GT(bright, 100) << "the title's near-white letters are missing";
         EXPECT_LT(lit, width * height / 2) << "the screen should be mostly black";

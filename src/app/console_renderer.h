@@ -1,0 +1,36 @@
+#pragma once
+
+// What the two console renderers share: they draw nothing of their own, present at once on
+// the main thread into the window's pixel surface and never lose a device.
+
+#include "app/renderer.h"
+
+namespace qv {
+
+class ConsoleRenderer : public IRenderer {
+public:
+    bool start(plat::Window* window, std::string& reason) override;
+    void stop() override {}
+    bool drawsScene() const override { return false; }
+    void flush() override {}
+    void forgetFrame() override {}
+    bool prerender(const PresentAsk&) override { return false; }
+    bool waitForRoom(double) override { return true; }
+    bool waitForGpu(double milliseconds) override { return waitForRoom(milliseconds); }
+    void setLowLatency(bool) override {}
+    bool waitLowLatency(double) override { return true; }
+    void markLowLatencyFrame() override {}
+    PresentCaps presentCaps() const override { return {}; }
+    PresentStats presentStats() const override { return {}; }
+    int32_t queuedPresents() const override { return -1; }
+    void setModernWorld(bool) override {}
+    void setAdvancedStage(bool) override {}
+    void show() override {}
+    void hide() override {}
+    bool supports(const std::string&) const override { return false; }
+
+protected:
+    plat::Window* window = nullptr;
+};
+
+} // namespace qv

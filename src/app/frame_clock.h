@@ -1,0 +1,98 @@
+#pragma once
+
+// The host's 60-a-second tick, for when the display does not pace the game. It works
+// through a Source of time and sleeps, can lock the tick a fixed lead before the display's
+// vertical blank by small nudges, and counts how far its sleeps overshoot, second by second.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+class FrameClock {
+public:
+    // The compositor's refresh timing; all numbers 0 when not valid.
+    struct DisplayTiming {
+        bool valid = false;
+        double periodMs = 0.0;
+        double vblankMs = 0.0;          // the last vertical blank, on the time base of now
+        int32_t refreshesPerFrame = 0;  // whole refreshes in 1000/60 ms, 0 when not whole
+
+        // The timing from the compositor's period and last vertical blank (ms), with the
+        // rate the caller believes the display runs at (0 or less: not known) winning over
+        // a period more than 1% away from it.
+        static DisplayTiming fromCompositor(double periodMs, double vblankMs, int32_t hz);
+    };
+
+    // The clock's window on time.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual int64_t now() = 0;  // ns on the monotonic clock
+        virtual void sleepMs(double ms) = 0;
+        virtual void sleepPrecise(double ms) = 0;
+        virtual void spinUntil(int64_t ns) = 0;
+        virtual DisplayTiming displayTiming(int32_t hz) = 0;
+        // Keeps (or no longer keeps) the raised timer resolution while the window is
+        // hidden; whether it now stays.
+        virtual bool keepTimerResolution(bool keep) = 0;
+        virtual std::string describe() = 0;
+    };
+
+    class RealSource;
+
+    struct SleepSecond {
+        uint64_t count = 0;
+        uint64_t preciseCount = 0;
+        double overshootTotalMs = 0.0;
+        double overshootMaxMs = 0.0;
+    };
+
+    static constexpr int64_t tickNs = 16'667'000;
+    static constexpr double frameMs = 16.666666666666668;
+
+    explicit FrameClock(Source& source);
+
+    // Advances the tick by one and waits for it without presenting; the ms waited (0 when
+    // the tick was already due).
+    double tick();
+    // Asks the display timing and nudges the next tick toward its lead before a vblank.
+    void lockToRefresh();
+    // One sleep, recorded.
+    void sleep(double ms);
+    // From now to the display's next vblank; -1.0 when the display gives no timing.
+    double msToVblank();
+
+    Source* source;
+    int64_t nextTick;
+    bool exactTicks = false;  // steps of exactly 1/60 s with the remainder carried
+    int64_t remainder = 0;
+    double lastVblankMs = 0.0;
+    double driftMs = -1.0;
+    double stepMs = 0.0;
+    bool lockOn = true;
+    bool locked = false;
+    bool nudged = false;
+    double phaseMs = 0.0;
+    double toVblankMs = -1.0;
+    double leadMs = 4.0;
+    DisplayTiming timing;
+    uint64_t restarts = 0;
+    int32_t refreshHz = 0;
+    std::string lockText = "not yet asked";
+    bool preciseSleeps = false;
+    bool preciseWanted = true;
+
+    SleepSecond seconds[60];
+    int64_t secondHeld[60];  // the second each record holds; -1 for none
+    int64_t firstSecond = -1;
+    SleepSecond total;
+
+private:
+    // Moves nextTick on by one tick; false when it is already due (then no wait).
+    bool advance(int64_t& startNs);
+    double finishWait(int64_t startNs);
+    DisplayTiming askTiming();
+};
+
+} // namespace qv

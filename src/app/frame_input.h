@@ -1,0 +1,20 @@
+#pragma once
+
+// What the renderer in force is handed once a vblank.
+
+#include <cstdint>
+
+namespace qv {
+
+class Gpu;
+
+struct FrameInput {
+    uint64_t frame = 0;      // the machine's vblank counter
+    const Gpu* gpu = nullptr;  // its published frame and display state; null when not taken
+    bool wide = false;       // a widescreen factor applies
+    float widen = 1.0f;
+    int32_t hostUiWidth = 0;
+    int32_t hostUiHeight = 0;
+};
+
+} // namespace qv
