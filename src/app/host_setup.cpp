@@ -85,8 +85,9 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         return 1;
     }
     if (option == "--fullscreen") {
-        display.fullscreenOverride = hasValue && !value.starts_with("-") ? value : "borderless";
-        return 1;
+        const bool takesWord = hasValue && !value.starts_with("-");
+        display.fullscreenOverride = takesWord ? value : "borderless";
+        return takesWord ? 2 : 1;
     }
     return 0;
 }

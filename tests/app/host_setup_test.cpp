@@ -13,7 +13,7 @@ TEST(HostSetupTest, TakesItsOptionsAndTheirValues)
     } fullscreenCases[] = {
         {{"--fullscreen"}, 1, "borderless"},
         {{"--fullscreen", "--mode", "modern"}, 1, "borderless"},
-        {{"--fullscreen", "exclusive"}, 1, "exclusive"},
+        {{"--fullscreen", "exclusive"}, 2, "exclusive"},
     };
     for (const auto& c : fullscreenCases) {
         HostSetup host;
