@@ -7,6 +7,7 @@
 #include "console/gpu.h"
 #include "console/mdec.h"
 #include "console/spu.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -140,12 +141,17 @@ void Dma::runChannel(uint32_t channel)
     case mdecOut:
         if (mdecUnit) {
             moved = blockWords(channel);
-            const uint32_t writer = mdecUnit->depthCode() == 2 ? writerMdec24 : writerMdec15;
+            const Mdec::Decode& decode = mdecUnit->currentDecode();
+            const uint32_t writer = decode.depth == 2 ? writerMdec24 : writerMdec15;
+            const uint32_t start = address;
             for (uint32_t i = 0; i < moved; ++i, address = (address + 4) & addressMask) {
                 bus->write32(address, mdecUnit->readData());
                 if (bus->writerMap)
                     bus->writerMap[address >> 2] = writer;
             }
+            if (capture)
+                capture->recordMdecOutput(start, moved, decode.number, decode.inputHash,
+                                          uint32_t(decode.macroblocks), decode.depth);
         }
         break;
     case gpu:

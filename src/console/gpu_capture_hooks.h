@@ -11,6 +11,17 @@ struct DrawCmd;
 // it and is attached with Gpu::attachCapture; the GPU never owns it.
 class GpuCaptureHooks {
 public:
+    // What a polygon's packet gave the GPU, per vertex: position words with their tags
+    // and RAM addresses, colours with their tags.
+    struct PolygonWords {
+        uint32_t positions[4] = {};
+        uint32_t positionTags[4] = {};
+        uint32_t sources[4] = {};
+        uint32_t colours[4] = {};
+        uint32_t colourTags[4] = {};
+        uint8_t count = 3;
+    };
+
     // The display state handed over at every vertical blank.
     struct Display {
         uint16_t width = 320;
@@ -31,6 +42,11 @@ public:
     virtual uint32_t openUploadId() const = 0;
     // The per-pixel upload map, 1024 x 512 ids laid out as video memory.
     virtual uint32_t* uploadMap() = 0;
+    // Every polygon, with the sequence number its draw command receives.
+    virtual void linkPolygon(const PolygonWords& words, uint32_t sequence) = 0;
+    // A textured polygon or rectangle before it is listed: which uploads its texels and
+    // palette come from, and the movie frame it shows.
+    virtual void noteTextureSource(const Gpu& gpu, DrawCmd& cmd) = 0;
     // A textured draw command, before its pixels are written.
     virtual void drawHook(const Gpu& gpu, const DrawCmd& cmd) = 0;
     // The vertical blank: the display state, then the capture's end of frame.

@@ -1,4 +1,5 @@
 #include "console/gpu.h"
+#include "console/gpu_capture_hooks.h"
 #include "console/gpu_words.h"
 
 namespace qv {
@@ -25,10 +26,21 @@ void Gpu::drawPolygon(uint32_t opcode)
     cmd.kind = (opcode & 0x08) ? DrawCmd::quad : DrawCmd::triangle;
     cmd.vertexCount = (opcode & 0x08) ? 4 : 3;
     std::size_t at = 1;
+    GpuCaptureHooks::PolygonWords words;
+    words.count = cmd.vertexCount;
     for (int i = 0; i < cmd.vertexCount; ++i) {
         DrawVertex& vertex = cmd.vertices[i];
-        setColour(vertex, shaded && i > 0 ? packet[at++] : packet[0]);
-        const uint32_t position = packet[at++];
+        const std::size_t colourAt = shaded && i > 0 ? at++ : 0;
+        setColour(vertex, packet[colourAt]);
+        const std::size_t positionAt = at++;
+        const uint32_t position = packet[positionAt];
+        if (captureHooks) {
+            words.colours[i] = packet[colourAt];
+            words.colourTags[i] = packetTags[colourAt];
+            words.positions[i] = position;
+            words.positionTags[i] = packetTags[positionAt];
+            words.sources[i] = packetAddresses[positionAt];
+        }
         vertex.x = signExtend11(position & 0x7FF) + draw.offsetX;
         vertex.y = signExtend11((position >> 16) & 0x7FF) + draw.offsetY;
         if (!textured)
@@ -50,6 +62,8 @@ void Gpu::drawPolygon(uint32_t opcode)
     cmd.dither = (shaded || (textured && !cmd.raw)) && draw.dither;
     cmd.pageX = draw.pageX;
     cmd.pageY = draw.pageY;
+    if (captureHooks)
+        captureHooks->linkPolygon(words, uint32_t(drawSequence));
     submit(cmd);
 }
 

@@ -20,6 +20,8 @@ void Gpu::submit(DrawCmd& cmd)
     cmd.maskSet = draw.maskSet;
     cmd.maskCheck = draw.maskCheck;
     cmd.sourceAddress = packetAddress;
+    if (captureHooks && cmd.depth != 0)
+        captureHooks->noteTextureSource(*this, cmd);
     frameDraws.push_back(cmd);
     if (cmd.kind != DrawCmd::vramWrite)
         ++counts.drawCommands;

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "console/gte_flag_tally.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint32_t opMvmva = 0x12;
 constexpr uint32_t opSqr = 0x28;
+constexpr uint32_t opCc = 0x1C;
 constexpr uint32_t lightMatrixField = 1;
 
 uint32_t pair(int16_t low, int16_t high)
@@ -53,6 +55,17 @@ uint32_t colourFiveBits(int16_t value)
 {
     const int32_t c = value >> 7;
     return uint32_t(c < 0 ? 0 : c > 31 ? 31 : c);
+}
+
+// The normal-colour commands and CC, whose lighting setups the capture records.
+bool isCapturedLighting(uint32_t op)
+{
+    switch (op) {
+    case 0x13: case 0x16: case 0x1B: case 0x1E: case 0x20: case 0x3F: case 0x1C:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isLightingCommand(uint32_t op)
@@ -103,6 +116,8 @@ uint32_t Gte::execute(uint32_t command)
         sqrRun = 0;
     if (isLightingCommand(code))
         noteLightSetup();
+    if (capture && isCapturedLighting(code))
+        capture->noteLightSetup(*this, uint8_t(code), code == opCc ? uint8_t(sqrRun) : 0);
     const Command run = commands[code];
     if (!run)
         return 0;
@@ -227,6 +242,8 @@ uint32_t Gte::readControl(uint32_t n) const
 
 void Gte::writeControl(uint32_t n, uint32_t value)
 {
+    if (capture && (n <= 7 || (n >= 24 && n <= 26)))
+        capture->transformChanged(n, controlWriteSite.pc, controlWriteSite.ra);
     switch (n) {
     case 0: case 1: case 2: case 3: case 4: writeMatrix(rotation, n, value); return;
     case 5: case 6: case 7: translation[n - 5] = int32_t(value); return;

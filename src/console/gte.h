@@ -11,6 +11,9 @@ struct GteFlagTally;
 // the commands that work on them, in the console's fixed point bit for bit.
 class Gte {
 public:
+    // The capture reads the registers it records.
+    friend class SceneCapture;
+
     // A guest place the engine was reached from: the instruction's address and r31.
     struct Site {
         uint32_t pc = 0;

@@ -1,6 +1,7 @@
 #include "console/gte.h"
 
 #include "console/gte_divide.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -74,6 +75,8 @@ void Gte::pushColour()
     for (int n = 1; n <= 3; ++n)
         rgb[2][n - 1] = uint8_t(clampTo(mac[n] >> 4, 0, 255, colourSaturated(n), flag));
     rgb[2][3] = rgbc[3];
+    if (capture)
+        capture->colourPushed();
 }
 
 void Gte::multiply(const int16_t* matrix, const int16_t* vector, const int32_t* offsets)
@@ -130,6 +133,8 @@ void Gte::depthCue(int64_t c1, int64_t c2, int64_t c3)
     for (int n = 1; n <= 3; ++n)
         setMacIr(n, c[n - 1] + int32_t(ir[n]) * ir[0]);
     pushColour();
+    if (capture)
+        capture->noteDepthCue(*this, c1, c2, c3);
 }
 
 void Gte::normalColour(int k, bool material, bool withDepthCue)
@@ -193,6 +198,8 @@ void Gte::vertex(int k, bool withDepthCue)
     }
     sxy[2][0] = int16_t(clampTo(x >> 16, -0x400, 0x3FF, flagSx2, flag));
     sxy[2][1] = int16_t(clampTo(y >> 16, -0x400, 0x3FF, flagSy2, flag));
+    if (capture)
+        capture->noteVertex(*this, k);
 
     if (withDepthCue) {
         const int64_t depth = q * dqa + dqb;

@@ -1,5 +1,7 @@
 #include "console/system.h"
 
+#include "render/capture/scene_capture.h"
+
 namespace qv {
 
 namespace {
@@ -33,7 +35,8 @@ void setRunningSystem(System* system)
     running = system;
 }
 
-System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
+System::System()
+    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu), sceneCapture(std::make_unique<SceneCapture>())
 {
     dma.connect(&cdrom, &mdec, &spu);
     cdrom.connect(&spu, &frameCounter);
@@ -49,6 +52,28 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
     cpu.exceptionHook = [this](CPU& c) { return bios.enterInterruptAtEpc(c); };
     bios.advance = [this](uint32_t cycles, bool withSound) { tick(cycles, withSound); };
     bios.interruptPending = [this] { return interruptPending(); };
+}
+
+System::~System() = default;
+
+void System::attachCapture()
+{
+    SceneCapture* capture = sceneCapture.get();
+    cpu.gte.capture = capture;
+    gpu.attachCapture(capture);
+    dma.capture = capture;
+    capture->titleBus = &bus;
+    bus.wordTagMap = capture->tagMap.data();
+    bus.writerMap = capture->writerMap.data();
+}
+
+void System::detachCapture()
+{
+    cpu.gte.capture = nullptr;
+    gpu.attachCapture(nullptr);
+    dma.capture = nullptr;
+    bus.wordTagMap = nullptr;
+    bus.writerMap = nullptr;
 }
 
 uint32_t System::readNarrowable(uint32_t address, uint32_t size)

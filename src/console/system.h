@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace qv {
 // The emulated console: owns every device, routes the device window to them, keeps
 // the interrupt controller, advances the devices by the cycles the title has run and
 // performs the vertical blank.
+class SceneCapture;
+
 class System {
 public:
     // Interrupt controller bits of I_STAT and I_MASK.
@@ -47,6 +50,7 @@ public:
     };
 
     System();
+    ~System();
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
@@ -58,6 +62,11 @@ public:
     // One console vertical blank.
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
+    // Points the GTE, the GPU, the DMA and the bus at the scene capture, or away from
+    // it; the capture keeps what it holds while detached.
+    void attachCapture();
+    void detachCapture();
+    bool captureAttached() const { return cpu.gte.capture != nullptr; }
 
     // The disc and its program (system_disc.cpp). changeDisc needs the lid open.
     bool loadDisc(const std::string& path, std::string& reason);
@@ -94,6 +103,7 @@ public:
     std::map<uint32_t, uint64_t> strayReads;
     std::map<uint32_t, uint64_t> strayWrites;
     std::map<uint32_t, uint64_t> narrowAccesses;
+    std::unique_ptr<SceneCapture> sceneCapture;
 
 private:
     uint32_t readNarrowable(uint32_t address, uint32_t size);

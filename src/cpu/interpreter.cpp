@@ -2,6 +2,7 @@
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
 #include "cpu/operand_sites.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -46,6 +47,22 @@ void addressError(CPU& cpu, uint32_t address, uint32_t code)
 bool storesIsolated(const CPU& cpu)
 {
     return cpu.cop0[CPU::status] & isolateCacheBit;
+}
+
+// After a store that reached the bus: the word's tag (a word store's register tag, 0
+// for narrower stores, which the bus already cleared) and its writer.
+void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
+{
+    if (SceneCapture* capture = cpu.gte.capture) {
+        if (tag)
+            capture->setWordTag(address, tag);
+        capture->recordStorePc(address, cpu.currentPc);
+    }
+}
+
+uint32_t gteTagOf(const CPU& cpu, uint32_t n)
+{
+    return cpu.gte.capture && isTaggedGteRegister(n) ? cpu.gte.capture->gteTag(n) : 0;
 }
 
 // The register's value as a load would see it: a pending load of the same register
@@ -289,9 +306,16 @@ void CPU::execute(uint32_t word)
     }
     case Mnemonic::Cop1:
     case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
-    case Mnemonic::Mfc2: load(*this, f.rt(), gte.readData(f.rd())); return;
+    case Mnemonic::Mfc2:
+        load(*this, f.rt(), gte.readData(f.rd()));
+        thisLoad.tag = gteTagOf(*this, f.rd());
+        return;
     case Mnemonic::Cfc2: load(*this, f.rt(), gte.readControl(f.rd())); return;
-    case Mnemonic::Mtc2: gte.writeData(f.rd(), t); return;
+    case Mnemonic::Mtc2:
+        gte.writeData(f.rd(), t);
+        if (gte.capture && isTaggedGteRegister(f.rd()))
+            gte.capture->setGteTag(f.rd(), tags[f.rt()]);
+        return;
     case Mnemonic::Ctc2:
         gte.controlWriteSite = {currentPc, regs[31]};
         gte.writeControl(f.rd(), t);
@@ -321,8 +345,11 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Lw:
         if (address & 3)
             addressError(*this, address, loadAddressError);
-        else
+        else {
             load(*this, f.rt(), bus->read32(address));
+            if (gte.capture)
+                thisLoad.tag = gte.capture->wordTag(address);
+        }
         return;
     case Mnemonic::Lwl:
         load(*this, f.rt(), loadLeft(bus->read32(address & ~3u), mergeBase(*this, f.rt()), address & 3));
@@ -331,40 +358,55 @@ void CPU::execute(uint32_t word)
         load(*this, f.rt(), loadRight(bus->read32(address & ~3u), mergeBase(*this, f.rt()), address & 3));
         return;
     case Mnemonic::Sb:
-        if (!storesIsolated(*this))
+        if (!storesIsolated(*this)) {
             bus->write8(address, t);
+            noteStore(*this, address, 0);
+        }
         return;
     case Mnemonic::Sh:
         if (address & 1)
             addressError(*this, address, storeAddressError);
-        else if (!storesIsolated(*this))
+        else if (!storesIsolated(*this)) {
             bus->write16(address, t);
+            noteStore(*this, address, 0);
+        }
         return;
     case Mnemonic::Sw:
         if (address & 3)
             addressError(*this, address, storeAddressError);
-        else if (!storesIsolated(*this))
+        else if (!storesIsolated(*this)) {
             bus->write32(address, t);
+            noteStore(*this, address, tags[f.rt()]);
+        }
         return;
     case Mnemonic::Swl:
-        if (!storesIsolated(*this))
+        if (!storesIsolated(*this)) {
             bus->write32(address & ~3u, storeLeft(t, bus->read32(address & ~3u), address & 3));
+            noteStore(*this, address, 0);
+        }
         return;
     case Mnemonic::Swr:
-        if (!storesIsolated(*this))
+        if (!storesIsolated(*this)) {
             bus->write32(address & ~3u, storeRight(t, bus->read32(address & ~3u), address & 3));
+            noteStore(*this, address, 0);
+        }
         return;
     case Mnemonic::Lwc2:
         if (address & 3)
             addressError(*this, address, loadAddressError);
-        else
+        else {
             gte.writeData(f.rt(), bus->read32(address));
+            if (gte.capture && isTaggedGteRegister(f.rt()))
+                gte.capture->setGteTag(f.rt(), gte.capture->wordTag(address));
+        }
         return;
     case Mnemonic::Swc2:
         if (address & 3)
             addressError(*this, address, storeAddressError);
-        else if (!storesIsolated(*this))
+        else if (!storesIsolated(*this)) {
             bus->write32(address, gte.readData(f.rt()));
+            noteStore(*this, address, gteTagOf(*this, f.rt()));
+        }
         return;
     default:
         raiseException(reservedInstruction, false);

@@ -33,6 +33,14 @@ public:
     }
     uint32_t openUploadId() const override { return openId; }
     uint32_t* uploadMap() override { return map.data(); }
+    void linkPolygon(const PolygonWords& words, uint32_t sequence) override
+    {
+        calls.push_back("link " + std::to_string(sequence) + " of " + std::to_string(words.count));
+    }
+    void noteTextureSource(const qv::Gpu&, qv::DrawCmd& cmd) override
+    {
+        calls.push_back("texture " + std::to_string(cmd.depth));
+    }
     void drawHook(const qv::Gpu& gpu, const qv::DrawCmd& cmd) override
     {
         calls.push_back("draw " + std::to_string(cmd.sequence) + " sees " + std::to_string(gpu.vram.at(0, 0)));
@@ -134,8 +142,8 @@ TEST_F(GpuFrameTest, CaptureHearsUploadsDrawsAndTheFrameEnd)
     EXPECT_EQ(gpu.rowCopies[0].x, 32);
     EXPECT_EQ(gpu.rowCopies[0].sourceY, 0);
 
-    // An untextured polygon does not reach the draw hook; a textured one does, before
-    // its pixels are written.
+    // Every polygon is linked; an untextured one does not reach the draw hook, a textured
+    // one does, with its texture source noted, before its pixels are written.
     sendGp0(gpu, {0x200000F8, at(8, 8), at(12, 8), at(8, 12)});
     sendGp0(gpu, {0xE1000100, 0x65808080, at(0, 0), 0x0000, 0x00010001});
     EXPECT_EQ(gpu.vram.at(0, 0), 0x0004);
@@ -144,7 +152,8 @@ TEST_F(GpuFrameTest, CaptureHearsUploadsDrawsAndTheFrameEnd)
     gpu.vblank();
 
     const std::vector<std::string> expected = {
-        "begin 0,0 2x1", "word 327684 from 2147549184", "end", "draw 3 sees 4", "frame 320x240 pal",
+        "begin 0,0 2x1", "word 327684 from 2147549184", "end", "link 2 of 3", "texture 3", "draw 3 sees 4",
+        "frame 320x240 pal",
     };
     EXPECT_EQ(capture.calls, expected);
     ASSERT_EQ(gpu.publishedWrites.size(), 2u);

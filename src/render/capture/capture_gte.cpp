@@ -1,0 +1,183 @@
+#include <algorithm>
+
+#include "console/gte.h"
+#include "render/capture/scene_capture.h"
+
+// The geometry engine's records: transforms, projected vertices, depth-cue events and
+// their setups, and the lighting setups of the normal-colour commands.
+namespace qv {
+
+namespace {
+
+constexpr uint8_t opNcs = 0x1E;
+constexpr uint8_t opNct = 0x20;
+
+bool sameLaw(const DepthCue& a, const DepthCue& b)
+{
+    return a.dqa == b.dqa && a.dqb == b.dqb && a.h == b.h &&
+           std::equal(std::begin(a.farColour), std::end(a.farColour), b.farColour);
+}
+
+// Material as a scale: the commands without material count as 2.0 throughout.
+float materialScale(const LightingBlock& block, int channel)
+{
+    if (block.command[0] == opNcs || block.command[0] == opNct)
+        return 2.0f;
+    return float(block.material[channel]) / 128.0f;
+}
+
+} // namespace
+
+uint8_t compareLightSetups(const LightingBlock& stored, const LightingBlock& fresh)
+{
+    uint8_t mask = 0;
+    if (!std::equal(std::begin(stored.light), std::end(stored.light), fresh.light))
+        mask |= 1;
+    if (!std::equal(std::begin(stored.lightColour), std::end(stored.lightColour), fresh.lightColour))
+        mask |= 2;
+    if (!std::equal(std::begin(stored.back), std::end(stored.back), fresh.back))
+        mask |= 4;
+    bool material = stored.command[1] != fresh.command[1];
+    for (int i = 0; i < 3; ++i)
+        material = material || materialScale(stored, i) != materialScale(fresh, i);
+    if (material)
+        mask |= 8;
+    return mask;
+}
+
+void SceneCapture::transformChanged(uint32_t controlRegister, uint32_t pc, uint32_t ra)
+{
+    frames[0].transformDirty = 1;
+    if (pc == 0)
+        return;
+    if (controlRegister <= 4) {
+        rotationPc = pc;
+        rotationRa = ra;
+    } else if (controlRegister <= 7) {
+        translationPc = pc;
+        translationRa = ra;
+    }
+}
+
+void SceneCapture::noteVertex(const Gte& gte, int vertex)
+{
+    CaptureFrame& frame = frames[0];
+    if (frame.transformDirty || frame.transforms.empty()) {
+        CaptureTransform t;
+        std::copy(std::begin(gte.rotation), std::end(gte.rotation), t.rotation);
+        std::copy(std::begin(gte.translation), std::end(gte.translation), t.translation);
+        t.ofx = gte.ofx;
+        t.ofy = gte.ofy;
+        t.h = gte.h;
+        t.state = uint8_t(gte.sf);
+        t.rotationPc = rotationPc;
+        t.translationPc = translationPc;
+        t.rotationRa = rotationRa;
+        t.translationRa = translationRa;
+        if (frame.pendingLighting.set) {
+            t.lighting = frame.pendingLighting;
+            frame.pendingLighting = LightingBlock{};
+        }
+        std::copy(std::begin(gte.v[vertex]), std::end(gte.v[vertex]), t.firstVertex);
+        frame.transforms.push_back(t);
+        frame.transformDirty = 0;
+    }
+    CaptureVertex record;
+    record.x = gte.v[vertex][0];
+    record.y = gte.v[vertex][1];
+    record.z = gte.v[vertex][2];
+    record.sx = gte.sxy[2][0];
+    record.sy = gte.sxy[2][1];
+    record.sz = gte.sz[3];
+    record.transform = uint32_t(frame.transforms.size() - 1);
+    record.serial = frame.vertexSerial++;
+    record.flag = gte.flag;
+    record.pc = gte.commandSite.pc;
+    record.ra = gte.commandSite.ra;
+    if (frame.firstVertexTag == 0)
+        frame.firstVertexTag = vertexTagId;
+    const uint32_t key = uint16_t(record.sx) | uint32_t(uint16_t(record.sy)) << 16;
+    frame.coordMap[key].push_back(uint32_t(frame.vertices.size()));
+    frame.vertices.push_back(record);
+    setGteTag(15, vertexTagId++);
+}
+
+void SceneCapture::colourPushed()
+{
+    rgbTags[0] = rgbTags[1];
+    rgbTags[1] = rgbTags[2];
+    rgbTags[2] = 0;
+}
+
+void SceneCapture::noteDepthCue(const Gte& gte, int64_t in1, int64_t in2, int64_t in3)
+{
+    CaptureFrame& frame = frames[0];
+    DepthCueHistory& history = frame.cueHistory;
+    ++history.events;
+    DepthCue law;
+    law.dqa = gte.dqa;
+    law.dqb = gte.dqb;
+    law.h = gte.h;
+    std::copy(std::begin(gte.farColour), std::end(gte.farColour), law.farColour);
+    DepthCue* row = std::find_if(std::begin(history.setups), std::end(history.setups),
+                                 [&](const DepthCue& s) { return s.uses > 0 && sameLaw(s, law); });
+    if (row == std::end(history.setups)) {
+        row = std::find_if(std::begin(history.setups), std::end(history.setups),
+                           [](const DepthCue& s) { return s.uses == 0; });
+        if (row == std::end(history.setups)) {
+            row = std::min_element(std::begin(history.setups), std::end(history.setups),
+                                   [](const DepthCue& a, const DepthCue& b) { return a.uses < b.uses; });
+            history.evictedUses += row->uses;
+        }
+        law.uses = row->uses;
+        *row = law;
+    }
+    ++row->uses;
+
+    CaptureCue cue;
+    const int64_t inputs[3] = {in1, in2, in3};
+    for (int i = 0; i < 3; ++i) {
+        cue.input[i] = float(double(inputs[i]) / 65536.0);
+        cue.output[i] = gte.rgb[2][i];
+        cue.farColour[i] = gte.farColour[i];
+    }
+    cue.ir0 = gte.ir[0];
+    cue.vertexSerial = frame.vertexSerial;
+    if (frame.firstCueTag == 0)
+        frame.firstCueTag = cueTagId;
+    frame.cues.push_back(cue);
+    rgbTags[2] = cueTagId++ | 0x80000000u;
+}
+
+void SceneCapture::noteLightSetup(const Gte& gte, uint8_t opcode, uint8_t extra)
+{
+    LightingBlock fresh;
+    fresh.set = 1;
+    std::copy(std::begin(gte.lightMatrix), std::end(gte.lightMatrix), fresh.light);
+    std::copy(std::begin(gte.colourMatrixRows), std::end(gte.colourMatrixRows), fresh.lightColour);
+    std::copy(std::begin(gte.background), std::end(gte.background), fresh.back);
+    std::copy(gte.rgbc, gte.rgbc + 3, fresh.material);
+    fresh.command[0] = opcode;
+    fresh.command[1] = extra;
+    CaptureFrame& frame = frames[0];
+    LightingBlock* slot;
+    if (frame.transformDirty || frame.transforms.empty()) {
+        slot = &frame.pendingLighting;
+        ++frame.pendingLightingCount;
+    } else {
+        slot = &frame.transforms.back().lighting;
+    }
+    if (!slot->set) {
+        *slot = fresh;
+        slot->uses = 1;
+        return;
+    }
+    ++slot->uses;
+    const uint8_t mask = compareLightSetups(*slot, fresh);
+    if (mask) {
+        ++slot->differing;
+        slot->differences |= mask;
+    }
+}
+
+} // namespace qv

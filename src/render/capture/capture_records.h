@@ -1,0 +1,193 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+// A located record: the kept frame's depth in bits 30-31, the index below; all ones
+// for none.
+constexpr uint32_t noRecord = 0xFFFFFFFF;
+
+constexpr uint32_t locate(uint32_t depth, uint32_t index)
+{
+    return depth << 30 | index;
+}
+
+// A lighting setup of the normal-colour commands, and how the commands that used it
+// differed from it.
+struct LightingBlock {
+    uint8_t set = 0;
+    int16_t light[9] = {};
+    int16_t lightColour[9] = {};
+    int32_t back[3] = {};
+    uint8_t material[3] = {};
+    // The command's opcode and its extra value (the SQR run for CC).
+    uint8_t command[2] = {};
+    uint32_t uses = 0;
+    uint32_t differing = 0;
+    uint8_t differences = 0;
+};
+
+// Bits: 0 light matrix, 1 light colour matrix, 2 back colour, 3 material or extra value.
+uint8_t compareLightSetups(const LightingBlock& stored, const LightingBlock& fresh);
+
+struct CaptureVertex {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+    int16_t sx = 0;
+    int16_t sy = 0;
+    uint16_t sz = 0;
+    uint32_t transform = 0;
+    uint32_t serial = 0;
+    uint32_t flag = 0;
+    uint32_t pc = 0;
+    uint32_t ra = 0;
+};
+
+struct CaptureTransform {
+    int16_t rotation[9] = {};
+    int32_t translation[3] = {};
+    int32_t ofx = 0;
+    int32_t ofy = 0;
+    uint16_t h = 0;
+    uint8_t state = 0;
+    uint32_t rotationPc = 0;
+    uint32_t translationPc = 0;
+    uint32_t rotationRa = 0;
+    uint32_t translationRa = 0;
+    int32_t object = -1;
+    LightingBlock lighting;
+    int16_t firstVertex[3] = {};
+};
+
+struct CaptureCue {
+    float input[3] = {};
+    uint8_t output[3] = {};
+    int16_t ir0 = 0;
+    int32_t farColour[3] = {};
+    uint32_t vertexSerial = 0;
+};
+
+// One depth-cue law as the title programmed it.
+struct DepthCue {
+    int32_t dqa = 0;
+    int32_t dqb = 0;
+    uint32_t h = 0;
+    int32_t farColour[3] = {};
+    uint64_t uses = 0;
+    uint64_t agree = 0;
+    uint64_t against = 0;
+};
+
+struct DepthCueHistory {
+    DepthCue setups[16];
+    uint64_t events = 0;
+    uint64_t evictedUses = 0;
+};
+
+struct CaptureDisplay {
+    uint16_t width = 320;
+    uint16_t height = 240;
+    uint8_t interlace = 0;
+    uint8_t colour24 = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint8_t pal = 0;
+    uint8_t spare = 0;
+};
+
+// One kept frame of geometry records.
+struct CaptureFrame {
+    void clear();
+
+    std::vector<CaptureTransform> transforms;
+    std::vector<CaptureVertex> vertices;
+    std::vector<CaptureCue> cues;
+    DepthCueHistory cueHistory;
+    // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;
+    CaptureDisplay display;
+    uint32_t vertexSerial = 0;
+    uint32_t firstVertexTag = 0;
+    uint32_t firstCueTag = 0;
+    uint8_t transformDirty = 1;
+    LightingBlock pendingLighting;
+    uint32_t pendingLightingCount = 0;
+};
+
+// One polygon the GPU drew, linked to the geometry records that made it.
+struct CaptureLink {
+    uint8_t matched = 0;
+    uint8_t ambiguous = 0;
+    uint8_t depth = 0;
+    uint8_t count = 0;
+    uint32_t chosen[4] = {noRecord, noRecord, noRecord, noRecord};
+    int32_t spread = 0;
+    uint32_t command = 0;
+    uint32_t words[4] = {};
+    uint32_t tagged[4] = {noRecord, noRecord, noRecord, noRecord};
+    uint32_t coordRecords[4] = {noRecord, noRecord, noRecord, noRecord};
+    uint8_t taggedMask = 0;
+    uint8_t staleMask = 0;
+    uint8_t wrongMask = 0;
+    uint8_t linked = 0;
+    uint32_t sources[4] = {};
+    uint32_t writers[4] = {};
+    uint32_t colours[4] = {};
+    uint32_t cueRecords[4] = {noRecord, noRecord, noRecord, noRecord};
+    uint8_t cueTagged = 0;
+    uint8_t cueStale = 0;
+    uint8_t cueWrong = 0;
+    uint64_t face = 0;
+    uint64_t mesh = 0;
+};
+
+enum UploadSource : uint8_t { sourceNone, sourceCpu, sourceCdrom, sourceMdec15, sourceMdec24 };
+
+struct CaptureUpload {
+    struct Origin {
+        uint16_t x = 0;
+        uint16_t y = 0;
+    };
+    // Whether VRAM word (x, y) lies in the rectangle or at one of the other places.
+    bool covers(uint32_t x, uint32_t y) const;
+    Origin placeOf(uint32_t x, uint32_t y) const;
+
+    uint64_t hash = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint32_t words = 0;
+    uint64_t frame = 0;
+    uint8_t source = sourceNone;
+    uint32_t uses = 0;
+    uint32_t sampled = 0;
+    uint32_t palettes = 0;
+    // Other origins of the same content, each x | y << 16.
+    std::vector<uint32_t> places;
+};
+
+struct MovieDecode {
+    uint64_t id = 0;
+    uint64_t fingerprint = 0;
+    uint32_t macroblocks = 0;
+    uint8_t depth = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint32_t placed = 0;
+    uint64_t frame = 0;
+};
+
+struct MdecOutput {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint64_t decodeId = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "console/cpu_context.h"
+#include "console/lifted_capture.h"
+#include "console/lifted_ops.h"
+#include "console/system.h"
+#include "render/capture/scene_capture.h"
+
+namespace {
+
+constexpr uint32_t rtps = 0x00080001, rtpt = 0x00080030, dpcs = 0x00080010, ncs = 0x00080C1E;
+constexpr uint32_t codeBase = 0x80012000;
+
+uint32_t pair(int16_t low, int16_t high)
+{
+    return uint16_t(low) | uint32_t(uint16_t(high)) << 16;
+}
+
+// A machine with its capture attached, and a lifted-code context on it.
+class CaptureGteTest : public ::testing::Test {
+protected:
+    CaptureGteTest()
+    {
+        machine->attachCapture();
+        qv::rec::initCpuContext(ctx);
+        ctx.bus = &machine->bus;
+        ctx.gte = &machine->cpu.gte;
+    }
+
+    // What a lifted function of the title would do to set up its camera: identity
+    // rotation, the object 1000 units ahead, projection distance 1000, a depth cue.
+    void setUpTransform(int32_t z)
+    {
+        using namespace qv::rec;
+        gteWriteControl(ctx, codeBase + 0x00, 0, 0x1000);
+        gteWriteControl(ctx, codeBase + 0x04, 1, 0);
+        gteWriteControl(ctx, codeBase + 0x08, 2, 0x1000);
+        gteWriteControl(ctx, codeBase + 0x0C, 3, 0);
+        gteWriteControl(ctx, codeBase + 0x10, 4, 0x1000);
+        gteWriteControl(ctx, codeBase + 0x14, 5, 0);
+        gteWriteControl(ctx, codeBase + 0x18, 6, 0);
+        gteWriteControl(ctx, codeBase + 0x1C, 7, uint32_t(z));
+        gteWriteControl(ctx, codeBase + 0x20, 26, 1000);
+        gteWriteControl(ctx, codeBase + 0x24, 27, uint32_t(-100));
+        gteWriteControl(ctx, codeBase + 0x28, 28, 0x1400000);
+        gteWriteControl(ctx, codeBase + 0x2C, 21, 0x800);
+        gteWriteControl(ctx, codeBase + 0x30, 22, 0x400);
+        gteWriteControl(ctx, codeBase + 0x34, 23, 0x200);
+    }
+    void setVertices(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+    {
+        qv::Gte& gte = machine->cpu.gte;
+        gte.writeData(0, pair(x0, y0));
+        gte.writeData(1, 0);
+        gte.writeData(2, pair(x1, y1));
+        gte.writeData(3, 0);
+        gte.writeData(4, pair(x2, y2));
+        gte.writeData(5, 0);
+    }
+    void sendPacket(uint32_t address, uint32_t words)
+    {
+        machine->bus.write32(0x1F8010A0, address);
+        machine->bus.write32(0x1F8010A4, 1u << 16 | words);
+        machine->bus.write32(0x1F8010A8, 0x01000201);
+    }
+
+    std::unique_ptr<qv::System> machine = std::make_unique<qv::System>();
+    qv::SceneCapture& capture = *machine->sceneCapture;
+    qv::rec::CpuContext ctx{};
+};
+
+} // namespace
+
+TEST_F(CaptureGteTest, TransformsVerticesAndDepthCuesOfOneFrame)
+{
+    using namespace qv::rec;
+    setUpTransform(1000);
+    setVertices(10, 20, 30, 40, 50, 60);
+    gteCommand(ctx, codeBase + 0x40, rtpt);
+    setVertices(70, 80, 90, 100, 110, 120);
+    gteCommand(ctx, codeBase + 0x44, rtpt); // no control write between: same transform
+    gteWriteControl(ctx, codeBase + 0x48, 26, 900); // H alone starts a new one
+    gteCommand(ctx, codeBase + 0x4C, rtps);
+    machine->cpu.gte.writeData(6, 0x30406080); // RGBC
+    gteCommand(ctx, codeBase + 0x50, dpcs);
+
+    const qv::CaptureFrame& frame = capture.frames[0];
+    ASSERT_EQ(frame.transforms.size(), 2u);
+    ASSERT_EQ(frame.vertices.size(), 7u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(frame.vertices[i].transform, 0u);
+    EXPECT_EQ(frame.vertices[6].transform, 1u);
+    EXPECT_EQ(frame.vertices[1].sx, 30);
+    EXPECT_EQ(frame.vertices[1].sy, 40);
+    EXPECT_EQ(frame.vertices[1].sz, 1000);
+    EXPECT_EQ(frame.vertices[3].pc, codeBase + 0x44);
+    EXPECT_EQ(frame.vertices[5].serial, 5u);
+    const qv::CaptureTransform& first = frame.transforms[0];
+    EXPECT_EQ(first.rotation[0], 0x1000);
+    EXPECT_EQ(first.translation[2], 1000);
+    EXPECT_EQ(first.h, 1000);
+    EXPECT_EQ(first.rotationPc, codeBase + 0x10);
+    EXPECT_EQ(first.translationPc, codeBase + 0x1C);
+    EXPECT_EQ(first.firstVertex[0], 10);
+    EXPECT_EQ(frame.transforms[1].h, 900);
+    EXPECT_EQ(frame.transforms[1].rotationPc, codeBase + 0x10);
+
+    // RTPS's own depth cue only sets IR0; DPCS is the event.
+    ASSERT_EQ(frame.cues.size(), 1u);
+    const qv::CaptureCue& cue = frame.cues[0];
+    EXPECT_EQ(cue.vertexSerial, 7u);
+    EXPECT_FLOAT_EQ(cue.input[0], 0x80);
+    EXPECT_EQ(cue.farColour[0], 0x800);
+    const uint32_t rgb2 = machine->cpu.gte.readData(22);
+    EXPECT_EQ(cue.output[0], rgb2 & 0xFF);
+    EXPECT_EQ(capture.gteTag(22), frame.firstCueTag | 0x80000000u);
+    EXPECT_EQ(frame.cueHistory.events, 1u);
+    EXPECT_EQ(frame.cueHistory.setups[0].uses, 1u);
+    EXPECT_EQ(frame.cueHistory.setups[0].h, 900u);
+    EXPECT_EQ(capture.locateTag(capture.gteTag(14)), qv::locate(0, 6));
+}
+
+TEST_F(CaptureGteTest, DepthCueSetupsReplaceTheLeastUsed)
+{
+    using namespace qv::rec;
+    setUpTransform(1000);
+    for (int law = 0; law < 16; ++law) {
+        gteWriteControl(ctx, codeBase, 28, uint32_t(law));
+        for (int use = 0; use <= (law == 3 || law == 5 ? 0 : 1); ++use)
+            gteCommand(ctx, codeBase, dpcs);
+    }
+    gteWriteControl(ctx, codeBase, 28, 99);
+    gteCommand(ctx, codeBase, dpcs);
+    const qv::DepthCueHistory& history = capture.frames[0].cueHistory;
+    EXPECT_EQ(history.setups[3].dqb, 99);
+    EXPECT_EQ(history.setups[3].uses, 2u); // the replaced row's count plus one
+    EXPECT_EQ(history.setups[5].dqb, 5);
+    EXPECT_EQ(history.evictedUses, 1u);
+    EXPECT_EQ(history.events, 31u);
+}
+
+TEST_F(CaptureGteTest, LightSetupsGoToTheTransformOrWait)
+{
+    using namespace qv::rec;
+    setUpTransform(1000);
+    gteWriteControl(ctx, codeBase, 8, 0x1000); // light matrix
+    gteCommand(ctx, codeBase, ncs);             // before any transform: waits
+    EXPECT_EQ(capture.frames[0].pendingLightingCount, 1u);
+    setVertices(1, 1, 2, 2, 3, 3);
+    gteCommand(ctx, codeBase, rtpt);
+    const qv::CaptureTransform& t = capture.frames[0].transforms[0];
+    EXPECT_EQ(t.lighting.set, 1);
+    EXPECT_EQ(t.lighting.light[0], 0x1000);
+    EXPECT_FALSE(capture.frames[0].pendingLighting.set);
+
+    machine->cpu.gte.writeData(6, 0x00FFFFFF); // other material: NCS uses none
+    gteCommand(ctx, codeBase, ncs);
+    gteWriteControl(ctx, codeBase, 13, 5); // back colour
+    // Not a transform register: the transform stays and sees the difference.
+    gteCommand(ctx, codeBase, ncs);
+    const qv::LightingBlock& block = capture.frames[0].transforms[0].lighting;
+    EXPECT_EQ(block.uses, 3u);
+    EXPECT_EQ(block.differing, 1u);
+    EXPECT_EQ(block.differences, 4);
+}
+
+// The lifted code projects a triangle, stores its screen words and depth-cued colour
+// into a GPU packet with their tags, and sends the packet by DMA: the polygon is linked
+// by its tags. A second packet written without tags is linked by coordinates.
+TEST_F(CaptureGteTest, PolygonsLinkedByTagsAndByCoordinates)
+{
+    using namespace qv::rec;
+    setUpTransform(1000);
+    setVertices(10, 20, 30, 40, 50, 60);
+    gteCommand(ctx, codeBase + 0x40, rtpt);
+    machine->cpu.gte.writeData(6, 0x20406080); // RGBC: its code byte is the GP0 opcode
+    gteCommand(ctx, codeBase + 0x44, dpcs);
+
+    const uint32_t packet = 0x80030000;
+    gteStoreWord(ctx, codeBase + 0x48, 22, packet);      // flat triangle: colour
+    gteStoreWord(ctx, codeBase + 0x4C, 12, packet + 4);  // SXY0
+    gteStoreWord(ctx, codeBase + 0x50, 13, packet + 8);  // SXY1
+    gteMoveFrom(ctx, 14, 8);                             // SXY2 through t0
+    storeWordTagged(ctx, codeBase + 0x54, packet + 12, 8);
+    EXPECT_EQ(capture.lastWriter(packet + 12), codeBase + 0x54);
+    sendPacket(packet, 4);
+
+    ASSERT_EQ(capture.links.size(), 1u);
+    const qv::CaptureLink& tagged = capture.links[0];
+    EXPECT_EQ(tagged.linked, 1);
+    EXPECT_EQ(tagged.taggedMask, 7);
+    EXPECT_EQ(tagged.matched, 7);
+    EXPECT_EQ(tagged.depth, 0);
+    EXPECT_EQ(tagged.spread, 2);
+    EXPECT_EQ(tagged.chosen[2], qv::locate(0, 2));
+    EXPECT_EQ(tagged.cueTagged, 7); // a flat triangle: one colour word for all three
+    EXPECT_EQ(tagged.cueRecords[0], qv::locate(0, 0));
+    EXPECT_EQ(tagged.sources[1], (packet + 8) & 0x1FFFFC);
+
+    // The same screen words rewritten by plain stores: no tags, found by coordinates.
+    const uint32_t second = 0x80031000;
+    for (uint32_t i = 0; i < 4; ++i) {
+        ctx.r[9] = machine->bus.read32(packet + 4 * i);
+        ctx.loadTags[9] = 0;
+        storeWordTagged(ctx, codeBase + 0x80, second + 4 * i, 9);
+    }
+    capture.endFrame({}); // the records are a frame old now
+    sendPacket(second, 4);
+    ASSERT_EQ(capture.links.size(), 1u);
+    const qv::CaptureLink& byCoords = capture.links[0];
+    EXPECT_EQ(byCoords.linked, 0);
+    EXPECT_EQ(byCoords.taggedMask, 0);
+    EXPECT_EQ(byCoords.matched, 7);
+    EXPECT_EQ(byCoords.ambiguous, 0);
+    EXPECT_EQ(byCoords.depth, 1);
+    EXPECT_EQ(byCoords.spread, 2);
+    EXPECT_EQ(byCoords.coordRecords[1], qv::locate(1, 1));
+    EXPECT_EQ(byCoords.writers[2], codeBase + 0x80);
+    EXPECT_EQ(byCoords.cueTagged, 0);
+}
