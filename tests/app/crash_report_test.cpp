@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 
 namespace {
 

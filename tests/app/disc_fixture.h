@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "console/lifted_program.h"
 #include "core/title_module.h"
 

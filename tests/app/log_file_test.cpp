@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/build_id.h"
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 
 namespace {
 

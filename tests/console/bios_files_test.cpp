@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "bios_fixture.h"
 #include "console/disc.h"
 #include "disc_maker.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
 

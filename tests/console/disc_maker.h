@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 
 namespace qv::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "console/memory_card.h"
 #include "console/system.h"
 

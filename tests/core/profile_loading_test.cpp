@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
 

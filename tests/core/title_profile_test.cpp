@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/temp_folder.h"
+#include "temp_folder.h"
 #include "console/bus.h"
 #include "core/game_edit.h"
 #include "core/title_module.h"

@@ -1,5 +1,6 @@
 #include "render/image/bmp_reader.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, uint32_t rowsS
 }
 
 TEST(BmpReaderTest, RowsPaddingAndOrder) {
-    test::TestFolder folder("bmp");
+    test::TempFolder folder("bmp");
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
     test::writeBytes(folder / "a.bmp", bmp(1, 2, 24));
@@ -47,7 +48,7 @@ TEST(BmpReaderTest, RowsPaddingAndOrder) {
 }
 
 TEST(BmpReaderTest, RefusesWhatItDoesNotRead) {
-    test::TestFolder folder("bmp_refuse");
+    test::TempFolder folder("bmp_refuse");
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
     test::writeBytes(folder / "wide.bmp", bmp(16384, 1, 24));

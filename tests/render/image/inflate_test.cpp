@@ -1,6 +1,7 @@
 #include "render/image/deflate.h"
 #include "render/image/inflate.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,8 @@ void dynamicHeader(DeflateWriter& w, const std::vector<uint8_t>& lit, const std:
 }
 
 TEST(InflateTest, DecodesZlibStreamsOfEveryLevelByteForByte) {
-    test::TestFolder folder("inflate");
-    ASSERT_TRUE(test::runImageFixtures("zlib " + folder.path().string()));
+    test::TempFolder folder("inflate");
+    ASSERT_TRUE(test::runImageFixtures("zlib " + folder.root().string()));
     const auto payload = test::fileBytes(folder / "payload.bin");
     ASSERT_GT(payload.size(), 100000u);
     for (int level = 0; level <= 9; ++level) {

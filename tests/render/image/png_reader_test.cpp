@@ -2,7 +2,8 @@
 #include "render/image/crc32.h"
 #include "render/image/deflate.h"
 #include "render/image/png_reader.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,8 @@ std::string refusal(const std::vector<uint8_t>& file) {
 }
 
 TEST(PngReaderTest, PeerFilesOfEveryColourTypeAndFilter) {
-    test::TestFolder folder("png_peer");
-    ASSERT_TRUE(test::runImageFixtures("png " + folder.path().string()));
+    test::TempFolder folder("png_peer");
+    ASSERT_TRUE(test::runImageFixtures("png " + folder.root().string()));
     int count = 0;
     for (int colour : {0, 2, 3, 4, 6}) {
         for (const char* filter : {"f0", "f1", "f2", "f3", "f4", "mixed"}) {

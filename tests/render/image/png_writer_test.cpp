@@ -3,7 +3,8 @@
 #include "render/image/inflate.h"
 #include "render/image/png_reader.h"
 #include "render/image/png_writer.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::vector<uint8_t> idatOf(const std::vector<uint8_t>& file) {
 }
 
 TEST(PngWriterTest, PythonZlibReadsBothModesBack) {
-    test::TestFolder folder("png_writer");
+    test::TempFolder folder("png_writer");
     for (uint32_t channels : {3u, 4u}) {
         for (bool compress : {true, false}) {
             SCOPED_TRACE(std::to_string(channels) + (compress ? " compressed" : " stored"));
@@ -56,7 +57,7 @@ TEST(PngWriterTest, PythonZlibReadsBothModesBack) {
 }
 
 TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals) {
-    test::TestFolder folder("png_one");
+    test::TempFolder folder("png_one");
     const uint8_t px[4] = {200, 1, 2, 3};
     ASSERT_TRUE(writePng(folder / "one.png", px, 1, 1, 4, true));
     auto idat = idatOf(test::fileBytes(folder / "one.png"));
@@ -74,7 +75,7 @@ TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals) {
 }
 
 TEST(PngWriterTest, StoredModeCutsBlocksAt65535) {
-    test::TestFolder folder("png_stored");
+    test::TempFolder folder("png_stored");
     const uint32_t w = 200, h = 150;  // 120150 scanline bytes: two blocks
     auto px = picture(w, h, 4, 5);
     ASSERT_TRUE(writePng(folder / "s.png", px.data(), w, h, 4, false));
@@ -94,7 +95,7 @@ TEST(PngWriterTest, StoredModeCutsBlocksAt65535) {
 }
 
 TEST(PngWriterTest, RefusesOtherChannelCountsAndUnwritablePaths) {
-    test::TestFolder folder("png_refuse");
+    test::TempFolder folder("png_refuse");
     const uint8_t px[4] = {};
     EXPECT_FALSE(writePng(folder / "two.png", px, 1, 1, 2, true));
     EXPECT_FALSE(std::filesystem::exists(folder / "two.png"));

@@ -2,7 +2,8 @@
 #include "render/stage/folder_source.h"
 #include "render/stage/zip_builder.h"
 #include "render/stage/zip_reader.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ std::string readText(const FolderSource& source, const std::string& name, std::s
 
 class FolderSourceTest : public ::testing::Test {
 protected:
-    test::TestFolder folder{"folder_source"};
+    test::TempFolder folder{"folder_source"};
     std::string stages = folder / "stages";
 
     void writeModel(const std::string& path, std::vector<test::ZipEntry> entries) {

@@ -1,7 +1,8 @@
 #include "render/stage/pack_folder.h"
 #include "render/stage/package_folder.h"
 #include "render/stage/zip_builder.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 TEST(PackFolderTest, FolderPacks) {
-    test::TestFolder folder("pack_folder");
+    test::TempFolder folder("pack_folder");
     fs::create_directories(folder / "pack/sub");
     std::ofstream(folder / "pack/manifest.txt") << "manifest 1\n";
     std::ofstream(folder / "pack/sub/a.txt") << "a";
@@ -39,7 +40,7 @@ TEST(PackFolderTest, FolderPacks) {
 }
 
 TEST(PackFolderTest, ArchivePacks) {
-    test::TestFolder folder("pack_zip");
+    test::TempFolder folder("pack_zip");
     test::writeBytes(folder / "p.zip",
                      test::buildZip({{"manifest.txt", text("manifest 1\n")}, {"tex/a.png", text("png")}}).bytes);
     test::writeBytes(folder / "q.zip", test::buildZip({{"other.txt", text("x")}}).bytes);
@@ -62,7 +63,7 @@ TEST(PackFolderTest, ArchivePacks) {
 }
 
 TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase) {
-    test::TestFolder folder("package_folder");
+    test::TempFolder folder("package_folder");
     const std::string base = folder / "planes/jet";
     fs::create_directories(base + "/maps");
     std::ofstream(base + "/aircraft.txt") << "aircraft 1\n";

@@ -1,7 +1,8 @@
 #include "render/stage/zip_builder.h"
 #include "render/stage/zip_reader.h"
 #include "render/stage/zip_reader_cache.h"
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::vector<ZipEntry> sampleEntries() {
             {"ground/", {}, false}};
 }
 
-std::string directoryRefusal(const std::vector<uint8_t>& bytes, const test::TestFolder& folder) {
+std::string directoryRefusal(const std::vector<uint8_t>& bytes, const test::TempFolder& folder) {
     std::string path = folder / "bent.zip";
     test::writeBytes(path, bytes);
     ZipReader zip;
@@ -39,8 +40,8 @@ std::string directoryRefusal(const std::vector<uint8_t>& bytes, const test::Test
 }
 
 TEST(ZipReaderTest, PeerArchivesReadByteForByte) {
-    test::TestFolder folder("zip_peer");
-    ASSERT_TRUE(test::runImageFixtures("zip " + folder.path().string()));
+    test::TempFolder folder("zip_peer");
+    ASSERT_TRUE(test::runImageFixtures("zip " + folder.root().string()));
     for (const char* archive : {"py_stored.zip", "py_deflated.zip", "tool_stored.zip", "tool_deflated.zip"}) {
         SCOPED_TRACE(archive);
         ZipReader zip;
@@ -65,7 +66,7 @@ TEST(ZipReaderTest, PeerArchivesReadByteForByte) {
 }
 
 TEST(ZipReaderTest, DirectoryRefusals) {
-    test::TestFolder folder("zip_dir");
+    test::TempFolder folder("zip_dir");
     const auto good = buildZip(sampleEntries());
     auto bent = [&](auto change) {
         auto b = buildZip(sampleEntries());
@@ -119,7 +120,7 @@ TEST(ZipReaderTest, DirectoryRefusals) {
 }
 
 TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes) {
-    test::TestFolder folder("zip_end");
+    test::TempFolder folder("zip_end");
     ZipReader zip;
     std::string path = folder / "a.zip";
     test::writeBytes(path, buildZip({}).bytes);
@@ -153,7 +154,7 @@ TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes) {
 }
 
 TEST(ZipReaderTest, MemberRefusals) {
-    test::TestFolder folder("zip_member");
+    test::TempFolder folder("zip_member");
     std::vector<uint8_t> payload(4000);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7 / 13);
     auto entries = [&] {
@@ -228,7 +229,7 @@ TEST(ZipReaderTest, MemberRefusals) {
 }
 
 TEST(ZipReaderTest, ThreadsReadMembersAtOnce) {
-    test::TestFolder folder("zip_threads");
+    test::TempFolder folder("zip_threads");
     std::string path = folder / "t.zip";
     test::writeBytes(path, buildZip(sampleEntries()).bytes);
     for (bool keepOpen : {false, true}) {
@@ -250,7 +251,7 @@ TEST(ZipReaderTest, ThreadsReadMembersAtOnce) {
 }
 
 TEST(ZipReaderTest, OpenZipReaderKeepsOneReaderPerPath) {
-    test::TestFolder folder("zip_cache");
+    test::TempFolder folder("zip_cache");
     std::string path = folder / "maps.zip";
     test::writeBytes(path, buildZip(sampleEntries()).bytes);
     auto first = openZipReader(path);

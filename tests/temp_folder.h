@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,14 +15,17 @@ namespace qv::test {
 
 class TempFolder {
 public:
-    TempFolder()
+    // Named after the running test.
+    TempFolder() : TempFolder(currentTestName()) {}
+    // Named by the label, for folders made outside a test body or several in one test.
+    explicit TempFolder(std::string label)
     {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
+        static std::atomic<int> counter{0};
+        for (char& c : label)
             if (c == '/')
                 c = '_';
-        root_ = std::filesystem::temp_directory_path() / ("qv_test_" + std::to_string(::getpid()) + "_" + name);
+        root_ = std::filesystem::temp_directory_path() /
+                ("qv_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + label);
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
     }
@@ -35,6 +39,7 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
     std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string operator/(const std::string& name) const { return path(name); }
 
     std::string write(const std::string& name, const std::string& bytes) const
     {
@@ -51,6 +56,12 @@ public:
     bool exists(const std::string& name) const { return std::filesystem::exists(root_ / name); }
 
 private:
+    static std::string currentTestName()
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(info->test_suite_name()) + "." + info->name();
+    }
+
     std::filesystem::path root_;
 };
 

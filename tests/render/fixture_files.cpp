@@ -1,25 +1,10 @@
-#include "render/test_folder.h"
+#include "render/fixture_files.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace qv::test {
-
-TestFolder::TestFolder(const std::string& label) {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("qv_" + label + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TestFolder::~TestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 bool runImageFixtures(const std::string& arguments) {
     std::string command = "python3 '" QV_SOURCE_DIR "/tools/image_fixtures.py' " + arguments;
