@@ -21,8 +21,19 @@ endfunction()
 
 # The folders call into one another (the console hands draw commands to the frame
 # builder, the host drives the console), so everything links as one rescanned group.
+# Folders without sources yet are linked plainly: a link group takes only real libraries.
 function(qv_link_all target)
+  set(archives "")
+  set(interfaces "")
+  foreach(library IN LISTS QV_LIBRARIES)
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND interfaces ${library})
+    else()
+      list(APPEND archives ${library})
+    endif()
+  endforeach()
   target_link_libraries(${target} PRIVATE
-    "$<LINK_GROUP:RESCAN,${QV_LIBRARIES}>"
+    "$<LINK_GROUP:RESCAN,${archives}>" ${interfaces}
     PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::DAV1D Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()

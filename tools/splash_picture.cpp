@@ -1,7 +1,7 @@
 // Draws the program's splash picture, 1672x941 8-bit RGB, and writes it as a PNG and as a
 // C++ source that carries the PNG's bytes into the program.
 //   qv_splash OUT.cpp [OUT.png]
-#include <zlib.h>
+#include "render/image/png_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,43 +133,15 @@ void draw(Picture& picture)
     drawTitle(picture, "QUILLORE", 110, 18, Colour{248, 238, 222});
 }
 
-// The PNG's bytes: signature, IHDR, one IDAT with every row's filter chosen for its bytes,
-// IEND.
-std::vector<uint8_t> encodePng(const Picture& picture)
+// The PNG's bytes, written by the program's own PNG writer to the path and read back.
+bool encodePng(const Picture& picture, const std::string& path, std::vector<uint8_t>& png)
 {
-    std::vector<uint8_t> rows;
-    const size_t stride = size_t(kWidth) * 3;
-    const std::vector<uint8_t>& px = picture.bytes();
-    for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* row = &px[size_t(y) * stride];
-        const uint8_t* up = y > 0 ? row - stride : nullptr;
-        rows.push_back(2);   // each row as the difference from the row above
-        for (size_t i = 0; i < stride; ++i) rows.push_back(uint8_t(row[i] - (up ? up[i] : 0)));
-    }
-    uLongf packedSize = compressBound(uLong(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), 9);
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto put32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        put32(uint32_t(data.size()));
-        const size_t start = out.size();
-        out.insert(out.end(), type, type + 4);
-        out.insert(out.end(), data.begin(), data.end());
-        put32(uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-    };
-    std::vector<uint8_t> header;
-    for (uint32_t v : {uint32_t(kWidth), uint32_t(kHeight)})
-        for (int s = 24; s >= 0; s -= 8) header.push_back(uint8_t(v >> s));
-    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8-bit RGB, not interlaced
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    return out;
+    if (!qv::writePng(path, picture.bytes().data(), kWidth, kHeight, 3, true)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) png.insert(png.end(), buffer, buffer + n);
+    return std::fclose(f) == 0;
 }
 
 bool writeFile(const std::string& path, const std::string& text)
@@ -184,13 +156,17 @@ bool writeFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: qv_splash OUT.cpp [OUT.png]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: qv_splash OUT.cpp OUT.png\n");
         return 2;
     }
     Picture picture;
     draw(picture);
-    const std::vector<uint8_t> png = encodePng(picture);
+    std::vector<uint8_t> png;
+    if (!encodePng(picture, argv[2], png)) {
+        std::fprintf(stderr, "qv_splash: cannot write %s\n", argv[2]);
+        return 1;
+    }
 
     std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/splash_picture.h\"\n\n"
                          "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
@@ -202,10 +178,6 @@ int main(int argc, char** argv)
     source += "\n};\nextern const size_t kSplashPictureSize = " + std::to_string(png.size()) + ";\n\n} // namespace qv\n";
     if (!writeFile(argv[1], source)) {
         std::fprintf(stderr, "qv_splash: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    if (argc > 2 && !writeFile(argv[2], std::string(png.begin(), png.end()))) {
-        std::fprintf(stderr, "qv_splash: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;
