@@ -16,7 +16,7 @@ class CPU {
 public:
     // A register write staged by an instruction; register 0 means none.
     struct Staged {
-        uint8_t reg = 0;
+        uint32_t reg = 0;
         uint32_t value = 0;
         uint32_t tag = 0;
     };

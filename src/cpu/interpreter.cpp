@@ -13,12 +13,12 @@ constexpr uint32_t criticalSectionBits = 0x401;
 
 void write(CPU& cpu, uint32_t reg, uint32_t value, uint32_t tag = 0)
 {
-    cpu.aluResult = {uint8_t(reg), value, tag};
+    cpu.aluResult = {reg, value, tag};
 }
 
 void load(CPU& cpu, uint32_t reg, uint32_t value)
 {
-    cpu.thisLoad = {uint8_t(reg), value, 0};
+    cpu.thisLoad = {reg, value, 0};
 }
 
 void branch(CPU& cpu, uint32_t target)
@@ -471,7 +471,11 @@ bool CPU::serveBiosCall()
     regs[aluResult.reg] = aluResult.value;
     tags[aluResult.reg] = aluResult.tag;
     ++instructionsRun;
-    pendingLoad = thisLoad;
+    // Field by field: the fields were stored one by one, and a wide copy would have to
+    // wait for them to reach memory.
+    pendingLoad.reg = thisLoad.reg;
+    pendingLoad.value = thisLoad.value;
+    pendingLoad.tag = thisLoad.tag;
     regs[0] = tags[0] = 0;
 }
 
