@@ -1,5 +1,8 @@
 #include "app/frame_clock.h"
 
+#include "app/display_pacer.h"
+#include "app/renderer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +85,27 @@ double FrameClock::tick()
     return finishWait(start);
 }
 
+double FrameClock::waitTick(DisplayPacer& pacer)
+{
+    int64_t start = 0;
+    if (!advance(start)) return 0.0;
+    lockToRefresh();
+    // The last 1.5 ms are kept for the spin. A present that found no room ends the
+    // presenting, so a renderer that answers at once cannot hold the wait in a loop.
+    double remaining = msOf(nextTick - source->now());
+    while (remaining > 1.5 && pacer.dueToPresent()) {
+        if (pacer.presentAfterTick) {
+            IRenderer* renderer = pacer.inForce();
+            if (!pacer.prerendered && renderer && renderer->waitForRoom(remaining - 1.5))
+                pacer.prerendered = renderer->prerender(PresentAsk{-1, false});
+            break;
+        }
+        if (!pacer.presentDue(remaining - 1.5)) break;
+        remaining = msOf(nextTick - source->now());
+    }
+    return finishWait(start);
+}
+
 FrameClock::DisplayTiming FrameClock::askTiming()
 {
     return source->displayTiming(exactTicks ? refreshHz : 0);
@@ -158,6 +182,25 @@ double FrameClock::msToVblank()
     double p = std::fmod(msOf(source->now()) - now.vblankMs, now.periodMs);
     if (p < 0) p += now.periodMs;
     return now.periodMs - p;
+}
+
+double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const FrameClock::DisplayTiming& timing)
+{
+    if (!snap) return t;
+    if (engine && t < nextCappedMs && nextCappedMs <= t + timing.periodMs / 2) t = nextCappedMs;
+    t += timing.periodMs / 2;
+    if (!timing.valid) return t;
+    return timing.vblankMs + std::floor((t - timing.vblankMs) / timing.periodMs) * timing.periodMs;
+}
+
+double nextSlot(double slot, double step, double now)
+{
+    if (step <= 0) return now;
+    double a = slot + step;
+    if (now > a + step / 2) a += std::floor((now - step / 2 - a) / step) * step;
+    while (a + step / 2 < now)
+        a += step;
+    return a;
 }
 
 } // namespace qv

@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class DisplayPacer;
+
 class FrameClock {
 public:
     // The compositor's refresh timing; all numbers 0 when not valid.
@@ -53,8 +55,10 @@ public:
 
     explicit FrameClock(Source& source);
 
-    // Advances the tick by one and waits for it without presenting; the ms waited (0 when
-    // the tick was already due).
+    // Advances the tick by one and waits for it, presenting the pacer's due pictures (or
+    // drawing one ahead) while there is time; the ms waited (0 when the tick was already due).
+    double waitTick(DisplayPacer& pacer);
+    // The same without presents.
     double tick();
     // Asks the display timing and nudges the next tick toward its lead before a vblank.
     void lockToRefresh();
@@ -94,5 +98,13 @@ private:
     double finishWait(int64_t startNs);
     DisplayTiming askTiming();
 };
+
+// A time t (ms) moved to the display's grid for the world's time: unchanged without snap;
+// else, for the engine's pictures, first onto the next capped slot when that lies within
+// half a refresh after t, then to the vblank at or before t + half a refresh.
+double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const FrameClock::DisplayTiming& timing);
+// The next slot of the frame-rate limit after slot, `step` ms apart, not more than half a
+// step behind now; now when there is no step.
+double nextSlot(double slot, double step, double now);
 
 } // namespace qv

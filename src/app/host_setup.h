@@ -10,6 +10,7 @@
 #include "app/graphics_settings.h"
 #include "app/presentation.h"
 #include "app/host_profile.h"
+#include "app/pacing_hooks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,10 +22,15 @@
 namespace qv {
 
 class DebugHost;
+class DisplayPacer;
+class FramePace;
+struct FrameInput;
 struct HostKeyActions;
 class HostSetup;
 class HostWindow;
 class IRenderer;
+class PaceRecord;
+class SceneTraceWriter;
 class System;
 class TitleModule;
 
@@ -87,6 +93,12 @@ public:
     HostWindow* window = nullptr;
     std::string d3d12Refusal;
     HostHooks hooks;
+    PacingHooks pacingHooks;
+    DisplayPacer* pacer = nullptr;
+    SceneTraceWriter* traceWriter = nullptr;
+    PaceRecord* perf = nullptr;
+    bool driverAsked = false;    // the vblank's pacing asks the driver about variable refresh
+    double vblankEndMs = -1.0;   // the end of the last vblank's pacing, on the pacer's clock
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
@@ -115,8 +127,16 @@ public:
     bool settingsCommand(const std::string& arguments, std::string& reply);
     void applyDisplayOutput();
 
+    // Joins the display pacer to the host setup, once, after the renderers have started.
+    void attachPlayer(DisplayPacer& displayPacer, SceneTraceWriter* sceneTrace);
+
     // Once a frame.
     void updateAdvancedStage();
+    // The vblank's picture step: paces it against the display, hands the frame record to
+    // the renderer in force and records the vblank in the frame pace record.
+    void paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool turbo, bool discChanging, bool renderPaused,
+                    const VblankSpans& spans);
+    FrameInput frameInput();
     void applyAspect();
 
 private:

@@ -113,6 +113,8 @@ public:
     virtual void setTitle(const std::string& text) = 0;
     virtual void show() = 0;
     virtual bool visible() const = 0;
+    // Shown as an icon only: the window shows none of its client area.
+    virtual bool minimised() const = 0;
 
     virtual WindowStyle style() const = 0;
     virtual void setStyle(WindowStyle style) = 0;

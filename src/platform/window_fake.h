@@ -39,6 +39,7 @@ public:
     void setTitle(const std::string& text) override;
     void show() override;
     bool visible() const override;
+    bool minimised() const override { return iconic; }
     WindowStyle style() const override;
     void setStyle(WindowStyle style) override;
     Rect rect() const override;
@@ -67,6 +68,7 @@ public:
     bool failOpen = false;
     bool opened = false;
     bool shown = false;
+    bool iconic = false;
     bool front = true;
     bool cursorConfined = false;
     bool cursorShown = true;

@@ -151,6 +151,11 @@ bool SdlWindow::visible() const
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }
 
+bool SdlWindow::minimised() const
+{
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 WindowStyle SdlWindow::style() const
 {
     return style_;

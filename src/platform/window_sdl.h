@@ -22,6 +22,7 @@ public:
     void setTitle(const std::string& text) override;
     void show() override;
     bool visible() const override;
+    bool minimised() const override;
     WindowStyle style() const override;
     void setStyle(WindowStyle style) override;
     Rect rect() const override;

@@ -1,0 +1,28 @@
+#include "app/frame_pace.h"
+
+#include <algorithm>
+
+namespace qv {
+
+void FramePace::beginSample(uint64_t frame, double markGapMs)
+{
+    current = Sample{};
+    current.frame = frame;
+    current.markGapMs = markGapMs;
+}
+
+void FramePace::store()
+{
+    samples[size_t(cursor)] = current;
+    cursor = (cursor + 1) % capacity;
+    count = std::min(count + 1, capacity);
+}
+
+void FramePace::clear(int64_t nowNs)
+{
+    count = 0;
+    restarted = true;
+    runStart = nowNs;
+}
+
+} // namespace qv

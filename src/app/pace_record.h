@@ -1,0 +1,46 @@
+#pragma once
+
+// What the pacing writes into the run's performance record: events, named notes, one line a
+// paced vblank, one a present, and the vblank's times. The pacer skips all of it while it
+// has no record.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// One present as the present log hands it on.
+struct PresentLine {
+    char kind = 'g';           // 'g' game, 'h' held, 'u' unpaced, 'a' again, 'w' world
+    uint64_t frame = 0;
+    double worldTime = -1.0;
+    double ms = 0.0;           // when it was asked, on the pacer's clock
+    int32_t interval = 0;      // the sync interval recorded
+    bool world = false;
+    bool free = false;         // presented without a sync interval
+};
+
+// The spans of one vblank's host work, in ms.
+struct VblankTimes {
+    bool paced = false;
+    double pumpMs = 0.0;
+    double soundMs = 0.0;
+    double stageMs = 0.0;      // the advanced stage's update with the disc change's step
+    double worldStepMs = 0.0;
+    double drawMs = 0.0;
+    double lendWaitMs = -1.0;  // the pictures' recall wait; -1 without a pictures' thread
+};
+
+class PaceRecord {
+public:
+    virtual ~PaceRecord() = default;
+    virtual void writeEvent(uint64_t frame, double ms, const std::string& text) = 0;
+    // A named note, written when it is new or changed.
+    virtual void setNote(const std::string& name, const std::string& text) = 0;
+    virtual void writePace(uint64_t frame, double beginMs, double lateMs, double waitedMs, bool lateTick,
+                           bool hasCommands, double driftMs, double stepMs) = 0;
+    virtual void writePresent(const PresentLine& line) = 0;
+    virtual void writeTimes(const VblankTimes& times) = 0;
+};
+
+} // namespace qv

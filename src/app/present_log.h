@@ -1,0 +1,28 @@
+#pragma once
+
+// The pacer's log of presents: it presents through the renderer, reads the renderer's
+// statistics back and hands each present on to the performance record.
+
+#include "app/pace_record.h"
+#include "app/present_types.h"
+
+#include <functional>
+#include <string>
+
+namespace qv {
+
+class IRenderer;
+
+class PresentLog {
+public:
+    PaceRecord* record = nullptr;
+    // The world step's timings, for the record's reports.
+    std::function<std::string()> timingsText;
+    PresentStats lastStats;  // the statistics last seen
+
+    // Presents with the ask and reads the statistics back; the line is passed on as it is.
+    PresentStats writePresent(IRenderer& renderer, const PresentAsk& ask, const PresentLine& line);
+    void writeSync(const PresentStats& stats);
+};
+
+} // namespace qv
