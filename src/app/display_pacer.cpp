@@ -1,5 +1,6 @@
 #include "app/display_pacer.h"
 
+#include "app/frame_clock_source.h"
 #include "app/pace_record.h"
 #include "app/presentation.h"
 #include "app/renderer.h"
@@ -25,6 +26,8 @@ const char* driverWord(VrrState state)
 }
 
 } // namespace
+
+DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
 
 DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock(source), players(clock) {}
 

@@ -33,6 +33,8 @@ enum class VrrState : int32_t {
 
 class DisplayPacer {
 public:
+    // On the run's one real clock source.
+    DisplayPacer();
     explicit DisplayPacer(FrameClock::Source& source);
 
     Presentation* renderers = nullptr;

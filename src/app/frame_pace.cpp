@@ -1,8 +1,11 @@
 #include "app/frame_pace.h"
 
+#include "app/frame_clock_source.h"
 #include <algorithm>
 
 namespace qv {
+
+FramePace::FramePace() : runStart(FrameClock::RealSource::instance().now()) {}
 
 void FramePace::beginSample(uint64_t frame, double markGapMs)
 {

@@ -24,7 +24,9 @@ public:
 
     static constexpr int32_t capacity = 1024;
 
-    explicit FramePace(int64_t startNs = 0) : runStart(startNs) {}
+    // The run starts now on the real clock, or at startNs on another.
+    FramePace();
+    explicit FramePace(int64_t startNs) : runStart(startNs) {}
 
     std::array<Sample, capacity> samples{};
     int32_t count = 0;

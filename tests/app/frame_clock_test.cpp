@@ -207,5 +207,29 @@ TEST(FrameClockTest, SleepsAreCountedPerSecondWithTheirOvershoot)
     EXPECT_EQ(clock.firstSecond, 0);
 }
 
+TEST(FrameClockTest, TheWorldsTimeSnapsToTheDisplaysGrid)
+{
+    FrameClock::DisplayTiming timing;
+    timing.valid = true;
+    timing.periodMs = 10.0;
+    timing.vblankMs = 3.0;
+    EXPECT_EQ(snapToVblank(27.0, false, false, 0.0, timing), 27.0);
+    EXPECT_EQ(snapToVblank(27.0, true, false, 0.0, timing), 23.0);   // 32 falls back to the vblank at 23
+    EXPECT_EQ(snapToVblank(29.0, true, false, 0.0, timing), 33.0);   // 34 is past the vblank at 33
+    EXPECT_EQ(snapToVblank(27.0, true, true, 31.0, timing), 33.0);   // the capped slot lies within half a refresh
+    EXPECT_EQ(snapToVblank(27.0, true, true, 33.0, timing), 23.0);   // not within it
+    timing.valid = false;
+    EXPECT_EQ(snapToVblank(27.0, true, false, 0.0, timing), 32.0);
+}
+
+TEST(FrameClockTest, TheFrameRateLimitsSlotsKeepUpWithNow)
+{
+    EXPECT_EQ(nextSlot(100.0, 0.0, 250.0), 250.0);
+    EXPECT_EQ(nextSlot(100.0, 20.0, 110.0), 120.0);
+    EXPECT_EQ(nextSlot(100.0, 20.0, 131.0), 140.0);  // 120 is more than half a step behind
+    EXPECT_EQ(nextSlot(100.0, 20.0, 1000.0), 1000.0);
+    EXPECT_EQ(nextSlot(100.0, 20.0, 1011.0), 1020.0);
+}
+
 } // namespace
 } // namespace qv

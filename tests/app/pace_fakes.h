@@ -1,0 +1,51 @@
+#pragma once
+
+// For the pacing's tests: a performance record that keeps what it is told as text lines,
+// and a renderer whose refresh rate, sync intervals and lost device are set by the test.
+
+#include "app/pace_record.h"
+#include "app/renderer.h"
+
+#include "fake_renderer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class RecordedPace : public PaceRecord {
+public:
+    std::vector<std::string> events;  // the texts only
+    std::vector<std::string> notes;   // "name: text"
+    std::vector<std::string> paces;   // "frame waited late"
+    std::vector<PresentLine> presents;
+    std::vector<VblankTimes> times;
+
+    void writeEvent(uint64_t, double, const std::string& text) override { events.push_back(text); }
+    void setNote(const std::string& name, const std::string& text) override { notes.push_back(name + ": " + text); }
+    void writePace(uint64_t frame, double, double, double waitedMs, bool lateTick, bool, double, double) override
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "%llu %.3f %d", (unsigned long long)frame, waitedMs, int(lateTick));
+        paces.push_back(line);
+    }
+    void writePresent(const PresentLine& line) override { presents.push_back(line); }
+    void writeTimes(const VblankTimes& t) override { times.push_back(t); }
+};
+
+class PacedRenderer : public FakeRenderer {
+public:
+    PacedRenderer(const std::string& name, std::shared_ptr<CallLog> log, std::set<std::string> supported = {})
+        : FakeRenderer(name, std::move(log), std::move(supported))
+    {
+    }
+
+    PresentCaps presentCaps() const override { return caps; }
+    PresentStats presentStats() const override { return stats; }
+
+    PresentCaps caps;
+    PresentStats stats;
+};
+
+} // namespace qv::test
