@@ -43,8 +43,6 @@ struct HostHooks {
     // Reads the controls files again; the keys report, possibly empty.
     std::function<std::string()> reloadControls;
     std::function<void()> applyInputSettings;
-    // Hands the vblank's frame record to a renderer that just became current.
-    std::function<void(IRenderer&)> takeLastFrame;
     // The reports of the debug commands whose subjects live elsewhere; an empty one says
     // that this host has none.
     std::function<bool(const std::string& arguments, std::string* reply)> threads, world, stage, changes, disc;

@@ -3,6 +3,7 @@
 
 #include "app/host_setup.h"
 
+#include "app/frame_input.h"
 #include "app/host_window.h"
 #include "app/renderer.h"
 #include "app/settings_tables.h"
@@ -109,9 +110,10 @@ bool HostSetup::selectRenderer(const std::string& arguments, std::string& reply)
     tellSettingsBackend(current->name(), true);
     applyDisplayOutput();
     if (machine) {
+        // The new renderer shows the last frame at once.
+        const FrameInput input = frameInput();
         current = presentation.current();
-        if (hooks.takeLastFrame)
-            hooks.takeLastFrame(*current);
+        current->takeFrame(input);
         current->present(PresentAsk{-1, false});
     }
     reply = std::string("renderer: ") + presentation.current()->name() + "  (have " + presentation.names() + ")";

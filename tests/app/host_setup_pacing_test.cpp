@@ -7,6 +7,7 @@
 #include "core/title_module.h"
 #include "platform/window_fake.h"
 
+#include "host_fixture.h"
 #include "pace_fakes.h"
 #include "virtual_frame_source.h"
 
@@ -66,6 +67,18 @@ struct Vblanks {
         pace.beginSample(frame++, 0.0);
         host.paceVblank(pacer, pace, turbo, discChanging, renderPaused, VblankSpans{1.0, 2.0, 3.0});
         pace.lastMark = source.now();
+    }
+};
+
+// The engine draws the title's world: a title that describes it, a backend with a stage,
+// `modern.world` asking for it, and VSync on a 60 Hz display.
+struct ModernVblanks : Vblanks {
+    explicit ModernVblanks(TitleModule& title)
+        : Vblanks(Settings{{"display.vsync", "on"}, {"modern.world", "modern"}, {"renderer.backend", "d3d11"}}, 60, 1,
+                  {"stage"})
+    {
+        host.titleModule = &title;
+        host.profile.describesWorld = true;
     }
 };
 
@@ -254,10 +267,7 @@ TEST(HostSetupPacingTest, TheHooksHearOfEachVblank)
 TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
 {
     TitleModule title;
-    Vblanks v(Vblanks::Settings{{"display.vsync", "on"}, {"modern.world", "modern"}, {"renderer.backend", "d3d11"}}, 60,
-              1, {"stage"});
-    v.host.titleModule = &title;
-    v.host.profile.describesWorld = true;
+    ModernVblanks v(title);
     int asks = 0;
     v.host.pacingHooks.askVrr = [&asks] {
         ++asks;
@@ -307,6 +317,45 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
     v.vblank();
     EXPECT_FALSE(v.record.times.back().paced);
     EXPECT_EQ(v.record.events.back(), "uncapped or paused");
+}
+
+TEST(HostSetupPacingTest, ADriverThatDoesNotSayCountsOnlyForAWindowCoveringItsMonitor)
+{
+    TitleModule title;
+    ModernVblanks v(title);
+    v.host.pacingHooks.askVrr = [] { return VrrState::OnUnsaid; };
+    plat::FakeWindow fake;
+    HostWindow window;
+    window.window = &fake;
+    v.host.window = &window;
+    fake.moveTo({0, 0, 1920, 1080});  // framed: its client area leaves the borders uncovered
+    v.vblank();
+    EXPECT_FALSE(v.pacer.coversDisplay);
+    EXPECT_FALSE(v.pacer.vrrOn());
+    fake.frame = plat::WindowStyle::Borderless;
+    fake.moveTo({0, 0, 1920, 1080});
+    v.vblank();
+    EXPECT_TRUE(v.pacer.coversDisplay);
+    EXPECT_TRUE(v.pacer.vrrOn());
+    // Without VSync the driver is not asked.
+    v.host.settings.values["display.vsync"] = "off";
+    v.vblank();
+    EXPECT_FALSE(v.host.driverAsked);
+    EXPECT_EQ(v.pacer.vrrState, VrrState::Unanswered);
+}
+
+TEST(HostSetupPacingTest, ANewRendererShowsTheLastFrameAtOnce)
+{
+    test::HostFixture f("");
+    f.start();
+    System machine;
+    f.host.machine = &machine;
+    f.log->clear();
+    std::string reply;
+    f.printed([&] { EXPECT_TRUE(f.host.selectRenderer("canvas", reply)); });
+    ASSERT_GE(f.log->size(), 2u);
+    EXPECT_EQ(f.log->at(f.log->size() - 2), "canvas takeFrame");
+    EXPECT_EQ(f.log->back(), "canvas present -1");
 }
 
 TEST(HostSetupPacingTest, TheFrameInputCarriesTheMachineAndTheWindow)
