@@ -8,7 +8,6 @@
 #include <X11/Xutil.h>
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,43 +20,43 @@ extern char** environ;
 
 namespace qv::test {
 
-inline bool pathExists(const std::string& path)
-{
-    struct stat s;
-    return ::stat(path.c_str(), &s) == 0;
-}
-
-// An Xvfb server on the first free display number from 90, stopped when this goes.
+// An Xvfb server on a display number the server chooses itself, stopped when this goes.
+// Letting the server choose (-displayfd) keeps tests that run at once off each other's
+// servers: a number picked here could be taken by another server between the pick and
+// the start, and a client would then connect to that other server.
 class Xvfb {
 public:
     bool start(std::string& reason)
     {
-        for (int n = 90; n < 200; ++n) {
-            if (pathExists("/tmp/.X11-unix/X" + std::to_string(n)) || pathExists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-            if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-                reason = "Xvfb cannot be started (is the xvfb package installed?)";
-                return false;
-            }
-            // The server is ready once a client can connect; a taken number makes it exit.
-            for (int tries = 0; tries < 400; ++tries) {
-                if (Display* d = XOpenDisplay(name_.c_str())) {
-                    XCloseDisplay(d);
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = 0;
-                    break;
-                }
-                usleep(25000);
-            }
-            stop();
+        int fds[2];
+        if (pipe(fds) != 0) {
+            reason = "no pipe for Xvfb to name its display through";
+            return false;
         }
-        reason = "no Xvfb server came up";
-        return false;
+        const std::string writeEnd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", nullptr};
+        const int spawned = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            reason = "Xvfb cannot be started (is the xvfb package installed?)";
+            return false;
+        }
+        // The server writes its display number and a line end once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            stop();
+            reason = "no Xvfb server came up";
+            return false;
+        }
+        name_ = ":" + number;
+        return true;
     }
 
     void stop()
