@@ -134,6 +134,33 @@ TEST(DisplayPacerTest, TheModernPacingTicksExactlySixtyASecondAndPresentsAfterEa
     EXPECT_EQ(p.record.events.back(), "uncapped or paused");
 }
 
+TEST(DisplayPacerTest, TheClocksWaitPresentsADuePictureOrDrawsOneAhead)
+{
+    Pacer p;
+    p.pacer.setWorldMode(true);
+    // A picture that may go out before the tick is presented at the start of the wait.
+    p.pacer.beginFrame(1, true, -1.0, true);
+    p.pacer.presentAfterTick = false;
+    const int64_t start = p.source.now();
+    p.pacer.waitTick();
+    EXPECT_EQ(p.pacer.firstPresentTime, start);
+    EXPECT_EQ(p.pacer.presents, 1u);
+    EXPECT_EQ(p.renderer->prerenders, 0);
+    // One that goes out after the tick is drawn ahead once while the clock waits.
+    p.pacer.beginFrame(2, true, -1.0, true);
+    p.pacer.waitTick();
+    EXPECT_EQ(p.renderer->prerenders, 1);
+    EXPECT_EQ(p.pacer.firstPresentTime, p.source.now());
+    // A display without room ends the presenting; the wait still ends on the tick.
+    p.renderer->room = false;
+    p.pacer.beginFrame(3, true, -1.0, true);
+    p.pacer.presentAfterTick = false;
+    const int64_t before = p.source.now();
+    p.pacer.waitTick();
+    EXPECT_EQ(p.pacer.presents, 2u);
+    EXPECT_NEAR(double(p.source.now() - before), 16'666'666.67, 1.0);
+}
+
 TEST(DisplayPacerTest, BetweenFramesADuePictureIsPresentedAtMostEveryQuarterMillisecond)
 {
     Pacer p;

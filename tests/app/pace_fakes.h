@@ -43,9 +43,17 @@ public:
 
     PresentCaps presentCaps() const override { return caps; }
     PresentStats presentStats() const override { return stats; }
+    bool waitForRoom(double) override { return room; }
+    bool prerender(const PresentAsk&) override
+    {
+        ++prerenders;
+        return true;
+    }
 
     PresentCaps caps;
     PresentStats stats;
+    bool room = true;  // the display has room for another picture
+    int prerenders = 0;
 };
 
 } // namespace qv::test
