@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/disc_checks.h"
+#include "console/disc.h"
+#include "core/demo_title.h"
+#include "core/demo_title_registration.h"
+#include "core/title_profile.h"
+
+namespace qv {
+namespace {
+
+TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
+{
+    registerDemoTitle();
+    const std::size_t registered = titleModules().size();
+    registerDemoTitle();
+    EXPECT_EQ(titleModules().size(), registered);
+    TitleModule* module = findTitleModule("QVDM-00001");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(std::count(titleModules().begin(), titleModules().end(), module), 1);
+    EXPECT_EQ(discDisplayText("QVDM-00001"), "Quillore Demo (QVDM-00001)");
+    for (const char* other : {"KVQD-58213", "QVDM-0000", "QVDM-000010", "qvdm-00001", ""})
+        EXPECT_FALSE(module->claimsDisc(other)) << other;
+    EXPECT_EQ(titleProfilePath(module, "QVDM-00001"), "title/QVDM-00001/QVDM-00001.profile");
+}
+
+TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
+{
+    DemoTitle module;
+    TitleProfile profile;
+    profile.titleModule = &module;
+    std::string error;
+    ASSERT_TRUE(profile.read(QV_SOURCE_DIR "/" + titleProfilePath(&module, DemoTitle::serial), &error)) << error;
+    EXPECT_EQ(profile.directives, 1u);
+    EXPECT_EQ(profile.unrecognised, 0u);
+    EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;
+    EXPECT_TRUE(profile.analogAsked);
+    EXPECT_FALSE(profile.analogOn);
+}
+
+TEST(DemoTitleTest, DiscBootsAFileThatGivesTheDemosSerial)
+{
+    std::filesystem::path image = QV_DEMO_DISC;
+    image.replace_extension(".bin");
+    Disc disc;
+    DiscProbe probe;
+    probeDiscImage(probe, disc, image, true);
+    ASSERT_EQ(probe.status, DiscProbe::bootable) << probe.message;
+    EXPECT_EQ(probe.bootFile, "QVDM_000.01");
+    EXPECT_EQ(discSerial(probe.bootFile), DemoTitle::serial);
+}
+
+} // namespace
+} // namespace qv

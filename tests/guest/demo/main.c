@@ -1,0 +1,45 @@
+/* The demo's main loop: one picture a vertical blank, a beep every two seconds or when
+   cross is pressed, and a line of text every second. */
+#include "demo.h"
+
+static void waitVblank(void)
+{
+    while (!(I_STAT & 1))
+        ;
+    I_STAT = ~1u;
+}
+
+int main(void)
+{
+    unsigned int frame, buttons = 0, pressed = 0;
+    int shown = 0, answered;
+
+    bios_printf("quillore demo QVDM-00001\n");
+    gpuStart();
+    gpuUploadTexture();
+    sceneStart();
+    soundStart();
+    I_STAT = 0;
+    for (frame = 0;; ++frame) {
+        unsigned int *ordering = gpuBeginFrame(!shown);
+        unsigned int previous = buttons;
+        buttons = padRead(&answered);
+        pressed = buttons & ~previous;
+        if (answered)
+            STATE->padAnswers = STATE->padAnswers + 1;
+        STATE->facesDrawn = sceneDraw(ordering, buttons);
+        gpuEndFrame(ordering);
+        if (frame % 120 == 0 || (pressed & buttonCross))
+            soundKeyOn();
+        else if (frame % 120 == 30)
+            soundKeyOff();
+        if (frame % 60 == 0)
+            bios_printf("frame %d, %d faces, buttons %04x\n", frame, STATE->facesDrawn, buttons);
+        STATE->buttons = buttons;
+        STATE->frames = frame + 1;
+        waitVblank();
+        shown = !shown;
+        gpuShow(shown);
+    }
+    return 0;
+}
