@@ -5,14 +5,21 @@
 #include <algorithm>
 #include <vector>
 
-#include "demo_console.h"
+#include "guest_console.h"
 
 namespace qv {
 namespace {
 
+// The demo's state record (tests/guest/demo/demo.h).
 enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers };
+constexpr uint32_t stateRecord = 0x80100000;
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
+
+uint32_t state(test::GuestConsole& console, StateWord word)
+{
+    return console.word(stateRecord + 4 * word);
+}
 
 std::vector<uint32_t> shownPicture(const Gpu& gpu)
 {
@@ -25,20 +32,20 @@ std::vector<uint32_t> shownPicture(const Gpu& gpu)
 
 TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
 {
-    test::DemoConsole console;
+    test::GuestConsole console;
     std::string reason;
-    ASSERT_TRUE(console.boot(reason)) << reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     EXPECT_EQ(console.sys.bootPath, "QVDM_000.01");
     ASSERT_TRUE(console.runFrames(125)) << console.sys.cpu.errorText;
 
-    const uint32_t drawn = console.state(frames);
+    const uint32_t drawn = state(console, frames);
     EXPECT_GE(drawn, 123u) << "one picture a vertical blank";
     EXPECT_LE(drawn, 125u);
-    EXPECT_EQ(console.state(padAnswers), drawn);
-    EXPECT_EQ(console.state(buttons), 0u);
-    EXPECT_GE(console.state(facesDrawn), 1u);
-    EXPECT_LE(console.state(facesDrawn), 3u) << "faces turned away are dropped";
-    EXPECT_EQ(console.state(keyOns), 2u) << "a beep at frames 0 and 120";
+    EXPECT_EQ(state(console, padAnswers), drawn);
+    EXPECT_EQ(state(console, buttons), 0u);
+    EXPECT_GE(state(console, facesDrawn), 1u);
+    EXPECT_LE(state(console, facesDrawn), 3u) << "faces turned away are dropped";
+    EXPECT_EQ(state(console, keyOns), 2u) << "a beep at frames 0 and 120";
     EXPECT_EQ(console.sys.spu.stats.keyOns, 2u);
     EXPECT_GT(console.sys.spu.stats.voiceSamples, 0u);
     EXPECT_EQ(console.sys.bios.ttyCapture.rfind("quillore demo QVDM-00001\nframe 0, ", 0), 0u)
@@ -57,10 +64,10 @@ TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
 
 TEST(DemoProgramTest, AnswersThePad)
 {
-    test::DemoConsole still, steered;
+    test::GuestConsole still, steered;
     std::string reason;
-    ASSERT_TRUE(still.boot(reason)) << reason;
-    ASSERT_TRUE(steered.boot(reason)) << reason;
+    ASSERT_TRUE(still.boot(QV_DEMO_DISC, reason)) << reason;
+    ASSERT_TRUE(steered.boot(QV_DEMO_DISC, reason)) << reason;
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
     EXPECT_EQ(shownPicture(still.sys.gpu), shownPicture(steered.sys.gpu)) << "the demo is deterministic";
@@ -68,8 +75,8 @@ TEST(DemoProgramTest, AnswersThePad)
     steered.sys.pad.buttons = cross | left;
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
-    EXPECT_EQ(steered.state(buttons), uint32_t(cross | left));
-    EXPECT_EQ(steered.state(keyOns), still.state(keyOns) + 1) << "cross beeps once when pressed";
+    EXPECT_EQ(state(steered, buttons), uint32_t(cross | left));
+    EXPECT_EQ(state(steered, keyOns), state(still, keyOns) + 1) << "cross beeps once when pressed";
     EXPECT_NE(shownPicture(still.sys.gpu), shownPicture(steered.sys.gpu)) << "left turns the cube the other way";
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+// A guest program run on the interpreter, loaded from its executable or booted from its
+// disc, with a vertical blank every frame's cycles and a pending interrupt taken into the
+// title's hook between instructions, as the console does.
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/system.h"
+
+namespace qv::test {
+
+class GuestConsole {
+public:
+    static constexpr uint32_t frameCycles = 564480;
+
+    GuestConsole()
+    {
+        sys.bios.ttyEcho = false;
+        sys.bios.advance = [this](uint32_t cycles, bool withSound) { pass(cycles, withSound); };
+    }
+
+    bool load(const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> exe{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (exe.size() < 2048 || std::memcmp(exe.data(), "PS-X EXE", 8) != 0)
+            return false;
+        const uint32_t textSize = fileWord(exe, 0x1C);
+        if (textSize > exe.size() - 2048 || !sys.bus.copyIn(fileWord(exe, 0x18), exe.data() + 2048, textSize))
+            return false;
+        sys.bios.initKernelTables();
+        sys.cpu.reset(fileWord(exe, 0x10), fileWord(exe, 0x30), fileWord(exe, 0x14));
+        return true;
+    }
+
+    bool boot(const char* cueSheet, std::string& reason)
+    {
+        return sys.loadDisc(cueSheet, reason) && sys.bootDisc(reason);
+    }
+
+    // Runs until the word at done holds 0xD0E; false when the limit or a halt comes first.
+    bool runUntilDone(uint32_t done, uint64_t limit)
+    {
+        for (uint64_t n = 0; n < limit && !sys.cpu.halted; ++n) {
+            step();
+            if (sys.bus.read32(done) == 0xD0E)
+                return true;
+        }
+        return false;
+    }
+
+    // Runs until that many more vertical blanks have passed; false when the CPU halts.
+    bool runFrames(uint64_t frames)
+    {
+        const uint64_t end = sys.frameCounter + frames;
+        while (sys.frameCounter < end && !sys.cpu.halted)
+            step();
+        return !sys.cpu.halted;
+    }
+
+    uint32_t word(uint32_t address) { return sys.bus.read32(address); }
+
+    System sys;
+
+private:
+    static uint32_t fileWord(const std::vector<uint8_t>& bytes, size_t at)
+    {
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    }
+
+    void step()
+    {
+        CPU& cpu = sys.cpu;
+        const uint64_t before = cpu.cyclesRun;
+        cpu.runInstruction();
+        pass(uint32_t(cpu.cyclesRun - before), true);
+        if (sys.interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401 && !sys.bios.inException()) {
+            sys.bios.dispatchInterrupt(cpu);
+            sys.bios.enterInterrupt(cpu);
+        }
+    }
+
+    void pass(uint32_t cycles, bool withSound)
+    {
+        sys.tick(cycles, withSound);
+        frameClock += cycles;
+        while (frameClock >= frameCycles) {
+            frameClock -= frameCycles;
+            sys.vblank();
+        }
+    }
+
+    uint64_t frameClock = 0;
+};
+
+} // namespace qv::test
