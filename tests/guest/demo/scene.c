@@ -87,10 +87,43 @@ static void loadCorner(int slot, int index)
     }
 }
 
+/* Even faces: a Gouraud-shaded quad. */
+static void paintShaded(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy)
+{
+    unsigned int *p = gpuPacket(8);
+    int i;
+    for (i = 0; i < 4; ++i) {
+        p[1 + 2 * i] = shades[face][i];
+        p[2 + 2 * i] = xy[i];
+    }
+    p[1] |= 0x38000000;
+    gpuInsert(ordering, depth, p, 8);
+}
+
+/* Odd faces: a shaded quad of the texture. */
+static void paintTextured(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy)
+{
+    static const unsigned int uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
+    unsigned int *p = gpuPacket(12);
+    int i;
+    for (i = 0; i < 4; ++i) {
+        p[1 + 3 * i] = shades[face][i];
+        p[2 + 3 * i] = xy[i];
+        p[3 + 3 * i] = uv[i];
+    }
+    p[1] |= 0x3C000000;
+    p[6] |= (unsigned int)((640 / 64) | 2 << 7) << 16;
+    gpuInsert(ordering, depth, p, 12);
+}
+
+/* Called through pointers, as a title's renderers often are. */
+typedef void (*Painter)(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy);
+static Painter painters[2] = {paintShaded, paintTextured};
+
 static unsigned int drawFace(unsigned int *ordering, int face)
 {
-    unsigned int xy[4], depth, *p;
-    int area, i;
+    unsigned int xy[4], depth;
+    int area;
     loadCorner(0, faces[face][0]);
     loadCorner(1, faces[face][1]);
     loadCorner(2, faces[face][2]);
@@ -112,26 +145,7 @@ static unsigned int drawFace(unsigned int *ordering, int face)
         depth = 1;
     if (depth > ORDERING_LENGTH - 2)
         depth = ORDERING_LENGTH - 2;
-    if (face & 1) {
-        static const unsigned int uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
-        p = gpuPacket(12);
-        for (i = 0; i < 4; ++i) {
-            p[1 + 3 * i] = shades[face][i];
-            p[2 + 3 * i] = xy[i];
-            p[3 + 3 * i] = uv[i];
-        }
-        p[1] |= 0x3C000000;
-        p[6] |= (unsigned int)((640 / 64) | 2 << 7) << 16;
-        gpuInsert(ordering, depth, p, 12);
-    } else {
-        p = gpuPacket(8);
-        for (i = 0; i < 4; ++i) {
-            p[1 + 2 * i] = shades[face][i];
-            p[2 + 2 * i] = xy[i];
-        }
-        p[1] |= 0x38000000;
-        gpuInsert(ordering, depth, p, 8);
-    }
+    painters[face & 1](ordering, depth, face, xy);
     return 1;
 }
 
