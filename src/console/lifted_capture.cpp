@@ -46,6 +46,12 @@ void storeWordTagged(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t re
     noteStore(ctx, pc, address, ctx.loadTags[reg]);
 }
 
+void noteStoreWriter(CpuContext& ctx, uint32_t pc, uint32_t address)
+{
+    if (SceneCapture* capture = captureOf(ctx))
+        capture->recordStorePc(address, pc);
+}
+
 void gteLoadWord(CpuContext& ctx, uint32_t n, uint32_t address)
 {
     ctx.gte->writeData(n, ctx.bus->read32(address));

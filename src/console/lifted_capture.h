@@ -11,6 +11,8 @@ struct CpuContext;
 // names its writer. Without an attached capture they are the plain accesses.
 uint32_t loadWordTagged(CpuContext& ctx, uint32_t reg, uint32_t address);
 void storeWordTagged(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t reg);
+// Names pc as the writer of the stored address on the attached capture.
+void noteStoreWriter(CpuContext& ctx, uint32_t pc, uint32_t address);
 // LWC2, SWC2, MTC2 and MFC2 with the tags of the GTE's screen and colour FIFOs.
 void gteLoadWord(CpuContext& ctx, uint32_t n, uint32_t address);
 void gteStoreWord(CpuContext& ctx, uint32_t pc, uint32_t n, uint32_t address);

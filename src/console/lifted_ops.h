@@ -9,6 +9,7 @@
 #include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/gte.h"
+#include "console/lifted_capture.h"
 #include "console/lifted_runtime.h"
 
 namespace qv::rec {
@@ -95,6 +96,53 @@ inline void storeWord(CpuContext& ctx, uint32_t address, uint32_t value)
 {
     if (!storesIsolated(ctx))
         ctx.bus->write32(address, value);
+}
+
+inline bool captureAttached(const CpuContext& ctx)
+{
+    return ctx.gte && ctx.gte->capture;
+}
+
+// The stores of generated code: nothing while the cache is isolated; otherwise the
+// bus write, then, with a capture attached, the writer's pc (and a word store's tag).
+inline void storeByteAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    if (storesIsolated(ctx))
+        return;
+    ctx.bus->write8(address, value);
+    if (captureAttached(ctx))
+        noteStoreWriter(ctx, pc, address);
+}
+inline void storeHalfAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    if (storesIsolated(ctx))
+        return;
+    ctx.bus->write16(address, value);
+    if (captureAttached(ctx))
+        noteStoreWriter(ctx, pc, address);
+}
+inline void storeWordAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t reg)
+{
+    if (captureAttached(ctx))
+        storeWordTagged(ctx, pc, address, reg);
+    else if (!storesIsolated(ctx))
+        ctx.bus->write32(address, ctx.r[reg]);
+}
+// SWL and SWR: the merged word, written after the isolation test.
+inline void storeMergedWordAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    ctx.bus->write32(address, value);
+    if (captureAttached(ctx))
+        noteStoreWriter(ctx, pc, address);
+}
+// A word load of generated code: the register's load tag is the word's, or 0 without a
+// capture.
+inline uint32_t loadWordAt(CpuContext& ctx, uint32_t reg, uint32_t address)
+{
+    if (captureAttached(ctx))
+        return loadWordTagged(ctx, reg, address);
+    ctx.loadTags[reg] = 0;
+    return ctx.bus->read32(address);
 }
 
 // A GTE command and a control-register write first record where the guest was (the

@@ -1,0 +1,56 @@
+#pragma once
+// Runs a guest program from its executable's start as its lift and on the interpreter.
+// The lifted run reaches the host only at its slices, so it records each one (the
+// instruction count, the cycles the devices ran, whether an interrupt was offered);
+// the interpreted run repeats those slices at the same instruction counts, so that the
+// two runs see the same devices and can be compared word for word.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::rec {
+struct LiftedProgram;
+}
+
+namespace qv::test {
+
+// What a run leaves behind.
+struct GuestOutcome {
+    std::vector<uint8_t> ram;
+    std::vector<uint8_t> scratchpad;
+    std::vector<uint16_t> vram;
+    uint32_t regs[32] = {};
+    uint32_t hi = 0;
+    uint32_t lo = 0;
+    uint32_t status = 0;
+    uint64_t instructions = 0;
+    uint64_t cycles = 0;
+    uint64_t frames = 0;
+    std::string tty;
+    // The lifted run dispatched a target without a lifted function.
+    bool unresolved = false;
+};
+
+struct SliceMark {
+    uint64_t instructions;
+    uint32_t cycles;
+    bool deliver;
+};
+
+// Runs the program's lift until frames vertical blanks have passed. marks, when given,
+// receive the run's slices; a target without a lifted function is reported through
+// reportUnresolvedDispatch when report is set.
+bool runLiftedGuest(const qv::rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
+                    GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason);
+
+// Runs the executable on the interpreter up to the instruction count, with the devices
+// run and interrupts offered at the marks.
+bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark>& marks, uint64_t instructions,
+                         GuestOutcome& out, std::string& reason);
+
+// Runs the executable on the interpreter for frames vertical blanks, the devices run and
+// interrupts offered every 128 instructions.
+bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason);
+
+} // namespace qv::test

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "gen/guest_runs.h"
+#include "lift/bios_calls.h"
+#include "lift/cpu_pipeline.h"
+#include "lift/store_loop.h"
+
+namespace {
+
+using qv::test::GuestOutcome;
+
+struct GuestCase {
+    const char* name;
+    const qv::rec::LiftedProgram& (*lift)();
+    uint64_t frames;
+};
+
+// The first byte where two memories differ, or -1.
+long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+class LiftedGuestTest : public ::testing::TestWithParam<GuestCase> {};
+
+TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
+{
+    const GuestCase& c = GetParam();
+    const std::string exe = std::string(QV_GUEST_DIR "/") + c.name + ".exe";
+    GuestOutcome lifted, interpreted;
+    std::vector<qv::test::SliceMark> marks;
+    std::string reason;
+    ASSERT_TRUE(qv::test::runLiftedGuest(c.lift(), exe, c.frames, lifted, &marks, false, reason)) << reason;
+    ASSERT_EQ(lifted.frames, c.frames);
+    EXPECT_FALSE(lifted.unresolved);
+    ASSERT_TRUE(qv::test::runInterpretedGuest(exe, marks, lifted.instructions, interpreted, reason)) << reason;
+
+    EXPECT_EQ(lifted.instructions, interpreted.instructions);
+    EXPECT_EQ(lifted.cycles, interpreted.cycles);
+    EXPECT_EQ(lifted.frames, interpreted.frames);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(lifted.regs[i], interpreted.regs[i]) << "r" << i;
+    EXPECT_EQ(lifted.hi, interpreted.hi);
+    EXPECT_EQ(lifted.lo, interpreted.lo);
+    EXPECT_EQ(lifted.status, interpreted.status);
+    EXPECT_EQ(firstDifference(lifted.ram, interpreted.ram), -1) << "RAM";
+    EXPECT_EQ(firstDifference(lifted.scratchpad, interpreted.scratchpad), -1) << "scratchpad";
+    EXPECT_TRUE(lifted.vram == interpreted.vram) << "VRAM";
+    EXPECT_EQ(lifted.tty, interpreted.tty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
+                         ::testing::Values(GuestCase{"store_loop", qv::lifted::store_loop, 3},
+                                           GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
+                                           GuestCase{"bios_calls", qv::lifted::bios_calls, 10}),
+                         [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });
+
+} // namespace
