@@ -4,6 +4,16 @@
 
 namespace qv {
 
+namespace rec {
+struct LiftedProgram;
+}
+
+// The demo's lift (lift/demo.h, made by tools/gen): taking it keeps the lift's tables,
+// which register the program before main runs.
+namespace lifted {
+const rec::LiftedProgram& demo();
+}
+
 void registerDemoTitle()
 {
     static DemoTitle module;
@@ -11,6 +21,7 @@ void registerDemoTitle()
     if (registered)
         return;
     registered = true;
+    (void)lifted::demo();
     registerTitleModule(&module);
 }
 

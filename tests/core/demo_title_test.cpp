@@ -5,6 +5,7 @@
 
 #include "app/disc_checks.h"
 #include "console/disc.h"
+#include "console/lifted_program.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/title_profile.h"
@@ -51,6 +52,37 @@ TEST(DemoTitleTest, DiscBootsAFileThatGivesTheDemosSerial)
     ASSERT_EQ(probe.status, DiscProbe::bootable) << probe.message;
     EXPECT_EQ(probe.bootFile, "QVDM_000.01");
     EXPECT_EQ(discSerial(probe.bootFile), DemoTitle::serial);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(DemoTitleTest, ItsLiftIsRegisteredAndCoversItsDisc)
+{
+    registerDemoTitle();
+    const rec::LiftedProgram* program = rec::findLiftedProgram(DemoTitle::serial);
+    ASSERT_NE(program, nullptr) << rec::listLiftedPrograms();
+    EXPECT_STREQ(program->name, DemoTitle::serial);
+    ASSERT_EQ(program->executableCount, 1u);
+    EXPECT_STREQ(program->executables[0].fileName, "QVDM_000.01");
+    EXPECT_EQ(program->executables[0].boot, 1);
+    std::vector<std::string> seedFiles(program->seedFiles, program->seedFiles + program->seedFileCount);
+    std::sort(seedFiles.begin(), seedFiles.end());
+    EXPECT_EQ(seedFiles, (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt",
+                                                   "tests/guest/demo/seeds.txt"}));
+
+    Disc disc;
+    std::string reason;
+    ASSERT_TRUE(disc.open(QV_DEMO_DISC, reason) && disc.checkIso(reason)) << reason;
+    const DiscFileReader readFile = [&](const std::string& path, std::vector<uint8_t>& bytes) {
+        return disc.readFile(path, bytes);
+    };
+    std::string report = "not run";
+    EXPECT_TRUE(liftCoversDisc("QVDM_000.01", readFile, &report, nullptr));
+    EXPECT_EQ(report, "");
 }
 
 } // namespace

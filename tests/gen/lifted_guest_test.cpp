@@ -3,6 +3,7 @@
 #include "gen/guest_runs.h"
 #include "lift/bios_calls.h"
 #include "lift/cpu_pipeline.h"
+#include "lift/demo.h"
 #include "lift/store_loop.h"
 
 namespace {
@@ -55,7 +56,8 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
 INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
                          ::testing::Values(GuestCase{"store_loop", qv::lifted::store_loop, 3},
                                            GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
-                                           GuestCase{"bios_calls", qv::lifted::bios_calls, 10}),
+                                           GuestCase{"bios_calls", qv::lifted::bios_calls, 10},
+                                           GuestCase{"demo", qv::lifted::demo, 130}),
                          [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });
 
 } // namespace
