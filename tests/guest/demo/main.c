@@ -11,7 +11,8 @@ static void waitVblank(void)
 
 int main(void)
 {
-    unsigned int frame, buttons = 0, pressed = 0;
+    /* Counted rather than divided, so the loop has no division and no trap for zero. */
+    unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0;
     int shown = 0, answered;
 
     bios_printf("quillore demo QVDM-00001\n");
@@ -29,14 +30,16 @@ int main(void)
             STATE->padAnswers = STATE->padAnswers + 1;
         STATE->facesDrawn = sceneDraw(ordering, buttons);
         gpuEndFrame(ordering);
-        if (frame % 120 == 0 || (pressed & buttonCross))
+        if (beat == 0 || (pressed & buttonCross))
             soundKeyOn();
-        else if (frame % 120 == 30)
+        else if (beat == 30)
             soundKeyOff();
-        if (frame % 60 == 0)
+        if (second == 0)
             bios_printf("frame %d, %d faces, buttons %04x\n", frame, STATE->facesDrawn, buttons);
         STATE->buttons = buttons;
         STATE->frames = frame + 1;
+        beat = beat == 119 ? 0 : beat + 1;
+        second = second == 59 ? 0 : second + 1;
         waitVblank();
         shown = !shown;
         gpuShow(shown);
