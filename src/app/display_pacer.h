@@ -40,8 +40,7 @@ public:
     Presentation* renderers = nullptr;
     PaceRecord* perf = nullptr;
     bool attached = false;
-    std::function<double()> worldTimeline;       // the world's timeline, in vblanks
-    std::function<std::string()> driverWordText; // the variable-refresh watch's line
+    std::function<double()> worldTimeline;  // the world's timeline, in vblanks
 
     FrameClock clock;
     PresentLog log;

@@ -71,7 +71,6 @@ void HostSetup::attachPlayer(DisplayPacer& displayPacer, SceneTraceWriter* scene
     displayPacer.players.log.record = perf;
     displayPacer.attached = true;
     displayPacer.worldTimeline = pacingHooks.worldTimeline;
-    displayPacer.driverWordText = pacingHooks.driverWord;
 }
 
 FrameInput HostSetup::frameInput()

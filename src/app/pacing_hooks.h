@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace qv {
 
@@ -43,9 +42,8 @@ struct PacingHooks {
     // Lends the renderer to the pictures' thread for this vblank, or runs the scheduled poses.
     std::function<void(DisplayPacer&, bool paced)> lendPictures;
     std::function<void(DisplayPacer&, int32_t poses)> runScheduledPoses;
-    // The modern world's timeline, in vblanks; the variable-refresh watch's report line.
+    // The modern world's timeline, in vblanks.
     std::function<double()> worldTimeline;
-    std::function<std::string()> driverWord;
     // Writes the host's status notes on the display, variable refresh and the thread.
     std::function<void()> statusNotes;
 };

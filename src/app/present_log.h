@@ -6,9 +6,6 @@
 #include "app/pace_record.h"
 #include "app/present_types.h"
 
-#include <functional>
-#include <string>
-
 namespace qv {
 
 class IRenderer;
@@ -16,8 +13,6 @@ class IRenderer;
 class PresentLog {
 public:
     PaceRecord* record = nullptr;
-    // The world step's timings, for the record's reports.
-    std::function<std::string()> timingsText;
     PresentStats lastStats;  // the statistics last seen
 
     // Presents with the ask and reads the statistics back; the line is passed on as it is.
