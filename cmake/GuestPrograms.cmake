@@ -20,7 +20,7 @@ function(add_guest_program name)
   add_custom_command(OUTPUT ${elf}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_GUEST_OUTPUT_DIR}
     COMMAND ${QV_MIPS_CC} ${QV_GUEST_FLAGS} ${QV_GUEST_LINK_FLAGS} -o ${elf} ${crt0} ${sources}
-    DEPENDS ${crt0} ${sources} ${CMAKE_SOURCE_DIR}/tests/guest/guest.ld
+    DEPENDS ${crt0} ${sources} ${CMAKE_SOURCE_DIR}/tests/guest/guest.ld ${CMAKE_SOURCE_DIR}/tests/guest/bios_stub.h
     COMMENT "Building guest program ${name}" VERBATIM)
   add_custom_command(OUTPUT ${exe}
     COMMAND qv_psxexe ${elf} ${exe}

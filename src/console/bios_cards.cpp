@@ -42,6 +42,7 @@ bool Bios::serveStubCard(CPU& cpu, uint32_t key, bool& served)
     case 0xA0AF:
     case 0xB042:
     case 0xB043:
+    case 0xB045:
     case 0xB04D:
     case 0xB04E:
     case 0xB04F:
@@ -74,6 +75,11 @@ bool Bios::serveCard(CPU& cpu, uint32_t key)
         return true;
     }
     case 0xB043: r[v0] = cards.nextFile(r[a0]); return true;
+    case 0xB045: {
+        const std::string name = readString(r[a0], 1024);
+        r[v0] = CardService::isCardPath(name) && cards.eraseFile(name) ? 1 : 0;
+        return true;
+    }
     case 0xB04A:
         cards.initCard(r[a0]);
         r[v0] = 0;

@@ -43,7 +43,7 @@ constexpr CallNameRow callNames[] = {
     {0xB017, "ReturnFromException"}, {0xB018, "ResetEntryInt"}, {0xB019, "HookEntryInt"},
     {0xB020, "UnDeliverEvent"}, {0xB032, "FileOpen"}, {0xB033, "FileSeek"}, {0xB034, "FileRead"},
     {0xB035, "FileWrite"}, {0xB036, "FileClose"}, {0xB038, "exit"}, {0xB03D, "putchar"},
-    {0xB03F, "puts"}, {0xB042, "firstfile"}, {0xB043, "nextfile"}, {0xB047, "AddDrv"},
+    {0xB03F, "puts"}, {0xB042, "firstfile"}, {0xB043, "nextfile"}, {0xB045, "erase"}, {0xB047, "AddDrv"},
     {0xB04A, "InitCARD"}, {0xB04B, "StartCARD"}, {0xB04C, "StopCARD"},
     {0xB04D, "_card_info_subfunc"}, {0xB04E, "_card_write"}, {0xB04F, "_card_read"},
     {0xB050, "_new_card"}, {0xB056, "GetC0Table"}, {0xB057, "GetB0Table"}, {0xB058, "_card_chan"},

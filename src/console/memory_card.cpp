@@ -128,6 +128,13 @@ bool MemoryCard::openImage(const std::string& path, std::string& error, bool& cr
         error = path + text + ", so it was left alone and no card is inserted";
         return false;
     }
+    if (image[0] != 'M' || image[1] != 'C') {
+        // A formatted card always keeps its header; without it the file is damaged or
+        // not a card, and formatting it on the title's behalf would lose what it holds.
+        closeFile();
+        error = path + " does not begin with a memory card's header, so it was left alone and no card is inserted";
+        return false;
+    }
     if (!writable)
         closeFile();
     putIn(std::move(image), path);

@@ -18,7 +18,8 @@ public:
     static constexpr uint8_t newCardMark = 8;
 
     // Puts in the image of a file, creating a formatted one when no file is there. A file
-    // that exists but cannot be read, or is not a raw card image, is left untouched.
+    // that exists but cannot be read, is not a raw card image or lacks the card's header
+    // is left untouched.
     bool openImage(const std::string& path, std::string& error, bool& created);
     // A freshly formatted card held in memory only.
     void insertBlank();

@@ -74,7 +74,9 @@ public:
     bool bootDisc(std::string& reason);
     bool loadExe(const std::vector<uint8_t>& bytes, std::string& reason);
     // Sets up port 1's card from the card setting: "stub", "none", "blank" (or empty), or
-    // a card file's path (system_card.cpp). The message says what port 1 holds.
+    // a card file's path (system_card.cpp). The message says what port 1 holds; false when
+    // the card file was refused (the message says why and is logged), and port 1 is then
+    // left empty for the run to go on without a card.
     bool setMemoryCard(const std::string& setting, std::string& message);
 
     std::string discImagePath;

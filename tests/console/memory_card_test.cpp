@@ -92,6 +92,21 @@ TEST(MemoryCardTest, DamagedOrUnreadableFileIsLeftByteForByte)
     EXPECT_FALSE(system.memoryCards[0].inserted());
     EXPECT_EQ(folder.read("short.bin"), shortImage);
 
+    // A file of the right size without the card's header is refused too, and said so in
+    // the log: formatting it on the title's behalf would lose what it holds.
+    const std::string headerless(131072, '\0');
+    const std::string blankPath = folder.write("zeros.bin", headerless);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(system.setMemoryCard(blankPath, message));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string refusal = "memory card: " + blankPath +
+                                " does not begin with a memory card's header, so it was left alone and no card is "
+                                "inserted";
+    EXPECT_EQ(message, refusal);
+    EXPECT_EQ(log, "[card] " + refusal + "\n");
+    EXPECT_FALSE(system.memoryCards[0].inserted());
+    EXPECT_EQ(folder.read("zeros.bin"), headerless);
+
     // A card file the user cannot read is never replaced by a fresh one.
     const std::string locked = folder.write("locked.bin", std::string(131072, 'y'));
     std::filesystem::permissions(locked, std::filesystem::perms::none);

@@ -7,10 +7,7 @@
 #define I_STAT (*(volatile unsigned int *)0x1F801070)
 #define I_MASK (*(volatile unsigned int *)0x1F801074)
 
-/* Each stub loads the function number in the jump's delay slot, as the kernel's own do. */
-#define BIOS_STUB(name, vector, number)                                                  \
-    __asm__(".set noreorder\n.globl " #name "\n" #name ":\n  li $t2, " #vector "\n"      \
-            "  jr $t2\n  li $t1, " #number "\n.set reorder\n")
+#include "../bios_stub.h"
 
 BIOS_STUB(bios_printf, 0xA0, 0x3F);
 BIOS_STUB(bios_malloc, 0xA0, 0x33);
