@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
 #include "guest_console.h"
+#include "temp_folder.h"
 
 namespace qv {
 namespace {
