@@ -1,5 +1,6 @@
 #include "guest_runs.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,11 @@ constexpr uint32_t frameCycles = 564480;
 constexpr uint64_t sliceInstructions = 128;
 // The interpreted runs stop here whatever happens, so that a fault cannot hang a test.
 constexpr uint64_t instructionLimit = 4'000'000'000ull;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 uint32_t fileWord(const std::vector<uint8_t>& bytes, std::size_t at)
 {
@@ -176,10 +182,12 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     rec::setBiosHook(biosHook);
     rec::setSliceHook(recordSlice);
     rec::setUnresolvedHook(report ? rec::reportUnresolvedDispatch : nullptr);
+    const auto start = std::chrono::steady_clock::now();
     try {
         rec::dispatchIndirect(ctx, console.entry, 0);
     } catch (const StopRun&) {
     }
+    out.seconds = secondsSince(start);
     rec::setSliceHook(nullptr);
     rec::setBiosHook(nullptr);
     rec::setUnresolvedHook(nullptr);
@@ -254,6 +262,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
     CPU& cpu = console.sys->cpu;
     cpu.reset(console.entry, console.sp, console.gp);
     uint64_t cyclesAtSlice = 0;
+    const auto start = std::chrono::steady_clock::now();
     while (console.sys->frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
         for (uint64_t i = 0; i < sliceInstructions && !cpu.halted; ++i)
             cpu.runInstruction();
@@ -262,6 +271,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
         if (console.sys->interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401)
             console.offerInterrupt();
     }
+    out.seconds = secondsSince(start);
     return keepCpu(console, out, reason);
 }
 

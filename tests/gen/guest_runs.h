@@ -30,6 +30,8 @@ struct GuestOutcome {
     std::string tty;
     // The lifted run dispatched a target without a lifted function.
     bool unresolved = false;
+    // Host seconds the guest ran, without making and loading the console.
+    double seconds = 0;
 };
 
 struct SliceMark {

@@ -4,6 +4,7 @@
 #include "lift/bios_calls.h"
 #include "lift/cpu_pipeline.h"
 #include "lift/demo.h"
+#include "lift/indirect_calls.h"
 #include "lift/store_loop.h"
 
 namespace {
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
                          ::testing::Values(GuestCase{"store_loop", qv::lifted::store_loop, 3},
                                            GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
                                            GuestCase{"bios_calls", qv::lifted::bios_calls, 10},
+                                           GuestCase{"indirect_calls", qv::lifted::indirect_calls, 3},
                                            GuestCase{"demo", qv::lifted::demo, 130}),
                          [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,70 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "gen/guest_runs.h"
+#include "lift/bios_calls.h"
+#include "lift/indirect_calls.h"
+
+namespace {
+
+constexpr double consoleCyclesPerSecond = 33'868'800.0;
+constexpr uint64_t runFrames = 600;
+
+std::string guestPath(const char* guest)
+{
+    return std::string(QV_GUEST_DIR "/") + guest + ".exe";
+}
+
+// The guest's cycles per host second over the console's: how many times faster than the
+// console the run goes with no pacing.
+void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles)
+{
+    state.counters["x_real_time"] =
+        benchmark::Counter(double(cycles) / consoleCyclesPerSecond, benchmark::Counter::kIsRate);
+}
+
+// A guest's lift for 600 frames, devices run at every slice. The time is the run's
+// alone: making and loading the console is left out.
+void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::LiftedProgram& (*lift)())
+{
+    uint64_t cycles = 0;
+    for (auto _ : state) {
+        qv::test::GuestOutcome out;
+        std::string reason;
+        if (!qv::test::runLiftedGuest(lift(), guestPath(guest), runFrames, out, nullptr, false, reason)) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        cycles += out.cycles;
+        state.SetIterationTime(out.seconds);
+    }
+    reportRealTimeMultiple(state, cycles);
+}
+
+// The same guest on the interpreter for 600 frames, devices run every 128 instructions.
+void BM_InterpretedGuest(benchmark::State& state, const char* guest)
+{
+    uint64_t cycles = 0;
+    for (auto _ : state) {
+        qv::test::GuestOutcome out;
+        std::string reason;
+        if (!qv::test::runInterpretedFrames(guestPath(guest), runFrames, out, reason)) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        cycles += out.cycles;
+        state.SetIterationTime(out.seconds);
+    }
+    reportRealTimeMultiple(state, cycles);
+}
+
+// One line a guest: its lift and its interpreted run.
+#define GUEST_BENCHMARKS(name)                                                                          \
+    BENCHMARK_CAPTURE(BM_LiftedGuest, name, #name, qv::lifted::name)->Unit(benchmark::kMillisecond)->UseManualTime(); \
+    BENCHMARK_CAPTURE(BM_InterpretedGuest, name, #name)->Unit(benchmark::kMillisecond)->UseManualTime()
+
+GUEST_BENCHMARKS(bios_calls);
+GUEST_BENCHMARKS(indirect_calls);
+
+} // namespace
