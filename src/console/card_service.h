@@ -74,8 +74,10 @@ public:
         uint8_t buffer[128] = {};
         DirEntry directory[entryCount];
         int32_t broken[brokenCount];
-        // Whether the directory above was read off the card in the port.
+        // Whether the directory above was read off the card in the port, and whether a
+        // directory frame of it could not be read.
         bool directoryLoaded = false;
+        bool damaged = false;
         uint32_t lastResult = 0;
         Port();
     };
@@ -170,6 +172,7 @@ private:
     bool checkDirectory(uint32_t channel);
     bool loadDirectory(uint32_t port);
     void emptyDirectory(Port& p);
+    void markUnreadable(Port& p, uint32_t index);
     void repairDirectory(Port& p, bool deletedStay);
     void stepLoad(uint32_t port);
     bool writeEntry(uint32_t channel, uint32_t index);

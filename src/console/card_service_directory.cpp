@@ -14,7 +14,7 @@ constexpr uint32_t blockBytes = 8192;
 constexpr uint32_t stateFree = 0xA0;
 constexpr uint32_t stateFirst = 0x51;
 constexpr uint32_t stateDeletedFirst = 0xA1;
-// Neither free nor a file: an entry whose frame could not be read well, kept from use.
+// Neither free nor a file: an entry whose frame could not be read well.
 constexpr uint32_t stateUnknown = 0x00;
 constexpr uint32_t nameField = 21;
 constexpr uint32_t firstBrokenFrame = 16;
@@ -95,6 +95,16 @@ void CardService::emptyDirectory(Port& p)
     for (int32_t& frame : p.broken)
         frame = -1;
     p.directoryLoaded = false;
+    p.damaged = false;
+}
+
+// Nothing may be created over a block whose owner could not be read: its entry is
+// neither free nor a file, the directory is left unrepaired and is not taken as loaded.
+void CardService::markUnreadable(Port& p, uint32_t index)
+{
+    p.directory[index] = DirEntry{};
+    p.directory[index].state = stateUnknown;
+    p.damaged = true;
 }
 
 // A port that is busy answers no and keeps the directory it holds: only a card that
@@ -141,17 +151,13 @@ bool CardService::loadDirectory(uint32_t port)
     }
     writeNow(channel, testFrame, frame, true);
     emptyDirectory(p);
-    bool whole = true;
     for (uint32_t n = 0; n < entryCount; ++n) {
-        if (readNow(channel, n + 1, frame, true) && sealed(frame)) {
+        if (readNow(channel, n + 1, frame, true) && sealed(frame))
             p.directory[n] = entryOf(frame);
-        } else {
-            // Nothing may be created over a block whose owner could not be read.
-            p.directory[n].state = stateUnknown;
-            whole = false;
-        }
+        else
+            markUnreadable(p, n);
     }
-    if (!whole)
+    if (p.damaged)
         return false;
     repairDirectory(p, true);
     for (uint32_t n = 0; n < brokenCount; ++n) {
@@ -232,8 +238,11 @@ void CardService::stepLoad(uint32_t port)
     } else if (p.step == 2) {
         if (sealed(p.buffer))
             p.directory[p.index] = entryOf(p.buffer);
+        else
+            markUnreadable(p, p.index);
         if (++p.index == entryCount) {
-            repairDirectory(p, false);
+            if (!p.damaged)
+                repairDirectory(p, false);
             for (int32_t& frame : p.broken)
                 frame = -1;
             p.step = 3;
@@ -247,7 +256,7 @@ void CardService::stepLoad(uint32_t port)
             p.broken[p.index] = int32_t(word(p.buffer));
         if (++p.index == brokenCount) {
             note("port %u: directory loaded", port + 1);
-            p.directoryLoaded = true;
+            p.directoryLoaded = !p.damaged;
             endJob(p, specDone);
             return;
         }

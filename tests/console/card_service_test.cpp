@@ -431,6 +431,19 @@ TEST_F(CardServiceTest, DamagedDirectoryOrBusyPortNeverLosesASave)
     EXPECT_TRUE(endsWith("open bu00:NEW: no card\n"));
     EXPECT_EQ(card().image(), image);
 
+    // The load job reads past the damaged frame but leaves the file's blocks taken, so
+    // that a file created without the check still goes elsewhere.
+    EXPECT_EQ(result(0xA0, 0xAC, {0x00}), 1u);
+    frames(80);
+    EXPECT_TRUE(endsWith("port 1: directory loaded\n"));
+    EXPECT_EQ(entry(0).state, 0x51u);
+    EXPECT_EQ(entry(1).state, 0x52u);
+    EXPECT_EQ(entry(2).state, 0u) << "its frame's checksum fails";
+    const uint32_t fd = open("bu00:NEW", 0x8000 | 1 << 16 | 0x200);
+    ASSERT_NE(fd, failed);
+    EXPECT_EQ(file(fd).firstEntry, 3);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 4 * 128, card().image().begin()));
+
     card().load(imageWithSaves());
     EXPECT_EQ(firstFile("bu00:"), buffer) << "the new card is loaded";
     EXPECT_EQ(result(0xB0, 0x4F, {0x00, 64, buffer}), 1u);
