@@ -4,6 +4,7 @@
 
 #include "gen/guest_runs.h"
 #include "lift/bios_calls.h"
+#include "lift/demo.h"
 #include "lift/indirect_calls.h"
 
 namespace {
@@ -66,5 +67,6 @@ void BM_InterpretedGuest(benchmark::State& state, const char* guest)
 
 GUEST_BENCHMARKS(bios_calls);
 GUEST_BENCHMARKS(indirect_calls);
+GUEST_BENCHMARKS(demo);
 
 } // namespace

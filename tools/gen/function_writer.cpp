@@ -340,6 +340,9 @@ private:
         } else {
             Pending none;
             writePlain(slot, slotWord, none, nullptr);
+            if (loaded && (kind == Transfer::JumpLink || kind == Transfer::BranchLink) && code.contains(to) &&
+                (readMask(code.word(to)) & (1u << loaded)))
+                warn(slot, "a load's delay slot reaches into the called function; the load lands early");
         }
 
         switch (kind) {
