@@ -1,10 +1,37 @@
-#include "build_stamp.h"
+// The program's entry: the log, the crash report, then the run.
 
 #include <cstdio>
+#include <string>
 
-int main()
+#include "app/command_line.h"
+#include "app/crash_report.h"
+#include "app/host_objects.h"
+#include "app/log_file.h"
+#include "app/startup.h"
+#include "platform/text_ttf.h"
+#include "platform/window_sdl.h"
+
+namespace {
+
+// The platform's window and fonts go last, after everything that holds on to them.
+qv::plat::SdlWindow platformWindow;
+qv::plat::TtfTextDrawer fonts;
+// The host's single objects, made before main in their order and gone after it in reverse.
+qv::HostObjects hostObjects;
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::printf("quillore build %s\n", QV_GIT_HASH);
-    std::printf("no disc\n");
-    return 1;
+    qv::openLog();
+    std::string reason;
+    if (!qv::installCrashReport(reason))
+        std::printf("[crash] %s\n", reason.c_str());
+    qv::StartEnvironment environment;
+    environment.window = &platformWindow;
+    if (fonts.start(reason))
+        environment.text = &fonts;
+    else
+        std::printf("fonts: %s; the screens show no text\n", reason.c_str());
+    return qv::runProgram(qv::utf8Arguments(argc, argv), hostObjects, environment);
 }

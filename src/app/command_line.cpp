@@ -66,7 +66,7 @@ SplashOptions readSplashOptions(const std::vector<std::string>& args)
         else if (option == "--no-splash")
             splash.showSplash = false;
         else if (option == "--splash" && index + 1 < args.size())
-            splash.splashPath = args[++index];
+            splash.picture = args[++index];
     }
     if (splash.debugging)
         splash.showSplash = false;

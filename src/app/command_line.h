@@ -3,6 +3,8 @@
 // The program's command line: main's own options, offered after the host setup's, and the
 // splash options read on their own before the window opens.
 
+#include "app/splash_options.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,12 +26,6 @@ struct CommandLineOptions {
     uint16_t debugPort = 0;
     // "--debug-wait": the debug server waits for a client to say run.
     bool debugWait = false;
-};
-
-struct SplashOptions {
-    bool debugging = false;
-    bool showSplash = true;
-    std::string splashPath;
 };
 
 // The port "--debug" uses when no number follows it.

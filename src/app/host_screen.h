@@ -1,4 +1,5 @@
 #pragma once
+#include "app/splash_options.h"
 #include "platform/surface.h"
 
 #include <cstdint>
@@ -12,13 +13,6 @@ class TextDrawer;
 class Window;
 struct WindowMessage;
 } // namespace plat
-
-// What the command line says of the splash.
-struct SplashOptions {
-    bool debugging = false;
-    bool showSplash = true;
-    std::string picture;   // a picture file; empty for the built-in one
-};
 
 // The screens shown in the host window before the title runs: the splash, a picture that
 // fades in, stands and fades out unless a key, mouse button or pad button cuts it short,

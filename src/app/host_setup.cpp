@@ -84,6 +84,12 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         inputHistory = true;
         return 1;
     }
+    if (option == "--press" || option == "--hold") {
+        if (!hasValue)
+            return 0;
+        addScriptedPress(value, option == "--hold", scriptedPresses);
+        return 2;
+    }
     if (option == "--fullscreen") {
         const bool takesWord = hasValue && !value.starts_with("-");
         display.fullscreenOverride = takesWord ? value : "borderless";

@@ -11,6 +11,7 @@
 #include "app/presentation.h"
 #include "app/host_profile.h"
 #include "app/pacing_hooks.h"
+#include "app/pad_buttons.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -77,6 +78,8 @@ public:
     std::string recordInputPath;
     std::string replayInputPath;
     bool inputHistory = false;
+    // "--press" and "--hold".
+    std::vector<ScriptedPress> scriptedPresses;
     // "--window", "--scale" and "--fullscreen" live here with the display mode.
     DisplayOutput display;
     bool wideInForce = false;

@@ -1,5 +1,6 @@
 #include "app/unresolved_report.h"
 
+#include "app/bounded_format.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 
@@ -7,21 +8,6 @@
 #include <cstdio>
 
 namespace qv {
-
-namespace {
-
-// Each formatted line of the report is held to this many bytes.
-constexpr size_t lineLimit = 160;
-
-template <typename... Args>
-void appendLine(std::string& out, const char* format, Args... args)
-{
-    char line[lineLimit + 1];
-    std::snprintf(line, sizeof line, format, args...);
-    out += line;
-}
-
-} // namespace
 
 std::string seedFilesText(const rec::LiftedProgram* program)
 {
@@ -44,15 +30,15 @@ void unresolvedReport(const rec::UnresolvedTarget* entries, uint32_t count, cons
         out += "no unresolved dispatch targets: every indirect jump this run found a lifted body\n";
         return;
     }
-    appendLine(out, "%u unresolved dispatch target%s (each one is a feature that did nothing):\n", count,
+    appendBounded(out, "%u unresolved dispatch target%s (each one is a feature that did nothing):\n", count,
                count == 1 ? "" : "s");
     for (uint32_t i = 0; i < count; ++i) {
         const rec::UnresolvedTarget& entry = entries[i];
-        appendLine(out, "  %08X   jumped from %08X   %" PRIu64 " time%s\n", entry.target, entry.source, entry.count,
+        appendBounded(out, "  %08X   jumped from %08X   %" PRIu64 " time%s\n", entry.target, entry.source, entry.count,
                    entry.count == 1 ? "" : "s");
     }
     const std::string hint = "  seed them in " + seedFilesText(program) + ", run tools/gen and rebuild\n";
-    out += hint.size() > lineLimit ? hint.substr(0, lineLimit) : hint;
+    out += hint.size() > reportPieceLimit ? hint.substr(0, reportPieceLimit) : hint;
 }
 
 void unresolvedReport(std::string& out)

@@ -115,7 +115,7 @@ TEST(CommandLineTest, ReadsTheSplashOptions)
         const SplashOptions splash = qv::readSplashOptions(args);
         EXPECT_EQ(splash.debugging, c.debugging) << args.size();
         EXPECT_EQ(splash.showSplash, c.show) << args.size();
-        EXPECT_EQ(splash.splashPath, c.path) << args.size();
+        EXPECT_EQ(splash.picture, c.path) << args.size();
     }
     // The program's own name is never an option.
     EXPECT_TRUE(qv::readSplashOptions({"--no-splash"}).showSplash);

@@ -1,0 +1,66 @@
+#include "app/call_lifted.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "console/cpu_context.h"
+#include "console/interrupt_delivery.h"
+#include "console/lifted_runtime.h"
+
+namespace qv {
+
+namespace {
+
+rec::CpuContext* running = nullptr;
+
+// The registers and the delivery flag as they were before the call, put back however it ends.
+class SavedCall {
+public:
+    explicit SavedCall(rec::CpuContext& ctx) : ctx(ctx), delivering(interruptDelivering())
+    {
+        std::copy(std::begin(ctx.r), std::end(ctx.r), regs);
+        setInterruptDelivering(true);
+    }
+    ~SavedCall()
+    {
+        setInterruptDelivering(delivering);
+        std::copy(std::begin(regs), std::end(regs), ctx.r);
+    }
+    SavedCall(const SavedCall&) = delete;
+    SavedCall& operator=(const SavedCall&) = delete;
+
+private:
+    rec::CpuContext& ctx;
+    bool delivering;
+    uint32_t regs[32];
+};
+
+} // namespace
+
+rec::CpuContext* runningContext()
+{
+    return running;
+}
+
+void setRunningContext(rec::CpuContext* ctx)
+{
+    running = ctx;
+}
+
+uint32_t callLifted(uint32_t address, uint32_t a0, uint32_t a1)
+{
+    if (!running)
+        return 0;
+    rec::CpuContext& ctx = *running;
+    SavedCall saved(ctx);
+    ctx.r[rec::regA0] = a0;
+    ctx.r[rec::regA0 + 1] = a1;
+    ctx.r[rec::regRa] = 0;
+    try {
+        rec::dispatchIndirect(ctx, address, 0);
+    } catch (const ReturnFromException&) {
+    }
+    return ctx.r[rec::regV0];
+}
+
+} // namespace qv

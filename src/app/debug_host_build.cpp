@@ -1,0 +1,64 @@
+#include "app/debug_host_build.h"
+
+#include "app/debug_host.h"
+#include "app/host_objects.h"
+#include "app/rec_status.h"
+#include "app/unresolved_report.h"
+#include "console/cpu_context.h"
+#include "console/lifted_program.h"
+
+namespace qv {
+
+DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
+{
+    DebugHost debugHost;
+    debugHost.engineName = "rec";
+    debugHost.context = &ctx;
+    debugHost.hi = &ctx.hi;
+    debugHost.lo = &ctx.lo;
+    debugHost.cop0 = ctx.cop0;
+    debugHost.loadTags = ctx.loadTags;
+    debugHost.currentAddress = [&ctx] { return ctx.pc; };
+    debugHost.currentAddressAgain = debugHost.currentAddress;
+    debugHost.lookup = [](uint32_t address, uint32_t& firstWord) {
+        return rec::findLiftedFunction(address) && rec::liftedFirstWord(address, firstWord) ? 1 : 0;
+    };
+    debugHost.status = [&ctx](std::string& out) { recStatusText(ctx, out); };
+    debugHost.idle = [&host] {
+        host.window.pumpMessages();
+        host.pacing->presentHeld();
+        if (!host.window.open)
+            host.debug->quitRequest = true;
+    };
+    debugHost.renderer = [&host](const std::string& arguments, std::string& answer) {
+        return host.setup.selectRenderer(arguments, answer);
+    };
+    debugHost.shot = [&host](const std::string& arguments, std::string& answer) {
+        return host.debug->shotCommand(arguments, answer);
+    };
+    debugHost.settings = [&host](const std::string& arguments, std::string& answer) {
+        return host.setup.settingsCommand(arguments, answer);
+    };
+    debugHost.trace = [&host](const std::string& arguments, std::string& answer) {
+        return host.recordings->traceCommand(arguments, answer);
+    };
+    debugHost.input = [&host](const std::string& arguments, std::string& answer) {
+        return host.input->inputCommand(arguments, answer);
+    };
+    host.setup.addCommands(debugHost);
+    addRenderCommand(debugHost, host.hold);
+    debugHost.unresolved = [](std::string& out) { unresolvedReport(out); };
+    return debugHost;
+}
+
+void attachDebugHost(DebugLink& server, System& machine, const DebugHost& debugHost)
+{
+    server.attach(machine, debugHost);
+}
+
+void waitForRunCommand(DebugLink& server, const std::string& text)
+{
+    server.holdUntilRun(text);
+}
+
+} // namespace qv

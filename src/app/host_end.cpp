@@ -1,0 +1,24 @@
+#include "app/host_end.h"
+
+#include "app/host_objects.h"
+#include "app/renderer.h"
+
+namespace qv {
+
+void endHostSetup(HostObjects& host)
+{
+    HostSetup& setup = host.setup;
+    if (setup.hooks.recall)
+        setup.hooks.recall("the program's end");
+    host.pacing->end();
+    setup.display.end();
+    Presentation& presentation = setup.presentation;
+    if (presentation.accessHook)
+        presentation.accessHook();
+    for (size_t i = 0; i < presentation.renderers.size() && i < presentation.started.size(); ++i)
+        if (presentation.started[i])
+            presentation.renderers[i]->stop();
+    host.input->stopInput();
+}
+
+} // namespace qv

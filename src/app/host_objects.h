@@ -1,0 +1,68 @@
+#pragma once
+
+// The host's single objects, made before main runs and kept until the program ends, in
+// the order they come into being (and go again, in reverse): the operand binding, the
+// sound output, the window, the host setup, the recordings and traces, the display
+// pacing, the splash and message screens, the debug server; then what the frame's work
+// keeps between slices. Main keeps one of these as a static object; start-up publishes
+// it for the slice hook and the debug host.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/disc_change.h"
+#include "app/host_screen.h"
+#include "app/host_seams.h"
+#include "app/host_setup.h"
+#include "app/host_window.h"
+#include "app/render_command.h"
+#include "console/frame_mark.h"
+#include "core/operand_binding.h"
+#include "core/title_profile.h"
+
+namespace qv {
+
+// What the slice hook keeps from one slice to the next.
+struct SliceState {
+    FrameMark mark;
+    uint32_t lastOverlayMarker = 0;
+    // Decided at the end of a frame's work, for the next frame's pacing.
+    bool turbo = false;
+    // Steady-clock ns: the end of the last frame's work (0 before the first) and the last
+    // window title (the first slice's time before the first title).
+    int64_t frameWorkEnd = 0;
+    int64_t titleTime = 0;
+    bool titleTimeSet = false;
+    std::string titleSuffix;
+    uint64_t lastSoundSamples = 0;
+    bool soundSamplesSeen = false;
+    double lastPacedMs = -1.0;
+};
+
+struct HostObjects {
+    OperandBinding operandBinding;
+    std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
+    HostWindow window;
+    HostSetup setup;
+    std::unique_ptr<Recordings> recordings = std::make_unique<Recordings>();
+    std::unique_ptr<DisplayPacing> pacing = std::make_unique<DisplayPacing>();
+    HostScreen screen;
+    std::unique_ptr<DebugLink> debug = std::make_unique<DebugLink>();
+    std::unique_ptr<HostInput> input = std::make_unique<HostInput>();
+    std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
+    TitleProfile profile;
+    // The player's change of discs when the game asks for another.
+    DiscChange discChange;
+    // Set while an input recording replays a trace: the disc stays as it is.
+    bool replayingTrace = false;
+    // The render command's flag: a held game presents nothing while it is set.
+    RenderHold hold;
+    SliceState slice;
+};
+
+// The objects of the run start-up is running, or null.
+HostObjects* runningHost();
+void setRunningHost(HostObjects* host);
+
+} // namespace qv

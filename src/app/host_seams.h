@@ -1,0 +1,137 @@
+#pragma once
+
+// The parts of the host that start-up and the frame's work call but that this build does
+// not have yet: the sound output, the host's input, the display pacer, the debug server,
+// the recordings and traces, and the title's world. Each is reached through a small
+// interface whose own operations do nothing (or answer as a host without that part); the
+// part, once built, takes the interface's place.
+
+#include <cstdint>
+#include <string>
+
+#include "console/lifted_runtime.h"
+
+namespace qv {
+
+class DebugHost;
+class HostSetup;
+class HostWindow;
+class Spu;
+class System;
+
+// The sound output.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    // Opens the output the settings choose; false when no device opened.
+    virtual bool open(HostSetup&) { return false; }
+    // 1 "fixed", 2 "winmm", 3 "wasapi"; anything else is no way.
+    virtual int32_t way() const { return 0; }
+    virtual const char* wayName() const { return "none"; }
+    virtual std::string statusLine() const { return "this build has no sound output"; }
+    // Once a frame: the sound unit's new samples counted, then its waiting samples taken.
+    virtual void addProduced(uint64_t) {}
+    virtual void feed(Spu&, double /*nowMs*/, uint64_t /*newSamples*/, double /*pacedMs*/) {}
+    virtual void stop() {}
+    virtual uint64_t playedFrames() const { return 0; }
+    virtual uint64_t discardedFrames() const { return 0; }
+};
+
+// The host's keyboard, mouse and pads read into the console's pad.
+class HostInput {
+public:
+    virtual ~HostInput() = default;
+    virtual void readInput(System&, HostWindow&, uint64_t /*frame*/) {}
+    // The buttons held on the host's pads; 0 when none is connected.
+    virtual uint32_t padButtons() { return 0; }
+    virtual void stopInput() {}
+    // The "input" debug command.
+    virtual bool inputCommand(const std::string&, std::string& answer)
+    {
+        answer = "this build has no host input";
+        return false;
+    }
+};
+
+// The spans of one frame's host work before its pacing, in ms.
+struct FrameSpans {
+    double pumpMs = 0.0;
+    double soundMs = 0.0;
+    double stageMs = 0.0;   // the advanced stage with the disc change
+};
+
+// The display pacer with its record of paced frames.
+class DisplayPacing {
+public:
+    virtual ~DisplayPacing() = default;
+    virtual void attachPlayer(HostSetup&) {}
+    // At the frame mark, before the vertical blank.
+    virtual void beginFrame(uint64_t /*frame*/, double /*msSinceLastWork*/) {}
+    // Between frames: presents a due picture, at most every 0.25 ms.
+    virtual void presentBetweenFrames() {}
+    // Paces the frame against the display and hands it to the renderer in force.
+    virtual void paceVblank(HostSetup&, bool /*turbo*/, bool /*discStep*/, bool /*renderWhileHeld*/,
+                            const FrameSpans&) {}
+    // The held game's picture, while the debug server holds the game.
+    virtual void presentHeld() {}
+    virtual uint64_t heldPresents() const { return 0; }
+    // At the program's end: the raised timer resolution let go.
+    virtual void end() {}
+};
+
+// The debug server.
+class DebugLink {
+public:
+    virtual ~DebugLink() = default;
+    virtual bool listen(uint16_t /*port*/, std::string& reason)
+    {
+        reason = "this build has no debug server";
+        return false;
+    }
+    virtual void attach(System&, const DebugHost&) {}
+    // The dispatcher's jump hook while the server runs.
+    virtual rec::JumpHook breakpointCheck() { return nullptr; }
+    virtual void beforeRun() {}
+    virtual void holdUntilRun(const std::string& /*message*/) {}
+    // Once a frame; may hold the game inside, and may set the requests below.
+    virtual void pollFrame() {}
+    virtual bool shotCommand(const std::string&, std::string& answer)
+    {
+        answer = "this build has no screenshots";
+        return false;
+    }
+    bool quitRequest = false;
+    uint32_t framesToStep = 0;
+    uint64_t runToFrame = 0;
+};
+
+// The input recording or replay, the performance record and the scene trace.
+class Recordings {
+public:
+    virtual ~Recordings() = default;
+    virtual bool open(System&, const std::string& /*profile*/, const std::string& /*imagePath*/, bool /*debugging*/,
+                      std::string& /*reason*/)
+    {
+        return true;
+    }
+    // Starts a scene trace beside a GPU trace; its line, empty when it says nothing.
+    virtual std::string attachSceneTrace(System&, const std::string& /*path*/) { return {}; }
+    virtual std::string continuePerfRecord(const std::string& /*path*/, uint64_t /*frame*/) { return {}; }
+    // The GPU trace command: a path starts one, "stop" stops it.
+    virtual bool traceCommand(const std::string&, std::string& answer)
+    {
+        answer = "this build has no trace command";
+        return false;
+    }
+    virtual void mark(uint64_t /*frame*/) {}
+};
+
+// The title's world as the host follows it once a frame.
+class WorldLink {
+public:
+    virtual ~WorldLink() = default;
+    // Hands the title the camera mode.
+    virtual void applyCameraMode(HostSetup&) {}
+};
+
+} // namespace qv

@@ -1,0 +1,36 @@
+#include "app/run_end.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/host_end.h"
+#include "app/host_objects.h"
+#include "app/unresolved_report.h"
+#include "console/interrupt_delivery.h"
+#include "console/lifted_runtime.h"
+#include "console/system.h"
+
+namespace qv {
+
+int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::string& unresolvedPath)
+{
+    endHostSetup(host);
+    host.sound->stop();
+    std::printf("stopped: %s\n", stop.reason.c_str());
+    if (machine.gpu.trace())
+        machine.gpu.stopTrace();
+    std::printf("ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64
+                " discarded)\n",
+                machine.frameCounter, interruptCount(), host.sound->playedFrames(), host.sound->discardedFrames());
+    uint32_t unresolved = 0;
+    rec::unresolvedTargets(unresolved);
+    if (unresolved > 0) {
+        std::string report;
+        unresolvedReport(report);
+        std::fputs(report.c_str(), stdout);
+        writeUnresolvedFile(unresolvedPath);
+    }
+    return stop.exitCode;
+}
+
+} // namespace qv

@@ -1,0 +1,166 @@
+#include "app/slice_hook.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "app/build_id.h"
+#include "app/disc_checks.h"
+#include "app/host_objects.h"
+#include "app/renderer.h"
+#include "console/cpu_context.h"
+#include "console/interrupt_delivery.h"
+#include "console/lifted_program.h"
+#include "console/system.h"
+#include "platform/clock.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t nsPerMs = 1'000'000;
+// The window's title is set at most this often.
+constexpr int64_t titleEveryNs = 500'000'000;
+// Status bits 0 and 10: interrupts on, and the console's interrupt line unmasked.
+constexpr uint32_t interruptsEnabled = 0x401;
+
+double msBetween(int64_t from, int64_t to)
+{
+    return double(to - from) / double(nsPerMs);
+}
+
+void followOverlay(HostObjects& host, System& machine)
+{
+    const uint32_t marker = machine.bus.read32(rec::overlayMarkerAddress());
+    if (marker == host.slice.lastOverlayMarker)
+        return;
+    host.slice.lastOverlayMarker = marker;
+    const int overlay = rec::findOverlayByMarker(marker);
+    if (overlay >= 0)
+        rec::selectOverlay(overlay);
+}
+
+// Takes the sound unit's new samples into the sound output; nothing without a way.
+void feedSound(HostObjects& host, System& machine)
+{
+    SoundOutput& sound = *host.sound;
+    const int32_t way = sound.way();
+    if (way < 1 || way > 3)
+        return;
+    SliceState& slice = host.slice;
+    const uint64_t produced = machine.spu.stats.samples;
+    uint64_t fresh = 0;
+    if (slice.soundSamplesSeen)
+        fresh = produced - slice.lastSoundSamples;
+    slice.lastSoundSamples = produced;
+    slice.soundSamplesSeen = true;
+    if (fresh != 0)
+        sound.addProduced(fresh);
+    sound.feed(machine.spu, msBetween(0, plat::monotonicNs()), fresh, slice.lastPacedMs);
+}
+
+void setWindowTitle(HostObjects& host, System& machine, int64_t now)
+{
+    SliceState& slice = host.slice;
+    if (slice.titleSuffix.empty())
+        slice.titleSuffix = "   build " + buildId();
+    const std::string& name = host.setup.titleName.empty() ? std::string("PlayStation") : host.setup.titleName;
+    IRenderer* renderer = host.setup.presentation.current();
+    char title[201];
+    std::snprintf(title, sizeof title, "%s - recompiled   frame %" PRIu64 "   %ux%u   %s%s%s%s", name.c_str(),
+                  machine.frameCounter, unsigned(machine.gpu.display.width), unsigned(machine.gpu.display.height),
+                  renderer ? renderer->name() : "", slice.turbo ? "   [turbo]" : "", "", slice.titleSuffix.c_str());
+    host.window.setTitle(title);
+    slice.titleTime = now;
+}
+
+} // namespace
+
+void frameWork(HostObjects& host, System& machine)
+{
+    SliceState& slice = host.slice;
+    HostSetup& setup = host.setup;
+    const int64_t markTime = plat::monotonicNs();
+    host.pacing->beginFrame(machine.frameCounter, slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
+
+    machine.vblank();
+    machine.gpu.resetFrameCapture();
+    if (setup.hooks.recall)
+        setup.hooks.recall("the game's vblank");
+
+    FrameSpans spans;
+    int64_t start = plat::monotonicNs();
+    host.window.pumpMessages();
+    if (!host.window.open)
+        throw Quit{};
+    int64_t end = plat::monotonicNs();
+    spans.pumpMs = msBetween(start, end);
+
+    start = end;
+    feedSound(host, machine);
+    end = plat::monotonicNs();
+    spans.soundMs = msBetween(start, end);
+
+    start = end;
+    setup.updateAdvancedStage();
+    bool discStep = false;
+    if (setup.machine && !host.replayingTrace)
+        discStep = host.discChange.step(machine, setup.titleModule, liftCoversDisc);
+    end = plat::monotonicNs();
+    spans.stageMs = msBetween(start, end);
+
+    host.pacing->paceVblank(setup, slice.turbo, discStep, host.hold.renderWhileHeld, spans);
+
+    host.debug->pollFrame();
+    if (host.debug->quitRequest)
+        throw Quit{};
+
+    setup.applyAspect();
+    host.world->applyCameraMode(setup);
+    host.operandBinding.apply(host.profile.operands);
+
+    host.input->readInput(machine, host.window, machine.frameCounter);
+
+    const int64_t now = plat::monotonicNs();
+    if (now - slice.titleTime > titleEveryNs)
+        setWindowTitle(host, machine, now);
+
+    if (!host.window.open)
+        throw Quit{};
+    slice.turbo = host.debug->runToFrame != 0 || host.debug->framesToStep > 0 || discStep;
+    slice.frameWorkEnd = plat::monotonicNs();
+}
+
+void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
+{
+    SliceState& slice = host.slice;
+    if (!slice.titleTimeSet) {
+        slice.titleTime = plat::monotonicNs();
+        slice.titleTimeSet = true;
+    }
+    if (rec::currentLiftedProgram())
+        followOverlay(host, machine);
+
+    const uint64_t cycles = ctx.cycles - ctx.cyclesAtSlice;
+    const bool frameDue = slice.mark.pass(cycles);
+    machine.tick(uint32_t(std::min<uint64_t>(cycles, std::numeric_limits<uint32_t>::max())), true);
+
+    host.pacing->presentBetweenFrames();
+
+    if (frameDue)
+        frameWork(host, machine);
+
+    if (machine.interruptPending() && (ctx.cop0[rec::cop0Status] & interruptsEnabled) == interruptsEnabled)
+        deliverInterrupt(ctx);
+}
+
+void vblankHook(rec::CpuContext& ctx)
+{
+    HostObjects* host = runningHost();
+    System* machine = runningSystem();
+    if (host && machine)
+        runSlice(*host, *machine, ctx);
+}
+
+} // namespace qv

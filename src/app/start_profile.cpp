@@ -1,0 +1,52 @@
+#include "app/start_profile.h"
+
+#include "app/disc_checks.h"
+#include "app/host_objects.h"
+#include "console/lifted_program.h"
+#include "console/system.h"
+#include "core/lift_operands.h"
+#include "core/profile_loading.h"
+
+namespace qv {
+
+namespace {
+
+// What the host setup reads of the profile from here on.
+void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
+{
+    setup.titleModule = profile.titleModule;
+    setup.titleName = profile.titleModule ? profile.titleModule->titleName() : "";
+    HostProfile& facts = setup.profile;
+    facts.describesWorld = profile.describesWorld;
+    facts.hasAdvancedStages = profile.advancedStagesGiven;
+    facts.advancedStages = profile.advancedStages;
+    facts.operands = &profile.operands;
+    facts.modifierNames.clear();
+    for (const TitleProfile::Modifier& modifier : profile.modifiers)
+        facts.modifierNames.push_back(modifier.key);
+}
+
+} // namespace
+
+std::string profileInForce(const HostObjects& host, const std::string& serial)
+{
+    if (!host.setup.profileName.empty())
+        return host.setup.profileName;
+    return titleProfilePath(findTitleModule(serial), serial);
+}
+
+bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
+{
+    const std::string serial = discSerial(machine.bootPath);
+    const DiscFileReader readDisc = [&machine](const std::string& path, std::vector<uint8_t>& bytes) {
+        return machine.disc.readFile(path, bytes);
+    };
+    if (!loadTitleProfile(host.profile, serial, host.setup.profileName, &readDisc, &reason))
+        return false;
+    takeProfileFacts(host.setup, host.profile);
+    if (const rec::LiftedProgram* program = rec::currentLiftedProgram())
+        bindProfileOperands(host.profile, liftOperandsFrom(program->operandSites), host.operandBinding);
+    return true;
+}
+
+} // namespace qv

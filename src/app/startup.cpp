@@ -1,0 +1,311 @@
+#include "app/startup.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/build_id.h"
+#include "app/call_lifted.h"
+#include "app/canvas_renderer.h"
+#include "app/card_save_files.h"
+#include "app/classic_renderer.h"
+#include "app/command_line.h"
+#include "app/crash_report.h"
+#include "app/debug_host.h"
+#include "app/debug_host_build.h"
+#include "app/disc_checks.h"
+#include "app/host_end.h"
+#include "app/host_keys.h"
+#include "app/host_objects.h"
+#include "app/run_end.h"
+#include "app/slice_hook.h"
+#include "app/start_disc.h"
+#include "app/start_failure.h"
+#include "app/start_lift.h"
+#include "app/start_profile.h"
+#include "app/user_folder.h"
+#include "console/cpu_context.h"
+#include "console/host_stack.h"
+#include "console/interrupt_delivery.h"
+#include "console/lifted_runtime.h"
+#include "console/system.h"
+#include "platform/window.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t defaultStack = 0x801FFF00;
+// The RAM offsets the stack pointer is expected between.
+constexpr uint32_t stackWatchLow = 0x10000;
+constexpr uint32_t stackWatchHigh = 0x1FFFFF;
+
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// Finds or makes the user folder and points the settings and the card's folder at it.
+void prepareUserFiles(HostSetup& setup)
+{
+    UserFiles files;
+    files.settingsPath = setup.settingsPath;
+    files.userDirOption = setup.userDirOption;
+    files.memcardGiven = setup.memcardGiven;
+    std::error_code error;
+    std::string log;
+    findUserFiles(files, std::filesystem::current_path(error), log);
+    std::fputs(log.c_str(), stdout);
+    setup.settingsPath = files.settingsPath;
+    setup.configFolder = files.configFolder;
+    setup.settingsInUserFolder = files.settingsInUserFolder;
+    setup.memcardFolder = files.memcardFolder;
+}
+
+// The screens take the window: nothing shown, their messages first.
+void prepareScreens(HostObjects& host, const StartEnvironment& env)
+{
+    HostScreen& screen = host.screen;
+    screen.window = env.window;
+    screen.text = env.text;
+    screen.mode = 0;
+    screen.level = 0.0;
+    screen.dirty = true;
+    screen.padButtons = [&host] { return host.input->padButtons(); };
+    host.window.messageHook = [&host](const plat::WindowMessage& message) { return host.screen.onMessage(message); };
+}
+
+std::vector<std::unique_ptr<IRenderer>> consoleRenderers(HostSetup& setup)
+{
+    std::vector<std::unique_ptr<IRenderer>> made;
+    made.push_back(std::make_unique<ClassicRenderer>());
+    made.push_back(std::make_unique<CanvasRenderer>(setup.settings));
+    return made;
+}
+
+void registerKeys(HostObjects& host)
+{
+    HostKeyActions actions;
+    actions.screenshot = [&host] {
+        std::string answer;
+        host.debug->shotCommand("", answer);
+        std::printf("%s\n", answer.c_str());
+    };
+    actions.gpuTrace = [&host] {
+        std::string answer;
+        host.recordings->traceCommand("", answer);
+        std::printf("%s", answer.c_str());
+    };
+    host.setup.fillKeyActions(actions);
+    actions.fullscreen = [&host] {
+        if (host.setup.hooks.recall)
+            host.setup.hooks.recall("the change to or from full screen");
+        host.setup.display.toggleFullscreen();
+    };
+    actions.mark = [&host] {
+        if (host.setup.machine)
+            host.recordings->mark(host.setup.machine->frameCounter);
+    };
+    registerHostKeys(host.window, actions);
+}
+
+void startGpuTrace(HostObjects& host, System& machine, const std::string& path)
+{
+    std::string reason;
+    if (!machine.gpu.startTrace(path, reason, discSerial(machine.bootPath), host.profile.releaseRead)) {
+        std::printf("[gpu trace] %s\n", reason.c_str());
+        return;
+    }
+    std::printf("[gpu trace] recording to %s\n", path.c_str());
+    if (!machine.sceneCapture || !machine.captureAttached())
+        machine.attachCapture();
+    for (const std::string& line : {host.recordings->attachSceneTrace(machine, path),
+                                    host.recordings->continuePerfRecord(path, machine.frameCounter)})
+        if (!line.empty())
+            std::printf("%s\n", line.c_str());
+}
+
+void seedContext(rec::CpuContext& ctx, System& machine)
+{
+    rec::initCpuContext(ctx);
+    setRunningContext(&ctx);
+    ctx.bus = &machine.bus;
+    ctx.gte = &machine.cpu.gte;
+    const uint32_t stack = machine.exe.stackAddress != 0 ? machine.exe.stackAddress : defaultStack;
+    ctx.r[rec::regSp] = stack;
+    ctx.r[rec::regFp] = stack;
+    ctx.r[rec::regGp] = machine.exe.gp;
+    ctx.cyclesAtSlice = ctx.cycles;
+    ctx.instructionsAtSlice = ctx.instructions;
+    ctx.stackWatchLow = stackWatchLow;
+    ctx.stackWatchHigh = stackWatchHigh;
+}
+
+void installHooks(System& machine)
+{
+    rec::setBiosHook(biosHook);
+    rec::setSliceHook(vblankHook);
+    rec::setUnresolvedHook(rec::reportUnresolvedDispatch);
+    machine.bios.runGuest = callLifted;
+}
+
+// What the run publishes for the hooks, taken back on every way out.
+class Published {
+public:
+    explicit Published(HostObjects& host) { setRunningHost(&host); }
+    ~Published()
+    {
+        rec::setSliceHook(nullptr);
+        rec::setBiosHook(nullptr);
+        rec::setUnresolvedHook(nullptr);
+        rec::setJumpHook(nullptr);
+        setRunningContext(nullptr);
+        setRunningSystem(nullptr);
+        setRunningHost(nullptr);
+    }
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+};
+
+} // namespace
+
+int runProgram(const std::vector<std::string>& args, HostObjects& host, const StartEnvironment& env)
+{
+    Published published(host);
+    HostSetup& setup = host.setup;
+    HostWindow& window = host.window;
+
+    setup.arguments = args;
+    CommandLineOptions options;
+    readCommandLine(args, setup, options);
+
+    prepareUserFiles(setup);
+    std::string settingsReason;
+    const bool settingsRead = setup.readSettings(settingsReason);
+
+    window.bigWindow = setup.display.commandWidth >= 1 && setup.display.commandHeight >= 1;
+    std::string reason;
+    if (!env.window ||
+        !window.create(*env.window, setup.display.windowWidth(), setup.display.windowHeight(), programTitle(setup),
+                       reason))
+        return showFatal("cannot create the window", {});
+
+    const SplashOptions splash = readSplashOptions(args);
+    prepareScreens(host, env);
+    setup.takeWindow(window);
+    setup.applyDisplayOutput();
+    if (!env.window->visible())
+        window.show();
+
+    const std::function<bool()> keepGoing = [&window] {
+        window.pumpMessages();
+        return window.open;
+    };
+    const FailureContext failure{&host, &splash, keepGoing};
+    if (!host.screen.splash(splash, keepGoing)) {
+        endHostSetup(host);
+        return 0;
+    }
+    if (!settingsRead)
+        return showStartFailure(failure, "The settings can't be read", settingsReason);
+
+    auto machine = std::make_unique<System>();
+    setRunningSystem(machine.get());
+    machine->gpu.progressive = !options.fields;
+
+    std::filesystem::path image = std::filesystem::u8path(options.imagePath);
+    if (options.imagePath.empty()) {
+        const DiscWait wait = waitForDisc(host, splash, keepGoing, image);
+        if (wait != DiscWait::found) {
+            endHostSetup(host);
+            return wait == DiscWait::closed ? 0 : 1;
+        }
+    }
+    const std::string imageText = utf8(image);
+    if (!machine->loadDisc(imageText, reason))
+        return discStartFailure(failure, image, "The disc might be open in another program. Close it and try again",
+                                reason);
+    machine->bios.ttyEcho = options.ttyEcho;
+    if (!machine->bootDisc(reason))
+        return discStartFailure(failure, image, "The disc image is not complete", reason);
+
+    const std::string serial = discSerial(machine->bootPath);
+    chooseCardFile(setup, serial);
+    std::string cardMessage;
+    machine->setMemoryCard(setup.memcardPath, cardMessage);
+    std::printf("%s\n", cardMessage.c_str());
+
+    StartFailure stop;
+    if (!takeLiftForDisc(*machine, imageText, stop))
+        return showStartFailure(failure, stop.caption, stop.text);
+    if (!loadStartProfile(host, *machine, reason))
+        return showStartFailure(failure, "The game can't start", "The title profile: " + reason);
+
+    if (!host.recordings->open(*machine, profileInForce(host, serial), imageText, options.debugPort != 0, reason))
+        return showStartFailure(failure, "The game can't start", "The input recording: " + reason);
+
+    if (host.sound->open(setup))
+        std::printf("audio: 44100 Hz stereo, the %s way (docs/SOUND.md)\n", host.sound->wayName());
+    else
+        std::printf("audio: no output device opened, so no sound\n");
+    std::printf("audio: %s\n", host.sound->statusLine().c_str());
+
+    if (!options.gpuTracePath.empty())
+        startGpuTrace(host, *machine, options.gpuTracePath);
+
+    std::fputs(kHostKeysHelp, stdout);
+    window.setTitle(programTitle(setup));
+    registerKeys(host);
+    host.screen.close();
+    window.messageHook = nullptr;
+
+    setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : consoleRenderers;
+    if (!setup.startRenderers(machine.get(), &window, reason)) {
+        prepareScreens(host, env);
+        return showStartFailure(failure, "The game can't start", reason);
+    }
+    host.pacing->attachPlayer(setup);
+    host.hold.heldPresents = [&host] { return host.pacing->heldPresents(); };
+
+    rec::CpuContext ctx;
+    seedContext(ctx, *machine);
+
+    std::error_code removeError;
+    std::filesystem::remove(env.unresolvedPath, removeError);
+    installHooks(*machine);
+
+    if (options.debugPort != 0) {
+        if (!host.debug->listen(options.debugPort, reason)) {
+            std::printf("debug server: %s\n", reason.c_str());
+            endHostSetup(host);
+            host.sound->stop();
+            return 1;
+        }
+        DebugHost debugHost = buildDebugHost(host, ctx);
+        rec::setJumpHook(host.debug->breakpointCheck());
+        attachDebugHost(*host.debug, *machine, debugHost);
+        std::printf("debug server listening on 127.0.0.1:%u (tools/dbg)\n", unsigned(options.debugPort));
+        if (options.debugWait)
+            waitForRunCommand(*host.debug, "waiting for a client to say run");
+    }
+    host.debug->beforeRun();
+
+    RunStop stopped;
+    try {
+        rec::dispatchIndirect(ctx, machine->exe.entry, 0);
+        stopped.reason = "the game's entry returned, which it is not supposed to";
+    } catch (const Quit&) {
+        stopped.reason = "window closed";
+    } catch (const ReturnFromException&) {
+        stopped.reason = "ReturnFromException unwound to the top";
+    } catch (const rec::HostStackExhausted& exhausted) {
+        std::printf("[rec] %s: a dispatch to %08X, %" PRIu64 " bytes deep\n", exhausted.what(), exhausted.target,
+                    exhausted.depth);
+        stopped.reason = "the host stack ran out";
+        stopped.exitCode = 1;
+    }
+    return endRun(host, *machine, stopped, env.unresolvedPath);
+}
+
+} // namespace qv

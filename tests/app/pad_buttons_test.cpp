@@ -1,0 +1,61 @@
+#include "app/pad_buttons.h"
+
+#include "app/command_line.h"
+#include "app/host_setup.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(PadButtonsTest, ReadsNamesIntoTheButtonMask)
+{
+    const struct {
+        const char* text;
+        bool read;
+        uint16_t mask;
+    } cases[] = {
+        {"start", true, 0x0008},
+        {"cross,start", true, 0x4008},
+        {"select,l3,r3,up,right,down,left", true, 0x00F7},
+        {"l2,r2,l1,r1,triangle,circle,cross,square", true, 0xFF00},
+        {",,start,", true, 0x0008},
+        {"", true, 0},
+        {"Start", false, 0},
+        {"start,jump", false, 0},
+    };
+    for (const auto& c : cases) {
+        uint16_t mask = 0xFFFF;
+        std::string reason;
+        EXPECT_EQ(parseButtonNames(c.text, mask, reason), c.read) << c.text;
+        if (c.read)
+            EXPECT_EQ(mask, c.mask) << c.text;
+        else
+            EXPECT_FALSE(reason.empty()) << c.text;
+    }
+}
+
+TEST(PadButtonsTest, CommandLinePressesLastTwelveFramesAndHoldsNeverEnd)
+{
+    HostSetup setup;
+    CommandLineOptions options;
+    testing::internal::CaptureStdout();
+    readCommandLine({"quillore", "--press", "cross@300", "--hold", "start", "--press", "jump@5", "--tty", "--hold",
+                     "l1,r1@0x10", "--press"},
+                    setup, options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown button 'jump'\n");
+    ASSERT_EQ(setup.scriptedPresses.size(), 3u);
+    EXPECT_EQ(setup.scriptedPresses[0].buttons, 0x4000);
+    EXPECT_EQ(setup.scriptedPresses[0].firstFrame, 300u);
+    EXPECT_EQ(setup.scriptedPresses[0].lastFrame, 312u);
+    EXPECT_EQ(setup.scriptedPresses[1].buttons, 0x0008);
+    EXPECT_EQ(setup.scriptedPresses[1].firstFrame, 0u);
+    EXPECT_EQ(setup.scriptedPresses[1].lastFrame, ScriptedPress::never);
+    EXPECT_EQ(setup.scriptedPresses[2].buttons, 0x0C00);
+    EXPECT_EQ(setup.scriptedPresses[2].firstFrame, 16u);
+    // The unknown button's option still took its value: "--tty" after it was main's.
+    EXPECT_TRUE(options.ttyEcho);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,180 @@
+#include "app/startup.h"
+
+#include "app/host_objects.h"
+#include "console/system.h"
+#include "platform/fake_clock.h"
+#include "platform/text_fake.h"
+#include "platform/window_fake.h"
+
+#include "fake_renderer.h"
+#include "hand_title.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace qv::test {
+namespace {
+
+using plat::WindowMessage;
+
+// A fake window that is closed, as by its close box, once the console reaches a frame.
+class ClosingWindow : public plat::FakeWindow {
+public:
+    uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
+
+    bool nextMessage(WindowMessage& message) override
+    {
+        const System* machine = runningSystem();
+        if (!closed && machine && machine->frameCounter >= closeAtFrame) {
+            closed = true;
+            WindowMessage close;
+            close.kind = WindowMessage::Kind::Close;
+            messages.push_back(close);
+        }
+        return FakeWindow::nextMessage(message);
+    }
+
+private:
+    bool closed = false;
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override { registerHandTitles(); }
+
+    // Runs the program with these words after the user folder and --no-splash; what it printed.
+    int run(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), {"quillore", "--user-dir", temp.path("user"), "--no-splash"});
+        StartEnvironment environment;
+        environment.window = &window;
+        environment.text = &text;
+        environment.unresolvedPath = temp.path("unresolved.txt");
+        environment.makeRenderers = [this](HostSetup&) {
+            std::vector<std::unique_ptr<IRenderer>> made;
+            made.push_back(std::make_unique<FakeRenderer>("classic", calls));
+            return made;
+        };
+        testing::internal::CaptureStdout();
+        const int code = runProgram(words, *host, environment);
+        log = testing::internal::GetCapturedStdout();
+        return code;
+    }
+
+    void pressEscape()
+    {
+        WindowMessage key;
+        key.kind = WindowMessage::Kind::KeyDown;
+        key.key = plat::Key::Escape;
+        window.messages.push_back(key);
+    }
+
+    bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+
+    TempFolder temp;
+    InFolder inFolder{temp.root()};
+    plat::FakeClock clock{1'000'000'000};
+    plat::ScopedClock useClock{clock};
+    ClosingWindow window;
+    plat::FakeTextDrawer text;
+    std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
+    std::unique_ptr<HostObjects> host = std::make_unique<HostObjects>();
+    std::string log;
+};
+
+TEST_F(StartupTest, NoDiscShowsTheSearchOnTheMessageScreenUntilEsc)
+{
+    pressEscape();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(host->screen.title, "No disc found");
+    EXPECT_EQ(host->screen.hint, "Looking again every two seconds. Press Esc or close the window to quit.");
+    EXPECT_TRUE(logHas("No disc found in " + temp.root().lexically_normal().string() + " or the folders under it\n"))
+        << log;
+    EXPECT_FALSE(logHas("stopped:"));
+}
+
+TEST_F(StartupTest, NoDiscWhileDebuggingEndsAtOnceWithoutAScreen)
+{
+    EXPECT_EQ(run({"--debug-wait"}), 1);
+    EXPECT_TRUE(host->screen.title.empty());
+    EXPECT_TRUE(logHas("No disc found in "));
+}
+
+TEST_F(StartupTest, ADiscWithoutALiftNamesTheDiscAndTheLiftedPrograms)
+{
+    const std::string disc = makeHandDisc(temp, "discs/other", "NOPE_000.01");
+    pressEscape();
+    EXPECT_EQ(run({"--image", disc}), 1);
+    EXPECT_EQ(host->screen.title, "The disc is NOPE-00001. This is not supported");
+    EXPECT_TRUE(host->screen.body.empty());
+    EXPECT_EQ(host->screen.hint, "Press Esc or close the window to quit.");
+    EXPECT_TRUE(logHas(disc + " is NOPE-00001, and this build has no recompiled code for it; it has " +
+                       rec::listLiftedPrograms() + "\n"))
+        << log;
+    EXPECT_TRUE(logHas("hand spin"));
+}
+
+TEST_F(StartupTest, AnImageThatCannotBeOpenedPrintsItsPathAndReason)
+{
+    pressEscape();
+    EXPECT_EQ(run({"--image", temp.path("missing.cue")}), 1);
+    EXPECT_TRUE(logHas(temp.path("missing.cue") + ": ")) << log;
+    EXPECT_FALSE(host->screen.title.empty());
+}
+
+TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
+{
+    window.closeAtFrame = 5;
+    std::ofstream(temp.path("unresolved.txt")) << "from an earlier run\r\n";
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 0);
+    EXPECT_TRUE(logHas("booting HAND_000.01 from recompiled code (hand spin's)\n")) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 5 frames, 0 interrupts, 0 audio frames played (0 discarded)\n"))
+        << log;
+    EXPECT_FALSE(temp.exists("unresolved.txt"));
+    EXPECT_FALSE(logHas("unresolved dispatch"));
+    // The renderer was started for the run and stopped at its end.
+    EXPECT_NE(std::find(calls->begin(), calls->end(), "classic start"), calls->end());
+    EXPECT_EQ(calls->back(), "classic stop");
+}
+
+TEST_F(StartupTest, AnUnresolvedTargetIsReportedAndWrittenWithCrLf)
+{
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "jump", "HAND_000.02")}), 0);
+    EXPECT_EQ(temp.read("unresolved.txt"), "80020000\r\n");
+    EXPECT_TRUE(logHas("1 unresolved dispatch target (each one is a feature that did nothing):\n"
+                       "  80020000   jumped from 80010004   1 time\n"
+                       "  seed them in title/HAND-00002/seeds.txt, run tools/gen and rebuild\n"
+                       "wrote " +
+                       temp.path("unresolved.txt") + "\n"))
+        << log;
+}
+
+TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
+{
+    EXPECT_EQ(run({"--debug", "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
+    EXPECT_TRUE(logHas("debug server: this build has no debug server\n")) << log;
+    EXPECT_EQ(calls->back(), "classic stop");
+    EXPECT_FALSE(logHas("stopped:"));
+}
+
+TEST_F(StartupTest, ARecursionThatExhaustsTheHostStackIsReportedAndFails)
+{
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "deep", "HAND_000.03")}), 1);
+    EXPECT_TRUE(logHas("[rec] the host stack is exhausted: a dispatch to 80010000, ")) << log;
+    EXPECT_TRUE(logHas("stopped: the host stack ran out\n"));
+    EXPECT_EQ(calls->back(), "classic stop");
+}
+
+TEST_F(StartupTest, AWindowClosedWhileNoDiscIsFoundGivesUp)
+{
+    WindowMessage close;
+    close.kind = WindowMessage::Kind::Close;
+    window.messages.push_back(close);
+    EXPECT_EQ(run({}), 1);
+    EXPECT_FALSE(host->window.open);
+}
+
+} // namespace
+} // namespace qv::test
