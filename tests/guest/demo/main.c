@@ -2,17 +2,14 @@
    cross is pressed, and a line of text every second. */
 #include "demo.h"
 
-static void waitVblank(void)
-{
-    while (!(I_STAT & 1))
-        ;
-    I_STAT = ~1u;
-}
+#define VBLANK_EVENT_CLASS 0xF2000003
+#define EVENT_MARKS_READY 0x2000
 
 int main(void)
 {
     /* Counted rather than divided, so the loop has no division and no trap for zero. */
     unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0;
+    unsigned int vblank;
     int shown = 0, answered;
 
     bios_printf("quillore demo QVDM-00001\n");
@@ -20,7 +17,8 @@ int main(void)
     gpuUploadTexture();
     sceneStart();
     soundStart();
-    I_STAT = 0;
+    vblank = bios_open_event(VBLANK_EVENT_CLASS, 2, EVENT_MARKS_READY, 0);
+    bios_enable_event(vblank);
     for (frame = 0;; ++frame) {
         unsigned int *ordering = gpuBeginFrame(!shown);
         unsigned int previous = buttons;
@@ -40,7 +38,7 @@ int main(void)
         STATE->frames = frame + 1;
         beat = beat == 119 ? 0 : beat + 1;
         second = second == 59 ? 0 : second + 1;
-        waitVblank();
+        bios_wait_event(vblank);
         shown = !shown;
         gpuShow(shown);
     }
