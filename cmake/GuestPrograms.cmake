@@ -11,8 +11,13 @@ add_custom_target(qv_guest_programs ALL)
 # add_guest_program(NAME SOURCES...) makes guest/NAME.elf and guest/NAME.exe.
 function(add_guest_program name)
   set(sources "")
+  # The headers beside the sources and those shared by every guest program.
+  file(GLOB headers ${CMAKE_SOURCE_DIR}/tests/guest/*.h)
   foreach(src IN LISTS ARGN)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    cmake_path(GET src PARENT_PATH folder)
+    file(GLOB beside ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND headers ${beside})
   endforeach()
   set(crt0 ${CMAKE_SOURCE_DIR}/tests/guest/crt0.S)
   set(elf ${QV_GUEST_OUTPUT_DIR}/${name}.elf)
@@ -20,7 +25,7 @@ function(add_guest_program name)
   add_custom_command(OUTPUT ${elf}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_GUEST_OUTPUT_DIR}
     COMMAND ${QV_MIPS_CC} ${QV_GUEST_FLAGS} ${QV_GUEST_LINK_FLAGS} -o ${elf} ${crt0} ${sources}
-    DEPENDS ${crt0} ${sources} ${CMAKE_SOURCE_DIR}/tests/guest/guest.ld ${CMAKE_SOURCE_DIR}/tests/guest/bios_stub.h
+    DEPENDS ${crt0} ${sources} ${headers} ${CMAKE_SOURCE_DIR}/tests/guest/guest.ld
     COMMENT "Building guest program ${name}" VERBATIM)
   add_custom_command(OUTPUT ${exe}
     COMMAND qv_psxexe ${elf} ${exe}
