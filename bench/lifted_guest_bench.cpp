@@ -18,11 +18,14 @@ std::string guestPath(const char* guest)
 }
 
 // The guest's cycles per host second over the console's: how many times faster than the
-// console the run goes with no pacing.
-void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles)
+// console the run goes with no pacing. A guest that waits for the vertical blank in the
+// kernel spends console time without cycles of its own, so the console's time (its
+// frames) per host second is given beside it.
+void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles, uint64_t frames)
 {
     state.counters["x_real_time"] =
         benchmark::Counter(double(cycles) / consoleCyclesPerSecond, benchmark::Counter::kIsRate);
+    state.counters["x_console_time"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
 // A guest's lift for 600 frames, devices run at every slice. The time is the run's
@@ -30,6 +33,7 @@ void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles)
 void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::LiftedProgram& (*lift)())
 {
     uint64_t cycles = 0;
+    uint64_t frames = 0;
     for (auto _ : state) {
         qv::test::GuestOutcome out;
         std::string reason;
@@ -38,15 +42,17 @@ void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::L
             return;
         }
         cycles += out.cycles;
+        frames += out.frames;
         state.SetIterationTime(out.seconds);
     }
-    reportRealTimeMultiple(state, cycles);
+    reportRealTimeMultiple(state, cycles, frames);
 }
 
 // The same guest on the interpreter for 600 frames, devices run every 128 instructions.
 void BM_InterpretedGuest(benchmark::State& state, const char* guest)
 {
     uint64_t cycles = 0;
+    uint64_t frames = 0;
     for (auto _ : state) {
         qv::test::GuestOutcome out;
         std::string reason;
@@ -55,9 +61,10 @@ void BM_InterpretedGuest(benchmark::State& state, const char* guest)
             return;
         }
         cycles += out.cycles;
+        frames += out.frames;
         state.SetIterationTime(out.seconds);
     }
-    reportRealTimeMultiple(state, cycles);
+    reportRealTimeMultiple(state, cycles, frames);
 }
 
 // One line a guest: its lift and its interpreted run.
