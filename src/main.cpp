@@ -8,6 +8,7 @@
 #include "app/host_objects.h"
 #include "app/log_file.h"
 #include "app/startup.h"
+#include "core/demo_title_registration.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
 
@@ -18,6 +19,11 @@ qv::plat::SdlWindow platformWindow;
 qv::plat::TtfTextDrawer fonts;
 // The host's single objects, made before main in their order and gone after it in reverse.
 qv::HostObjects hostObjects;
+
+// After them the titles this build runs: the demo title, its lifted program and module.
+struct TitleRegistration {
+    TitleRegistration() { qv::registerDemoTitle(); }
+} titleRegistration;
 
 } // namespace
 
