@@ -1,7 +1,6 @@
 /* The demo title: a spinning cube, half its faces shaded and half textured, drawn with
    the GTE and the GPU through an ordering table; a tone on the sound unit; the pad read
-   through the serial port; text through the BIOS; one picture a vertical blank, waited for
-   through the kernel's vertical-blank event. */
+   through the serial port; text through the BIOS; one picture a vertical blank. */
 #ifndef DEMO_H
 #define DEMO_H
 
@@ -9,6 +8,7 @@
 #define IO16(a) (*(volatile unsigned short *)(a))
 #define IO8(a) (*(volatile unsigned char *)(a))
 
+#define I_STAT IO32(0x1F801070)
 #define GP0 IO32(0x1F801810)
 #define GP1 IO32(0x1F801814)
 #define DPCR IO32(0x1F8010F0)
@@ -37,9 +37,6 @@ enum {
 };
 
 int bios_printf(const char *format, ...);
-unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void *handler);
-int bios_enable_event(unsigned int event);
-int bios_wait_event(unsigned int event);
 
 void gpuStart(void);
 void gpuUploadTexture(void);

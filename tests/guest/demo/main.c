@@ -2,14 +2,19 @@
    cross is pressed, and a line of text every second. */
 #include "demo.h"
 
-#define VBLANK_EVENT_CLASS 0xF2000003
-#define EVENT_MARKS_READY 0x2000
+/* The wait runs guest code, as a title's own wait does: the console's vertical blank comes
+   when the guest's cycles reach it, so a wait inside the kernel would never see it. */
+static void waitVblank(void)
+{
+    while (!(I_STAT & 1))
+        ;
+    I_STAT = ~1u;
+}
 
 int main(void)
 {
     /* Counted rather than divided, so the loop has no division and no trap for zero. */
     unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0;
-    unsigned int vblank;
     int shown = 0, answered;
 
     bios_printf("quillore demo QVDM-00001\n");
@@ -17,8 +22,7 @@ int main(void)
     gpuUploadTexture();
     sceneStart();
     soundStart();
-    vblank = bios_open_event(VBLANK_EVENT_CLASS, 2, EVENT_MARKS_READY, 0);
-    bios_enable_event(vblank);
+    I_STAT = 0;
     for (frame = 0;; ++frame) {
         unsigned int *ordering = gpuBeginFrame(!shown);
         unsigned int previous = buttons;
@@ -38,7 +42,7 @@ int main(void)
         STATE->frames = frame + 1;
         beat = beat == 119 ? 0 : beat + 1;
         second = second == 59 ? 0 : second + 1;
-        bios_wait_event(vblank);
+        waitVblank();
         shown = !shown;
         gpuShow(shown);
     }
