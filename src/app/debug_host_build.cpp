@@ -26,7 +26,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.status = [&ctx](std::string& out) { recStatusText(ctx, out); };
     debugHost.idle = [&host] {
         host.window.pumpMessages();
-        host.pacing->presentHeld();
+        host.pictures->presentHeld();
         if (!host.window.open)
             host.debug->quitRequest = true;
     };

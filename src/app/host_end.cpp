@@ -10,7 +10,11 @@ void endHostSetup(HostObjects& host)
     HostSetup& setup = host.setup;
     if (setup.hooks.recall)
         setup.hooks.recall("the program's end");
-    host.pacing->end();
+    FrameClock& clock = host.pacer.clock;
+    if (clock.preciseSleeps) {
+        clock.preciseSleeps = false;
+        clock.source->keepTimerResolution(false);
+    }
     setup.display.end();
     Presentation& presentation = setup.presentation;
     if (presentation.accessHook)

@@ -2,9 +2,9 @@
 
 // The host's single objects, made before main runs and kept until the program ends, in
 // the order they come into being (and go again, in reverse): the operand binding, the
-// sound output, the window, the host setup, the recordings and traces, the display
-// pacing, the splash and message screens, the debug server; then what the frame's work
-// keeps between slices. Main keeps one of these as a static object; start-up publishes
+// sound output, the window, the host setup, the recordings and traces, the frame pace
+// record, the display pacer, the splash and message screens, the debug server; then what
+// the frame's work keeps between slices. Main keeps one of these as a static object; start-up publishes
 // it for the slice hook and the debug host.
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/disc_change.h"
+#include "app/display_pacer.h"
+#include "app/frame_pace.h"
 #include "app/host_screen.h"
 #include "app/host_seams.h"
 #include "app/host_setup.h"
@@ -46,11 +48,13 @@ struct HostObjects {
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<Recordings>();
-    std::unique_ptr<DisplayPacing> pacing = std::make_unique<DisplayPacing>();
+    FramePace framePace;
+    DisplayPacer pacer;
     HostScreen screen;
     std::unique_ptr<DebugLink> debug = std::make_unique<DebugLink>();
     std::unique_ptr<HostInput> input = std::make_unique<HostInput>();
     std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
+    std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
     TitleProfile profile;
     // The player's change of discs when the game asks for another.
     DiscChange discChange;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The parts of the host that start-up and the frame's work call but that this build does
-// not have yet: the sound output, the host's input, the display pacer, the debug server,
-// the recordings and traces, and the title's world. Each is reached through a small
+// not have yet: the sound output, the host's input, the pictures' thread, the debug
+// server, the recordings and traces, and the title's world. Each is reached through a small
 // interface whose own operations do nothing (or answer as a host without that part); the
 // part, once built, takes the interface's place.
 
@@ -53,30 +53,13 @@ public:
     }
 };
 
-// The spans of one frame's host work before its pacing, in ms.
-struct FrameSpans {
-    double pumpMs = 0.0;
-    double soundMs = 0.0;
-    double stageMs = 0.0;   // the advanced stage with the disc change
-};
-
-// The display pacer with its record of paced frames.
-class DisplayPacing {
+// The pictures' thread, which presents while the title runs and shows the held game.
+class HeldPictures {
 public:
-    virtual ~DisplayPacing() = default;
-    virtual void attachPlayer(HostSetup&) {}
-    // At the frame mark, before the vertical blank.
-    virtual void beginFrame(uint64_t /*frame*/, double /*msSinceLastWork*/) {}
-    // Between frames: presents a due picture, at most every 0.25 ms.
-    virtual void presentBetweenFrames() {}
-    // Paces the frame against the display and hands it to the renderer in force.
-    virtual void paceVblank(HostSetup&, bool /*turbo*/, bool /*discStep*/, bool /*renderWhileHeld*/,
-                            const FrameSpans&) {}
+    virtual ~HeldPictures() = default;
     // The held game's picture, while the debug server holds the game.
     virtual void presentHeld() {}
     virtual uint64_t heldPresents() const { return 0; }
-    // At the program's end: the raised timer resolution let go.
-    virtual void end() {}
 };
 
 // The debug server.

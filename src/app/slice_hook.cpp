@@ -82,14 +82,15 @@ void frameWork(HostObjects& host, System& machine)
     SliceState& slice = host.slice;
     HostSetup& setup = host.setup;
     const int64_t markTime = plat::monotonicNs();
-    host.pacing->beginFrame(machine.frameCounter, slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
+    host.framePace.beginSample(machine.frameCounter,
+                               slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
 
     machine.vblank();
     machine.gpu.resetFrameCapture();
     if (setup.hooks.recall)
         setup.hooks.recall("the game's vblank");
 
-    FrameSpans spans;
+    VblankSpans spans;
     int64_t start = plat::monotonicNs();
     host.window.pumpMessages();
     if (!host.window.open)
@@ -110,7 +111,7 @@ void frameWork(HostObjects& host, System& machine)
     end = plat::monotonicNs();
     spans.stageMs = msBetween(start, end);
 
-    host.pacing->paceVblank(setup, slice.turbo, discStep, host.hold.renderWhileHeld, spans);
+    setup.paceVblank(host.pacer, host.framePace, slice.turbo, discStep, host.hold.renderWhileHeld, spans);
 
     host.debug->pollFrame();
     if (host.debug->quitRequest)
@@ -146,7 +147,7 @@ void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
     const bool frameDue = slice.mark.pass(cycles);
     machine.tick(uint32_t(std::min<uint64_t>(cycles, std::numeric_limits<uint32_t>::max())), true);
 
-    host.pacing->presentBetweenFrames();
+    host.pacer.presentBetweenFrames();
 
     if (frameDue)
         frameWork(host, machine);

@@ -265,8 +265,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);
     }
-    host.pacing->attachPlayer(setup);
-    host.hold.heldPresents = [&host] { return host.pacing->heldPresents(); };
+    setup.attachPlayer(host.pacer, nullptr);
+    host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 
     rec::CpuContext ctx;
     seedContext(ctx, *machine);

@@ -1,16 +1,20 @@
 #include "app/startup.h"
 
 #include "app/host_objects.h"
+#include "console/guest_console.h"
 #include "console/system.h"
+#include "core/demo_title_registration.h"
 #include "platform/fake_clock.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
 
 #include "fake_renderer.h"
 #include "hand_title.h"
+#include "virtual_frame_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace qv::test {
@@ -18,16 +22,20 @@ namespace {
 
 using plat::WindowMessage;
 
-// A fake window that is closed, as by its close box, once the console reaches a frame.
+// A fake window that is closed, as by its close box, once the console reaches a frame;
+// the video memory of that moment is kept.
 class ClosingWindow : public plat::FakeWindow {
 public:
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
+    std::vector<uint16_t> vramAtClose;
 
     bool nextMessage(WindowMessage& message) override
     {
         const System* machine = runningSystem();
         if (!closed && machine && machine->frameCounter >= closeAtFrame) {
             closed = true;
+            const uint16_t* pixels = machine->gpu.vram.data();
+            vramAtClose.assign(pixels, pixels + 1024 * 512);
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -41,7 +49,12 @@ private:
 
 class StartupTest : public testing::Test {
 protected:
-    void SetUp() override { registerHandTitles(); }
+    void SetUp() override
+    {
+        registerHandTitles();
+        registerDemoTitle();
+        host->pacer.clock.source = &frames;
+    }
 
     // Runs the program with these words after the user folder and --no-splash; what it printed.
     int run(std::vector<std::string> words)
@@ -76,6 +89,8 @@ protected:
     InFolder inFolder{temp.root()};
     plat::FakeClock clock{1'000'000'000};
     plat::ScopedClock useClock{clock};
+    // The pacer waits for its ticks in virtual time too.
+    VirtualFrameSource frames{1'000'000'000};
     ClosingWindow window;
     plat::FakeTextDrawer text;
     std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
@@ -174,6 +189,31 @@ TEST_F(StartupTest, AWindowClosedWhileNoDiscIsFoundGivesUp)
     window.messages.push_back(close);
     EXPECT_EQ(run({}), 1);
     EXPECT_FALSE(host->window.open);
+}
+
+TEST_F(StartupTest, TheDemoDiscBootsItsLiftAndDrawsAsTheInterpreterDoes)
+{
+    window.closeAtFrame = 60;
+    EXPECT_EQ(run({"--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("booting QVDM_000.01 from recompiled code")) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 60 frames, ")) << log;
+    EXPECT_FALSE(temp.exists("unresolved.txt"));
+
+    // The slice hook's first frame mark comes at the first slice, the console's first vertical
+    // blank a frame's cycles later: the interpreter's frame 59 ends where the run's 60th begins.
+    GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    ASSERT_TRUE(console.runFrames(59)) << console.sys.cpu.errorText;
+    const uint16_t* pixels = console.sys.gpu.vram.data();
+    const std::vector<uint16_t> interpreted(pixels, pixels + 1024 * 512);
+    ASSERT_EQ(window.vramAtClose.size(), interpreted.size());
+    EXPECT_GT(std::count_if(interpreted.begin(), interpreted.end(), [](uint16_t p) { return p != 0; }), 5000)
+        << "the demo has drawn";
+    size_t differing = 0;
+    for (size_t i = 0; i < interpreted.size(); ++i)
+        differing += window.vramAtClose[i] != interpreted[i];
+    EXPECT_EQ(differing, 0u) << "pixels of video memory that differ from the interpreted run's";
 }
 
 } // namespace
