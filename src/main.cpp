@@ -19,9 +19,6 @@ qv::plat::SdlWindow platformWindow;
 qv::plat::TtfTextDrawer fonts;
 // The host's single objects, made before main in their order and gone after it in reverse.
 qv::HostObjects hostObjects;
-// Then the lifted programs and title modules this build runs join their registries.
-[[maybe_unused]] const bool titlesRegistered = (qv::registerDemoTitle(), true);
-
 // After them the titles this build runs: the demo title, its lifted program and module.
 struct TitleRegistration {
     TitleRegistration() { qv::registerDemoTitle(); }
