@@ -1,0 +1,99 @@
+#include "app/slice_hook.h"
+
+#include "app/host_objects.h"
+#include "console/cpu_context.h"
+#include "console/system.h"
+#include "platform/fake_clock.h"
+#include "platform/window_fake.h"
+
+#include "virtual_frame_source.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// Counts the frames whose input was read, so a test can tell how far a frame's work went.
+class CountingInput : public HostInput {
+public:
+    void readInput(System&, HostWindow&, uint64_t frame) override { frames.push_back(frame); }
+    std::vector<uint64_t> frames;
+};
+
+class SliceHookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.pacer.clock.source = &frames;
+        auto counting = std::make_unique<CountingInput>();
+        input = counting.get();
+        host.input = std::move(counting);
+        std::string reason;
+        ASSERT_TRUE(host.window.create(window, 640, 480, "test", reason)) << reason;
+        rec::initCpuContext(ctx);
+    }
+
+    // One slice after the guest ran that many more cycles.
+    void slice(uint64_t cycles)
+    {
+        ctx.cycles += cycles;
+        runSlice(host, machine, ctx);
+        ctx.cyclesAtSlice = ctx.cycles;
+    }
+
+    plat::FakeClock clock{1'000'000'000};
+    plat::ScopedClock useClock{clock};
+    VirtualFrameSource frames{1'000'000'000};
+    plat::FakeWindow window;
+    HostObjects host;
+    System machine;
+    rec::CpuContext ctx;
+    CountingInput* input = nullptr;
+};
+
+TEST_F(SliceHookTest, ASlicePastTwoFrameMarksDoesOneFramesWorkAndTheNextSliceTheOther)
+{
+    slice(0);
+    EXPECT_EQ(machine.frameCounter, 1u);
+    slice(2 * 564480 + 10);
+    EXPECT_EQ(machine.frameCounter, 2u);
+    slice(0);
+    EXPECT_EQ(machine.frameCounter, 3u);
+    slice(100);
+    EXPECT_EQ(machine.frameCounter, 3u);
+    EXPECT_EQ(input->frames, (std::vector<uint64_t>{1, 2, 3}));
+}
+
+TEST_F(SliceHookTest, AClosedWindowEndsTheRunRightAfterTheMessagePump)
+{
+    slice(0);
+    plat::WindowMessage close;
+    close.kind = plat::WindowMessage::Kind::Close;
+    window.messages.push_back(close);
+    EXPECT_THROW(slice(564480), Quit);
+    // The vertical blank came; the frame's input did not.
+    EXPECT_EQ(machine.frameCounter, 2u);
+    EXPECT_EQ(input->frames, (std::vector<uint64_t>{1}));
+}
+
+TEST_F(SliceHookTest, TheWindowTitleIsFirstSetHalfASecondAfterTheFirstSlice)
+{
+    slice(0);
+    EXPECT_EQ(window.title, "test");
+    clock.advance(500'000'000);
+    slice(564480);
+    EXPECT_EQ(window.title, "test");
+    clock.advance(1);
+    slice(564480);
+    EXPECT_EQ(window.title.rfind("PlayStation - recompiled   frame 3   320x240   ", 0), 0u) << window.title;
+}
+
+TEST_F(SliceHookTest, ADebugServerQuitEndsTheRunAfterItsPoll)
+{
+    host.debug->quitRequest = true;
+    EXPECT_THROW(slice(0), Quit);
+    EXPECT_TRUE(input->frames.empty());
+}
+
+} // namespace
+} // namespace qv::test
