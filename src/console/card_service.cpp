@@ -1,4 +1,5 @@
 #include "console/card_service.h"
+#include "console/card_layout.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -9,12 +10,13 @@
 
 namespace qv {
 
+using namespace card;
+
 namespace {
 
 constexpr uint8_t statusReady = 0x01;
 constexpr uint8_t statusNoAnswer = 0x11;
 constexpr uint8_t statusError = 0x21;
-constexpr uint32_t channelLimit = 0x20;
 constexpr uint32_t lastFrame = 1023;
 // A request's time is this many cycles times a count per kind.
 constexpr int64_t cycleUnit = 1088;

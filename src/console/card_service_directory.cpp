@@ -2,17 +2,16 @@
 #include <cstring>
 #include <vector>
 
+#include "console/card_layout.h"
 #include "console/card_service.h"
 #include "console/memory_card.h"
 
 namespace qv {
 
+using namespace card;
+
 namespace {
 
-constexpr uint32_t channelLimit = 0x20;
-constexpr uint32_t blockBytes = 8192;
-constexpr uint32_t stateFree = 0xA0;
-constexpr uint32_t stateFirst = 0x51;
 constexpr uint32_t stateDeletedFirst = 0xA1;
 // Neither free nor a file: an entry whose frame could not be read well.
 constexpr uint32_t stateUnknown = 0x00;

@@ -3,18 +3,19 @@
 #include <vector>
 
 #include "console/bus.h"
+#include "console/card_layout.h"
 #include "console/card_service.h"
 #include "console/memory_card.h"
 
 namespace qv {
 
+using namespace card;
+
 namespace {
 
-constexpr uint32_t channelLimit = 0x20;
 constexpr uint32_t failed = 0xFFFFFFFF;
 constexpr uint32_t modeCreate = 0x200;
 constexpr uint32_t modeAsync = 0x8000;
-constexpr uint32_t blockBytes = 8192;
 constexpr uint32_t sectorsPerBlock = 64;
 constexpr uint32_t frameBytes = MemoryCard::frameSize;
 constexpr uint32_t nameLimit = 20;
@@ -27,11 +28,7 @@ constexpr uint32_t errorExists = 17;
 constexpr uint32_t errorPosition = 22;
 constexpr uint32_t errorNoRoom = 28;
 
-constexpr uint32_t stateFirst = 0x51;
-constexpr uint32_t stateMiddle = 0x52;
-constexpr uint32_t stateLast = 0x53;
 // The high half of a free (or deleted) entry's state.
-constexpr uint32_t freeClass = 0xA0;
 
 // The channel and the file name of a card path; the channel saturates, so that too many
 // digits name no port rather than wrapping round to one.
@@ -114,7 +111,7 @@ bool CardService::openFile(const std::string& path, uint32_t mode, CardFile& fil
         const uint32_t blocks = mode >> 16;
         uint32_t free = 0;
         for (const DirEntry& e : p.directory)
-            free += (e.state & 0xF0) == freeClass;
+            free += (e.state & 0xF0) == stateFree;
         if (free * blockBytes < blocks * blockBytes) {
             file.error = errorNoRoom;
             note("create %s: %u blocks wanted, %u free", path.c_str(), blocks, free);
@@ -124,7 +121,7 @@ bool CardService::openFile(const std::string& path, uint32_t mode, CardFile& fil
         std::copy(std::begin(p.directory), std::end(p.directory), saved);
         std::vector<uint32_t> taken;
         for (uint32_t n = 0; n < entryCount && taken.size() < std::max(blocks, 1u); ++n) {
-            if ((p.directory[n].state & 0xF0) != freeClass)
+            if ((p.directory[n].state & 0xF0) != stateFree)
                 continue;
             DirEntry& e = p.directory[n];
             if (taken.empty()) {
@@ -212,7 +209,7 @@ bool CardService::eraseFile(const std::string& path)
     std::copy(std::begin(p.directory), std::end(p.directory), saved);
     bool written = true;
     for (uint32_t n : chain) {
-        p.directory[n].state = (p.directory[n].state & 0x0F) | freeClass;
+        p.directory[n].state = (p.directory[n].state & 0x0F) | stateFree;
         written = written && writeEntry(channel, n);
     }
     if (!written) {
