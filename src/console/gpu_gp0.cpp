@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "console/gpu.h"
 #include "console/gpu_words.h"
 #include "console/gpu_capture_hooks.h"
@@ -358,13 +361,15 @@ void Gpu::fill()
     for (uint32_t row = 0; row < height; ++row) {
         if (skipLines && int32_t((y + row) & 1) == skipParity)
             continue;
-        for (uint32_t column = 0; column < width; ++column) {
-            const uint32_t index = Vram::index(x + column, y + row);
-            vram[index] = colour;
+        // The row in at most two runs: up to the right edge, then on from column 0.
+        const uint32_t first = std::min(width, Vram::width - x);
+        for (const auto& [start, count] : {std::pair{x, first}, std::pair{0u, width - first}}) {
+            const uint32_t index = Vram::index(start, y + row);
+            std::fill_n(vram.data() + index, count, colour);
             if (uploadMap)
-                uploadMap[index] = 0;
+                std::fill_n(uploadMap + index, count, 0u);
             if (provenanceMap)
-                provenanceMap[index] = provenanceId;
+                std::fill_n(provenanceMap.get() + index, count, provenanceId);
         }
     }
     DrawCmd cmd;
