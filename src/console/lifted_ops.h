@@ -11,6 +11,7 @@
 #include "console/gte.h"
 #include "console/lifted_capture.h"
 #include "console/lifted_runtime.h"
+#include "cpu/instruction_math.h"
 
 namespace qv::rec {
 
@@ -143,6 +144,55 @@ inline uint32_t loadWordAt(CpuContext& ctx, uint32_t reg, uint32_t address)
         return loadWordTagged(ctx, reg, address);
     ctx.loadTags[reg] = 0;
     return ctx.bus->read32(address);
+}
+
+// The instructions whose effect takes more than an expression, on the context.
+inline void setHiLo(CpuContext& ctx, HiLo result)
+{
+    ctx.hi = result.hi;
+    ctx.lo = result.lo;
+}
+inline void multiply(CpuContext& ctx, uint32_t a, uint32_t b)
+{
+    setHiLo(ctx, multiplySigned(a, b));
+}
+inline void multiplyUnsigned(CpuContext& ctx, uint32_t a, uint32_t b)
+{
+    setHiLo(ctx, qv::multiplyUnsigned(a, b));
+}
+inline void divide(CpuContext& ctx, uint32_t n, uint32_t d)
+{
+    setHiLo(ctx, divideSigned(n, d));
+}
+inline void divideUnsigned(CpuContext& ctx, uint32_t n, uint32_t d)
+{
+    setHiLo(ctx, qv::divideUnsigned(n, d));
+}
+inline uint32_t loadLeft(CpuContext& ctx, uint32_t address, uint32_t old)
+{
+    return qv::loadLeft(ctx.bus->read32(address & ~3u), old, address & 3);
+}
+inline uint32_t loadRight(CpuContext& ctx, uint32_t address, uint32_t old)
+{
+    return qv::loadRight(ctx.bus->read32(address & ~3u), old, address & 3);
+}
+inline void storeLeft(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    if (storesIsolated(ctx))
+        return;
+    const uint32_t aligned = address & ~3u;
+    storeMergedWordAt(ctx, pc, aligned, qv::storeLeft(value, ctx.bus->read32(aligned), address & 3));
+}
+inline void storeRight(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    if (storesIsolated(ctx))
+        return;
+    const uint32_t aligned = address & ~3u;
+    storeMergedWordAt(ctx, pc, aligned, qv::storeRight(value, ctx.bus->read32(aligned), address & 3));
+}
+inline void returnFromExceptionMode(CpuContext& ctx)
+{
+    ctx.cop0[cop0Status] = returnFromExceptionStatus(ctx.cop0[cop0Status]);
 }
 
 // A GTE command and a control-register write first record where the guest was (the

@@ -1,6 +1,7 @@
 #include "console/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
+#include "cpu/instruction_math.h"
 #include "cpu/operand_sites.h"
 #include "render/capture/scene_capture.h"
 
@@ -72,46 +73,6 @@ uint32_t mergeBase(const CPU& cpu, uint32_t reg)
     return cpu.pendingLoad.reg == reg ? cpu.pendingLoad.value : cpu.regs[reg];
 }
 
-uint32_t loadLeft(uint32_t word, uint32_t old, uint32_t shift)
-{
-    switch (shift) {
-    case 0: return (word << 24) | (old & 0xFFFFFF);
-    case 1: return (word << 16) | (old & 0xFFFF);
-    case 2: return (word << 8) | (old & 0xFF);
-    default: return word;
-    }
-}
-
-uint32_t loadRight(uint32_t word, uint32_t old, uint32_t shift)
-{
-    switch (shift) {
-    case 0: return word;
-    case 1: return (word >> 8) | (old & 0xFF000000);
-    case 2: return (word >> 16) | (old & 0xFFFF0000);
-    default: return (word >> 24) | (old & 0xFFFFFF00);
-    }
-}
-
-uint32_t storeLeft(uint32_t value, uint32_t memory, uint32_t shift)
-{
-    switch (shift) {
-    case 0: return (value >> 24) | (memory & 0xFFFFFF00);
-    case 1: return (value >> 16) | (memory & 0xFFFF0000);
-    case 2: return (value >> 8) | (memory & 0xFF000000);
-    default: return value;
-    }
-}
-
-uint32_t storeRight(uint32_t value, uint32_t memory, uint32_t shift)
-{
-    switch (shift) {
-    case 0: return value;
-    case 1: return (memory & 0xFF) | (value << 8);
-    case 2: return (memory & 0xFFFF) | (value << 16);
-    default: return (memory & 0xFFFFFF) | (value << 24);
-    }
-}
-
 // ADDU and OR pass a capture tag through when one operand is r0 (a move).
 uint32_t moveTag(const CPU& cpu, const InstructionFields& f)
 {
@@ -137,29 +98,10 @@ uint32_t orTag(const CPU& cpu, const InstructionFields& f)
     return 0;
 }
 
-void divide(CPU& cpu, uint32_t n, uint32_t d)
+void setHiLo(CPU& cpu, HiLo result)
 {
-    if (d == 0) {
-        cpu.hi = n;
-        cpu.lo = int32_t(n) < 0 ? 1 : 0xFFFFFFFF;
-    } else if (n == 0x80000000 && d == 0xFFFFFFFF) {
-        cpu.hi = 0;
-        cpu.lo = 0x80000000;
-    } else {
-        cpu.hi = uint32_t(int32_t(n) % int32_t(d));
-        cpu.lo = uint32_t(int32_t(n) / int32_t(d));
-    }
-}
-
-void divideUnsigned(CPU& cpu, uint32_t n, uint32_t d)
-{
-    if (d == 0) {
-        cpu.hi = n;
-        cpu.lo = 0xFFFFFFFF;
-    } else {
-        cpu.hi = n % d;
-        cpu.lo = n / d;
-    }
+    cpu.hi = result.hi;
+    cpu.lo = result.lo;
 }
 
 // SYSCALL with a0 1 and 2 is the kernel's critical-section pair, done in the CPU.
@@ -215,20 +157,10 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Mthi: hi = s; return;
     case Mnemonic::Mflo: write(*this, f.rd(), lo); return;
     case Mnemonic::Mtlo: lo = s; return;
-    case Mnemonic::Mult: {
-        const uint64_t product = uint64_t(int64_t(int32_t(s)) * int64_t(int32_t(t)));
-        lo = uint32_t(product);
-        hi = uint32_t(product >> 32);
-        return;
-    }
-    case Mnemonic::Multu: {
-        const uint64_t product = uint64_t(s) * t;
-        lo = uint32_t(product);
-        hi = uint32_t(product >> 32);
-        return;
-    }
-    case Mnemonic::Div: divide(*this, s, t); return;
-    case Mnemonic::Divu: divideUnsigned(*this, s, t); return;
+    case Mnemonic::Mult: setHiLo(*this, multiplySigned(s, t)); return;
+    case Mnemonic::Multu: setHiLo(*this, multiplyUnsigned(s, t)); return;
+    case Mnemonic::Div: setHiLo(*this, divideSigned(s, t)); return;
+    case Mnemonic::Divu: setHiLo(*this, divideUnsigned(s, t)); return;
     case Mnemonic::Add:
         if (addOverflows(s, t, s + t))
             raiseException(arithmeticOverflow, false);
@@ -299,11 +231,7 @@ void CPU::execute(uint32_t word)
         else
             cop0[f.rd() & 15] = t;
         return;
-    case Mnemonic::Rfe: {
-        uint32_t& sr = cop0[status];
-        sr = (sr & ~0xFu) | ((sr >> 2) & 0xF);
-        return;
-    }
+    case Mnemonic::Rfe: cop0[status] = returnFromExceptionStatus(cop0[status]); return;
     case Mnemonic::Cop1:
     case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
     case Mnemonic::Mfc2:

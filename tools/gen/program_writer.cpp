@@ -64,103 +64,6 @@ bool writeText(const std::filesystem::path& path, const std::string& text, std::
     return true;
 }
 
-const char* codeHelpers = R"(// The instructions whose effect takes more than an expression, as the console's CPU
-// does them.
-inline void multiply(CpuContext& ctx, uint32_t a, uint32_t b)
-{
-    const uint64_t product = uint64_t(int64_t(int32_t(a)) * int64_t(int32_t(b)));
-    ctx.lo = uint32_t(product);
-    ctx.hi = uint32_t(product >> 32);
-}
-
-inline void multiplyUnsigned(CpuContext& ctx, uint32_t a, uint32_t b)
-{
-    const uint64_t product = uint64_t(a) * b;
-    ctx.lo = uint32_t(product);
-    ctx.hi = uint32_t(product >> 32);
-}
-
-inline void divide(CpuContext& ctx, uint32_t n, uint32_t d)
-{
-    if (d == 0) {
-        ctx.hi = n;
-        ctx.lo = int32_t(n) < 0 ? 1 : 0xFFFFFFFFu;
-    } else if (n == 0x80000000u && d == 0xFFFFFFFFu) {
-        ctx.hi = 0;
-        ctx.lo = 0x80000000u;
-    } else {
-        ctx.hi = uint32_t(int32_t(n) % int32_t(d));
-        ctx.lo = uint32_t(int32_t(n) / int32_t(d));
-    }
-}
-
-inline void divideUnsigned(CpuContext& ctx, uint32_t n, uint32_t d)
-{
-    ctx.hi = d == 0 ? n : n % d;
-    ctx.lo = d == 0 ? 0xFFFFFFFFu : n / d;
-}
-
-inline uint32_t loadLeft(CpuContext& ctx, uint32_t address, uint32_t old)
-{
-    const uint32_t word = ctx.bus->read32(address & ~3u);
-    switch (address & 3) {
-    case 0: return (word << 24) | (old & 0xFFFFFFu);
-    case 1: return (word << 16) | (old & 0xFFFFu);
-    case 2: return (word << 8) | (old & 0xFFu);
-    default: return word;
-    }
-}
-
-inline uint32_t loadRight(CpuContext& ctx, uint32_t address, uint32_t old)
-{
-    const uint32_t word = ctx.bus->read32(address & ~3u);
-    switch (address & 3) {
-    case 0: return word;
-    case 1: return (word >> 8) | (old & 0xFF000000u);
-    case 2: return (word >> 16) | (old & 0xFFFF0000u);
-    default: return (word >> 24) | (old & 0xFFFFFF00u);
-    }
-}
-
-inline void storeLeft(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
-{
-    if (storesIsolated(ctx))
-        return;
-    const uint32_t aligned = address & ~3u;
-    const uint32_t m = ctx.bus->read32(aligned);
-    uint32_t merged = value;
-    switch (address & 3) {
-    case 0: merged = (value >> 24) | (m & 0xFFFFFF00u); break;
-    case 1: merged = (value >> 16) | (m & 0xFFFF0000u); break;
-    case 2: merged = (value >> 8) | (m & 0xFF000000u); break;
-    default: break;
-    }
-    storeMergedWordAt(ctx, pc, aligned, merged);
-}
-
-inline void storeRight(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
-{
-    if (storesIsolated(ctx))
-        return;
-    const uint32_t aligned = address & ~3u;
-    const uint32_t m = ctx.bus->read32(aligned);
-    uint32_t merged = value;
-    switch (address & 3) {
-    case 0: break;
-    case 1: merged = (m & 0xFFu) | (value << 8); break;
-    case 2: merged = (m & 0xFFFFu) | (value << 16); break;
-    default: merged = (m & 0xFFFFFFu) | (value << 24); break;
-    }
-    storeMergedWordAt(ctx, pc, aligned, merged);
-}
-
-inline void returnFromExceptionMode(CpuContext& ctx)
-{
-    uint32_t& status = ctx.cop0[cop0Status];
-    status = (status & ~0xFu) | ((status >> 2) & 0xFu);
-}
-)";
-
 std::string publicHeader(const LiftNames& names)
 {
     return "#pragma once\n// Made by tools/gen; do not edit.\n\nnamespace qv::rec {\nstruct LiftedProgram;\n}\n\n"
@@ -185,8 +88,6 @@ std::string codeHeader(const LiftNames& names, const LiftPlan& plan)
                        "extern LiftedFunction hooks[" + std::to_string(plan.functions.size()) + "];\n\n";
     for (const GuestFunction& f : plan.functions)
         text += "void " + functionSymbol(f) + "(CpuContext& ctx);\n";
-    text += "\n";
-    text += codeHelpers;
     text += "\n} // namespace " + codeNamespace(names) + "\n";
     return text;
 }
