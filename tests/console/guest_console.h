@@ -4,7 +4,6 @@
 // title's hook between instructions, as the console does.
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,18 +23,18 @@ public:
         sys.bios.advance = [this](uint32_t cycles, bool withSound) { pass(cycles, withSound); };
     }
 
-    bool load(const char* path)
+    // Loads a console executable as the console does: text into RAM, kernel tables, CPU
+    // at the entry.
+    bool load(const std::string& path, std::string& reason)
     {
         std::ifstream in(path, std::ios::binary);
         const std::vector<uint8_t> exe{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (exe.size() < 2048 || std::memcmp(exe.data(), "PS-X EXE", 8) != 0)
-            return false;
-        const uint32_t textSize = fileWord(exe, 0x1C);
-        if (textSize > exe.size() - 2048 || !sys.bus.copyIn(fileWord(exe, 0x18), exe.data() + 2048, textSize))
-            return false;
-        sys.bios.initKernelTables();
-        sys.cpu.reset(fileWord(exe, 0x10), fileWord(exe, 0x30), fileWord(exe, 0x14));
-        return true;
+        return sys.loadExe(exe, reason);
+    }
+    bool load(const std::string& path)
+    {
+        std::string reason;
+        return load(path, reason);
     }
 
     bool boot(const char* cueSheet, std::string& reason)
@@ -65,16 +64,21 @@ public:
 
     uint32_t word(uint32_t address) { return sys.bus.read32(address); }
 
+    void pass(uint32_t cycles, bool withSound)
+    {
+        sys.tick(cycles, withSound);
+        frameClock += cycles;
+        while (frameClock >= frameCycles) {
+            frameClock -= frameCycles;
+            sys.vblank();
+            // The host's frame work empties the GPU's frame lists after each vertical blank.
+            sys.gpu.resetFrameCapture();
+        }
+    }
+
     System sys;
 
 private:
-    static uint32_t fileWord(const std::vector<uint8_t>& bytes, size_t at)
-    {
-        uint32_t value;
-        std::memcpy(&value, bytes.data() + at, 4);
-        return value;
-    }
-
     void step()
     {
         CPU& cpu = sys.cpu;
@@ -84,16 +88,6 @@ private:
         if (sys.interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401 && !sys.bios.inException()) {
             sys.bios.dispatchInterrupt(cpu);
             sys.bios.enterInterrupt(cpu);
-        }
-    }
-
-    void pass(uint32_t cycles, bool withSound)
-    {
-        sys.tick(cycles, withSound);
-        frameClock += cycles;
-        while (frameClock >= frameCycles) {
-            frameClock -= frameCycles;
-            sys.vblank();
         }
     }
 

@@ -1,12 +1,9 @@
 #include "guest_runs.h"
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
 
 #include "console/cpu_context.h"
+#include "console/guest_console.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
@@ -16,7 +13,6 @@ namespace qv::test {
 
 namespace {
 
-constexpr uint32_t frameCycles = 564480;
 constexpr uint64_t sliceInstructions = 128;
 // The interpreted runs stop here whatever happens, so that a fault cannot hang a test.
 constexpr uint64_t instructionLimit = 4'000'000'000ull;
@@ -26,66 +22,21 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-uint32_t fileWord(const std::vector<uint8_t>& bytes, std::size_t at)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-// A console with an executable's text loaded and its kernel tables laid out, and the
-// devices' time with a vertical blank every frame.
-class GuestConsole {
+// The guest console with what the lifted and interpreted runs add: interrupts offered
+// as the lifted code's hooks take them, and the outcome kept.
+class RunConsole : public GuestConsole {
 public:
-    GuestConsole() : sys(std::make_unique<System>())
-    {
-        sys->bios.ttyEcho = false;
-        sys->bios.advance = [this](uint32_t cycles, bool withSound) { pass(cycles, withSound); };
-    }
-
-    bool load(const std::string& path, std::string& reason)
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> exe{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (exe.size() < 2048 || std::memcmp(exe.data(), "PS-X EXE", 8) != 0) {
-            reason = path + " is not a console executable";
-            return false;
-        }
-        const uint32_t textSize = fileWord(exe, 0x1C);
-        if (textSize > exe.size() - 2048 || !sys->bus.copyIn(fileWord(exe, 0x18), exe.data() + 2048, textSize)) {
-            reason = path + " does not fit in RAM";
-            return false;
-        }
-        sys->bios.initKernelTables();
-        entry = fileWord(exe, 0x10);
-        gp = fileWord(exe, 0x14);
-        sp = fileWord(exe, 0x30);
-        return true;
-    }
-
-    void pass(uint32_t cycles, bool withSound)
-    {
-        sys->tick(cycles, withSound);
-        frameClock += cycles;
-        while (frameClock >= frameCycles) {
-            frameClock -= frameCycles;
-            sys->vblank();
-            // The host's frame work empties the GPU's frame lists after each vertical blank.
-            sys->gpu.resetFrameCapture();
-        }
-    }
-
     // The interpreter's side of an interrupt the lifted run offered: the kernel's chains,
     // then the title's own handler, unless one is already running.
     bool offerInterrupt()
     {
-        if (sys->bios.inException() || sys->bios.hookBuffer() == 0)
+        if (sys.bios.inException() || sys.bios.hookBuffer() == 0)
             return false;
         try {
-            sys->bios.dispatchInterrupt(sys->cpu);
+            sys.bios.dispatchInterrupt(sys.cpu);
         } catch (const ReturnFromException&) {
         }
-        return sys->bios.enterInterrupt(sys->cpu);
+        return sys.bios.enterInterrupt(sys.cpu);
     }
 
     // A BIOS call that lets an interrupt through first: the lifted code's BIOS hook
@@ -93,8 +44,8 @@ public:
     // interpreter does the same.
     void deliverLikeTheBiosHook()
     {
-        auto trap = sys->cpu.biosTrap;
-        sys->cpu.biosTrap = [this, trap](CPU& cpu, uint32_t vector, uint32_t function) {
+        auto trap = sys.cpu.biosTrap;
+        sys.cpu.biosTrap = [this, trap](CPU& cpu, uint32_t vector, uint32_t function) {
             if (retrying) {
                 retrying = false;
                 cpu.instructionsRun -= 1;
@@ -117,19 +68,14 @@ public:
     {
         out.ram.resize(Bus::ramSize);
         out.scratchpad.resize(Bus::scratchpadSize);
-        sys->bus.copyOut(0x80000000, out.ram.data(), out.ram.size());
-        sys->bus.copyOut(Bus::scratchpadBase, out.scratchpad.data(), out.scratchpad.size());
-        const uint16_t* pixels = sys->gpu.vram.data();
+        sys.bus.copyOut(0x80000000, out.ram.data(), out.ram.size());
+        sys.bus.copyOut(Bus::scratchpadBase, out.scratchpad.data(), out.scratchpad.size());
+        const uint16_t* pixels = sys.gpu.vram.data();
         out.vram.assign(pixels, pixels + 1024 * 512);
-        out.frames = sys->frameCounter;
-        out.tty = sys->bios.ttyCapture;
+        out.frames = sys.frameCounter;
+        out.tty = sys.bios.ttyCapture;
     }
 
-    std::unique_ptr<System> sys;
-    uint32_t entry = 0;
-    uint32_t gp = 0;
-    uint32_t sp = 0;
-    uint64_t frameClock = 0;
     bool retrying = false;
 };
 
@@ -138,7 +84,7 @@ struct StopRun {};
 
 // The lifted run in progress, for its slice hook.
 struct LiftedSession {
-    GuestConsole* console = nullptr;
+    RunConsole* console = nullptr;
     std::vector<SliceMark>* marks = nullptr;
     uint64_t frames = 0;
 };
@@ -146,13 +92,13 @@ LiftedSession session;
 
 void recordSlice(rec::CpuContext& ctx)
 {
-    GuestConsole& console = *session.console;
-    if (console.sys->frameCounter >= session.frames && !interruptDelivering())
+    RunConsole& console = *session.console;
+    if (console.sys.frameCounter >= session.frames && !interruptDelivering())
         throw StopRun{};
     const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
     console.pass(cycles, true);
     const bool deliver =
-        console.sys->interruptPending() && (ctx.cop0[rec::cop0Status] & 0x401) == 0x401;
+        console.sys.interruptPending() && (ctx.cop0[rec::cop0Status] & 0x401) == 0x401;
     if (session.marks)
         session.marks->push_back({ctx.instructions, cycles, deliver});
     if (deliver)
@@ -164,7 +110,7 @@ void recordSlice(rec::CpuContext& ctx)
 bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
                     GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason)
 {
-    GuestConsole console;
+    RunConsole console;
     if (!console.load(exePath, reason))
         return false;
     if (program.serialCount == 0 || !rec::selectLiftedProgram(program.serials[0])) {
@@ -173,20 +119,19 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     }
     rec::CpuContext ctx;
     rec::initCpuContext(ctx);
-    ctx.bus = &console.sys->bus;
-    ctx.gte = &console.sys->cpu.gte;
-    if (console.sp) {
-        ctx.r[rec::regSp] = ctx.r[rec::regFp] = console.sp;
-    }
-    ctx.r[rec::regGp] = console.gp;
+    ctx.bus = &console.sys.bus;
+    ctx.gte = &console.sys.cpu.gte;
+    const CPU& loaded = console.sys.cpu;
+    ctx.r[rec::regSp] = ctx.r[rec::regFp] = loaded.regs[rec::regSp];
+    ctx.r[rec::regGp] = loaded.regs[rec::regGp];
     session = {&console, marks, frames};
-    setRunningSystem(console.sys.get());
+    setRunningSystem(&console.sys);
     rec::setBiosHook(biosHook);
     rec::setSliceHook(recordSlice);
     rec::setUnresolvedHook(report ? rec::reportUnresolvedDispatch : nullptr);
     const auto start = std::chrono::steady_clock::now();
     try {
-        rec::dispatchIndirect(ctx, console.entry, 0);
+        rec::dispatchIndirect(ctx, loaded.pc, 0);
     } catch (const StopRun&) {
     }
     out.seconds = secondsSince(start);
@@ -209,9 +154,9 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
 namespace {
 
 // The interpreted run's outcome; false when the interpreter halted on the way.
-bool keepCpu(GuestConsole& console, GuestOutcome& out, std::string& reason)
+bool keepCpu(RunConsole& console, GuestOutcome& out, std::string& reason)
 {
-    CPU& cpu = console.sys->cpu;
+    CPU& cpu = console.sys.cpu;
     if (cpu.halted) {
         reason = "the interpreter halted: " + cpu.errorText;
         return false;
@@ -235,11 +180,10 @@ bool keepCpu(GuestConsole& console, GuestOutcome& out, std::string& reason)
 bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark>& marks, uint64_t instructions,
                          GuestOutcome& out, std::string& reason)
 {
-    GuestConsole console;
+    RunConsole console;
     if (!console.load(exePath, reason))
         return false;
-    CPU& cpu = console.sys->cpu;
-    cpu.reset(console.entry, console.sp, console.gp);
+    CPU& cpu = console.sys.cpu;
     console.deliverLikeTheBiosHook();
     std::size_t next = 0;
     for (;;) {
@@ -258,19 +202,18 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
 
 bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason)
 {
-    GuestConsole console;
+    RunConsole console;
     if (!console.load(exePath, reason))
         return false;
-    CPU& cpu = console.sys->cpu;
-    cpu.reset(console.entry, console.sp, console.gp);
+    CPU& cpu = console.sys.cpu;
     uint64_t cyclesAtSlice = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (console.sys->frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
+    while (console.sys.frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
         for (uint64_t i = 0; i < sliceInstructions && !cpu.halted; ++i)
             cpu.runInstruction();
         console.pass(uint32_t(cpu.cyclesRun - cyclesAtSlice), true);
         cyclesAtSlice = cpu.cyclesRun;
-        if (console.sys->interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401)
+        if (console.sys.interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401)
             console.offerInterrupt();
     }
     out.seconds = secondsSince(start);
