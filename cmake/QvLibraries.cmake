@@ -1,6 +1,6 @@
 # One static library per source folder. Sources are picked up by glob so that a new
 # file needs no edit here; a folder without sources yet is an interface library.
-set(QV_FOLDERS platform console cpu core app render model)
+set(QV_FOLDERS platform base cpu console core render model app)
 set(QV_LIBRARIES "")
 foreach(folder IN LISTS QV_FOLDERS)
   list(APPEND QV_LIBRARIES qv_${folder})

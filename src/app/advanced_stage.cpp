@@ -2,7 +2,7 @@
 
 #include "app/host_setup.h"
 #include "app/mode_words.h"
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 #include "app/host_profile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/graphics_settings.h"
 
 #include "app/mode_words.h"
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 
 #include <cmath>
 #include <cstdint>

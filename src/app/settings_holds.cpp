@@ -3,7 +3,7 @@
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
 #include "app/settings_tables.h"
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 
 #include <cstdlib>
 

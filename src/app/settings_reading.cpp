@@ -5,7 +5,7 @@
 #include "app/mode_words.h"
 #include "app/settings_files.h"
 #include "app/settings_tables.h"
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "app/settings_text.h"
 
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 #include "core/title_module.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 #include "core/operands.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text_utils.h"
+#include "base/text_utils.h"
 #include "console/bus.h"
 #include "cpu/cpu.h"
 #include "mips_words.h"
