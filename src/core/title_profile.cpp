@@ -191,8 +191,8 @@ bool TitleProfile::readHostDirective(const std::vector<std::string>& words, std:
     } else if (first == "feedback_pictures") {
         const std::string value = words.size() == 2 ? words[1] : std::string();
         uint32_t count = 0;
-        taken = value.find_first_not_of("0123456789") == std::string::npos && readWholeUint32(value, 10, count) &&
-                count <= 8;
+        taken = value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos &&
+                readWholeUint32(value, 10, count) && count <= 8;
         if (taken)
             feedbackPictures = count;
         else
