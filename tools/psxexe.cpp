@@ -9,23 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace {
 
-uint32_t read32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-uint16_t read16(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-
-void write32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
-}
+using qv::le16;
+using qv::le32;
+using qv::putLe32;
 
 struct Segment {
     uint32_t vaddr, offset, fileSize, memSize;
@@ -37,14 +27,14 @@ bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::st
         reason = "the input is not an ELF file";
         return false;
     }
-    if (elf[4] != 1 || elf[5] != 1 || read16(elf, 18) != 8) {
+    if (elf[4] != 1 || elf[5] != 1 || le16(&elf[18]) != 8) {
         reason = "the input is not a 32-bit little-endian MIPS ELF file";
         return false;
     }
-    const uint32_t entry = read32(elf, 24);
-    const uint32_t phoff = read32(elf, 28);
-    const uint16_t phentsize = read16(elf, 42);
-    const uint16_t phnum = read16(elf, 44);
+    const uint32_t entry = le32(&elf[24]);
+    const uint32_t phoff = le32(&elf[28]);
+    const uint16_t phentsize = le16(&elf[42]);
+    const uint16_t phnum = le16(&elf[44]);
     if (phentsize < 32 || uint64_t(phoff) + uint64_t(phentsize) * phnum > elf.size()) {
         reason = "the ELF program headers lie outside the file";
         return false;
@@ -52,9 +42,9 @@ bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::st
     std::vector<Segment> segments;
     for (uint16_t i = 0; i < phnum; ++i) {
         const size_t at = phoff + size_t(i) * phentsize;
-        if (read32(elf, at) != 1) // PT_LOAD
+        if (le32(&elf[at]) != 1) // PT_LOAD
             continue;
-        Segment s{read32(elf, at + 8), read32(elf, at + 4), read32(elf, at + 16), read32(elf, at + 20)};
+        Segment s{le32(&elf[at + 8]), le32(&elf[at + 4]), le32(&elf[at + 16]), le32(&elf[at + 20])};
         if (uint64_t(s.offset) + s.fileSize > elf.size() || s.fileSize > s.memSize) {
             reason = "an ELF segment lies outside the file";
             return false;
@@ -78,11 +68,11 @@ bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::st
     const uint32_t textSize = (high - low + 2047) & ~2047u;
     exe.assign(2048 + textSize, 0);
     std::memcpy(exe.data(), "PS-X EXE", 8);
-    write32(exe, 16, entry);
-    write32(exe, 20, 0);          // gp: guests are built without a small-data area
-    write32(exe, 24, low);
-    write32(exe, 28, textSize);
-    write32(exe, 48, 0x801FFFF0); // stack at the top of RAM
+    putLe32(&exe[16], entry);
+    putLe32(&exe[20], 0);          // gp: guests are built without a small-data area
+    putLe32(&exe[24], low);
+    putLe32(&exe[28], textSize);
+    putLe32(&exe[48], 0x801FFFF0); // stack at the top of RAM
     for (const Segment& s : segments)
         std::memcpy(exe.data() + 2048 + (s.vaddr - low), elf.data() + s.offset, s.fileSize);
     return true;

@@ -2,7 +2,7 @@
 
 #include "app/host_setup.h"
 #include "app/mode_words.h"
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
 #include "app/host_profile.h"
 
 #include <algorithm>

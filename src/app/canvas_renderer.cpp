@@ -2,7 +2,7 @@
 
 #include "app/frame_input.h"
 #include "app/graphics_settings.h"
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
 #include "platform/window.h"

@@ -1,6 +1,6 @@
 #include "app/disc_checks.h"
 
-#include "console/ascii_case.h"
+#include "base/ascii_case.h"
 #include "console/disc.h"
 #include "console/lifted_program.h"
 #include "console/system_cnf.h"
@@ -87,7 +87,7 @@ void probeDiscImage(DiscProbe& probe, Disc& disc, const std::filesystem::path& p
     const bool whole = bool(in.read(reinterpret_cast<char*>(head), sizeof head));
     const bool raw = whole && std::memcmp(head, syncPattern, sizeof syncPattern) == 0;
     if (!raw)
-        return probeCookedImage(probe, in, size, lowerAscii(path.extension().string()) == ".iso", namedByCue);
+        return probeCookedImage(probe, in, size, toLower(path.extension().string()) == ".iso", namedByCue);
     in.close();
     probeRawImage(probe, disc, path, head[15], size);
 }

@@ -1,6 +1,6 @@
 #include "app/disc_search.h"
 
-#include "console/ascii_case.h"
+#include "base/ascii_case.h"
 #include "console/disc.h"
 #include "core/title_module.h"
 #include "render/stage/zip_reader.h"
@@ -81,7 +81,7 @@ void Search::folder(const fs::path& folder)
         std::error_code error;
         if (!entry.is_regular_file(error))
             continue;
-        const std::string extension = lowerAscii(entry.path().extension().string());
+        const std::string extension = toLower(entry.path().extension().string());
         if (extension == ".cue")
             sheets.push_back(entry.path());
         else if (extension == ".bin" || extension == ".img" || extension == ".iso")
@@ -121,7 +121,7 @@ void Search::cueSheet(const fs::path& sheet)
 void Search::examineFile(const fs::path& path, bool namedByCue)
 {
     const fs::path normal = path.lexically_normal();
-    if (!examined.insert(lowerAscii(normal.string())).second)
+    if (!examined.insert(toLower(normal.string())).second)
         return;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(normal, error);
@@ -256,7 +256,7 @@ std::vector<CueFile> cueSheetFiles(const fs::path& cueSheet)
 
 std::string formatComplaint(const fs::path& path, int32_t& kind)
 {
-    const std::string extension = lowerAscii(path.extension().string());
+    const std::string extension = toLower(path.extension().string());
     for (const char* other : {".chd", ".pbp", ".ecm", ".cso", ".mdf", ".nrg", ".cdi"})
         if (extension == other) {
             kind = 8;
@@ -271,7 +271,7 @@ std::string formatComplaint(const fs::path& path, int32_t& kind)
     if (!archive.readDirectory(path.string(), nullptr, true))
         return {};
     for (const ZipReader::Member& member : archive.members()) {
-        const std::string name = lowerAscii(member.name);
+        const std::string name = toLower(member.name);
         if (name.size() > 4)
             for (const char* image : {".cue", ".bin", ".img", ".iso", ".chd"})
                 if (endsWith(name, image))

@@ -2,8 +2,8 @@
 
 #include "app/graphics_settings.h"
 #include "app/host_window.h"
+#include "base/ascii_case.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -240,8 +240,7 @@ void DisplayOutput::end()
 
 WorldWord readWorldWord(const std::string& text)
 {
-    std::string lowered;
-    for (unsigned char c : text) lowered += char(std::tolower(c));
+    const std::string lowered = toLower(text);
     return {lowered == "modern", lowered.empty() || lowered == "console" || lowered == "modern"};
 }
 

@@ -1,30 +1,16 @@
 #include "app/graphics_settings.h"
 
 #include "app/mode_words.h"
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
+#include "base/number_text.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 namespace qv {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != lowerWord[i])
-            return false;
-    }
-    return true;
-}
 
 // Reads a yes/no word in any case; false when the text is none.
 bool parseBoolWord(std::string_view text, bool& out)
@@ -88,16 +74,8 @@ int32_t GraphicsSettings::getInt(const std::string& key, int32_t fallback) const
     auto it = values.find(key);
     if (it == values.end() || it->second.empty())
         return fallback;
-    const char* text = it->second.c_str();
-    char* end = nullptr;
-    const long long number = std::strtoll(text, &end, 0);
-    if (end == text || *end != '\0')
-        return fallback;
-    if (number > INT32_MAX)
-        return INT32_MAX;
-    if (number < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(number);
+    int32_t number = 0;
+    return readWholeInt32(it->second, 0, number) ? number : fallback;
 }
 
 float GraphicsSettings::getFloat(const std::string& key, float fallback) const

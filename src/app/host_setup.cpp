@@ -3,29 +3,13 @@
 #include "app/host_window.h"
 #include "app/mode_words.h"
 #include "app/settings_stamp.h"
+#include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace qv {
-
-namespace {
-
-bool readWholeNumber(const std::string& text, int32_t& out)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long number = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0')
-        return false;
-    out = int32_t(number);
-    return true;
-}
-
-} // namespace
 
 HostSetup::HostSetup() = default;
 HostSetup::~HostSetup() = default;
@@ -66,17 +50,15 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         if (index + 2 >= args.size())
             return 0;
         int32_t width = 0, height = 0;
-        readWholeNumber(args[index + 1], width);
-        readWholeNumber(args[index + 2], height);
-        display.commandWidth = width;
-        display.commandHeight = height;
+        display.commandWidth = readWholeInt32(args[index + 1], 10, width) ? width : 0;
+        display.commandHeight = readWholeInt32(args[index + 2], 10, height) ? height : 0;
         return 3;
     }
     if (option == "--scale") {
         if (!hasValue)
             return 0;
         int32_t scale = 4;
-        if (readWholeNumber(value, scale))
+        if (readWholeInt32(value, 10, scale))
             display.scale = scale;
         return 2;
     }

@@ -9,10 +9,10 @@
 #include "app/host_window.h"
 #include "app/pace_record.h"
 #include "app/renderer.h"
+#include "base/number_text.h"
 #include "console/system.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace qv {
 
@@ -36,9 +36,8 @@ double readMaxFps(const std::string& text)
 {
     if (text == "auto" || text.empty()) return 0.0;
     if (text == "unlimited" || text == "off") return -1.0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return 0.0;
+    double value = 0.0;
+    if (!readWholeDouble(text, value)) return 0.0;
     return value >= 1.0 ? value : 0.0;
 }
 

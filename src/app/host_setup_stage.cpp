@@ -4,7 +4,7 @@
 
 #include "app/host_window.h"
 #include "app/renderer.h"
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
 #include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"

@@ -1,5 +1,6 @@
 #include "app/mode_words.h"
 
+#include "base/ascii_case.h"
 #include "base/text_utils.h"
 
 namespace qv {

@@ -5,6 +5,7 @@
 #include "app/mode_words.h"
 #include "app/settings_files.h"
 #include "app/settings_tables.h"
+#include "base/ascii_case.h"
 #include "base/text_utils.h"
 
 namespace qv {

@@ -3,6 +3,7 @@
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
 #include "app/settings_tables.h"
+#include "base/number_text.h"
 #include "base/text_utils.h"
 
 #include <cstdlib>

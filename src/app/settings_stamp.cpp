@@ -2,7 +2,7 @@
 
 #include "app/build_id.h"
 #include "app/settings_text.h"
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
 #include "platform/os.h"
 
 #include <algorithm>

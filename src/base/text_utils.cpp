@@ -1,7 +1,5 @@
 #include "base/text_utils.h"
 
-#include <cstdlib>
-
 namespace qv {
 
 bool isBlank(char c)
@@ -20,15 +18,6 @@ std::string_view trimBlanks(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
-bool readWholeDouble(const std::string& text, double& out)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0';
-}
-
 std::vector<std::string> splitWords(const char* line)
 {
     std::string_view rest(line);
@@ -45,14 +34,6 @@ std::vector<std::string> splitWords(const char* line)
             words.emplace_back(rest.substr(begin, at - begin));
     }
     return words;
-}
-
-std::string toLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
 }
 
 } // namespace qv

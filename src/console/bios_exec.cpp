@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytes.h"
 #include "console/bios.h"
 #include "console/bios_regs.h"
 #include "console/bus.h"
@@ -14,13 +15,6 @@ using namespace reg;
 namespace {
 
 constexpr uint32_t exeHeaderSize = 2048;
-
-uint32_t fileWord(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
 
 } // namespace
 
@@ -64,11 +58,11 @@ void Bios::loadExec(CPU& cpu)
         r[v0] = 0;
         return;
     }
-    const uint32_t entry = fileWord(bytes, 0x10);
-    const uint32_t gpValue = fileWord(bytes, 0x14);
-    const uint32_t textAddress = fileWord(bytes, 0x18);
-    const uint32_t textSize = fileWord(bytes, 0x1C);
-    const uint32_t stackAddress = fileWord(bytes, 0x30);
+    const uint32_t entry = le32(&bytes[0x10]);
+    const uint32_t gpValue = le32(&bytes[0x14]);
+    const uint32_t textAddress = le32(&bytes[0x18]);
+    const uint32_t textSize = le32(&bytes[0x1C]);
+    const uint32_t stackAddress = le32(&bytes[0x30]);
     // In 64 bits: a text size near 4 GiB must not wrap past the test.
     if (uint64_t(exeHeaderSize) + textSize > bytes.size()) {
         r[v0] = 0;

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "base/ascii_case.h"
 #include "console/bios.h"
 #include "console/bios_regs.h"
 #include "console/bus.h"
@@ -106,9 +106,9 @@ bool Bios::serveStrings(CPU& cpu, uint32_t key)
             r[v0] = dst + uint32_t(at);
         return true;
     }
-    // The host's toupper and tolower take only byte values; others come back as they were.
-    case 0xA025: r[v0] = r[a0] < 256 ? uint32_t(std::toupper(int(r[a0]))) : r[a0]; return true;
-    case 0xA026: r[v0] = r[a0] < 256 ? uint32_t(std::tolower(int(r[a0]))) : r[a0]; return true;
+    // ASCII letters change case; every other value, past a byte's too, comes back as it was.
+    case 0xA025: r[v0] = r[a0] < 256 ? uint8_t(toUpperChar(char(r[a0]))) : r[a0]; return true;
+    case 0xA026: r[v0] = r[a0] < 256 ? uint8_t(toLowerChar(char(r[a0]))) : r[a0]; return true;
     default: return false;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/ascii_case.h"
 #include "console/bus.h"
 #include "console/memory_card.h"
 
@@ -69,8 +70,7 @@ void CardService::attachCards(MemoryCard* port1, MemoryCard* port2)
 
 bool CardService::isCardPath(std::string_view path)
 {
-    if (path.size() < 4 || std::tolower(static_cast<unsigned char>(path[0])) != 'b' ||
-        std::tolower(static_cast<unsigned char>(path[1])) != 'u')
+    if (path.size() < 4 || !equalsIgnoringCase(path.substr(0, 2), "bu"))
         return false;
     size_t at = 2;
     while (at < path.size() && std::isxdigit(static_cast<unsigned char>(path[at])))

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytes.h"
 #include "console/card_layout.h"
 #include "console/card_service.h"
 #include "console/memory_card.h"
@@ -19,11 +20,6 @@ constexpr uint32_t nameField = 21;
 constexpr uint32_t firstBrokenFrame = 16;
 constexpr uint32_t lastSystemFrame = 35;
 constexpr uint32_t testFrame = 63;
-
-uint32_t word(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // A system frame's last byte is the XOR of the others.
 uint8_t checksum(const uint8_t* frame)
@@ -47,9 +43,9 @@ bool formatted(const uint8_t* frame)
 CardService::DirEntry entryOf(const uint8_t* frame)
 {
     CardService::DirEntry entry;
-    entry.state = word(frame);
-    entry.size = word(frame + 4);
-    entry.next = uint16_t(frame[8] | frame[9] << 8);
+    entry.state = le32(frame);
+    entry.size = le32(frame + 4);
+    entry.next = le16(frame + 8);
     const char* name = reinterpret_cast<const char*>(frame + 10);
     entry.name.assign(name, strnlen(name, nameField - 1));
     return entry;
@@ -162,7 +158,7 @@ bool CardService::loadDirectory(uint32_t port)
     for (uint32_t n = 0; n < brokenCount; ++n) {
         if (!readNow(channel, firstBrokenFrame + n, frame, true) || !sealed(frame))
             break;
-        p.broken[n] = int32_t(word(frame));
+        p.broken[n] = int32_t(le32(frame));
     }
     p.directoryLoaded = true;
     return true;
@@ -252,7 +248,7 @@ void CardService::stepLoad(uint32_t port)
         }
     } else {
         if (sealed(p.buffer))
-            p.broken[p.index] = int32_t(word(p.buffer));
+            p.broken[p.index] = int32_t(le32(p.buffer));
         if (++p.index == brokenCount) {
             note("port %u: directory loaded", port + 1);
             p.directoryLoaded = !p.damaged;
@@ -269,12 +265,9 @@ bool CardService::writeEntry(uint32_t channel, uint32_t index)
 {
     const DirEntry& entry = ports[(channel >> 4) & 1].directory[index];
     uint8_t frame[MemoryCard::frameSize] = {};
-    for (int i = 0; i < 4; ++i) {
-        frame[i] = uint8_t(entry.state >> (8 * i));
-        frame[4 + i] = uint8_t(entry.size >> (8 * i));
-    }
-    frame[8] = uint8_t(entry.next);
-    frame[9] = uint8_t(entry.next >> 8);
+    putLe32(frame, entry.state);
+    putLe32(frame + 4, entry.size);
+    putLe16(frame + 8, entry.next);
     std::memcpy(frame + 10, entry.name.data(), std::min<size_t>(entry.name.size(), nameField - 1));
     frame[MemoryCard::frameSize - 1] = checksum(frame);
     return writeNow(channel, index + 1, frame, true);

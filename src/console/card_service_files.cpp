@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "console/bus.h"
 #include "console/card_layout.h"
 #include "console/card_service.h"
@@ -37,7 +38,7 @@ void splitPath(const std::string& path, uint32_t& channel, std::string& name)
     uint64_t value = 0;
     size_t at = 2;
     for (; at < path.size() && std::isxdigit(static_cast<unsigned char>(path[at])); ++at) {
-        const char c = char(std::tolower(static_cast<unsigned char>(path[at])));
+        const char c = toLowerChar(path[at]);
         value = std::min<uint64_t>(value * 16 + uint64_t(c <= '9' ? c - '0' : c - 'a' + 10), failed);
     }
     channel = uint32_t(value);

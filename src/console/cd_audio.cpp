@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "console/spu.h"
 
 namespace qv {
@@ -55,7 +56,7 @@ void CdAudio::sendCdAudio(const uint8_t* rawSector, bool doubleSpeed)
     for (uint32_t i = 0; i < pairsPerSector; i += stride) {
         const uint8_t* pair = rawSector + 4 * i;
         if (spu->cdValuesWaiting() < cdInputLimit)
-            spu->pushCdSample(int16_t(pair[0] | pair[1] << 8), int16_t(pair[2] | pair[3] << 8));
+            spu->pushCdSample(int16_t(le16(pair)), int16_t(le16(pair + 2)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/bytes.h"
 #include "console/cd_audio_sink.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
@@ -383,7 +384,7 @@ void CdRom::storeReport(uint32_t s, const std::array<uint8_t, 2352>& raw, bool a
     if (audioTrack) {
         for (std::size_t pair = 0; pair < 588; ++pair) {
             const std::size_t at = pair * 4 + (seconds % 2 ? 2 : 0);
-            const int16_t sample = int16_t(raw[at] | raw[at + 1] << 8);
+            const int16_t sample = int16_t(le16(&raw[at]));
             peak = std::max<int32_t>(peak, sample);
         }
     }

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/ascii_case.h"
+#include "base/ascii_case.h"
 #include "console/disc.h"
 
 namespace qv {
@@ -72,11 +72,11 @@ std::vector<std::string> cueFileNames(const std::filesystem::path& cuePath)
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        if (lowerAscii(keyword) != "file")
+        if (toLower(keyword) != "file")
             continue;
         std::string rest;
         std::getline(words, rest);
-        names.push_back(lowerAscii(cueFileName(rest)));
+        names.push_back(toLower(cueFileName(rest)));
     }
     return names;
 }
@@ -103,7 +103,7 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
         std::istringstream words(line);
         std::string word;
         words >> word;
-        const std::string keyword = lowerAscii(word);
+        const std::string keyword = toLower(word);
         if (keyword == "file") {
             std::string rest;
             std::getline(words, rest);
@@ -114,7 +114,7 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
                 after >> type; // the name comes first
             type.clear();
             after >> type;
-            if (!type.empty() && lowerAscii(type) != "binary")
+            if (!type.empty() && toLower(type) != "binary")
                 return fail("only BINARY files are read, not " + type);
             const std::filesystem::path file = cuePath.parent_path() / std::filesystem::path(cueFileName(rest));
             DiscFile opened;
@@ -131,7 +131,7 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
             words >> number >> type;
             if (disc.files.empty())
                 return fail("TRACK before FILE");
-            type = lowerAscii(type);
+            type = toLower(type);
             if (type != "audio" && type != "mode1/2352" && type != "mode2/2352")
                 return fail("track type " + type + " is not read (2352-byte sectors only)");
             TrackDefinition track;

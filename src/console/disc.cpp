@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/ascii_case.h"
+#include "base/ascii_case.h"
 #include "platform/os.h"
 
 namespace qv {
@@ -18,12 +18,12 @@ constexpr std::size_t regionTextLength = 80;
 bool Disc::open(const std::filesystem::path& path, std::string& reason)
 {
     close();
-    if (lowerAscii(path.extension().string()) == ".cue")
+    if (toLower(path.extension().string()) == ".cue")
         return parseCue(*this, path, reason);
 
     // An image named by a cue sheet beside it is opened through that sheet, so that its
     // audio tracks and gaps come with it.
-    const std::string imageName = lowerAscii(path.filename().string());
+    const std::string imageName = toLower(path.filename().string());
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::vector<plat::FolderEntry> entries;
     std::string listReason;
@@ -33,7 +33,7 @@ bool Disc::open(const std::filesystem::path& path, std::string& reason)
     }
     for (const plat::FolderEntry& entry : entries) {
         const std::filesystem::path sheet = folder / entry.name;
-        if (entry.isFolder || lowerAscii(sheet.extension().string()) != ".cue")
+        if (entry.isFolder || toLower(sheet.extension().string()) != ".cue")
             continue;
         const std::vector<std::string> names = cueFileNames(sheet);
         if (std::find(names.begin(), names.end(), imageName) == names.end())

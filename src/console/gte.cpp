@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "base/bytes.h"
 #include "console/gte_flag_tally.h"
 #include "render/capture/scene_capture.h"
 
@@ -17,17 +18,6 @@ constexpr uint32_t lightMatrixField = 1;
 uint32_t pair(int16_t low, int16_t high)
 {
     return uint16_t(low) | uint32_t(uint16_t(high)) << 16;
-}
-
-uint32_t bytes(const uint8_t b[4])
-{
-    return b[0] | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void setBytes(uint8_t b[4], uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = uint8_t(value >> (8 * i));
 }
 
 // Control registers base..base+4 hold a matrix: four pairs, then the last element.
@@ -160,13 +150,13 @@ uint32_t Gte::readData(uint32_t n) const
     switch (n) {
     case 0: case 2: case 4: return pair(v[n / 2][0], v[n / 2][1]);
     case 1: case 3: case 5: return uint32_t(int32_t(v[n / 2][2]));
-    case 6: return bytes(rgbc);
+    case 6: return le32(rgbc);
     case 7: return otz;
     case 8: case 9: case 10: case 11: return uint32_t(int32_t(ir[n - 8]));
     case 12: case 13: case 14: return pair(sxy[n - 12][0], sxy[n - 12][1]);
     case 15: return pair(sxy[2][0], sxy[2][1]);
     case 16: case 17: case 18: case 19: return sz[n - 16];
-    case 20: case 21: case 22: return bytes(rgb[n - 20]);
+    case 20: case 21: case 22: return le32(rgb[n - 20]);
     case 23: return res1;
     case 24: case 25: case 26: case 27: return uint32_t(mac[n - 24]);
     case 28: case 29: return colourFiveBits(ir[1]) | colourFiveBits(ir[2]) << 5 | colourFiveBits(ir[3]) << 10;
@@ -184,7 +174,7 @@ void Gte::writeData(uint32_t n, uint32_t value)
         v[n / 2][1] = int16_t(value >> 16);
         return;
     case 1: case 3: case 5: v[n / 2][2] = int16_t(value); return;
-    case 6: setBytes(rgbc, value); return;
+    case 6: putLe32(rgbc, value); return;
     case 7: otz = uint16_t(value); return;
     case 8: case 9: case 10: case 11: ir[n - 8] = int16_t(value); return;
     case 12: case 13: case 14:
@@ -200,7 +190,7 @@ void Gte::writeData(uint32_t n, uint32_t value)
         sxy[2][1] = int16_t(value >> 16);
         return;
     case 16: case 17: case 18: case 19: sz[n - 16] = uint16_t(value); return;
-    case 20: case 21: case 22: setBytes(rgb[n - 20], value); return;
+    case 20: case 21: case 22: putLe32(rgb[n - 20], value); return;
     case 23: res1 = value; return;
     case 24: case 25: case 26: case 27: mac[n - 24] = int32_t(value); return;
     case 28:

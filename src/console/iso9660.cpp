@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/ascii_case.h"
+#include "base/ascii_case.h"
+#include "base/bytes.h"
 #include "console/disc.h"
 
 namespace qv {
@@ -12,16 +13,11 @@ constexpr uint32_t volumeDescriptorSector = 16;
 constexpr std::size_t rootRecordAt = 156;
 constexpr std::size_t recordHeaderSize = 33;
 
-uint32_t little32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 } // namespace
 
 std::string normalizeIsoName(std::string_view name)
 {
-    std::string text = upperAscii(name);
+    std::string text = toUpper(name);
     if (const std::size_t colon = text.find(':'); colon != std::string::npos)
         text.erase(0, colon + 1);
     const std::size_t first = text.find_first_not_of("\\/");
@@ -42,10 +38,10 @@ bool Disc::checkIso(std::string& reason)
         reason = "no CD001 signature at LBA 16";
         return false;
     }
-    const uint32_t rootSector = little32(descriptor + rootRecordAt + 2);
+    const uint32_t rootSector = le32(descriptor + rootRecordAt + 2);
     // The directory can't be longer than the disc holds after its first sector.
     const uint64_t discBytes = rootSector < sectors ? uint64_t(sectors - rootSector) * userDataSize : 0;
-    const uint32_t length = uint32_t(std::min<uint64_t>(little32(descriptor + rootRecordAt + 10), discBytes));
+    const uint32_t length = uint32_t(std::min<uint64_t>(le32(descriptor + rootRecordAt + 10), discBytes));
     const uint32_t blocks = (length + userDataSize - 1) / userDataSize;
 
     std::vector<uint8_t> buffer(std::size_t(blocks) * userDataSize);
@@ -73,11 +69,11 @@ bool Disc::checkIso(std::string& reason)
             continue;
         DirEntry entry;
         entry.name.assign(reinterpret_cast<const char*>(record + recordHeaderSize), nameLength);
-        entry.firstSector = little32(record + 2);
+        entry.firstSector = le32(record + 2);
         entry.directory = (record[25] & 0x02) != 0;
         const uint64_t room =
             entry.firstSector < sectors ? uint64_t(sectors - entry.firstSector) * userDataSize : 0;
-        entry.size = uint32_t(std::min<uint64_t>(little32(record + 10), room));
+        entry.size = uint32_t(std::min<uint64_t>(le32(record + 10), room));
         listing.push_back(std::move(entry));
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "console/bus.h"
 
 namespace qv::rec {
@@ -42,12 +43,6 @@ const LiftedEntry* findEntry(uint32_t target)
     return searchLiftedTable(current->entries, current->entryCount, target);
 }
 
-uint32_t wordAt(const std::vector<uint8_t>& bytes, std::size_t at)
-{
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
-
 std::string format(const char* pattern, auto... values)
 {
     std::string line(std::size_t(std::snprintf(nullptr, 0, pattern, values...)), '\0');
@@ -61,12 +56,10 @@ uint32_t compareFunctions(const LiftedProgram& program, const LiftedExecutable& 
                           const std::vector<uint8_t>& file, std::string& report)
 {
     uint32_t base = exe.loadAddress;
-    std::size_t textOffset = 0;
-    std::size_t textLength = file.size();
+    std::span<const uint8_t> text(file);
     if (file.size() >= 2048 && std::memcmp(file.data(), "PS-X EXE", 8) == 0) {
-        base = wordAt(file, 24);
-        textOffset = 2048;
-        textLength = std::min<std::size_t>(file.size() - 2048, wordAt(file, 28));
+        base = le32(&file[24]);
+        text = text.subspan(2048, std::min<std::size_t>(file.size() - 2048, le32(&file[28])));
     }
     const LiftedEntry* begin = program.entries;
     const LiftedEntry* end = program.entries + program.entryCount;
@@ -77,9 +70,8 @@ uint32_t compareFunctions(const LiftedProgram& program, const LiftedExecutable& 
     uint32_t firstAddress = 0, firstFileWord = 0, firstLiftedWord = 0;
     for (; e != end && e->address < exe.endAddress; ++e) {
         ++counted;
-        const uint64_t at = uint64_t(e->address - base);
-        const bool present = at + 4 <= textLength;
-        const uint32_t fileWord = present ? wordAt(file, textOffset + at) : 0;
+        uint32_t fileWord = 0;
+        const bool present = readLe32(text, e->address - base, fileWord);
         if (present && fileWord == e->firstWord)
             continue;
         if (mismatches++ == 0) {

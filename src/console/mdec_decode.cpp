@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "console/fnv64.h"
 #include "console/mdec.h"
 
@@ -155,8 +156,7 @@ void Mdec::packPixels(const uint8_t* rgb, std::size_t pixels)
     if (depth == 2) {
         // Whole macroblocks and blocks fill whole words: 768 and 192 bytes.
         for (std::size_t i = 0; i + 3 < pixels * 3; i += 4)
-            output.push_back(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16 |
-                             uint32_t(rgb[i + 3]) << 24);
+            output.push_back(le32(rgb + i));
         return;
     }
     const uint32_t forced = setBit15 ? 0x8000 : 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bytes.h"
 #include "console/spu_envelope.h"
 #include "console/spu_reverb.h"
 #include "console/spu_voice.h"
@@ -95,7 +96,7 @@ private:
     uint16_t readRamChecked(uint32_t byteAddress);
     int16_t ramHalf(uint32_t byteAddress) const
     {
-        return int16_t(ram[byteAddress] | ram[byteAddress + 1] << 8);
+        return int16_t(le16(&ram[byteAddress]));
     }
 
     void mixSample();

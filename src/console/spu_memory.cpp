@@ -15,8 +15,7 @@ void Spu::writeRam(uint32_t byteAddress, uint16_t value)
 {
     byteAddress &= ramSize - 2;
     irqCheck(byteAddress >> 3);
-    ram[byteAddress] = uint8_t(value);
-    ram[byteAddress + 1] = uint8_t(value >> 8);
+    putLe16(&ram[byteAddress], value);
 }
 
 uint16_t Spu::readRamChecked(uint32_t byteAddress)

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "console/system.h"
 #include "console/system_cnf.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr std::size_t exeHeaderSize = 2048;
 constexpr uint32_t defaultStack = 0x801FFF00;
-
-uint32_t headerWord(const std::vector<uint8_t>& bytes, std::size_t at)
-{
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
 
 } // namespace
 
@@ -73,11 +68,11 @@ bool System::loadExe(const std::vector<uint8_t>& bytes, std::string& reason)
         reason = bootPath + " is not a PS-X EXE";
         return false;
     }
-    exe.entry = headerWord(bytes, 16);
-    exe.gp = headerWord(bytes, 20);
-    exe.textAddress = headerWord(bytes, 24);
-    exe.textSize = headerWord(bytes, 28);
-    exe.stackAddress = headerWord(bytes, 48);
+    exe.entry = le32(&bytes[16]);
+    exe.gp = le32(&bytes[20]);
+    exe.textAddress = le32(&bytes[24]);
+    exe.textSize = le32(&bytes[28]);
+    exe.stackAddress = le32(&bytes[48]);
     if (bytes.size() < uint64_t(exeHeaderSize) + exe.textSize) {
         reason = "truncated text segment";
         return false;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/text_utils.h"
+#include "base/ascii_case.h"
 #include "console/bus.h"
 
 namespace qv {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 
+#include "base/number_text.h"
 #include "base/text_utils.h"
 #include "core/title_module.h"
 
@@ -29,11 +30,6 @@ bool fieldValue(const std::string& word, const char* key, std::string& value)
     return true;
 }
 
-int32_t clampedInt(long long value)
-{
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-}
-
 // Four numbers separated by commas, each in the base its prefix names; text after the
 // fourth is ignored.
 bool readRegion(const std::string& text, int32_t (&out)[4])
@@ -49,7 +45,7 @@ bool readRegion(const std::string& text, int32_t (&out)[4])
         const long long value = std::strtoll(at, &end, 0);
         if (end == at)
             return false;
-        out[i] = clampedInt(value);
+        out[i] = clampToInt32(value);
         at = end;
     }
     return true;
@@ -194,10 +190,11 @@ bool TitleProfile::readHostDirective(const std::vector<std::string>& words, std:
             colourGraded = true;
     } else if (first == "feedback_pictures") {
         const std::string value = words.size() == 2 ? words[1] : std::string();
-        taken = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos &&
-                std::stoul(value) <= 8;
+        uint32_t count = 0;
+        taken = value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos &&
+                readWholeUint32(value, 10, count) && count <= 8;
         if (taken)
-            feedbackPictures = uint32_t(std::stoul(value));
+            feedbackPictures = count;
         else
             reason = "feedback_pictures N: N is 0 to 8";
     } else {
@@ -291,8 +288,8 @@ bool TitleProfile::readAnchor(const std::vector<std::string>& words, std::string
                 reason = "anchor: size=WxH, both above 0";
                 return false;
             }
-            rule.size[0] = clampedInt(width);
-            rule.size[1] = clampedInt(height);
+            rule.size[0] = clampToInt32(width);
+            rule.size[1] = clampToInt32(height);
         } else if (fieldValue(word, "x", value)) {
             const int mode = wordIndex(value, {"center", "left", "right", "stretch", "repeat"});
             if (mode < 0) {

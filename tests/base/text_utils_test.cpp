@@ -24,15 +24,9 @@ TEST(TextUtilsTest, SplitWordsDropsCommentsAndBlanks)
         EXPECT_EQ(splitWords(c.line), c.words) << c.line;
 }
 
-TEST(TextUtilsTest, ToLowerChangesOnlyAsciiCapitals)
-{
-    EXPECT_EQ(qv::toLower("D3D12"), "d3d12");
-    EXPECT_EQ(qv::toLower(""), "");
-    EXPECT_EQ(qv::toLower("\xC3\x89Z"), "\xC3\x89z");
-}
-
 TEST(TextUtilsTest, TrimBlanksTrimsEveryBlankKind)
 {
     EXPECT_EQ(qv::trimBlanks(" \t\v\f\r\nx y\r\n"), "x y");
     EXPECT_EQ(qv::trimBlanks("   "), "");
+    EXPECT_EQ(qv::trimBlanks(""), "");
 }

@@ -1,9 +1,12 @@
 #include "guest_image.h"
 
+#include "base/bytes.h"
+#include "base/number_text.h"
+#include "base/text_utils.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace qv::gen {
 
@@ -24,13 +27,6 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string
     return true;
 }
 
-uint32_t fileWord(const std::vector<uint8_t>& bytes, std::size_t at)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
 void fillWords(CodeSpace& space, const uint8_t* bytes, std::size_t count)
 {
     space.words.assign(count / 4, 0);
@@ -39,18 +35,7 @@ void fillWords(CodeSpace& space, const uint8_t* bytes, std::size_t count)
 
 bool parseHex(const std::string& text, uint32_t& value)
 {
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::size_t used = 0;
-    try {
-        const unsigned long parsed = std::stoul(text, &used, 16);
-        if (used != text.size() || parsed > 0xFFFFFFFFul)
-            return false;
-        value = uint32_t(parsed);
-    } catch (...) {
-        return false;
-    }
-    return true;
+    return text.size() <= 10 && readWholeUint32(text, 16, value);
 }
 
 // The words of each line without its comment, with the line's number; false with a
@@ -67,8 +52,7 @@ bool forEachLine(const std::string& path, std::string& reason, Line line)
     for (int number = 1; std::getline(in, text); ++number) {
         if (const std::size_t hash = text.find('#'); hash != std::string::npos)
             text.erase(hash);
-        std::istringstream words(text);
-        std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        const std::vector<std::string> fields = splitWords(text.c_str());
         if (fields.empty())
             continue;
         if (!line(fields)) {
@@ -105,14 +89,14 @@ bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& 
         reason = path + " is not a console executable (no \"PS-X EXE\" header)";
         return false;
     }
-    const uint32_t textSize = fileWord(bytes, 28);
+    const uint32_t textSize = le32(&bytes[28]);
     if (textSize > bytes.size() - headerSize || textSize > maxImage) {
         reason = path + " says its text is longer than the file";
         return false;
     }
-    entry = fileWord(bytes, 16);
+    entry = le32(&bytes[16]);
     space.name.clear();
-    space.base = fileWord(bytes, 24);
+    space.base = le32(&bytes[24]);
     fillWords(space, bytes.data() + headerSize, textSize);
     return true;
 }

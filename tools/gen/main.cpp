@@ -1,10 +1,10 @@
 // tools/gen: lifts a console executable (and its overlays) into C++ lifted functions
 // and the tables of a lifted program. See docs/lifting.md.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "function_finder.h"
 #include "guest_image.h"
 #include "program_writer.h"
@@ -25,16 +25,6 @@ bool isIdentifier(const std::string& text)
     for (char c : text)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
-    return true;
-}
-
-bool parseAddress(const std::string& text, uint32_t& value)
-{
-    char* end = nullptr;
-    const unsigned long parsed = std::strtoul(text.c_str(), &end, 16);
-    if (text.empty() || *end != '\0' || parsed > 0xFFFFFFFFul)
-        return false;
-    value = uint32_t(parsed);
     return true;
 }
 
@@ -79,15 +69,13 @@ bool parse(int argc, char** argv, Options& o, std::string& reason)
         else if (arg == "--exe-name") ok = value(o.names.executableName);
         else if (arg == "--release") ok = value(o.names.release);
         else if (arg == "--overlay") ok = add(o.overlays);
-        else if (arg == "--overlay-marker") ok = value(v) && parseAddress(v, o.names.overlayMarker);
+        else if (arg == "--overlay-marker") ok = value(v) && qv::readWholeUint32(v, 16, o.names.overlayMarker);
         else if (arg == "--overlay-region") {
             std::string end;
-            ok = value(v) && value(end) && parseAddress(v, o.names.overlayRegionStart) &&
-                 parseAddress(end, o.names.overlayRegionEnd);
+            ok = value(v) && value(end) && qv::readWholeUint32(v, 16, o.names.overlayRegionStart) &&
+                 qv::readWholeUint32(end, 16, o.names.overlayRegionEnd);
         } else if (arg == "--parts") {
-            ok = value(v);
-            o.parts = ok ? std::atoi(v.c_str()) : 0;
-            ok = ok && o.parts >= 1 && o.parts <= 64;
+            ok = value(v) && qv::readWholeInt32(v, 10, o.parts) && o.parts >= 1 && o.parts <= 64;
         } else {
             reason = "unknown argument " + arg;
             return false;
@@ -121,7 +109,7 @@ bool readInput(const Options& o, qv::gen::LiftInput& input, std::string& reason)
         const std::size_t equals = spec.find('='), at = spec.rfind('@');
         uint32_t base = 0;
         if (equals == std::string::npos || at == std::string::npos || at < equals ||
-            !parseAddress(spec.substr(at + 1), base)) {
+            !qv::readWholeUint32(spec.substr(at + 1), 16, base)) {
             reason = "the overlay " + spec + " is not NAME=FILE@ADDRESS";
             return false;
         }

@@ -1,5 +1,7 @@
 #include "render/image/bmp_reader.h"
 
+#include "base/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +11,6 @@ namespace qv {
 namespace {
 
 constexpr int32_t kLargestSide = 16384;
-
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 } // namespace
 
@@ -27,7 +27,7 @@ bool readBmp(const std::string& path, std::vector<uint32_t>& pixels, uint32_t& w
 
     uint8_t header[54];
     if (std::fread(header, 1, 54, file) != 54 || header[0] != 'B' || header[1] != 'M') return false;
-    const int bits = header[28] | (header[29] << 8);
+    const int bits = le16(header + 28);
     if ((bits != 24 && bits != 32) || le32(header + 30) != 0) return false;
     const int32_t w = int32_t(le32(header + 18));
     const int32_t h = int32_t(le32(header + 22));

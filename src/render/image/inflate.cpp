@@ -1,5 +1,6 @@
 #include "render/image/inflate.h"
 
+#include "base/bytes.h"
 #include "render/image/deflate_tables.h"
 
 #include <cstring>
@@ -52,8 +53,8 @@ bool storedBlock(InflateStream& s, std::vector<uint8_t>& out) {
     s.bitCount = 0;
     if (s.size - s.position < 4) return false;
     const uint8_t* p = s.input + s.position;
-    uint32_t len = p[0] | (p[1] << 8);
-    uint32_t nlen = p[2] | (p[3] << 8);
+    uint32_t len = le16(p);
+    uint32_t nlen = le16(p + 2);
     s.position += 4;
     if (nlen != (len ^ 0xFFFFu)) return false;
     if (s.size - s.position < len) return false;

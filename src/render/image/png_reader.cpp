@@ -1,5 +1,6 @@
 #include "render/image/png_reader.h"
 
+#include "base/bytes.h"
 #include "render/file_bytes.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
@@ -15,10 +16,6 @@ namespace {
 // No DEFLATE stream yields more than 1032 bytes per input byte (a 258-byte match
 // coded in two bits), so image data that would have to exceed it is short for sure.
 constexpr uint64_t kMostInflatedPerByte = 1032;
-
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 int bytesPerPixel(uint8_t colourType) {
     switch (colourType) {
@@ -118,16 +115,16 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     uint64_t at = 8;
     for (;;) {
         const uint8_t* chunk = bytes.data() + at;
-        const uint64_t length = bigEndian32(chunk);
+        const uint64_t length = be32(chunk);
         if (at + 12 + length > fileSize) return fail("a chunk runs past the end");
         const uint8_t* type = chunk + 4;
         const uint8_t* body = chunk + 8;
         uint32_t crc = ~crc32(type, 4 + length, 0xFFFFFFFFu);
-        if (crc != bigEndian32(body + length)) return fail("a chunk's CRC is wrong");
+        if (crc != be32(body + length)) return fail("a chunk's CRC is wrong");
         if (std::memcmp(type, "IEND", 4) == 0) break;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            header.width = bigEndian32(body);
-            header.height = bigEndian32(body + 4);
+            header.width = be32(body);
+            header.height = be32(body + 4);
             header.bitDepth = body[8];
             header.colourType = body[9];
             header.interlace = body[12];
@@ -165,7 +162,7 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     if (!inflate(stream, inflated)) return fail("the image data does not inflate");
     if (inflated.size() < expected) return fail("the image data is short");
     if (stream.size - stream.position >= 4) {
-        uint32_t stored = bigEndian32(stream.input + stream.position);
+        uint32_t stored = be32(stream.input + stream.position);
         if (stored != adler32(inflated.data(), expected)) return fail("the image data's Adler-32 is wrong");
     }
 

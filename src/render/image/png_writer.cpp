@@ -1,5 +1,6 @@
 #include "render/image/png_writer.h"
 
+#include "base/bytes.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
 #include "render/image/paeth.h"
@@ -14,10 +15,6 @@ namespace {
 
 // PNG sizes and chunk lengths stop at 2^31 - 1; past that no reader takes the file.
 constexpr uint64_t kPngLimit = 0x7FFFFFFF;
-
-void putBigEndian32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-}
 
 uint8_t predict(int type, int a, int b, int c) {
     switch (type) {
@@ -79,12 +76,12 @@ void filterPngRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint3
 
 void writePngChunk(std::FILE* file, const char type[4], const uint8_t* data, uint32_t length) {
     uint8_t word[4];
-    putBigEndian32(word, length);
+    putBe32(word, length);
     std::fwrite(word, 1, 4, file);
     std::vector<uint8_t> body(type, type + 4);
     if (length > 0) body.insert(body.end(), data, data + length);
     std::fwrite(body.data(), 1, body.size(), file);
-    putBigEndian32(word, ~crc32(body.data(), body.size(), 0xFFFFFFFFu));
+    putBe32(word, ~crc32(body.data(), body.size(), 0xFFFFFFFFu));
     std::fwrite(word, 1, 4, file);
 }
 
@@ -98,7 +95,7 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
     if (compress) deflate(rows, stream);
     else storedBlocks(rows, stream);
     uint8_t word[4];
-    putBigEndian32(word, adler32(rows.data(), rows.size()));
+    putBe32(word, adler32(rows.data(), rows.size()));
     stream.insert(stream.end(), word, word + 4);
     if (stream.size() > kPngLimit) return false;
 
@@ -108,8 +105,8 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::fwrite(kSignature, 1, 8, file);
     uint8_t ihdr[13] = {};
-    putBigEndian32(ihdr, width);
-    putBigEndian32(ihdr + 4, height);
+    putBe32(ihdr, width);
+    putBe32(ihdr + 4, height);
     ihdr[8] = 8;
     ihdr[9] = channels == 4 ? 6 : 2;
     writePngChunk(file, "IHDR", ihdr, 13);

@@ -1,5 +1,6 @@
 #include "render/stage/zip_reader.h"
 
+#include "base/bytes.h"
 #include "render/image/crc32.h"
 #include "render/image/inflate.h"
 
@@ -22,9 +23,6 @@ constexpr uint64_t kLargestArchive = uint64_t(1) << 31;  // later seeks take sig
 constexpr uint64_t kMostInflatedPerByte = 1032;
 constexpr uint64_t kFingerprintStart = 0x14650fb0739d0383ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 } // namespace
 
