@@ -2,6 +2,7 @@
 
 #include "app/frame_input.h"
 #include "app/graphics_settings.h"
+#include "app/settings_keys.h"
 #include "base/text_utils.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
@@ -61,7 +62,7 @@ void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight)
 
 bool CanvasRenderer::readScaling()
 {
-    const std::string written = settings->getString("display.scaling", "integer");
+    const std::string written = settings->getString(setting::displayScaling);
     size_t first = written.find_first_not_of(" \t");
     size_t last = written.find_last_not_of(" \t");
     const std::string word = first == std::string::npos ? "" : toLower(written.substr(first, last - first + 1));

@@ -1,6 +1,7 @@
 #include "app/graphics_settings.h"
 
 #include "app/mode_words.h"
+#include "app/settings_keys.h"
 #include "base/text_utils.h"
 
 #include <cmath>
@@ -62,6 +63,22 @@ bool GraphicsSettings::getBool(const std::string& key, bool fallback) const
     if (it != values.end() && parseBoolWord(it->second, result))
         return result;
     return fallback;
+}
+
+std::string GraphicsSettings::getString(const TextKey& key) const
+{
+    auto it = values.find(key.name);
+    return it == values.end() ? std::string(key.fallback) : it->second;
+}
+
+bool GraphicsSettings::getBool(const YesNoKey& key) const
+{
+    return getBool(key.name, key.fallback);
+}
+
+int32_t GraphicsSettings::getInt(const WholeKey& key) const
+{
+    return getInt(key.name, key.fallback);
 }
 
 bool GraphicsSettings::isBoolWord(const std::string& key) const
