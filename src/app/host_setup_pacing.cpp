@@ -4,11 +4,11 @@
 #include "app/host_setup.h"
 
 #include "app/display_pacer.h"
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "app/frame_pace.h"
 #include "app/host_window.h"
 #include "app/pace_record.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "app/settings_keys.h"
 #include "console/system.h"
 

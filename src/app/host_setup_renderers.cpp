@@ -3,9 +3,9 @@
 
 #include "app/host_setup.h"
 
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "app/host_window.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "app/settings_keys.h"
 #include "app/settings_tables.h"
 

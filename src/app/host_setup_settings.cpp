@@ -4,7 +4,7 @@
 #include "app/host_setup.h"
 
 #include "app/host_keys.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "app/settings_keys.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "app/host_setup.h"
 
 #include "app/host_window.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "app/settings_keys.h"
 #include "base/text_utils.h"
 #include "console/system.h"
