@@ -3,6 +3,7 @@
 #include "app/graphics_settings.h"
 #include "app/host_window.h"
 #include "base/ascii_case.h"
+#include "app/settings_keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -42,11 +43,11 @@ const char kDisplayCommandHelp[] = "[modes]  the display's mode under the window
 DisplaySettings readDisplaySettings(const GraphicsSettings& store)
 {
     DisplaySettings s;
-    s.fullscreen = store.getString("display.fullscreen", s.fullscreen);
-    s.output = store.getString("display.output", s.output);
-    s.width = store.getInt("display.width", 0);
-    s.height = store.getInt("display.height", 0);
-    const auto asked = store.values.find("debug.render_size");
+    s.fullscreen = store.getString(setting::displayFullscreen);
+    s.output = store.getString(setting::displayOutput);
+    s.width = store.getInt(setting::displayWidth);
+    s.height = store.getInt(setting::displayHeight);
+    const auto asked = store.values.find(setting::renderSize.name);
     if (asked != store.values.end()) s.renderSize = asked->second;
     return s;
 }

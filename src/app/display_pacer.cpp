@@ -3,7 +3,7 @@
 #include "app/frame_clock_source.h"
 #include "app/pace_record.h"
 #include "app/presentation.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 namespace qv {
 

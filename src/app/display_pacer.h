@@ -9,7 +9,7 @@
 #include "app/frame_clock.h"
 #include "app/players_pacing.h"
 #include "app/present_log.h"
-#include "app/present_types.h"
+#include "render/present_types.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "app/frame_clock.h"
 
 #include "app/display_pacer.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 #include "app/mode_words.h"
 #include "base/ascii_case.h"
 #include "base/number_text.h"
+#include "app/settings_keys.h"
+#include "base/text_utils.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,6 +50,22 @@ bool GraphicsSettings::getBool(const std::string& key, bool fallback) const
     if (it != values.end() && parseBoolWord(it->second, result))
         return result;
     return fallback;
+}
+
+std::string GraphicsSettings::getString(const TextKey& key) const
+{
+    auto it = values.find(key.name);
+    return it == values.end() ? std::string(key.fallback) : it->second;
+}
+
+bool GraphicsSettings::getBool(const YesNoKey& key) const
+{
+    return getBool(key.name, key.fallback);
+}
+
+int32_t GraphicsSettings::getInt(const WholeKey& key) const
+{
+    return getInt(key.name, key.fallback);
 }
 
 bool GraphicsSettings::isBoolWord(const std::string& key) const

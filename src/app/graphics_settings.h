@@ -15,6 +15,9 @@ namespace qv {
 
 struct BackendHoldRow;
 struct ModeKeyRow;
+struct TextKey;
+struct YesNoKey;
+struct WholeKey;
 
 enum class SettingSource : uint8_t {
     Default = 0,
@@ -29,6 +32,8 @@ enum class SettingSource : uint8_t {
     RayTracingFile = 9,
     HudHeld = 10,
 };
+
+enum class ModeFileMade : uint8_t { Made, NothingToMake, Failed };
 
 class GraphicsSettings {
 public:
@@ -70,6 +75,10 @@ public:
     std::string getString(const std::string& key, const std::string& fallback) const;
     bool getBool(const std::string& key, bool fallback) const;
     bool isBoolWord(const std::string& key) const;
+    // The typed keys' reads, with the key table's default.
+    std::string getString(const TextKey& key) const;
+    bool getBool(const YesNoKey& key) const;
+    int32_t getInt(const WholeKey& key) const;
     // As getBool; a present key that is no yes/no word is appended to the list (", " between).
     bool getBoolNotingBad(const char* key, bool fallback, std::string* badKeys) const;
     int32_t getInt(const std::string& key, int32_t fallback) const;
@@ -106,8 +115,8 @@ public:
 
     // Making missing settings files.
     bool makeMainFile(const std::string& mainPath, std::string& reason);
-    // 1 made, 0 the mode has neither a preset nor a config copy, -1 failed (reason set).
-    int makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason);
+    // NothingToMake: the mode has neither a preset nor a config copy; Failed sets the reason.
+    ModeFileMade makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason);
     std::string configCopyOf(const std::string& filePath) const;
     void fileMade(const std::string& filePath);
 

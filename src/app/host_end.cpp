@@ -1,7 +1,7 @@
 #include "app/host_end.h"
 
 #include "app/host_objects.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 namespace qv {
 

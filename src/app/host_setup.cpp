@@ -112,16 +112,7 @@ void HostSetup::takeWindow(HostWindow& hostWindow)
 
 void HostSetup::applyDisplayOutput()
 {
-    DisplaySettings& out = display.settings;
-    out.fullscreen = settings.getString("display.fullscreen", "off");
-    out.output = settings.getString("display.output", "desktop");
-    out.width = settings.getInt("display.width", 0);
-    out.height = settings.getInt("display.height", 0);
-    auto size = settings.values.find("debug.render_size");
-    if (size != settings.values.end())
-        out.renderSize = size->second;
-    else
-        out.renderSize.reset();
+    display.settings = readDisplaySettings(settings);
     display.applyDisplayOutput();
 }
 

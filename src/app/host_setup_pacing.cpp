@@ -4,12 +4,13 @@
 #include "app/host_setup.h"
 
 #include "app/display_pacer.h"
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "app/frame_pace.h"
 #include "app/host_window.h"
 #include "app/pace_record.h"
-#include "app/renderer.h"
 #include "base/number_text.h"
+#include "render/renderer.h"
+#include "app/settings_keys.h"
 #include "console/system.h"
 
 #include <algorithm>
@@ -101,8 +102,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
     const double lendWaitMs = pacingHooks.takeRecallWaitMs ? pacingHooks.takeRecallWaitMs() : -1.0;
     IRenderer* renderer = presentation.current();
     const bool modernWorld = renderer && worldByEngine(*renderer);
-    const bool vsync = settings.getBool("display.vsync", false);
-    const int32_t vrr = readVrrSetting(settings.getString("display.vrr", "auto"));
+    const bool vsync = settings.getBool(setting::displayVsync);
+    const int32_t vrr = readVrrSetting(settings.getString(setting::displayVrr));
 
     VrrState vrrState = VrrState::Unanswered;
     bool coversDisplay = true;
@@ -112,8 +113,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
         if (vrrState == VrrState::OnUnsaid)
             coversDisplay = window && window->window && coversItsMonitor(*window);
     }
-    displayPacer.setRefresh(vrr, readMaxFps(settings.getString("display.max_fps", "auto")), vrrState, coversDisplay);
-    displayPacer.mayWaitForShown = settings.getString("debug.composed_window", "off") == "on";
+    displayPacer.setRefresh(vrr, readMaxFps(settings.getString(setting::displayMaxFps)), vrrState, coversDisplay);
+    displayPacer.mayWaitForShown = settings.getString(setting::composedWindow) == "on";
 
     turbo = turbo || discChanging;
     const bool windowPaused = pacingHooks.paused && pacingHooks.paused();

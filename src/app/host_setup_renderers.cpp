@@ -3,9 +3,10 @@
 
 #include "app/host_setup.h"
 
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "app/host_window.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
+#include "app/settings_keys.h"
 #include "app/settings_tables.h"
 
 #include <cstdio>
@@ -54,7 +55,7 @@ void HostSetup::selectFromSettings()
         presentation.touch();
         renderer->setAdvancedStage(titleModule && profile.describesWorld && renderer->supports("stage"));
     }
-    std::string wanted = !rendererOverride.empty() ? rendererOverride : settings.getString("renderer.backend", "classic");
+    std::string wanted = !rendererOverride.empty() ? rendererOverride : settings.getString(setting::rendererBackend);
     if (wanted == "d3d12") {
         if (d3d12Refusal.empty()) {
             std::string error;
@@ -137,7 +138,7 @@ void HostSetup::tellSettingsBackend(const std::string& name, bool withSupport)
 bool HostSetup::worldByEngine(IRenderer& renderer)
 {
     return titleModule && profile.describesWorld && renderer.supports("stage") &&
-           readWorldWord(settings.getString("modern.world", "console")).modern;
+           readWorldWord(settings.getString(setting::modernWorld)).modern;
 }
 
 } // namespace qv

@@ -4,7 +4,8 @@
 #include "app/host_setup.h"
 
 #include "app/host_keys.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
+#include "app/settings_keys.h"
 
 #include <cstdio>
 
@@ -124,7 +125,7 @@ bool HostSetup::changeHud(const std::string& word, std::string& text)
     if (held)
         text += ", held for this session (`settings hud file` lets the files decide again)";
     else
-        text += ", the files' (" + settings.keySource("modern.hud") + ")";
+        text += ", the files' (" + settings.keySource(setting::modernHud.name) + ")";
     IRenderer* current = presentation.current();
     if (current && !current->supports("hud"))
         text += std::string("; the ") + current->name() + " backend draws the game's own HUD whatever this says";

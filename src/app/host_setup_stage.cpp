@@ -3,8 +3,9 @@
 #include "app/host_setup.h"
 
 #include "app/host_window.h"
-#include "app/renderer.h"
 #include "base/ascii_case.h"
+#include "render/renderer.h"
+#include "app/settings_keys.h"
 #include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"
@@ -65,7 +66,7 @@ void HostSetup::applyAspect()
 {
     if (!machine)
         return;
-    const std::string word = toLower(settings.getString("modern.aspect", "console"));
+    const std::string word = toLower(settings.getString(setting::modernAspect));
     IRenderer* current = presentation.current();
     const bool wide = (word == "advanced" || word == "modern") && current && current->supports("wide");
     if (wide) {

@@ -3,7 +3,7 @@
 #include "app/frame_clock.h"
 #include "app/pace_record.h"
 #include "app/presentation.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "app/present_log.h"
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 // statistics back and hands each present on to the performance record.
 
 #include "app/pace_record.h"
-#include "app/present_types.h"
+#include "render/present_types.h"
 
 namespace qv {
 

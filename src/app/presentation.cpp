@@ -1,6 +1,6 @@
 #include "app/presentation.h"
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 namespace qv {
 

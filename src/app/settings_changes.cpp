@@ -4,6 +4,7 @@
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
 #include "app/settings_files.h"
+#include "app/settings_keys.h"
 #include "app/settings_tables.h"
 #include "base/ascii_case.h"
 #include "base/text_utils.h"
@@ -78,7 +79,7 @@ bool GraphicsSettings::takeModeWord(const std::string& word, std::string* usage)
 
 std::string GraphicsSettings::hudInForce() const
 {
-    auto it = values.find("modern.hud");
+    auto it = values.find(setting::modernHud.name);
     if (it == values.end())
         return "console";
     return toLower(std::string(trimBlanks(it->second)));
@@ -146,7 +147,8 @@ std::string GraphicsSettings::describeModes() const
 
 std::string GraphicsSettings::describeHud() const
 {
-    std::string text = "modern.hud = " + getString("modern.hud", "console") + "   " + keySource("modern.hud") + "\n";
+    std::string text = std::string(setting::modernHud.name) + " = " + getString(setting::modernHud) + "   " +
+                       keySource(setting::modernHud.name) + "\n";
     if (!heldHud.empty())
         text += "  the files say " + (fileHud.empty() ? std::string("nothing (its default, console)") : fileHud) + "\n";
     return text;

@@ -2,6 +2,7 @@
 
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
+#include "app/settings_keys.h"
 #include "app/settings_tables.h"
 #include "base/number_text.h"
 #include "base/text_utils.h"
@@ -39,7 +40,7 @@ void GraphicsSettings::holdAdvancedStyles()
     advancedCapable = hasCapability("advanced-mode");
     advancedAsked = false;
     for (const ModeOwnedKey& owned : modeOwnedKeys) {
-        if (std::string_view(owned.key) == "modern.hud")
+        if (std::string_view(owned.key) == setting::modernHud.name)
             continue;
         auto it = values.find(owned.key);
         if (it == values.end() || !trimBlanks(it->second).starts_with("advanced"))
@@ -95,9 +96,10 @@ void GraphicsSettings::holdHud()
 {
     if (heldHud.empty())
         return;
-    if (sourceOf("modern.hud") != SettingSource::HudHeld)
-        fileHud = getString("modern.hud", "");
-    set("modern.hud", heldHud, SettingSource::HudHeld);
+    // Before the key table's defaults are filled in: empty when no file names the key.
+    if (sourceOf(setting::modernHud.name) != SettingSource::HudHeld)
+        fileHud = getString(setting::modernHud.name, "");
+    set(setting::modernHud.name, heldHud, SettingSource::HudHeld);
 }
 
 bool GraphicsSettings::backendHoldsChanged() const

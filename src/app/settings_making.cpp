@@ -4,6 +4,7 @@
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
 #include "app/settings_files.h"
+#include "app/settings_keys.h"
 #include "app/settings_tables.h"
 #include "platform/os.h"
 
@@ -15,11 +16,11 @@ namespace {
 
 SettingPairs mainFilePairs()
 {
-    SettingPairs pairs{{"settings.mode", "console"}};
+    SettingPairs pairs{{setting::mode.name, "console"}};
     for (auto& [key, value] : settingsKeyTable()) {
         if (key.starts_with("modern."))
             continue;
-        pairs.emplace_back(key, key == "renderer.backend" ? "d3d12" : value);
+        pairs.emplace_back(key, key == setting::rendererBackend.name ? "d3d12" : value);
     }
     return pairs;
 }
@@ -132,7 +133,7 @@ bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& re
         if (settingsFileExists(modePath))
             continue;
         std::string why;
-        if (makeModeFile(modePath, std::string(word), why) < 0)
+        if (makeModeFile(modePath, std::string(word), why) == ModeFileMade::Failed)
             notes.push_back(why);
     }
     const bool copied = !copy.empty() || createdFromConfig;
@@ -146,23 +147,23 @@ bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& re
     return true;
 }
 
-int GraphicsSettings::makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason)
+ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason)
 {
     const std::string copy = configCopyOf(modePath);
     if (!copy.empty()) {
         if (!copySettingsFile(copy, modePath, reason))
-            return -1;
+            return ModeFileMade::Failed;
         createdFromConfig = true;
         fileMade(modePath);
-        return 1;
+        return ModeFileMade::Made;
     }
     SettingPairs preset;
     if (!modePreset(mode, preset))
-        return 0;
+        return ModeFileMade::NothingToMake;
     if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, reason))
-        return -1;
+        return ModeFileMade::Failed;
     fileMade(modePath);
-    return 1;
+    return ModeFileMade::Made;
 }
 
 } // namespace qv

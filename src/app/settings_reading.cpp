@@ -4,6 +4,7 @@
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
 #include "app/settings_files.h"
+#include "app/settings_keys.h"
 #include "app/settings_tables.h"
 #include "base/text_utils.h"
 
@@ -81,7 +82,7 @@ bool GraphicsSettings::read(const std::string& mainPath, std::string* reason)
         return false;
     }
     loaded = true;
-    fileMode = getString("settings.mode", "");
+    fileMode = getString(setting::mode);
     readModeFile();
     holdAdvancedStyles();
     holdForBackend();
@@ -211,13 +212,13 @@ void GraphicsSettings::readModeFile()
             readIt = false;
         } else {
             std::string reason;
-            const int made = makeModeFile(modePath, word, reason);
-            if (made == 0) {
+            const ModeFileMade made = makeModeFile(modePath, word, reason);
+            if (made == ModeFileMade::NothingToMake) {
                 notes.push_back("mode '" + word + "' has no file " + modePath +
                                 " and is not console, modern or advanced, so none was made" + onlyMain);
                 return;
             }
-            if (made < 0) {
+            if (made == ModeFileMade::Failed) {
                 notes.push_back(reason + onlyMain);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "app/settings_stamp.h"
 
 #include "app/build_id.h"
+#include "app/settings_keys.h"
 #include "app/settings_text.h"
 #include "base/ascii_case.h"
 #include "platform/os.h"
@@ -45,16 +46,16 @@ SettingsStamp readSettingsStamp(const std::filesystem::path& file)
     if (!readFileText(file, bytes))
         return stamp;
     const SettingsText text(std::move(bytes));
-    text.get("settings.build", &stamp.build);
-    text.get("settings.build_date", &stamp.date);
+    text.get(setting::build.name, &stamp.build);
+    text.get(setting::buildDate.name, &stamp.date);
     return stamp;
 }
 
 std::string stampedText(const std::string& text)
 {
     SettingsText settings(text);
-    settings.set("settings.build", buildId());
-    settings.set("settings.build_date", buildDate());
+    settings.set(setting::build.name, buildId());
+    settings.set(setting::buildDate.name, buildDate());
     return settings.text;
 }
 

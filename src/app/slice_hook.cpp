@@ -8,7 +8,7 @@
 #include "app/build_id.h"
 #include "app/disc_checks.h"
 #include "app/host_objects.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"

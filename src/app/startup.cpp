@@ -6,9 +6,9 @@
 
 #include "app/build_id.h"
 #include "app/call_lifted.h"
-#include "app/canvas_renderer.h"
+#include "app/canvas_settings.h"
 #include "app/card_save_files.h"
-#include "app/classic_renderer.h"
+#include "render/classic_renderer.h"
 #include "app/command_line.h"
 #include "app/crash_report.h"
 #include "app/debug_host.h"
@@ -80,7 +80,7 @@ std::vector<std::unique_ptr<IRenderer>> consoleRenderers(HostSetup& setup)
 {
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
-    made.push_back(std::make_unique<CanvasRenderer>(setup.settings));
+    made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
     return made;
 }
 

@@ -1,8 +1,8 @@
 // The demo title's disc run in a real SDL window with the classic renderer, on an Xvfb
 // server of the test's own, and a screenshot of its picture taken from the server.
-#include "app/classic_renderer.h"
+#include "render/classic_renderer.h"
 
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "console/guest_console.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A renderer that draws nothing: it writes what it is asked into a shared log, can be made
 // to refuse its start, and answers `supports` from a set.
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 #include <memory>
 #include <set>

@@ -1,4 +1,6 @@
 #include "app/graphics_settings.h"
+#include "app/settings_keys.h"
+#include "app/settings_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,41 @@ TEST(GraphicsSettingsTest, GetFloatNeedsTheWholeText)
     EXPECT_EQ(s.getFloat("comma", 9), 9.0f);
     EXPECT_EQ(s.getFloat("hex", 0), 16.0f);
     EXPECT_TRUE(std::isinf(s.getFloat("inf", 0)));
+}
+
+TEST(GraphicsSettingsTest, TypedKeysTakeTheKeyTablesDefault)
+{
+    const GraphicsSettings empty;
+    EXPECT_EQ(empty.getString(qv::setting::modernHud), "console");
+    EXPECT_EQ(empty.getString(qv::setting::rendererBackend), "classic");
+    EXPECT_EQ(empty.getString(qv::setting::displayScaling), "integer");
+    EXPECT_FALSE(empty.getBool(qv::setting::displayVsync));
+    EXPECT_EQ(empty.getInt(qv::setting::displayWidth), 0);
+    EXPECT_EQ(empty.getString(qv::setting::composedWindow), "off");
+
+    const GraphicsSettings bad = storeWith({{"display.vsync", "maybe"}, {"display.width", "wide"}});
+    EXPECT_FALSE(bad.getBool(qv::setting::displayVsync));
+    EXPECT_EQ(bad.getInt(qv::setting::displayWidth), 0);
+
+    const GraphicsSettings named = storeWith({{"display.vsync", "on"}, {"display.width", "0x100"}, {"modern.hud", ""}});
+    EXPECT_TRUE(named.getBool(qv::setting::displayVsync));
+    EXPECT_EQ(named.getInt(qv::setting::displayWidth), 256);
+    EXPECT_EQ(named.getString(qv::setting::modernHud), "");
+}
+
+TEST(GraphicsSettingsTest, TypedKeysOfTheTableMatchItsText)
+{
+    GraphicsSettings table;
+    for (const auto& [key, text] : qv::settingsKeyTable())
+        table.set(key, text, SettingSource::Default);
+    const GraphicsSettings empty;
+    for (const qv::TextKey& key : {qv::setting::rendererBackend, qv::setting::displayFullscreen, qv::setting::displayOutput,
+                                   qv::setting::displayVrr, qv::setting::displayMaxFps, qv::setting::displayScaling,
+                                   qv::setting::modernHud, qv::setting::modernWorld, qv::setting::modernAspect})
+        EXPECT_EQ(empty.getString(key), table.getString(key.name, "<absent>")) << key.name;
+    for (const qv::WholeKey& key : {qv::setting::displayWidth, qv::setting::displayHeight})
+        EXPECT_EQ(empty.getInt(key), table.getInt(key.name, -1)) << key.name;
+    EXPECT_EQ(empty.getBool(qv::setting::displayVsync), table.getBool(qv::setting::displayVsync.name, true));
 }
 
 TEST(GraphicsSettingsTest, SetKeepsFirstOrderAndCaseSensitiveKeys)

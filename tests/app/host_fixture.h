@@ -3,7 +3,7 @@
 // A host setup over a settings file in a fresh folder, with four fake backends.
 
 #include "app/host_setup.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 #include "fake_renderer.h"
 #include "temp_folder.h"

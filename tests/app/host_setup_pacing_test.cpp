@@ -1,5 +1,5 @@
 #include "app/display_pacer.h"
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "app/frame_pace.h"
 #include "app/host_setup.h"
 #include "app/host_window.h"

@@ -4,7 +4,7 @@
 // and a renderer whose refresh rate, sync intervals and lost device are set by the test.
 
 #include "app/pace_record.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 #include "fake_renderer.h"
 

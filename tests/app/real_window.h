@@ -3,7 +3,7 @@
 // taken from the server. Include after the test framework (see xvfb_server.h).
 
 #include "app/host_window.h"
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "platform/window_sdl.h"
 #include "xvfb_server.h"
 

@@ -3,7 +3,7 @@
 // What the two console renderers share: they draw nothing of their own, present at once on
 // the main thread into the window's pixel surface and never lose a device.
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 
 namespace qv {
 

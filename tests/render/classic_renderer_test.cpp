@@ -1,6 +1,6 @@
-#include "app/classic_renderer.h"
+#include "render/classic_renderer.h"
 
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "platform/window_fake.h"
 #include "vram_pattern.h"
 

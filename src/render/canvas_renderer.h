@@ -5,13 +5,23 @@
 // in linear light), then the canvas copied to the window. A raster equal to the last one
 // is not composed again.
 
-#include "app/canvas_scaling.h"
-#include "app/console_renderer.h"
+#include "render/canvas_scaling.h"
+#include "render/console_renderer.h"
 #include "platform/surface.h"
+
+#include <memory>
+#include <string>
 
 namespace qv {
 
-class GraphicsSettings;
+// What the canvas asks its owner each time it composes: the `display.scaling` word as
+// written ("integer" or "fill", in any case and between blanks; any other is warned about
+// once and drawn as "integer").
+class CanvasOptions {
+public:
+    virtual ~CanvasOptions() = default;
+    virtual std::string scaling() const = 0;
+};
 
 struct CanvasPlacement {
     int32_t windowWidth = 0;
@@ -34,7 +44,7 @@ struct CanvasPlacement {
 
 class CanvasRenderer : public ConsoleRenderer {
 public:
-    explicit CanvasRenderer(const GraphicsSettings& settings);
+    explicit CanvasRenderer(std::unique_ptr<const CanvasOptions> options);
 
     const char* name() const override { return "canvas"; }
     void takeFrame(const FrameInput& frame) override;
@@ -52,7 +62,7 @@ private:
     bool readScaling();
     Placed place(int32_t windowWidth, int32_t windowHeight, bool fill);
 
-    const GraphicsSettings* settings;
+    std::unique_ptr<const CanvasOptions> options;
     std::vector<uint32_t> raster;
     uint32_t rasterWidth = 0;
     int32_t rasterHeight = 0;

@@ -1,8 +1,7 @@
-#include "app/canvas_renderer.h"
+#include "render/canvas_renderer.h"
 
-#include "app/frame_input.h"
-#include "app/graphics_settings.h"
 #include "platform/window_fake.h"
+#include "render/frame_input.h"
 #include "vram_pattern.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +9,24 @@
 namespace qv {
 namespace {
 
+// The scaling word as a test sets it.
+struct ScalingWord final : CanvasOptions {
+    std::string word = "integer";
+    std::string scaling() const override { return word; }
+};
+
 struct Canvas {
     Gpu gpu;
     plat::FakeWindow window;
-    GraphicsSettings settings;
-    CanvasRenderer renderer{settings};
+    ScalingWord* options = new ScalingWord;
+    CanvasRenderer renderer{std::unique_ptr<const CanvasOptions>(options)};
 
     explicit Canvas(int32_t width, int32_t height, const char* scaling = nullptr)
     {
         test::drawPattern(gpu);
         window.clientWidth = width;
         window.clientHeight = height;
-        if (scaling) settings.values["display.scaling"] = scaling;
+        if (scaling) options->word = scaling;
         std::string reason;
         renderer.start(&window, reason);
     }
@@ -159,7 +164,7 @@ TEST(CanvasRendererTest, ScalingWordsAreReadLooselyAndABadOneWarnedOnce)
     c.frame();
     EXPECT_TRUE(c.renderer.placement().fill);
 
-    c.settings.values["display.scaling"] = "stretch";
+    c.options->word = "stretch";
     testing::internal::CaptureStdout();
     c.frame();
     c.frame();
@@ -174,8 +179,7 @@ TEST(CanvasRendererTest, WithoutAWindowTheFrameIsComposedAtFourThirdsOfItsHeight
 {
     Gpu gpu;
     test::drawPattern(gpu);
-    GraphicsSettings settings;
-    CanvasRenderer renderer(settings);
+    CanvasRenderer renderer(std::make_unique<ScalingWord>());
     FrameInput input;
     input.gpu = &gpu;
     renderer.takeFrame(input);

@@ -1,6 +1,6 @@
-#include "app/classic_renderer.h"
+#include "render/classic_renderer.h"
 
-#include "app/frame_input.h"
+#include "render/frame_input.h"
 #include "console/gpu.h"
 #include "platform/window.h"
 

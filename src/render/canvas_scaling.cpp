@@ -1,4 +1,4 @@
-#include "app/canvas_scaling.h"
+#include "render/canvas_scaling.h"
 
 #include <algorithm>
 #include <cmath>

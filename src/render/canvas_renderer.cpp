@@ -1,8 +1,7 @@
-#include "app/canvas_renderer.h"
+#include "render/canvas_renderer.h"
 
-#include "app/frame_input.h"
-#include "app/graphics_settings.h"
 #include "base/ascii_case.h"
+#include "render/frame_input.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -12,7 +11,7 @@
 
 namespace qv {
 
-CanvasRenderer::CanvasRenderer(const GraphicsSettings& graphics) : settings(&graphics) {}
+CanvasRenderer::CanvasRenderer(std::unique_ptr<const CanvasOptions> chosen) : options(std::move(chosen)) {}
 
 void CanvasRenderer::takeFrame(const FrameInput& frame)
 {
@@ -61,7 +60,7 @@ void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight)
 
 bool CanvasRenderer::readScaling()
 {
-    const std::string written = settings->getString("display.scaling", "integer");
+    const std::string written = options->scaling();
     size_t first = written.find_first_not_of(" \t");
     size_t last = written.find_last_not_of(" \t");
     const std::string word = first == std::string::npos ? "" : toLower(written.substr(first, last - first + 1));

@@ -1,4 +1,4 @@
-#include "app/console_renderer.h"
+#include "render/console_renderer.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // A picture backend: the console renderers and the two Direct3D backends. The renderer set
 // makes them, starts one lazily when it is chosen, and reaches them only through this.
 
-#include "app/present_types.h"
+#include "render/present_types.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // The console's display area stretched over the whole width of the window at a whole
 // vertical scale, with black bands above and below.
 
-#include "app/console_renderer.h"
+#include "render/console_renderer.h"
 #include "platform/surface.h"
 
 namespace qv {
