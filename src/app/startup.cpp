@@ -70,7 +70,7 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     HostScreen& screen = host.screen;
     screen.window = env.window;
     screen.text = env.text;
-    screen.mode = 0;
+    screen.mode = ScreenShown::nothing;
     screen.level = 0.0;
     screen.dirty = true;
     screen.padButtons = [&host] { return host.input->padButtons(); };
