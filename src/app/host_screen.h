@@ -41,7 +41,7 @@ public:
     // The window's message hook while the screens are up; true when it took the message.
     bool onMessage(const plat::WindowMessage& message);
     // Decodes the splash picture: a PNG file, or the built-in one for an empty path.
-    bool loadPicture(const std::string& path, std::string& reason);
+    [[nodiscard]] bool loadPicture(const std::string& path, std::string& reason);
     void scalePicture();
     // Draws the current screen at a fade level and shows it; false when nothing needed
     // painting or it could not be.

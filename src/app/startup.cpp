@@ -234,7 +234,9 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     const std::string serial = discSerial(machine->bootPath);
     chooseCardFile(setup, serial);
     std::string cardMessage;
-    machine->setMemoryCard(setup.memcardPath, cardMessage);
+    // Either way the message printed next says it: the card in port 1, or why port 1 is
+    // empty (a failure the console has logged too); the title runs on without a card.
+    static_cast<void>(machine->setMemoryCard(setup.memcardPath, cardMessage));
     std::printf("%s\n", cardMessage.c_str());
 
     StartFailure stop;

@@ -23,7 +23,7 @@ struct Canvas {
         window.clientHeight = height;
         if (scaling) settings.values["display.scaling"] = scaling;
         std::string reason;
-        renderer.start(&window, reason);
+        EXPECT_TRUE(renderer.start(&window, reason)) << reason;
     }
 
     void frame()
