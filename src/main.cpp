@@ -8,6 +8,7 @@
 #include "app/host_objects.h"
 #include "app/log_file.h"
 #include "app/startup.h"
+#include "base/log.h"
 #include "core/demo_title_registration.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     qv::openLog();
     std::string reason;
     if (!qv::installCrashReport(reason))
-        std::printf("[crash] %s\n", reason.c_str());
+        qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
     environment.window = &platformWindow;
     if (fonts.start(reason))

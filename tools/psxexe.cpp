@@ -21,7 +21,7 @@ struct Segment {
     uint32_t vaddr, offset, fileSize, memSize;
 };
 
-bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::string& reason)
+[[nodiscard]] bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::string& reason)
 {
     if (elf.size() < 52 || std::memcmp(elf.data(), "\x7f" "ELF", 4) != 0) {
         reason = "the input is not an ELF file";

@@ -17,7 +17,7 @@ constexpr uint64_t retryFrames = 60;
 
 } // namespace
 
-int32_t AdvancedStageState::check(const std::string& folder, uint64_t frame, std::string& reason)
+StageVerdict AdvancedStageState::check(const std::string& folder, uint64_t frame, std::string& reason)
 {
     if (profileStages && profileStages->hasAdvancedStages) {
         const std::vector<std::string>& listed = profileStages->advancedStages;
@@ -26,12 +26,12 @@ int32_t AdvancedStageState::check(const std::string& folder, uint64_t frame, std
             for (const std::string& name : listed)
                 reason += " " + name;
             reason += ")";
-            return -1;
+            return StageVerdict::refuses;
         }
     }
     const bool has = hasAdvancedWorld(folder, frame);
     reason = folder + (has ? " has an advanced world" : " has no advanced world (no environment.txt, or it cannot be read)");
-    return has ? 1 : -1;
+    return has ? StageVerdict::carries : StageVerdict::refuses;
 }
 
 bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t frame)
@@ -51,14 +51,14 @@ bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t fr
     return false;
 }
 
-int AdvancedStageState::decide(uint64_t frame, int32_t verdict, const std::string& reason, HostSetup& host,
+StageDecision AdvancedStageState::decide(uint64_t frame, StageVerdict verdict, const std::string& reason, HostSetup& host,
                                std::string& message, bool& firstFailure)
 {
     GraphicsSettings& settings = host.settings;
-    if (verdict != 0 && (verdict != lastVerdict || reason != lastReason)) {
+    if (verdict != StageVerdict::none && (verdict != lastVerdict || reason != lastReason)) {
         lastVerdict = verdict;
         lastReason = reason;
-        if (verdict < 0) {
+        if (verdict == StageVerdict::refuses) {
             settings.heldBackMode = normalizeModeWord("advanced");
             settings.heldBackDrawn = normalizeModeWord("modern");
             settings.heldBackReason = reason;
@@ -71,19 +71,19 @@ int AdvancedStageState::decide(uint64_t frame, int32_t verdict, const std::strin
     }
     if (!settings.needsRereading()) {
         failedBefore = false;
-        return 0;
+        return StageDecision::nothing;
     }
     if (frame < retryFrame)
-        return 0;
+        return StageDecision::nothing;
     if (host.rereadSettings(message)) {
         retryFrame = 0;
         failedBefore = false;
-        return 1;
+        return StageDecision::reread;
     }
     firstFailure = !failedBefore;
     failedBefore = true;
     retryFrame = frame + retryFrames;
-    return 2;
+    return StageDecision::rereadFailed;
 }
 
 std::string folderName(const std::string& path)

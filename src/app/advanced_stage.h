@@ -15,6 +15,12 @@ namespace qv {
 class HostSetup;
 struct HostProfile;
 
+// What the last stage folder said of the advanced mode, as the signed number it stands for.
+enum class StageVerdict : int32_t { none = 0, carries = 1, refuses = -1 };
+
+// What AdvancedStageState::decide did with the settings.
+enum class StageDecision { nothing, reread, rereadFailed };
+
 class AdvancedStageState {
 public:
     struct WorldEntry {
@@ -27,17 +33,16 @@ public:
     // Given a folder, sets whether it has an advanced world; false when it cannot be read.
     std::function<bool(const std::string& folder, bool* hasWorld)> probe;
     const HostProfile* profileStages = nullptr;
-    int32_t lastVerdict = 0;   // +1 the last folder carries the advanced mode, -1 it does not
+    StageVerdict lastVerdict = StageVerdict::none;
     std::string lastReason;
     std::map<std::string, WorldEntry> worlds;
     uint64_t retryFrame = 0;   // a failed re-read of the settings is not tried before it
     bool failedBefore = false;
 
-    // -1 or +1 for the folder, with the sentence why.
-    int32_t check(const std::string& folder, uint64_t frame, std::string& reason);
+    // Whether the folder carries the advanced mode, with the sentence why.
+    StageVerdict check(const std::string& folder, uint64_t frame, std::string& reason);
     bool hasAdvancedWorld(const std::string& folder, uint64_t frame);
-    // 0 nothing to do, 1 the settings were read again, 2 the re-read failed.
-    int decide(uint64_t frame, int32_t verdict, const std::string& reason, HostSetup& host, std::string& message,
+    StageDecision decide(uint64_t frame, StageVerdict verdict, const std::string& reason, HostSetup& host, std::string& message,
                bool& firstFailure);
 };
 

@@ -13,7 +13,7 @@ struct CrashInfo;
 }
 
 // Installs crashFilter as the process's crash handler.
-bool installCrashReport(std::string& reason);
+[[nodiscard]] bool installCrashReport(std::string& reason);
 // Writes the "[crash]" lines: the signal, where it struck and the stack. Runs inside the
 // signal handler, so it only makes async-signal-safe calls.
 void crashFilter(const plat::CrashInfo& crash);

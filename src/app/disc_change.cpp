@@ -101,8 +101,10 @@ bool DiscChange::startChange(System& system, TitleModule* module, const std::str
     std::string reason;
     if (!system.changeDisc(newImage.string(), reason)) {
         std::printf("disc change: %s: %s; the disc before is put back\n", newImage.string().c_str(), reason.c_str());
-        std::string ignored;
-        system.changeDisc(previousImage.string(), ignored);
+        std::string backReason;
+        if (!system.changeDisc(previousImage.string(), backReason))
+            std::printf("disc change: %s cannot be put back either: %s\n", previousImage.string().c_str(),
+                        backReason.c_str());
         system.cdrom.closeLid();
         return false;
     }

@@ -30,12 +30,12 @@ public:
     uint32_t refusedCount = 0;
 
     // Wishes for a mode on the window's monitor; changes no mode yet.
-    bool want(plat::Window& window, const plat::ScreenMode& wanted, std::string& reason);
+    [[nodiscard]] bool want(plat::Window& window, const plat::ScreenMode& wanted, std::string& reason);
     // Drops the wish and puts the desktop's mode back when one was set.
     void forget(plat::Window& window);
     // Sets or puts back the mode for the wish and the front state; true when the mode
     // was changed or put back. A refusal comes out in `reason`.
-    bool apply(plat::Window& window, bool inFront, std::string& reason);
+    [[nodiscard]] bool apply(plat::Window& window, bool inFront, std::string& reason);
     // The last lines of the `display` command.
     std::string report(const plat::Window& window) const;
 
@@ -46,7 +46,7 @@ private:
 // The 32-bit modes a monitor offers, each once, in the system's order.
 std::vector<plat::ScreenMode> listMonitorModes(const plat::Window& window, const std::string& device);
 // The monitor's mode for a wish: the exact rate when one is named, else the highest.
-bool findMonitorMode(const plat::Window& window, const std::string& device, const plat::ScreenMode& wanted,
+[[nodiscard]] bool findMonitorMode(const plat::Window& window, const std::string& device, const plat::ScreenMode& wanted,
                      plat::ScreenMode& found, std::string& reason);
 
 } // namespace qv

@@ -176,7 +176,7 @@ void DisplayPacer::unpaced()
     if (due && !lent) {
         if (IRenderer* renderer = inForce()) {
             PresentLine line;
-            line.kind = 'u';
+            line.kind = PresentKind::unpaced;
             line.frame = frame;
             line.worldTime = worldTime;
             line.ms = nowMs();
@@ -210,7 +210,7 @@ bool DisplayPacer::presentDue(double ms)
     const int64_t t = clock.source->now();
     log.writeSync(renderer->presentStats());
     PresentLine line;
-    line.kind = worldTime >= 0 ? 'w' : 'g';
+    line.kind = worldTime >= 0 ? PresentKind::world : PresentKind::game;
     line.frame = frame;
     line.worldTime = worldTime;
     line.ms = double(t) / 1e6;

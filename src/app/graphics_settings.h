@@ -97,7 +97,7 @@ public:
     bool readWithMode(const std::string& mode, GraphicsSettings& out) const;
 
     // Reading the files in their layers; the main file is made when it cannot be read.
-    bool load(const std::string& mainPath, std::string& reason, bool* created = nullptr);
+    [[nodiscard]] bool load(const std::string& mainPath, std::string& reason, bool* created = nullptr);
     bool read(const std::string& mainPath, std::string* reason);
     bool readFile(const std::string& filePath, SettingSource role);
     void readRayTracingFile();
@@ -114,7 +114,7 @@ public:
     bool needsRereading() const;
 
     // Making missing settings files.
-    bool makeMainFile(const std::string& mainPath, std::string& reason);
+    [[nodiscard]] bool makeMainFile(const std::string& mainPath, std::string& reason);
     // NothingToMake: the mode has neither a preset nor a config copy; Failed sets the reason.
     ModeFileMade makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason);
     std::string configCopyOf(const std::string& filePath) const;
@@ -146,7 +146,7 @@ std::string canonicalKey(const std::string& key);
 
 // Reads the settings files again into a scratch store that carries over the run's members,
 // and moves it into `inForce` only when the reading succeeded.
-bool rereadSettings(GraphicsSettings& inForce, std::string& reason);
+[[nodiscard]] bool rereadSettings(GraphicsSettings& inForce, std::string& reason);
 
 // The start-up line of a reading, without a line end: "settings <files>: <what was made><count>
 // keys<malformed>"; mainFileMade is the created flag of `load`.

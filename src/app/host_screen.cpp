@@ -138,10 +138,10 @@ bool HostScreen::paint(double fade)
         buffer.resize(w, h);
         fresh = true;
     }
-    if (mode == 1 && (fresh || scaled.empty())) scalePicture();
+    if (mode == ScreenShown::splash && (fresh || scaled.empty())) scalePicture();
     buffer.fill(0);
 
-    if (mode == 1 && !scaled.empty()) {
+    if (mode == ScreenShown::splash && !scaled.empty()) {
         copyFaded(buffer, scaled, (w - scaled.width()) / 2, (h - scaled.height()) / 2, int32_t(fade * 256 + 0.5));
         if (text) {
             const plat::Font font{std::max(12, int32_t(scaled.height() * 16.0 / 941.0 * 2.0 + 0.5)), 400};
@@ -153,7 +153,7 @@ bool HostScreen::paint(double fade)
                        grey(fade * 150));
         }
     }
-    if (mode == 2) paintMessage(fade);
+    if (mode == ScreenShown::message) paintMessage(fade);
     window->present(buffer);
     return true;
 }
@@ -210,7 +210,7 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
         std::printf("splash: %s; none shown\n", reason.c_str());
         return true;
     }
-    mode = 1;
+    mode = ScreenShown::splash;
     input = 0;
     window->showCursor(false);
     const int64_t t0 = plat::monotonicNs();
@@ -253,7 +253,7 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
         const double fade = ending ? endLevel - 2.0 * double(nowNs - endStartNs) / 1e9 : 2.0 * e;
         const bool painted = paint(std::clamp(fade, 0.0, 1.0));
         if (ending && level <= 0.0) {
-            mode = 0;
+            mode = ScreenShown::nothing;
             input = 0;
             int32_t w = 0, h = 0;
             window->clientSize(w, h);
@@ -273,11 +273,11 @@ bool HostScreen::showMessage(const std::string& newTitle, const std::string& new
                              double seconds, const std::function<bool()>& keepGoing)
 {
     if (!window) return true;
-    if (!(mode == 2 && title == newTitle && body == newBody && hint == newHint)) {
+    if (!(mode == ScreenShown::message && title == newTitle && body == newBody && hint == newHint)) {
         title = newTitle;
         body = newBody;
         hint = newHint;
-        mode = 2;
+        mode = ScreenShown::message;
         level = 0.0;
         dirty = true;
     }

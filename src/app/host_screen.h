@@ -17,6 +17,9 @@ struct WindowMessage;
 // The screens shown in the host window before the title runs: the splash, a picture that
 // fades in, stands and fades out unless a key, mouse button or pad button cuts it short,
 // and the message screen, up to three centred blocks of text. Main thread only.
+// What the screens show: nothing (black), the splash or a message.
+enum class ScreenShown : int32_t { nothing = 0, splash = 1, message = 2 };
+
 class HostScreen {
 public:
     static constexpr int32_t kMouseButton = 0x10000;
@@ -26,7 +29,7 @@ public:
     std::function<uint32_t()> padButtons;
     plat::Window* window = nullptr;       // null when the screen is closed
     plat::TextDrawer* text = nullptr;     // the fonts; without them no text is drawn
-    int32_t mode = 0;                     // 0 nothing (black), 1 splash, 2 message
+    ScreenShown mode = ScreenShown::nothing;
     double level = 0.0;                   // the fade level last painted
     bool dirty = false;                   // paint again though the level did not change
     int32_t input = 0;                    // the first input since cleared: a key, or the two above
@@ -38,7 +41,7 @@ public:
     // The window's message hook while the screens are up; true when it took the message.
     bool onMessage(const plat::WindowMessage& message);
     // Decodes the splash picture: a PNG file, or the built-in one for an empty path.
-    bool loadPicture(const std::string& path, std::string& reason);
+    [[nodiscard]] bool loadPicture(const std::string& path, std::string& reason);
     void scalePicture();
     // Draws the current screen at a fade level and shows it; false when nothing needed
     // painting or it could not be.

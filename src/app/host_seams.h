@@ -66,7 +66,7 @@ public:
 class DebugLink {
 public:
     virtual ~DebugLink() = default;
-    virtual bool listen(uint16_t /*port*/, std::string& reason)
+    [[nodiscard]] virtual bool listen(uint16_t /*port*/, std::string& reason)
     {
         reason = "this build has no debug server";
         return false;

@@ -104,10 +104,10 @@ public:
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
     int takeOption(const std::vector<std::string>& args, size_t index);
-    bool readSettings(std::string& reason);
-    bool rereadSettings(std::string& reason);
+    [[nodiscard]] bool readSettings(std::string& reason);
+    [[nodiscard]] bool rereadSettings(std::string& reason);
     void takeWindow(HostWindow& hostWindow);
-    bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
+    [[nodiscard]] bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
     void addCommands(DebugHost& host);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
     // next mode and the next HUD.

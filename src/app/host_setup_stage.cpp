@@ -35,11 +35,11 @@ void HostSetup::updateAdvancedStage()
     const uint64_t frame = frameNumber();
     std::string folder;
     std::string reason;
-    int32_t verdict = 0;
+    StageVerdict verdict = StageVerdict::none;
     if (titleModule->worldStage(machine->bus, folder)) {
         verdict = stage.check(folder, frame, reason);
     } else if (worldViewHolds()) {
-        verdict = -1;
+        verdict = StageVerdict::refuses;
         reason = "the title's world view, and no stage folder for this world";
         noStageFolder = true;
     }
@@ -48,15 +48,15 @@ void HostSetup::updateAdvancedStage()
     start = std::chrono::steady_clock::now();
     std::string message;
     bool firstFailure = false;
-    const int result = stage.decide(frame, verdict, reason, *this, message, firstFailure);
+    const StageDecision result = stage.decide(frame, verdict, reason, *this, message, firstFailure);
     stageDecideMs = millisecondsSince(start);
-    if (result == 1) {
+    if (result == StageDecision::reread) {
         start = std::chrono::steady_clock::now();
         std::string report;
         applySettingsInForce(report, true);
         stageApplyMs = millisecondsSince(start);
         std::printf("mode: frame %llu, %s\n", (unsigned long long)frame, report.c_str());
-    } else if (result == 2 && firstFailure) {
+    } else if (result == StageDecision::rereadFailed && firstFailure) {
         std::printf("mode: frame %llu, %s - the settings in force are unchanged; tried again every second\n",
                     (unsigned long long)frame, message.c_str());
     }

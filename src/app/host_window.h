@@ -50,7 +50,7 @@ public:
 
     // Makes the window on the given platform window with a client of that size at 96
     // dpi, then sizes it for its monitor's density.
-    bool create(plat::Window& platformWindow, int32_t width, int32_t height, const std::string& title,
+    [[nodiscard]] bool create(plat::Window& platformWindow, int32_t width, int32_t height, const std::string& title,
                 std::string& reason);
     // Handles every waiting message, then reports a change of front state or monitor and
     // lets go of a cursor nobody keeps.

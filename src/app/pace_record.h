@@ -9,9 +9,12 @@
 
 namespace qv {
 
+// What a present showed, by the letter the record writes for it.
+enum class PresentKind : char { game = 'g', held = 'h', unpaced = 'u', again = 'a', world = 'w' };
+
 // One present as the present log hands it on.
 struct PresentLine {
-    char kind = 'g';           // 'g' game, 'h' held, 'u' unpaced, 'a' again, 'w' world
+    PresentKind kind = PresentKind::game;
     uint64_t frame = 0;
     double worldTime = -1.0;
     double ms = 0.0;           // when it was asked, on the pacer's clock

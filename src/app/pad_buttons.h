@@ -12,7 +12,7 @@ namespace qv {
 // Reads a comma-separated list of button names ("start,cross") into a mask of the pad's
 // button bits; empty names are skipped. False for the first name that is no button, with
 // a reason that names it.
-bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reason);
+[[nodiscard]] bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reason);
 
 // Buttons the command line holds from a frame up to and including a last frame.
 struct ScriptedPress {

@@ -100,7 +100,7 @@ double PlayersPacing::waitTick()
     if (renderers && due) {
         const int64_t t = clock->source->now();
         if (IRenderer* renderer = inForce()) log.writeSync(renderer->presentStats());
-        present(heldPicture ? 'h' : 'g', PresentAsk{hold, false}, t);
+        present(heldPicture ? PresentKind::held : PresentKind::game, PresentAsk{hold, false}, t);
     }
     lastTickMs = nowMs();
     ticked = true;
@@ -115,7 +115,7 @@ void PlayersPacing::unpaced()
     }
     if (renderers && due) {
         const int32_t h = heldPicture ? hold : 0;
-        present('u', PresentAsk{h, h == 0}, clock->source->now());
+        present(PresentKind::unpaced, PresentAsk{h, h == 0}, clock->source->now());
         ++unpacedPresents;
     }
     writePace(-1.0, false, -1.0, 0.0);
@@ -124,7 +124,7 @@ void PlayersPacing::unpaced()
     ticked = false;
 }
 
-void PlayersPacing::present(char kind, const PresentAsk& ask, int64_t t)
+void PlayersPacing::present(PresentKind kind, const PresentAsk& ask, int64_t t)
 {
     IRenderer* renderer = inForce();
     if (!renderer) return;

@@ -57,7 +57,7 @@ public:
     // the ms waited.
     double waitTick();
     void unpaced();
-    void present(char kind, const PresentAsk& ask, int64_t t);
+    void present(PresentKind kind, const PresentAsk& ask, int64_t t);
 
 private:
     IRenderer* inForce();

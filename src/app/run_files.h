@@ -16,6 +16,6 @@ namespace qv {
 std::FILE* openRunFile(const std::filesystem::path& file, std::string& reason);
 
 // Writes the bytes as the whole of such a file.
-bool writeRunFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+[[nodiscard]] bool writeRunFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 
 } // namespace qv

@@ -13,11 +13,11 @@ namespace qv {
 bool settingsFileExists(const std::string& filePath);
 
 // Copies a shipped settings file to where none is yet; never over an existing file.
-bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason);
+[[nodiscard]] bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason);
 
 // Writes the header and then one "name = value" line a pair under "[section]" lines, with
 // "\r\n" line ends. The file is written whole under a temporary name and renamed over.
-bool writeSettingsFile(const std::string& filePath, std::string_view header,
+[[nodiscard]] bool writeSettingsFile(const std::string& filePath, std::string_view header,
                        const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason);
 
 std::string modeFileHeader(std::string_view mode);

@@ -27,7 +27,7 @@ const char* newerKeyName(const std::string& key)
 
 // Defaults are written only where no file is: a main file that is there but cannot be
 // read (or whose presence cannot be told) holds the user's settings and is left alone.
-bool mainFileIsMissing(const std::string& mainPath, const std::string& readReason, std::string& reason)
+[[nodiscard]] bool mainFileIsMissing(const std::string& mainPath, const std::string& readReason, std::string& reason)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(mainPath), error);

@@ -36,7 +36,7 @@ bool fadeOutScreen(HostObjects& host, const std::function<bool()>& keepGoing)
         else if (!screen.window->waitForCompositor())
             plat::sleepNs(1'000'000);
     }
-    screen.mode = 0;
+    screen.mode = ScreenShown::nothing;
     screen.dirty = true;
     screen.paint(0.0);
     return true;
@@ -62,7 +62,7 @@ DiscWait waitForDisc(HostObjects& host, const SplashOptions& splash, const std::
         if (!host.screen.showMessage(search.message, search.details, searchHint, searchEverySeconds, keepGoing))
             return DiscWait::givenUp;
     }
-    if (host.screen.window && host.screen.mode != 0 && !fadeOutScreen(host, keepGoing))
+    if (host.screen.window && host.screen.mode != ScreenShown::nothing && !fadeOutScreen(host, keepGoing))
         return DiscWait::closed;
     image = search.image;
     const std::string list = search.found.size() >= 2 ? search.listFound() : std::string();

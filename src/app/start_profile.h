@@ -11,7 +11,7 @@ struct HostObjects;
 class System;
 
 // False with the reason when the profile "--profile" names cannot be read.
-bool loadStartProfile(HostObjects& host, System& machine, std::string& reason);
+[[nodiscard]] bool loadStartProfile(HostObjects& host, System& machine, std::string& reason);
 // The profile in force: the one "--profile" names, else the title's own.
 std::string profileInForce(const HostObjects& host, const std::string& serial);
 

@@ -24,6 +24,7 @@
 #include "app/start_lift.h"
 #include "app/start_profile.h"
 #include "app/user_folder.h"
+#include "base/log.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/interrupt_delivery.h"
@@ -69,7 +70,7 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     HostScreen& screen = host.screen;
     screen.window = env.window;
     screen.text = env.text;
-    screen.mode = 0;
+    screen.mode = ScreenShown::nothing;
     screen.level = 0.0;
     screen.dirty = true;
     screen.padButtons = [&host] { return host.input->padButtons(); };
@@ -114,10 +115,10 @@ void startGpuTrace(HostObjects& host, System& machine, const std::string& path)
 {
     std::string reason;
     if (!machine.gpu.startTrace(path, reason, discSerial(machine.bootPath), host.profile.releaseRead)) {
-        std::printf("[gpu trace] %s\n", reason.c_str());
+        logLine("gpu trace", "%s", reason.c_str());
         return;
     }
-    std::printf("[gpu trace] recording to %s\n", path.c_str());
+    logLine("gpu trace", "recording to %s", path.c_str());
     if (!machine.sceneCapture || !machine.captureAttached())
         machine.attachCapture();
     for (const std::string& line : {host.recordings->attachSceneTrace(machine, path),
@@ -233,7 +234,9 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     const std::string serial = discSerial(machine->bootPath);
     chooseCardFile(setup, serial);
     std::string cardMessage;
-    machine->setMemoryCard(setup.memcardPath, cardMessage);
+    // Either way the message printed next says it: the card in port 1, or why port 1 is
+    // empty (a failure the console has logged too); the title runs on without a card.
+    static_cast<void>(machine->setMemoryCard(setup.memcardPath, cardMessage));
     std::printf("%s\n", cardMessage.c_str());
 
     StartFailure stop;
@@ -300,8 +303,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {
-        std::printf("[rec] %s: a dispatch to %08X, %" PRIu64 " bytes deep\n", exhausted.what(), exhausted.target,
-                    exhausted.depth);
+        logLine("rec", "%s: a dispatch to %08X, %" PRIu64 " bytes deep", exhausted.what(), exhausted.target,
+                exhausted.depth);
         stopped.reason = "the host stack ran out";
         stopped.exitCode = 1;
     }

@@ -5,6 +5,7 @@
 #include "console/bios_regs.h"
 #include "console/bus.h"
 #include "console/disc.h"
+#include "console/writer_mark.h"
 #include "cpu/cpu.h"
 
 namespace qv {
@@ -14,8 +15,6 @@ using namespace reg;
 namespace {
 
 constexpr uint32_t failed = 0xFFFFFFFF;
-// The writer value that marks words the CD-ROM wrote.
-constexpr uint32_t cdromWriter = 0xFFFFFFF3;
 
 } // namespace
 
@@ -82,7 +81,7 @@ void Bios::fileRead(CPU& cpu)
         for (uint64_t word = destination & ~3u; word < uint64_t(destination) + n; word += 4) {
             uint32_t index = 0;
             if (busWordIndex(uint32_t(word), index))
-                bus->writerMap[index] = cdromWriter;
+                bus->writerMap[index] = writerWord(WriterMark::cdrom);
         }
     }
     f.position += n;

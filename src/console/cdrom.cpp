@@ -392,11 +392,11 @@ void CdRom::deliverSlot(Slot& slot)
 {
     const Slot taken = std::move(slot);
     slot = Slot{};
-    if (taken.kind == 1)
+    if (taken.kind == SlotKind::init)
         initPending = false;
-    if (taken.kind == 2)
+    if (taken.kind == SlotKind::stop)
         stopPending = false;
-    if (taken.kind != 0 && (!disc->present() || lid)) {
+    if (taken.kind != SlotKind::plain && (!disc->present() || lid)) {
         setResponse(5, {uint8_t(statusByte() | 0x01), 0x08});
         return;
     }
@@ -463,7 +463,7 @@ void CdRom::respondError(uint8_t code)
 }
 
 void CdRom::schedule(Slot& slot, uint8_t type, int64_t delay, uint8_t statusBits, std::vector<uint8_t> bytes,
-                     uint8_t kind, bool statusFirst)
+                     SlotKind kind, bool statusFirst)
 {
     slot.armed = true;
     slot.delay = int32_t(std::clamp<int64_t>(delay, INT32_MIN, INT32_MAX));
@@ -505,7 +505,7 @@ void CdRom::openLid()
     getIdHold = false;
     initBusy = 0;
     getlocLValid = false;
-    schedule(driveEvent, 5, 0, 0x01, {0x08}, 0);
+    schedule(driveEvent, 5, 0, 0x01, {0x08}, SlotKind::plain);
 }
 
 void CdRom::closeLid()

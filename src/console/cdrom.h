@@ -81,6 +81,9 @@ public:
     const std::deque<LogEntry>& commandLog() const { return log; }
 
 private:
+    // What a later answer settles when delivered: Init's and Stop's clear their pending
+    // flag, and every kind but a plain one is refused while the lid is open or no disc is in.
+    enum class SlotKind : uint8_t { plain, init, stop, needsDisc };
     // A later answer waiting for its time.
     struct Slot {
         bool armed = false;
@@ -90,7 +93,7 @@ private:
         bool statusFirst = true;
         uint8_t statusBits = 0;
         std::vector<uint8_t> bytes;
-        uint8_t kind = 0; // 1 Init, 2 Stop, 3 another that needs a disc; 0 plain
+        SlotKind kind = SlotKind::plain;
     };
     struct SectorSlot {
         int32_t sector = -1;
@@ -117,7 +120,7 @@ private:
     void ackStatus();
     void respondError(uint8_t code);
     void schedule(Slot& slot, uint8_t type, int64_t delay, uint8_t statusBits, std::vector<uint8_t> bytes,
-                  uint8_t kind, bool statusFirst = true);
+                  SlotKind kind, bool statusFirst = true);
     void cancelSecondResponse();
     void dropPendingData();
 

@@ -172,7 +172,7 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
             spinUp();
         spinUpByMotorOn = true;
         getIdHold = false;
-        schedule(secondResponse, 2, motorOnAnswer, 0, {}, 3);
+        schedule(secondResponse, 2, motorOnAnswer, 0, {}, SlotKind::needsDisc);
         return;
     case cmdStop:
         stop();
@@ -224,9 +224,9 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         cancelSecondResponse();
         stopActivity();
         if (given[0] == 1)
-            schedule(secondResponse, 2, sessionAnswer, 0, {}, 0);
+            schedule(secondResponse, 2, sessionAnswer, 0, {}, SlotKind::plain);
         else
-            schedule(secondResponse, 5, sessionAnswer, 0x04, {0x40}, 0);
+            schedule(secondResponse, 5, sessionAnswer, 0x04, {0x40}, SlotKind::plain);
         return;
     case cmdGetTN: {
         const std::vector<Disc::Track>& tracks = disc->tracks();
@@ -268,7 +268,7 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         cancelSecondResponse();
         stopActivity();
         headSector = nextSector = 0;
-        schedule(secondResponse, 2, tocAnswer, 0, {}, 3);
+        schedule(secondResponse, 2, tocAnswer, 0, {}, SlotKind::needsDisc);
         return;
     default:
         return;
@@ -357,7 +357,7 @@ void CdRom::pause()
         const int64_t floor = doubleSpeed() ? 1066874 : 2157295;
         delay = std::max(floor, (n - (was == reading ? 2 : 0)) * p - (p - timer));
     }
-    schedule(secondResponse, 2, delay, 0, {}, 3);
+    schedule(secondResponse, 2, delay, 0, {}, SlotKind::needsDisc);
 }
 
 void CdRom::stop()
@@ -376,7 +376,7 @@ void CdRom::stop()
         brake();
         delay = motorCountdown;
     }
-    schedule(secondResponse, 2, delay, 0, {}, 2);
+    schedule(secondResponse, 2, delay, 0, {}, SlotKind::stop);
     stopPending = true;
 }
 
@@ -393,7 +393,7 @@ void CdRom::init()
         time += motorCountdown;
     time = std::max<int64_t>(time, initFloor);
     headSector = nextSector = 0;
-    schedule(secondResponse, 2, time, 0, {}, 1);
+    schedule(secondResponse, 2, time, 0, {}, SlotKind::init);
     initPending = true;
     initBusy = int32_t(std::min<int64_t>(time, INT32_MAX));
 }
@@ -519,11 +519,11 @@ void CdRom::getQ(uint8_t adr, uint8_t point)
         }
     }
     if (entries.empty()) {
-        schedule(secondResponse, 5, getQMissing, 0x01, {0x80}, 0);
+        schedule(secondResponse, 5, getQMissing, 0x01, {0x80}, SlotKind::plain);
         return;
     }
     entries.push_back(0x00);
-    schedule(secondResponse, 2, int64_t(seekTime(headPosition(), 0)) + getQExtra, 0, entries, 0, false);
+    schedule(secondResponse, 2, int64_t(seekTime(headPosition(), 0)) + getQExtra, 0, entries, SlotKind::plain, false);
 }
 
 void CdRom::getId()
@@ -537,7 +537,7 @@ void CdRom::getId()
     const int64_t delay = getIdAnswer + (motorState == motorSpinningUp ? motorCountdown : 0);
     const std::vector<Disc::Track>& tracks = disc->tracks();
     if (tracks.empty() || tracks.front().audio) {
-        schedule(secondResponse, 5, delay, 0x08, {0x90, 0, 0, 0, 0, 0, 0}, 0);
+        schedule(secondResponse, 5, delay, 0x08, {0x90, 0, 0, 0, 0, 0, 0}, SlotKind::plain);
         return;
     }
     uint8_t raw[Disc::rawSectorSize];
@@ -545,9 +545,9 @@ void CdRom::getId()
     static constexpr char letters[] = {0, 'A', 'I', 'E'};
     const int32_t region = disc->region();
     if (region >= Disc::regionAmerica && region <= Disc::regionEurope)
-        schedule(secondResponse, 2, delay, 0, {0x00, type, 0x00, 'S', 'C', 'E', uint8_t(letters[region])}, 0);
+        schedule(secondResponse, 2, delay, 0, {0x00, type, 0x00, 'S', 'C', 'E', uint8_t(letters[region])}, SlotKind::plain);
     else
-        schedule(secondResponse, 5, delay, 0x08, {0x80, type, 0, 0, 0, 0, 0}, 0);
+        schedule(secondResponse, 5, delay, 0x08, {0x80, type, 0, 0, 0, 0, 0}, SlotKind::plain);
 }
 
 void CdRom::test(const std::vector<uint8_t>& given)

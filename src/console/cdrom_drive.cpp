@@ -209,7 +209,7 @@ void CdRom::finishSeek()
     seekAnswers = false;
     if (seekTarget >= disc->sectorCount()) {
         stopActivity();
-        schedule(driveEvent, 5, 0, 0x04, {0x04}, 0);
+        schedule(driveEvent, 5, 0, 0x04, {0x04}, SlotKind::plain);
         return;
     }
     const Disc::Track* track = disc->trackAt(seekTarget);
@@ -221,12 +221,12 @@ void CdRom::finishSeek()
             getlocLValid = true;
         }
         if (answers)
-            schedule(secondResponse, 2, 0, 0, {}, 0);
+            schedule(secondResponse, 2, 0, 0, {}, SlotKind::plain);
         return;
     }
     if (afterSeek == afterRead && track && track->audio && !(mode & 0x01)) {
         stopActivity();
-        schedule(driveEvent, 5, 0, 0x04, {0x04}, 0);
+        schedule(driveEvent, 5, 0, 0x04, {0x04}, SlotKind::plain);
         return;
     }
     sectorSeen = false;
@@ -245,7 +245,7 @@ void CdRom::stopActivity()
 void CdRom::endOfDisc(uint8_t statusBits)
 {
     stopActivity();
-    schedule(dataEvent, 4, 0, statusBits, {}, 0);
+    schedule(dataEvent, 4, 0, statusBits, {}, SlotKind::plain);
     brake();
     headSector = nextSector = 0;
 }
@@ -337,7 +337,7 @@ void CdRom::playSector()
         playTrack = track->number;
     if ((mode & 0x02) && audioTrack && playTrack != 0 && playTrack != track->number) {
         stopActivity();
-        schedule(dataEvent, 4, 0, 0x80, {}, 0);
+        schedule(dataEvent, 4, 0, 0x80, {}, SlotKind::plain);
         return;
     }
     std::array<uint8_t, 2352> raw{};

@@ -48,8 +48,8 @@ public:
     Disc& operator=(const Disc&) = delete;
 
     // A cue sheet, an image that a cue sheet of its folder names, or a raw image.
-    bool open(const std::filesystem::path& path, std::string& reason);
-    bool openRaw(const std::filesystem::path& path, std::string& reason);
+    [[nodiscard]] bool open(const std::filesystem::path& path, std::string& reason);
+    [[nodiscard]] bool openRaw(const std::filesystem::path& path, std::string& reason);
     void close();
 
     bool readSector(uint32_t sector, uint8_t* buffer);   // 2352 bytes
@@ -62,7 +62,7 @@ public:
     bool present() const { return !files.empty(); }
 
     // Reads the volume descriptor at sector 16 and lists the root directory.
-    bool checkIso(std::string& reason);
+    [[nodiscard]] bool checkIso(std::string& reason);
     const std::vector<DirEntry>& directory() const { return listing; }
     // Looks a path up in the root directory (case, "cdrom:", leading slashes and the
     // version suffix ignored).
@@ -85,7 +85,7 @@ private:
 };
 
 // Reads a cue sheet and its BINARY track files into the disc.
-bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& reason);
+[[nodiscard]] bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& reason);
 // The file name of a FILE line's rest: the text between the first two double quotes, or
 // the first word.
 std::string cueFileName(std::string_view text);

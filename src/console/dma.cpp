@@ -7,6 +7,7 @@
 #include "console/gpu.h"
 #include "console/mdec.h"
 #include "console/spu.h"
+#include "console/writer_mark.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv {
@@ -19,10 +20,6 @@ constexpr uint32_t triggerBit = 1u << 28;
 constexpr uint32_t dicrWritable = 0x00FF803F;
 constexpr uint32_t dicrFlags = 0x7F000000;
 constexpr uint32_t maxListNodes = 0x20000;
-// Writer-map codes of words that DMA put in RAM.
-constexpr uint32_t writerCdrom = uint32_t(-13);
-constexpr uint32_t writerMdec15 = uint32_t(-15);
-constexpr uint32_t writerMdec24 = uint32_t(-16);
 
 uint32_t syncMode(uint32_t chcr)
 {
@@ -142,12 +139,12 @@ void Dma::runChannel(uint32_t channel)
         if (mdecUnit) {
             moved = blockWords(channel);
             const Mdec::Decode& decode = mdecUnit->currentDecode();
-            const uint32_t writer = decode.depth == 2 ? writerMdec24 : writerMdec15;
+            const WriterMark writer = decode.depth == 2 ? WriterMark::mdec24 : WriterMark::mdec15;
             const uint32_t start = address;
             for (uint32_t i = 0; i < moved; ++i, address = (address + 4) & addressMask) {
                 bus->write32(address, mdecUnit->readData());
                 if (bus->writerMap)
-                    bus->writerMap[address >> 2] = writer;
+                    bus->writerMap[address >> 2] = writerWord(writer);
             }
             if (capture)
                 capture->recordMdecOutput(start, moved, decode.number, decode.inputHash,
@@ -165,7 +162,7 @@ void Dma::runChannel(uint32_t channel)
             for (uint32_t i = 0; i < moved; ++i, address = (address + step) & addressMask) {
                 bus->write32(address, cdromUnit->dmaRead());
                 if (bus->writerMap)
-                    bus->writerMap[address >> 2] = writerCdrom;
+                    bus->writerMap[address >> 2] = writerWord(WriterMark::cdrom);
             }
         }
         break;

@@ -192,7 +192,7 @@ public:
 
     // Starts a trace into path (an empty serial is written as "UNKNOWN"; an empty release
     // is left out); false with a reason when the GPU is mid-command or the file fails.
-    bool startTrace(const std::filesystem::path& path, std::string& reason, std::string_view serial,
+    [[nodiscard]] bool startTrace(const std::filesystem::path& path, std::string& reason, std::string_view serial,
                     std::string_view release);
     void stopTrace();
     // The running trace, or null.

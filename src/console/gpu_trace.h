@@ -39,7 +39,7 @@ public:
     // Creates the file (replacing one of that name) and writes the magic, the version,
     // the serial ("UNKNOWN" when empty), the region, the recorder's note and, when given,
     // the release note.
-    bool begin(const std::filesystem::path& path, std::string_view serial, bool pal, std::string& reason,
+    [[nodiscard]] bool begin(const std::filesystem::path& path, std::string_view serial, bool pal, std::string& reason,
                std::string_view release);
     void writeWords(uint32_t type, const uint32_t* words, std::size_t count);
     void writeText(uint32_t type, std::string_view text);

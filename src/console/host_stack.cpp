@@ -1,8 +1,8 @@
 #include "console/host_stack.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/log.h"
 #include "platform/os.h"
 
 namespace qv::rec {
@@ -35,8 +35,7 @@ void checkHostStack(uint32_t target)
             guard.low = limits.low;
             guard.firstFrame = frame;
         } else {
-            std::printf("[rec] the host stack is not guarded: %s\n", reason.c_str());
-            std::fflush(stdout);
+            logLine("rec", "the host stack is not guarded: %s", reason.c_str());
         }
     }
     if (guard.known && frame < guard.low + reserve)

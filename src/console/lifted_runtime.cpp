@@ -1,8 +1,8 @@
 #include "console/lifted_runtime.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/log.h"
 #include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
@@ -193,10 +193,9 @@ void reportUnresolvedDispatch(CpuContext&, uint32_t target, uint32_t source)
         return;
     const System* machine = runningSystem();
     const unsigned long long frame = machine ? machine->frameCounter : 0;
-    std::printf("[rec] frame %llu: no lifted function at 0x%08X (dispatched from 0x%08X) - whatever this does "
-                "will silently not happen.\n      Add it to %s, run tools/gen and rebuild.\n",
-                frame, target, source, joinSeedFiles().c_str());
-    std::fflush(stdout);
+    logLine("rec", "frame %llu: no lifted function at 0x%08X (dispatched from 0x%08X) - whatever this does "
+            "will silently not happen.\n      Add it to %s, run tools/gen and rebuild.",
+            frame, target, source, joinSeedFiles().c_str());
 }
 
 } // namespace qv::rec

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/log.h"
 #include "platform/os.h"
 
 namespace qv {
@@ -191,8 +192,8 @@ bool MemoryCard::writeFrame(uint32_t frame, const uint8_t* in)
         ++writesLost;
         lastWriteFailure = "frame " + std::to_string(frame) + " did not reach " + filePath;
         if (!lossReported) {
-            std::printf("[card] %s; the card keeps working in memory and later lost frames are counted\n",
-                        lastWriteFailure.c_str());
+            logLine("card", "%s; the card keeps working in memory and later lost frames are counted",
+                    lastWriteFailure.c_str());
             lossReported = true;
         }
         closeFile();

@@ -20,7 +20,7 @@ public:
     // Puts in the image of a file, creating a formatted one when no file is there. A file
     // that exists but cannot be read, is not a raw card image or lacks the card's header
     // is left untouched.
-    bool openImage(const std::string& path, std::string& error, bool& created);
+    [[nodiscard]] bool openImage(const std::string& path, std::string& error, bool& created);
     // A freshly formatted card held in memory only.
     void insertBlank();
     // A copy of a 131,072-byte image, in memory only; false for another size.

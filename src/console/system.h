@@ -69,15 +69,15 @@ public:
     bool captureAttached() const { return cpu.gte.capture != nullptr; }
 
     // The disc and its program (system_disc.cpp). changeDisc needs the lid open.
-    bool loadDisc(const std::string& path, std::string& reason);
-    bool changeDisc(const std::string& path, std::string& reason);
-    bool bootDisc(std::string& reason);
-    bool loadExe(const std::vector<uint8_t>& bytes, std::string& reason);
+    [[nodiscard]] bool loadDisc(const std::string& path, std::string& reason);
+    [[nodiscard]] bool changeDisc(const std::string& path, std::string& reason);
+    [[nodiscard]] bool bootDisc(std::string& reason);
+    [[nodiscard]] bool loadExe(const std::vector<uint8_t>& bytes, std::string& reason);
     // Sets up port 1's card from the card setting: "stub", "none", "blank" (or empty), or
     // a card file's path (system_card.cpp). The message says what port 1 holds; false when
     // the card file was refused (the message says why and is logged), and port 1 is then
     // left empty for the run to go on without a card.
-    bool setMemoryCard(const std::string& setting, std::string& message);
+    [[nodiscard]] bool setMemoryCard(const std::string& setting, std::string& message);
 
     std::string discImagePath;
     Bus bus;

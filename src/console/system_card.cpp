@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "base/log.h"
 #include "console/system.h"
 
 namespace qv {
@@ -27,7 +26,7 @@ bool System::setMemoryCard(const std::string& setting, std::string& message)
     bool created = false;
     if (!card.openImage(setting, error, created)) {
         message = "memory card: " + error;
-        std::printf("[card] %s\n", message.c_str());
+        logLine("card", "%s", message.c_str());
         return false;
     }
     message = "memory card: " + setting + (created ? " (created, formatted)" : "") + " in port 1";

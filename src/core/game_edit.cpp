@@ -4,13 +4,11 @@
 
 #include "base/ascii_case.h"
 #include "console/bus.h"
+#include "console/writer_mark.h"
 
 namespace qv {
 
 namespace {
-
-// The host's mark as the writer of a RAM word, for the scene capture.
-constexpr int32_t hostWriter = -14;
 
 bool inMainRam(uint32_t address)
 {
@@ -72,7 +70,7 @@ void GameEdit::putBack()
         }
         bus->write16(value.address, value.restore);
         if (bus->writerMap)
-            bus->writerMap[(value.address & 0x1FFFFF) >> 2] = uint32_t(hostWriter);
+            bus->writerMap[(value.address & 0x1FFFFF) >> 2] = writerWord(WriterMark::host);
         ++putBackCount;
     }
     standing.clear();

@@ -31,7 +31,7 @@ public:
     };
 
     // Replaces the whole condition; on failure it is left empty and never holds.
-    bool parse(const std::string& source, std::string& reason);
+    [[nodiscard]] bool parse(const std::string& source, std::string& reason);
     // Whether every term holds on the 2 MiB of RAM; false for no RAM or no terms.
     bool holds(const uint8_t* ram) const;
     bool empty() const { return terms.empty(); }
@@ -40,10 +40,10 @@ public:
     std::vector<Term> terms;
 
 private:
-    bool tokenize(std::string& reason);
-    bool readTerm(Term& term, std::string& reason);
-    bool readValue(std::shared_ptr<const Value>& value, std::string& reason);
-    bool readNumber(int64_t& out, std::string& reason);
+    [[nodiscard]] bool tokenize(std::string& reason);
+    [[nodiscard]] bool readTerm(Term& term, std::string& reason);
+    [[nodiscard]] bool readValue(std::shared_ptr<const Value>& value, std::string& reason);
+    [[nodiscard]] bool readNumber(int64_t& out, std::string& reason);
     const std::string& peek() const;
     std::string take();
 

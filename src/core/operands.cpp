@@ -280,7 +280,8 @@ void ProfileOperands::dropSites()
 {
     sites.clear();
     std::string unused;
-    prepare(unused);
+    // Without sites nothing can be refused: the empty lookup is always built.
+    static_cast<void>(prepare(unused));
 }
 
 void ProfileOperands::setNow(std::size_t index, int32_t value)

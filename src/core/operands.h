@@ -37,13 +37,13 @@ public:
     };
 
     // "param NAME CONSOLE [wide [ceil] | narrow | switch]"
-    bool readParam(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readParam(const std::vector<std::string>& words, std::string& reason);
     // "operand PC WORD imm|load|scale|or EXPR"
-    bool readOperand(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readOperand(const std::vector<std::string>& words, std::string& reason);
     // [-][FACTOR*]NAME[+|-CONSTANT], filling the site's param, factor, offset and text.
-    bool readExpression(const std::string& expression, Site& site, std::string& reason) const;
+    [[nodiscard]] bool readExpression(const std::string& expression, Site& site, std::string& reason) const;
     // Tests the sites against their instructions at console values and builds the lookup.
-    bool prepare(std::string& reason);
+    [[nodiscard]] bool prepare(std::string& reason);
     // Drops every site (params stay) and builds an empty lookup.
     void dropSites();
 

@@ -69,7 +69,7 @@ public:
     virtual std::string folder() const;
     virtual std::string releaseName(const std::string& serial, const DiscFileReader& readFile, std::string& note);
     virtual DiscRequest discRequest(const Bus& memory, uint32_t request);
-    virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
+    [[nodiscard]] virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
     virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
     virtual std::vector<PaletteArea> paletteAreas() const;
     virtual bool fogBand(float& a, float& b, float& c, float& d, float& e);
@@ -82,11 +82,11 @@ public:
     virtual bool classifiesPart(int part) const;
     virtual uint32_t storeTagOf(int part) const;
     virtual int objectPartAt(uint32_t writerAddress, uint32_t index) const;
-    virtual bool sunRecord(SunRecord& out, float& first, float& second, std::string& reason);
+    [[nodiscard]] virtual bool sunRecord(SunRecord& out, float& first, float& second, std::string& reason);
     virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);
-    virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
+    [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
                               std::vector<uint8_t>& marks, std::string& reason);
     virtual bool keepsWorldOverlay() const;
     virtual void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);

@@ -54,12 +54,12 @@ public:
     // Removes the line's release words; whether the line applies to the release read.
     bool appliesToRelease(std::vector<std::string>& words) const;
 
-    bool readAnchor(const std::vector<std::string>& words, std::string& reason);
-    bool readAnalog(const std::vector<std::string>& words, std::string& reason);
-    bool readAdvancedStages(const std::vector<std::string>& words, std::string& reason);
-    bool readWidescreen(const std::vector<std::string>& words, std::string& reason);
-    bool readModifier(const std::vector<std::string>& words, std::string& reason);
-    bool readSettingsLock(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readAnchor(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readAnalog(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readAdvancedStages(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readWidescreen(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readModifier(const std::vector<std::string>& words, std::string& reason);
+    [[nodiscard]] bool readSettingsLock(const std::vector<std::string>& words, std::string& reason);
     // Drops the modifiers whose settings name no free switch param, counting each.
     void sortModifiers();
 
@@ -94,7 +94,7 @@ public:
 private:
     void readLine(std::vector<std::string> words);
     // Returns false when the first word is not one of the host's.
-    bool readHostDirective(const std::vector<std::string>& words, std::string& reason, bool& taken);
+    [[nodiscard]] bool readHostDirective(const std::vector<std::string>& words, std::string& reason, bool& taken);
     void countMalformed(const std::string& reason);
     void finish();
 };

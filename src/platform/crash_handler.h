@@ -29,7 +29,7 @@ using CrashReporter = void (*)(const CrashInfo& crash);
 
 // Catches SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. After the report the signal's
 // default action ends the process, so a parent still sees it die of that signal.
-bool installCrashHandler(CrashReporter reporter, std::string& reason);
+[[nodiscard]] bool installCrashHandler(CrashReporter reporter, std::string& reason);
 
 // Writes the text to standard output, whole, however often write is interrupted.
 void writeCrashText(const CrashText& text);

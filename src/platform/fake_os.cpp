@@ -135,8 +135,9 @@ bool FakeOs::writeNewFile(const std::filesystem::path& file, std::string_view by
 {
     if (!takeFailure(Step::write))
         return LinuxOs::writeNewFile(file, bytes, reason);
-    std::string ignored;
-    LinuxOs::writeNewFile(file, bytes.substr(0, bytes.size() / 2), ignored);
+    // Half the bytes reach the file, as when a write stops part way.
+    if (!LinuxOs::writeNewFile(file, bytes.substr(0, bytes.size() / 2), reason))
+        return false;
     reason = "the file \"" + file.string() + "\" could not be written (a failure the test asked for)";
     return false;
 }

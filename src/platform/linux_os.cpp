@@ -35,7 +35,7 @@ bool absoluteFromEnvironment(const char* name, std::filesystem::path& out)
     return true;
 }
 
-bool underHome(const char* variable, const char* fallback, std::filesystem::path& out, std::string& reason)
+[[nodiscard]] bool underHome(const char* variable, const char* fallback, std::filesystem::path& out, std::string& reason)
 {
     if (absoluteFromEnvironment(variable, out))
         return true;

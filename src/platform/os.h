@@ -30,26 +30,26 @@ public:
     virtual void* symbol(const std::string& name) = 0;
 };
 
-bool programPath(std::filesystem::path& out, std::string& reason);
+[[nodiscard]] bool programPath(std::filesystem::path& out, std::string& reason);
 // The folder under which the user's own files live (the documents folder).
-bool userFolderRoot(std::filesystem::path& out, std::string& reason);
-bool cacheFolder(std::filesystem::path& out, std::string& reason);
+[[nodiscard]] bool userFolderRoot(std::filesystem::path& out, std::string& reason);
+[[nodiscard]] bool cacheFolder(std::filesystem::path& out, std::string& reason);
 
 // Writes to a temporary name beside the file, then renames it over the file: readers see
 // the old whole file or the new whole file, and a failed write leaves no partial file.
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+[[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 // Fails, leaving both files as they were, when the destination already exists.
-bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+[[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
 // Renames, replacing the destination; both must be on one file system.
-bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+[[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
 // The folder's entries sorted by name, without "." and "..".
-bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason);
+[[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason);
 
-bool threadStackLimits(StackLimits& out, std::string& reason);
+[[nodiscard]] bool threadStackLimits(StackLimits& out, std::string& reason);
 // Names the calling thread for debuggers and tools; long names are shortened to what the system keeps.
 bool setThreadName(const std::string& name);
 
 // A library the system does not have fails with a reason saying it was not found.
-bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason);
+[[nodiscard]] bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason);
 
 } // namespace qv::plat

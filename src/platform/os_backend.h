@@ -11,32 +11,32 @@ class Os {
 public:
     virtual ~Os() = default;
 
-    virtual bool programPath(std::filesystem::path& out, std::string& reason) = 0;
-    virtual bool userFolderRoot(std::filesystem::path& out, std::string& reason) = 0;
-    virtual bool cacheFolder(std::filesystem::path& out, std::string& reason) = 0;
-    virtual bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+    [[nodiscard]] virtual bool programPath(std::filesystem::path& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool userFolderRoot(std::filesystem::path& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool cacheFolder(std::filesystem::path& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                  std::string& reason) = 0;
-    virtual bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
+    [[nodiscard]] virtual bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
                             std::string& reason) = 0;
-    virtual bool threadStackLimits(StackLimits& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool threadStackLimits(StackLimits& out, std::string& reason) = 0;
     virtual bool setThreadName(const std::string& name) = 0;
-    virtual bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) = 0;
 
-    bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
-    bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
+    [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+    [[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
                              std::string& reason);
 
 protected:
-    virtual bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) = 0;
     // Creates a file that must not exist yet and writes all bytes to disk; may leave a
     // partial file behind when it fails.
-    virtual bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) = 0;
-    virtual bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+    [[nodiscard]] virtual bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) = 0;
+    [[nodiscard]] virtual bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                  std::string& reason) = 0;
     virtual void removeFile(const std::filesystem::path& file) = 0;
 
 private:
-    bool writeTemporary(const std::filesystem::path& beside, std::string_view bytes,
+    [[nodiscard]] bool writeTemporary(const std::filesystem::path& beside, std::string_view bytes,
                         std::filesystem::path& temporary, std::string& reason);
 };
 

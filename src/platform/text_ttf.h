@@ -18,7 +18,7 @@ public:
     TtfTextDrawer& operator=(const TtfTextDrawer&) = delete;
 
     // Starts the font engine and checks that the faces can be opened.
-    bool start(std::string& reason);
+    [[nodiscard]] bool start(std::string& reason);
 
     int32_t measure(const std::string& text, int32_t width, const Font& font) override;
     void draw(Surface& target, const Rect& box, const std::string& text, const Font& font,

@@ -101,7 +101,7 @@ public:
 
     // Makes the window, framed, at the system's default position with that outer size;
     // not shown yet.
-    virtual bool open(const std::string& title, int32_t width, int32_t height,
+    [[nodiscard]] virtual bool open(const std::string& title, int32_t width, int32_t height,
                       std::string& reason) = 0;
     // Takes the next waiting message; false when none waits.
     virtual bool nextMessage(WindowMessage& message) = 0;

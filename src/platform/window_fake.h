@@ -32,7 +32,7 @@ public:
         std::optional<ScreenMode> mode;   // none: put the desktop mode back
     };
 
-    bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
+    [[nodiscard]] bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
     bool nextMessage(WindowMessage& message) override;
     void waitForInput(int32_t milliseconds) override;
     bool waitForCompositor() override;

@@ -15,7 +15,7 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
+    [[nodiscard]] bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
     bool nextMessage(WindowMessage& message) override;
     void waitForInput(int32_t milliseconds) override;
     bool waitForCompositor() override;

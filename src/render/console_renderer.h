@@ -9,7 +9,7 @@ namespace qv {
 
 class ConsoleRenderer : public IRenderer {
 public:
-    bool start(plat::Window* window, std::string& reason) override;
+    [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;
     void stop() override {}
     bool drawsScene() const override { return false; }
     void flush() override {}

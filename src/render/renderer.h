@@ -24,7 +24,7 @@ public:
     // "classic", "canvas", "d3d11" or "d3d12".
     virtual const char* name() const = 0;
     // Opens the device on the window; false with a reason when it cannot.
-    virtual bool start(plat::Window* window, std::string& reason) = 0;
+    [[nodiscard]] virtual bool start(plat::Window* window, std::string& reason) = 0;
     // Lets the device go at the program's end.
     virtual void stop() = 0;
     // The Direct3D backends draw the modern scene, so the console's draw commands are captured.

@@ -129,7 +129,7 @@ TEST(DisplayPacerTest, TheModernPacingTicksExactlySixtyASecondAndPresentsAfterEa
     EXPECT_EQ(p.pacer.nextFrame, 61.0);
     p.pacer.beginFrame(61, false, 12.0, true);
     p.pacer.unpaced();
-    EXPECT_EQ(p.record.presents.back().kind, 'u');
+    EXPECT_EQ(p.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents.back().worldTime, 12.0);
     EXPECT_EQ(p.record.events.back(), "uncapped or paused");
 }

@@ -84,7 +84,7 @@ TEST_F(HostScreenTest, SplashFadesInStandsAndFadesOutOnTheClock)
     EXPECT_NEAR(levelAt(start + 2.75), 0.5, 0.08);
     EXPECT_GE(levels.back().first - start, 3.0);
     EXPECT_LT(levels.back().first - start, 3.1);
-    EXPECT_EQ(screen.mode, 0);
+    EXPECT_EQ(screen.mode, ScreenShown::nothing);
     EXPECT_TRUE(screen.picture.empty());
     EXPECT_TRUE(screen.scaled.empty());
     EXPECT_TRUE(fake.cursorShown);
@@ -223,7 +223,7 @@ TEST_F(HostScreenTest, TheFadeScalesEveryChannel)
 {
     screen.picture.resize(1280, 960);
     screen.picture.fill(0xFF8040C8u);
-    screen.mode = 1;
+    screen.mode = ScreenShown::splash;
     ASSERT_TRUE(screen.paint(0.5));
     EXPECT_EQ(fake.shownPicture.pixel(640, 480), 0x7F402064u);
     EXPECT_FALSE(screen.paint(0.5));   // nothing changed
@@ -280,7 +280,7 @@ TEST_F(HostScreenTest, MessageFadesInAndOnlyEscEndsIt)
     EXPECT_NEAR(levelAt(t0 + 0.15), 0.5, 0.11);
     EXPECT_DOUBLE_EQ(levelAt(t0 + 0.5), 1.0);
     EXPECT_GE(levels.back().first - t0, 1.0);
-    EXPECT_EQ(screen.mode, 2);
+    EXPECT_EQ(screen.mode, ScreenShown::message);
 
     // The same message again keeps its level: no second fade-in.
     script = nullptr;
@@ -294,7 +294,7 @@ TEST_F(HostScreenTest, MessageFadesInAndOnlyEscEndsIt)
 
 TEST_F(HostScreenTest, CloseForgetsTheWindowAndTheBuffers)
 {
-    screen.mode = 2;
+    screen.mode = ScreenShown::message;
     screen.title = "t";
     ASSERT_TRUE(screen.paint(1.0));
     screen.close();

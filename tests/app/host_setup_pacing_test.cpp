@@ -185,7 +185,7 @@ TEST(HostSetupPacingTest, DuringADiscChangeThePreviousPictureIsPresentedAgainUnp
     v.vblank(false, true);
     EXPECT_EQ(v.source.now(), before);  // unpaced: nothing waited
     EXPECT_EQ(*v.calls, (test::CallLog{"classic present 2", "classic present 2"}));
-    EXPECT_EQ(v.record.presents.back().kind, 'u');
+    EXPECT_EQ(v.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(v.record.presents.back().interval, 2);
     EXPECT_EQ(v.record.events.back(), "uncapped or paused");
     EXPECT_EQ(v.pace.count, 0);
@@ -201,7 +201,7 @@ TEST(HostSetupPacingTest, TurboRunsUnpacedAndTheClockBeginsAgainFromIt)
     v.vblank();
     v.vblank(true);
     EXPECT_EQ(v.calls->back(), "classic present 0 paced");
-    EXPECT_EQ(v.record.presents.back().kind, 'u');
+    EXPECT_EQ(v.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(v.pace.count, 0);
     v.source.clock.advance(5'000'000);
     v.vblank();

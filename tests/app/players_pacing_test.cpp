@@ -61,7 +61,7 @@ TEST_P(PlayersPacingHoldTest, TheDisplayPacesWhenItsRateIsAWholeMultipleOfSixty)
     const double waited = p.vblank(2, c.vsync);
     EXPECT_EQ(p.pacing.hold, c.hold);
     ASSERT_EQ(p.record.presents.size(), 2u);
-    EXPECT_EQ(p.record.presents[1].kind, 'g');
+    EXPECT_EQ(p.record.presents[1].kind, PresentKind::game);
     EXPECT_EQ(p.record.presents[1].interval, c.hold);
     EXPECT_EQ(p.calls->back(), "classic present " + std::to_string(c.hold));
     if (c.hold > 0) {
@@ -98,7 +98,7 @@ TEST(PlayersPacingTest, PacedThenUnpacedWithTheirTexts)
     p.vblank(5);
     EXPECT_EQ(p.record.events, (std::vector<std::string>{"paced", "uncapped or paused", "paced"}));
     ASSERT_EQ(p.record.presents.size(), 5u);
-    EXPECT_EQ(p.record.presents[2].kind, 'u');
+    EXPECT_EQ(p.record.presents[2].kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents[2].interval, 0);
     EXPECT_EQ(p.calls->at(2), "classic present 0 paced");  // unsynced: the flag rides with interval 0
     EXPECT_EQ(p.pacing.unpacedPresents, 2u);
@@ -168,7 +168,7 @@ TEST(PlayersPacingTest, AHeldPictureIsPresentedAgainWithItsHold)
     p.pacing.hold = p.pacing.holdRefreshes();
     p.pacing.due = p.pacing.presented = p.pacing.heldPicture = true;
     p.pacing.unpaced();
-    EXPECT_EQ(p.record.presents.back().kind, 'u');
+    EXPECT_EQ(p.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents.back().interval, 2);
     EXPECT_EQ(p.calls->back(), "classic present 2");
 }

@@ -28,7 +28,7 @@ struct Canvas {
         window.clientHeight = height;
         if (scaling) options->word = scaling;
         std::string reason;
-        renderer.start(&window, reason);
+        EXPECT_TRUE(renderer.start(&window, reason)) << reason;
     }
 
     void frame()

@@ -61,7 +61,7 @@ TEST(ClassicRendererTest, ShowsNothingWithoutAWindowOrAPicture)
     window.clientWidth = 640;
     window.clientHeight = 480;
     std::string reason;
-    renderer.start(&window, reason);
+    ASSERT_TRUE(renderer.start(&window, reason)) << reason;
     renderer.present({});
     EXPECT_EQ(window.presents, 0u);
 

@@ -16,7 +16,7 @@ constexpr std::size_t headerSize = 2048;
 // Larger than any console image: the machine has 2 MiB of RAM.
 constexpr std::size_t maxImage = 0x200000;
 
-bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
+[[nodiscard]] bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -41,7 +41,7 @@ bool parseHex(const std::string& text, uint32_t& value)
 // The words of each line without its comment, with the line's number; false with a
 // reason at the first line that fails.
 template <typename Line>
-bool forEachLine(const std::string& path, std::string& reason, Line line)
+[[nodiscard]] bool forEachLine(const std::string& path, std::string& reason, Line line)
 {
     std::ifstream in(path);
     if (!in) {

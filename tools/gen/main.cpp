@@ -39,7 +39,7 @@ struct Options {
     int parts = 2;
 };
 
-bool parse(int argc, char** argv, Options& o, std::string& reason)
+[[nodiscard]] bool parse(int argc, char** argv, Options& o, std::string& reason)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -101,7 +101,7 @@ bool parse(int argc, char** argv, Options& o, std::string& reason)
     return true;
 }
 
-bool readInput(const Options& o, qv::gen::LiftInput& input, std::string& reason)
+[[nodiscard]] bool readInput(const Options& o, qv::gen::LiftInput& input, std::string& reason)
 {
     if (!qv::gen::readConsoleExecutable(o.exe, input.main, input.entry, reason))
         return false;

@@ -36,7 +36,7 @@ std::string quoted(const std::string& text)
 
 // Writes the file only when its text changed, so that a lift run again rebuilds nothing
 // it need not.
-bool writeText(const std::filesystem::path& path, const std::string& text, std::string& reason)
+[[nodiscard]] bool writeText(const std::filesystem::path& path, const std::string& text, std::string& reason)
 {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "console/fnv64.h"
+#include "console/writer_mark.h"
 #include "render/capture/scene_capture.h"
 
 // CPU-to-VRAM uploads by content: one record per distinct picture, the VRAM words each
@@ -91,11 +92,11 @@ void SceneCapture::uploadWord(uint32_t word, uint32_t sourceAddress)
         return;
     const uint32_t writer = sourceAddress ? lastWriter(sourceAddress) : 0;
     uint8_t source = sourceNone;
-    if (writer == uint32_t(-13))
+    if (writer == writerWord(WriterMark::cdrom))
         source = sourceCdrom;
-    else if (writer == uint32_t(-15))
+    else if (writer == writerWord(WriterMark::mdec15))
         source = sourceMdec15;
-    else if (writer == uint32_t(-16))
+    else if (writer == writerWord(WriterMark::mdec24))
         source = sourceMdec24;
     else if (writer != 0)
         source = sourceCpu;
