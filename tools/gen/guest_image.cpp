@@ -5,11 +5,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "console/exe_header.h"
+
 namespace qv::gen {
 
 namespace {
 
-constexpr std::size_t headerSize = 2048;
 // Larger than any console image: the machine has 2 MiB of RAM.
 constexpr std::size_t maxImage = 0x200000;
 
@@ -22,13 +23,6 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-uint32_t fileWord(const std::vector<uint8_t>& bytes, std::size_t at)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
 }
 
 void fillWords(CodeSpace& space, const uint8_t* bytes, std::size_t count)
@@ -101,19 +95,19 @@ bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& 
     std::vector<uint8_t> bytes;
     if (!readBytes(path, bytes, reason))
         return false;
-    if (bytes.size() < headerSize || std::memcmp(bytes.data(), "PS-X EXE", 8) != 0) {
+    ExeHeader header;
+    if (!readExeHeader(bytes, header)) {
         reason = path + " is not a console executable (no \"PS-X EXE\" header)";
         return false;
     }
-    const uint32_t textSize = fileWord(bytes, 28);
-    if (textSize > bytes.size() - headerSize || textSize > maxImage) {
+    if (!header.textFits(bytes.size()) || header.textSize > maxImage) {
         reason = path + " says its text is longer than the file";
         return false;
     }
-    entry = fileWord(bytes, 16);
+    entry = header.entry;
     space.name.clear();
-    space.base = fileWord(bytes, 24);
-    fillWords(space, bytes.data() + headerSize, textSize);
+    space.base = header.textAddress;
+    fillWords(space, bytes.data() + ExeHeader::size, header.textSize);
     return true;
 }
 
