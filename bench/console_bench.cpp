@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "console/system.h"
 
 namespace {
 
@@ -23,6 +26,24 @@ void BM_BusRamWordLoadStore(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 2);
 }
 BENCHMARK(BM_BusRamWordLoadStore);
+
+// The device window as a title polls it: the GPU's status, a counter read by halfword (widened
+// to its word), an interrupt acknowledge, the sound unit's status and the DMA interrupt
+// register, each routed from the bus to its device.
+void BM_BusDeviceRegisters(benchmark::State& state)
+{
+    const auto machine = std::make_unique<qv::System>();
+    qv::Bus& bus = machine->bus;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bus.read32(0x1F801814));
+        benchmark::DoNotOptimize(bus.read16(0x1F801100));
+        bus.write32(0x1F801070, 0xFFFFFFFF);
+        benchmark::DoNotOptimize(bus.read16(0x1F801DAE));
+        benchmark::DoNotOptimize(bus.read32(0x1F8010F4));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 5);
+}
+BENCHMARK(BM_BusDeviceRegisters);
 
 void leaf(CpuContext& ctx)
 {

@@ -6,6 +6,7 @@
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -53,14 +54,14 @@ uint32_t callLifted(uint32_t address, uint32_t a0, uint32_t a1)
         return 0;
     rec::CpuContext& ctx = *running;
     SavedCall saved(ctx);
-    ctx.r[rec::regA0] = a0;
-    ctx.r[rec::regA0 + 1] = a1;
-    ctx.r[rec::regRa] = 0;
+    ctx.r[reg::a0] = a0;
+    ctx.r[reg::a0 + 1] = a1;
+    ctx.r[reg::ra] = 0;
     try {
         rec::dispatchIndirect(ctx, address, 0);
     } catch (const ReturnFromException&) {
     }
-    return ctx.r[rec::regV0];
+    return ctx.r[reg::v0];
 }
 
 } // namespace qv

@@ -13,6 +13,8 @@
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"
 #include "console/system.h"
+#include "cpu/instruction_math.h"
+#include "cpu/registers.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -22,8 +24,6 @@ namespace {
 constexpr int64_t nsPerMs = 1'000'000;
 // The window's title is set at most this often.
 constexpr int64_t titleEveryNs = 500'000'000;
-// Status bits 0 and 10: interrupts on, and the console's interrupt line unmasked.
-constexpr uint32_t interruptsEnabled = 0x401;
 
 double msBetween(int64_t from, int64_t to)
 {
@@ -152,7 +152,7 @@ void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
     if (frameDue)
         frameWork(host, machine);
 
-    if (machine.interruptPending() && (ctx.cop0[rec::cop0Status] & interruptsEnabled) == interruptsEnabled)
+    if (machine.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]))
         deliverInterrupt(ctx);
 }
 

@@ -134,9 +134,9 @@ void seedContext(rec::CpuContext& ctx, System& machine)
     ctx.bus = &machine.bus;
     ctx.gte = &machine.cpu.gte;
     const uint32_t stack = machine.exe.stackAddress != 0 ? machine.exe.stackAddress : defaultStack;
-    ctx.r[rec::regSp] = stack;
-    ctx.r[rec::regFp] = stack;
-    ctx.r[rec::regGp] = machine.exe.gp;
+    ctx.r[reg::sp] = stack;
+    ctx.r[reg::fp] = stack;
+    ctx.r[reg::gp] = machine.exe.gp;
     ctx.cyclesAtSlice = ctx.cycles;
     ctx.instructionsAtSlice = ctx.instructions;
     ctx.stackWatchLow = stackWatchLow;

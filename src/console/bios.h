@@ -183,7 +183,6 @@ private:
     void loadExec(CPU& cpu);
     void transferTo(CPU& cpu, uint32_t pc);
     void sendGp0(uint32_t address);
-    void sendLinkedList(uint32_t first);
     void waitEvent(CPU& cpu);
     void returnFromException(CPU& cpu);
     uint32_t interpretGuest(CPU& cpu, uint32_t address, uint32_t a0, uint32_t a1);

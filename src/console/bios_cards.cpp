@@ -1,8 +1,8 @@
 #include <string>
 
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "cpu/cpu.h"
+#include "cpu/registers.h"
 
 namespace qv {
 

@@ -1,6 +1,7 @@
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "cpu/cpu.h"
+#include "cpu/instruction_math.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -14,7 +15,6 @@ constexpr uint64_t waitBudget = 1129984;
 constexpr uint64_t cardFileWaitBudget = 67737600;
 constexpr uint32_t cardFileEventClass = 0xF0000003;
 constexpr size_t testCallerLimit = 64;
-constexpr uint32_t interruptsOn = 0x401;
 
 bool validHandle(uint32_t handle)
 {
@@ -72,7 +72,7 @@ void Bios::waitEvent(CPU& cpu)
     while (!e.ready) {
         if (cyclesWaited >= budget)
             break;
-        if (interruptPending && interruptPending() && (cpu.cop0[CPU::status] & interruptsOn) == interruptsOn &&
+        if (interruptPending && interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]) &&
             hookEntryBuffer != 0 && !exceptionActive && !inGuestCall) {
             // Let the interrupt through; the caller delivers it and calls again.
             ++e.interruptsLetThrough;

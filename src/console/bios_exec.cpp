@@ -1,22 +1,15 @@
-#include <cstring>
 #include <vector>
 
-#include "base/bytes.h"
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "console/bus.h"
 #include "console/disc.h"
+#include "console/exe_header.h"
 #include "cpu/cpu.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
 using namespace reg;
-
-namespace {
-
-constexpr uint32_t exeHeaderSize = 2048;
-
-} // namespace
 
 void Bios::transferTo(CPU& cpu, uint32_t entry)
 {
@@ -30,50 +23,38 @@ void Bios::transferTo(CPU& cpu, uint32_t entry)
 void Bios::exec(CPU& cpu)
 {
     uint32_t* r = cpu.regs;
-    const uint32_t header = r[a0];
-    const uint32_t entry = bus->read32(header + 0x00);
-    const uint32_t gpValue = bus->read32(header + 0x04);
-    const uint32_t bssAddress = bus->read32(header + 0x18);
-    const uint32_t bssSize = bus->read32(header + 0x1C);
-    const uint32_t stackAddress = bus->read32(header + 0x20);
-    const uint32_t stackSize = bus->read32(header + 0x24);
+    uint32_t fields[ExeHeader::fieldWords];
+    for (uint32_t i = 0; i < ExeHeader::fieldWords; ++i)
+        fields[i] = bus->read32(r[a0] + 4 * i);
+    const ExeHeader header = exeHeaderFromFields(fields);
     // Counted in 64 bits so that a size near 4 GiB cannot wrap the offset.
-    if (bssAddress != 0)
-        for (uint64_t offset = 0; offset < bssSize; offset += 4)
-            bus->write32(bssAddress + uint32_t(offset), 0);
-    r[gp] = gpValue;
-    if (stackAddress != 0)
-        r[sp] = r[fp] = stackAddress + stackSize;
+    if (header.bssAddress != 0)
+        for (uint64_t offset = 0; offset < header.bssSize; offset += 4)
+            bus->write32(header.bssAddress + uint32_t(offset), 0);
+    r[gp] = header.gp;
+    if (header.stackAddress != 0)
+        r[sp] = r[fp] = header.stackAddress + header.stackSize;
     r[a0] = r[a1];
     r[a1] = r[a2];
-    transferTo(cpu, entry);
+    transferTo(cpu, header.entry);
 }
 
 void Bios::loadExec(CPU& cpu)
 {
     uint32_t* r = cpu.regs;
     std::vector<uint8_t> bytes;
-    if (!disc->readFile(readString(r[a0], 1024), bytes) || bytes.size() < exeHeaderSize ||
-        std::memcmp(bytes.data(), "PS-X EXE", 8) != 0) {
+    ExeHeader header;
+    if (!disc->readFile(readString(r[a0], 1024), bytes) || !readExeHeader(bytes, header) ||
+        !header.textFits(bytes.size())) {
         r[v0] = 0;
         return;
     }
-    const uint32_t entry = le32(&bytes[0x10]);
-    const uint32_t gpValue = le32(&bytes[0x14]);
-    const uint32_t textAddress = le32(&bytes[0x18]);
-    const uint32_t textSize = le32(&bytes[0x1C]);
-    const uint32_t stackAddress = le32(&bytes[0x30]);
-    // In 64 bits: a text size near 4 GiB must not wrap past the test.
-    if (uint64_t(exeHeaderSize) + textSize > bytes.size()) {
-        r[v0] = 0;
-        return;
-    }
-    writeBytes(textAddress, bytes.data() + exeHeaderSize, textSize);
-    const uint32_t stackTop = r[a1] != 0 ? r[a1] + r[a2] : stackAddress;
-    r[gp] = gpValue;
+    writeBytes(header.textAddress, bytes.data() + ExeHeader::size, header.textSize);
+    const uint32_t stackTop = r[a1] != 0 ? r[a1] + r[a2] : header.stackAddress;
+    r[gp] = header.gp;
     if (stackTop != 0)
         r[sp] = r[fp] = stackTop;
-    transferTo(cpu, entry);
+    transferTo(cpu, header.entry);
 }
 
 } // namespace qv

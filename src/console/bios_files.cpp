@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "console/bus.h"
 #include "console/disc.h"
 #include "console/writer_mark.h"
 #include "cpu/cpu.h"
+#include "cpu/registers.h"
 
 namespace qv {
 

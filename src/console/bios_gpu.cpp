@@ -1,19 +1,13 @@
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "console/bus.h"
 #include "console/gpu.h"
+#include "console/gpu_linked_list.h"
 #include "cpu/cpu.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
 using namespace reg;
-
-namespace {
-
-constexpr uint32_t linkedListLimit = 131072;
-constexpr uint32_t endOfList = 1u << 23;
-
-} // namespace
 
 // A GP0 word read from guest memory, sent with its word tag and where it was read.
 void Bios::sendGp0(uint32_t address)
@@ -21,21 +15,6 @@ void Bios::sendGp0(uint32_t address)
     uint32_t index = 0;
     const uint32_t tag = bus->wordTagMap && busWordIndex(address, index) ? bus->wordTagMap[index] : 0;
     gpu->writeGp0(bus->read32(address), tag, address);
-}
-
-void Bios::sendLinkedList(uint32_t first)
-{
-    uint32_t packet = first;
-    for (uint32_t n = 0; n < linkedListLimit; ++n) {
-        const uint32_t header = bus->read32(packet & 0x1FFFFC);
-        const uint32_t count = header >> 24;
-        for (uint32_t i = 1; i <= count; ++i)
-            sendGp0((packet + 4 * i) & 0x1FFFFC);
-        const uint32_t next = header & 0xFFFFFF;
-        if ((header & endOfList) || next == (packet & 0xFFFFFF))
-            return;
-        packet = next;
-    }
 }
 
 bool Bios::serveGpu(CPU& cpu, uint32_t key)
@@ -68,7 +47,7 @@ bool Bios::serveGpu(CPU& cpu, uint32_t key)
         for (uint32_t i = 0; i < r[a1]; ++i)
             sendGp0(r[a0] + 4 * i);
         return true;
-    case 0xA04B: sendLinkedList(r[a0]); return true;
+    case 0xA04B: sendGpuLinkedList(*bus, *gpu, r[a0]); return true;
     case 0xA04D: r[v0] = gpu->readStatus(); return true;
     default: return false;
     }

@@ -1,9 +1,10 @@
 #include <algorithm>
 
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "console/bus.h"
 #include "cpu/cpu.h"
+#include "cpu/instruction_math.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -82,8 +83,8 @@ void Bios::returnFromException(CPU& cpu)
     std::copy(std::begin(saved.regs), std::end(saved.regs), cpu.regs);
     cpu.hi = saved.hi;
     cpu.lo = saved.lo;
-    cpu.cop0[CPU::status] = saved.sr;
-    cpu.cop0[CPU::cause] = saved.cause;
+    cpu.cop0[cop0::status] = saved.sr;
+    cpu.cop0[cop0::cause] = saved.cause;
     cpu.pc = saved.at.pc;
     cpu.nextPc = saved.at.nextPc;
     cpu.inDelaySlot = saved.at.inDelaySlot;
@@ -129,15 +130,14 @@ bool Bios::enterInterrupt(CPU& cpu)
     const uint32_t pc = cpu.pc;
     if (!takeInterrupt(cpu, {pc, cpu.nextPc, cpu.inDelaySlot, cpu.branchTaken}))
         return false;
-    uint32_t& sr = cpu.cop0[CPU::status];
-    sr = (sr & ~0x3Fu) | ((sr << 2) & 0x3F);
-    cpu.cop0[CPU::epc] = pc;
+    cpu.cop0[cop0::status] = exceptionEntryStatus(cpu.cop0[cop0::status]);
+    cpu.cop0[cop0::epc] = pc;
     return true;
 }
 
 bool Bios::enterInterruptAtEpc(CPU& cpu)
 {
-    const uint32_t epc = cpu.cop0[CPU::epc];
+    const uint32_t epc = cpu.cop0[cop0::epc];
     return takeInterrupt(cpu, {epc, epc + 4, false, false});
 }
 
@@ -154,8 +154,8 @@ bool Bios::takeInterrupt(CPU& cpu, const ResumePoint& at)
     std::copy(std::begin(cpu.regs), std::end(cpu.regs), saved.regs);
     saved.hi = cpu.hi;
     saved.lo = cpu.lo;
-    saved.sr = cpu.cop0[CPU::status];
-    saved.cause = cpu.cop0[CPU::cause];
+    saved.sr = cpu.cop0[cop0::status];
+    saved.cause = cpu.cop0[cop0::cause];
     saved.at = at;
     lastEntry = at;
     exceptionActive = true;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bios_regs.h"
 #include "console/bus.h"
 #include "cpu/cpu.h"
+#include "cpu/registers.h"
 
 namespace qv {
 

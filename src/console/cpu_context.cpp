@@ -3,6 +3,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "cpu/registers.h"
+
 namespace qv::rec {
 
 static_assert(std::is_trivially_copyable_v<CpuContext>);
@@ -10,8 +12,8 @@ static_assert(std::is_trivially_copyable_v<CpuContext>);
 void initCpuContext(CpuContext& ctx)
 {
     std::memset(&ctx, 0, sizeof ctx);
-    ctx.cop0[cop0Status] = 0x10900000;
-    ctx.cop0[cop0PrId] = 2;
+    ctx.cop0[cop0::status] = statusAtReset;
+    ctx.cop0[cop0::processorId] = processorRevision;
 }
 
 } // namespace qv::rec

@@ -46,14 +46,7 @@ struct CpuContext {
     uint32_t jumpRingCount;
 };
 
-// Guest register numbers the runtime uses.
-enum : uint32_t { regV0 = 2, regA0 = 4, regT1 = 9, regT2 = 10, regGp = 28, regSp = 29, regFp = 30, regRa = 31 };
-// COP0 register numbers.
-enum : uint32_t { cop0Status = 12, cop0PrId = 15 };
-// Status bit 16: the cache is isolated and every store does nothing.
-constexpr uint32_t statusIsolateCache = 0x10000;
-
-// Every field zero, then status 0x10900000 and PRId 2.
+// Every field zero, then status and PRId as the CPU has them at reset.
 void initCpuContext(CpuContext& ctx);
 
 } // namespace qv::rec

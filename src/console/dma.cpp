@@ -5,6 +5,7 @@
 #include "console/bus.h"
 #include "console/cdrom.h"
 #include "console/gpu.h"
+#include "console/gpu_linked_list.h"
 #include "console/mdec.h"
 #include "console/spu.h"
 #include "console/writer_mark.h"
@@ -19,7 +20,6 @@ constexpr uint32_t startBit = 1u << 24;
 constexpr uint32_t triggerBit = 1u << 28;
 constexpr uint32_t dicrWritable = 0x00FF803F;
 constexpr uint32_t dicrFlags = 0x7F000000;
-constexpr uint32_t maxListNodes = 0x20000;
 
 uint32_t syncMode(uint32_t chcr)
 {
@@ -202,25 +202,10 @@ void Dma::runChannel(uint32_t channel)
 uint32_t Dma::runGpuChannel()
 {
     Registers& r = channels[gpu];
+    if (syncMode(r.chcr) == 2)
+        return sendGpuLinkedList(*bus, *gpuUnit, r.madr);
     const uint32_t* tags = bus->wordTagMap;
-    uint32_t moved = 0;
-    if (syncMode(r.chcr) == 2) {
-        uint32_t address = r.madr & addressMask;
-        for (uint32_t node = 0; node < maxListNodes; ++node) {
-            const uint32_t header = bus->read32(address);
-            for (uint32_t j = 1; j <= header >> 24; ++j) {
-                const uint32_t at = (address + 4 * j) & addressMask;
-                gpuUnit->writeGp0(bus->read32(at), tags ? tags[at >> 2] : 0, at);
-                ++moved;
-            }
-            const uint32_t next = header & 0xFFFFFF;
-            if ((header & 0x800000) || next == address)
-                break;
-            address = header & addressMask;
-        }
-        return moved;
-    }
-    moved = blockWords(gpu);
+    const uint32_t moved = blockWords(gpu);
     uint32_t address = r.madr & addressMask;
     const uint32_t step = stepOf(r.chcr);
     const bool fromRam = r.chcr & 1;

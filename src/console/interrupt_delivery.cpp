@@ -5,6 +5,7 @@
 #include "console/cpu_context.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -20,7 +21,7 @@ void contextToCpu(const rec::CpuContext& ctx, CPU& cpu)
     std::copy(std::begin(ctx.r), std::end(ctx.r), cpu.regs);
     cpu.hi = ctx.hi;
     cpu.lo = ctx.lo;
-    cpu.cop0[CPU::status] = ctx.cop0[rec::cop0Status];
+    cpu.cop0[cop0::status] = ctx.cop0[cop0::status];
 }
 
 void cpuToContext(const CPU& cpu, rec::CpuContext& ctx)
@@ -28,14 +29,14 @@ void cpuToContext(const CPU& cpu, rec::CpuContext& ctx)
     std::copy(std::begin(cpu.regs), std::end(cpu.regs), ctx.r);
     ctx.hi = cpu.hi;
     ctx.lo = cpu.lo;
-    ctx.cop0[rec::cop0Status] = cpu.cop0[CPU::status];
+    ctx.cop0[cop0::status] = cpu.cop0[cop0::status];
 }
 
 // The context's registers as they were before a delivery, put back however the
 // handler ends.
 class SavedGuest {
 public:
-    explicit SavedGuest(rec::CpuContext& ctx) : ctx(ctx), hi(ctx.hi), lo(ctx.lo), status(ctx.cop0[rec::cop0Status])
+    explicit SavedGuest(rec::CpuContext& ctx) : ctx(ctx), hi(ctx.hi), lo(ctx.lo), status(ctx.cop0[cop0::status])
     {
         std::copy(std::begin(ctx.r), std::end(ctx.r), regs);
     }
@@ -45,7 +46,7 @@ public:
         std::copy(std::begin(regs), std::end(regs), ctx.r);
         ctx.hi = hi;
         ctx.lo = lo;
-        ctx.cop0[rec::cop0Status] = status;
+        ctx.cop0[cop0::status] = status;
     }
     SavedGuest(const SavedGuest&) = delete;
     SavedGuest& operator=(const SavedGuest&) = delete;
@@ -105,7 +106,7 @@ bool biosHook(rec::CpuContext& ctx, uint32_t vector)
         return false;
     CPU& cpu = system->cpu;
     Bios& bios = system->bios;
-    const uint32_t function = ctx.r[rec::regT1];
+    const uint32_t function = ctx.r[reg::t1];
     auto serve = [&] {
         contextToCpu(ctx, cpu);
         cpu.jumpRequested = cpu.interruptRequested = false;

@@ -4,6 +4,7 @@
 #include "console/cpu_context.h"
 #include "console/gte.h"
 #include "cpu/cpu.h"
+#include "cpu/instruction_math.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv::rec {
@@ -17,7 +18,7 @@ SceneCapture* captureOf(const CpuContext& ctx)
 
 bool isolated(const CpuContext& ctx)
 {
-    return ctx.cop0[cop0Status] & statusIsolateCache;
+    return qv::storesIsolated(ctx.cop0[cop0::status]);
 }
 
 // After a word store that reached the bus: its tag and its writer.

@@ -12,6 +12,7 @@
 #include "console/lifted_capture.h"
 #include "console/lifted_runtime.h"
 #include "cpu/instruction_math.h"
+#include "cpu/registers.h"
 
 namespace qv::rec {
 
@@ -20,7 +21,7 @@ inline void watchStack(CpuContext& ctx, uint32_t pc)
 {
     if (ctx.stackWatchHigh == 0 || ctx.stackBreachPc != 0)
         return;
-    const uint32_t sp = ctx.r[regSp];
+    const uint32_t sp = ctx.r[reg::sp];
     if ((sp & 0x1FFFFFFF) - Bus::scratchpadBase <= 0x3FF)
         return;
     const uint32_t offset = sp & 0x1FFFFF;
@@ -78,10 +79,9 @@ inline uint32_t loadWord(CpuContext& ctx, uint32_t address)
     return ctx.bus->read32(address);
 }
 
-// With the cache isolated (status bit 16) a store does nothing at all.
 inline bool storesIsolated(const CpuContext& ctx)
 {
-    return ctx.cop0[cop0Status] & statusIsolateCache;
+    return qv::storesIsolated(ctx.cop0[cop0::status]);
 }
 inline void storeByte(CpuContext& ctx, uint32_t address, uint32_t value)
 {
@@ -192,27 +192,31 @@ inline void storeRight(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t 
 }
 inline void returnFromExceptionMode(CpuContext& ctx)
 {
-    ctx.cop0[cop0Status] = returnFromExceptionStatus(ctx.cop0[cop0Status]);
+    ctx.cop0[cop0::status] = returnFromExceptionStatus(ctx.cop0[cop0::status]);
+}
+inline void writeCause(CpuContext& ctx, uint32_t value)
+{
+    ctx.cop0[cop0::cause] = causeAfterWrite(ctx.cop0[cop0::cause], value);
 }
 
 // A GTE command and a control-register write first record where the guest was (the
 // instruction's address and r31), as the interpreter does.
 inline uint32_t gteCommand(CpuContext& ctx, uint32_t pc, uint32_t word)
 {
-    ctx.gte->commandSite = {pc, ctx.r[regRa]};
+    ctx.gte->commandSite = {pc, ctx.r[reg::ra]};
     return ctx.gte->execute(word);
 }
 inline void gteWriteControl(CpuContext& ctx, uint32_t pc, uint32_t n, uint32_t value)
 {
-    ctx.gte->controlWriteSite = {pc, ctx.r[regRa]};
+    ctx.gte->controlWriteSite = {pc, ctx.r[reg::ra]};
     ctx.gte->writeControl(n, value);
 }
 
 // A call of a BIOS stub (t2 = vector, t1 = function, jump to the vector), done inline.
 inline void callBiosStub(CpuContext& ctx, uint32_t stubAddress, uint32_t vector, uint32_t function)
 {
-    ctx.r[regT2] = vector;
-    ctx.r[regT1] = function;
+    ctx.r[reg::t2] = vector;
+    ctx.r[reg::t1] = function;
     ctx.cycles += 3;
     ctx.instructions += 3;
     ctx.pc = stubAddress;
@@ -220,17 +224,12 @@ inline void callBiosStub(CpuContext& ctx, uint32_t stubAddress, uint32_t vector,
 }
 
 // The title's critical-section SYSCALL stubs, done on the status copy without an
-// exception: a0 = 1 enters (v0 = whether interrupts were on), a0 = 2 leaves.
+// exception; any other SYSCALL does nothing.
 inline void criticalSection(CpuContext& ctx)
 {
-    constexpr uint32_t interruptsOn = 0x401;
-    uint32_t& status = ctx.cop0[cop0Status];
-    if (ctx.r[regA0] == 1) {
-        ctx.r[regV0] = (status & interruptsOn) == interruptsOn ? 1 : 0;
-        status &= ~interruptsOn;
-    } else if (ctx.r[regA0] == 2) {
-        status |= interruptsOn;
-    }
+    const CriticalSectionCall call = criticalSectionCall(ctx.r[reg::a0], ctx.cop0[cop0::status]);
+    if (call.setsV0)
+        ctx.r[reg::v0] = call.v0;
 }
 
 } // namespace qv::rec

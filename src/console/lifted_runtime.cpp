@@ -110,7 +110,7 @@ void dispatchIndirect(CpuContext& ctx, uint32_t target, uint32_t source)
     const uint32_t slot = ctx.jumpRingCount & (CpuContext::ringSize - 1);
     ctx.jumpRingTargets[slot] = target;
     ctx.jumpRingSources[slot] = source;
-    ctx.jumpRingSp[slot] = ctx.r[regSp];
+    ctx.jumpRingSp[slot] = ctx.r[reg::sp];
     ++ctx.jumpRingCount;
     if (jumpHook)
         jumpHook(ctx, target, source);

@@ -1,5 +1,8 @@
 #include "console/system.h"
 
+#include <array>
+#include <iterator>
+
 #include "render/capture/scene_capture.h"
 
 namespace qv {
@@ -8,16 +11,76 @@ namespace {
 
 System* running = nullptr;
 
-bool inRange(uint32_t address, uint32_t first, uint32_t last)
-{
-    return address >= first && address <= last;
-}
+enum class IoDevice : uint8_t {
+    memoryControl,
+    serial,
+    interruptStatus,
+    interruptMask,
+    dma,
+    timers,
+    cdrom,
+    gpuData,
+    gpuStatus,
+    mdecData,
+    mdecStatus,
+    spu,
+    none,
+};
 
-// 8- and 16-bit accesses to these registers are widened to their whole word.
-bool widened(uint32_t address)
+} // namespace
+
+// One range of the device window. A range of one address answers only accesses at that
+// address; 8- and 16-bit accesses inside the word of a widened range are made to the
+// whole word.
+struct IoRange {
+    uint32_t first;
+    uint32_t last;
+    IoDevice device;
+    bool widened;
+};
+
+namespace {
+
+constexpr IoRange ioRanges[] = {
+    {0x1F801000, 0x1F80103F, IoDevice::memoryControl, false},
+    {0x1F801040, 0x1F80105F, IoDevice::serial, false},
+    {0x1F801070, 0x1F801070, IoDevice::interruptStatus, true},
+    {0x1F801074, 0x1F801074, IoDevice::interruptMask, true},
+    {0x1F801080, 0x1F8010FF, IoDevice::dma, true},
+    {0x1F801100, 0x1F80112F, IoDevice::timers, true},
+    {0x1F801800, 0x1F801803, IoDevice::cdrom, false},
+    {0x1F801810, 0x1F801810, IoDevice::gpuData, true},
+    {0x1F801814, 0x1F801814, IoDevice::gpuStatus, true},
+    {0x1F801820, 0x1F801820, IoDevice::mdecData, true},
+    {0x1F801824, 0x1F801824, IoDevice::mdecStatus, true},
+    {0x1F801C00, 0x1F801FFF, IoDevice::spu, false},
+};
+constexpr IoRange unmapped = {0, 0xFFFFFFFF, IoDevice::none, false};
+
+constexpr uint32_t windowFirst = 0x1F801000;
+constexpr uint32_t windowWords = 0x400;
+constexpr uint8_t noRange = uint8_t(std::size(ioRanges));
+
+// The range of each word of the window, so that an access finds its device in one step.
+constexpr std::array<uint8_t, windowWords> rangeOfWord = [] {
+    std::array<uint8_t, windowWords> words{};
+    words.fill(noRange);
+    for (uint8_t i = 0; i < noRange; ++i)
+        for (uint32_t address = ioRanges[i].first; address <= ioRanges[i].last; address += 4)
+            words[(address - windowFirst) >> 2] = i;
+    return words;
+}();
+
+// Every range starts on a word and ends on a word's last byte or at its one address.
+const IoRange& ioRangeOf(uint32_t address)
 {
-    return inRange(address, 0x1F801070, 0x1F801077) || inRange(address, 0x1F801080, 0x1F80112F) ||
-           inRange(address, 0x1F801810, 0x1F801817) || inRange(address, 0x1F801820, 0x1F801827);
+    const uint32_t offset = address - windowFirst;
+    if (offset < windowWords * 4) {
+        const uint8_t index = rangeOfWord[offset >> 2];
+        if (index != noRange && address <= ioRanges[index].last)
+            return ioRanges[index];
+    }
+    return unmapped;
 }
 
 constexpr uint32_t vblankEventClass = 0xF2000003;
@@ -76,114 +139,97 @@ void System::detachCapture()
     bus.writerMap = nullptr;
 }
 
+// A narrow access goes by the range of its word: no range starts inside a word, and a
+// range of one address is widened.
 uint32_t System::readNarrowable(uint32_t address, uint32_t size)
 {
-    if (size < 4 && widened(address)) {
-        const uint32_t word = address & ~3u;
-        ++narrowAccesses[word];
-        return readIo(word, 4) >> (8 * (address & 3));
-    }
-    return readIo(address, size);
+    if (size == 4)
+        return readIo(address, size);
+    const uint32_t word = address & ~3u;
+    const IoRange& range = ioRangeOf(word);
+    if (!range.widened)
+        return readRange(range, address, size);
+    ++narrowAccesses[word];
+    return readRange(range, word, 4) >> (8 * (address & 3));
 }
 
 void System::writeNarrowable(uint32_t address, uint32_t value, uint32_t size)
 {
-    if (size < 4 && widened(address)) {
-        const uint32_t word = address & ~3u;
-        ++narrowAccesses[word];
-        const uint32_t mask = size == 1 ? 0xFF : 0xFFFF;
-        writeIo(word, (value & mask) << (8 * (address & 3)), 4);
+    if (size == 4) {
+        writeIo(address, value, size);
         return;
     }
-    writeIo(address, value, size);
+    const uint32_t word = address & ~3u;
+    const IoRange& range = ioRangeOf(word);
+    if (!range.widened) {
+        writeRange(range, address, value, size);
+        return;
+    }
+    ++narrowAccesses[word];
+    const uint32_t mask = size == 1 ? 0xFF : 0xFFFF;
+    writeRange(range, word, (value & mask) << (8 * (address & 3)), 4);
 }
 
-void System::countSerial(uint32_t address)
+void System::countSerial(uint32_t offset)
 {
     ++serialAccesses;
-    ++serialRegisterAccesses[(address - 0x1F801040) >> 1];
+    ++serialRegisterAccesses[offset >> 1];
 }
 
 uint32_t System::readIo(uint32_t address, uint32_t size)
 {
-    if (inRange(address, 0x1F801000, 0x1F80103F))
-        return 0;
-    if (inRange(address, 0x1F801040, 0x1F80105F)) {
-        countSerial(address);
-        return pad.readRegister(address - 0x1F801040);
-    }
-    if (address == 0x1F801070)
-        return interruptStatus;
-    if (address == 0x1F801074)
-        return interruptMask;
-    if (inRange(address, 0x1F801080, 0x1F8010FF))
-        return dma.readRegister(address);
-    if (inRange(address, 0x1F801100, 0x1F80112F))
-        return timers.readRegister(address - 0x1F801100);
-    if (inRange(address, 0x1F801800, 0x1F801803))
-        return cdrom.readRegister(address & 3);
-    if (address == 0x1F801810)
-        return gpu.readData();
-    if (address == 0x1F801814)
-        return gpu.readStatus();
-    if (address == 0x1F801820)
-        return mdec.readData();
-    if (address == 0x1F801824)
-        return mdec.readStatus();
-    if (inRange(address, 0x1F801C00, 0x1F801FFF))
-        return readSpu(address - 0x1F801C00, size);
-    ++strayReads[address];
-    return 0;
+    return readRange(ioRangeOf(address), address, size);
 }
 
 void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 {
-    if (inRange(address, 0x1F801000, 0x1F80103F))
-        return;
-    if (inRange(address, 0x1F801040, 0x1F80105F)) {
-        countSerial(address);
-        pad.writeRegister(address - 0x1F801040, value);
-        return;
+    writeRange(ioRangeOf(address), address, value, size);
+}
+
+uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
+{
+    const uint32_t offset = address - range.first;
+    switch (range.device) {
+    case IoDevice::memoryControl: return 0;
+    case IoDevice::serial:
+        countSerial(offset);
+        return pad.readRegister(offset);
+    case IoDevice::interruptStatus: return interruptStatus;
+    case IoDevice::interruptMask: return interruptMask;
+    case IoDevice::dma: return dma.readRegister(address);
+    case IoDevice::timers: return timers.readRegister(offset);
+    case IoDevice::cdrom: return cdrom.readRegister(offset);
+    case IoDevice::gpuData: return gpu.readData();
+    case IoDevice::gpuStatus: return gpu.readStatus();
+    case IoDevice::mdecData: return mdec.readData();
+    case IoDevice::mdecStatus: return mdec.readStatus();
+    case IoDevice::spu: return readSpu(offset, size);
+    case IoDevice::none: break;
     }
-    if (address == 0x1F801070) {
-        interruptStatus &= uint16_t(value);
+    ++strayReads[address];
+    return 0;
+}
+
+void System::writeRange(const IoRange& range, uint32_t address, uint32_t value, uint32_t size)
+{
+    const uint32_t offset = address - range.first;
+    switch (range.device) {
+    case IoDevice::memoryControl: return;
+    case IoDevice::serial:
+        countSerial(offset);
+        pad.writeRegister(offset, value);
         return;
-    }
-    if (address == 0x1F801074) {
-        interruptMask = uint16_t(value);
-        return;
-    }
-    if (inRange(address, 0x1F801080, 0x1F8010FF)) {
-        dma.writeRegister(address, value);
-        return;
-    }
-    if (inRange(address, 0x1F801100, 0x1F80112F)) {
-        timers.writeRegister(address - 0x1F801100, value);
-        return;
-    }
-    if (inRange(address, 0x1F801800, 0x1F801803)) {
-        cdrom.writeRegister(address & 3, uint8_t(value));
-        return;
-    }
-    switch (address) {
-    case 0x1F801810:
-        gpu.writeGp0(value, 0, 0);
-        return;
-    case 0x1F801814:
-        gpu.writeGp1(value);
-        return;
-    case 0x1F801820:
-        mdec.writeCommand(value);
-        return;
-    case 0x1F801824:
-        mdec.writeControl(value);
-        return;
-    default:
-        break;
-    }
-    if (inRange(address, 0x1F801C00, 0x1F801FFF)) {
-        writeSpu(address - 0x1F801C00, value, size);
-        return;
+    case IoDevice::interruptStatus: interruptStatus &= uint16_t(value); return;
+    case IoDevice::interruptMask: interruptMask = uint16_t(value); return;
+    case IoDevice::dma: dma.writeRegister(address, value); return;
+    case IoDevice::timers: timers.writeRegister(offset, value); return;
+    case IoDevice::cdrom: cdrom.writeRegister(offset, uint8_t(value)); return;
+    case IoDevice::gpuData: gpu.writeGp0(value, 0, 0); return;
+    case IoDevice::gpuStatus: gpu.writeGp1(value); return;
+    case IoDevice::mdecData: mdec.writeCommand(value); return;
+    case IoDevice::mdecStatus: mdec.writeControl(value); return;
+    case IoDevice::spu: writeSpu(offset, value, size); return;
+    case IoDevice::none: break;
     }
     ++strayWrites[address];
 }

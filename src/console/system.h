@@ -26,6 +26,8 @@ namespace qv {
 // the interrupt controller, advances the devices by the cycles the title has run and
 // performs the vertical blank.
 class SceneCapture;
+// One range of the device window (system.cpp).
+struct IoRange;
 
 class System {
 public:
@@ -110,7 +112,11 @@ public:
 private:
     uint32_t readNarrowable(uint32_t address, uint32_t size);
     void writeNarrowable(uint32_t address, uint32_t value, uint32_t size);
-    void countSerial(uint32_t address);
+    // The dispatch of an access whose range of the device window is known.
+    uint32_t readRange(const IoRange& range, uint32_t address, uint32_t size);
+    void writeRange(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);
+    // offset: from the first serial register.
+    void countSerial(uint32_t offset);
     uint32_t readSpu(uint32_t offset, uint32_t size);
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
 };

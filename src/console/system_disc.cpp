@@ -1,8 +1,7 @@
 // Putting a disc into the console and its program into memory.
 #include <cstdio>
-#include <cstring>
 
-#include "base/bytes.h"
+#include "console/exe_header.h"
 #include "console/system.h"
 #include "console/system_cnf.h"
 
@@ -10,7 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t exeHeaderSize = 2048;
 constexpr uint32_t defaultStack = 0x801FFF00;
 
 } // namespace
@@ -64,20 +62,21 @@ bool System::bootDisc(std::string& reason)
 
 bool System::loadExe(const std::vector<uint8_t>& bytes, std::string& reason)
 {
-    if (bytes.size() < exeHeaderSize || std::memcmp(bytes.data(), "PS-X EXE", 8) != 0) {
+    ExeHeader header;
+    if (!readExeHeader(bytes, header)) {
         reason = bootPath + " is not a PS-X EXE";
         return false;
     }
-    exe.entry = le32(&bytes[16]);
-    exe.gp = le32(&bytes[20]);
-    exe.textAddress = le32(&bytes[24]);
-    exe.textSize = le32(&bytes[28]);
-    exe.stackAddress = le32(&bytes[48]);
-    if (bytes.size() < uint64_t(exeHeaderSize) + exe.textSize) {
+    exe.entry = header.entry;
+    exe.gp = header.gp;
+    exe.textAddress = header.textAddress;
+    exe.textSize = header.textSize;
+    exe.stackAddress = header.stackAddress;
+    if (!header.textFits(bytes.size())) {
         reason = "truncated text segment";
         return false;
     }
-    if (!bus.copyIn(exe.textAddress, bytes.data() + exeHeaderSize, exe.textSize)) {
+    if (!bus.copyIn(exe.textAddress, bytes.data() + ExeHeader::size, exe.textSize)) {
         char where[64];
         std::snprintf(where, sizeof where, "%u bytes at 0x%08X", exe.textSize, exe.textAddress);
         reason = "the text of " + bootPath + " (" + where + ") does not fit in RAM";

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "cpu/instruction_math.h"
+#include "cpu/registers.h"
+
 namespace qv {
 
 namespace {
-
-constexpr uint32_t resetStatus = 0x10900000;
-constexpr uint32_t bootVectorBit = 1u << 22;
-constexpr uint32_t branchDelayBit = 1u << 31;
 
 const char* exceptionName(uint32_t code)
 {
@@ -28,25 +27,25 @@ const char* exceptionName(uint32_t code)
 
 CPU::CPU(Bus& bus) : bus(&bus)
 {
-    cop0[status] = resetStatus;
-    cop0[processorId] = 2;
+    cop0[cop0::status] = statusAtReset;
+    cop0[cop0::processorId] = processorRevision;
 }
 
 void CPU::raiseException(uint32_t code, bool delaySlot)
 {
-    uint32_t& sr = cop0[status];
-    sr = (sr & ~0x3Fu) | ((sr << 2) & 0x3F);
-    uint32_t& c = cop0[cause];
-    c = (c & ~0x7Cu) | ((code & 31) << 2);
+    uint32_t& sr = cop0[cop0::status];
+    sr = exceptionEntryStatus(sr);
+    uint32_t& c = cop0[cop0::cause];
+    c = (c & ~causeCodeMask) | ((code & 31) << 2);
     if (delaySlot || inDelaySlot) {
-        cop0[epc] = currentPc - 4;
-        c |= branchDelayBit;
+        cop0[cop0::epc] = currentPc - 4;
+        c |= causeBranchDelay;
     } else {
-        cop0[epc] = currentPc;
-        c &= ~branchDelayBit;
+        cop0[cop0::epc] = currentPc;
+        c &= ~causeBranchDelay;
     }
     branchTaken = false;
-    const uint32_t vector = (sr & bootVectorBit) ? 0xBFC00180 : 0x80000080;
+    const uint32_t vector = (sr & statusBootVectors) ? 0xBFC00180 : 0x80000080;
     const bool error = code != interrupt && code != syscallException && code != breakException;
     if (error && exceptionHookSwitch && exceptionHook && exceptionHook(*this))
         return;
@@ -56,7 +55,7 @@ void CPU::raiseException(uint32_t code, bool delaySlot)
         halted = true;
         char text[160];
         std::snprintf(text, sizeof text, "%s at pc 0x%08X (bad address 0x%08X)", exceptionName(code),
-                      unsigned(cop0[epc]), unsigned(cop0[badVaddr]));
+                      unsigned(cop0[cop0::epc]), unsigned(cop0[cop0::badVaddr]));
         errorText = text;
     }
 }
@@ -74,11 +73,11 @@ void CPU::reset(uint32_t entry, uint32_t sp, uint32_t gp)
     nextPc = entry + 4;
     hi = lo = 0;
     if (sp != 0)
-        regs[29] = regs[30] = sp;
+        regs[reg::sp] = regs[reg::fp] = sp;
     if (gp != 0)
-        regs[28] = gp;
-    cop0[status] = resetStatus;
-    cop0[processorId] = 2;
+        regs[reg::gp] = gp;
+    cop0[cop0::status] = statusAtReset;
+    cop0[cop0::processorId] = processorRevision;
     pendingLoad = thisLoad = aluResult = {};
     branchTaken = inDelaySlot = false;
     instructionsRun = cyclesRun = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/gte.h"
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -20,8 +21,6 @@ public:
         uint32_t value = 0;
         uint32_t tag = 0;
     };
-    // COP0 registers by number.
-    enum Cop0 : uint32_t { badVaddr = 8, status = 12, cause = 13, epc = 14, processorId = 15 };
     // Exception codes as Cause holds them.
     enum Exception : uint32_t {
         interrupt = 0,
@@ -57,6 +56,7 @@ public:
     uint32_t currentPc = 0xBFC00000;
     uint32_t hi = 0;
     uint32_t lo = 0;
+    // By the numbers of cop0:: (cpu/registers.h).
     uint32_t cop0[16] = {};
     Gte gte;
     uint32_t tags[32] = {};

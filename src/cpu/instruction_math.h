@@ -1,9 +1,12 @@
 #pragma once
 
-// The results of the instructions that take more than an expression, as the console's
-// CPU gives them; the interpreter and lifted code share them.
+// The results of the instructions that take more than an expression, and the rules of the
+// status and cause registers, as the console's CPU gives them; the interpreter, lifted code
+// and the BIOS services share them.
 
 #include <cstdint>
+
+#include "cpu/registers.h"
 
 namespace qv {
 
@@ -88,6 +91,54 @@ inline uint32_t storeRight(uint32_t value, uint32_t memory, uint32_t shift)
 inline uint32_t returnFromExceptionStatus(uint32_t status)
 {
     return (status & ~0xFu) | ((status >> 2) & 0xF);
+}
+
+// Taking an exception: the mode stack pushed by one level, leaving interrupts off in
+// kernel mode.
+inline uint32_t exceptionEntryStatus(uint32_t status)
+{
+    return (status & ~statusModeStack) | ((status << 2) & statusModeStack);
+}
+
+// MTC0 to Cause: only the software interrupt bits take the written value.
+inline uint32_t causeAfterWrite(uint32_t cause, uint32_t value)
+{
+    return (cause & ~causeSoftwareInterrupts) | (value & causeSoftwareInterrupts);
+}
+
+// An interrupt from the console's controller reaches the CPU only with IEc and IM2 set.
+inline bool interruptsEnabled(uint32_t status)
+{
+    return (status & statusInterruptsOn) == statusInterruptsOn;
+}
+
+// With the cache isolated every store does nothing at all.
+inline bool storesIsolated(uint32_t status)
+{
+    return status & statusIsolateCache;
+}
+
+// What SYSCALL does when a0 names one of the kernel's critical-section calls, which the
+// CPU does itself, with no exception: a0 = 1 (enter) turns interrupts off and answers in
+// v0 whether they were on; a0 = 2 (leave) turns them on. Any other a0 is not served.
+struct CriticalSectionCall {
+    bool served;
+    bool setsV0;
+    uint32_t v0;
+};
+
+inline CriticalSectionCall criticalSectionCall(uint32_t a0, uint32_t& status)
+{
+    if (a0 == 1) {
+        const bool wereOn = interruptsEnabled(status);
+        status &= ~statusInterruptsOn;
+        return {true, true, wereOn ? 1u : 0u};
+    }
+    if (a0 == 2) {
+        status |= statusInterruptsOn;
+        return {true, false, 0};
+    }
+    return {false, false, 0};
 }
 
 } // namespace qv

@@ -3,14 +3,12 @@
 #include "cpu/cpu.h"
 #include "cpu/instruction_math.h"
 #include "cpu/operand_sites.h"
+#include "cpu/registers.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv {
 
 namespace {
-
-constexpr uint32_t isolateCacheBit = 1u << 16;
-constexpr uint32_t criticalSectionBits = 0x401;
 
 void write(CPU& cpu, uint32_t reg, uint32_t value, uint32_t tag = 0)
 {
@@ -41,13 +39,13 @@ bool subOverflows(uint32_t a, uint32_t b, uint32_t difference)
 // An address error: BadVaddr names the address, then the exception is taken.
 void addressError(CPU& cpu, uint32_t address, uint32_t code)
 {
-    cpu.cop0[CPU::badVaddr] = address;
+    cpu.cop0[cop0::badVaddr] = address;
     cpu.raiseException(code, false);
 }
 
 bool storesIsolated(const CPU& cpu)
 {
-    return cpu.cop0[CPU::status] & isolateCacheBit;
+    return qv::storesIsolated(cpu.cop0[cop0::status]);
 }
 
 // After a store that reached the bus: the word's tag (a word store's register tag, 0
@@ -104,21 +102,15 @@ void setHiLo(CPU& cpu, HiLo result)
     cpu.lo = result.lo;
 }
 
-// SYSCALL with a0 1 and 2 is the kernel's critical-section pair, done in the CPU.
+// SYSCALL: the kernel's critical-section pair is done in the CPU; anything else is an
+// exception.
 void systemCall(CPU& cpu)
 {
-    uint32_t& sr = cpu.cop0[CPU::status];
-    switch (cpu.regs[4]) {
-    case 1:
-        write(cpu, 2, (sr & criticalSectionBits) == criticalSectionBits);
-        sr &= ~criticalSectionBits;
-        return;
-    case 2:
-        sr |= criticalSectionBits;
-        return;
-    default:
+    const CriticalSectionCall call = criticalSectionCall(cpu.regs[reg::a0], cpu.cop0[cop0::status]);
+    if (!call.served)
         cpu.raiseException(CPU::syscallException, false);
-    }
+    else if (call.setsV0)
+        write(cpu, reg::v0, call.v0);
 }
 
 // 0xA0, 0xB0 or 0xC0 in any segment; the first test throws out nearly every pc cheaply.
@@ -186,13 +178,13 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Bltzal:
     case Mnemonic::Bgezal:
         if (m == Mnemonic::Bltzal || m == Mnemonic::Bgezal)
-            write(*this, 31, nextPc);
+            write(*this, reg::ra, nextPc);
         if ((int32_t(s) < 0) != bool(f.rt() & 1))
             branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::J: branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000)); return;
     case Mnemonic::Jal:
-        write(*this, 31, nextPc);
+        write(*this, reg::ra, nextPc);
         branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000));
         return;
     case Mnemonic::Beq:
@@ -226,12 +218,12 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Lui: write(*this, f.rt(), f.imm() << 16); return;
     case Mnemonic::Mfc0: load(*this, f.rt(), cop0[f.rd() & 15]); return;
     case Mnemonic::Mtc0:
-        if ((f.rd() & 15) == cause)
-            cop0[cause] = (cop0[cause] & ~0x300u) | (t & 0x300);
+        if ((f.rd() & 15) == cop0::cause)
+            cop0[cop0::cause] = causeAfterWrite(cop0[cop0::cause], t);
         else
             cop0[f.rd() & 15] = t;
         return;
-    case Mnemonic::Rfe: cop0[status] = returnFromExceptionStatus(cop0[status]); return;
+    case Mnemonic::Rfe: cop0[cop0::status] = returnFromExceptionStatus(cop0[cop0::status]); return;
     case Mnemonic::Cop1:
     case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
     case Mnemonic::Mfc2:
@@ -245,11 +237,11 @@ void CPU::execute(uint32_t word)
             gte.capture->setGteTag(f.rd(), tags[f.rt()]);
         return;
     case Mnemonic::Ctc2:
-        gte.controlWriteSite = {currentPc, regs[31]};
+        gte.controlWriteSite = {currentPc, regs[reg::ra]};
         gte.writeControl(f.rd(), t);
         return;
     case Mnemonic::Gte:
-        gte.commandSite = {currentPc, regs[31]};
+        gte.commandSite = {currentPc, regs[reg::ra]};
         gte.execute(word);
         return;
     default:
@@ -345,7 +337,7 @@ void CPU::execute(uint32_t word)
 bool CPU::serveBiosCall()
 {
     jumpRequested = interruptRequested = false;
-    if (!biosTrap(*this, Bus::maskAddress(pc), regs[9]))
+    if (!biosTrap(*this, Bus::maskAddress(pc), regs[reg::t1]))
         return false;
     if (pendingLoad.reg) {
         regs[pendingLoad.reg] = pendingLoad.value;
@@ -356,7 +348,7 @@ bool CPU::serveBiosCall()
     if (interruptRequested)
         pc = currentPc;
     else if (!jumpRequested)
-        pc = regs[31];
+        pc = regs[reg::ra];
     if (interruptRequested || !jumpRequested)
         nextPc = pc + 4;
     ++instructionsRun;
@@ -371,7 +363,7 @@ bool CPU::serveBiosCall()
 {
     currentPc = pc;
     if (pc & 3) {
-        cop0[badVaddr] = pc;
+        cop0[cop0::badVaddr] = pc;
         raiseException(loadAddressError, false);
         return;
     }

@@ -4,6 +4,7 @@
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "cpu/registers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,15 @@ void liftedAdd(rec::CpuContext& ctx)
 {
     for (uint32_t r = 8; r < 16; ++r)
         ctx.r[r] = 0xDEAD0000 + r;
-    ctx.r[rec::regSp] -= 32;
-    ctx.r[rec::regV0] = ctx.r[rec::regA0] + ctx.r[rec::regA0 + 1];
+    ctx.r[reg::sp] -= 32;
+    ctx.r[reg::v0] = ctx.r[reg::a0] + ctx.r[reg::a0 + 1];
 }
 
 // Ends as a handler does that returns from the exception.
 void liftedHandler(rec::CpuContext& ctx)
 {
-    ctx.r[rec::regV0] = 0x1234;
-    ctx.r[rec::regA0] = 0;
+    ctx.r[reg::v0] = 0x1234;
+    ctx.r[reg::a0] = 0;
     throw ReturnFromException{};
 }
 

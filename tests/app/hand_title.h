@@ -47,9 +47,9 @@ inline void liftedRecurse(rec::CpuContext& ctx)
 {
     rec::enterLifted(ctx);
     rec::runBlock(ctx, handEntry, 2, 2);
-    ctx.r[rec::regSp] -= 24;
+    ctx.r[reg::sp] -= 24;
     rec::dispatchIndirect(ctx, handEntry, handEntry + 4);
-    ctx.r[rec::regSp] += 24;
+    ctx.r[reg::sp] += 24;
 }
 
 // The executable: its header, then 2048 bytes of `b .` and nop.

@@ -89,7 +89,7 @@ TEST_F(BiosEventsTest, AnInterruptedWaitResumesAsOneWait)
     const uint32_t h = result(0xB0, 0x08, {vblankClass, 2, 0x2000, 0});
     result(0xB0, 0x0C, {h});
     result(0xB0, 0x19, {0x80100000});
-    sys.cpu.cop0[qv::CPU::status] |= 0x401;
+    sys.cpu.cop0[qv::cop0::status] |= 0x401;
     sys.cpu.regs[31] = 0x80010040;
     bool pending = true;
     sys.bios.interruptPending = [&] { return pending; };

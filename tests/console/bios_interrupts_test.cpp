@@ -68,7 +68,7 @@ TEST_F(BiosInterruptsTest, InterruptEntryAndReturn)
     result(0xB0, 0x19, {hookBuffer});
     sys.cpu.pc = 0x80010100;
     sys.cpu.nextPc = 0x80010104;
-    sys.cpu.cop0[qv::CPU::status] = 0x40000401;
+    sys.cpu.cop0[qv::cop0::status] = 0x40000401;
     sys.cpu.regs[8] = 0xABCD;
     sys.cpu.regs[29] = 0x801FFE00;
     sys.cpu.hi = 9;
@@ -82,8 +82,8 @@ TEST_F(BiosInterruptsTest, InterruptEntryAndReturn)
     EXPECT_EQ(sys.cpu.regs[29], 0x801F8000u);
     EXPECT_EQ(sys.cpu.regs[23], 8u);
     EXPECT_EQ(sys.cpu.regs[28], 0x80090000u);
-    EXPECT_EQ(sys.cpu.cop0[qv::CPU::status], 0x40000404u);
-    EXPECT_EQ(sys.cpu.cop0[qv::CPU::epc], 0x80010100u);
+    EXPECT_EQ(sys.cpu.cop0[qv::cop0::status], 0x40000404u);
+    EXPECT_EQ(sys.cpu.cop0[qv::cop0::epc], 0x80010100u);
     EXPECT_EQ(transferred, 0x80030000u);
 
     EXPECT_FALSE(sys.bios.enterInterrupt(sys.cpu));
@@ -98,7 +98,7 @@ TEST_F(BiosInterruptsTest, InterruptEntryAndReturn)
     EXPECT_EQ(sys.cpu.regs[8], 0xABCDu);
     EXPECT_EQ(sys.cpu.regs[29], 0x801FFE00u);
     EXPECT_EQ(sys.cpu.hi, 9u);
-    EXPECT_EQ(sys.cpu.cop0[qv::CPU::status], 0x40000401u);
+    EXPECT_EQ(sys.cpu.cop0[qv::cop0::status], 0x40000401u);
     EXPECT_EQ(sys.bios.counts.exceptionReturns, 1u);
     EXPECT_EQ(sys.bios.lastReturn.pc, 0x80010100u);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/system.h"
+#include "cpu/instruction_math.h"
 
 namespace qv::test {
 
@@ -85,7 +86,7 @@ private:
         const uint64_t before = cpu.cyclesRun;
         cpu.runInstruction();
         pass(uint32_t(cpu.cyclesRun - before), true);
-        if (sys.interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401 && !sys.bios.inException()) {
+        if (sys.interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]) && !sys.bios.inException()) {
             sys.bios.dispatchInterrupt(cpu);
             sys.bios.enterInterrupt(cpu);
         }

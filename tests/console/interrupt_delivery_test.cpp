@@ -9,6 +9,8 @@
 namespace {
 
 using namespace qv::rec;
+namespace cop0 = qv::cop0;
+namespace reg = qv::reg;
 
 // A title lifted by hand that calls the kernel through its BIOS stubs:
 //   0x80010000 main:     heap, strings and printf; hooks its interrupt entry; opens,
@@ -32,7 +34,7 @@ constexpr uint32_t frameCycles = 564480;
 
 void biosCall(CpuContext& ctx, uint32_t vector, uint32_t function, uint32_t returnAddress)
 {
-    ctx.r[regRa] = returnAddress;
+    ctx.r[reg::ra] = returnAddress;
     callBiosStub(ctx, stubAddress, vector, function);
 }
 
@@ -40,44 +42,44 @@ void liftedMain(CpuContext& ctx)
 {
     enterLifted(ctx);
     runBlock(ctx, mainAddress, 4, 4);
-    ctx.r[regA0] = 0x80180000;
+    ctx.r[reg::a0] = 0x80180000;
     ctx.r[5] = 0x1000;
     biosCall(ctx, 0xA0, 0x39, mainAddress + 0x10);
-    ctx.r[regA0] = 24;
+    ctx.r[reg::a0] = 24;
     biosCall(ctx, 0xA0, 0x33, mainAddress + 0x20);
-    ctx.r[16] = ctx.r[regV0];
+    ctx.r[16] = ctx.r[reg::v0];
     storeWord(ctx, results, ctx.r[16]);
-    ctx.r[regA0] = ctx.r[16];
+    ctx.r[reg::a0] = ctx.r[16];
     ctx.r[5] = sourceText;
     biosCall(ctx, 0xA0, 0x19, mainAddress + 0x30);
-    ctx.r[regA0] = ctx.r[16] + 8;
+    ctx.r[reg::a0] = ctx.r[16] + 8;
     ctx.r[5] = ctx.r[16];
     ctx.r[6] = 7;
     biosCall(ctx, 0xA0, 0x2A, mainAddress + 0x40);
-    ctx.r[regA0] = formatText;
+    ctx.r[reg::a0] = formatText;
     ctx.r[5] = ctx.r[16] + 8;
     ctx.r[6] = 7;
     biosCall(ctx, 0xA0, 0x3F, mainAddress + 0x50);
 
-    ctx.r[regA0] = hookBuffer;
+    ctx.r[reg::a0] = hookBuffer;
     biosCall(ctx, 0xB0, 0x19, mainAddress + 0x60);
-    ctx.r[regA0] = 0xF2000003;
+    ctx.r[reg::a0] = 0xF2000003;
     ctx.r[5] = 2;
     ctx.r[6] = 0x2000;
     ctx.r[7] = 0;
     biosCall(ctx, 0xB0, 0x08, mainAddress + 0x70);
-    ctx.r[17] = ctx.r[regV0];
-    ctx.r[regA0] = ctx.r[17];
+    ctx.r[17] = ctx.r[reg::v0];
+    ctx.r[reg::a0] = ctx.r[17];
     biosCall(ctx, 0xB0, 0x0C, mainAddress + 0x80);
     storeWord(ctx, 0x1F801074, 1);
-    ctx.cop0[cop0Status] |= 0x401;
+    ctx.cop0[cop0::status] |= 0x401;
     ctx.r[20] = 0xCAFE;
-    ctx.r[regA0] = ctx.r[17];
+    ctx.r[reg::a0] = ctx.r[17];
     biosCall(ctx, 0xB0, 0x0A, mainAddress + 0x90);
-    storeWord(ctx, results + 4, ctx.r[regV0]);
-    ctx.r[regA0] = ctx.r[17];
+    storeWord(ctx, results + 4, ctx.r[reg::v0]);
+    ctx.r[reg::a0] = ctx.r[17];
     biosCall(ctx, 0xB0, 0x0A, mainAddress + 0xA0);
-    storeWord(ctx, results + 8, ctx.r[regV0]);
+    storeWord(ctx, results + 8, ctx.r[reg::v0]);
     for (uint32_t n = 0; n < 1000000 && loadWord(ctx, counter) < 2; ++n) {
         runBlock(ctx, mainAddress + 0x100, 3, 4);
         loopBack(ctx, mainAddress + 0x100);
@@ -100,14 +102,14 @@ void liftedChild(CpuContext& ctx)
 {
     enterLifted(ctx);
     runBlock(ctx, childAddress, 3, 4);
-    storeWord(ctx, results + 0x44, ctx.r[regA0]);
+    storeWord(ctx, results + 0x44, ctx.r[reg::a0]);
 }
 
 void liftedExecer(CpuContext& ctx)
 {
     enterLifted(ctx);
     runBlock(ctx, execerAddress, 4, 4);
-    ctx.r[regA0] = exeHeader;
+    ctx.r[reg::a0] = exeHeader;
     ctx.r[5] = 0x55;
     biosCall(ctx, 0xA0, 0x43, execerAddress + 0x10);
     storeWord(ctx, results + 0x48, 0x600D);
@@ -140,7 +142,7 @@ void pass(uint32_t cycles, bool withSound)
 void slice(CpuContext& ctx)
 {
     pass(uint32_t(ctx.cycles - ctx.cyclesAtSlice), true);
-    if (console->interruptPending() && (ctx.cop0[cop0Status] & 0x401) == 0x401)
+    if (console->interruptPending() && qv::interruptsEnabled(ctx.cop0[cop0::status]))
         qv::deliverInterrupt(ctx);
 }
 
@@ -168,7 +170,7 @@ protected:
         sys.bios.advance = pass;
         initCpuContext(ctx);
         ctx.bus = &sys.bus;
-        ctx.r[regSp] = 0x801FFF00;
+        ctx.r[reg::sp] = 0x801FFF00;
         setBiosHook(qv::biosHook);
         setSliceHook(slice);
     }
@@ -208,20 +210,20 @@ TEST_F(InterruptDeliveryTest, LiftedCallsAndTheVblankHandlerGoThroughTheDispatch
     EXPECT_EQ(sys.bios.counts.exceptionReturns, 2u);
     EXPECT_FALSE(sys.bios.inException());
     EXPECT_FALSE(qv::interruptDelivering());
-    EXPECT_EQ(ctx.cop0[cop0Status] & 0x401, 0x401u);
-    EXPECT_EQ(ctx.r[regSp], 0x801FFF00u);
+    EXPECT_EQ(ctx.cop0[cop0::status] & 0x401, 0x401u);
+    EXPECT_EQ(ctx.r[reg::sp], 0x801FFF00u);
 }
 
 TEST_F(InterruptDeliveryTest, NothingIsDeliveredWithoutAHookOrWhileDelivering)
 {
     sys.interruptStatus = sys.interruptMask = 1;
-    ctx.cop0[cop0Status] |= 0x401;
+    ctx.cop0[cop0::status] |= 0x401;
     qv::deliverInterrupt(ctx);
     EXPECT_EQ(sys.bios.counts.interruptsEntered, 0u);
 
     sys.bus.write32(hookBuffer, handlerAddress);
-    ctx.r[regA0] = hookBuffer;
-    ctx.r[regT1] = 0x19;
+    ctx.r[reg::a0] = hookBuffer;
+    ctx.r[reg::t1] = 0x19;
     ASSERT_TRUE(qv::biosHook(ctx, 0xB0));
     qv::setInterruptDelivering(true);
     qv::deliverInterrupt(ctx);
@@ -248,7 +250,7 @@ TEST_F(InterruptDeliveryTest, ANewPcIsDispatchedAndTheCallerGoesOn)
 
 TEST_F(InterruptDeliveryTest, UnservedCallsAreLeftToTheDispatcher)
 {
-    ctx.r[regT1] = 0x05;
+    ctx.r[reg::t1] = 0x05;
     const uint64_t cycles = ctx.cycles;
     dispatchIndirect(ctx, 0xA0, 0);
     EXPECT_EQ(ctx.cycles - cycles, 2u);

@@ -15,6 +15,8 @@
 namespace {
 
 using namespace qv::rec;
+namespace cop0 = qv::cop0;
+namespace reg = qv::reg;
 
 // A small guest program lifted by hand, keeping the contract of generated code:
 //   0x80010000 main:    t0 = callee; jalr t0 (a0 = 41 in the delay slot); sw v0, 0x100(zero); jr ra
@@ -37,12 +39,12 @@ void liftedMain(CpuContext& ctx)
         return overrides[0](ctx);
     runBlock(ctx, mainAddress, 4, 4);
     ctx.r[8] = calleeAddress;
-    ctx.r[regA0] = 41;
-    ctx.r[regRa] = mainAddress + 0x10;
+    ctx.r[reg::a0] = 41;
+    ctx.r[reg::ra] = mainAddress + 0x10;
     ctx.pc = mainAddress + 0x8;
     dispatchIndirect(ctx, ctx.r[8], mainAddress + 0x8);
     runBlock(ctx, mainAddress + 0x10, 3, 4);
-    storeWord(ctx, 0x100, ctx.r[regV0]);
+    storeWord(ctx, 0x100, ctx.r[reg::v0]);
 }
 
 void liftedSum(CpuContext& ctx)
@@ -51,12 +53,12 @@ void liftedSum(CpuContext& ctx)
     if (overrides[1])
         return overrides[1](ctx);
     runBlock(ctx, sumAddress, 1, 1);
-    ctx.r[regV0] = 0;
+    ctx.r[reg::v0] = 0;
     for (;;) {
         runBlock(ctx, sumAddress + 4, 4, 4);
-        ctx.r[regV0] += ctx.r[regA0];
-        ctx.r[regA0] -= 1;
-        if (ctx.r[regA0] == 0)
+        ctx.r[reg::v0] += ctx.r[reg::a0];
+        ctx.r[reg::a0] -= 1;
+        if (ctx.r[reg::a0] == 0)
             break;
         loopBack(ctx, sumAddress + 4);
     }
@@ -69,7 +71,7 @@ void liftedCallee(CpuContext& ctx)
     if (overrides[2])
         return overrides[2](ctx);
     runBlock(ctx, calleeAddress, 2, 2);
-    ctx.r[regV0] = ctx.r[regA0] + 1;
+    ctx.r[reg::v0] = ctx.r[reg::a0] + 1;
 }
 
 void liftedRecurse(CpuContext& ctx)
@@ -78,23 +80,23 @@ void liftedRecurse(CpuContext& ctx)
     if (overrides[3])
         return overrides[3](ctx);
     runBlock(ctx, recurseAddress, 3, 3);
-    ctx.r[regSp] -= 24;
-    ctx.r[regRa] = recurseAddress + 0xC;
+    ctx.r[reg::sp] -= 24;
+    ctx.r[reg::ra] = recurseAddress + 0xC;
     dispatchIndirect(ctx, recurseAddress, recurseAddress + 4);
     runBlock(ctx, recurseAddress + 0xC, 2, 2);
-    ctx.r[regSp] += 24;
+    ctx.r[reg::sp] += 24;
 }
 
 void liftedOverlayOne(CpuContext& ctx)
 {
     runBlock(ctx, overlayAddress, 2, 2);
-    ctx.r[regV0] = 1;
+    ctx.r[reg::v0] = 1;
 }
 
 void liftedOverlayTwo(CpuContext& ctx)
 {
     runBlock(ctx, overlayAddress, 2, 2);
-    ctx.r[regV0] = 2;
+    ctx.r[reg::v0] = 2;
 }
 
 uint32_t fnvWords(const uint32_t* words)
@@ -178,7 +180,7 @@ protected:
         ASSERT_TRUE(selectLiftedProgram("HAND-00001"));
         initCpuContext(ctx);
         ctx.bus = &bus;
-        ctx.r[regSp] = 0x801FFF00;
+        ctx.r[reg::sp] = 0x801FFF00;
         sliceMarks.clear();
         unresolvedCalls = 0;
     }
@@ -203,14 +205,14 @@ TEST_F(LiftedRuntimeTest, ContextStartsZeroedWithStatusAndPrId)
     EXPECT_EQ(ctx.r[5], 0u);
     EXPECT_EQ(ctx.jumpRingCount, 0u);
     EXPECT_EQ(ctx.bus, nullptr);
-    EXPECT_EQ(ctx.cop0[cop0Status], 0x10900000u);
-    EXPECT_EQ(ctx.cop0[cop0PrId], 2u);
+    EXPECT_EQ(ctx.cop0[cop0::status], 0x10900000u);
+    EXPECT_EQ(ctx.cop0[cop0::processorId], 2u);
 }
 
 TEST_F(LiftedRuntimeTest, ProgramCallsThroughTheDispatcherAndSpendsItsCycles)
 {
     dispatchIndirect(ctx, mainAddress, 0);
-    EXPECT_EQ(ctx.r[regV0], 42u);
+    EXPECT_EQ(ctx.r[reg::v0], 42u);
     EXPECT_EQ(bus.read32(0x80000100), 42u);
     EXPECT_EQ(ctx.instructions, 4u + 2u + 3u);
     EXPECT_EQ(ctx.cycles, 4u + 2u + 4u);
@@ -224,19 +226,19 @@ TEST_F(LiftedRuntimeTest, ProgramCallsThroughTheDispatcherAndSpendsItsCycles)
 
 TEST_F(LiftedRuntimeTest, OverrideSlotReplacesTheBody)
 {
-    overrides[2] = [](CpuContext& c) { c.r[regV0] = 7; };
+    overrides[2] = [](CpuContext& c) { c.r[reg::v0] = 7; };
     dispatchIndirect(ctx, calleeAddress, 0);
     overrides[2] = nullptr;
-    EXPECT_EQ(ctx.r[regV0], 7u);
+    EXPECT_EQ(ctx.r[reg::v0], 7u);
     EXPECT_EQ(ctx.instructions, 0u);
 }
 
 TEST_F(LiftedRuntimeTest, SliceRoutineRunsEvery128InstructionsInACallFreeLoop)
 {
     setSliceHook(noteSlice);
-    ctx.r[regA0] = 1000;
+    ctx.r[reg::a0] = 1000;
     dispatchIndirect(ctx, sumAddress, 0);
-    EXPECT_EQ(ctx.r[regV0], 500500u);
+    EXPECT_EQ(ctx.r[reg::v0], 500500u);
     EXPECT_EQ(ctx.instructions, 1u + 4000u + 2u);
     // A slice comes at the first back edge 128 or more instructions past the last one.
     ASSERT_EQ(sliceMarks.size(), 31u);
@@ -269,7 +271,7 @@ TEST_F(LiftedRuntimeTest, JumpRingKeepsTheLast32Jumps)
     seen = &jumps;
     setJumpHook([](CpuContext&, uint32_t target, uint32_t) { seen->push_back(target); });
     for (uint32_t i = 0; i < 33; ++i) {
-        ctx.r[regSp] = 0x801F0000 + i;
+        ctx.r[reg::sp] = 0x801F0000 + i;
         dispatchIndirect(ctx, calleeAddress, 0x80020000 + 4 * i);
     }
     EXPECT_EQ(ctx.jumpRingCount, 33u);
@@ -357,8 +359,8 @@ TEST_F(LiftedRuntimeTest, BiosStubsAreCalledInline)
     setBiosHook(answerBios);
     biosAnswer = true;
     callBiosStub(ctx, 0x80012340, 0xB0, 0x3D);
-    EXPECT_EQ(ctx.r[regT2], 0xB0u);
-    EXPECT_EQ(ctx.r[regT1], 0x3Du);
+    EXPECT_EQ(ctx.r[reg::t2], 0xB0u);
+    EXPECT_EQ(ctx.r[reg::t1], 0x3Du);
     EXPECT_EQ(ctx.cycles, 3u + 29u);
     EXPECT_EQ(ctx.instructions, 3u + 1u);
     EXPECT_EQ(ctx.jumpRingSources[0], 0x80012340u);
@@ -372,12 +374,12 @@ TEST_F(LiftedRuntimeTest, CriticalSectionsWorkOnTheStatusCopy)
     const Case cases[] = {{0x401, 1, 1, 0x000},       {0x400, 1, 0, 0x000}, {0x10000401, 1, 1, 0x10000000},
                           {0x10900000, 2, 99, 0x10900401}, {0x1, 2, 99, 0x401}, {0x401, 3, 99, 0x401}};
     for (const Case& c : cases) {
-        ctx.cop0[cop0Status] = c.status;
-        ctx.r[regA0] = c.a0;
-        ctx.r[regV0] = 99;
+        ctx.cop0[cop0::status] = c.status;
+        ctx.r[reg::a0] = c.a0;
+        ctx.r[reg::v0] = 99;
         criticalSection(ctx);
-        EXPECT_EQ(ctx.r[regV0], c.v0) << c.status << " " << c.a0;
-        EXPECT_EQ(ctx.cop0[cop0Status], c.statusAfter) << c.status << " " << c.a0;
+        EXPECT_EQ(ctx.r[reg::v0], c.v0) << c.status << " " << c.a0;
+        EXPECT_EQ(ctx.cop0[cop0::status], c.statusAfter) << c.status << " " << c.a0;
     }
 }
 
@@ -396,13 +398,13 @@ TEST_F(LiftedRuntimeTest, StackWatchKeepsOnlyTheFirstBreach)
         initCpuContext(ctx);
         ctx.stackWatchLow = 0x10000;
         ctx.stackWatchHigh = c.high;
-        ctx.r[regSp] = c.sp;
+        ctx.r[reg::sp] = c.sp;
         ctx.pc = 0x80012000;
         enterLifted(ctx);
         EXPECT_EQ(ctx.stackBreachPc, c.breach ? 0x80012000u : 0u) << std::hex << c.sp;
         EXPECT_EQ(ctx.stackBreachSp, c.breach ? c.sp : 0u) << std::hex << c.sp;
     }
-    ctx.r[regSp] = 0x80004000;
+    ctx.r[reg::sp] = 0x80004000;
     loopBack(ctx, 0x80013000);
     EXPECT_EQ(ctx.stackBreachPc, 0x80012000u);
     EXPECT_EQ(ctx.stackBreachSp, 0x80180000u);
@@ -412,7 +414,7 @@ TEST_F(LiftedRuntimeTest, StoresDoNothingWhileTheCacheIsIsolated)
 {
     std::vector<uint32_t> tags(qv::Bus::mapWords, 5);
     bus.wordTagMap = tags.data();
-    ctx.cop0[cop0Status] |= statusIsolateCache;
+    ctx.cop0[cop0::status] |= qv::statusIsolateCache;
     storeWord(ctx, 0x80000200, 0xFFFFFFFF);
     storeHalf(ctx, 0x80000204, 0xFFFF);
     storeByte(ctx, 0x1F800000, 0xFF);
@@ -422,7 +424,7 @@ TEST_F(LiftedRuntimeTest, StoresDoNothingWhileTheCacheIsIsolated)
     EXPECT_EQ(tags[0x80], 5u);
     EXPECT_EQ(tags[0x80000], 5u);
 
-    ctx.cop0[cop0Status] &= ~statusIsolateCache;
+    ctx.cop0[cop0::status] &= ~qv::statusIsolateCache;
     storeHalf(ctx, 0x80000204, 0x8001);
     EXPECT_EQ(tags[0x81], 0u);
     EXPECT_EQ(loadHalfSigned(ctx, 0x80000204), 0xFFFF8001u);
@@ -435,7 +437,7 @@ TEST_F(LiftedRuntimeTest, GteCommandsAndControlWritesRecordTheirSite)
 {
     qv::Gte gte;
     ctx.gte = &gte;
-    ctx.r[regRa] = 0x80012344;
+    ctx.r[reg::ra] = 0x80012344;
     gteWriteControl(ctx, 0x80012000, 26, 0x100); // H
     EXPECT_EQ(gte.readControl(26), 0x100u);
     EXPECT_EQ(gte.controlWriteSite.pc, 0x80012000u);
@@ -453,16 +455,16 @@ TEST_F(LiftedRuntimeTest, CodeCheckRecordsTheFirstMismatchAndCallsAnyway)
     EXPECT_EQ(ctx.mismatchTarget, 0u);
 
     bus.write32(mainAddress, 0x12345678);
-    ctx.r[regA0] = 1;
+    ctx.r[reg::a0] = 1;
     dispatchIndirect(ctx, mainAddress, 0x80019990);
     EXPECT_EQ(ctx.mismatchTarget, mainAddress);
     EXPECT_EQ(ctx.mismatchLiftedWord, 0x3C080801u);
     EXPECT_EQ(ctx.mismatchRamWord, 0x12345678u);
     EXPECT_EQ(ctx.mismatchSource, 0x80019990u);
-    EXPECT_EQ(ctx.r[regV0], 42u); // it ran
+    EXPECT_EQ(ctx.r[reg::v0], 42u); // it ran
 
     bus.write32(sumAddress, 0);
-    ctx.r[regA0] = 1;
+    ctx.r[reg::a0] = 1;
     dispatchIndirect(ctx, sumAddress, 0);
     EXPECT_EQ(ctx.mismatchTarget, mainAddress);
 }
@@ -480,7 +482,7 @@ TEST_F(LiftedRuntimeTest, DispatchIntoTheOverlayRegionChoosesTheOverlayInRam)
     for (uint32_t i = 0; i < 8; ++i)
         bus.write32(overlayAddress + 4 * i, overlayTwoCode[i]);
     dispatchIndirect(ctx, overlayAddress, 0);
-    EXPECT_EQ(ctx.r[regV0], 2u);
+    EXPECT_EQ(ctx.r[reg::v0], 2u);
     EXPECT_EQ(currentOverlay(), 1);
     EXPECT_EQ(overlaySwitchCount(), switches + 1);
     EXPECT_EQ(lastOverlaySwitchTarget(), overlayAddress);
@@ -491,7 +493,7 @@ TEST_F(LiftedRuntimeTest, DispatchIntoTheOverlayRegionChoosesTheOverlayInRam)
     for (uint32_t i = 0; i < 8; ++i)
         bus.write32(overlayAddress + 4 * i, overlayOneCode[i]);
     dispatchIndirect(ctx, overlayAddress, 0);
-    EXPECT_EQ(ctx.r[regV0], 1u);
+    EXPECT_EQ(ctx.r[reg::v0], 1u);
     EXPECT_EQ(currentOverlay(), 0);
     EXPECT_EQ(overlaySwitchCount(), switches + 2);
     EXPECT_EQ(overlayCheckCount(), checks + 4);
@@ -514,7 +516,7 @@ void* recurseUntilTheStackEnds(void* arg)
     CpuContext ctx;
     initCpuContext(ctx);
     ctx.bus = &bus;
-    ctx.r[regSp] = 0x801FFF00;
+    ctx.r[reg::sp] = 0x801FFF00;
     try {
         dispatchIndirect(ctx, recurseAddress, 0);
     } catch (const HostStackExhausted& e) {

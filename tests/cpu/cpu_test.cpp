@@ -3,6 +3,7 @@
 
 using namespace mips;
 using qv::CPU;
+namespace cop0 = qv::cop0;
 
 namespace {
 
@@ -12,8 +13,8 @@ TEST_F(CpuTest, ConstructionAndResetState)
 {
     EXPECT_EQ(cpu.pc, 0xBFC00000u);
     EXPECT_EQ(cpu.nextPc, 0xBFC00004u);
-    EXPECT_EQ(cpu.cop0[CPU::status], 0x10900000u);
-    EXPECT_EQ(cpu.cop0[CPU::processorId], 2u);
+    EXPECT_EQ(cpu.cop0[cop0::status], 0x10900000u);
+    EXPECT_EQ(cpu.cop0[cop0::processorId], 2u);
     cpu.regs[5] = 7;
     cpu.halted = true;
     cpu.reset(0x80010000, 0x801FFF00, 0x80020000);
@@ -120,54 +121,54 @@ TEST_F(CpuTest, MultiplyAndDivideResultsAndCosts)
 TEST_F(CpuTest, MoveToCauseChangesOnlyTheSoftwareInterruptBits)
 {
     program({mtc0(1, 13), mtc0(1, 12), mfc0(2, 13), nop});
-    cpu.cop0[CPU::cause] = 0x0000001C;
+    cpu.cop0[cop0::cause] = 0x0000001C;
     cpu.regs[1] = 0xFFFFFFFF;
     run(4);
-    EXPECT_EQ(cpu.cop0[CPU::cause], 0x0000031Cu);
-    EXPECT_EQ(cpu.cop0[CPU::status], 0xFFFFFFFFu);
+    EXPECT_EQ(cpu.cop0[cop0::cause], 0x0000031Cu);
+    EXPECT_EQ(cpu.cop0[cop0::status], 0xFFFFFFFFu);
     EXPECT_EQ(cpu.regs[2], 0x0000031Cu);
 }
 
 TEST_F(CpuTest, CriticalSectionSystemCallsTakeNoException)
 {
     program({addiu(4, 0, 1), sysc, addiu(4, 0, 2), sysc});
-    cpu.cop0[CPU::status] |= 0x401;
+    cpu.cop0[cop0::status] |= 0x401;
     run(2);
     EXPECT_EQ(cpu.regs[2], 1u);
-    EXPECT_EQ(cpu.cop0[CPU::status] & 0x401, 0u);
+    EXPECT_EQ(cpu.cop0[cop0::status] & 0x401, 0u);
     run(2);
-    EXPECT_EQ(cpu.cop0[CPU::status] & 0x401, 0x401u);
+    EXPECT_EQ(cpu.cop0[cop0::status] & 0x401, 0x401u);
     EXPECT_EQ(cpu.pc, codeBase + 16);
 }
 
 TEST_F(CpuTest, SystemCallAndBreakEnterTheVectorAndRfeRestoresTheMode)
 {
     program({sysc});
-    cpu.cop0[CPU::status] = 0x10900003;
+    cpu.cop0[cop0::status] = 0x10900003;
     run(1);
     EXPECT_EQ(cpu.pc, 0x80000080u);
-    EXPECT_EQ(cpu.cop0[CPU::epc], codeBase);
-    EXPECT_EQ((cpu.cop0[CPU::cause] >> 2) & 31, 8u);
-    EXPECT_EQ(cpu.cop0[CPU::status] & 0x3F, 0x0Cu);
+    EXPECT_EQ(cpu.cop0[cop0::epc], codeBase);
+    EXPECT_EQ((cpu.cop0[cop0::cause] >> 2) & 31, 8u);
+    EXPECT_EQ(cpu.cop0[cop0::status] & 0x3F, 0x0Cu);
     EXPECT_FALSE(cpu.halted);
 
     ASSERT_TRUE(bus.copyIn(0x80000080, &rfe, 4));
     run(1);
-    EXPECT_EQ(cpu.cop0[CPU::status] & 0x3F, 0x03u);
+    EXPECT_EQ(cpu.cop0[cop0::status] & 0x3F, 0x03u);
 
     program({breakWord});
-    cpu.cop0[CPU::status] |= 1u << 22;
+    cpu.cop0[cop0::status] |= 1u << 22;
     run(1);
     EXPECT_EQ(cpu.pc, 0xBFC00180u);
-    EXPECT_EQ((cpu.cop0[CPU::cause] >> 2) & 31, 9u);
+    EXPECT_EQ((cpu.cop0[cop0::cause] >> 2) & 31, 9u);
 }
 
 TEST_F(CpuTest, ExceptionInDelaySlotPointsEpcAtTheBranch)
 {
     program({beq(0, 0, 4), sysc});
     run(2);
-    EXPECT_EQ(cpu.cop0[CPU::epc], codeBase);
-    EXPECT_EQ(cpu.cop0[CPU::cause] >> 31, 1u);
+    EXPECT_EQ(cpu.cop0[cop0::epc], codeBase);
+    EXPECT_EQ(cpu.cop0[cop0::cause] >> 31, 1u);
     EXPECT_EQ(cpu.pc, 0x80000080u);
     EXPECT_FALSE(cpu.branchTaken);
 }
@@ -196,7 +197,7 @@ TEST_F(CpuTest, ErrorExceptionsHaltUnlessTheHostTakesThem)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(cpu.halted);
     EXPECT_EQ(cpu.pc, 0x80020000u);
-    EXPECT_EQ((cpu.cop0[CPU::cause] >> 2) & 31, 11u);
+    EXPECT_EQ((cpu.cop0[cop0::cause] >> 2) & 31, 11u);
 
     cpu.exceptionHook = [](CPU&) { return false; };
     program({sh(1, 8, 1)});
@@ -204,8 +205,8 @@ TEST_F(CpuTest, ErrorExceptionsHaltUnlessTheHostTakesThem)
     run(1);
     EXPECT_FALSE(cpu.halted);
     EXPECT_EQ(cpu.pc, 0x80000080u);
-    EXPECT_EQ((cpu.cop0[CPU::cause] >> 2) & 31, 5u);
-    EXPECT_EQ(cpu.cop0[CPU::badVaddr], dataBase + 1);
+    EXPECT_EQ((cpu.cop0[cop0::cause] >> 2) & 31, 5u);
+    EXPECT_EQ(cpu.cop0[cop0::badVaddr], dataBase + 1);
 }
 
 TEST_F(CpuTest, MisalignedPcRaisesLoadAddressErrorBeforeAnyFetch)
@@ -217,15 +218,15 @@ TEST_F(CpuTest, MisalignedPcRaisesLoadAddressErrorBeforeAnyFetch)
     run(1);
     EXPECT_EQ(fetched, 0);
     EXPECT_TRUE(cpu.halted);
-    EXPECT_EQ(cpu.cop0[CPU::badVaddr], codeBase + 2);
-    EXPECT_EQ((cpu.cop0[CPU::cause] >> 2) & 31, 4u);
+    EXPECT_EQ(cpu.cop0[cop0::badVaddr], codeBase + 2);
+    EXPECT_EQ((cpu.cop0[cop0::cause] >> 2) & 31, 4u);
 }
 
 TEST_F(CpuTest, IsolatedCacheSwallowsStores)
 {
     poke(dataBase, 0xDEADBEEF);
     program({sw(0, 8, 0), swl(0, 8, 1), sh(0, 8, 2)});
-    cpu.cop0[CPU::status] |= 1u << 16;
+    cpu.cop0[cop0::status] |= 1u << 16;
     run(3);
     EXPECT_EQ(peek(dataBase), 0xDEADBEEFu);
 }

@@ -8,6 +8,7 @@
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
+#include "cpu/instruction_math.h"
 
 namespace qv::test {
 
@@ -98,7 +99,7 @@ void recordSlice(rec::CpuContext& ctx)
     const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
     console.pass(cycles, true);
     const bool deliver =
-        console.sys.interruptPending() && (ctx.cop0[rec::cop0Status] & 0x401) == 0x401;
+        console.sys.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]);
     if (session.marks)
         session.marks->push_back({ctx.instructions, cycles, deliver});
     if (deliver)
@@ -122,8 +123,8 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     ctx.bus = &console.sys.bus;
     ctx.gte = &console.sys.cpu.gte;
     const CPU& loaded = console.sys.cpu;
-    ctx.r[rec::regSp] = ctx.r[rec::regFp] = loaded.regs[rec::regSp];
-    ctx.r[rec::regGp] = loaded.regs[rec::regGp];
+    ctx.r[reg::sp] = ctx.r[reg::fp] = loaded.regs[reg::sp];
+    ctx.r[reg::gp] = loaded.regs[reg::gp];
     session = {&console, marks, frames};
     setRunningSystem(&console.sys);
     rec::setBiosHook(biosHook);
@@ -144,7 +145,7 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     std::copy(std::begin(ctx.r), std::end(ctx.r), out.regs);
     out.hi = ctx.hi;
     out.lo = ctx.lo;
-    out.status = ctx.cop0[rec::cop0Status];
+    out.status = ctx.cop0[cop0::status];
     out.instructions = ctx.instructions;
     out.cycles = ctx.cycles;
     out.unresolved = ctx.unresolvedSeen != 0;
@@ -169,7 +170,7 @@ bool keepCpu(RunConsole& console, GuestOutcome& out, std::string& reason)
     std::copy(std::begin(cpu.regs), std::end(cpu.regs), out.regs);
     out.hi = cpu.hi;
     out.lo = cpu.lo;
-    out.status = cpu.cop0[CPU::status];
+    out.status = cpu.cop0[cop0::status];
     out.instructions = cpu.instructionsRun;
     out.cycles = cpu.cyclesRun;
     return true;
@@ -213,7 +214,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
             cpu.runInstruction();
         console.pass(uint32_t(cpu.cyclesRun - cyclesAtSlice), true);
         cyclesAtSlice = cpu.cyclesRun;
-        if (console.sys.interruptPending() && (cpu.cop0[CPU::status] & 0x401) == 0x401)
+        if (console.sys.interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]))
             console.offerInterrupt();
     }
     out.seconds = secondsSince(start);

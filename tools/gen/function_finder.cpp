@@ -4,14 +4,12 @@
 #include <cstdio>
 
 #include "cpu/decode.h"
+#include "cpu/registers.h"
 
 namespace qv::gen {
 
 namespace {
 
-constexpr uint32_t regT1 = 9;
-constexpr uint32_t regT2 = 10;
-constexpr uint32_t regRa = 31;
 // Beyond this many cases an unbounded table is taken to have run into other data.
 constexpr uint32_t maxTableCases = 1024;
 // How far back from an indirect jump the table's address and bound are looked for.
@@ -39,9 +37,9 @@ bool isBiosStub(const CodeSpace& space, uint32_t address, uint32_t& vector, uint
 {
     if (!space.contains(address + 8))
         return false;
-    return loadsConstant(space.word(address), regT2, vector) &&
+    return loadsConstant(space.word(address), reg::t2, vector) &&
            (vector == 0xA0 || vector == 0xB0 || vector == 0xC0) &&
-           space.word(address + 4) == ((regT2 << 21) | 8) && loadsConstant(space.word(address + 8), regT1, function);
+           space.word(address + 4) == ((reg::t2 << 21) | 8) && loadsConstant(space.word(address + 8), reg::t1, function);
 }
 
 // The last instruction before pc (looking back no further than limit words) that
@@ -288,7 +286,7 @@ private:
                     follow(target);
                 break;
             case Transfer::JumpRegister:
-                if (InstructionFields(word).rs() != regRa) {
+                if (InstructionFields(word).rs() != reg::ra) {
                     std::vector<uint32_t> cases;
                     tableCases(code, pc, cases);
                     for (uint32_t to : cases)

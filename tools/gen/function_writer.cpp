@@ -5,14 +5,12 @@
 
 #include "cpu/cost.h"
 #include "cpu/decode.h"
+#include "cpu/registers.h"
 
 namespace qv::gen {
 
 namespace {
 
-constexpr uint32_t regV0 = 2;
-constexpr uint32_t regA0 = 4;
-constexpr uint32_t regRa = 31;
 
 std::string format(const char* pattern, ...)
 {
@@ -52,7 +50,7 @@ uint32_t readMask(uint32_t word)
     case Mnemonic::Lwc2: case Mnemonic::Swc2:
         return s;
     case Mnemonic::Syscall:
-        return 1u << regA0;
+        return 1u << reg::a0;
     case Mnemonic::Sllv: case Mnemonic::Srlv: case Mnemonic::Srav:
     case Mnemonic::Mult: case Mnemonic::Multu: case Mnemonic::Div: case Mnemonic::Divu:
     case Mnemonic::Add: case Mnemonic::Addu: case Mnemonic::Sub: case Mnemonic::Subu:
@@ -81,7 +79,7 @@ uint32_t aluTarget(uint32_t word)
     case Mnemonic::Andi: case Mnemonic::Ori: case Mnemonic::Xori: case Mnemonic::Lui:
         return f.rt();
     case Mnemonic::Bltzal: case Mnemonic::Bgezal: case Mnemonic::Jal:
-        return regRa;
+        return reg::ra;
     default:
         return 0;
     }
@@ -391,7 +389,7 @@ private:
             fallThrough(pc);
             return;
         case Transfer::JumpRegister:
-            if (fields.rs() == regRa) {
+            if (fields.rs() == reg::ra) {
                 emit("return;");
                 return;
             }
@@ -511,8 +509,8 @@ private:
         case Mnemonic::Lui: write(fields.rt(), hex(fields.imm() << 16)); break;
         case Mnemonic::Mfc0: load(format("ctx.cop0[%u]", d & 15)); break;
         case Mnemonic::Mtc0:
-            if ((d & 15) == 13)
-                emit(format("ctx.cop0[13] = (ctx.cop0[13] & ~0x300u) | (%s & 0x300u);", t.c_str()));
+            if ((d & 15) == cop0::cause)
+                emit(format("writeCause(ctx, %s);", t.c_str()));
             else
                 emit(format("ctx.cop0[%u] = %s;", d & 15, t.c_str()));
             break;

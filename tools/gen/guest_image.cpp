@@ -1,6 +1,5 @@
 #include "guest_image.h"
 
-#include "base/bytes.h"
 #include "base/number_text.h"
 #include "base/text_utils.h"
 
@@ -8,11 +7,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/exe_header.h"
+
 namespace qv::gen {
 
 namespace {
 
-constexpr std::size_t headerSize = 2048;
 // Larger than any console image: the machine has 2 MiB of RAM.
 constexpr std::size_t maxImage = 0x200000;
 
@@ -85,19 +85,19 @@ bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& 
     std::vector<uint8_t> bytes;
     if (!readBytes(path, bytes, reason))
         return false;
-    if (bytes.size() < headerSize || std::memcmp(bytes.data(), "PS-X EXE", 8) != 0) {
+    ExeHeader header;
+    if (!readExeHeader(bytes, header)) {
         reason = path + " is not a console executable (no \"PS-X EXE\" header)";
         return false;
     }
-    const uint32_t textSize = le32(&bytes[28]);
-    if (textSize > bytes.size() - headerSize || textSize > maxImage) {
+    if (!header.textFits(bytes.size()) || header.textSize > maxImage) {
         reason = path + " says its text is longer than the file";
         return false;
     }
-    entry = le32(&bytes[16]);
+    entry = header.entry;
     space.name.clear();
-    space.base = le32(&bytes[24]);
-    fillWords(space, bytes.data() + headerSize, textSize);
+    space.base = header.textAddress;
+    fillWords(space, bytes.data() + ExeHeader::size, header.textSize);
     return true;
 }
 
