@@ -6,8 +6,6 @@ namespace qv {
 
 namespace {
 
-System* running = nullptr;
-
 bool inRange(uint32_t address, uint32_t first, uint32_t last)
 {
     return address >= first && address <= last;
@@ -24,16 +22,6 @@ constexpr uint32_t vblankEventClass = 0xF2000003;
 constexpr uint32_t vblankEventSpec = 2;
 
 } // namespace
-
-System* runningSystem()
-{
-    return running;
-}
-
-void setRunningSystem(System* system)
-{
-    running = system;
-}
 
 System::System()
     : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu), sceneCapture(std::make_unique<SceneCapture>())
