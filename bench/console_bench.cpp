@@ -1,12 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "console/lifted_session.h"
 #include "console/system.h"
 
 namespace {
@@ -55,26 +57,22 @@ void leaf(CpuContext& ctx)
 // stack guard and the call.
 void BM_DispatchIndirect(benchmark::State& state)
 {
-    static LiftedEntry entries[2048];
+    std::vector<LiftedEntry> entries(2048);
     for (uint32_t i = 0; i < 2048; ++i)
         entries[i] = {0x80010000 + 0x40 * i, leaf, 0, i, 0, 0};
     static const char* const serials[] = {"BENCH-00001"};
-    static LiftedProgram program{};
-    static bool registered = false;
-    if (!registered) {
-        program.name = "BENCH-00001";
-        program.serials = serials;
-        program.serialCount = 1;
-        program.entries = entries;
-        program.entryCount = 2048;
-        registerLiftedProgram(&program);
-        registered = true;
-    }
-    selectLiftedProgram("BENCH-00001");
-    qv::Bus bus;
-    CpuContext ctx;
-    initCpuContext(ctx);
-    ctx.bus = &bus;
+    LiftedProgram program{};
+    program.name = "BENCH-00001";
+    program.serials = serials;
+    program.serialCount = 1;
+    program.entries = entries.data();
+    program.entryCount = 2048;
+    Runtime runtime;
+    runtime.registerProgram(&program);
+    runtime.selectProgram("BENCH-00001");
+    qv::System machine;
+    LiftedSession session(runtime, machine);
+    CpuContext& ctx = session.ctx;
     uint32_t i = 0;
     for (auto _ : state) {
         dispatchIndirect(ctx, entries[i].address, 0);

@@ -20,9 +20,10 @@ qv::plat::SdlWindow platformWindow;
 qv::plat::TtfTextDrawer fonts;
 // The host's single objects, made before main in their order and gone after it in reverse.
 qv::HostObjects hostObjects;
-// After them the titles this build runs: the demo title, its lifted program and module.
+// After them the titles this build runs: the demo title, its lifted program (in the host's
+// runtime) and module.
 struct TitleRegistration {
-    TitleRegistration() { qv::registerDemoTitle(); }
+    TitleRegistration() { qv::registerDemoTitle(hostObjects.runtime); }
 } titleRegistration;
 
 } // namespace

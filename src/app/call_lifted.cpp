@@ -12,19 +12,17 @@ namespace qv {
 
 namespace {
 
-rec::CpuContext* running = nullptr;
-
 // The registers and the delivery flag as they were before the call, put back however it ends.
 class SavedCall {
 public:
-    explicit SavedCall(rec::CpuContext& ctx) : ctx(ctx), delivering(interruptDelivering())
+    explicit SavedCall(rec::CpuContext& ctx) : ctx(ctx), delivering(ctx.runtime->interruptDelivering)
     {
         std::copy(std::begin(ctx.r), std::end(ctx.r), regs);
-        setInterruptDelivering(true);
+        ctx.runtime->interruptDelivering = true;
     }
     ~SavedCall()
     {
-        setInterruptDelivering(delivering);
+        ctx.runtime->interruptDelivering = delivering;
         std::copy(std::begin(regs), std::end(regs), ctx.r);
     }
     SavedCall(const SavedCall&) = delete;
@@ -38,21 +36,8 @@ private:
 
 } // namespace
 
-rec::CpuContext* runningContext()
+uint32_t callLifted(rec::CpuContext& ctx, uint32_t address, uint32_t a0, uint32_t a1)
 {
-    return running;
-}
-
-void setRunningContext(rec::CpuContext* ctx)
-{
-    running = ctx;
-}
-
-uint32_t callLifted(uint32_t address, uint32_t a0, uint32_t a1)
-{
-    if (!running)
-        return 0;
-    rec::CpuContext& ctx = *running;
     SavedCall saved(ctx);
     ctx.r[reg::a0] = a0;
     ctx.r[reg::a0 + 1] = a1;

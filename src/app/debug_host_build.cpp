@@ -5,7 +5,7 @@
 #include "app/rec_status.h"
 #include "app/unresolved_report.h"
 #include "console/cpu_context.h"
-#include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 
 namespace qv {
 
@@ -20,10 +20,11 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.loadTags = ctx.loadTags;
     debugHost.currentAddress = [&ctx] { return ctx.pc; };
     debugHost.currentAddressAgain = debugHost.currentAddress;
-    debugHost.lookup = [](uint32_t address, uint32_t& firstWord) {
-        return rec::findLiftedFunction(address) && rec::liftedFirstWord(address, firstWord) ? 1 : 0;
+    const rec::Runtime& runtime = host.runtime;
+    debugHost.lookup = [&runtime](uint32_t address, uint32_t& firstWord) {
+        return runtime.findFunction(address) && runtime.firstWord(address, firstWord) ? 1 : 0;
     };
-    debugHost.status = [&ctx](std::string& out) { recStatusText(ctx, out); };
+    debugHost.status = [&runtime, &ctx](std::string& out) { recStatusText(runtime, ctx, out); };
     debugHost.idle = [&host] {
         host.window.pumpMessages();
         host.pictures->presentHeld();
@@ -47,7 +48,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     };
     host.setup.addCommands(debugHost);
     addRenderCommand(debugHost, host.hold);
-    debugHost.unresolved = [](std::string& out) { unresolvedReport(out); };
+    debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
     return debugHost;
 }
 

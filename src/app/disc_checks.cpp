@@ -3,6 +3,7 @@
 #include "base/ascii_case.h"
 #include "console/disc.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "console/system_cnf.h"
 #include "platform/file_share.h"
 
@@ -131,10 +132,10 @@ std::string unsupportedVersionText(const std::string& title, const std::string& 
     return text;
 }
 
-bool liftCoversDisc(const std::string& bootFile, const DiscFileReader& readFile, std::string* reason,
-                    std::string* release)
+bool liftCoversDisc(const rec::Runtime& runtime, const std::string& bootFile, const DiscFileReader& readFile,
+                    std::string* reason, std::string* release)
 {
-    const rec::LiftedProgram* program = rec::findLiftedProgram(discSerial(bootFile));
+    const rec::LiftedProgram* program = runtime.findProgram(discSerial(bootFile));
     if (!program)
         return false;
     const std::string report = rec::verifyLiftAgainstDisc(*program, bootFile, readFile, nullptr, nullptr);
@@ -143,6 +144,12 @@ bool liftCoversDisc(const std::string& bootFile, const DiscFileReader& readFile,
     if (release)
         *release = program->release ? program->release : "";
     return report.empty();
+}
+
+DiscAcceptance liftAcceptance(const rec::Runtime& runtime)
+{
+    return [&runtime](const std::string& bootFile, const DiscFileReader& readFile, std::string* reason,
+                      std::string* release) { return liftCoversDisc(runtime, bootFile, readFile, reason, release); };
 }
 
 } // namespace qv

@@ -15,6 +15,10 @@ namespace qv {
 
 class Disc;
 
+namespace rec {
+class Runtime;
+}
+
 // Whether the lift covers the disc that boots the boot file; a failure with a reason is
 // code that differs, one without is a disc the lift has no program for.
 using DiscAcceptance = std::function<bool(const std::string& bootFile, const DiscFileReader& readFile,
@@ -39,8 +43,10 @@ std::string ps2DiscSerial(const std::string& systemCnf);
 std::string unsupportedDiscText(const std::string& what);
 std::string unsupportedVersionText(const std::string& title, const std::string& release);
 
-// The acceptance test against the lifted programs that are linked in.
-bool liftCoversDisc(const std::string& bootFile, const DiscFileReader& readFile, std::string* reason,
-                    std::string* release);
+// The acceptance test against the lifted programs registered in the runtime.
+bool liftCoversDisc(const rec::Runtime& runtime, const std::string& bootFile, const DiscFileReader& readFile,
+                    std::string* reason, std::string* release);
+// The same test as the disc search and the disc change take it.
+DiscAcceptance liftAcceptance(const rec::Runtime& runtime);
 
 } // namespace qv

@@ -1,11 +1,12 @@
 #pragma once
 
 // The host's single objects, made before main runs and kept until the program ends, in
-// the order they come into being (and go again, in reverse): the operand binding, the
-// sound output, the window, the host setup, the recordings and traces, the frame pace
-// record, the display pacer, the splash and message screens, the debug server; then what
-// the frame's work keeps between slices. Main keeps one of these as a static object; start-up publishes
-// it for the slice hook and the debug host.
+// the order they come into being (and go again, in reverse): the lifted-code runtime with
+// the programs registered in it, the operand binding, the sound output, the window, the
+// host setup, the recordings and traces, the frame pace record, the display pacer, the
+// splash and message screens, the debug server; then what the frame's work keeps between
+// slices. Main keeps one of these as a static object; start-up hands it to the slice hook
+// and the debug host.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/host_window.h"
 #include "app/render_command.h"
 #include "console/frame_mark.h"
+#include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
 
@@ -43,6 +45,7 @@ struct SliceState {
 };
 
 struct HostObjects {
+    rec::Runtime runtime;
     OperandBinding operandBinding;
     std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
     HostWindow window;
@@ -64,9 +67,5 @@ struct HostObjects {
     RenderHold hold;
     SliceState slice;
 };
-
-// The objects of the run start-up is running, or null.
-HostObjects* runningHost();
-void setRunningHost(HostObjects* host);
 
 } // namespace qv

@@ -5,26 +5,23 @@
 #include <cstdio>
 
 #include "app/bounded_format.h"
-#include "app/call_lifted.h"
 #include "console/cpu_context.h"
-#include "console/interrupt_delivery.h"
-#include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 
 namespace qv {
 
-void recStatusText(const rec::CpuContext& ctx, std::string& out)
+void recStatusText(const rec::Runtime& runtime, const rec::CpuContext& ctx, std::string& out)
 {
-    appendBounded(out, "interrupts %" PRIu64 "  overlay %d  instructions %" PRIu64 "\n", interruptCount(),
-                rec::currentOverlay(), ctx.instructions);
-    appendBounded(out, "overlay space: %" PRIu64 " dispatches checked against RAM's code", rec::overlayCheckCount());
-    const uint64_t chosen = rec::overlaySwitchCount();
+    appendBounded(out, "interrupts %" PRIu64 "  overlay %d  instructions %" PRIu64 "\n", runtime.interruptsTaken,
+                runtime.currentOverlay(), ctx.instructions);
+    appendBounded(out, "overlay space: %" PRIu64 " dispatches checked against RAM's code", runtime.overlayCheckCount());
+    const uint64_t chosen = runtime.overlaySwitchCount();
     if (chosen > 0)
         appendBounded(out, "; overlay chosen by its code %" PRIu64 " time%s, last at a dispatch to %08X", chosen,
-                    chosen == 1 ? "" : "s", rec::lastOverlaySwitchTarget());
+                    chosen == 1 ? "" : "s", runtime.lastOverlaySwitchTarget());
     out += "\n";
     uint32_t unresolved = 0;
-    rec::unresolvedTargets(unresolved);
+    runtime.unresolvedTargets(unresolved);
     if (unresolved > 0)
         appendBounded(out, "UNRESOLVED DISPATCH: %u target%s found no lifted body (ask `unresolved`)\n", unresolved,
                     unresolved == 1 ? "" : "s");
@@ -35,12 +32,6 @@ void recStatusText(const rec::CpuContext& ctx, std::string& out)
         appendBounded(out, "  %08X -> %08X  sp %08X\n", ctx.jumpRingSources[slot], ctx.jumpRingTargets[slot],
                     ctx.jumpRingSp[slot]);
     }
-}
-
-void recStatusText(std::string& out)
-{
-    if (const rec::CpuContext* ctx = runningContext())
-        recStatusText(*ctx, out);
 }
 
 } // namespace qv

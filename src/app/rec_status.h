@@ -9,10 +9,9 @@ namespace qv {
 
 namespace rec {
 struct CpuContext;
+class Runtime;
 }
 
-void recStatusText(const rec::CpuContext& ctx, std::string& out);
-// The same for the published context; nothing without one.
-void recStatusText(std::string& out);
+void recStatusText(const rec::Runtime& runtime, const rec::CpuContext& ctx, std::string& out);
 
 } // namespace qv

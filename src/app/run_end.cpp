@@ -6,7 +6,6 @@
 #include "app/host_end.h"
 #include "app/host_objects.h"
 #include "app/unresolved_report.h"
-#include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
 
@@ -21,14 +20,15 @@ int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::s
         machine.gpu.stopTrace();
     std::printf("ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64
                 " discarded)\n",
-                machine.frameCounter, interruptCount(), host.sound->playedFrames(), host.sound->discardedFrames());
+                machine.frameCounter, host.runtime.interruptsTaken, host.sound->playedFrames(),
+                host.sound->discardedFrames());
     uint32_t unresolved = 0;
-    rec::unresolvedTargets(unresolved);
+    host.runtime.unresolvedTargets(unresolved);
     if (unresolved > 0) {
         std::string report;
-        unresolvedReport(report);
+        unresolvedReport(host.runtime, report);
         std::fputs(report.c_str(), stdout);
-        writeUnresolvedFile(unresolvedPath);
+        writeUnresolvedFile(host.runtime, unresolvedPath);
     }
     return stop.exitCode;
 }

@@ -2,15 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 namespace qv {
 
 namespace {
-
-std::mutex madeLock;
-std::set<std::filesystem::path> madeByThisRun;
 
 std::filesystem::path keyOf(const std::filesystem::path& file)
 {
@@ -21,7 +16,7 @@ std::filesystem::path keyOf(const std::filesystem::path& file)
 
 } // namespace
 
-std::FILE* openRunFile(const std::filesystem::path& file, std::string& reason)
+std::FILE* RunFiles::open(const std::filesystem::path& file, std::string& reason)
 {
     if (file.empty()) {
         reason = "no file was named";
@@ -44,9 +39,9 @@ std::FILE* openRunFile(const std::filesystem::path& file, std::string& reason)
     return out;
 }
 
-bool writeRunFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
+bool RunFiles::write(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
 {
-    std::FILE* out = openRunFile(file, reason);
+    std::FILE* out = open(file, reason);
     if (!out)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

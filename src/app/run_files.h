@@ -6,16 +6,26 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace qv {
 
-// Opens the file for writing from its start; null with a reason when something else is
-// already at the path. The caller closes it.
-std::FILE* openRunFile(const std::filesystem::path& file, std::string& reason);
+// The files one run made; any thread may ask.
+class RunFiles {
+public:
+    // Opens the file for writing from its start; null with a reason when something else
+    // is already at the path. The caller closes it.
+    std::FILE* open(const std::filesystem::path& file, std::string& reason);
 
-// Writes the bytes as the whole of such a file.
-[[nodiscard]] bool writeRunFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+    // Writes the bytes as the whole of such a file.
+    [[nodiscard]] bool write(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+
+private:
+    std::mutex madeLock;
+    std::set<std::filesystem::path> madeByThisRun;
+};
 
 } // namespace qv

@@ -11,7 +11,7 @@
 #include "render/renderer.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
-#include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "console/system.h"
 #include "cpu/instruction_math.h"
 #include "cpu/registers.h"
@@ -32,13 +32,14 @@ double msBetween(int64_t from, int64_t to)
 
 void followOverlay(HostObjects& host, System& machine)
 {
-    const uint32_t marker = machine.bus.read32(rec::overlayMarkerAddress());
+    rec::Runtime& runtime = host.runtime;
+    const uint32_t marker = machine.bus.read32(runtime.overlayMarkerAddress());
     if (marker == host.slice.lastOverlayMarker)
         return;
     host.slice.lastOverlayMarker = marker;
-    const int overlay = rec::findOverlayByMarker(marker);
+    const int overlay = runtime.findOverlayByMarker(marker);
     if (overlay >= 0)
-        rec::selectOverlay(overlay);
+        runtime.selectOverlay(overlay);
 }
 
 // Takes the sound unit's new samples into the sound output; nothing without a way.
@@ -107,7 +108,7 @@ void frameWork(HostObjects& host, System& machine)
     setup.updateAdvancedStage();
     bool discStep = false;
     if (setup.machine && !host.replayingTrace)
-        discStep = host.discChange.step(machine, setup.titleModule, liftCoversDisc);
+        discStep = host.discChange.step(machine, setup.titleModule, liftAcceptance(host.runtime));
     end = plat::monotonicNs();
     spans.stageMs = msBetween(start, end);
 
@@ -140,7 +141,7 @@ void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
         slice.titleTime = plat::monotonicNs();
         slice.titleTimeSet = true;
     }
-    if (rec::currentLiftedProgram())
+    if (host.runtime.currentProgram())
         followOverlay(host, machine);
 
     const uint64_t cycles = ctx.cycles - ctx.cyclesAtSlice;
@@ -154,14 +155,6 @@ void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
 
     if (machine.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]))
         deliverInterrupt(ctx);
-}
-
-void vblankHook(rec::CpuContext& ctx)
-{
-    HostObjects* host = runningHost();
-    System* machine = runningSystem();
-    if (host && machine)
-        runSlice(*host, *machine, ctx);
 }
 
 } // namespace qv

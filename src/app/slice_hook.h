@@ -19,9 +19,7 @@ struct CpuContext;
 // server asked to quit.
 struct Quit {};
 
-// The slice hook start-up installs; it works on the running host and console.
-void vblankHook(rec::CpuContext& ctx);
-// One slice of the given host and console.
+// One slice of the given host and console: start-up's slice hook.
 void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx);
 // The frame's host work, in its order, at a frame mark.
 void frameWork(HostObjects& host, System& machine);

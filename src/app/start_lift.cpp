@@ -4,6 +4,7 @@
 
 #include "app/disc_checks.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "console/system.h"
 #include "core/title_module.h"
 #include "platform/clock.h"
@@ -22,16 +23,16 @@ std::string hashedNote(uint32_t hashed)
 
 } // namespace
 
-bool takeLiftForDisc(System& machine, const std::string& imageText, StartFailure& failure)
+bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& imageText, StartFailure& failure)
 {
     const std::string serial = discSerial(machine.bootPath);
-    if (!rec::selectLiftedProgram(serial)) {
+    if (!runtime.selectProgram(serial)) {
         std::printf("%s is %s, and this build has no recompiled code for it; it has %s\n", imageText.c_str(),
-                    serial.c_str(), rec::listLiftedPrograms().c_str());
+                    serial.c_str(), runtime.listPrograms().c_str());
         failure = {unsupportedDiscText(discDisplayText(serial)), ""};
         return false;
     }
-    const rec::LiftedProgram& program = *rec::currentLiftedProgram();
+    const rec::LiftedProgram& program = *runtime.currentProgram();
     const rec::DiscFileReader readFile = [&machine](const std::string& path, std::vector<uint8_t>& bytes) {
         return machine.disc.readFile(path, bytes);
     };
@@ -51,7 +52,7 @@ bool takeLiftForDisc(System& machine, const std::string& imageText, StartFailure
     std::printf("code: the disc's - the %zu image%s the lift was made from, %u lifted functions compared%s (%.1f ms)\n",
                 program.executableCount, program.executableCount == 1 ? "" : "s", compared, hashedNote(hashed).c_str(),
                 ms);
-    if (!rec::findLiftedFunction(machine.exe.entry)) {
+    if (!runtime.findFunction(machine.exe.entry)) {
         char text[96];
         std::snprintf(text, sizeof text, "No lifted function at the entry point 0x%08X.", machine.exe.entry);
         failure = {"The game can't start", text};

@@ -10,14 +10,18 @@ namespace qv {
 
 class System;
 
+namespace rec {
+class Runtime;
+}
+
 // Why start-up cannot go on: the screen's caption and text.
 struct StartFailure {
     std::string caption;
     std::string text;
 };
 
-// Selects and checks the lift for the disc in the machine, printing what it finds; false
-// with the failure to show.
-bool takeLiftForDisc(System& machine, const std::string& imageText, StartFailure& failure);
+// Selects in the runtime and checks the lift for the disc in the machine, printing what
+// it finds; false with the failure to show.
+bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& imageText, StartFailure& failure);
 
 } // namespace qv

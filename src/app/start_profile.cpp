@@ -44,7 +44,7 @@ bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
     if (!loadTitleProfile(host.profile, serial, host.setup.profileName, &readDisc, &reason))
         return false;
     takeProfileFacts(host.setup, host.profile);
-    if (const rec::LiftedProgram* program = rec::currentLiftedProgram())
+    if (const rec::LiftedProgram* program = host.runtime.currentProgram())
         bindProfileOperands(host.profile, liftOperandsFrom(program->operandSites), host.operandBinding);
     return true;
 }

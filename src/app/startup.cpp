@@ -29,6 +29,7 @@
 #include "console/host_stack.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
+#include "console/lifted_session.h"
 #include "console/system.h"
 #include "platform/window.h"
 
@@ -36,7 +37,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t defaultStack = 0x801FFF00;
 // The RAM offsets the stack pointer is expected between.
 constexpr uint32_t stackWatchLow = 0x10000;
 constexpr uint32_t stackWatchHigh = 0x1FFFFF;
@@ -127,53 +127,25 @@ void startGpuTrace(HostObjects& host, System& machine, const std::string& path)
             std::printf("%s\n", line.c_str());
 }
 
-void seedContext(rec::CpuContext& ctx, System& machine)
+// The run's stack watch and hooks: the slice does the host's work, an unresolved target
+// is reported, and the BIOS's calls of guest code run the lifted functions.
+void prepareRun(HostObjects& host, rec::LiftedSession& session)
 {
-    rec::initCpuContext(ctx);
-    setRunningContext(&ctx);
-    ctx.bus = &machine.bus;
-    ctx.gte = &machine.cpu.gte;
-    const uint32_t stack = machine.exe.stackAddress != 0 ? machine.exe.stackAddress : defaultStack;
-    ctx.r[reg::sp] = stack;
-    ctx.r[reg::fp] = stack;
-    ctx.r[reg::gp] = machine.exe.gp;
-    ctx.cyclesAtSlice = ctx.cycles;
-    ctx.instructionsAtSlice = ctx.instructions;
-    ctx.stackWatchLow = stackWatchLow;
-    ctx.stackWatchHigh = stackWatchHigh;
+    session.ctx.stackWatchLow = stackWatchLow;
+    session.ctx.stackWatchHigh = stackWatchHigh;
+    session.runtime.sliceHook = [&host, &machine = session.machine](rec::CpuContext& ctx) {
+        runSlice(host, machine, ctx);
+    };
+    session.runtime.unresolvedHook = rec::reportUnresolvedDispatch;
+    session.machine.bios.runGuest = [&ctx = session.ctx](uint32_t address, uint32_t a0, uint32_t a1) {
+        return callLifted(ctx, address, a0, a1);
+    };
 }
-
-void installHooks(System& machine)
-{
-    rec::setBiosHook(biosHook);
-    rec::setSliceHook(vblankHook);
-    rec::setUnresolvedHook(rec::reportUnresolvedDispatch);
-    machine.bios.runGuest = callLifted;
-}
-
-// What the run publishes for the hooks, taken back on every way out.
-class Published {
-public:
-    explicit Published(HostObjects& host) { setRunningHost(&host); }
-    ~Published()
-    {
-        rec::setSliceHook(nullptr);
-        rec::setBiosHook(nullptr);
-        rec::setUnresolvedHook(nullptr);
-        rec::setJumpHook(nullptr);
-        setRunningContext(nullptr);
-        setRunningSystem(nullptr);
-        setRunningHost(nullptr);
-    }
-    Published(const Published&) = delete;
-    Published& operator=(const Published&) = delete;
-};
 
 } // namespace
 
 int runProgram(const std::vector<std::string>& args, HostObjects& host, const StartEnvironment& env)
 {
-    Published published(host);
     HostSetup& setup = host.setup;
     HostWindow& window = host.window;
 
@@ -212,7 +184,6 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return showStartFailure(failure, "The settings can't be read", settingsReason);
 
     auto machine = std::make_unique<System>();
-    setRunningSystem(machine.get());
     machine->gpu.progressive = !options.fields;
 
     std::filesystem::path image = std::filesystem::u8path(options.imagePath);
@@ -240,7 +211,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::printf("%s\n", cardMessage.c_str());
 
     StartFailure stop;
-    if (!takeLiftForDisc(*machine, imageText, stop))
+    if (!takeLiftForDisc(host.runtime, *machine, imageText, stop))
         return showStartFailure(failure, stop.caption, stop.text);
     if (!loadStartProfile(host, *machine, reason))
         return showStartFailure(failure, "The game can't start", "The title profile: " + reason);
@@ -271,12 +242,12 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     setup.attachPlayer(host.pacer, nullptr);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 
-    rec::CpuContext ctx;
-    seedContext(ctx, *machine);
+    rec::LiftedSession session(host.runtime, *machine);
+    rec::CpuContext& ctx = session.ctx;
 
     std::error_code removeError;
     std::filesystem::remove(env.unresolvedPath, removeError);
-    installHooks(*machine);
+    prepareRun(host, session);
 
     if (options.debugPort != 0) {
         if (!host.debug->listen(options.debugPort, reason)) {
@@ -286,7 +257,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
             return 1;
         }
         DebugHost debugHost = buildDebugHost(host, ctx);
-        rec::setJumpHook(host.debug->breakpointCheck());
+        host.runtime.jumpHook = host.debug->breakpointCheck();
         attachDebugHost(*host.debug, *machine, debugHost);
         std::printf("debug server listening on 127.0.0.1:%u (tools/dbg)\n", unsigned(options.debugPort));
         if (options.debugWait)

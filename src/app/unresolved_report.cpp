@@ -41,11 +41,11 @@ void unresolvedReport(const rec::UnresolvedTarget* entries, uint32_t count, cons
     out += hint.size() > reportPieceLimit ? hint.substr(0, reportPieceLimit) : hint;
 }
 
-void unresolvedReport(std::string& out)
+void unresolvedReport(const rec::Runtime& runtime, std::string& out)
 {
     uint32_t count = 0;
-    const rec::UnresolvedTarget* entries = rec::unresolvedTargets(count);
-    unresolvedReport(entries, count, rec::currentLiftedProgram(), out);
+    const rec::UnresolvedTarget* entries = runtime.unresolvedTargets(count);
+    unresolvedReport(entries, count, runtime.currentProgram(), out);
 }
 
 void writeUnresolvedFile(const rec::UnresolvedTarget* entries, uint32_t count, const std::string& path)
@@ -62,10 +62,10 @@ void writeUnresolvedFile(const rec::UnresolvedTarget* entries, uint32_t count, c
     std::printf("wrote %s\n", path.c_str());
 }
 
-void writeUnresolvedFile(const std::string& path)
+void writeUnresolvedFile(const rec::Runtime& runtime, const std::string& path)
 {
     uint32_t count = 0;
-    const rec::UnresolvedTarget* entries = rec::unresolvedTargets(count);
+    const rec::UnresolvedTarget* entries = runtime.unresolvedTargets(count);
     writeUnresolvedFile(entries, count, path);
 }
 

@@ -9,6 +9,8 @@ class Gte;
 
 namespace qv::rec {
 
+class Runtime;
+
 // The record every lifted function receives: the guest's whole CPU state and the
 // runtime's bookkeeping of it.
 struct CpuContext {
@@ -44,6 +46,8 @@ struct CpuContext {
     uint32_t jumpRingSources[ringSize];
     uint32_t jumpRingSp[ringSize];
     uint32_t jumpRingCount;
+    // The program, the hooks and the console the dispatcher and the slice routine work with.
+    Runtime* runtime;
 };
 
 // Every field zero, then status and PRId as the CPU has them at reset.

@@ -11,9 +11,6 @@ namespace qv {
 
 namespace {
 
-bool delivering = false;
-uint64_t interruptsTaken = 0;
-
 constexpr uint32_t returnFromExceptionCall = 0x17;
 
 void contextToCpu(const rec::CpuContext& ctx, CPU& cpu)
@@ -42,7 +39,7 @@ public:
     }
     ~SavedGuest()
     {
-        delivering = false;
+        ctx.runtime->interruptDelivering = false;
         std::copy(std::begin(regs), std::end(regs), ctx.r);
         ctx.hi = hi;
         ctx.lo = lo;
@@ -61,25 +58,11 @@ private:
 
 } // namespace
 
-bool interruptDelivering()
-{
-    return delivering;
-}
-
-void setInterruptDelivering(bool on)
-{
-    delivering = on;
-}
-
-uint64_t interruptCount()
-{
-    return interruptsTaken;
-}
-
 void deliverInterrupt(rec::CpuContext& ctx)
 {
-    System* system = runningSystem();
-    if (delivering || !system || system->bios.hookBuffer() == 0)
+    rec::Runtime& runtime = *ctx.runtime;
+    System* system = runtime.machine;
+    if (runtime.interruptDelivering || !system || system->bios.hookBuffer() == 0)
         return;
     CPU& cpu = system->cpu;
     contextToCpu(ctx, cpu);
@@ -89,10 +72,10 @@ void deliverInterrupt(rec::CpuContext& ctx)
     }
     if (!system->bios.enterInterrupt(cpu))
         return;
-    ++interruptsTaken;
+    ++runtime.interruptsTaken;
     SavedGuest saved(ctx);
     cpuToContext(cpu, ctx);
-    delivering = true;
+    runtime.interruptDelivering = true;
     try {
         rec::dispatchIndirect(ctx, cpu.pc, 0);
     } catch (const ReturnFromException&) {
@@ -101,7 +84,7 @@ void deliverInterrupt(rec::CpuContext& ctx)
 
 bool biosHook(rec::CpuContext& ctx, uint32_t vector)
 {
-    System* system = runningSystem();
+    System* system = ctx.runtime->machine;
     if (!system)
         return false;
     CPU& cpu = system->cpu;

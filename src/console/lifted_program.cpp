@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "console/bus.h"
+#include "console/lifted_runtime.h"
 
 namespace qv::rec {
 
@@ -14,33 +15,11 @@ namespace {
 constexpr uint32_t fnvOffset = 0x811C9DC5;
 constexpr uint32_t fnvPrime = 0x01000193;
 
-std::vector<const LiftedProgram*>& registry()
-{
-    // Function-local so that it exists before any static initialiser registers a program.
-    static std::vector<const LiftedProgram*> programs;
-    return programs;
-}
-
-const LiftedProgram* current = nullptr;
-int overlayIndex = -1;
-
 bool inOverlayRegion(const LiftedProgram& p, uint32_t target)
 {
     return p.overlayCount > 0 && target >= p.overlayRegionStart && target < p.overlayRegionEnd;
 }
 
-// The entry at target in the table the current overlay puts in force there.
-const LiftedEntry* findEntry(uint32_t target)
-{
-    if (!current)
-        return nullptr;
-    if (inOverlayRegion(*current, target)) {
-        if (overlayIndex < 0 || std::size_t(overlayIndex) >= current->overlayCount)
-            return nullptr;
-        const LiftedOverlay& o = current->overlays[overlayIndex];
-        return searchLiftedTable(o.entries, o.entryCount, target);
-    }
-    return searchLiftedTable(current->entries, current->entryCount, target);
 }
 
 std::string format(const char* pattern, auto... values)
@@ -89,15 +68,15 @@ uint32_t compareFunctions(const LiftedProgram& program, const LiftedExecutable& 
 
 } // namespace
 
-void registerLiftedProgram(const LiftedProgram* program)
+void Runtime::registerProgram(const LiftedProgram* program)
 {
-    if (program)
-        registry().push_back(program);
+    if (program && std::find(programs.begin(), programs.end(), program) == programs.end())
+        programs.push_back(program);
 }
 
-const LiftedProgram* findLiftedProgram(const std::string& serial)
+const LiftedProgram* Runtime::findProgram(const std::string& serial) const
 {
-    for (const LiftedProgram* p : registry()) {
+    for (const LiftedProgram* p : programs) {
         for (std::size_t i = 0; i < p->serialCount; ++i) {
             if (serial == p->serials[i])
                 return p;
@@ -106,17 +85,17 @@ const LiftedProgram* findLiftedProgram(const std::string& serial)
     return nullptr;
 }
 
-bool selectLiftedProgram(const std::string& serial)
+bool Runtime::selectProgram(const std::string& serial)
 {
-    current = findLiftedProgram(serial);
+    current = findProgram(serial);
     overlayIndex = -1;
     return current != nullptr;
 }
 
-std::string listLiftedPrograms()
+std::string Runtime::listPrograms() const
 {
     std::string names;
-    for (const LiftedProgram* p : registry()) {
+    for (const LiftedProgram* p : programs) {
         if (!names.empty())
             names += ", ";
         names += p->name;
@@ -124,22 +103,12 @@ std::string listLiftedPrograms()
     return names.empty() ? "none" : names;
 }
 
-const LiftedProgram* currentLiftedProgram()
-{
-    return current;
-}
-
-int currentOverlay()
-{
-    return overlayIndex;
-}
-
-void selectOverlay(int index)
+void Runtime::selectOverlay(int index)
 {
     overlayIndex = (current && index >= 0 && std::size_t(index) < current->overlayCount) ? index : -1;
 }
 
-int findOverlayByMarker(uint32_t value)
+int Runtime::findOverlayByMarker(uint32_t value) const
 {
     if (!current)
         return -1;
@@ -150,7 +119,7 @@ int findOverlayByMarker(uint32_t value)
     return -1;
 }
 
-uint32_t overlayMarkerAddress()
+uint32_t Runtime::overlayMarkerAddress() const
 {
     return current ? current->overlayMarkerAddress : 0;
 }
@@ -170,13 +139,27 @@ const LiftedEntry* searchLiftedTable(const LiftedEntry* entries, std::size_t cou
     return nullptr;
 }
 
-LiftedFunction findLiftedFunction(uint32_t target)
+// The entry at target in the table the current overlay puts in force there.
+const LiftedEntry* Runtime::findEntry(uint32_t target) const
+{
+    if (!current)
+        return nullptr;
+    if (inOverlayRegion(*current, target)) {
+        if (overlayIndex < 0 || std::size_t(overlayIndex) >= current->overlayCount)
+            return nullptr;
+        const LiftedOverlay& o = current->overlays[overlayIndex];
+        return searchLiftedTable(o.entries, o.entryCount, target);
+    }
+    return searchLiftedTable(current->entries, current->entryCount, target);
+}
+
+LiftedFunction Runtime::findFunction(uint32_t target) const
 {
     const LiftedEntry* e = findEntry(target);
     return e ? e->function : nullptr;
 }
 
-bool liftedFirstWord(uint32_t target, uint32_t& out)
+bool Runtime::firstWord(uint32_t target, uint32_t& out) const
 {
     const LiftedEntry* e = findEntry(target);
     if (!e)
@@ -185,7 +168,7 @@ bool liftedFirstWord(uint32_t target, uint32_t& out)
     return true;
 }
 
-bool overlayMatchesRam(Bus& bus, int index, uint32_t target)
+bool Runtime::overlayMatchesRam(Bus& bus, int index, uint32_t target) const
 {
     if (!current || index < 0 || std::size_t(index) >= current->overlayCount)
         return false;

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace qv {
-class Bus;
-} // namespace qv
-
 namespace qv::rec {
 
 struct CpuContext;
@@ -50,52 +46,37 @@ struct LiftedExecutable {
     uint8_t boot;
 };
 
-// The tables the translation step generated for one title.
+// The tables the translation step generated for one title; a field an initialiser
+// leaves out is empty.
 struct LiftedProgram {
-    const char* name;
-    const char* const* serials;
-    std::size_t serialCount;
+    const char* name = nullptr;
+    const char* const* serials = nullptr;
+    std::size_t serialCount = 0;
     // Sorted by guest address, ascending.
-    const LiftedEntry* entries;
-    std::size_t entryCount;
-    const LiftedOverlay* overlays;
-    std::size_t overlayCount;
-    uint32_t overlayMarkerAddress;
-    uint32_t overlayRegionStart;
-    uint32_t overlayRegionEnd;
+    const LiftedEntry* entries = nullptr;
+    std::size_t entryCount = 0;
+    const LiftedOverlay* overlays = nullptr;
+    std::size_t overlayCount = 0;
+    uint32_t overlayMarkerAddress = 0;
+    uint32_t overlayRegionStart = 0;
+    uint32_t overlayRegionEnd = 0;
     // One writable slot per lifted function; a non-null slot replaces the body.
-    LiftedFunction* overrideHooks;
-    std::size_t overrideHookCount;
+    LiftedFunction* overrideHooks = nullptr;
+    std::size_t overrideHookCount = 0;
     // Handed whole to the title profile's binder, which owns their layout.
-    const void* operandSites[5];
-    const char* const* seedFiles;
-    std::size_t seedFileCount;
-    const LiftedExecutable* executables;
-    std::size_t executableCount;
+    const void* operandSites[5] = {};
+    const char* const* seedFiles = nullptr;
+    std::size_t seedFileCount = 0;
+    const LiftedExecutable* executables = nullptr;
+    std::size_t executableCount = 0;
     // The game's release the lift was made from, or null.
-    const char* release;
+    const char* release = nullptr;
 };
 
 // Reads a file of the disc into bytes; false when it cannot.
 using DiscFileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& bytes)>;
 
-void registerLiftedProgram(const LiftedProgram* program);
-bool selectLiftedProgram(const std::string& serial);
-const LiftedProgram* findLiftedProgram(const std::string& serial);
-// The registered programs' names joined by ", ", or "none".
-std::string listLiftedPrograms();
-const LiftedProgram* currentLiftedProgram();
-int currentOverlay();
-void selectOverlay(int index);
-int findOverlayByMarker(uint32_t value);
-uint32_t overlayMarkerAddress();
-
-// The host function for a guest address under the current overlay, or null.
-LiftedFunction findLiftedFunction(uint32_t target);
-bool liftedFirstWord(uint32_t target, uint32_t& out);
 const LiftedEntry* searchLiftedTable(const LiftedEntry* entries, std::size_t count, uint32_t target);
-// Whether the code in RAM at target is that overlay's function there.
-bool overlayMatchesRam(Bus& bus, int index, uint32_t target);
 
 // Compares the lift's executables with the disc's files: an empty report means the disc
 // holds the code the lift was made from. compared and hashed, when given, receive the

@@ -1,6 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/lifted_program.h"
+
+namespace qv {
+class Bus;
+class System;
+} // namespace qv
 
 namespace qv::rec {
 
@@ -14,11 +24,11 @@ struct UnresolvedTarget {
     uint64_t count;
 };
 
-using SliceHook = void (*)(CpuContext& ctx);
-using JumpHook = void (*)(CpuContext& ctx, uint32_t target, uint32_t source);
+using SliceHook = std::function<void(CpuContext& ctx)>;
+using JumpHook = std::function<void(CpuContext& ctx, uint32_t target, uint32_t source)>;
 // Serves a BIOS call at vector 0x80, 0xA0, 0xB0 or 0xC0; true when served.
-using BiosHook = bool (*)(CpuContext& ctx, uint32_t vector);
-using UnresolvedHook = void (*)(CpuContext& ctx, uint32_t target, uint32_t source);
+using BiosHook = std::function<bool(CpuContext& ctx, uint32_t vector)>;
+using UnresolvedHook = std::function<void(CpuContext& ctx, uint32_t target, uint32_t source)>;
 
 // Cycles a served BIOS call costs the guest.
 constexpr uint32_t biosCallCost = 29;
@@ -26,24 +36,77 @@ constexpr uint32_t biosCallCost = 29;
 constexpr uint64_t sliceInstructions = 128;
 constexpr uint32_t maxUnresolvedTargets = 64;
 
+// Everything lifted code runs under besides its CPU state: the lifted programs a program
+// or test registered, the one selected and its current overlay, the hooks through which
+// the code reaches the host, the console it runs on, and what the dispatcher counted and
+// recorded. Every context points at one (CpuContext::runtime); a LiftedSession binds it
+// to a console for a run.
+class Runtime {
+public:
+    // Null is ignored, and so is a program registered already.
+    void registerProgram(const LiftedProgram* program);
+    const LiftedProgram* findProgram(const std::string& serial) const;
+    // Selects the program that serves the serial, with no overlay current; false when none does.
+    bool selectProgram(const std::string& serial);
+    // The registered programs' names joined by ", ", or "none".
+    std::string listPrograms() const;
+    const LiftedProgram* currentProgram() const { return current; }
+
+    int currentOverlay() const { return overlayIndex; }
+    // An index the current program has no overlay at makes none current.
+    void selectOverlay(int index);
+    int findOverlayByMarker(uint32_t value) const;
+    uint32_t overlayMarkerAddress() const;
+
+    // The host function for a guest address under the current overlay, or null.
+    LiftedFunction findFunction(uint32_t target) const;
+    bool firstWord(uint32_t target, uint32_t& out) const;
+    // Whether the code in RAM at target is that overlay's function there.
+    bool overlayMatchesRam(Bus& bus, int index, uint32_t target) const;
+
+    uint64_t overlayCheckCount() const { return overlayChecks; }
+    uint64_t overlaySwitchCount() const { return overlaySwitches; }
+    uint32_t lastOverlaySwitchTarget() const { return lastSwitchTarget; }
+    const UnresolvedTarget* unresolvedTargets(uint32_t& count) const;
+    // The count recorded for a target; 0 when it has no record.
+    uint64_t unresolvedCount(uint32_t target) const;
+
+    // An empty hook does nothing; an empty BIOS hook leaves the vectors unresolved.
+    SliceHook sliceHook;
+    JumpHook jumpHook;
+    BiosHook biosHook;
+    UnresolvedHook unresolvedHook;
+
+    // The console the lifted code runs on, while a session binds one.
+    System* machine = nullptr;
+    // Set while a handler runs, or while the host calls lifted code itself, so that
+    // interrupts never nest.
+    bool interruptDelivering = false;
+    // Interrupts taken into the title.
+    uint64_t interruptsTaken = 0;
+
+private:
+    friend void dispatchIndirect(CpuContext& ctx, uint32_t target, uint32_t source);
+
+    const LiftedEntry* findEntry(uint32_t target) const;
+    LiftedFunction chooseOverlay(CpuContext& ctx, uint32_t target, LiftedFunction found);
+    void recordUnresolved(CpuContext& ctx, uint32_t target, uint32_t source);
+
+    std::vector<const LiftedProgram*> programs;
+    const LiftedProgram* current = nullptr;
+    int overlayIndex = -1;
+    uint64_t overlayChecks = 0;
+    uint64_t overlaySwitches = 0;
+    uint32_t lastSwitchTarget = 0;
+    UnresolvedTarget unresolved[maxUnresolvedTargets] = {};
+    uint32_t unresolvedRecords = 0;
+};
+
 // Runs the lifted function at target, chosen under the code overlays; a BIOS vector
 // goes to the BIOS hook; anything else is recorded as unresolved and skipped.
 void dispatchIndirect(CpuContext& ctx, uint32_t target, uint32_t source);
 // Guards the host stack, runs the slice hook and marks the slice's counts.
 void sliceRoutine(CpuContext& ctx);
-
-// Null removes a hook.
-void setSliceHook(SliceHook hook);
-void setJumpHook(JumpHook hook);
-void setBiosHook(BiosHook hook);
-void setUnresolvedHook(UnresolvedHook hook);
-
-uint64_t overlayCheckCount();
-uint64_t overlaySwitchCount();
-uint32_t lastOverlaySwitchTarget();
-const UnresolvedTarget* unresolvedTargets(uint32_t& count);
-// The count recorded for a target; 0 when it has no record.
-uint64_t unresolvedCount(uint32_t target);
 
 // The unresolved hook start-up installs: prints the first dispatch to each target.
 void reportUnresolvedDispatch(CpuContext& ctx, uint32_t target, uint32_t source);

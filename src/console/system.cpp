@@ -9,8 +9,6 @@ namespace qv {
 
 namespace {
 
-System* running = nullptr;
-
 enum class IoDevice : uint8_t {
     memoryControl,
     serial,
@@ -87,16 +85,6 @@ constexpr uint32_t vblankEventClass = 0xF2000003;
 constexpr uint32_t vblankEventSpec = 2;
 
 } // namespace
-
-System* runningSystem()
-{
-    return running;
-}
-
-void setRunningSystem(System* system)
-{
-    running = system;
-}
 
 System::System()
     : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu), sceneCapture(std::make_unique<SceneCapture>())

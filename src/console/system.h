@@ -121,8 +121,4 @@ private:
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
 };
 
-// The console the host is running, or null; start-up sets it.
-System* runningSystem();
-void setRunningSystem(System* system);
-
 } // namespace qv

@@ -1,27 +1,23 @@
 #include "core/demo_title_registration.h"
 
+#include "console/lifted_runtime.h"
 #include "core/demo_title.h"
 
 namespace qv {
 
-namespace rec {
-struct LiftedProgram;
-}
-
-// The demo's lift (lift/demo.h, made by tools/gen): taking it keeps the lift's tables,
-// which register the program before main runs.
+// The demo's lift (lift/demo.h, made by tools/gen).
 namespace lifted {
 const rec::LiftedProgram& demo();
 }
 
-void registerDemoTitle()
+void registerDemoTitle(rec::Runtime& runtime)
 {
     static DemoTitle module;
     static bool registered = false;
+    runtime.registerProgram(&lifted::demo());
     if (registered)
         return;
     registered = true;
-    (void)lifted::demo();
     registerTitleModule(&module);
 }
 

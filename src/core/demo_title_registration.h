@@ -2,9 +2,13 @@
 
 namespace qv {
 
-// Registers the demo title's module and keeps its lifted program, which registers
-// itself; called once among the host-wide objects, a second call does nothing. A program
-// that calls it links the demo's lift (lift_demo).
-void registerDemoTitle();
+namespace rec {
+class Runtime;
+}
+
+// Registers the demo title's lifted program in the runtime, and its module once for the
+// program (a second call registers the module no more). A program that calls it links
+// the demo's lift (lift_demo).
+void registerDemoTitle(rec::Runtime& runtime);
 
 } // namespace qv

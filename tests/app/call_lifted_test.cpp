@@ -5,6 +5,8 @@
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "cpu/registers.h"
+#include "console/lifted_session.h"
+#include "console/system.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr uint32_t addAddress = 0x80030000;
 constexpr uint32_t handlerAddress = 0x80030100;
+constexpr uint32_t askAddress = 0x80030200;
 
 // v0 = a0 + a1, with the temporaries and the stack pointer worked over on the way.
 void liftedAdd(rec::CpuContext& ctx)
@@ -33,64 +36,59 @@ void liftedHandler(rec::CpuContext& ctx)
     throw ReturnFromException{};
 }
 
-void registerCallProgram()
+// v0 = 1 when interrupts are held off while it runs.
+void liftedAsk(rec::CpuContext& ctx)
 {
-    static const rec::LiftedEntry entries[] = {
-        {addAddress, liftedAdd, 0, 0, 0, 0},
-        {handlerAddress, liftedHandler, 0, 1, 0, 0},
-    };
-    static const char* const serials[] = {"CALL-00001"};
-    static rec::LiftedProgram program{};
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        program.name = "calls";
-        program.serials = serials;
-        program.serialCount = 1;
-        program.entries = entries;
-        program.entryCount = 2;
-        rec::registerLiftedProgram(&program);
-    }
-    ASSERT_TRUE(rec::selectLiftedProgram("CALL-00001"));
+    ctx.r[reg::v0] = ctx.runtime->interruptDelivering ? 1 : 0;
 }
+
+const rec::LiftedEntry entries[] = {
+    {addAddress, liftedAdd, 0, 0, 0, 0},
+    {handlerAddress, liftedHandler, 0, 1, 0, 0},
+    {askAddress, liftedAsk, 0, 2, 0, 0},
+};
+const char* const serials[] = {"CALL-00001"};
+
+const rec::LiftedProgram callProgram{
+    .name = "calls", .serials = serials, .serialCount = 1, .entries = entries, .entryCount = 3};
 
 class CallLiftedTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerCallProgram();
-        rec::initCpuContext(ctx);
+        runtime.registerProgram(&callProgram);
+        ASSERT_TRUE(runtime.selectProgram("CALL-00001"));
         for (uint32_t r = 1; r < 32; ++r)
             ctx.r[r] = r * 0x01010101;
-        setRunningContext(&ctx);
     }
-    void TearDown() override { setRunningContext(nullptr); }
 
-    rec::CpuContext ctx;
+    System machine;
+    rec::Runtime runtime;
+    rec::LiftedSession session{runtime, machine};
+    rec::CpuContext& ctx = session.ctx;
 };
 
 TEST_F(CallLiftedTest, GivesTheResultAndLeavesTheRegistersAsTheyWere)
 {
     rec::CpuContext before = ctx;
-    EXPECT_EQ(callLifted(addAddress, 40, 2), 42u);
+    EXPECT_EQ(callLifted(ctx, addAddress, 40, 2), 42u);
     EXPECT_EQ(0, std::memcmp(ctx.r, before.r, sizeof ctx.r));
-    EXPECT_FALSE(interruptDelivering());
+    EXPECT_FALSE(runtime.interruptDelivering);
 }
 
 TEST_F(CallLiftedTest, AReturnFromTheExceptionGivesTheResultOfThatMoment)
 {
-    setInterruptDelivering(true);
+    runtime.interruptDelivering = true;
     rec::CpuContext before = ctx;
-    EXPECT_EQ(callLifted(handlerAddress, 7, 8), 0x1234u);
+    EXPECT_EQ(callLifted(ctx, handlerAddress, 7, 8), 0x1234u);
     EXPECT_EQ(0, std::memcmp(ctx.r, before.r, sizeof ctx.r));
-    EXPECT_TRUE(interruptDelivering());
-    setInterruptDelivering(false);
+    EXPECT_TRUE(runtime.interruptDelivering);
 }
 
-TEST_F(CallLiftedTest, WithoutAContextNothingRuns)
+TEST_F(CallLiftedTest, InterruptsAreHeldOffOnlyWhileTheCallRuns)
 {
-    setRunningContext(nullptr);
-    EXPECT_EQ(callLifted(addAddress, 1, 2), 0u);
+    EXPECT_EQ(callLifted(ctx, askAddress, 0, 0), 1u);
+    EXPECT_FALSE(runtime.interruptDelivering);
 }
 
 } // namespace

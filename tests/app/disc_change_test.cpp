@@ -19,7 +19,8 @@ public:
 TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTakeIsGivenUp)
 {
     TempFolder temp;
-    registerTestTitle();
+    qv::rec::Runtime runtime;
+    registerTestTitle(runtime);
     makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
     makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
     InFolder here(temp.root());

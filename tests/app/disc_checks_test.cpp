@@ -106,7 +106,8 @@ TEST(DiscChecksTest, TheSentencesNameTheDiscOrTheVersionAndTheReleaseWanted)
 
 TEST(DiscChecksTest, TheLiftCoversOnlyTheCodeItWasMadeFrom)
 {
-    registerTestTitle();
+    qv::rec::Runtime runtime;
+    registerTestTitle(runtime);
     const auto reader = [](const std::string& exe) {
         return [exe](const std::string& path, std::vector<uint8_t>& bytes) {
             if (path != "TEST_000.01")
@@ -116,13 +117,16 @@ TEST(DiscChecksTest, TheLiftCoversOnlyTheCodeItWasMadeFrom)
         };
     };
     std::string reason = "untouched", release = "untouched";
-    EXPECT_FALSE(qv::liftCoversDisc("NONE_000.01", reader(goodExe()), &reason, &release));
+    EXPECT_FALSE(qv::liftCoversDisc(runtime, "NONE_000.01", reader(goodExe()), &reason, &release));
     EXPECT_EQ(reason, "untouched");
-    EXPECT_TRUE(qv::liftCoversDisc("TEST_000.01", reader(goodExe()), &reason, &release));
+    EXPECT_TRUE(qv::liftCoversDisc(runtime, "TEST_000.01", reader(goodExe()), &reason, &release));
     EXPECT_EQ(reason, "");
     EXPECT_EQ(release, "");
-    EXPECT_FALSE(qv::liftCoversDisc("TEST_000.01", reader("PS-X EXE changed"), &reason, nullptr));
+    EXPECT_FALSE(qv::liftCoversDisc(runtime, "TEST_000.01", reader("PS-X EXE changed"), &reason, nullptr));
     EXPECT_EQ(reason.rfind("TEST_000.01: 16 bytes, FNV-1a ", 0), 0u) << reason;
+    EXPECT_FALSE(qv::liftCoversDisc(qv::rec::Runtime(), "TEST_000.01", reader(goodExe()), &reason, nullptr))
+        << "a runtime without the lift covers nothing";
+    EXPECT_TRUE(qv::liftAcceptance(runtime)("TEST_000.01", reader(goodExe()), &reason, &release));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "temp_folder.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "core/title_module.h"
 
 namespace qv::test {
@@ -70,28 +71,29 @@ public:
     }
 };
 
-// Registers the test title module and the lift once for the test program.
-inline TitleModule* registerTestTitle()
+// Registers the lift in the runtime, and the test title module once for the test program.
+inline TitleModule* registerTestTitle(rec::Runtime& runtime)
 {
     static TestTitleModule module;
     static const char* const serials[] = {"TEST-00001"};
-    static rec::LiftedExecutable executable{};
-    static rec::LiftedProgram program{};
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
+    static const rec::LiftedExecutable executable = [] {
         uint32_t hash = 0x811C9DC5;
         for (char c : goodExe())
             hash = (hash ^ uint8_t(c)) * 0x01000193;
-        executable = {"TEST_000.01", 0x80010000, 0x80010000, uint32_t(goodExe().size()), hash, 1};
-        program.name = "test title";
-        program.serials = serials;
-        program.serialCount = 1;
-        program.executables = &executable;
-        program.executableCount = 1;
-        rec::registerLiftedProgram(&program);
-        registerTitleModule(&module);
-    }
+        return rec::LiftedExecutable{"TEST_000.01", 0x80010000, 0x80010000, uint32_t(goodExe().size()), hash, 1};
+    }();
+    static const rec::LiftedProgram program = [] {
+        rec::LiftedProgram p{};
+        p.name = "test title";
+        p.serials = serials;
+        p.serialCount = 1;
+        p.executables = &executable;
+        p.executableCount = 1;
+        return p;
+    }();
+    static const bool moduleRegistered = (registerTitleModule(&module), true);
+    (void)moduleRegistered;
+    runtime.registerProgram(&program);
     return &module;
 }
 

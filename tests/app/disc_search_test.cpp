@@ -13,9 +13,10 @@ namespace fs = std::filesystem;
 
 qv::DiscSearch search(const TempFolder& temp, const qv::DiscOrder& order = {}, bool acceptUnclaimed = false)
 {
-    registerTestTitle();
+    qv::rec::Runtime runtime;
+    registerTestTitle(runtime);
     InFolder here(temp.root());
-    return qv::findDiscImage(acceptUnclaimed, qv::liftCoversDisc, order);
+    return qv::findDiscImage(acceptUnclaimed, qv::liftAcceptance(runtime), order);
 }
 
 void makeZip(const TempFolder& temp, const std::string& name, const std::string& member)

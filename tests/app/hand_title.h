@@ -12,6 +12,7 @@
 
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "disc_fixture.h"
 
 namespace qv::test {
@@ -78,39 +79,48 @@ inline uint32_t fnv1a(const std::string& bytes)
     return hash;
 }
 
-// Registers the three lifted programs once for the test program.
-inline void registerHandTitles()
+// The three lifted programs.
+inline const rec::LiftedProgram* handPrograms()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     static const std::string exe = handExe();
     static const char* const serials[3][1] = {{"HAND-00001"}, {"HAND-00002"}, {"HAND-00003"}};
     static const char* const bootFiles[3] = {"HAND_000.01", "HAND_000.02", "HAND_000.03"};
     static const char* const names[3] = {"hand spin", "hand jump", "hand recursion"};
     static const rec::LiftedFunction bodies[3] = {liftedSpin, liftedJumpThenSpin, liftedRecurse};
-    static rec::LiftedEntry entries[3];
-    static rec::LiftedExecutable executables[3];
-    static rec::LiftedProgram programs[3];
     static const char* const seeds[] = {"title/HAND-00002/seeds.txt"};
-    for (int i = 0; i < 3; ++i) {
-        entries[i] = {handEntry, bodies[i], handFirstWord, 0, 0, 0};
-        executables[i] = {bootFiles[i], handEntry, handEntry + 2048, uint32_t(exe.size()), fnv1a(exe), 1};
-        programs[i] = {};
-        programs[i].name = names[i];
-        programs[i].serials = serials[i];
-        programs[i].serialCount = 1;
-        programs[i].entries = &entries[i];
-        programs[i].entryCount = 1;
-        programs[i].executables = &executables[i];
-        programs[i].executableCount = 1;
-        if (i == 1) {
-            programs[i].seedFiles = seeds;
-            programs[i].seedFileCount = 1;
+    struct Tables {
+        Tables()
+        {
+            for (int i = 0; i < 3; ++i) {
+                entries[i] = {handEntry, bodies[i], handFirstWord, 0, 0, 0};
+                executables[i] = {bootFiles[i], handEntry, handEntry + 2048, uint32_t(exe.size()), fnv1a(exe), 1};
+                rec::LiftedProgram& program = programs[i];
+                program = {};
+                program.name = names[i];
+                program.serials = serials[i];
+                program.serialCount = 1;
+                program.entries = &entries[i];
+                program.entryCount = 1;
+                program.executables = &executables[i];
+                program.executableCount = 1;
+                if (i == 1) {
+                    program.seedFiles = seeds;
+                    program.seedFileCount = 1;
+                }
+            }
         }
-        rec::registerLiftedProgram(&programs[i]);
-    }
+        rec::LiftedEntry entries[3];
+        rec::LiftedExecutable executables[3];
+        rec::LiftedProgram programs[3];
+    };
+    static const Tables tables;
+    return tables.programs;
+}
+
+inline void registerHandTitles(rec::Runtime& runtime)
+{
+    for (int i = 0; i < 3; ++i)
+        runtime.registerProgram(&handPrograms()[i]);
 }
 
 // A raw disc in the folder that boots the hand executable under that boot file name.

@@ -62,9 +62,10 @@ TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
 TEST(HostCommandsTest, PerfSavesOnlyToANewFile)
 {
     CommandHost f;
+    qv::RunFiles files;
     f.host.hooks.perfSummary = [] { return std::string("12 frames kept\n"); };
-    f.host.hooks.perfSave = [](const std::string& path, std::string& reason) {
-        return qv::writeRunFile(path, "quav-perf 1\n", reason);
+    f.host.hooks.perfSave = [&files](const std::string& path, std::string& reason) {
+        return files.write(path, "quav-perf 1\n", reason);
     };
     std::string reply;
     EXPECT_TRUE(f.run("perf", "save", reply));

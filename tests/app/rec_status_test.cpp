@@ -1,7 +1,7 @@
 #include "app/rec_status.h"
 
 #include "console/cpu_context.h"
-#include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@ namespace {
 
 TEST(RecStatusTest, BeforeTheEntryNothingHasRunAndNoJumpIsListed)
 {
+    rec::Runtime runtime;
     rec::CpuContext ctx;
     rec::initCpuContext(ctx);
     std::string text;
-    recStatusText(ctx, text);
-    EXPECT_EQ(text, "interrupts 0  overlay " + std::to_string(rec::currentOverlay()) +
-                        "  instructions 0\n"
+    recStatusText(runtime, ctx, text);
+    EXPECT_EQ(text, "interrupts 0  overlay -1  instructions 0\n"
                         "overlay space: 0 dispatches checked against RAM's code\n"
                         "recent indirect jumps (from -> to), oldest first:\n");
 }
@@ -34,7 +34,7 @@ TEST(RecStatusTest, TheLastEightJumpsAreListedOldestFirst)
         ++ctx.jumpRingCount;
     }
     std::string text;
-    recStatusText(ctx, text);
+    recStatusText(rec::Runtime(), ctx, text);
     const size_t list = text.find("oldest first:\n");
     ASSERT_NE(list, std::string::npos);
     std::string expected;

@@ -31,6 +31,7 @@ protected:
         std::string reason;
         ASSERT_TRUE(host.window.create(window, 640, 480, "test", reason)) << reason;
         rec::initCpuContext(ctx);
+        ctx.runtime = &host.runtime;
     }
 
     // One slice after the guest ran that many more cycles.

@@ -22,16 +22,17 @@ namespace {
 
 using plat::WindowMessage;
 
-// A fake window that is closed, as by its close box, once the console reaches a frame;
-// the video memory of that moment is kept.
+// A fake window that is closed, as by its close box, once the console the runtime runs
+// on reaches a frame; the video memory of that moment is kept.
 class ClosingWindow : public plat::FakeWindow {
 public:
+    const rec::Runtime* runtime = nullptr;
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
 
     bool nextMessage(WindowMessage& message) override
     {
-        const System* machine = runningSystem();
+        const System* machine = runtime ? runtime->machine : nullptr;
         if (!closed && machine && machine->frameCounter >= closeAtFrame) {
             closed = true;
             const uint16_t* pixels = machine->gpu.vram.data();
@@ -51,8 +52,9 @@ class StartupTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerHandTitles();
-        registerDemoTitle();
+        registerHandTitles(host->runtime);
+        registerDemoTitle(host->runtime);
+        window.runtime = &host->runtime;
         host->pacer.clock.source = &frames;
     }
 
@@ -125,7 +127,7 @@ TEST_F(StartupTest, ADiscWithoutALiftNamesTheDiscAndTheLiftedPrograms)
     EXPECT_TRUE(host->screen.body.empty());
     EXPECT_EQ(host->screen.hint, "Press Esc or close the window to quit.");
     EXPECT_TRUE(logHas(disc + " is NOPE-00001, and this build has no recompiled code for it; it has " +
-                       rec::listLiftedPrograms() + "\n"))
+                       host->runtime.listPrograms() + "\n"))
         << log;
     EXPECT_TRUE(logHas("hand spin"));
 }

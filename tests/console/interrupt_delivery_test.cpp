@@ -4,6 +4,7 @@
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "console/lifted_session.h"
 #include "console/system.h"
 
 namespace {
@@ -123,65 +124,39 @@ const LiftedEntry entries[] = {
 };
 LiftedFunction overrides[4] = {};
 const char* const serials[] = {"HAND-BIOS1"};
-LiftedProgram program;
 
-qv::System* console = nullptr;
-uint64_t frameClock = 0;
-
-// The devices' time, with a vertical blank every frame.
-void pass(uint32_t cycles, bool withSound)
-{
-    console->tick(cycles, withSound);
-    frameClock += cycles;
-    while (frameClock >= frameCycles) {
-        frameClock -= frameCycles;
-        console->vblank();
-    }
-}
-
-void slice(CpuContext& ctx)
-{
-    pass(uint32_t(ctx.cycles - ctx.cyclesAtSlice), true);
-    if (console->interruptPending() && qv::interruptsEnabled(ctx.cop0[cop0::status]))
-        qv::deliverInterrupt(ctx);
-}
+const LiftedProgram handProgram{.name = "HAND-BIOS1", .serials = serials, .serialCount = 1, .entries = entries,
+                                .entryCount = 4, .overrideHooks = overrides, .overrideHookCount = 4};
 
 class InterruptDeliveryTest : public BiosFixture {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            program = {};
-            program.name = "HAND-BIOS1";
-            program.serials = serials;
-            program.serialCount = 1;
-            program.entries = entries;
-            program.entryCount = 4;
-            program.overrideHooks = overrides;
-            program.overrideHookCount = 4;
-            registerLiftedProgram(&program);
-        }
-        ASSERT_TRUE(selectLiftedProgram("HAND-BIOS1"));
-        console = &sys;
-        frameClock = 0;
-        qv::setRunningSystem(&sys);
-        sys.bios.advance = pass;
-        initCpuContext(ctx);
-        ctx.bus = &sys.bus;
-        ctx.r[reg::sp] = 0x801FFF00;
-        setBiosHook(qv::biosHook);
-        setSliceHook(slice);
+        runtime.registerProgram(&handProgram);
+        ASSERT_TRUE(runtime.selectProgram("HAND-BIOS1"));
+        sys.bios.advance = [this](uint32_t cycles, bool withSound) { pass(cycles, withSound); };
+        runtime.sliceHook = [this](CpuContext& c) {
+            pass(uint32_t(c.cycles - c.cyclesAtSlice), true);
+            if (sys.interruptPending() && qv::interruptsEnabled(c.cop0[cop0::status]))
+                qv::deliverInterrupt(c);
+        };
     }
-    void TearDown() override
+
+    // The devices' time, with a vertical blank every frame.
+    void pass(uint32_t cycles, bool withSound)
     {
-        setBiosHook(nullptr);
-        setSliceHook(nullptr);
-        qv::setRunningSystem(nullptr);
-        console = nullptr;
+        sys.tick(cycles, withSound);
+        frameClock += cycles;
+        while (frameClock >= frameCycles) {
+            frameClock -= frameCycles;
+            sys.vblank();
+        }
     }
-    CpuContext ctx;
+
+    Runtime runtime;
+    LiftedSession session{runtime, sys};
+    CpuContext& ctx = session.ctx;
+    uint64_t frameClock = 0;
 };
 
 TEST_F(InterruptDeliveryTest, LiftedCallsAndTheVblankHandlerGoThroughTheDispatcher)
@@ -191,7 +166,6 @@ TEST_F(InterruptDeliveryTest, LiftedCallsAndTheVblankHandlerGoThroughTheDispatch
     sys.bus.write32(hookBuffer, handlerAddress);
     sys.bus.write32(hookBuffer + 4, 0x801F8000);
     sys.bus.write32(hookBuffer + 8, 0x801F8000);
-    const uint64_t taken = qv::interruptCount();
 
     dispatchIndirect(ctx, mainAddress, 0);
 
@@ -202,14 +176,14 @@ TEST_F(InterruptDeliveryTest, LiftedCallsAndTheVblankHandlerGoThroughTheDispatch
     EXPECT_EQ(sys.bus.read32(counter), 2u);
     EXPECT_EQ(sys.bus.read32(results + 12), 0xCAFEu) << "the handler's registers were put back";
     EXPECT_EQ(sys.bus.read32(results + 0x40), 0u) << "nothing runs after ReturnFromException";
-    EXPECT_EQ(qv::interruptCount() - taken, 2u);
+    EXPECT_EQ(runtime.interruptsTaken, 2u);
     const qv::Bios::Event& event = sys.bios.event(0);
     EXPECT_EQ(event.waited, 2u) << "the wait resumed after the interrupt counts once";
     EXPECT_EQ(event.interruptsLetThrough, 1u);
     EXPECT_EQ(event.consumed, 2u);
     EXPECT_EQ(sys.bios.counts.exceptionReturns, 2u);
     EXPECT_FALSE(sys.bios.inException());
-    EXPECT_FALSE(qv::interruptDelivering());
+    EXPECT_FALSE(runtime.interruptDelivering);
     EXPECT_EQ(ctx.cop0[cop0::status] & 0x401, 0x401u);
     EXPECT_EQ(ctx.r[reg::sp], 0x801FFF00u);
 }
@@ -225,9 +199,9 @@ TEST_F(InterruptDeliveryTest, NothingIsDeliveredWithoutAHookOrWhileDelivering)
     ctx.r[reg::a0] = hookBuffer;
     ctx.r[reg::t1] = 0x19;
     ASSERT_TRUE(qv::biosHook(ctx, 0xB0));
-    qv::setInterruptDelivering(true);
+    runtime.interruptDelivering = true;
     qv::deliverInterrupt(ctx);
-    qv::setInterruptDelivering(false);
+    runtime.interruptDelivering = false;
     EXPECT_EQ(sys.bios.counts.interruptsEntered, 0u);
     EXPECT_EQ(sys.bus.read32(counter), 0u);
 
@@ -255,7 +229,7 @@ TEST_F(InterruptDeliveryTest, UnservedCallsAreLeftToTheDispatcher)
     dispatchIndirect(ctx, 0xA0, 0);
     EXPECT_EQ(ctx.cycles - cycles, 2u);
     EXPECT_EQ(sys.bios.unservedCalls[0xA005], 1u);
-    EXPECT_EQ(unresolvedCount(0xA0), 0u);
+    EXPECT_EQ(runtime.unresolvedCount(0xA0), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "console/bus.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 
 namespace {
 
@@ -45,51 +46,46 @@ LiftedProgram makeProgram(const char* name, const char* const* serials, std::siz
     return p;
 }
 
-// The registry is process-wide; names already registered by other cases come first.
-std::string listedAfter(const std::string& before, const std::string& added)
-{
-    return before == "none" ? added : before + ", " + added;
-}
-
 TEST(LiftedProgramTest, EmptyRegistryHasNothingToSelect)
 {
-    if (listLiftedPrograms() != "none")
-        GTEST_SKIP() << "another case registered a program in this process";
-    EXPECT_FALSE(selectLiftedProgram("KVQD-58213"));
-    EXPECT_EQ(currentLiftedProgram(), nullptr);
-    EXPECT_EQ(findLiftedFunction(0x80010000), nullptr);
-    EXPECT_EQ(overlayMarkerAddress(), 0u);
+    Runtime runtime;
+    EXPECT_EQ(runtime.listPrograms(), "none");
+    EXPECT_FALSE(runtime.selectProgram("KVQD-58213"));
+    EXPECT_EQ(runtime.currentProgram(), nullptr);
+    EXPECT_EQ(runtime.findFunction(0x80010000), nullptr);
+    EXPECT_EQ(runtime.overlayMarkerAddress(), 0u);
 }
 
 TEST(LiftedProgramTest, SelectionComparesWholeSerials)
 {
     static const char* const serialsA[] = {"AAAA-00001"};
     static const char* const serialsB[] = {"BBBB-00001", "BBBB-00002"};
-    static const LiftedProgram a = makeProgram("SELECT-A", serialsA, 1);
-    static const LiftedProgram b = makeProgram("SELECT-B", serialsB, 2);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        const std::string before = listLiftedPrograms();
-        registerLiftedProgram(&a);
-        registerLiftedProgram(nullptr);
-        registerLiftedProgram(&b);
-        EXPECT_EQ(listLiftedPrograms(), listedAfter(before, "SELECT-A, SELECT-B"));
-    }
+    const LiftedProgram a = makeProgram("SELECT-A", serialsA, 1);
+    const LiftedProgram b = makeProgram("SELECT-B", serialsB, 2);
+    Runtime runtime;
+    runtime.registerProgram(&a);
+    runtime.registerProgram(nullptr);
+    runtime.registerProgram(&b);
+    runtime.registerProgram(&a); // once is enough
+    EXPECT_EQ(runtime.listPrograms(), "SELECT-A, SELECT-B");
 
-    selectLiftedProgram("nothing");
-    EXPECT_EQ(findLiftedProgram("BBBB-00002"), &b);
-    EXPECT_EQ(currentLiftedProgram(), nullptr); // finding selects nothing
-    EXPECT_TRUE(selectLiftedProgram("BBBB-00002"));
-    EXPECT_EQ(currentLiftedProgram(), &b);
-    selectOverlay(0);
-    EXPECT_EQ(currentOverlay(), -1); // b has no overlays
+    EXPECT_FALSE(runtime.selectProgram("nothing"));
+    EXPECT_EQ(runtime.findProgram("BBBB-00002"), &b);
+    EXPECT_EQ(runtime.currentProgram(), nullptr); // finding selects nothing
+    EXPECT_TRUE(runtime.selectProgram("BBBB-00002"));
+    EXPECT_EQ(runtime.currentProgram(), &b);
+    runtime.selectOverlay(0);
+    EXPECT_EQ(runtime.currentOverlay(), -1); // b has no overlays
 
-    EXPECT_FALSE(selectLiftedProgram("BBBB-0000")); // a prefix is not the serial
-    EXPECT_EQ(currentLiftedProgram(), nullptr);
-    EXPECT_FALSE(selectLiftedProgram(std::string("AAAA-00001\0", 11)));
-    EXPECT_TRUE(selectLiftedProgram("AAAA-00001"));
-    EXPECT_EQ(currentLiftedProgram(), &a);
+    EXPECT_FALSE(runtime.selectProgram("BBBB-0000")); // a prefix is not the serial
+    EXPECT_EQ(runtime.currentProgram(), nullptr);
+    EXPECT_FALSE(runtime.selectProgram(std::string("AAAA-00001\0", 11)));
+    EXPECT_TRUE(runtime.selectProgram("AAAA-00001"));
+    EXPECT_EQ(runtime.currentProgram(), &a);
+
+    // Another runtime has programs of its own.
+    Runtime other;
+    EXPECT_EQ(other.findProgram("AAAA-00001"), nullptr);
 }
 
 TEST(LiftedProgramTest, BinarySearchFindsEveryEntryAndNothingElse)
@@ -133,12 +129,8 @@ protected:
         program.overlayMarkerAddress = regionStart;
         program.overlayRegionStart = regionStart;
         program.overlayRegionEnd = regionStart + 0x1000;
-        static bool registered = false;
-        if (!registered) {
-            registerLiftedProgram(&program);
-            registered = true;
-        }
-        ASSERT_TRUE(selectLiftedProgram(serials[0]));
+        runtime.registerProgram(&program);
+        ASSERT_TRUE(runtime.selectProgram(serials[0]));
     }
 
     void place(const std::vector<uint32_t>& code, uint32_t at)
@@ -148,56 +140,57 @@ protected:
     }
 
     static inline const char* const serials[] = {"OVLY-00001"};
-    static inline LiftedEntry mainTable[2];
-    static inline LiftedEntry tableA[1];
-    static inline LiftedEntry tableB[2];
-    static inline LiftedOverlay overlays[2];
-    static inline LiftedProgram program;
+    LiftedEntry mainTable[2];
+    LiftedEntry tableA[1];
+    LiftedEntry tableB[2];
+    LiftedOverlay overlays[2];
+    LiftedProgram program;
     std::vector<uint32_t> codeA, codeB;
     qv::Bus bus;
+    Runtime runtime;
 };
 
 TEST_F(OverlayTest, TheOverlayRegionUsesOnlyTheCurrentOverlaysTable)
 {
-    EXPECT_EQ(currentOverlay(), -1);
-    EXPECT_EQ(findLiftedFunction(target), nullptr); // the main table's entry there does not count
+    EXPECT_EQ(runtime.currentOverlay(), -1);
+    EXPECT_EQ(runtime.findFunction(target), nullptr); // the main table's entry there does not count
     uint32_t word = 0;
-    EXPECT_FALSE(liftedFirstWord(target, word));
-    EXPECT_EQ(findLiftedFunction(0x80010000), bodyA);
-    EXPECT_TRUE(liftedFirstWord(0x80010000, word));
+    EXPECT_FALSE(runtime.firstWord(target, word));
+    EXPECT_EQ(runtime.findFunction(0x80010000), bodyA);
+    EXPECT_TRUE(runtime.firstWord(0x80010000, word));
     EXPECT_EQ(word, 0x27BDFFE8u);
 
-    selectOverlay(1);
-    EXPECT_EQ(findLiftedFunction(target), bodyB);
-    selectOverlay(2);
-    EXPECT_EQ(currentOverlay(), -1);
-    selectOverlay(-3);
-    EXPECT_EQ(currentOverlay(), -1);
-    EXPECT_EQ(overlayMarkerAddress(), regionStart);
-    EXPECT_EQ(findOverlayByMarker(0x1234), 1);
-    EXPECT_EQ(findOverlayByMarker(0), -1); // overlay 0 has no marker value
+    runtime.selectOverlay(1);
+    EXPECT_EQ(runtime.findFunction(target), bodyB);
+    runtime.selectOverlay(2);
+    EXPECT_EQ(runtime.currentOverlay(), -1);
+    runtime.selectOverlay(-3);
+    EXPECT_EQ(runtime.currentOverlay(), -1);
+    EXPECT_EQ(runtime.overlayMarkerAddress(), regionStart);
+    EXPECT_EQ(runtime.findOverlayByMarker(0x1234), 1);
+    EXPECT_EQ(runtime.findOverlayByMarker(0), -1); // overlay 0 has no marker value
 }
 
 TEST_F(OverlayTest, RamIsRecognisedByTheWordWiseHashOfEightWords)
 {
     place(codeB, target);
-    EXPECT_TRUE(overlayMatchesRam(bus, 1, target));
-    EXPECT_FALSE(overlayMatchesRam(bus, 0, target));
-    EXPECT_FALSE(overlayMatchesRam(bus, -1, target));
-    EXPECT_FALSE(overlayMatchesRam(bus, 2, target));
+    EXPECT_TRUE(runtime.overlayMatchesRam(bus, 1, target));
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, 0, target));
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, -1, target));
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, 2, target));
 
     bus.write32(target + 28, codeB[7] ^ 0x100); // the eighth word counts
-    EXPECT_FALSE(overlayMatchesRam(bus, 1, target));
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, 1, target));
 
     // A byte-wise hash of the same words would not match.
     place(codeA, target);
-    EXPECT_TRUE(overlayMatchesRam(bus, 0, target));
+    EXPECT_TRUE(runtime.overlayMatchesRam(bus, 0, target));
 }
 
 TEST_F(OverlayTest, AnEntryWithNoHashedWordsNeverMatches)
 {
-    EXPECT_FALSE(overlayMatchesRam(bus, 1, target + 0x100));
-    EXPECT_FALSE(overlayMatchesRam(bus, 1, target + 0x200)); // no entry there
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, 1, target + 0x100));
+    EXPECT_FALSE(runtime.overlayMatchesRam(bus, 1, target + 0x200)); // no entry there
 }
 
 class VerifyTest : public ::testing::Test {

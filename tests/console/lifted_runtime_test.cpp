@@ -10,6 +10,7 @@
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "console/lifted_session.h"
 #include "console/system.h"
 
 namespace {
@@ -99,7 +100,7 @@ void liftedOverlayTwo(CpuContext& ctx)
     ctx.r[reg::v0] = 2;
 }
 
-uint32_t fnvWords(const uint32_t* words)
+constexpr uint32_t fnvWords(const uint32_t* words)
 {
     uint32_t h = 0x811C9DC5;
     for (int i = 0; i < 8; ++i)
@@ -107,8 +108,8 @@ uint32_t fnvWords(const uint32_t* words)
     return h;
 }
 
-const uint32_t overlayOneCode[8] = {0x03E00008, 0x24020001, 0, 0, 0, 0, 0, 1};
-const uint32_t overlayTwoCode[8] = {0x03E00008, 0x24020002, 0, 0, 0, 0, 0, 2};
+constexpr uint32_t overlayOneCode[8] = {0x03E00008, 0x24020001, 0, 0, 0, 0, 0, 1};
+constexpr uint32_t overlayTwoCode[8] = {0x03E00008, 0x24020002, 0, 0, 0, 0, 0, 2};
 
 const LiftedEntry mainEntries[] = {
     {mainAddress, liftedMain, 0x3C080801, 0, 0, 0},
@@ -116,85 +117,62 @@ const LiftedEntry mainEntries[] = {
     {calleeAddress, liftedCallee, 0x03E00008, 2, 0, 0},
     {recurseAddress, liftedRecurse, 0x27BDFFE8, 3, 0, 0},
 };
-LiftedEntry overlayOneEntries[1];
-LiftedEntry overlayTwoEntries[1];
-LiftedOverlay overlayTable[2];
+const LiftedEntry overlayOneEntries[] = {
+    {overlayAddress, liftedOverlayOne, overlayOneCode[0], 4, fnvWords(overlayOneCode), 8}};
+const LiftedEntry overlayTwoEntries[] = {
+    {overlayAddress, liftedOverlayTwo, overlayTwoCode[0], 5, fnvWords(overlayTwoCode), 8}};
+const LiftedOverlay overlayTable[] = {{overlayOneEntries, 1, 0, 0, "one"}, {overlayTwoEntries, 1, 0, 0, "two"}};
 const char* const serials[] = {"HAND-00001"};
 const char* const seedFiles[] = {"title/HAND-00001/indirect_targets.txt", "title/HAND-00001/more.txt",
                                  "title/HAND-00001/seeds.txt"};
-LiftedProgram handProgram;
 
-void registerHandProgram()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    overlayOneEntries[0] = {overlayAddress, liftedOverlayOne, overlayOneCode[0], 4, fnvWords(overlayOneCode), 8};
-    overlayTwoEntries[0] = {overlayAddress, liftedOverlayTwo, overlayTwoCode[0], 5, fnvWords(overlayTwoCode), 8};
-    overlayTable[0] = {overlayOneEntries, 1, 0, 0, "one"};
-    overlayTable[1] = {overlayTwoEntries, 1, 0, 0, "two"};
-    handProgram = {};
-    handProgram.name = "HAND-00001";
-    handProgram.serials = serials;
-    handProgram.serialCount = 1;
-    handProgram.entries = mainEntries;
-    handProgram.entryCount = 4;
-    handProgram.overlays = overlayTable;
-    handProgram.overlayCount = 2;
-    handProgram.overlayMarkerAddress = overlayAddress;
-    handProgram.overlayRegionStart = overlayAddress;
-    handProgram.overlayRegionEnd = overlayAddress + 0x100;
-    handProgram.overrideHooks = overrides;
-    handProgram.overrideHookCount = 6;
-    handProgram.seedFiles = seedFiles;
-    handProgram.seedFileCount = 3;
-    registerLiftedProgram(&handProgram);
-}
+const LiftedProgram handProgram{.name = "HAND-00001",
+                                .serials = serials,
+                                .serialCount = 1,
+                                .entries = mainEntries,
+                                .entryCount = 4,
+                                .overlays = overlayTable,
+                                .overlayCount = 2,
+                                .overlayMarkerAddress = overlayAddress,
+                                .overlayRegionStart = overlayAddress,
+                                .overlayRegionEnd = overlayAddress + 0x100,
+                                .overrideHooks = overrides,
+                                .overrideHookCount = 6,
+                                .seedFiles = seedFiles,
+                                .seedFileCount = 3};
 
-std::vector<uint64_t> sliceMarks;
-void noteSlice(CpuContext& ctx)
-{
-    sliceMarks.push_back(ctx.instructions);
-}
-
-int unresolvedCalls = 0;
-void countUnresolved(CpuContext&, uint32_t, uint32_t)
-{
-    ++unresolvedCalls;
-}
-
-bool biosAnswer = false;
-uint32_t biosVector = 0;
-bool answerBios(CpuContext&, uint32_t vector)
-{
-    biosVector = vector;
-    return biosAnswer;
-}
-
+// The hand program selected in a runtime of its own, on a console with nothing loaded.
 class LiftedRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerHandProgram();
-        ASSERT_TRUE(selectLiftedProgram("HAND-00001"));
-        initCpuContext(ctx);
-        ctx.bus = &bus;
+        runtime.registerProgram(&handProgram);
+        ASSERT_TRUE(runtime.selectProgram("HAND-00001"));
         ctx.r[reg::sp] = 0x801FFF00;
-        sliceMarks.clear();
-        unresolvedCalls = 0;
-    }
-    void TearDown() override
-    {
-        setSliceHook(nullptr);
-        setJumpHook(nullptr);
-        setBiosHook(nullptr);
-        setUnresolvedHook(nullptr);
-        qv::setRunningSystem(nullptr);
     }
 
-    qv::Bus bus;
-    CpuContext ctx;
+    // Counts the unresolved hook's calls.
+    void countUnresolved()
+    {
+        runtime.unresolvedHook = [this](CpuContext&, uint32_t, uint32_t) { ++unresolvedCalls; };
+    }
+    // Answers the BIOS hook with biosAnswer, keeping the vector.
+    void answerBios()
+    {
+        runtime.biosHook = [this](CpuContext&, uint32_t vector) {
+            biosVector = vector;
+            return biosAnswer;
+        };
+    }
+
+    qv::System machine;
+    qv::Bus& bus = machine.bus;
+    Runtime runtime;
+    LiftedSession session{runtime, machine};
+    CpuContext& ctx = session.ctx;
+    int unresolvedCalls = 0;
+    bool biosAnswer = false;
+    uint32_t biosVector = 0;
 };
 
 TEST_F(LiftedRuntimeTest, ContextStartsZeroedWithStatusAndPrId)
@@ -205,6 +183,7 @@ TEST_F(LiftedRuntimeTest, ContextStartsZeroedWithStatusAndPrId)
     EXPECT_EQ(ctx.r[5], 0u);
     EXPECT_EQ(ctx.jumpRingCount, 0u);
     EXPECT_EQ(ctx.bus, nullptr);
+    EXPECT_EQ(ctx.runtime, nullptr);
     EXPECT_EQ(ctx.cop0[cop0::status], 0x10900000u);
     EXPECT_EQ(ctx.cop0[cop0::processorId], 2u);
 }
@@ -235,7 +214,8 @@ TEST_F(LiftedRuntimeTest, OverrideSlotReplacesTheBody)
 
 TEST_F(LiftedRuntimeTest, SliceRoutineRunsEvery128InstructionsInACallFreeLoop)
 {
-    setSliceHook(noteSlice);
+    std::vector<uint64_t> sliceMarks;
+    runtime.sliceHook = [&sliceMarks](CpuContext& c) { sliceMarks.push_back(c.instructions); };
     ctx.r[reg::a0] = 1000;
     dispatchIndirect(ctx, sumAddress, 0);
     EXPECT_EQ(ctx.r[reg::v0], 500500u);
@@ -253,10 +233,10 @@ TEST_F(LiftedRuntimeTest, SliceRoutineRunsEvery128InstructionsInACallFreeLoop)
 
 TEST_F(LiftedRuntimeTest, SliceMarksTheCountsAfterTheHookRan)
 {
-    setSliceHook([](CpuContext& c) {
+    runtime.sliceHook = [](CpuContext& c) {
         c.cycles += 100;
         c.instructions += 5;
-    });
+    };
     ctx.cycles = 1000;
     ctx.instructions = 300;
     sliceRoutine(ctx);
@@ -267,9 +247,7 @@ TEST_F(LiftedRuntimeTest, SliceMarksTheCountsAfterTheHookRan)
 TEST_F(LiftedRuntimeTest, JumpRingKeepsTheLast32Jumps)
 {
     std::vector<uint32_t> jumps;
-    static std::vector<uint32_t>* seen;
-    seen = &jumps;
-    setJumpHook([](CpuContext&, uint32_t target, uint32_t) { seen->push_back(target); });
+    runtime.jumpHook = [&jumps](CpuContext&, uint32_t target, uint32_t) { jumps.push_back(target); };
     for (uint32_t i = 0; i < 33; ++i) {
         ctx.r[reg::sp] = 0x801F0000 + i;
         dispatchIndirect(ctx, calleeAddress, 0x80020000 + 4 * i);
@@ -283,41 +261,34 @@ TEST_F(LiftedRuntimeTest, JumpRingKeepsTheLast32Jumps)
 
 TEST_F(LiftedRuntimeTest, UnresolvedTargetsAreRecordedUpTo64)
 {
-    setUnresolvedHook(countUnresolved);
+    countUnresolved();
     uint32_t count = 0;
-    unresolvedTargets(count);
-    const uint32_t free = maxUnresolvedTargets - count;
-    if (free == 0)
-        GTEST_SKIP() << "the unresolved table was already full in this process";
-    for (uint32_t i = 0; i < free; ++i)
+    runtime.unresolvedTargets(count);
+    EXPECT_EQ(count, 0u);
+    for (uint32_t i = 0; i < maxUnresolvedTargets; ++i)
         dispatchIndirect(ctx, 0x80500000 + 4 * i, 0x80010000);
-    EXPECT_EQ(ctx.lastUnresolvedTarget, 0x80500000 + 4 * (free - 1));
+    const uint32_t last = 0x80500000 + 4 * (maxUnresolvedTargets - 1);
+    EXPECT_EQ(ctx.lastUnresolvedTarget, last);
     EXPECT_EQ(ctx.unresolvedSeen, 1);
-    const UnresolvedTarget* table = unresolvedTargets(count);
+    const UnresolvedTarget* table = runtime.unresolvedTargets(count);
     EXPECT_EQ(count, maxUnresolvedTargets);
-    EXPECT_EQ(table[count - 1].target, 0x80500000 + 4 * (free - 1));
+    EXPECT_EQ(table[count - 1].target, last);
     EXPECT_EQ(table[count - 1].source, 0x80010000u);
 
     dispatchIndirect(ctx, 0x80600000, 0x80010004); // the 65th distinct target
-    EXPECT_EQ(unresolvedCount(0x80600000), 0u);
+    EXPECT_EQ(runtime.unresolvedCount(0x80600000), 0u);
     EXPECT_EQ(ctx.lastUnresolvedTarget, 0x80600000u);
     dispatchIndirect(ctx, 0x80500000, 0x80010008); // a recorded one keeps counting
     dispatchIndirect(ctx, 0x80500000, 0x80010008);
-    EXPECT_EQ(unresolvedCount(0x80500000), 3u);
-    EXPECT_EQ(table[count - free].source, 0x80010000u); // the first dispatch's source stays
-    EXPECT_EQ(unresolvedCalls, int(free) + 3);
+    EXPECT_EQ(runtime.unresolvedCount(0x80500000), 3u);
+    EXPECT_EQ(table[0].source, 0x80010000u); // the first dispatch's source stays
+    EXPECT_EQ(unresolvedCalls, int(maxUnresolvedTargets) + 3);
 }
 
 TEST_F(LiftedRuntimeTest, UnresolvedDispatchIsReportedOncePerTarget)
 {
-    qv::System machine;
     machine.frameCounter = 7;
-    qv::setRunningSystem(&machine);
-    setUnresolvedHook(reportUnresolvedDispatch);
-    uint32_t count = 0;
-    unresolvedTargets(count);
-    if (count == maxUnresolvedTargets || unresolvedCount(0x80700000) != 0)
-        GTEST_SKIP() << "the unresolved table is not fresh in this process";
+    runtime.unresolvedHook = reportUnresolvedDispatch;
     testing::internal::CaptureStdout();
     dispatchIndirect(ctx, 0x80700000, 0x80010040);
     dispatchIndirect(ctx, 0x80700000, 0x80010044);
@@ -329,13 +300,13 @@ TEST_F(LiftedRuntimeTest, UnresolvedDispatchIsReportedOncePerTarget)
 
 TEST_F(LiftedRuntimeTest, BiosVectorsGoToTheBiosHook)
 {
+    runtime.biosHook = nullptr;
     dispatchIndirect(ctx, 0xA0, 0x80010000); // no hook: unresolved
     EXPECT_EQ(ctx.lastUnresolvedTarget, 0xA0u);
     EXPECT_EQ(ctx.cycles, 0u);
 
-    setBiosHook(answerBios);
+    answerBios();
     ctx.unresolvedSeen = 0;
-    const uint64_t recorded = unresolvedCount(0xB0);
     biosAnswer = true;
     dispatchIndirect(ctx, 0xB0, 0x80010000);
     EXPECT_EQ(biosVector, 0xB0u);
@@ -347,8 +318,9 @@ TEST_F(LiftedRuntimeTest, BiosVectorsGoToTheBiosHook)
     EXPECT_EQ(ctx.cycles, 29u + 2u);
     EXPECT_EQ(ctx.instructions, 1u + 2u);
     EXPECT_EQ(ctx.unresolvedSeen, 0);
-    EXPECT_EQ(unresolvedCount(0xB0), recorded);
-    EXPECT_EQ(unresolvedCount(0xC0), 0u);
+    EXPECT_EQ(runtime.unresolvedCount(0xA0), 1u);
+    EXPECT_EQ(runtime.unresolvedCount(0xB0), 0u);
+    EXPECT_EQ(runtime.unresolvedCount(0xC0), 0u);
 
     dispatchIndirect(ctx, 0x80, 0x80010000);
     EXPECT_EQ(biosVector, 0x80u);
@@ -356,7 +328,7 @@ TEST_F(LiftedRuntimeTest, BiosVectorsGoToTheBiosHook)
 
 TEST_F(LiftedRuntimeTest, BiosStubsAreCalledInline)
 {
-    setBiosHook(answerBios);
+    answerBios();
     biosAnswer = true;
     callBiosStub(ctx, 0x80012340, 0xB0, 0x3D);
     EXPECT_EQ(ctx.r[reg::t2], 0xB0u);
@@ -471,60 +443,52 @@ TEST_F(LiftedRuntimeTest, CodeCheckRecordsTheFirstMismatchAndCallsAnyway)
 
 TEST_F(LiftedRuntimeTest, DispatchIntoTheOverlayRegionChoosesTheOverlayInRam)
 {
-    const uint64_t checks = overlayCheckCount();
-    const uint64_t switches = overlaySwitchCount();
-    setUnresolvedHook(countUnresolved);
+    countUnresolved();
     dispatchIndirect(ctx, overlayAddress, 0); // nothing in RAM matches: unresolved
     EXPECT_EQ(ctx.lastUnresolvedTarget, overlayAddress);
     EXPECT_EQ(unresolvedCalls, 1);
-    EXPECT_EQ(currentOverlay(), -1);
+    EXPECT_EQ(runtime.currentOverlay(), -1);
 
     for (uint32_t i = 0; i < 8; ++i)
         bus.write32(overlayAddress + 4 * i, overlayTwoCode[i]);
     dispatchIndirect(ctx, overlayAddress, 0);
     EXPECT_EQ(ctx.r[reg::v0], 2u);
-    EXPECT_EQ(currentOverlay(), 1);
-    EXPECT_EQ(overlaySwitchCount(), switches + 1);
-    EXPECT_EQ(lastOverlaySwitchTarget(), overlayAddress);
+    EXPECT_EQ(runtime.currentOverlay(), 1);
+    EXPECT_EQ(runtime.overlaySwitchCount(), 1u);
+    EXPECT_EQ(runtime.lastOverlaySwitchTarget(), overlayAddress);
 
     dispatchIndirect(ctx, overlayAddress, 0); // still current: no switch
-    EXPECT_EQ(overlaySwitchCount(), switches + 1);
+    EXPECT_EQ(runtime.overlaySwitchCount(), 1u);
 
     for (uint32_t i = 0; i < 8; ++i)
         bus.write32(overlayAddress + 4 * i, overlayOneCode[i]);
     dispatchIndirect(ctx, overlayAddress, 0);
     EXPECT_EQ(ctx.r[reg::v0], 1u);
-    EXPECT_EQ(currentOverlay(), 0);
-    EXPECT_EQ(overlaySwitchCount(), switches + 2);
-    EXPECT_EQ(overlayCheckCount(), checks + 4);
+    EXPECT_EQ(runtime.currentOverlay(), 0);
+    EXPECT_EQ(runtime.overlaySwitchCount(), 2u);
+    EXPECT_EQ(runtime.overlayCheckCount(), 4u);
 
     dispatchIndirect(ctx, calleeAddress, 0); // outside the region: not checked
-    EXPECT_EQ(overlayCheckCount(), checks + 4);
+    EXPECT_EQ(runtime.overlayCheckCount(), 4u);
 }
 
 struct GuardRun {
+    CpuContext* ctx = nullptr;
     bool thrown = false;
     uint32_t target = 0;
     uint64_t depth = 0;
-    uint32_t calls = 0;
 };
 
 void* recurseUntilTheStackEnds(void* arg)
 {
     auto* run = static_cast<GuardRun*>(arg);
-    qv::Bus bus;
-    CpuContext ctx;
-    initCpuContext(ctx);
-    ctx.bus = &bus;
-    ctx.r[reg::sp] = 0x801FFF00;
     try {
-        dispatchIndirect(ctx, recurseAddress, 0);
+        dispatchIndirect(*run->ctx, recurseAddress, 0);
     } catch (const HostStackExhausted& e) {
         run->thrown = true;
         run->target = e.target;
         run->depth = e.depth;
     }
-    run->calls = ctx.jumpRingCount;
     return nullptr;
 }
 
@@ -532,6 +496,7 @@ TEST_F(LiftedRuntimeTest, HostStackGuardStopsARunawayRecursion)
 {
     constexpr std::size_t stackSize = 512 * 1024;
     GuardRun run;
+    run.ctx = &ctx;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     ASSERT_EQ(pthread_attr_setstacksize(&attr, stackSize), 0);
@@ -544,7 +509,7 @@ TEST_F(LiftedRuntimeTest, HostStackGuardStopsARunawayRecursion)
     // It trips with 64 KiB still left, after many guest calls.
     EXPECT_GT(run.depth, 64u * 1024);
     EXPECT_LT(run.depth, stackSize - 64 * 1024);
-    EXPECT_GT(run.calls, 100u);
+    EXPECT_GT(ctx.jumpRingCount, 100u);
 }
 
 TEST_F(LiftedRuntimeTest, HostStackGuardIsQuietOnAnOrdinaryStack)

@@ -6,6 +6,7 @@
 #include "app/disc_checks.h"
 #include "console/disc.h"
 #include "console/lifted_program.h"
+#include "console/lifted_runtime.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/title_profile.h"
@@ -15,10 +16,12 @@ namespace {
 
 TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
 {
-    registerDemoTitle();
+    rec::Runtime runtime;
+    registerDemoTitle(runtime);
     const std::size_t registered = titleModules().size();
-    registerDemoTitle();
+    registerDemoTitle(runtime);
     EXPECT_EQ(titleModules().size(), registered);
+    EXPECT_EQ(runtime.listPrograms(), DemoTitle::serial);
     TitleModule* module = findTitleModule("QVDM-00001");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(std::count(titleModules().begin(), titleModules().end(), module), 1);
@@ -62,9 +65,10 @@ namespace {
 
 TEST(DemoTitleTest, ItsLiftIsRegisteredAndCoversItsDisc)
 {
-    registerDemoTitle();
-    const rec::LiftedProgram* program = rec::findLiftedProgram(DemoTitle::serial);
-    ASSERT_NE(program, nullptr) << rec::listLiftedPrograms();
+    rec::Runtime runtime;
+    registerDemoTitle(runtime);
+    const rec::LiftedProgram* program = runtime.findProgram(DemoTitle::serial);
+    ASSERT_NE(program, nullptr) << runtime.listPrograms();
     EXPECT_STREQ(program->name, DemoTitle::serial);
     ASSERT_EQ(program->executableCount, 1u);
     EXPECT_STREQ(program->executables[0].fileName, "QVDM_000.01");
@@ -81,7 +85,7 @@ TEST(DemoTitleTest, ItsLiftIsRegisteredAndCoversItsDisc)
         return disc.readFile(path, bytes);
     };
     std::string report = "not run";
-    EXPECT_TRUE(liftCoversDisc("QVDM_000.01", readFile, &report, nullptr));
+    EXPECT_TRUE(liftCoversDisc(runtime, "QVDM_000.01", readFile, &report, nullptr));
     EXPECT_EQ(report, "");
 }
 

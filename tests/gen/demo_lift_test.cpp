@@ -15,7 +15,7 @@ TEST(DemoLiftTest, DispatchesNoUnresolvedTarget)
                                          reason))
         << reason;
     EXPECT_EQ(out.frames, 130u);
-    EXPECT_FALSE(out.unresolved);
+    EXPECT_TRUE(out.unresolved.empty());
     EXPECT_EQ(out.tty.rfind("quillore demo QVDM-00001\nframe 0, ", 0), 0u) << out.tty;
     EXPECT_NE(out.tty.find("frame 120, "), std::string::npos) << out.tty;
 }

@@ -7,6 +7,7 @@
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "console/lifted_session.h"
 #include "console/system.h"
 #include "cpu/instruction_math.h"
 
@@ -83,29 +84,6 @@ public:
 // Thrown by the slice hook to end a lifted run.
 struct StopRun {};
 
-// The lifted run in progress, for its slice hook.
-struct LiftedSession {
-    RunConsole* console = nullptr;
-    std::vector<SliceMark>* marks = nullptr;
-    uint64_t frames = 0;
-};
-LiftedSession session;
-
-void recordSlice(rec::CpuContext& ctx)
-{
-    RunConsole& console = *session.console;
-    if (console.sys.frameCounter >= session.frames && !interruptDelivering())
-        throw StopRun{};
-    const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
-    console.pass(cycles, true);
-    const bool deliver =
-        console.sys.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]);
-    if (session.marks)
-        session.marks->push_back({ctx.instructions, cycles, deliver});
-    if (deliver)
-        deliverInterrupt(ctx);
-}
-
 } // namespace
 
 bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
@@ -114,33 +92,33 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     RunConsole console;
     if (!console.load(exePath, reason))
         return false;
-    if (program.serialCount == 0 || !rec::selectLiftedProgram(program.serials[0])) {
+    rec::Runtime runtime;
+    runtime.registerProgram(&program);
+    if (program.serialCount == 0 || !runtime.selectProgram(program.serials[0])) {
         reason = "the lifted program can't be selected";
         return false;
     }
-    rec::CpuContext ctx;
-    rec::initCpuContext(ctx);
-    ctx.bus = &console.sys.bus;
-    ctx.gte = &console.sys.cpu.gte;
-    const CPU& loaded = console.sys.cpu;
-    ctx.r[reg::sp] = ctx.r[reg::fp] = loaded.regs[reg::sp];
-    ctx.r[reg::gp] = loaded.regs[reg::gp];
-    session = {&console, marks, frames};
-    setRunningSystem(&console.sys);
-    rec::setBiosHook(biosHook);
-    rec::setSliceHook(recordSlice);
-    rec::setUnresolvedHook(report ? rec::reportUnresolvedDispatch : nullptr);
+    rec::LiftedSession session(runtime, console.sys);
+    rec::CpuContext& ctx = session.ctx;
+    runtime.sliceHook = [&console, &runtime, marks, frames](rec::CpuContext& ctx) {
+        if (console.sys.frameCounter >= frames && !runtime.interruptDelivering)
+            throw StopRun{};
+        const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
+        console.pass(cycles, true);
+        const bool deliver = console.sys.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]);
+        if (marks)
+            marks->push_back({ctx.instructions, cycles, deliver});
+        if (deliver)
+            deliverInterrupt(ctx);
+    };
+    if (report)
+        runtime.unresolvedHook = rec::reportUnresolvedDispatch;
     const auto start = std::chrono::steady_clock::now();
     try {
-        rec::dispatchIndirect(ctx, loaded.pc, 0);
+        rec::dispatchIndirect(ctx, console.sys.cpu.pc, 0);
     } catch (const StopRun&) {
     }
     out.seconds = secondsSince(start);
-    rec::setSliceHook(nullptr);
-    rec::setBiosHook(nullptr);
-    rec::setUnresolvedHook(nullptr);
-    setRunningSystem(nullptr);
-    session = {};
     console.keep(out);
     std::copy(std::begin(ctx.r), std::end(ctx.r), out.regs);
     out.hi = ctx.hi;
@@ -148,7 +126,9 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     out.status = ctx.cop0[cop0::status];
     out.instructions = ctx.instructions;
     out.cycles = ctx.cycles;
-    out.unresolved = ctx.unresolvedSeen != 0;
+    uint32_t count = 0;
+    const rec::UnresolvedTarget* targets = runtime.unresolvedTargets(count);
+    out.unresolved.assign(targets, targets + count);
     return true;
 }
 

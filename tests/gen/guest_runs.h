@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::rec {
-struct LiftedProgram;
-}
+#include "console/lifted_runtime.h"
 
 namespace qv::test {
 
@@ -28,8 +26,8 @@ struct GuestOutcome {
     uint64_t cycles = 0;
     uint64_t frames = 0;
     std::string tty;
-    // The lifted run dispatched a target without a lifted function.
-    bool unresolved = false;
+    // The targets the lifted run dispatched without a lifted function.
+    std::vector<rec::UnresolvedTarget> unresolved;
     // Host seconds the guest ran, without making and loading the console.
     double seconds = 0;
 };
@@ -40,9 +38,9 @@ struct SliceMark {
     bool deliver;
 };
 
-// Runs the program's lift until frames vertical blanks have passed. marks, when given,
-// receive the run's slices; a target without a lifted function is reported through
-// reportUnresolvedDispatch when report is set.
+// Runs the program's lift, registered in a runtime of the run's own, until frames
+// vertical blanks have passed. marks, when given, receive the run's slices; a target
+// without a lifted function is reported through reportUnresolvedDispatch when report is set.
 bool runLiftedGuest(const qv::rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
                     GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason);
 

@@ -37,7 +37,7 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
     std::string reason;
     ASSERT_TRUE(qv::test::runLiftedGuest(c.lift(), exe, c.frames, lifted, &marks, false, reason)) << reason;
     ASSERT_EQ(lifted.frames, c.frames);
-    EXPECT_FALSE(lifted.unresolved);
+    EXPECT_TRUE(lifted.unresolved.empty());
     ASSERT_TRUE(qv::test::runInterpretedGuest(exe, marks, lifted.instructions, interpreted, reason)) << reason;
 
     EXPECT_EQ(lifted.instructions, interpreted.instructions);

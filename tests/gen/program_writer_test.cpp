@@ -91,7 +91,10 @@ TEST_F(ProgramWriterTest, OverlayFunctionsCallIntoTheMainCodeAndCarryTheirHash)
     EXPECT_NE(tables.find("\"title/QVTS-00002/indirect_targets.txt\", \"title/QVTS-00002/seeds.txt\""),
               std::string::npos);
     EXPECT_NE(tables.find("{\"QVTS_000.02\", 0x80010000u, 0x80010080u, 0, 0, 1}"), std::string::npos);
-    EXPECT_NE(tables.find("registerLiftedProgram(&program)"), std::string::npos);
+    EXPECT_NE(tables.find("const qv::rec::LiftedProgram& qv::lifted::sample()\n{\n    return "
+                          "qv::lifted::sample_code::program;\n}\n"),
+              std::string::npos)
+        << "the accessor hands out the program; whoever calls it registers it";
     EXPECT_NE(read("lift/sample.h").find("const qv::rec::LiftedProgram& sample();"), std::string::npos);
 
     const std::string code = read("sample_part0.cpp") + read("sample_part1.cpp");

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console/lifted_runtime.h"
 #include "gen/guest_runs.h"
 #include "lift/indirect_unseeded.h"
 
@@ -19,13 +18,11 @@ TEST(UnresolvedTargetTest, AnUnseededIndirectTargetIsReportedOnceWithTheSeedFile
                                               out, nullptr, true, reason);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ran) << reason;
-    EXPECT_TRUE(out.unresolved);
 
-    uint32_t count = 0;
-    const qv::rec::UnresolvedTarget* targets = qv::rec::unresolvedTargets(count);
-    ASSERT_EQ(count, 2u);
+    const std::vector<qv::rec::UnresolvedTarget>& targets = out.unresolved;
+    ASSERT_EQ(targets.size(), 2u);
     std::string expected;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
         EXPECT_GT(targets[i].count, 100u) << "the table is called every round";
         char line[256];
         std::snprintf(line, sizeof line,

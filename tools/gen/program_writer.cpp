@@ -68,7 +68,7 @@ std::string publicHeader(const LiftNames& names)
 {
     return "#pragma once\n// Made by tools/gen; do not edit.\n\nnamespace qv::rec {\nstruct LiftedProgram;\n}\n\n"
            "namespace qv::lifted {\n\n// The lifted program " + quoted(names.programName) +
-           ", registered before main runs.\nconst qv::rec::LiftedProgram& " + names.name + "();\n\n"
+           "; a program or test registers it in its runtime.\nconst qv::rec::LiftedProgram& " + names.name + "();\n\n"
            "} // namespace qv::lifted\n";
 }
 
@@ -171,10 +171,9 @@ std::string tablesSource(const LiftNames& names, const LiftInput& input, const L
             ",\n";
     text += "    executables, 1,\n";
     text += "    " + (names.release.empty() ? std::string("nullptr") : quoted(names.release)) + ",\n};\n\n";
-    text += "const bool registered = (registerLiftedProgram(&program), true);\n\n} // namespace\n\n} // namespace " +
-            codeNamespace(names) + "\n\n";
-    text += "const qv::rec::LiftedProgram& qv::lifted::" + names.name + "()\n{\n    (void)" + codeNamespace(names) +
-            "::registered;\n    return " + codeNamespace(names) + "::program;\n}\n";
+    text += "} // namespace\n\n} // namespace " + codeNamespace(names) + "\n\n";
+    text += "const qv::rec::LiftedProgram& qv::lifted::" + names.name + "()\n{\n    return " + codeNamespace(names) +
+            "::program;\n}\n";
     return text;
 }
 
