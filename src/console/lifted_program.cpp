@@ -20,8 +20,6 @@ bool inOverlayRegion(const LiftedProgram& p, uint32_t target)
     return p.overlayCount > 0 && target >= p.overlayRegionStart && target < p.overlayRegionEnd;
 }
 
-}
-
 std::string format(const char* pattern, auto... values)
 {
     std::string line(std::size_t(std::snprintf(nullptr, 0, pattern, values...)), '\0');

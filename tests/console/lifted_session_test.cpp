@@ -6,10 +6,13 @@
 #include "console/lifted_runtime.h"
 #include "console/lifted_session.h"
 #include "console/system.h"
+#include "cpu/registers.h"
 
 namespace {
 
 using namespace qv::rec;
+using namespace qv::reg;
+namespace cop0 = qv::cop0;
 
 constexpr uint32_t entryAddress = 0x80010000;
 constexpr uint32_t unliftedAddress = 0x80020000;
@@ -32,10 +35,10 @@ const LiftedProgram sessionProgram{
 TEST(LiftedSessionTest, BindsTheContextAndTheRuntimeToTheConsoleForItsScope)
 {
     qv::System machine;
-    machine.cpu.regs[reg::sp] = 0x801FFF00;
-    machine.cpu.regs[reg::fp] = 0x801FFF00;
-    machine.cpu.regs[reg::gp] = 0x80090000;
-    machine.cpu.regs[reg::a0] = 5;
+    machine.cpu.regs[sp] = 0x801FFF00;
+    machine.cpu.regs[fp] = 0x801FFF00;
+    machine.cpu.regs[gp] = 0x80090000;
+    machine.cpu.regs[a0] = 5;
     Runtime runtime;
     runtime.registerProgram(&sessionProgram);
     ASSERT_TRUE(runtime.selectProgram("SESS-00001"));
@@ -45,10 +48,10 @@ TEST(LiftedSessionTest, BindsTheContextAndTheRuntimeToTheConsoleForItsScope)
         EXPECT_EQ(ctx.runtime, &runtime);
         EXPECT_EQ(ctx.bus, &machine.bus);
         EXPECT_EQ(ctx.gte, &machine.cpu.gte);
-        EXPECT_EQ(ctx.r[reg::sp], 0x801FFF00u);
-        EXPECT_EQ(ctx.r[reg::fp], 0x801FFF00u);
-        EXPECT_EQ(ctx.r[reg::gp], 0x80090000u);
-        EXPECT_EQ(ctx.r[reg::a0], 0u) << "only the stack and global pointers are taken";
+        EXPECT_EQ(ctx.r[sp], 0x801FFF00u);
+        EXPECT_EQ(ctx.r[fp], 0x801FFF00u);
+        EXPECT_EQ(ctx.r[gp], 0x80090000u);
+        EXPECT_EQ(ctx.r[a0], 0u) << "only the stack and global pointers are taken";
         EXPECT_EQ(ctx.cop0[cop0::status], 0x10900000u);
         EXPECT_EQ(runtime.machine, &machine);
         EXPECT_TRUE(runtime.biosHook);
