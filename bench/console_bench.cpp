@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "cpu/bus.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "console/bios.h"
 #include "console/bios_regs.h"
-#include "console/bus.h"
 #include "console/disc.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {

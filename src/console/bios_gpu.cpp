@@ -1,7 +1,7 @@
 #include "console/bios.h"
 #include "console/bios_regs.h"
-#include "console/bus.h"
 #include "console/gpu.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {

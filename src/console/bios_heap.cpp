@@ -1,6 +1,6 @@
 #include "console/bios.h"
 #include "console/bios_regs.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {

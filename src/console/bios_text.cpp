@@ -4,7 +4,7 @@
 
 #include "console/bios.h"
 #include "console/bios_regs.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {

@@ -5,8 +5,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/bus.h"
 #include "console/memory_card.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

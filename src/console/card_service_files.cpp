@@ -2,10 +2,10 @@
 #include <cstring>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/card_layout.h"
 #include "console/card_service.h"
 #include "console/memory_card.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

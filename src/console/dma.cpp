@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "console/bus.h"
 #include "console/cdrom.h"
 #include "console/gpu.h"
 #include "console/mdec.h"
 #include "console/spu.h"
+#include "cpu/bus.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv {

@@ -1,9 +1,9 @@
 #include "console/lifted_capture.h"
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
-#include "console/gte.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
+#include "cpu/gte.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv::rec {

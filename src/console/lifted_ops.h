@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
-#include "console/gte.h"
 #include "console/lifted_capture.h"
 #include "console/lifted_runtime.h"
+#include "cpu/bus.h"
+#include "cpu/gte.h"
 #include "cpu/instruction_math.h"
 
 namespace qv::rec {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv::rec {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bus.h"
 #include "console/cd_audio.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
@@ -18,6 +17,7 @@
 #include "console/pad_port.h"
 #include "console/spu.h"
 #include "console/timers.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/text_utils.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

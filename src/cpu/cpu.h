@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 namespace qv {
 

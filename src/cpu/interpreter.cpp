@@ -1,4 +1,4 @@
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
 #include "cpu/instruction_math.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/lifted_program.h"
+#include "cpu/bus.h"
 
 namespace {
 

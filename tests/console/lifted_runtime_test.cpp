@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
+#include "cpu/bus.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 #include <gtest/gtest.h>
 
-#include "console/gte_flag_tally.h"
+#include "cpu/gte_flag_tally.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 #include <bit>
 
-#include "console/gte_flag_tally.h"
+#include "cpu/gte_flag_tally.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
-#include "console/gte_divide.h"
+#include "cpu/gte_divide.h"
 #include "render/capture/scene_capture.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 #include <utility>
 
