@@ -5,6 +5,7 @@
 #include "app/settings_stamp.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
+#include "render/capture/scene_capture.h"
 
 #include <cstdio>
 #include <cstdlib>

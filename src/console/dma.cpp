@@ -5,9 +5,9 @@
 #include "console/cdrom.h"
 #include "console/gpu.h"
 #include "console/mdec.h"
+#include "console/mdec_capture_hooks.h"
 #include "console/spu.h"
 #include "cpu/bus.h"
-#include "render/capture/scene_capture.h"
 
 namespace qv {
 

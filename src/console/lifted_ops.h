@@ -101,7 +101,7 @@ inline void storeWord(CpuContext& ctx, uint32_t address, uint32_t value)
 
 inline bool captureAttached(const CpuContext& ctx)
 {
-    return ctx.gte && ctx.gte->capture;
+    return ctx.bus->capture() != nullptr;
 }
 
 // The stores of generated code: nothing while the cache is isolated; otherwise the

@@ -1,6 +1,6 @@
 #include "console/system.h"
 
-#include "render/capture/scene_capture.h"
+#include "console/console_capture_hooks.h"
 
 namespace qv {
 
@@ -36,7 +36,7 @@ void setRunningSystem(System* system)
 }
 
 System::System()
-    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu), sceneCapture(std::make_unique<SceneCapture>())
+    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
 {
     dma.connect(&cdrom, &mdec, &spu);
     cdrom.connect(&spu, &frameCounter);
@@ -56,15 +56,12 @@ System::System()
 
 System::~System() = default;
 
-void System::attachCapture()
+void System::attachCapture(ConsoleCaptureHooks& capture)
 {
-    SceneCapture* capture = sceneCapture.get();
-    cpu.gte.capture = capture;
-    gpu.attachCapture(capture);
-    dma.capture = capture;
-    capture->titleBus = &bus;
-    bus.wordTagMap = capture->tagMap.data();
-    bus.writerMap = capture->writerMap.data();
+    cpu.gte.capture = &capture;
+    gpu.attachCapture(&capture);
+    dma.capture = &capture;
+    bus.attachCapture(&capture);
 }
 
 void System::detachCapture()
@@ -72,8 +69,7 @@ void System::detachCapture()
     cpu.gte.capture = nullptr;
     gpu.attachCapture(nullptr);
     dma.capture = nullptr;
-    bus.wordTagMap = nullptr;
-    bus.writerMap = nullptr;
+    bus.attachCapture(nullptr);
 }
 
 uint32_t System::readNarrowable(uint32_t address, uint32_t size)

@@ -22,11 +22,11 @@
 
 namespace qv {
 
+class ConsoleCaptureHooks;
+
 // The emulated console: owns every device, routes the device window to them, keeps
 // the interrupt controller, advances the devices by the cycles the title has run and
 // performs the vertical blank.
-class SceneCapture;
-
 class System {
 public:
     // Interrupt controller bits of I_STAT and I_MASK.
@@ -62,9 +62,9 @@ public:
     // One console vertical blank.
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
-    // Points the GTE, the GPU, the DMA and the bus at the scene capture, or away from
-    // it; the capture keeps what it holds while detached.
-    void attachCapture();
+    // Points the bus, the GTE, the GPU and the DMA at a scene capture, or away from it;
+    // the capture keeps what it holds while detached. The console never owns it.
+    void attachCapture(ConsoleCaptureHooks& capture);
     void detachCapture();
     bool captureAttached() const { return cpu.gte.capture != nullptr; }
 
@@ -105,7 +105,6 @@ public:
     std::map<uint32_t, uint64_t> strayReads;
     std::map<uint32_t, uint64_t> strayWrites;
     std::map<uint32_t, uint64_t> narrowAccesses;
-    std::unique_ptr<SceneCapture> sceneCapture;
 
 private:
     uint32_t readNarrowable(uint32_t address, uint32_t size);

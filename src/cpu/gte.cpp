@@ -2,8 +2,8 @@
 
 #include <bit>
 
+#include "cpu/gte_capture_hooks.h"
 #include "cpu/gte_flag_tally.h"
-#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -94,7 +94,7 @@ const Gte::Command Gte::commands[64] = {
 
 void Gte::reset()
 {
-    SceneCapture* keptCapture = capture;
+    GteCaptureHooks* keptCapture = capture;
     GteFlagTally* keptTally = flagTally;
     *this = Gte();
     capture = keptCapture;

@@ -1,9 +1,10 @@
 #include "cpu/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
+#include "cpu/gte_capture_hooks.h"
 #include "cpu/instruction_math.h"
 #include "cpu/operand_sites.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/store_capture_hooks.h"
 
 namespace qv {
 
@@ -54,7 +55,7 @@ bool storesIsolated(const CPU& cpu)
 // for narrower stores, which the bus already cleared) and its writer.
 void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
 {
-    if (SceneCapture* capture = cpu.gte.capture) {
+    if (StoreCaptureHooks* capture = cpu.bus->capture()) {
         if (tag)
             capture->setWordTag(address, tag);
         capture->recordStorePc(address, cpu.currentPc);
@@ -275,8 +276,7 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, loadAddressError);
         else {
             load(*this, f.rt(), bus->read32(address));
-            if (gte.capture)
-                thisLoad.tag = gte.capture->wordTag(address);
+            thisLoad.tag = capturedWordTag(bus->capture(), address);
         }
         return;
     case Mnemonic::Lwl:
@@ -325,7 +325,7 @@ void CPU::execute(uint32_t word)
         else {
             gte.writeData(f.rt(), bus->read32(address));
             if (gte.capture && isTaggedGteRegister(f.rt()))
-                gte.capture->setGteTag(f.rt(), gte.capture->wordTag(address));
+                gte.capture->setGteTag(f.rt(), capturedWordTag(bus->capture(), address));
         }
         return;
     case Mnemonic::Swc2:
