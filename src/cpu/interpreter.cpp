@@ -51,10 +51,19 @@ bool storesIsolated(const CPU& cpu)
     return cpu.cop0[CPU::status] & isolateCacheBit;
 }
 
+// A capture is attached to the bus and the GTE together (System::attachCapture); the
+// GTE's pointer, inside the CPU, is the cheaper test on the hot paths.
+bool captureAttached(const CPU& cpu)
+{
+    return cpu.gte.capture != nullptr;
+}
+
 // After a store that reached the bus: the word's tag (a word store's register tag, 0
 // for narrower stores, which the bus already cleared) and its writer.
 void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
 {
+    if (!captureAttached(cpu))
+        return;
     if (StoreCaptureHooks* capture = cpu.bus->capture()) {
         if (tag)
             capture->setWordTag(address, tag);
@@ -276,7 +285,8 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, loadAddressError);
         else {
             load(*this, f.rt(), bus->read32(address));
-            thisLoad.tag = capturedWordTag(bus->capture(), address);
+            if (captureAttached(*this))
+                thisLoad.tag = capturedWordTag(bus->capture(), address);
         }
         return;
     case Mnemonic::Lwl:
