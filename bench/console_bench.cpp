@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "console/lifted_session.h"
 #include "console/system.h"
+#include "cpu/bus.h"
 
 namespace {
 

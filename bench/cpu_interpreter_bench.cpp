@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace {

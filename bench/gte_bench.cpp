@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 namespace {
 

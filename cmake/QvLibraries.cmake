@@ -1,10 +1,15 @@
 # One static library per source folder. Sources are picked up by glob so that a new
 # file needs no edit here; a folder without sources yet is an interface library.
 set(QV_FOLDERS platform base cpu console core render model app)
-set(QV_LIBRARIES "")
-foreach(folder IN LISTS QV_FOLDERS)
-  list(APPEND QV_LIBRARIES qv_${folder})
-endforeach()
+# Each folder's level, from the bottom; render and model share one and keep apart.
+set(QV_LEVEL_platform 0)
+set(QV_LEVEL_base 1)
+set(QV_LEVEL_cpu 2)
+set(QV_LEVEL_console 3)
+set(QV_LEVEL_core 4)
+set(QV_LEVEL_render 5)
+set(QV_LEVEL_model 5)
+set(QV_LEVEL_app 6)
 
 function(qv_add_folder_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -19,21 +24,21 @@ function(qv_add_folder_library folder)
   endif()
 endfunction()
 
-# The folders call into one another (the console hands draw commands to the frame
-# builder, the host drives the console), so everything links as one rescanned group.
-# Folders without sources yet are linked plainly: a link group takes only real libraries.
-function(qv_link_all target)
-  set(archives "")
-  set(interfaces "")
-  foreach(library IN LISTS QV_LIBRARIES)
-    get_target_property(type ${library} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      list(APPEND interfaces ${library})
-    else()
-      list(APPEND archives ${library})
+# qv_folder_links(<folder> <lower folders>...) links a folder's library to the folders
+# its code calls. Links go downwards only, so a folder's library and everything it
+# links hold no code of the folders above it; a link upwards stops the configure.
+function(qv_folder_links folder)
+  set(links "")
+  foreach(lower IN LISTS ARGN)
+    if(NOT QV_LEVEL_${lower} LESS QV_LEVEL_${folder})
+      message(FATAL_ERROR "The ${folder} folder may not link ${lower}: a folder links only the folders below it.")
     endif()
+    list(APPEND links qv_${lower})
   endforeach()
-  target_link_libraries(${target} PRIVATE
-    "$<LINK_GROUP:RESCAN,${archives}>" ${interfaces}
-    PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::DAV1D Threads::Threads ${CMAKE_DL_LIBS})
+  get_target_property(type qv_${folder} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(qv_${folder} INTERFACE ${links})
+  else()
+    target_link_libraries(qv_${folder} PUBLIC ${links})
+  endif()
 endfunction()

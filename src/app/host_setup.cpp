@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
+#include "render/capture/scene_capture.h"
 
 #include <cstdio>
 

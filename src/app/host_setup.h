@@ -31,6 +31,7 @@ class HostSetup;
 class HostWindow;
 class IRenderer;
 class PaceRecord;
+class SceneCapture;
 class SceneTraceWriter;
 class System;
 class TitleModule;
@@ -91,6 +92,8 @@ public:
     double stageDecideMs = -1;
     double stageApplyMs = -1;
     System* machine = nullptr;
+    // Made when a GPU trace first attaches it to the machine.
+    std::unique_ptr<SceneCapture> sceneCapture;
     HostWindow* window = nullptr;
     std::string d3d12Refusal;
     HostHooks hooks;

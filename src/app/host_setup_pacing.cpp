@@ -79,7 +79,7 @@ FrameInput HostSetup::frameInput()
     input.frame = frameNumber();
     if (machine) {
         input.gpu = &machine->gpu;
-        if (machine->captureAttached()) input.capture = machine->sceneCapture.get();
+        if (sceneCapture && machine->captureAttached()) input.capture = sceneCapture.get();
         input.ram = machine->bus.ram.data();
         input.scratchpad = machine->bus.scratchpad.data();
     }

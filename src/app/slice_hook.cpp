@@ -87,7 +87,6 @@ void frameWork(HostObjects& host, System& machine)
                                slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
 
     machine.vblank();
-    machine.gpu.resetFrameCapture();
     if (setup.hooks.recall)
         setup.hooks.recall("the game's vblank");
 

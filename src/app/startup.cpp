@@ -32,6 +32,7 @@
 #include "console/lifted_session.h"
 #include "console/system.h"
 #include "platform/window.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -119,8 +120,11 @@ void startGpuTrace(HostObjects& host, System& machine, const std::string& path)
         return;
     }
     logLine("gpu trace", "recording to %s", path.c_str());
-    if (!machine.sceneCapture || !machine.captureAttached())
-        machine.attachCapture();
+    if (!machine.captureAttached()) {
+        if (!host.setup.sceneCapture)
+            host.setup.sceneCapture = std::make_unique<SceneCapture>();
+        machine.attachCapture(*host.setup.sceneCapture);
+    }
     for (const std::string& line : {host.recordings->attachSceneTrace(machine, path),
                                     host.recordings->continuePerfRecord(path, machine.frameCounter)})
         if (!line.empty())

@@ -1,9 +1,9 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bus.h"
 #include "console/disc.h"
 #include "console/exe_header.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/registers.h"
 

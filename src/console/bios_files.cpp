@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bus.h"
 #include "console/disc.h"
 #include "console/writer_mark.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/registers.h"
 

@@ -1,7 +1,7 @@
 #include "console/bios.h"
-#include "console/bus.h"
 #include "console/gpu.h"
 #include "console/gpu_linked_list.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/registers.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "console/bios.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/instruction_math.h"
 #include "cpu/registers.h"

@@ -1,5 +1,5 @@
 #include "console/bios.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "console/bios.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/registers.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
-#include "console/bus.h"
 #include "console/memory_card.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

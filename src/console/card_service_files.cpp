@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/ascii_case.h"
-#include "console/bus.h"
 #include "console/card_layout.h"
 #include "console/card_service.h"
 #include "console/memory_card.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "console/bus.h"
 #include "console/cdrom.h"
 #include "console/gpu.h"
 #include "console/gpu_linked_list.h"
 #include "console/mdec.h"
+#include "console/mdec_capture_hooks.h"
 #include "console/spu.h"
 #include "console/writer_mark.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

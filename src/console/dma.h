@@ -9,7 +9,7 @@ class Bus;
 class CdRom;
 class Gpu;
 class Mdec;
-class SceneCapture;
+class MdecCaptureHooks;
 class Spu;
 
 // The seven-channel DMA controller. A transfer moves all its words at the moment the
@@ -59,7 +59,7 @@ public:
     std::vector<CdTransfer> cdLog;
     uint32_t countdown[channelCount] = {};
     // Not owned; null while no scene capture is attached.
-    SceneCapture* capture = nullptr;
+    MdecCaptureHooks* capture = nullptr;
 
 private:
     uint32_t blockWords(uint32_t channel) const;

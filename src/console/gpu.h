@@ -180,9 +180,10 @@ public:
     void recordVramWrite(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t kind,
                          uint32_t sourceX, uint32_t sourceY);
     // The console's vertical blank: trace frame mark, the frame's lists published, the
-    // capture's end of frame.
+    // capture's end of frame, then the lists emptied for the next frame.
     void vblank();
-    // The host's start of a new frame of draw commands, after the vertical blank.
+    // Empties the frame's draw commands, video-memory writes and packet records and
+    // restarts their numbering: a new frame of draw commands.
     void resetFrameCapture();
     // The display area of video memory as 0x00RRGGBB, top row first, rows from the area's
     // first line on and wrapping at line 512; 320 x 240 while the display size is 0.

@@ -90,17 +90,18 @@ void Gpu::vblank()
     publishedWrites = frameWrites;
     publishedDisplay = display;
     rowCopies.clear();
-    if (!captureHooks)
-        return;
-    GpuCaptureHooks::Display state;
-    state.width = display.width;
-    state.height = display.height;
-    state.interlace = display.interlace;
-    state.colour24 = display.colour24;
-    state.startX = display.startX;
-    state.startY = display.startY;
-    state.pal = display.pal;
-    captureHooks->endFrame(state);
+    if (captureHooks) {
+        GpuCaptureHooks::Display state;
+        state.width = display.width;
+        state.height = display.height;
+        state.interlace = display.interlace;
+        state.colour24 = display.colour24;
+        state.startX = display.startX;
+        state.startY = display.startY;
+        state.pal = display.pal;
+        captureHooks->endFrame(state);
+    }
+    resetFrameCapture();
 }
 
 void Gpu::resetFrameCapture()

@@ -1,6 +1,6 @@
 #include "console/gpu_linked_list.h"
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "console/gpu.h"
 
 namespace qv {

@@ -1,17 +1,23 @@
 #include "console/lifted_capture.h"
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
-#include "console/gte.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "cpu/instruction_math.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/gte.h"
+#include "cpu/gte_capture_hooks.h"
+#include "cpu/store_capture_hooks.h"
 
 namespace qv::rec {
 
 namespace {
 
-SceneCapture* captureOf(const CpuContext& ctx)
+StoreCaptureHooks* storeCaptureOf(const CpuContext& ctx)
+{
+    return ctx.bus->capture();
+}
+
+GteCaptureHooks* gteCaptureOf(const CpuContext& ctx)
 {
     return ctx.gte ? ctx.gte->capture : nullptr;
 }
@@ -21,10 +27,17 @@ bool isolated(const CpuContext& ctx)
     return qv::storesIsolated(ctx.cop0[cop0::status]);
 }
 
+// The capture tag of GTE data register n; 0 without a capture or for an untagged register.
+uint32_t gteTagOf(const CpuContext& ctx, uint32_t n)
+{
+    const GteCaptureHooks* capture = gteCaptureOf(ctx);
+    return capture && isTaggedGteRegister(n) ? capture->gteTag(n) : 0;
+}
+
 // After a word store that reached the bus: its tag and its writer.
 void noteStore(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t tag)
 {
-    if (SceneCapture* capture = captureOf(ctx)) {
+    if (StoreCaptureHooks* capture = storeCaptureOf(ctx)) {
         capture->setWordTag(address, tag);
         capture->recordStorePc(address, pc);
     }
@@ -34,8 +47,7 @@ void noteStore(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t tag)
 
 uint32_t loadWordTagged(CpuContext& ctx, uint32_t reg, uint32_t address)
 {
-    const SceneCapture* capture = captureOf(ctx);
-    ctx.loadTags[reg] = capture ? capture->wordTag(address) : 0;
+    ctx.loadTags[reg] = capturedWordTag(storeCaptureOf(ctx), address);
     return ctx.bus->read32(address);
 }
 
@@ -49,15 +61,15 @@ void storeWordTagged(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t re
 
 void noteStoreWriter(CpuContext& ctx, uint32_t pc, uint32_t address)
 {
-    if (SceneCapture* capture = captureOf(ctx))
+    if (StoreCaptureHooks* capture = storeCaptureOf(ctx))
         capture->recordStorePc(address, pc);
 }
 
 void gteLoadWord(CpuContext& ctx, uint32_t n, uint32_t address)
 {
     ctx.gte->writeData(n, ctx.bus->read32(address));
-    if (SceneCapture* capture = captureOf(ctx); capture && isTaggedGteRegister(n))
-        capture->setGteTag(n, capture->wordTag(address));
+    if (GteCaptureHooks* capture = gteCaptureOf(ctx); capture && isTaggedGteRegister(n))
+        capture->setGteTag(n, capturedWordTag(storeCaptureOf(ctx), address));
 }
 
 void gteStoreWord(CpuContext& ctx, uint32_t pc, uint32_t n, uint32_t address)
@@ -65,14 +77,13 @@ void gteStoreWord(CpuContext& ctx, uint32_t pc, uint32_t n, uint32_t address)
     if (isolated(ctx))
         return;
     ctx.bus->write32(address, ctx.gte->readData(n));
-    const SceneCapture* capture = captureOf(ctx);
-    noteStore(ctx, pc, address, capture && isTaggedGteRegister(n) ? capture->gteTag(n) : 0);
+    noteStore(ctx, pc, address, gteTagOf(ctx, n));
 }
 
 void gteMoveTo(CpuContext& ctx, uint32_t n, uint32_t reg)
 {
     ctx.gte->writeData(n, ctx.r[reg]);
-    if (SceneCapture* capture = captureOf(ctx); capture && isTaggedGteRegister(n))
+    if (GteCaptureHooks* capture = gteCaptureOf(ctx); capture && isTaggedGteRegister(n))
         capture->setGteTag(n, ctx.loadTags[reg]);
 }
 
@@ -81,8 +92,7 @@ void gteMoveFrom(CpuContext& ctx, uint32_t n, uint32_t reg)
     if (reg == 0)
         return;
     ctx.r[reg] = ctx.gte->readData(n);
-    const SceneCapture* capture = captureOf(ctx);
-    ctx.loadTags[reg] = capture && isTaggedGteRegister(n) ? capture->gteTag(n) : 0;
+    ctx.loadTags[reg] = gteTagOf(ctx, n);
 }
 
 } // namespace qv::rec

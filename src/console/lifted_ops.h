@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
-#include "console/gte.h"
 #include "console/lifted_capture.h"
 #include "console/lifted_runtime.h"
+#include "cpu/bus.h"
+#include "cpu/gte.h"
 #include "cpu/instruction_math.h"
 #include "cpu/registers.h"
 
@@ -101,7 +101,7 @@ inline void storeWord(CpuContext& ctx, uint32_t address, uint32_t value)
 
 inline bool captureAttached(const CpuContext& ctx)
 {
-    return ctx.gte && ctx.gte->capture;
+    return ctx.bus->capture() != nullptr;
 }
 
 // The stores of generated code: nothing while the cache is isolated; otherwise the

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "console/bus.h"
 #include "console/lifted_runtime.h"
+#include "cpu/bus.h"
 
 namespace qv::rec {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "base/log.h"
-#include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/lifted_program.h"
 #include "console/system.h"
+#include "cpu/bus.h"
 
 namespace qv::rec {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "render/capture/scene_capture.h"
+#include "console/console_capture_hooks.h"
 
 namespace qv {
 
@@ -87,7 +87,7 @@ constexpr uint32_t vblankEventSpec = 2;
 } // namespace
 
 System::System()
-    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu), sceneCapture(std::make_unique<SceneCapture>())
+    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
 {
     dma.connect(&cdrom, &mdec, &spu);
     cdrom.connect(&spu, &frameCounter);
@@ -107,15 +107,12 @@ System::System()
 
 System::~System() = default;
 
-void System::attachCapture()
+void System::attachCapture(ConsoleCaptureHooks& capture)
 {
-    SceneCapture* capture = sceneCapture.get();
-    cpu.gte.capture = capture;
-    gpu.attachCapture(capture);
-    dma.capture = capture;
-    capture->titleBus = &bus;
-    bus.wordTagMap = capture->tagMap.data();
-    bus.writerMap = capture->writerMap.data();
+    cpu.gte.capture = &capture;
+    gpu.attachCapture(&capture);
+    dma.capture = &capture;
+    bus.attachCapture(&capture);
 }
 
 void System::detachCapture()
@@ -123,8 +120,7 @@ void System::detachCapture()
     cpu.gte.capture = nullptr;
     gpu.attachCapture(nullptr);
     dma.capture = nullptr;
-    bus.wordTagMap = nullptr;
-    bus.writerMap = nullptr;
+    bus.attachCapture(nullptr);
 }
 
 // A narrow access goes by the range of its word: no range starts inside a word, and a

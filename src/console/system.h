@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/bios.h"
-#include "console/bus.h"
 #include "console/cd_audio.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
@@ -18,14 +17,16 @@
 #include "console/pad_port.h"
 #include "console/spu.h"
 #include "console/timers.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 namespace qv {
 
+class ConsoleCaptureHooks;
+
 // The emulated console: owns every device, routes the device window to them, keeps
 // the interrupt controller, advances the devices by the cycles the title has run and
 // performs the vertical blank.
-class SceneCapture;
 // One range of the device window (system.cpp).
 struct IoRange;
 
@@ -64,9 +65,9 @@ public:
     // One console vertical blank.
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
-    // Points the GTE, the GPU, the DMA and the bus at the scene capture, or away from
-    // it; the capture keeps what it holds while detached.
-    void attachCapture();
+    // Points the bus, the GTE, the GPU and the DMA at a scene capture, or away from it;
+    // the capture keeps what it holds while detached. The console never owns it.
+    void attachCapture(ConsoleCaptureHooks& capture);
     void detachCapture();
     bool captureAttached() const { return cpu.gte.capture != nullptr; }
 
@@ -107,7 +108,6 @@ public:
     std::map<uint32_t, uint64_t> strayReads;
     std::map<uint32_t, uint64_t> strayWrites;
     std::map<uint32_t, uint64_t> narrowAccesses;
-    std::unique_ptr<SceneCapture> sceneCapture;
 
 private:
     uint32_t readNarrowable(uint32_t address, uint32_t size);

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "base/ascii_case.h"
-#include "console/bus.h"
 #include "console/writer_mark.h"
+#include "base/text_utils.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

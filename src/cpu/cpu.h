@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "console/gte.h"
 #include "cpu/registers.h"
+#include "cpu/gte.h"
 
 namespace qv {
 

@@ -1,10 +1,11 @@
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
+#include "cpu/gte_capture_hooks.h"
 #include "cpu/instruction_math.h"
 #include "cpu/operand_sites.h"
 #include "cpu/registers.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/store_capture_hooks.h"
 
 namespace qv {
 
@@ -48,11 +49,20 @@ bool storesIsolated(const CPU& cpu)
     return qv::storesIsolated(cpu.cop0[cop0::status]);
 }
 
+// A capture is attached to the bus and the GTE together (System::attachCapture); the
+// GTE's pointer, inside the CPU, is the cheaper test on the hot paths.
+bool captureAttached(const CPU& cpu)
+{
+    return cpu.gte.capture != nullptr;
+}
+
 // After a store that reached the bus: the word's tag (a word store's register tag, 0
 // for narrower stores, which the bus already cleared) and its writer.
 void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
 {
-    if (SceneCapture* capture = cpu.gte.capture) {
+    if (!captureAttached(cpu))
+        return;
+    if (StoreCaptureHooks* capture = cpu.bus->capture()) {
         if (tag)
             capture->setWordTag(address, tag);
         capture->recordStorePc(address, cpu.currentPc);
@@ -267,8 +277,8 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, loadAddressError);
         else {
             load(*this, f.rt(), bus->read32(address));
-            if (gte.capture)
-                thisLoad.tag = gte.capture->wordTag(address);
+            if (captureAttached(*this))
+                thisLoad.tag = capturedWordTag(bus->capture(), address);
         }
         return;
     case Mnemonic::Lwl:
@@ -317,7 +327,7 @@ void CPU::execute(uint32_t word)
         else {
             gte.writeData(f.rt(), bus->read32(address));
             if (gte.capture && isTaggedGteRegister(f.rt()))
-                gte.capture->setGteTag(f.rt(), gte.capture->wordTag(address));
+                gte.capture->setGteTag(f.rt(), capturedWordTag(bus->capture(), address));
         }
         return;
     case Mnemonic::Swc2:

@@ -98,9 +98,7 @@ TEST_F(GpuFrameTest, VerticalBlankPublishesTheFramesDrawCommands)
     EXPECT_EQ(gpu.publishedDraws[2].sourceAddress, 0x801000u);
     EXPECT_EQ(gpu.counts.drawCommands, 3u);
 
-    // The frame's list stays until the host starts a new one.
-    EXPECT_EQ(gpu.frameDraws.size(), 3u);
-    gpu.resetFrameCapture();
+    // The vertical blank also starts the next frame's list, numbered from 0 again.
     EXPECT_TRUE(gpu.frameDraws.empty());
     sendGp0(gpu, {0x600000FF, at(0, 0), 0x00010001});
     EXPECT_EQ(gpu.frameDraws[0].sequence, 0u);
@@ -167,6 +165,7 @@ TEST_F(GpuFrameTest, CaptureHearsUploadsDrawsAndTheFrameEnd)
     EXPECT_EQ(gpu.publishedDraws[1].writeIndex, 1u);
     EXPECT_EQ(gpu.counts.drawCommands, 2u);
     EXPECT_TRUE(gpu.rowCopies.empty());
+    EXPECT_TRUE(gpu.frameWrites.empty());
 }
 
 TEST_F(GpuFrameTest, PacketRecordingKeepsPacketsAndWhatWroteEachPixel)
@@ -182,7 +181,7 @@ TEST_F(GpuFrameTest, PacketRecordingKeepsPacketsAndWhatWroteEachPixel)
     EXPECT_EQ(gpu.packetRecords()[1].firstWord, 1u);
     EXPECT_EQ(gpu.packetRecords()[1].wordCount, 3u);
     EXPECT_EQ(gpu.recordedWords()[1], 0x600000FFu);
-    gpu.resetFrameCapture();
+    gpu.vblank();
     EXPECT_EQ(gpu.provenance(0, 0), 0);
     EXPECT_TRUE(gpu.packetRecords().empty());
 }

@@ -72,8 +72,6 @@ public:
         while (frameClock >= frameCycles) {
             frameClock -= frameCycles;
             sys.vblank();
-            // The host's frame work empties the GPU's frame lists after each vertical blank.
-            sys.gpu.resetFrameCapture();
         }
     }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "cpu/bus.h"
 
 namespace {
 

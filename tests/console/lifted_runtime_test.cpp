@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "console/bus.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/lifted_ops.h"
@@ -12,6 +11,7 @@
 #include "console/lifted_runtime.h"
 #include "console/lifted_session.h"
 #include "console/system.h"
+#include "cpu/bus.h"
 
 namespace {
 

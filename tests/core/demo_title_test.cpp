@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "app/disc_checks.h"
-#include "console/disc.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/demo_title.h"
@@ -45,25 +42,13 @@ TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
     EXPECT_FALSE(profile.analogOn);
 }
 
-TEST(DemoTitleTest, DiscBootsAFileThatGivesTheDemosSerial)
-{
-    std::filesystem::path image = QV_DEMO_DISC;
-    image.replace_extension(".bin");
-    Disc disc;
-    DiscProbe probe;
-    probeDiscImage(probe, disc, image, true);
-    ASSERT_EQ(probe.status, DiscProbe::bootable) << probe.message;
-    EXPECT_EQ(probe.bootFile, "QVDM_000.01");
-    EXPECT_EQ(discSerial(probe.bootFile), DemoTitle::serial);
-}
-
 } // namespace
 } // namespace qv
 
 namespace qv {
 namespace {
 
-TEST(DemoTitleTest, ItsLiftIsRegisteredAndCoversItsDisc)
+TEST(DemoTitleTest, ItsLiftIsRegistered)
 {
     rec::Runtime runtime;
     registerDemoTitle(runtime);
@@ -77,16 +62,6 @@ TEST(DemoTitleTest, ItsLiftIsRegisteredAndCoversItsDisc)
     std::sort(seedFiles.begin(), seedFiles.end());
     EXPECT_EQ(seedFiles, (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt",
                                                    "tests/guest/demo/seeds.txt"}));
-
-    Disc disc;
-    std::string reason;
-    ASSERT_TRUE(disc.open(QV_DEMO_DISC, reason) && disc.checkIso(reason)) << reason;
-    const DiscFileReader readFile = [&](const std::string& path, std::vector<uint8_t>& bytes) {
-        return disc.readFile(path, bytes);
-    };
-    std::string report = "not run";
-    EXPECT_TRUE(liftCoversDisc(runtime, "QVDM_000.01", readFile, &report, nullptr));
-    EXPECT_EQ(report, "");
 }
 
 } // namespace

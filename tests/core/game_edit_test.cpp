@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv {
 namespace {

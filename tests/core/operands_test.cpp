@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text_utils.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 #include "mips_words.h"
 

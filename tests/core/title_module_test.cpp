@@ -1,6 +1,6 @@
 #include "core/title_module.h"
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 #include <gtest/gtest.h>
 

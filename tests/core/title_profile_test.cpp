@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "core/game_edit.h"
 #include "core/title_module.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 #include "cpu/cpu.h"
 
 // A bare CPU on a bus with a hand-assembled program at 0x80010000 and a data area at

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "console/system.h"
 #include "guest_exe.h"
 
 namespace {
@@ -24,7 +23,7 @@ protected:
 
 public:
     std::vector<uint64_t> markCycles;
-    std::unique_ptr<qv::System> system = std::make_unique<qv::System>();
+    std::unique_ptr<BareCpu> system = std::make_unique<BareCpu>();
 };
 
 struct Expected {

@@ -4,8 +4,6 @@
 #include <iterator>
 #include <vector>
 
-#include "console/system.h"
-
 namespace {
 
 constexpr size_t headerSize = 2048;
@@ -18,7 +16,7 @@ uint32_t word(const std::vector<uint8_t>& bytes, size_t at)
 
 } // namespace
 
-bool loadGuestExe(qv::System& system, const std::string& path, std::string& reason)
+bool loadGuestExe(BareCpu& system, const std::string& path, std::string& reason)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -37,7 +35,7 @@ bool loadGuestExe(qv::System& system, const std::string& path, std::string& reas
     return true;
 }
 
-bool runGuestUntil(qv::System& system, uint32_t doneAddress, uint32_t doneValue, uint64_t limit)
+bool runGuestUntil(BareCpu& system, uint32_t doneAddress, uint32_t doneValue, uint64_t limit)
 {
     qv::CPU& cpu = system.cpu;
     for (uint64_t n = 0; n < limit && !cpu.halted; ++n) {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "console/gte.h"
+#include "cpu/gte.h"
 #include "render/capture/scene_capture.h"
 
 // The geometry engine's records: transforms, projected vertices, depth-cue events and

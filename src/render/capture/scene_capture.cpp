@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

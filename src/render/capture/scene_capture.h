@@ -7,12 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/gpu_capture_hooks.h"
+#include "console/console_capture_hooks.h"
 #include "render/capture/capture_records.h"
 
 namespace qv {
 
-class Bus;
 class Gte;
 class TitleModule;
 
@@ -22,8 +21,9 @@ int32_t storeMapIndex(uint32_t address);
 
 // Records, while the title runs, where the pieces of each console frame came from: tags
 // and last writers of memory words, four kept frames of GTE records, polygon links,
-// uploads by content with the VRAM words they own, and the MDEC's movie frames.
-class SceneCapture final : public GpuCaptureHooks {
+// uploads by content with the VRAM words they own, and the MDEC's movie frames. Its
+// owner makes it and attaches it to the console with System::attachCapture.
+class SceneCapture final : public ConsoleCaptureHooks {
 public:
     static constexpr uint32_t mapWords = 0x80100;
     static constexpr std::size_t decodeCap = 32;
@@ -36,20 +36,22 @@ public:
     SceneCapture(const SceneCapture&) = delete;
     SceneCapture& operator=(const SceneCapture&) = delete;
 
-    // Per-word tags and writers.
-    uint32_t wordTag(uint32_t address) const;
-    void setWordTag(uint32_t address, uint32_t tag);
-    void recordStorePc(uint32_t address, uint32_t pc);
+    // Per-word tags and writers: the stores' side.
+    uint32_t* wordTags() override { return tagMap.data(); }
+    uint32_t* wordWriters() override { return writerMap.data(); }
+    uint32_t wordTag(uint32_t address) const override;
+    void setWordTag(uint32_t address, uint32_t tag) override;
+    void recordStorePc(uint32_t address, uint32_t pc) override;
     uint32_t lastWriter(uint32_t address) const;
-    uint32_t gteTag(uint32_t reg) const;
-    void setGteTag(uint32_t reg, uint32_t tag);
 
     // What the geometry engine tells it.
-    void transformChanged(uint32_t controlRegister, uint32_t pc, uint32_t ra);
-    void noteVertex(const Gte& gte, int vertex);
-    void noteDepthCue(const Gte& gte, int64_t in1, int64_t in2, int64_t in3);
-    void noteLightSetup(const Gte& gte, uint8_t opcode, uint8_t extra);
-    void colourPushed();
+    uint32_t gteTag(uint32_t reg) const override;
+    void setGteTag(uint32_t reg, uint32_t tag) override;
+    void transformChanged(uint32_t controlRegister, uint32_t pc, uint32_t ra) override;
+    void noteVertex(const Gte& gte, int vertex) override;
+    void noteDepthCue(const Gte& gte, int64_t in1, int64_t in2, int64_t in3) override;
+    void noteLightSetup(const Gte& gte, uint8_t opcode, uint8_t extra) override;
+    void colourPushed() override;
 
     // Records and tags.
     uint32_t locateTag(uint32_t tag) const;
@@ -62,7 +64,7 @@ public:
 
     // Movie decodes.
     void recordMdecOutput(uint32_t address, uint32_t words, uint64_t decodeId, uint64_t fingerprint,
-                          uint32_t macroblocks, uint32_t depth);
+                          uint32_t macroblocks, uint32_t depth) override;
     const MovieDecode* findDecode(uint64_t decodeId) const;
     bool isWholeMovieFrame(const MovieDecode& decode, int* reason = nullptr) const;
     const MovieDecode* movieFrameAt(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const;
@@ -82,7 +84,6 @@ public:
     std::vector<CaptureLink> links;
     std::vector<CaptureLink> lastLinks;
     uint64_t captureFrame = 0;
-    Bus* titleBus = nullptr;
     TitleModule* title = nullptr;
     uint32_t vertexTagId = 1;
     uint32_t sxyTags[3] = {};

@@ -23,7 +23,7 @@ class CaptureGteTest : public ::testing::Test {
 protected:
     CaptureGteTest()
     {
-        machine->attachCapture();
+        machine->attachCapture(capture);
         qv::rec::initCpuContext(ctx);
         ctx.bus = &machine->bus;
         ctx.gte = &machine->cpu.gte;
@@ -66,8 +66,9 @@ protected:
         machine->bus.write32(0x1F8010A8, 0x01000201);
     }
 
+    std::unique_ptr<qv::SceneCapture> owned = std::make_unique<qv::SceneCapture>();
+    qv::SceneCapture& capture = *owned;
     std::unique_ptr<qv::System> machine = std::make_unique<qv::System>();
-    qv::SceneCapture& capture = *machine->sceneCapture;
     qv::rec::CpuContext ctx{};
 };
 

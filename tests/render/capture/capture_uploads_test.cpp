@@ -125,8 +125,9 @@ TEST_F(CaptureUploadTest, FillAndCopyKeepOwnersInStep)
 TEST(CaptureMovieTest, DecodePlacedAsMovieFrame)
 {
     auto machine = std::make_unique<qv::System>();
-    machine->attachCapture();
-    qv::SceneCapture& capture = *machine->sceneCapture;
+    auto owned = std::make_unique<qv::SceneCapture>();
+    qv::SceneCapture& capture = *owned;
+    machine->attachCapture(capture);
     qv::Bus& bus = machine->bus;
 
     // Grey macroblock, 15-bit: six DC words of 0.

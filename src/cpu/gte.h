@@ -4,7 +4,7 @@
 
 namespace qv {
 
-class SceneCapture;
+class GteCaptureHooks;
 struct GteFlagTally;
 
 // The geometry engine, coprocessor 2 of the CPU: 32 data and 32 control registers and
@@ -57,7 +57,7 @@ public:
     Site commandSite;
     Site controlWriteSite;
     // Not owned; null while no scene capture is attached.
-    SceneCapture* capture = nullptr;
+    GteCaptureHooks* capture = nullptr;
     // Not owned; null unless the debug tools count FLAG reads.
     GteFlagTally* flagTally = nullptr;
     uint64_t opcodeCounts[64] = {};

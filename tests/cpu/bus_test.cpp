@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 namespace {
 

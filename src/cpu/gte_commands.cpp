@@ -1,7 +1,7 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
-#include "console/gte_divide.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/gte_capture_hooks.h"
+#include "cpu/gte_divide.h"
 
 namespace qv {
 

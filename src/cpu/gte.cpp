@@ -1,10 +1,11 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 #include <bit>
 
 #include "base/bytes.h"
-#include "console/gte_flag_tally.h"
-#include "render/capture/scene_capture.h"
+#include "cpu/gte_flag_tally.h"
+#include "cpu/gte_capture_hooks.h"
+#include "cpu/gte_flag_tally.h"
 
 namespace qv {
 
@@ -84,7 +85,7 @@ const Gte::Command Gte::commands[64] = {
 
 void Gte::reset()
 {
-    SceneCapture* keptCapture = capture;
+    GteCaptureHooks* keptCapture = capture;
     GteFlagTally* keptTally = flagTally;
     *this = Gte();
     capture = keptCapture;

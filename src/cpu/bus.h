@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class StoreCaptureHooks;
+
 // One store as the write log keeps it: the address as the store was called, the value
 // zero-extended from its size.
 struct BusWrite {
@@ -72,6 +74,10 @@ public:
     void writeIo(uint32_t masked, uint32_t value, uint32_t size);
 
     void setIoHandlers(IoRead read, IoWrite write);
+    // Points the stores at a scene capture and takes its two maps, or away from it
+    // (null); the bus never owns it.
+    void attachCapture(StoreCaptureHooks* hooks);
+    StoreCaptureHooks* capture() const { return captureHooks; }
     // A watch of length 0 is off.
     void setWatch(uint32_t start, uint32_t length, WatchCallback callback, void* user);
 
@@ -87,7 +93,7 @@ public:
     uint64_t unmappedReads = 0;
     uint64_t unmappedWrites = 0;
     uint32_t lastUnmappedAddress = 0;
-    // Not owned: the debug server's log and the scene capture's two maps.
+    // Not owned: the debug server's log and the attached scene capture's two maps.
     std::vector<BusWrite>* writeLog = nullptr;
     uint32_t* wordTagMap = nullptr;
     uint32_t* writerMap = nullptr;
@@ -118,6 +124,7 @@ private:
 
     IoRead ioRead;
     IoWrite ioWrite;
+    StoreCaptureHooks* captureHooks = nullptr;
     uint32_t watchStart = 0;
     uint32_t watchLength = 0;
     WatchCallback watchCallback = nullptr;

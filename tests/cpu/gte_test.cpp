@@ -1,8 +1,9 @@
-#include "console/gte.h"
+#include "cpu/gte.h"
 
 #include <gtest/gtest.h>
 
-#include "console/gte_flag_tally.h"
+#include "cpu/gte_capture_hooks.h"
+#include "cpu/gte_flag_tally.h"
 
 namespace {
 
@@ -27,6 +28,18 @@ uint32_t xy(int32_t x, int32_t y)
 {
     return Gte::packScreenXY(x, y);
 }
+
+// A capture that hears and keeps nothing.
+class QuietCapture final : public qv::GteCaptureHooks {
+public:
+    uint32_t gteTag(uint32_t) const override { return 0; }
+    void setGteTag(uint32_t, uint32_t) override {}
+    void transformChanged(uint32_t, uint32_t, uint32_t) override {}
+    void noteVertex(const Gte&, int) override {}
+    void noteDepthCue(const Gte&, int64_t, int64_t, int64_t) override {}
+    void noteLightSetup(const Gte&, uint8_t, uint8_t) override {}
+    void colourPushed() override {}
+};
 
 uint32_t colour(uint32_t r, uint32_t g, uint32_t b, uint32_t code)
 {
@@ -528,8 +541,8 @@ TEST_F(GteTest, UndefinedOpcodesOnlyCount)
 TEST_F(GteTest, ResetKeepsTheAttachmentsOnly)
 {
     qv::GteFlagTally tally;
-    int stand = 0;
-    gte.capture = reinterpret_cast<qv::SceneCapture*>(&stand);
+    QuietCapture stand;
+    gte.capture = &stand;
     gte.flagTally = &tally;
     gte.writeData(30, 5);
     gte.writeControl(5, 7);
@@ -539,7 +552,7 @@ TEST_F(GteTest, ResetKeepsTheAttachmentsOnly)
     EXPECT_EQ(gte.readData(30), 0u);
     EXPECT_EQ(gte.readControl(5), 0u);
     EXPECT_EQ(gte.opcodeCounts[SQR], 0u);
-    EXPECT_EQ(gte.capture, reinterpret_cast<qv::SceneCapture*>(&stand));
+    EXPECT_EQ(gte.capture, &stand);
     EXPECT_EQ(gte.flagTally, &tally);
 }
 

@@ -1,6 +1,8 @@
-#include "console/bus.h"
+#include "cpu/bus.h"
 
 #include <utility>
+
+#include "cpu/store_capture_hooks.h"
 
 namespace qv {
 
@@ -70,6 +72,13 @@ void Bus::setIoHandlers(IoRead read, IoWrite write)
 {
     ioRead = std::move(read);
     ioWrite = std::move(write);
+}
+
+void Bus::attachCapture(StoreCaptureHooks* hooks)
+{
+    captureHooks = hooks;
+    wordTagMap = hooks ? hooks->wordTags() : nullptr;
+    writerMap = hooks ? hooks->wordWriters() : nullptr;
 }
 
 void Bus::setWatch(uint32_t start, uint32_t length, WatchCallback callback, void* user)

@@ -1,4 +1,4 @@
-#include "console/gte_divide.h"
+#include "cpu/gte_divide.h"
 
 #include <gtest/gtest.h>
 
