@@ -62,7 +62,7 @@ def self_test():
     """Checks the checker on a made tree: what it must name and what it must let pass."""
     files = {
         "src/cpu/ok.cpp": '#include "cpu/a.h"\n#include "base/b.h"\n#include <vector>\n',
-        "src/cpu/up.cpp": '#include "cpu/a.h"\n\n#include "cpu/bus.h"\n',
+        "src/cpu/up.cpp": '#include "cpu/a.h"\n\n#include "console/bus.h"\n',
         "src/render/side.h": '#include "model/mesh.h"\n#include "core/c.h"\n',
         "src/model/side.cpp": '  #  include "render/r.h"\n',
         "src/app/top.cpp": '#include "render/r.h"\n#include "model/m.h"\n#include "build_stamp.h"\n',
@@ -72,7 +72,7 @@ def self_test():
         "tests/gen/free.cpp": '#include "app/x.h"\n',
     }
     expected = [
-        'src/cpu/up.cpp:3: includes "cpu/bus.h", but cpu may not include console',
+        'src/cpu/up.cpp:3: includes "console/bus.h", but cpu may not include console',
         'src/model/side.cpp:1: includes "render/r.h", but model may not include render',
         'src/render/side.h:1: includes "model/mesh.h", but render may not include model',
         'tests/cpu/up_test.cpp:1: includes "console/system.h", but cpu may not include console',

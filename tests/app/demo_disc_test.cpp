@@ -4,6 +4,7 @@
 
 #include "app/disc_checks.h"
 #include "console/disc.h"
+#include "console/lifted_runtime.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 
@@ -24,7 +25,8 @@ TEST(DemoDiscTest, BootsAFileThatGivesTheDemosSerial)
 
 TEST(DemoDiscTest, TheDemosLiftCoversIt)
 {
-    registerDemoTitle();
+    rec::Runtime runtime;
+    registerDemoTitle(runtime);
     Disc disc;
     std::string reason;
     ASSERT_TRUE(disc.open(QV_DEMO_DISC, reason) && disc.checkIso(reason)) << reason;
@@ -32,7 +34,7 @@ TEST(DemoDiscTest, TheDemosLiftCoversIt)
         return disc.readFile(path, bytes);
     };
     std::string report = "not run";
-    EXPECT_TRUE(liftCoversDisc("QVDM_000.01", readFile, &report, nullptr));
+    EXPECT_TRUE(liftCoversDisc(runtime, "QVDM_000.01", readFile, &report, nullptr));
     EXPECT_EQ(report, "");
 }
 
