@@ -68,6 +68,10 @@ bool Mdec::decodeBlock(Block& block, const uint8_t* table, uint64_t& hash)
             block[k] = clampCoefficient(value * 2);
         else
             block[zigzag[k]] = clampCoefficient((value * table[k] * int32_t(q) + 4) / 8);
+        // The last position filled, the block is whole: the next halfword is the next
+        // block's first (an end code there is skipped before that block's DC word).
+        if (k == 63)
+            return true;
     }
 }
 

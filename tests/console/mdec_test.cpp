@@ -220,3 +220,25 @@ TEST(MdecTest, DmaCarriesWordsInAndOut)
     EXPECT_EQ(bus.read32(0x20000 + 4 * 127) >> 16, pack15({203, 148, 107}));
     EXPECT_TRUE(bus.read32(0x1F801824) & 0x80000000);
 }
+
+// A coefficient that lands on the last position ends its block with or without an end code
+// after it; the next block's first word is never taken as a coefficient.
+TEST(MdecTest, ABlockFilledToItsLastPositionEndsThere)
+{
+    // Scale 0: block A is all zeros with a zero coefficient run to position 63 (62 skipped),
+    // block B a DC of 400, doubled to 800, which both transform passes turn into 141, then 25.
+    const uint16_t toLast = 62 << 10;
+    const uint16_t dc400 = dcWord(0, 400);
+    const std::vector<uint16_t> streams[] = {
+        {0x0000, toLast, dc400, 0xFE00},
+        {0x0000, toLast, 0xFE00, dc400, 0xFE00, 0xFE00},
+    };
+    for (const std::vector<uint16_t>& halves : streams) {
+        qv::Mdec mdec;
+        const std::vector<uint32_t> out = decode(mdec, 0x20000000, packHalves(halves));
+        ASSERT_EQ(out.size(), 64u) << halves.size();
+        EXPECT_EQ(mdec.decodeLog().back().macroblocks, 2u);
+        EXPECT_EQ(out[0], 0x42104210u);            // grey 128
+        EXPECT_EQ(out[32], pack15({153, 153, 153}) * 0x10001u);
+    }
+}
