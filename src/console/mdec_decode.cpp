@@ -27,6 +27,13 @@ int16_t clampCoefficient(int32_t value)
     return int16_t(std::clamp(value, -1024, 1023));
 }
 
+// sum / 8192 to the nearest whole number, halves toward zero, alike for both signs: a
+// division truncating toward zero after adding 4095 would lift every negative sum by up to 1.
+int64_t scaledDown(int64_t sum)
+{
+    return sum >= 0 ? (sum + 4095) / 8192 : -((4095 - sum) / 8192);
+}
+
 uint8_t clampByte(int32_t value)
 {
     return uint8_t(std::clamp(value, 0, 255));
@@ -69,6 +76,10 @@ bool Mdec::decodeBlock(Block& block, const uint8_t* table, uint64_t& hash)
             block[k] = clampCoefficient(value * 2);
         else
             block[zigzag[k]] = clampCoefficient((value * table[k] * int32_t(q) + 4) / 8);
+        // The last position filled, the block is whole: the next halfword is the next
+        // block's first (an end code there is skipped before that block's DC word).
+        if (k == 63)
+            return true;
     }
 }
 
@@ -111,7 +122,7 @@ void Mdec::idct(Block& block) const
                 int64_t sum = 0;
                 for (int m = 0; m < 8; ++m)
                     sum += int64_t(idctTable[m * 8 + c] / 8) * block[m * 8 + r];
-                result[r * 8 + c] = int16_t(std::clamp<int64_t>((sum + 4095) / 8192, -32768, 32767));
+                result[r * 8 + c] = int16_t(std::clamp<int64_t>(scaledDown(sum), -32768, 32767));
             }
         }
         std::copy(std::begin(result), std::end(result), block);

@@ -101,15 +101,15 @@ TEST(MdecTest, DcOnlyBlockOfZeroIsGrey128)
 }
 
 // Tables of 2 throughout: a DC value v becomes the coefficient 2v, and both IDCT passes
-// (1448 = 11585 / 8, then (1448 x + 4095) / 8192) turn 1000 into 177 then 31, -1000 into
-// -176 then -30, 500 into 88 then 16, -500 into -87 then -14, 1022 into 181 then 32.
-// With Cr 31 and Cb -30: R = Y + 171, G = Y + 116, B = Y + 75.
+// (1448 = 11585 / 8, then 1448 x / 8192 to the nearest, halves toward zero) turn 1000 into
+// 177 then 31, -1000 into -177 then -31, 500 into 88 then 16, -500 into -88 then -16, 1022
+// into 181 then 32. With Cr 31 and Cb -31: R = Y + 171, G = Y + 116, B = Y + 74.
 TEST(MdecTest, HandMadeMacroblockGivesExactPixels)
 {
     qv::Mdec mdec;
     loadTables(mdec, 2);
     const std::vector<uint32_t> words = dcMacroblock({500, -500, 0, 250, -250, 511});
-    const Rgb quadrant[4] = {{171, 116, 75}, {187, 132, 91}, {157, 102, 61}, {203, 148, 107}};
+    const Rgb quadrant[4] = {{171, 116, 74}, {187, 132, 90}, {155, 100, 58}, {203, 148, 106}};
     auto expected = [&](int x, int y) { return quadrant[(x >= 8 ? 1 : 0) + (y >= 8 ? 2 : 0)]; };
 
     const std::vector<uint32_t> out24 = decode(mdec, decode24, words);
@@ -138,7 +138,7 @@ TEST(MdecTest, HandMadeMacroblockGivesExactPixels)
             EXPECT_EQ(got, pack15(expected(x, y)) | 0x8000) << x << "," << y;
         }
     }
-    EXPECT_EQ(pack15({171, 116, 75}), 0x25D5u);
+    EXPECT_EQ(pack15({171, 116, 74}), 0x25D5u);
 }
 
 TEST(MdecTest, InputArrivingInPiecesDecodesAndHashes)
@@ -216,7 +216,48 @@ TEST(MdecTest, DmaCarriesWordsInAndOut)
     bus.write32(0x1F801094, 0x00040020); // 4 blocks of 32 words
     bus.write32(0x1F801098, 0x01000200);
     EXPECT_EQ(machine->mdec.counts().wordsOut, 128u);
-    EXPECT_EQ(bus.read32(0x20000) & 0xFFFF, pack15({171, 116, 75}));
-    EXPECT_EQ(bus.read32(0x20000 + 4 * 127) >> 16, pack15({203, 148, 107}));
+    EXPECT_EQ(bus.read32(0x20000) & 0xFFFF, pack15({171, 116, 74}));
+    EXPECT_EQ(bus.read32(0x20000 + 4 * 127) >> 16, pack15({203, 148, 106}));
     EXPECT_TRUE(bus.read32(0x1F801824) & 0x80000000);
+}
+
+// A coefficient that lands on the last position ends its block with or without an end code
+// after it; the next block's first word is never taken as a coefficient.
+TEST(MdecTest, ABlockFilledToItsLastPositionEndsThere)
+{
+    // Scale 0: block A is all zeros with a zero coefficient run to position 63 (62 skipped),
+    // block B a DC of 400, doubled to 800, which both transform passes turn into 141, then 25.
+    const uint16_t toLast = 62 << 10;
+    const uint16_t dc400 = dcWord(0, 400);
+    const std::vector<uint16_t> streams[] = {
+        {0x0000, toLast, dc400, 0xFE00},
+        {0x0000, toLast, 0xFE00, dc400, 0xFE00, 0xFE00},
+    };
+    for (const std::vector<uint16_t>& halves : streams) {
+        qv::Mdec mdec;
+        const std::vector<uint32_t> out = decode(mdec, 0x20000000, packHalves(halves));
+        ASSERT_EQ(out.size(), 64u) << halves.size();
+        EXPECT_EQ(mdec.decodeLog().back().macroblocks, 2u);
+        EXPECT_EQ(out[0], 0x42104210u);            // grey 128
+        EXPECT_EQ(out[32], pack15({153, 153, 153}) * 0x10001u);
+    }
+}
+
+// Each transform pass rounds to the nearest whole number for negative sums as for positive
+// ones, so opposite coefficients give pixels equally far from grey. Tables of 2: DC values
+// of 250 and 500 become 500 and 1000, then 88 and 177, then 16 and 31.
+TEST(MdecTest, TheTransformRoundsNegativeSumsLikePositiveOnes)
+{
+    qv::Mdec mdec;
+    loadTables(mdec, 2);
+    const std::vector<uint32_t> out = decode(mdec, decode24, dcMacroblock({0, 0, 250, -250, 500, -500}));
+    ASSERT_EQ(out.size(), 192u);
+    const uint8_t grey[4] = {144, 112, 159, 97}; // Y1, Y2 (x >= 8), Y3 (y >= 8), Y4
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const std::size_t at = 3 * std::size_t(y * 16 + x);
+            const uint8_t red = uint8_t(out[at / 4] >> (8 * (at % 4)));
+            EXPECT_EQ(int(red), int(grey[(x >= 8 ? 1 : 0) + (y >= 8 ? 2 : 0)])) << x << "," << y;
+        }
+    }
 }

@@ -153,6 +153,10 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     const uint64_t expected = uint64_t(header.height) * (uint64_t(header.width) * bpp + 1);
     // Checked before anything is reserved, so a small file cannot ask for gigabytes.
     if (expected > (data.size() - 2) * kMostInflatedPerByte) return fail("the image data is short");
+    // The RGBA picture stands for all the decode's buffers: the inflated rows exceed it by
+    // at most a byte a row, their unfiltered copy not at all.
+    if (uint64_t(header.width) * header.height * 4 > kPngDecodedBudget)
+        return fail("too large to decode: over 256 MiB of pixels");
     std::vector<uint8_t> inflated;
     inflated.reserve(expected);
     InflateStream stream;

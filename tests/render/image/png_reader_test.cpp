@@ -197,5 +197,29 @@ TEST(PngReaderTest, SplitImageDataAndMissingFile) {
     EXPECT_EQ(error, "/nonexistent/x.png: cannot open");
 }
 
+// A file small enough to read can declare a picture that would take gigabytes to decode: the
+// reader refuses any picture of more than its budget of decoded bytes before it reserves
+// anything. The image data here is long enough to pass the short-data check and does not
+// inflate, so a picture within the budget gets as far as inflating it.
+TEST(PngReaderTest, APictureOverTheDecodedBudgetIsRefusedBeforeDecoding) {
+    const struct {
+        uint32_t width, height;
+        uint8_t colour;
+        const char* sentence;
+    } cases[] = {
+        {8192, 8192, 6, "the image data does not inflate"},
+        {8193, 8192, 6, "too large to decode: over 256 MiB of pixels"},
+        {16384, 16384, 0, "too large to decode: over 256 MiB of pixels"},
+        {32768, 32768, 0, "too large to decode: over 256 MiB of pixels"},
+    };
+    for (const auto& c : cases) {
+        PngParts parts;
+        parts.header = ihdr(c.width, c.height, 8, c.colour);
+        parts.data.assign(1 << 20, 0);
+        parts.data[0] = 0x78, parts.data[1] = 0x01;
+        EXPECT_EQ(refusal(parts.file()), std::string("pic.png: ") + c.sentence) << c.width << "x" << c.height;
+    }
+}
+
 } // namespace
 } // namespace qv
