@@ -114,6 +114,17 @@ TEST_F(D3d11DeviceTest, ViewsCoverWhatTheyAskAndNoMore)
     ASSERT_EQ(device->createShaderResourceView(*cube, &otherLevel, lower), Result::Ok);
     EXPECT_FALSE(target->overlaps(*lower));
 
+    D3d11Texture2DDesc typeless = test::textureDesc(8, 8, DXGI_FORMAT_R24G8_TYPELESS, kBindDepthStencil | kBindShaderResource);
+    Ref<D3d11Texture2D> depthPlane;
+    ASSERT_EQ(device->createTexture2D(typeless, nullptr, depthPlane), Result::Ok);
+    Ref<D3d11ShaderResourceView> untyped;
+    EXPECT_EQ(device->createShaderResourceView(*depthPlane, nullptr, untyped), Result::InvalidArg);
+    EXPECT_EQ(lastMessage(), "createShaderResourceView: a shader resource view of the 8 × 8 R24G8_TYPELESS texture "
+                             "needs a typed format, not R24G8_TYPELESS");
+    D3d11ViewDesc depthRead;
+    depthRead.format = DXGI_FORMAT_R24_UNORM_X8_TYPELESS;
+    EXPECT_EQ(device->createShaderResourceView(*depthPlane, &depthRead, untyped), Result::Ok);
+
     Ref<D3d11DepthStencilView> depth;
     EXPECT_EQ(device->createDepthStencilView(*cube, nullptr, depth), Result::InvalidArg);
     EXPECT_EQ(lastMessage(), "createDepthStencilView: a depth-stencil view of the 128 × 128 × 6 slices R16G16B16A16_FLOAT "

@@ -274,8 +274,7 @@ Result D3d11Device::makeView(D3d11ViewKind kind, D3d11Resource& resource, const 
     if (!viewFormat.known() || viewFormat.blockBytes != resource.memory().format().blockBytes
         || viewFormat.blockWidth != resource.memory().format().blockWidth)
         return fail("cannot see it as " + formatName(desc.format));
-    if (viewFormat.type == ChannelType::Typeless && viewFormat.packing != Packing::Depth24Stencil8
-        && viewFormat.packing != Packing::Depth32Stencil8)
+    if (viewFormat.type == ChannelType::Typeless)
         return fail("needs a typed format, not " + formatName(desc.format));
     if (kind == D3d11ViewKind::DepthStencil && !viewFormat.depth)
         return fail("needs a depth format, not " + formatName(desc.format));

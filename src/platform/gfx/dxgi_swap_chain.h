@@ -2,7 +2,8 @@
 // A flip-model swap chain over the host window. Its buffers are real textures of the
 // device; a present shows the back buffer's pixels in the window, moves on to the next
 // buffer, counts, and signals the frame-latency object (the frame is done at once).
-// Presents can be scripted to answer given codes instead.
+// Presents can be scripted to answer given codes instead. The window must outlive the
+// chain, as a real window outlives the chains that present to it.
 
 #include "platform/gfx/d3d11_objects.h"
 #include "platform/gfx/dxgi_types.h"
