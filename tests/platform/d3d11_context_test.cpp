@@ -50,6 +50,46 @@ TEST_F(D3d11ContextTest, UpdateBoxCopyAndMapReadGiveExactBytes)
     EXPECT_TRUE(device->messages().empty()) << device->messages().front();
 }
 
+TEST_F(D3d11ContextTest, FirstBytesFillEverySubresourceAndVolumesCopyBoxes)
+{
+    // Two slices of two levels (4 × 2, then 2 × 1) of R8_UNORM, given level by level.
+    const std::vector<uint8_t> level0a = {1, 2, 3, 4, 5, 6, 7, 8}, level1a = {9, 10};
+    const std::vector<uint8_t> level0b = {11, 12, 13, 14, 15, 16, 17, 18}, level1b = {19, 20};
+    const D3d11InitialData initial[] = {{level0a.data(), 4, 0}, {level1a.data(), 2, 0},
+                                        {level0b.data(), 4, 0}, {level1b.data(), 2, 0}};
+    D3d11Texture2DDesc d = test::textureDesc(4, 2, DXGI_FORMAT_R8_UNORM, kBindShaderResource, D3d11Usage::Immutable);
+    d.mipLevels = 2;
+    d.arraySize = 2;
+    Ref<D3d11Texture2D> array;
+    ASSERT_EQ(device->createTexture2D(d, initial, array), Result::Ok);
+    const uint8_t* bytes = array->memory().readable();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    context->updateSubresource(*array, 0, nullptr, level0b.data(), 4, 0);
+    EXPECT_EQ(lastMessage(), "updateSubresource: the 4 × 2 × 2 slices R8_UNORM texture is immutable");
+
+    D3d11Texture3DDesc v;
+    v.width = v.height = v.depth = 4;
+    v.format = DXGI_FORMAT_R8_UINT;
+    v.bindFlags = kBindShaderResource;
+    Ref<D3d11Texture3D> from, to;
+    ASSERT_EQ(device->createTexture3D(v, nullptr, from), Result::Ok);
+    ASSERT_EQ(device->createTexture3D(v, nullptr, to), Result::Ok);
+    std::vector<uint8_t> volume(64);
+    for (size_t i = 0; i < volume.size(); ++i)
+        volume[i] = uint8_t(i);
+    context->updateSubresource(*from, 0, nullptr, volume.data(), 4, 16);
+    const Box box{1, 2, 1, 3, 3, 3};   // 2 × 1 × 2 texels
+    context->copySubresourceRegion(*to, 0, 0, 0, 2, *from, 0, &box);
+    const uint8_t* moved = to->memory().readable();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved[2 * 16 + 0], 1 * 16 + 2 * 4 + 1);
+    EXPECT_EQ(moved[2 * 16 + 1], 1 * 16 + 2 * 4 + 2);
+    EXPECT_EQ(moved[3 * 16 + 0], 2 * 16 + 2 * 4 + 1);
+    EXPECT_EQ(moved[3 * 16 + 2], 0);
+}
+
 TEST_F(D3d11ContextTest, RenderTargetClearFillsMemory)
 {
     Ref<D3d11Texture2D> t = texture(3, 2, DXGI_FORMAT_B8G8R8A8_UNORM, kBindRenderTarget);
