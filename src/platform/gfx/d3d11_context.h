@@ -163,7 +163,7 @@ private:
                       uint32_t rectCount, const char* call);
 
     D3d11BoundState state_;
-    Recorder<D3d11BoundState> recorder_{4096};
+    Recorder<D3d11BoundState> recorder_{1024};
     uint64_t workCount_ = 0;
     uint64_t flushes_ = 0;
 };
