@@ -65,6 +65,24 @@ TEST_F(DxgiSwapChainTest, FactoryDescribesItsAdapterOutputsAndTearing)
     EXPECT_EQ(a->factory(), f);
 }
 
+TEST_F(DxgiSwapChainTest, RefusedDevicesAndChainsLeaveNothingBehind)
+{
+    const int64_t before = factory->tally()->live();
+    factory->script().refuseCall("createD3d11Device");
+    Ref<D3d11Device> d;
+    Ref<D3d11Context> c;
+    EXPECT_EQ(adapter->createD3d11Device(d, c), Result::OutOfMemory);
+    EXPECT_FALSE(d);
+    factory->script().clear();
+    factory->script().refuseCall("createSwapChain");
+    Ref<DxgiSwapChain> chain;
+    EXPECT_EQ(adapter->createD3d11DeviceAndSwapChain({}, window, chain, d, c), Result::OutOfMemory);
+    EXPECT_FALSE(chain);
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(factory->tally()->live(), before);
+}
+
 TEST_F(DxgiSwapChainTest, APresentShowsTheBackBufferAndMovesOn)
 {
     Ref<DxgiSwapChain> c = chain(3, 0);
