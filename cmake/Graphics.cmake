@@ -7,3 +7,13 @@ target_link_libraries(qv_platform PUBLIC glslang::glslang glslang::HLSL glslang:
 # Debian's glslang is built with its HLSL front end, which adds fields to the types its
 # reflection hands out: our code must see the same layout.
 target_compile_definitions(qv_platform PRIVATE ENABLE_HLSL)
+
+# The software Direct3D 11 and DXGI devices take the real DXGI_FORMAT of directx-headers-dev,
+# as <directx/dxgiformat.h> from the system's include folder. The swap chain's window test
+# takes its screenshot from an X server of its own; the test program is made later, in the
+# tests' folder, so its link waits for the end of the configuration.
+find_package(X11 REQUIRED)
+function(qv_graphics_test_links)
+  target_link_libraries(test_platform PRIVATE X11::X11)
+endfunction()
+cmake_language(DEFER CALL qv_graphics_test_links)

@@ -1,0 +1,171 @@
+#pragma once
+// The Direct3D 11 stand-in's immediate context. It keeps what is bound and gives it back
+// through its getters; it performs maps, writes, copies, resolves and clears on the
+// resources' memory at once; and it checks each draw and dispatch against the bound
+// state (a missing program, an empty slot a program reads, a resource bound for output
+// and for reading at once), recording the ones that pass with a snapshot of that state.
+// A call it turns down leaves a message with the device.
+
+#include "platform/gfx/d3d11_objects.h"
+#include "platform/gfx/recorder.h"
+#include "platform/gfx/result.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+inline constexpr uint32_t kConstantSlots = 14;
+inline constexpr uint32_t kResourceSlots = 128;
+inline constexpr uint32_t kSamplerSlots = 16;
+inline constexpr uint32_t kTargetSlots = 8;
+inline constexpr uint32_t kUnorderedSlots = 8;
+inline constexpr uint32_t kVertexSlots = 16;
+inline constexpr uint32_t kStageCount = 6;
+
+// What one program stage has bound.
+struct D3d11StageState {
+    Ref<D3d11Shader> shader;
+    std::array<Ref<D3d11Buffer>, kConstantSlots> constants;
+    std::array<Ref<D3d11ShaderResourceView>, kResourceSlots> resources;
+    std::array<Ref<D3d11SamplerState>, kSamplerSlots> samplers;
+};
+
+struct D3d11VertexBinding {
+    Ref<D3d11Buffer> buffer;
+    uint32_t stride = 0;
+    uint32_t offset = 0;
+};
+
+// Everything bound to the pipeline: what the getters answer and what a record keeps.
+struct D3d11BoundState {
+    Ref<D3d11InputLayout> inputLayout;
+    D3d11Topology topology = D3d11Topology::Undefined;
+    std::array<D3d11VertexBinding, kVertexSlots> vertexBuffers;
+    Ref<D3d11Buffer> indexBuffer;
+    Format indexFormat = DXGI_FORMAT_UNKNOWN;
+    uint32_t indexOffset = 0;
+    std::array<D3d11StageState, kStageCount> stages;   // by ShaderStage, Vertex to Compute
+    std::array<Ref<D3d11RenderTargetView>, kTargetSlots> renderTargets;
+    Ref<D3d11DepthStencilView> depthStencil;
+    std::array<Ref<D3d11UnorderedAccessView>, kUnorderedSlots> pixelUnordered;
+    std::array<Ref<D3d11UnorderedAccessView>, kUnorderedSlots> computeUnordered;
+    Ref<D3d11BlendState> blend;
+    std::array<float, 4> blendFactor = {1.0f, 1.0f, 1.0f, 1.0f};
+    uint32_t sampleMask = 0xFFFFFFFF;
+    Ref<D3d11DepthStencilState> depthStencilState;
+    uint32_t stencilReference = 0;
+    Ref<D3d11RasterizerState> rasterizer;
+    std::vector<D3d11Viewport> viewports;
+    std::vector<D3d11Rect> scissors;
+    // The argument buffer of an indirect call, in a record only.
+    Ref<D3d11Buffer> arguments;
+
+    D3d11StageState& stage(ShaderStage s) { return stages[size_t(s)]; }
+    const D3d11StageState& stage(ShaderStage s) const { return stages[size_t(s)]; }
+};
+
+using D3d11Record = WorkRecord<D3d11BoundState>;
+
+class D3d11Context : public D3d11Object {
+public:
+    explicit D3d11Context(std::shared_ptr<D3d11Shared> shared);
+
+    // Binding. A null entry unbinds its slot; slots past the stage's last are ignored
+    // with a message.
+    void setShader(ShaderStage stage, D3d11Shader* shader);
+    void setConstantBuffers(ShaderStage stage, uint32_t first, uint32_t count, D3d11Buffer* const* buffers);
+    void setShaderResources(ShaderStage stage, uint32_t first, uint32_t count, D3d11ShaderResourceView* const* views);
+    void setSamplers(ShaderStage stage, uint32_t first, uint32_t count, D3d11SamplerState* const* samplers);
+    void setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views);
+    void setInputLayout(D3d11InputLayout* layout);
+    void setTopology(D3d11Topology topology);
+    void setVertexBuffers(uint32_t first, uint32_t count, D3d11Buffer* const* buffers, const uint32_t* strides,
+                          const uint32_t* offsets);
+    void setIndexBuffer(D3d11Buffer* buffer, Format format, uint32_t offset);
+    // Render targets and depth, and the unordered views a pixel program writes, which
+    // take the slots after the targets.
+    void setRenderTargets(uint32_t count, D3d11RenderTargetView* const* targets, D3d11DepthStencilView* depth);
+    void setRenderTargetsAndUnordered(uint32_t count, D3d11RenderTargetView* const* targets,
+                                      D3d11DepthStencilView* depth, uint32_t firstUnordered, uint32_t unorderedCount,
+                                      D3d11UnorderedAccessView* const* views);
+    void setBlendState(D3d11BlendState* state, const float factor[4], uint32_t sampleMask);
+    void setDepthStencilState(D3d11DepthStencilState* state, uint32_t stencilReference);
+    void setRasterizerState(D3d11RasterizerState* state);
+    void setViewports(uint32_t count, const D3d11Viewport* viewports);
+    void setScissorRects(uint32_t count, const D3d11Rect* rects);
+    // Unbinds everything.
+    void clearState();
+
+    // The getters answer what was set, each with a reference of the caller's own.
+    const D3d11BoundState& bound() const { return state_; }
+    Ref<D3d11Shader> shader(ShaderStage stage) const { return state_.stage(stage).shader; }
+    Ref<D3d11Buffer> constantBuffer(ShaderStage stage, uint32_t slot) const;
+    Ref<D3d11ShaderResourceView> shaderResource(ShaderStage stage, uint32_t slot) const;
+    Ref<D3d11SamplerState> sampler(ShaderStage stage, uint32_t slot) const;
+    Ref<D3d11RenderTargetView> renderTarget(uint32_t slot) const;
+    Ref<D3d11DepthStencilView> depthStencil() const { return state_.depthStencil; }
+
+    // Work: checked, then recorded. Indexed draws count indices; instanced ones instances.
+    void draw(uint32_t vertexCount, uint32_t startVertex);
+    void drawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    void drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);
+    void drawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
+                              uint32_t startInstance);
+    void drawInstancedIndirect(D3d11Buffer* arguments, uint32_t offset);
+    void drawIndexedInstancedIndirect(D3d11Buffer* arguments, uint32_t offset);
+    void dispatch(uint32_t x, uint32_t y, uint32_t z);
+    void dispatchIndirect(D3d11Buffer* arguments, uint32_t offset);
+
+    // Memory.
+    Result map(D3d11Resource& resource, uint32_t subresource, D3d11MapKind kind, D3d11Mapped& out);
+    void unmap(D3d11Resource& resource, uint32_t subresource);
+    // A buffer's box is in bytes; rows and slices of the data lie the pitches apart.
+    void updateSubresource(D3d11Resource& resource, uint32_t subresource, const Box* box, const void* data,
+                           uint32_t rowPitch, uint32_t slicePitch);
+    void copyResource(D3d11Resource& destination, D3d11Resource& source);
+    void copySubresourceRegion(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y,
+                               uint32_t z, D3d11Resource& source, uint32_t sourceSub, const Box* box);
+    // Sample 0 of each texel.
+    void resolveSubresource(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source,
+                            uint32_t sourceSub, Format format);
+    void clearRenderTargetView(D3d11RenderTargetView& view, const float colour[4]);
+    void clearDepthStencilView(D3d11DepthStencilView& view, uint32_t flags, float depth, uint8_t stencil);
+    void clearUnorderedAccessViewUint(D3d11UnorderedAccessView& view, const uint32_t values[4]);
+    void clearUnorderedAccessViewFloat(D3d11UnorderedAccessView& view, const float values[4]);
+    // Clears a render-target or unordered view, whole or inside the rectangles.
+    void clearView(D3d11View& view, const float colour[4], const D3d11Rect* rects, uint32_t rectCount);
+
+    // Queries: begin and end as the runtime does; getData answers Ok with the data, False
+    // while not ready, or the script's failure. Data too small for the answer is refused.
+    void begin(D3d11Query& query);
+    void end(D3d11Query& query);
+    Result getData(D3d11Query& query, void* data, uint32_t size, uint32_t flags);
+
+    void flush() { ++flushes_; }
+    uint64_t flushes() const { return flushes_; }
+
+    // The records of the work that passed its checks, handed over and forgotten.
+    std::vector<D3d11Record> takeRecords() { return recorder_.take(); }
+    Recorder<D3d11BoundState>& recorder() { return recorder_; }
+    // Forgets the records that hold the resource, so they no longer keep it: a swap
+    // chain's resize does this for its buffers, as the frames drawn into them are over.
+    void forgetRecordsOf(const D3d11Resource& resource);
+
+private:
+    void note(const std::string& message) { shared()->note(message); }
+    void work(const WorkArgs& args, D3d11Buffer* arguments);
+    bool checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::string& reason) const;
+    bool writable(D3d11Resource& resource, const char* call);
+    void clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
+                      uint32_t rectCount, const char* call);
+
+    D3d11BoundState state_;
+    Recorder<D3d11BoundState> recorder_{1024};
+    uint64_t workCount_ = 0;
+    uint64_t flushes_ = 0;
+};
+
+} // namespace qv::plat::gfx

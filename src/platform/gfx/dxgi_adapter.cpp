@@ -1,0 +1,87 @@
+#include "platform/gfx/dxgi_adapter.h"
+
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
+#include "platform/gfx/dxgi_swap_chain.h"
+
+#include <cstdio>
+
+namespace qv::plat::gfx {
+
+Ref<DxgiFactory> DxgiFactory::create(const DxgiSetup& setup)
+{
+    return Ref<DxgiFactory>::adopt(new DxgiFactory(setup));
+}
+
+DxgiFactory::DxgiFactory(const DxgiSetup& setup)
+    : RefCounted(std::make_shared<ObjectTally>()), setup_(setup), script_(std::make_shared<FailureScript>())
+{
+}
+
+Result DxgiFactory::enumAdapters(uint32_t index, Ref<DxgiAdapter>& out)
+{
+    out.reset();
+    if (index != 0) return Result::NotFound;
+    out = Ref<DxgiAdapter>::adopt(new DxgiAdapter(Ref<DxgiFactory>::share(this)));
+    return Result::Ok;
+}
+
+Result DxgiFactory::enumAdapterByGpuPreference(uint32_t index, DxgiGpuPreference, Ref<DxgiAdapter>& out)
+{
+    return enumAdapters(index, out);
+}
+
+Result DxgiFactory::createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
+                                    Ref<DxgiSwapChain>& out)
+{
+    out.reset();
+    std::string reason;
+    Result code = script_->check({"createSwapChain", desc.format, desc.sampleCount, 0}, reason);
+    if (succeeded(code)) code = DxgiSwapChain::make(Ref<DxgiFactory>::share(this), device, desc, window, out, reason);
+    if (failed(code)) std::printf("[dxgi] createSwapChain: %s (%s)\n", reason.c_str(), resultText(code).c_str());
+    return code;
+}
+
+DxgiAdapter::DxgiAdapter(Ref<DxgiFactory> factory) : RefCounted(factory->tally()), factory_(std::move(factory)) {}
+
+Result DxgiAdapter::enumOutputs(uint32_t index, Ref<DxgiOutput>& out)
+{
+    out.reset();
+    const auto& outputs = factory_->setup().outputs;
+    if (index >= outputs.size()) return Result::NotFound;
+    out = Ref<DxgiOutput>::adopt(new DxgiOutput(tally(), outputs[index]));
+    return Result::Ok;
+}
+
+Result DxgiAdapter::createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context>& context)
+{
+    device.reset();
+    context.reset();
+    std::string reason;
+    const Result code = factory_->script().check({"createD3d11Device"}, reason);
+    if (failed(code)) {
+        std::printf("[d3d11] createD3d11Device: %s\n", reason.c_str());
+        return code;
+    }
+    auto shared = std::make_shared<D3d11Shared>(tally(), factory_->sharedScript());
+    device = Ref<D3d11Device>::adopt(new D3d11Device(shared, Ref<DxgiAdapter>::share(this)));
+    context = device->immediateContext();
+    return Result::Ok;
+}
+
+Result DxgiAdapter::createD3d11DeviceAndSwapChain(const DxgiSwapChainDesc& desc, Window& window,
+                                                  Ref<DxgiSwapChain>& chain, Ref<D3d11Device>& device,
+                                                  Ref<D3d11Context>& context)
+{
+    chain.reset();
+    const Result made = createD3d11Device(device, context);
+    if (failed(made)) return made;
+    const Result code = factory_->createSwapChain(*device, desc, window, chain);
+    if (failed(code)) {
+        context.reset();
+        device.reset();
+    }
+    return code;
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,75 @@
+#pragma once
+// The DXGI stand-in's factory, its one software adapter and the adapter's outputs. The
+// adapter makes Direct3D 11 devices; the factory makes swap chains over the host window.
+// Everything made from one factory counts in one tally, so a test can see that all of
+// it was released.
+
+#include "platform/gfx/d3d11_shared.h"
+#include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/failure_script.h"
+#include "platform/gfx/ref_counted.h"
+#include "platform/gfx/result.h"
+
+#include <memory>
+
+namespace qv::plat::gfx {
+
+class D3d11Context;
+class D3d11Device;
+class DxgiAdapter;
+class DxgiSwapChain;
+
+class DxgiFactory : public RefCounted {
+public:
+    static Ref<DxgiFactory> create(const DxgiSetup& setup = {});
+
+    // The one adapter at index 0; NotFound past it.
+    Result enumAdapters(uint32_t index, Ref<DxgiAdapter>& out);
+    Result enumAdapterByGpuPreference(uint32_t index, DxgiGpuPreference preference, Ref<DxgiAdapter>& out);
+    // Whether presents may tear (the allow-tearing feature).
+    bool supportsTearing() const { return setup_.tearing; }
+    // A flip-model chain over the window, its buffers made on the device.
+    Result createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
+                           Ref<DxgiSwapChain>& out);
+
+    const DxgiSetup& setup() const { return setup_; }
+    // Refusals of the factory's own calls ("createD3d11Device", "createSwapChain",
+    // "resizeBuffers") and of what the devices it made are asked.
+    FailureScript& script() { return *script_; }
+    const std::shared_ptr<FailureScript>& sharedScript() const { return script_; }
+
+private:
+    explicit DxgiFactory(const DxgiSetup& setup);
+
+    DxgiSetup setup_;
+    std::shared_ptr<FailureScript> script_;
+};
+
+class DxgiOutput : public RefCounted {
+public:
+    DxgiOutput(std::shared_ptr<ObjectTally> tally, const DxgiOutputDesc& desc) : RefCounted(std::move(tally)), desc_(desc) {}
+    const DxgiOutputDesc& desc() const { return desc_; }
+
+private:
+    DxgiOutputDesc desc_;
+};
+
+class DxgiAdapter : public RefCounted {
+public:
+    explicit DxgiAdapter(Ref<DxgiFactory> factory);
+
+    const DxgiAdapterDesc& desc() const { return factory_->setup().adapter; }
+    Result enumOutputs(uint32_t index, Ref<DxgiOutput>& out);
+    Ref<DxgiFactory> factory() const { return factory_; }
+
+    // A Direct3D 11 device at feature level 11_0 with its immediate context.
+    Result createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context>& context);
+    // The device, its context and a first swap chain over the window, made together.
+    Result createD3d11DeviceAndSwapChain(const DxgiSwapChainDesc& desc, Window& window, Ref<DxgiSwapChain>& chain,
+                                         Ref<D3d11Device>& device, Ref<D3d11Context>& context);
+
+private:
+    Ref<DxgiFactory> factory_;
+};
+
+} // namespace qv::plat::gfx

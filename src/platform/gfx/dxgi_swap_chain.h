@@ -1,0 +1,77 @@
+#pragma once
+// A flip-model swap chain over the host window. Its buffers are real textures of the
+// device; a present shows the back buffer's pixels in the window, moves on to the next
+// buffer, counts, and signals the frame-latency object (the frame is done at once).
+// Presents can be scripted to answer given codes instead. The window must outlive the
+// chain, as a real window outlives the chains that present to it.
+
+#include "platform/gfx/d3d11_objects.h"
+#include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/frame_latency_waitable.h"
+#include "platform/gfx/ref_counted.h"
+#include "platform/gfx/result.h"
+#include "platform/surface.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class D3d11Device;
+class DxgiFactory;
+
+class DxgiSwapChain : public RefCounted {
+public:
+    // Made by DxgiFactory::createSwapChain; the reason tells a refusal.
+    static Result make(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
+                       Ref<DxgiSwapChain>& out, std::string& reason);
+    ~DxgiSwapChain() override;
+
+    // Buffer 0 is the back buffer the next present shows.
+    Result getBuffer(uint32_t index, Ref<D3d11Texture2D>& out);
+    Result present(uint32_t syncInterval, uint32_t flags);
+    // 0 buffers, a width or height of 0 and an unknown format keep what the chain has.
+    // Refused while anything outside the chain holds one of its buffers.
+    Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags);
+    const DxgiSwapChainDesc& desc() const { return desc_; }
+
+    // Waitable chains only: how many frames may be queued (1 to 16), and the object that
+    // is signalled as each frame is done.
+    Result setMaximumFrameLatency(uint32_t frames);
+    uint32_t maximumFrameLatency() const { return latency_; }
+    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const { return waitable_; }
+
+    Result lastPresentCount(uint32_t& count) const;
+    // FrameStatisticsDisjoint until the first present.
+    Result frameStatistics(DxgiFrameStatistics& out) const;
+
+    // The test's side: codes the next presents answer, in order (a failure shows nothing).
+    std::deque<Result> presentCodes;
+    uint64_t presents() const { return presents_; }
+    uint64_t tearingPresents() const { return tearingPresents_; }
+    uint32_t lastSyncInterval() const { return lastInterval_; }
+
+private:
+    DxgiSwapChain(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window);
+    Result makeBuffers(std::string& reason);
+    void show(D3d11Texture2D& buffer);
+
+    Ref<DxgiFactory> factory_;
+    Ref<D3d11Device> device_;
+    DxgiSwapChainDesc desc_;
+    Window& window_;
+    std::vector<Ref<D3d11Texture2D>> buffers_;
+    uint32_t current_ = 0;
+    uint32_t latency_ = 1;
+    std::shared_ptr<FrameLatencyWaitable> waitable_;
+    Surface picture_;
+    uint64_t presents_ = 0;
+    uint64_t tearingPresents_ = 0;
+    uint32_t refreshes_ = 0;
+    uint32_t lastInterval_ = 0;
+    int64_t lastTime_ = 0;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,76 @@
+#pragma once
+// The descriptions of the DXGI stand-in: the software adapter, its outputs, and swap
+// chains, in our own words. Flag values are those of DXGI.
+
+#include "platform/gfx/format.h"
+#include "platform/window.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+struct DxgiAdapterDesc {
+    std::string description = "Quillore software adapter";
+    uint32_t vendorId = 0x1414;
+    uint32_t deviceId = 0x008C;
+    uint32_t subSystemId = 0;
+    uint32_t revision = 0;
+    uint64_t dedicatedVideoMemory = 0;
+    uint64_t dedicatedSystemMemory = 0;
+    uint64_t sharedSystemMemory = uint64_t(4) << 30;
+    bool software = true;
+};
+
+struct DxgiOutputDesc {
+    std::string deviceName = "DISPLAY1";
+    Rect desktop{0, 0, 1920, 1080};
+    uint32_t refreshNumerator = 60;
+    uint32_t refreshDenominator = 1;
+    bool attached = true;
+};
+
+// What a factory is made with: its one adapter, the adapter's outputs, and whether
+// presents may tear.
+struct DxgiSetup {
+    DxgiAdapterDesc adapter;
+    std::vector<DxgiOutputDesc> outputs{DxgiOutputDesc{}};
+    bool tearing = true;
+};
+
+enum class DxgiSwapEffect : uint8_t { Discard, Sequential, FlipSequential, FlipDiscard };
+enum class DxgiGpuPreference : uint8_t { Unspecified, MinimumPower, HighPerformance };
+
+// Swap-chain flags.
+inline constexpr uint32_t kSwapChainAllowModeSwitch = 0x2;
+inline constexpr uint32_t kSwapChainFrameLatencyWaitable = 0x40;
+inline constexpr uint32_t kSwapChainAllowTearing = 0x800;
+// Buffer usage.
+inline constexpr uint32_t kUsageRenderTargetOutput = 0x20;
+// Present flags.
+inline constexpr uint32_t kPresentAllowTearing = 0x200;
+
+struct DxgiSwapChainDesc {
+    uint32_t width = 0;    // 0: the window's client width
+    uint32_t height = 0;
+    Format format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    uint32_t sampleCount = 1;
+    uint32_t bufferUsage = kUsageRenderTargetOutput;
+    uint32_t bufferCount = 2;
+    bool windowed = true;
+    DxgiSwapEffect swapEffect = DxgiSwapEffect::FlipDiscard;
+    uint32_t flags = 0;
+};
+
+// What a swap chain tells of its presents: counted presents, the refresh each was
+// shown at, and the time of the last one (nanoseconds of the installed clock, monotonicNs).
+struct DxgiFrameStatistics {
+    uint32_t presentCount = 0;
+    uint32_t presentRefreshCount = 0;
+    uint32_t syncRefreshCount = 0;
+    int64_t syncTime = 0;
+    int64_t syncGpuTime = 0;
+};
+
+} // namespace qv::plat::gfx
