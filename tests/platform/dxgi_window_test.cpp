@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.
-#include "app/xvfb_server.h"
+#include "xvfb_server.h"
 
 #include <cstdlib>
 #include <unistd.h>
