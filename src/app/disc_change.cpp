@@ -120,7 +120,7 @@ std::string DiscChange::releaseOf(TitleModule* module, const std::filesystem::pa
     Disc disc;
     std::string reason;
     std::vector<uint8_t> systemCnf;
-    if (!module || !disc.open(image, reason) || !disc.checkIso(reason) || !disc.readFile("SYSTEM.CNF", systemCnf))
+    if (!module || !disc.open(image, reason) || !disc.checkIso(reason) || !disc.readFile("SYSTEM.CNF", systemCnf, Disc::systemCnfLimit))
         return {};
     const DiscFileReader readFile = [&disc](const std::string& path, std::vector<uint8_t>& bytes) {
         return disc.readFile(path, bytes);

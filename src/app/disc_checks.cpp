@@ -59,7 +59,7 @@ void probeRawImage(DiscProbe& probe, Disc& disc, const std::filesystem::path& pa
     if (!disc.checkIso(reason))
         return refuse(probe, 4, unrecognizedText);
     std::vector<uint8_t> bytes;
-    if (!disc.readFile("SYSTEM.CNF", bytes))
+    if (!disc.readFile("SYSTEM.CNF", bytes, Disc::systemCnfLimit))
         return refuse(probe, 9, unrecognizedText);
     const std::string text(bytes.begin(), bytes.end());
     if (text.size() > 4 && text.find("BOOT2") != std::string::npos) {
@@ -79,6 +79,17 @@ void probeRawImage(DiscProbe& probe, Disc& disc, const std::filesystem::path& pa
 void probeDiscImage(DiscProbe& probe, Disc& disc, const std::filesystem::path& path, bool namedByCue)
 {
     probe = DiscProbe{};
+    // Said before anything opens the path: a pipe would block the open and the reads.
+    switch (hostFileKind(path)) {
+    case HostFileKind::Regular:
+        break;
+    case HostFileKind::Missing:
+        return refuse(probe, 6, "The disc image can't be found");
+    case HostFileKind::Folder:
+        return refuse(probe, 6, "The disc image is a folder, not a file");
+    case HostFileKind::Special:
+        return refuse(probe, 6, "The disc image is not a regular file");
+    }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     std::ifstream in(path, std::ios::binary);

@@ -234,6 +234,8 @@ std::vector<fs::path> discSearchFolders()
 std::vector<CueFile> cueSheetFiles(const fs::path& cueSheet)
 {
     std::vector<CueFile> files;
+    if (hostFileKind(cueSheet) != HostFileKind::Regular)
+        return files;
     std::ifstream in(cueSheet, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

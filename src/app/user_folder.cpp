@@ -84,7 +84,12 @@ void findUserFiles(UserFiles& files, const std::filesystem::path& workingDirecto
     if (!files.memcardGiven)
         files.memcardFolder = folder.path;
 
+    // Writes cut short by a kill leave their temporaries; nothing else removes them.
+    const uint32_t stale = plat::removeStaleTemporaries(folder.path) +
+                           plat::removeStaleTemporaries(backupFolder(folder.path));
     log += "user files: " + folder.path.string() + (folder.made ? " (made)" : "");
+    if (stale > 0)
+        log += "; " + std::to_string(stale) + " temporary files of unfinished writes removed";
     if (!settingsGiven) {
         if (!files.configFolder.empty())
             log += "; a missing settings file is copied from " + files.configFolder;

@@ -29,16 +29,15 @@ std::string firstWord(std::string_view text)
     return word;
 }
 
-// A cue time "m:s:f" in sectors; seconds below 60 and frames below 75.
+// A cue time "m:s:f" in sectors; minutes up to 99 (a disc's times have two digits),
+// seconds below 60 and frames below 75.
 bool parseTime(const std::string& word, uint32_t& sectors)
 {
     unsigned minutes = 0, seconds = 0, frames = 0;
-    if (std::sscanf(word.c_str(), "%u:%u:%u", &minutes, &seconds, &frames) != 3 || seconds >= 60 || frames >= 75)
+    if (std::sscanf(word.c_str(), "%u:%u:%u", &minutes, &seconds, &frames) != 3 || minutes > 99 ||
+        seconds >= 60 || frames >= 75)
         return false;
-    const uint64_t value = uint64_t(minutes) * 4500 + seconds * 75 + frames;
-    if (value > UINT32_MAX)
-        return false;
-    sectors = uint32_t(value);
+    sectors = minutes * 4500 + seconds * 75 + frames;
     return true;
 }
 
@@ -65,6 +64,8 @@ std::string cueFileName(std::string_view text)
 std::vector<std::string> cueFileNames(const std::filesystem::path& cuePath)
 {
     std::vector<std::string> names;
+    if (hostFileKind(cuePath) != HostFileKind::Regular)
+        return names;
     std::ifstream in(cuePath, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -84,6 +85,10 @@ std::vector<std::string> cueFileNames(const std::filesystem::path& cuePath)
 bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& reason)
 {
     disc.close();
+    if (const HostFileKind kind = hostFileKind(cuePath); kind != HostFileKind::Regular) {
+        reason = openFailure(cuePath, kind);
+        return false;
+    }
     std::ifstream in(cuePath, std::ios::binary);
     if (!in) {
         reason = "cannot open " + pathText(cuePath);
@@ -118,8 +123,9 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
                 return fail("only BINARY files are read, not " + type);
             const std::filesystem::path file = cuePath.parent_path() / std::filesystem::path(cueFileName(rest));
             DiscFile opened;
-            if (!opened.open(file))
-                return fail("cannot open " + pathText(file));
+            std::string openReason;
+            if (!opened.open(file, openReason))
+                return fail(openReason);
             const int64_t size = opened.size();
             disc.files.push_back(std::move(opened));
             if (size < 0 || size % Disc::rawSectorSize != 0 || size / Disc::rawSectorSize > UINT32_MAX)
@@ -181,7 +187,7 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
         }
         if (end < start || track.index1 < start)
             return fail(name + " runs backwards");
-        if (next + track.pregap + (end - start) > UINT32_MAX)
+        if (next + track.pregap + (end - start) > Disc::largestDiscSectors)
             return fail(name + " runs past the largest disc");
         Disc::Track laid;
         laid.number = track.number;

@@ -49,10 +49,8 @@ bool Disc::openRaw(const std::filesystem::path& path, std::string& reason)
 {
     close();
     DiscFile file;
-    if (!file.open(path)) {
-        reason = "cannot open " + pathText(path);
+    if (!file.open(path, reason))
         return false;
-    }
     const int64_t size = file.size();
     if (size < 0 || size % rawSectorSize != 0 || size / rawSectorSize > UINT32_MAX) {
         reason = "image size is not a multiple of 2352 (not a raw MODE2 dump)";

@@ -17,6 +17,12 @@ class Disc {
 public:
     static constexpr uint32_t rawSectorSize = 2352;
     static constexpr uint32_t userDataSize = 2048;
+    // 100 minutes of 75 sectors a second: no disc is longer.
+    static constexpr uint32_t largestDiscSectors = 450000;
+    // The most a caller reads of one file: a SYSTEM.CNF is a few lines, and a program or an
+    // overlay fits in the console's 2 MiB of RAM after its 2 KiB header.
+    static constexpr std::size_t systemCnfLimit = 64 * 1024;
+    static constexpr std::size_t programLimit = 0x200000 + 0x800;
 
     // One run of sectors; file index -1 is a silent gap whose sectors read as zeros.
     struct Extent {
@@ -67,7 +73,9 @@ public:
     // Looks a path up in the root directory (case, "cdrom:", leading slashes and the
     // version suffix ignored).
     const DirEntry* findFile(std::string_view path) const;
-    bool readFile(std::string_view path, std::vector<uint8_t>& out);
+    // The whole file, when it is no larger than limit; reason, when given, says why not.
+    bool readFile(std::string_view path, std::vector<uint8_t>& out, std::size_t limit = programLimit,
+                  std::string* reason = nullptr);
     // count bytes of the user-data stream that starts at the sector, from the offset on.
     bool readBytes(uint32_t sector, uint32_t offset, uint32_t count, uint8_t* destination);
 

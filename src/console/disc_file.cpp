@@ -1,6 +1,9 @@
 #include "console/disc_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 
 namespace qv {
@@ -65,13 +68,33 @@ DiscFile& DiscFile::operator=(DiscFile&& other) noexcept
     return *this;
 }
 
-bool DiscFile::open(const std::filesystem::path& path)
+bool DiscFile::open(const std::filesystem::path& path, std::string& reason)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    // Opened without waiting and tested on the open descriptor, so a pipe put in the
+    // file's place between a look and the open still can't block the reads.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = openFailure(path, hostFileKind(path));
         return false;
-    file = std::fopen(path.c_str(), "rb");
-    return file != nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        reason = openFailure(path, S_ISDIR(status.st_mode) ? HostFileKind::Folder : HostFileKind::Special);
+        return false;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        reason = "cannot open " + pathText(path);
+        return false;
+    }
+    return true;
 }
 
 int64_t DiscFile::size()
@@ -86,6 +109,37 @@ bool DiscFile::readAt(int64_t offset, void* buffer, std::size_t count)
     if (!file || offset < 0 || fseeko(file, off_t(offset), SEEK_SET) != 0)
         return false;
     return std::fread(buffer, 1, count, file) == count;
+}
+
+HostFileKind hostFileKind(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+        return HostFileKind::Regular;
+    case std::filesystem::file_type::directory:
+        return HostFileKind::Folder;
+    case std::filesystem::file_type::not_found:
+        return HostFileKind::Missing;
+    case std::filesystem::file_type::none:
+        // The look itself failed (no rights to the folder, say): the open tells why.
+        return HostFileKind::Regular;
+    default:
+        return HostFileKind::Special;
+    }
+}
+
+std::string openFailure(const std::filesystem::path& path, HostFileKind kind)
+{
+    switch (kind) {
+    case HostFileKind::Folder:
+        return pathText(path) + " is a folder, not a file";
+    case HostFileKind::Special:
+        return pathText(path) + " is not a regular file";
+    default:
+        return "cannot open " + pathText(path);
+    }
 }
 
 std::string pathText(const std::filesystem::path& path)

@@ -17,7 +17,9 @@ public:
     DiscFile(const DiscFile&) = delete;
     DiscFile& operator=(const DiscFile&) = delete;
 
-    bool open(const std::filesystem::path& path);
+    // Opens a regular file for reading; false, with the reason, for anything else: a folder,
+    // a pipe or a device would block or mislead the reads.
+    [[nodiscard]] bool open(const std::filesystem::path& path, std::string& reason);
     // The file's size in bytes, or -1 when it can't be found.
     int64_t size();
     // True only when all count bytes were read from the offset.
@@ -26,6 +28,13 @@ public:
 private:
     std::FILE* file = nullptr;
 };
+
+// What a path names, links followed.
+enum class HostFileKind : uint8_t { Regular, Missing, Folder, Special };
+HostFileKind hostFileKind(const std::filesystem::path& path);
+// Why a file of that kind can't be opened for reading: "cannot open <path>", or what the
+// path names instead of a file.
+std::string openFailure(const std::filesystem::path& path, HostFileKind kind);
 
 // A path as UTF-8 text for a reason, or a stand-in when it is not valid Unicode.
 std::string pathText(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/ascii_case.h"
 #include "base/bytes.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr uint32_t volumeDescriptorSector = 16;
 constexpr std::size_t rootRecordAt = 156;
 constexpr std::size_t recordHeaderSize = 33;
+// Far above any real root directory (a record is at least 34 bytes, so this is some 30,000
+// files), and it bounds what a damaged or crafted descriptor can make the listing allocate.
+constexpr uint64_t largestRootDirectory = 1024 * 1024;
 
 } // namespace
 
@@ -39,14 +43,19 @@ bool Disc::checkIso(std::string& reason)
         return false;
     }
     const uint32_t rootSector = le32(descriptor + rootRecordAt + 2);
-    // The directory can't be longer than the disc holds after its first sector.
+    // The directory can't be longer than the disc holds after its first sector. In 64 bits:
+    // a length near 4 GiB must not wrap when rounded up to whole sectors.
     const uint64_t discBytes = rootSector < sectors ? uint64_t(sectors - rootSector) * userDataSize : 0;
-    const uint32_t length = uint32_t(std::min<uint64_t>(le32(descriptor + rootRecordAt + 10), discBytes));
-    const uint32_t blocks = (length + userDataSize - 1) / userDataSize;
+    const uint64_t length = std::min<uint64_t>(le32(descriptor + rootRecordAt + 10), discBytes);
+    if (length > largestRootDirectory) {
+        reason = "the root directory claims " + std::to_string(length) + " bytes, more than a disc's root holds";
+        return false;
+    }
+    const uint64_t blocks = (length + userDataSize - 1) / userDataSize;
 
-    std::vector<uint8_t> buffer(std::size_t(blocks) * userDataSize);
-    for (uint32_t block = 0; block < blocks; ++block)
-        if (!readUserData(rootSector + block, buffer.data() + std::size_t(block) * userDataSize))
+    std::vector<uint8_t> buffer(blocks * userDataSize);
+    for (uint64_t block = 0; block < blocks; ++block)
+        if (!readUserData(rootSector + uint32_t(block), buffer.data() + block * userDataSize))
             return false;
 
     listing.clear();
@@ -88,17 +97,29 @@ const Disc::DirEntry* Disc::findFile(std::string_view path) const
     return nullptr;
 }
 
-bool Disc::readFile(std::string_view path, std::vector<uint8_t>& out)
+bool Disc::readFile(std::string_view path, std::vector<uint8_t>& out, std::size_t limit, std::string* reason)
 {
     const DirEntry* entry = findFile(path);
-    if (!entry)
+    if (!entry) {
+        if (reason)
+            *reason = "there is no " + std::string(path) + " on the disc";
         return false;
+    }
+    if (entry->size > limit) {
+        if (reason)
+            *reason = entry->name + " is " + std::to_string(entry->size) + " bytes, more than the " +
+                      std::to_string(limit) + " it may have";
+        return false;
+    }
     out.assign(entry->size, 0);
     uint8_t data[userDataSize];
     uint32_t sector = entry->firstSector;
     for (std::size_t done = 0; done < out.size(); done += userDataSize, ++sector) {
-        if (!readUserData(sector, data))
+        if (!readUserData(sector, data)) {
+            if (reason)
+                *reason = "cannot read sector " + std::to_string(sector) + " of " + entry->name;
             return false;
+        }
         std::memcpy(out.data() + done, data, std::min<std::size_t>(userDataSize, out.size() - done));
     }
     return true;

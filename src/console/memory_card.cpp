@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "platform/file_links.h"
 #include "platform/os.h"
 
 namespace qv {
@@ -79,6 +80,17 @@ bool MemoryCard::openImage(const std::string& path, std::string& error, bool& cr
     closeFile();
     const std::filesystem::path file_ = osPath(path);
 
+    // A link whose card is gone (kept on a drive that is not there, say) is no missing
+    // card: a fresh card made in its place would take the saves that belong there.
+    const plat::LinkEnd end = plat::followLinks(file_);
+    if (end.dangling) {
+        error = "cannot read " + path + " (a link to " + end.path.string() +
+                ", which is not there), so it was left alone and no card is inserted";
+        return false;
+    }
+    // Card writes cut short by a kill leave their temporaries beside the card.
+    plat::removeStaleTemporaries(end.path.has_parent_path() ? end.path.parent_path() : ".",
+                                 end.path.filename().string());
     std::error_code code;
     const std::filesystem::file_status status = std::filesystem::status(file_, code);
     if (status.type() == std::filesystem::file_type::not_found) {

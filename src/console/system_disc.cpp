@@ -48,13 +48,18 @@ bool System::bootDisc(std::string& reason)
 {
     bootPath = "PSX.EXE";
     std::vector<uint8_t> bytes;
-    if (disc.readFile("SYSTEM.CNF", bytes)) {
+    std::string cnfReason;
+    if (disc.readFile("SYSTEM.CNF", bytes, Disc::systemCnfLimit, &cnfReason)) {
         std::string named = bootPathFromSystemCnf(bytes);
         if (!named.empty())
             bootPath = std::move(named);
+    } else if (const Disc::DirEntry* cnf = disc.findFile("SYSTEM.CNF"); cnf && cnf->size > Disc::systemCnfLimit) {
+        reason = cnfReason;
+        return false;
     }
-    if (!disc.readFile(bootPath, bytes)) {
-        reason = "cannot read " + bootPath;
+    std::string exeReason;
+    if (!disc.readFile(bootPath, bytes, Disc::programLimit, &exeReason)) {
+        reason = "cannot read " + bootPath + ": " + exeReason;
         return false;
     }
     return loadExe(bytes, reason);

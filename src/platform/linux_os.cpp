@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +155,17 @@ bool LinuxOs::threadStackLimits(StackLimits& out, std::string& reason)
     out.low = reinterpret_cast<std::uintptr_t>(low);
     out.high = out.low + size;
     return true;
+}
+
+uint32_t LinuxOs::processId()
+{
+    return uint32_t(::getpid());
+}
+
+bool LinuxOs::processRunning(uint32_t id)
+{
+    // Signal 0 only asks; a process of another user answers with EPERM and still runs.
+    return id != 0 && id <= uint32_t(INT32_MAX) && (::kill(pid_t(id), 0) == 0 || errno == EPERM);
 }
 
 bool LinuxOs::setThreadName(const std::string& name)

@@ -24,6 +24,8 @@ protected:
     [[nodiscard]] bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string& reason) override;
     void removeFile(const std::filesystem::path& file) override;
+    uint32_t processId() override;
+    bool processRunning(uint32_t id) override;
 };
 
 } // namespace qv::plat

@@ -49,6 +49,11 @@ bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesyste
     return currentOs().copyFileNoOverwrite(from, to, reason);
 }
 
+uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem)
+{
+    return currentOs().removeStaleTemporaries(folder, stem);
+}
+
 bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
 {
     return currentOs().moveFileReplace(from, to, reason);

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
     [[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
                              std::string& reason);
+    uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem);
 
 protected:
     [[nodiscard]] virtual bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) = 0;
@@ -34,6 +35,9 @@ protected:
     [[nodiscard]] virtual bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                  std::string& reason) = 0;
     virtual void removeFile(const std::filesystem::path& file) = 0;
+    // This process's id, and whether another process of that id runs now.
+    virtual uint32_t processId() = 0;
+    virtual bool processRunning(uint32_t id) = 0;
 
 private:
     [[nodiscard]] bool writeTemporary(const std::filesystem::path& beside, std::string_view bytes,

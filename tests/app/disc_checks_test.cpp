@@ -1,6 +1,9 @@
 #include "app/disc_checks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/disc_fixture.h"
 #include "console/disc.h"
@@ -55,9 +58,27 @@ TEST(DiscChecksTest, FilesThatAreNotCompleteRawDiscsAreSortedByTheirFirstBytesAn
         EXPECT_EQ(result.kind, c.kind);
         EXPECT_EQ(result.message, c.message);
     }
-    const qv::DiscProbe missing = probe(temp.path("gone.bin"), false);
-    EXPECT_EQ(missing.kind, 6);
-    EXPECT_EQ(missing.message, "The disc might be open in another program. Close it and try again");
+}
+
+// Said instead of the open-elsewhere sentence, which would send the user looking for a
+// program that holds the file; and a pipe is never opened, so the probe can't block.
+TEST(DiscChecksTest, PathsThatAreNoFileSayWhatTheyAre)
+{
+    TempFolder temp;
+    std::filesystem::create_directories(temp.root() / "folder.cue");
+    ASSERT_EQ(::mkfifo(temp.path("pipe.bin").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {temp.path("none.cue"), "The disc image can't be found"},
+        {temp.path("gone.bin"), "The disc image can't be found"},
+        {temp.path("folder.cue"), "The disc image is a folder, not a file"},
+        {temp.path("pipe.bin"), "The disc image is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        const qv::DiscProbe result = probe(path, true);
+        EXPECT_EQ(result.status, qv::DiscProbe::refused) << path;
+        EXPECT_EQ(result.kind, 6) << path;
+        EXPECT_EQ(result.message, message);
+    }
 }
 
 TEST(DiscChecksTest, ABootableDiscGivesItsBootFileAndStaysOpen)

@@ -97,6 +97,15 @@ TEST(CueSheetTest, RefusesWhatItDoesNotRead)
         {"FILE \"a.bin\" BINARY\n    PREGAP 00:02:00\n", "pregap before TRACK"},
         {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:60:00\n", "bad time 00:60:00"},
         {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:75\n", "bad time 00:00:75"},
+        // No disc's times reach 100 minutes; an unsigned read of "-1" is no exception.
+        {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 100:00:00\n", "bad time 100:00:00"},
+        {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    PREGAP 4294967295:00:00\n    INDEX 01 00:00:00\n",
+         "bad time 4294967295:00:00"},
+        {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    PREGAP -1:00:00\n", "bad time -1:00:00"},
+        // Pregaps that each read lay the disc out past the longest real one.
+        {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    PREGAP 99:00:00\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    PREGAP 01:00:00\n    INDEX 01 00:00:50\n",
+         "track 2 runs past the largest disc"},
         {"FILE \"a.bin\" BINARY\n", "no tracks"},
         {"FILE \"a.bin\" BINARY\n  TRACK 03 MODE2/2352\n    INDEX 00 00:00:00\n", "track 3 has no INDEX 01"},
         {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:50\n  TRACK 02 AUDIO\n"

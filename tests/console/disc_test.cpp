@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "console/disc.h"
@@ -91,6 +94,38 @@ TEST(DiscTest, AFolderThatCannotBeListedGivesAReason)
     EXPECT_FALSE(disc.open(image, reason));
     EXPECT_EQ(reason.rfind("cannot look for cue sheets beside " + image + ": ", 0), 0u) << reason;
     EXPECT_FALSE(disc.present());
+}
+
+// A pipe would block the open or the reads until a writer came: every way a disc is
+// opened refuses one, and folders, by saying what they are.
+TEST(DiscTest, PipesAndFoldersAreRefusedWithoutBlocking)
+{
+    TempFolder temp;
+    const std::string pipe = temp.path("pipe.bin");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A pipe as a cue sheet beside the image is passed over when the folder's sheets are read.
+    ASSERT_EQ(::mkfifo(temp.path("pipe.cue").c_str(), 0600), 0);
+    std::filesystem::create_directories(temp.root() / "folder.cue");
+    const std::string sheet = temp.write("s.cue", "FILE \"pipe.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                                  "    INDEX 01 00:00:00\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {pipe, pipe + " is not a regular file"},
+        {temp.path("pipe.cue"), temp.path("pipe.cue") + " is not a regular file"},
+        {temp.path("folder.cue"), temp.path("folder.cue") + " is a folder, not a file"},
+        {sheet, sheet + ": " + pipe + " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        Disc disc;
+        std::string reason;
+        EXPECT_FALSE(disc.open(c.path, reason)) << c.path;
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(disc.present());
+    }
+    EXPECT_TRUE(qv::cueFileNames(temp.path("pipe.cue")).empty());
 }
 
 // A raw Mode 2 image of 20 sectors whose sector 4 holds the text in its user data.

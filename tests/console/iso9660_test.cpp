@@ -200,3 +200,40 @@ TEST(Iso9660Test, RecordsThatReachPastTheirSectorOrNameArePassedOver)
 }
 
 } // namespace
+
+TEST(Iso9660Test, ARootNearFourGibibytesOnAHugeDiscIsRefusedNotWrapped)
+{
+    TempFolder temp;
+    HandLaidIso iso(20);
+    // Rounded up to whole sectors in 32 bits this length would wrap to nothing.
+    iso.descriptor(18, 0xFFFFF801);
+    const std::string path = temp.write("huge.bin", iso.bytes);
+    // The sectors after the root hold more than 4 GiB; the file stays sparse.
+    std::filesystem::resize_file(path, uint64_t(2097200) * 2352);
+    Disc disc;
+    std::string reason;
+    ASSERT_TRUE(disc.open(path, reason)) << reason;
+    EXPECT_FALSE(disc.checkIso(reason));
+    EXPECT_EQ(reason, "the root directory claims 4294965249 bytes, more than a disc's root holds");
+    EXPECT_TRUE(disc.directory().empty());
+}
+
+TEST(Iso9660Test, FileReadsStopAtTheCallersLimit)
+{
+    TempFolder temp;
+    HandLaidIso iso(30);
+    iso.descriptor(18, 2048);
+    iso.record(18, 0, "BIG.DAT;1", 20, 5000);
+    Disc disc;
+    openHandLaid(temp, iso, disc);
+    std::string reason;
+    ASSERT_TRUE(disc.checkIso(reason)) << reason;
+    std::vector<uint8_t> read{1, 2, 3};
+    EXPECT_FALSE(disc.readFile("BIG.DAT", read, 4999, &reason));
+    EXPECT_EQ(reason, "BIG.DAT;1 is 5000 bytes, more than the 4999 it may have");
+    EXPECT_EQ(read, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(disc.readFile("BIG.DAT", read, 5000, &reason)) << reason;
+    EXPECT_EQ(read.size(), 5000u);
+    EXPECT_FALSE(disc.readFile("NONE.DAT", read, 5000, &reason));
+    EXPECT_EQ(reason, "there is no NONE.DAT on the disc");
+}

@@ -125,6 +125,41 @@ TEST(MemoryCardTest, DamagedOrUnreadableFileIsLeftByteForByte)
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() / "dir.bin"));
 }
 
+// A card kept behind a link on a drive that is not there is no missing card: a fresh one
+// made in the link's place would take the saves and destroy the link.
+TEST(MemoryCardTest, ALinkToACardThatIsNotThereIsLeftAlone)
+{
+    test::TempFolder folder;
+    const std::string link = folder.path("card.mcd");
+    std::filesystem::create_symlink(folder.path("unmounted/card.mcd"), link);
+    MemoryCard card;
+    std::string error;
+    bool created = true;
+    EXPECT_FALSE(card.openImage(link, error, created));
+    EXPECT_EQ(error, "cannot read " + link + " (a link to " + folder.path("unmounted/card.mcd") +
+                         ", which is not there), so it was left alone and no card is inserted");
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(card.inserted());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::exists(folder.root() / "unmounted"));
+}
+
+TEST(MemoryCardTest, OpeningACardRemovesTheTemporariesOfItsCutShortWrites)
+{
+    test::TempFolder folder;
+    const std::vector<uint8_t> fresh = formattedCardImage();
+    const std::string path = folder.write("card.mcd", std::string(fresh.begin(), fresh.end()));
+    // No process runs with the largest id the kernel could give.
+    folder.write("card.mcd.tmp-4194304-0", "half a card");
+    folder.write("other.mcd.tmp-4194304-0", "another card's");
+    MemoryCard card;
+    std::string error;
+    bool created = true;
+    ASSERT_TRUE(card.openImage(path, error, created)) << error;
+    EXPECT_FALSE(std::filesystem::exists(folder.root() / "card.mcd.tmp-4194304-0"));
+    EXPECT_TRUE(std::filesystem::exists(folder.root() / "other.mcd.tmp-4194304-0"));
+}
+
 TEST(MemoryCardTest, ReadOnlyFileLoadsAndLostWritesAreCountedAndLoggedOnce)
 {
     test::TempFolder folder;

@@ -73,13 +73,31 @@ TEST_F(SystemDiscTest, BootFailuresSayWhatWasWrong)
     const std::string base = qv::test::makeDisc(temp, {{"OTHER.TXT", "x"}, {"NOTEXE.EXE", std::string(4096, 'x')}});
     ASSERT_TRUE(sys.loadDisc(base + ".bin", reason)) << reason;
     EXPECT_FALSE(sys.bootDisc(reason));
-    EXPECT_EQ(reason, "cannot read PSX.EXE");
+    EXPECT_EQ(reason, "cannot read PSX.EXE: there is no PSX.EXE on the disc");
 
     sys.bootPath = "NOTEXE.EXE";
     EXPECT_FALSE(sys.loadExe(bytesOf(std::string(4096, 'x')), reason));
     EXPECT_EQ(reason, "NOTEXE.EXE is not a PS-X EXE");
     EXPECT_FALSE(sys.loadExe(bytesOf("PS-X EXE"), reason));
     EXPECT_EQ(reason, "NOTEXE.EXE is not a PS-X EXE");
+}
+
+// The directory's sizes come from the disc: a boot file is read only when the console
+// could hold it, so a crafted size can't make the host allocate gigabytes.
+TEST_F(SystemDiscTest, BootFilesLargerThanTheConsoleCanUseAreRefused)
+{
+    std::string base = qv::test::makeDisc(temp, {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n" + std::string(70000, ' ')}},
+                                          "", "cnf");
+    ASSERT_TRUE(sys.loadDisc(base + ".bin", reason)) << reason;
+    EXPECT_FALSE(sys.bootDisc(reason));
+    EXPECT_EQ(reason, "SYSTEM.CNF;1 is 70025 bytes, more than the 65536 it may have");
+
+    base = qv::test::makeDisc(temp, {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n"},
+                                     {"MAIN.EXE", psxExe(0x80010000, 0, 0x80010000, std::string(0x200001, 'z'), 0)}},
+                              "", "exe");
+    ASSERT_TRUE(sys.loadDisc(base + ".bin", reason)) << reason;
+    EXPECT_FALSE(sys.bootDisc(reason));
+    EXPECT_EQ(reason, "cannot read MAIN.EXE: MAIN.EXE;1 is 2099201 bytes, more than the 2099200 it may have");
 }
 
 TEST_F(SystemDiscTest, LoadingAnImageThatIsNoDiscKeepsItsPath)

@@ -1,8 +1,12 @@
 #include "platform/fake_os.h"
+#include "platform/file_links.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -53,6 +57,61 @@ TEST_F(OsTest, AtomicWriteReplacesTheWholeFile)
     ASSERT_TRUE(writeFileAtomic(dir_ / "save.bin", "new", reason)) << reason;
     EXPECT_EQ(get(dir_ / "save.bin"), "new");
     EXPECT_EQ(names(), Names{"save.bin"});
+}
+
+TEST_F(OsTest, AtomicWriteThroughALinkReplacesWhereItLeadsAndKeepsTheLink)
+{
+    fs::create_directories(dir_ / "drive");
+    put(dir_ / "drive" / "card.mcd", "old");
+    fs::create_symlink("drive/card.mcd", dir_ / "card.mcd");
+    std::string reason;
+    ASSERT_TRUE(writeFileAtomic(dir_ / "card.mcd", "new", reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "card.mcd"));
+    EXPECT_EQ(get(dir_ / "drive" / "card.mcd"), "new");
+    EXPECT_EQ(names(), (Names{"card.mcd", "drive"}));
+}
+
+TEST_F(OsTest, LinksAreFollowedToTheirEndOrFoundDangling)
+{
+    put(dir_ / "file", "x");
+    fs::create_symlink("file", dir_ / "one");
+    fs::create_symlink(dir_ / "one", dir_ / "two");
+    fs::create_symlink("gone", dir_ / "dangling");
+    fs::create_symlink("loop2", dir_ / "loop1");
+    fs::create_symlink("loop1", dir_ / "loop2");
+    EXPECT_EQ(followLinks(dir_ / "two").path, dir_ / "file");
+    EXPECT_FALSE(followLinks(dir_ / "two").dangling);
+    EXPECT_EQ(followLinks(dir_ / "file").path, dir_ / "file");
+    EXPECT_FALSE(followLinks(dir_ / "missing").dangling);
+    EXPECT_EQ(followLinks(dir_ / "dangling").path, dir_ / "gone");
+    EXPECT_TRUE(followLinks(dir_ / "dangling").dangling);
+    EXPECT_TRUE(followLinks(dir_ / "loop1").dangling);
+}
+
+// A kill during an atomic write leaves its temporary; the next start removes those whose
+// writer is gone, and nothing else.
+TEST_F(OsTest, TemporariesOfWritersThatAreGoneAreRemoved)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string running = std::to_string(::getppid());
+    for (const std::string& name : std::vector<std::string>{"a.ini.tmp-" + gone + "-0", "b.mcd.tmp-" + gone + "-3", "a.ini.tmp-" + self + "-1",
+                                   "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + gone, "a.ini.tmp-x-1", "a.ini"})
+        put(dir_ / name, "partial");
+    fs::create_directories(dir_ / ("c.tmp-" + gone + "-0"));
+
+    EXPECT_EQ(removeStaleTemporaries(dir_, "b.mcd"), 1u);
+    EXPECT_FALSE(fs::exists(dir_ / ("b.mcd.tmp-" + gone + "-3")));
+    EXPECT_EQ(removeStaleTemporaries(dir_), 1u);
+    Names kept{"a.ini", "a.ini.tmp-" + gone, "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + self + "-1",
+               "a.ini.tmp-x-1", "c.tmp-" + gone + "-0"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names(), kept);
 }
 
 TEST_F(OsTest, FailedAtomicWriteLeavesNoPartialFile)
