@@ -34,8 +34,8 @@ void cpuInterpreterLoop(benchmark::State& state)
         for (int n = 0; n < 10000; ++n)
             cpu.runInstruction();
     }
-    state.counters["console_speed"] =
-        benchmark::Counter(double(cpu.cyclesRun) / consoleHz, benchmark::Counter::kIsRate);
+    state.counters["console_speed"] = benchmark::Counter(double(cpu.cyclesRun) / consoleHz,
+                                                         benchmark::Counter::kIsRate);
     state.counters["instructions"] = benchmark::Counter(double(cpu.instructionsRun), benchmark::Counter::kIsRate);
 }
 BENCHMARK(cpuInterpreterLoop);

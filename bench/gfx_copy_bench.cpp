@@ -33,7 +33,8 @@ void BM_GfxUploadToReadbackCopy(benchmark::State& state)
     std::string reason;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        if (!copyBufferRegion(readback, 0, upload, 0, kBytes, reason)) state.SkipWithError(reason.c_str());
+        if (!copyBufferRegion(readback, 0, upload, 0, kBytes, reason))
+            state.SkipWithError(reason.c_str());
         benchmark::ClobberMemory();
         copySeconds += secondsSince(start);
         start = std::chrono::steady_clock::now();

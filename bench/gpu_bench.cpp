@@ -32,9 +32,9 @@ void BM_TexturedGouraudBlendedTriangles(benchmark::State& state)
     const uint32_t clut = uint32_t(480 << 6) << 16;
     const uint32_t page = uint32_t(10 | 1 << 5) << 16;
     const uint32_t words[] = {
-        0x36808080, at(0, 0), clut | 0x0000, 0x00406080, at(1023, 0), page | 0x00FF, 0x00A04020, at(0, 511), 0xFF00,
-        0x36808080, at(1023, 0), clut | 0x00FF, 0x00406080, at(1023, 511), page | 0xFFFF, 0x00A04020, at(0, 511),
-        0xFF00,
+        0x36808080, at(0, 0),      clut | 0x0000, 0x00406080, at(1023, 0), page | 0x00FF,
+        0x00A04020, at(0, 511),    0xFF00,        0x36808080, at(1023, 0), clut | 0x00FF,
+        0x00406080, at(1023, 511), page | 0xFFFF, 0x00A04020, at(0, 511),  0xFF00,
     };
     for (auto _ : state) {
         for (uint32_t word : words)
@@ -42,8 +42,7 @@ void BM_TexturedGouraudBlendedTriangles(benchmark::State& state)
         gpu->resetFrameCapture();
     }
     benchmark::DoNotOptimize(gpu->vram.at(5, 5));
-    state.counters["pixels"] =
-        benchmark::Counter(double(gpu->counts.pixelsPlotted), benchmark::Counter::kIsRate);
+    state.counters["pixels"] = benchmark::Counter(double(gpu->counts.pixelsPlotted), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TexturedGouraudBlendedTriangles);
 

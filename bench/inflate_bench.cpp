@@ -16,7 +16,8 @@ namespace {
 constexpr uint32_t kSide = 2048;
 
 // Smooth gradients with a little noise, like a photograph or a painted texture.
-const std::vector<uint8_t>& pngFile() {
+const std::vector<uint8_t>& pngFile()
+{
     static const std::vector<uint8_t> file = [] {
         std::mt19937 rng(11);
         std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
@@ -41,7 +42,8 @@ const std::vector<uint8_t>& pngFile() {
     return file;
 }
 
-void BM_Inflate(benchmark::State& state) {
+void BM_Inflate(benchmark::State& state)
+{
     const auto& file = pngFile();
     // The writer makes one IDAT right after the signature and IHDR.
     const size_t at = 8 + 25;
@@ -56,19 +58,22 @@ void BM_Inflate(benchmark::State& state) {
         s.input = data;
         s.size = length - 6;
         s.outputLimit = expected + 1;
-        if (!qv::inflate(s, out)) state.SkipWithError("inflate failed");
+        if (!qv::inflate(s, out))
+            state.SkipWithError("inflate failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * expected));
 }
 BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond);
 
-void BM_PngDecode(benchmark::State& state) {
+void BM_PngDecode(benchmark::State& state)
+{
     const auto& file = pngFile();
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
     for (auto _ : state) {
-        if (!qv::readPng(file, "bench", rgba, w, h, nullptr)) state.SkipWithError("decode failed");
+        if (!qv::readPng(file, "bench", rgba, w, h, nullptr))
+            state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(rgba.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * uint64_t(kSide) * kSide * 4));

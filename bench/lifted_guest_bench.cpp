@@ -23,8 +23,8 @@ std::string guestPath(const char* guest)
 // frames) per host second is given beside it.
 void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles, uint64_t frames)
 {
-    state.counters["x_real_time"] =
-        benchmark::Counter(double(cycles) / consoleCyclesPerSecond, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = benchmark::Counter(double(cycles) / consoleCyclesPerSecond,
+                                                       benchmark::Counter::kIsRate);
     state.counters["x_console_time"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
@@ -68,8 +68,8 @@ void BM_InterpretedGuest(benchmark::State& state, const char* guest)
 }
 
 // One line a guest: its lift and its interpreted run.
-#define GUEST_BENCHMARKS(name)                                                                          \
-    BENCHMARK_CAPTURE(BM_LiftedGuest, name, #name, qv::lifted::name)->Unit(benchmark::kMillisecond)->UseManualTime(); \
+#define GUEST_BENCHMARKS(name)                                                                                         \
+    BENCHMARK_CAPTURE(BM_LiftedGuest, name, #name, qv::lifted::name)->Unit(benchmark::kMillisecond)->UseManualTime();  \
     BENCHMARK_CAPTURE(BM_InterpretedGuest, name, #name)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 GUEST_BENCHMARKS(bios_calls);

@@ -34,8 +34,8 @@ public:
             return false;
         }
         const std::string writeEnd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb",      "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp",        nullptr};
         const int spawned = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
         close(fds[1]);
         if (spawned != 0) {
@@ -61,7 +61,8 @@ public:
 
     void stop()
     {
-        if (pid_ <= 0) return;
+        if (pid_ <= 0)
+            return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = 0;
@@ -82,7 +83,8 @@ inline bool grabScreen(const std::string& display, int32_t left, int32_t top, in
                        std::vector<uint32_t>& pixels)
 {
     Display* d = XOpenDisplay(display.c_str());
-    if (!d) return false;
+    if (!d)
+        return false;
     XSync(d, False);
     XImage* shot = XGetImage(d, DefaultRootWindow(d), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (shot) {

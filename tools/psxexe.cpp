@@ -23,7 +23,10 @@ struct Segment {
 
 [[nodiscard]] bool convert(const std::vector<uint8_t>& elf, std::vector<uint8_t>& exe, std::string& reason)
 {
-    if (elf.size() < 52 || std::memcmp(elf.data(), "\x7f" "ELF", 4) != 0) {
+    if (elf.size() < 52 || std::memcmp(elf.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) != 0) {
         reason = "the input is not an ELF file";
         return false;
     }
@@ -69,7 +72,7 @@ struct Segment {
     exe.assign(2048 + textSize, 0);
     std::memcpy(exe.data(), "PS-X EXE", 8);
     putLe32(&exe[16], entry);
-    putLe32(&exe[20], 0);          // gp: guests are built without a small-data area
+    putLe32(&exe[20], 0); // gp: guests are built without a small-data area
     putLe32(&exe[24], low);
     putLe32(&exe[28], textSize);
     putLe32(&exe[48], 0x801FFFF0); // stack at the top of RAM

@@ -32,7 +32,8 @@ public:
 
     void set(int x, int y, Colour c)
     {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return;
         uint8_t* p = &pixels_[(size_t(y) * kWidth + x) * 3];
         p[0] = uint8_t(std::clamp(c.r, 0.0, 255.0));
         p[1] = uint8_t(std::clamp(c.g, 0.0, 255.0));
@@ -77,11 +78,13 @@ void drawTitle(Picture& picture, const std::string& title, int top, int cell, Co
             const char* rows = glyph(title[i]);
             for (int gy = 0; gy < 7; ++gy)
                 for (int gx = 0; gx < 5; ++gx) {
-                    if (rows[gy * 5 + gx] != '1') continue;
+                    if (rows[gy * 5 + gx] != '1')
+                        continue;
                     const int x0 = left + int(i) * advance + gx * cell + offset;
                     const int y0 = top + gy * cell + offset;
                     for (int y = y0; y < y0 + cell; ++y)
-                        for (int x = x0; x < x0 + cell; ++x) picture.set(x, y, c);
+                        for (int x = x0; x < x0 + cell; ++x)
+                            picture.set(x, y, c);
                 }
         }
     }
@@ -124,8 +127,10 @@ void draw(Picture& picture)
         for (int x = int(vanishX - half); x <= int(vanishX + half); ++x) {
             const double u = (x - vanishX) / half;
             Colour c = mix(Colour{70, 66, 78}, Colour{46, 44, 54}, t);
-            if (std::abs(u) > 0.94) c = {230, 226, 220};
-            if (std::abs(u) < 0.025 && std::fmod(depth * 4.0, 2.0) < 1.0) c = {240, 196, 60};
+            if (std::abs(u) > 0.94)
+                c = {230, 226, 220};
+            if (std::abs(u) < 0.025 && std::fmod(depth * 4.0, 2.0) < 1.0)
+                c = {240, 196, 60};
             picture.set(x, y, c);
         }
     }
@@ -136,18 +141,22 @@ void draw(Picture& picture)
 // The PNG's bytes, written by the program's own PNG writer to the path and read back.
 bool encodePng(const Picture& picture, const std::string& path, std::vector<uint8_t>& png)
 {
-    if (!qv::writePng(path, picture.bytes().data(), kWidth, kHeight, 3, true)) return false;
+    if (!qv::writePng(path, picture.bytes().data(), kWidth, kHeight, 3, true))
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) png.insert(png.end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        png.insert(png.end(), buffer, buffer + n);
     return std::fclose(f) == 0;
 }
 
 bool writeFile(const std::string& path, const std::string& text)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -175,7 +184,8 @@ int main(int argc, char** argv)
         std::snprintf(number, sizeof number, "%s%u,", i % 24 == 0 ? "\n" : "", unsigned(png[i]));
         source += number;
     }
-    source += "\n};\nextern const size_t kSplashPictureSize = " + std::to_string(png.size()) + ";\n\n} // namespace qv\n";
+    source += "\n};\nextern const size_t kSplashPictureSize = " + std::to_string(png.size()) +
+              ";\n\n} // namespace qv\n";
     if (!writeFile(argv[1], source)) {
         std::fprintf(stderr, "qv_splash: cannot write %s\n", argv[1]);
         return 1;

@@ -1,9 +1,9 @@
 #include "app/advanced_stage.h"
 
+#include "app/host_profile.h"
 #include "app/host_setup.h"
 #include "app/mode_words.h"
 #include "base/ascii_case.h"
-#include "app/host_profile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +30,8 @@ StageVerdict AdvancedStageState::check(const std::string& folder, uint64_t frame
         }
     }
     const bool has = hasAdvancedWorld(folder, frame);
-    reason = folder + (has ? " has an advanced world" : " has no advanced world (no environment.txt, or it cannot be read)");
+    reason = folder +
+             (has ? " has an advanced world" : " has no advanced world (no environment.txt, or it cannot be read)");
     return has ? StageVerdict::carries : StageVerdict::refuses;
 }
 
@@ -51,8 +52,8 @@ bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t fr
     return false;
 }
 
-StageDecision AdvancedStageState::decide(uint64_t frame, StageVerdict verdict, const std::string& reason, HostSetup& host,
-                               std::string& message, bool& firstFailure)
+StageDecision AdvancedStageState::decide(uint64_t frame, StageVerdict verdict, const std::string& reason,
+                                         HostSetup& host, std::string& message, bool& firstFailure)
 {
     GraphicsSettings& settings = host.settings;
     if (verdict != StageVerdict::none && (verdict != lastVerdict || reason != lastReason)) {

@@ -36,14 +36,14 @@ public:
     StageVerdict lastVerdict = StageVerdict::none;
     std::string lastReason;
     std::map<std::string, WorldEntry> worlds;
-    uint64_t retryFrame = 0;   // a failed re-read of the settings is not tried before it
+    uint64_t retryFrame = 0; // a failed re-read of the settings is not tried before it
     bool failedBefore = false;
 
     // Whether the folder carries the advanced mode, with the sentence why.
     StageVerdict check(const std::string& folder, uint64_t frame, std::string& reason);
     bool hasAdvancedWorld(const std::string& folder, uint64_t frame);
-    StageDecision decide(uint64_t frame, StageVerdict verdict, const std::string& reason, HostSetup& host, std::string& message,
-               bool& firstFailure);
+    StageDecision decide(uint64_t frame, StageVerdict verdict, const std::string& reason, HostSetup& host,
+                         std::string& message, bool& firstFailure);
 };
 
 // The last component of a path, trailing separators ignored.

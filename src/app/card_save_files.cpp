@@ -148,8 +148,7 @@ std::string cardFileName(const std::vector<CardRelease>& releases, const std::st
 }
 
 std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFolder,
-                                            const std::vector<CardRelease>& releases,
-                                            const CardNamesReader& readNames)
+                                            const std::vector<CardRelease>& releases, const CardNamesReader& readNames)
 {
     std::vector<std::string> lines;
     std::set<std::string> handled;
@@ -161,8 +160,8 @@ std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFol
         if (!isRegularFile(earlier))
             continue;
         bool savesFound = false;
-        const std::vector<const CardRelease*> served =
-            releasesServed(releases, earlierName, readNames(earlier), savesFound);
+        const std::vector<const CardRelease*> served = releasesServed(releases, earlierName, readNames(earlier),
+                                                                      savesFound);
         if (!served.empty())
             lines.push_back(settleOne(userFolder, earlierName, served, savesFound));
     }

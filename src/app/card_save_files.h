@@ -37,8 +37,7 @@ std::string cardFileName(const std::vector<CardRelease>& releases, const std::st
 // puts aside, in the "backup" folder, an earlier card whose place is taken. One line per
 // earlier card handled.
 std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFolder,
-                                            const std::vector<CardRelease>& releases,
-                                            const CardNamesReader& readNames);
+                                            const std::vector<CardRelease>& releases, const CardNamesReader& readNames);
 
 // Unless "--memcard" named the card, settles earlier cards (printing "memory card: " lines)
 // and points the card setting at the card file for the disc with this serial.

@@ -16,12 +16,9 @@ constexpr int maxPrintedFrames = 40;
 const char* accessWord(int access)
 {
     switch (access) {
-    case plat::CrashInfo::reading:
-        return "reading";
-    case plat::CrashInfo::writing:
-        return "writing";
-    default:
-        return "executing";
+    case plat::CrashInfo::reading: return "reading";
+    case plat::CrashInfo::writing: return "writing";
+    default: return "executing";
     }
 }
 
@@ -60,7 +57,8 @@ FatalText fatalText(const std::string& message, const std::string& programFile)
 {
     const std::filesystem::path file = std::filesystem::path(programFile).filename();
     const std::string stem = file.stem().string();
-    return {stem, message + "\n\nThis is also written in " + stem + ".log, in the same folder as " + file.string() + "."};
+    return {stem,
+            message + "\n\nThis is also written in " + stem + ".log, in the same folder as " + file.string() + "."};
 }
 
 int showFatal(const std::string& message, const FatalBox& box)

@@ -38,8 +38,7 @@ bool DiscChange::step(System& system, TitleModule* module, const DiscAcceptance&
     } else if (asked.kind == DiscRequest::nothing) {
         phase = noChange;
         ++changesMade;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - requestTime).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - requestTime).count();
         char line[512];
         std::snprintf(line, sizeof line,
                       "disc change: done in %llu frames (%.2f s on the wall clock), the game running on %s (%s)",
@@ -120,7 +119,8 @@ std::string DiscChange::releaseOf(TitleModule* module, const std::filesystem::pa
     Disc disc;
     std::string reason;
     std::vector<uint8_t> systemCnf;
-    if (!module || !disc.open(image, reason) || !disc.checkIso(reason) || !disc.readFile("SYSTEM.CNF", systemCnf, Disc::systemCnfLimit))
+    if (!module || !disc.open(image, reason) || !disc.checkIso(reason) ||
+        !disc.readFile("SYSTEM.CNF", systemCnf, Disc::systemCnfLimit))
         return {};
     const DiscFileReader readFile = [&disc](const std::string& path, std::vector<uint8_t>& bytes) {
         return disc.readFile(path, bytes);

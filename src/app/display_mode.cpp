@@ -37,7 +37,8 @@ std::vector<plat::ScreenMode> listMonitorModes(const plat::Window& window, const
 {
     std::vector<plat::ScreenMode> modes;
     for (const plat::ScreenMode& m : window.monitorModes(device))
-        if (std::find(modes.begin(), modes.end(), m) == modes.end()) modes.push_back(m);
+        if (std::find(modes.begin(), modes.end(), m) == modes.end())
+            modes.push_back(m);
     return modes;
 }
 
@@ -46,16 +47,20 @@ bool findMonitorMode(const plat::Window& window, const std::string& device, cons
 {
     bool any = false;
     for (const plat::ScreenMode& m : listMonitorModes(window, device)) {
-        if (m.width != wanted.width || m.height != wanted.height) continue;
+        if (m.width != wanted.width || m.height != wanted.height)
+            continue;
         if (wanted.hz != 0) {
-            if (m.hz != wanted.hz) continue;
+            if (m.hz != wanted.hz)
+                continue;
             found = m;
             return true;
         }
-        if (!any || m.hz > found.hz) found = m;
+        if (!any || m.hz > found.hz)
+            found = m;
         any = true;
     }
-    if (any) return true;
+    if (any)
+        return true;
     const std::string rate = wanted.hz != 0 ? "@" + std::to_string(wanted.hz) : std::string();
     reason = format("the monitor this window is on (%s) has no %ux%u%s mode; `display modes` on the debug port "
                     "lists what it has",
@@ -71,10 +76,12 @@ bool DisplayMode::want(plat::Window& window, const plat::ScreenMode& wanted, std
         lookupMonitor == name)
         return true;
     plat::ScreenMode found;
-    if (!findMonitorMode(window, name, wanted, found, reason)) return false;
+    if (!findMonitorMode(window, name, wanted, found, reason))
+        return false;
     const bool sameWish = wishActive && lookupMonitor == name && foundWidth == found.width &&
                           foundHeight == found.height && foundHz == found.hz;
-    if (!sameWish && applied) putBack(window);
+    if (!sameWish && applied)
+        putBack(window);
     wantedWidth = wanted.width;
     wantedHeight = wanted.height;
     wantedHz = wanted.hz;
@@ -91,7 +98,8 @@ void DisplayMode::forget(plat::Window& window)
 {
     wishActive = false;
     refusedMonitor.clear();
-    if (applied) putBack(window);
+    if (applied)
+        putBack(window);
 }
 
 void DisplayMode::putBack(plat::Window& window)
@@ -105,18 +113,21 @@ bool DisplayMode::apply(plat::Window& window, bool inFront, std::string& reason)
 {
     if (!wishActive || !inFront) {
         refusedMonitor.clear();
-        if (!applied) return false;
+        if (!applied)
+            return false;
         putBack(window);
         return true;
     }
     const std::string name = monitorDeviceName(&window);
-    if (applied && appliedMonitor == name) return false;
+    if (applied && appliedMonitor == name)
+        return false;
     bool changed = false;
     if (applied) {
         putBack(window);
         changed = true;
     }
-    if (refusedMonitor == name) return changed;
+    if (refusedMonitor == name)
+        return changed;
     const auto refuse = [&](const std::string& words) {
         refusedMonitor = name;
         refusal = words;

@@ -15,7 +15,7 @@ class DisplayMode {
 public:
     uint32_t wantedWidth = 0;
     uint32_t wantedHeight = 0;
-    uint32_t wantedHz = 0;     // 0: any rate
+    uint32_t wantedHz = 0; // 0: any rate
     uint32_t foundWidth = 0;
     uint32_t foundHeight = 0;
     uint32_t foundHz = 0;
@@ -46,7 +46,7 @@ private:
 // The 32-bit modes a monitor offers, each once, in the system's order.
 std::vector<plat::ScreenMode> listMonitorModes(const plat::Window& window, const std::string& device);
 // The monitor's mode for a wish: the exact rate when one is named, else the highest.
-[[nodiscard]] bool findMonitorMode(const plat::Window& window, const std::string& device, const plat::ScreenMode& wanted,
-                     plat::ScreenMode& found, std::string& reason);
+[[nodiscard]] bool findMonitorMode(const plat::Window& window, const std::string& device,
+                                   const plat::ScreenMode& wanted, plat::ScreenMode& found, std::string& reason);
 
 } // namespace qv

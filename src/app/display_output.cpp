@@ -2,8 +2,8 @@
 
 #include "app/graphics_settings.h"
 #include "app/host_window.h"
-#include "base/ascii_case.h"
 #include "app/settings_keys.h"
+#include "base/ascii_case.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,28 +48,35 @@ DisplaySettings readDisplaySettings(const GraphicsSettings& store)
     s.width = store.getInt(setting::displayWidth);
     s.height = store.getInt(setting::displayHeight);
     const auto asked = store.values.find(setting::renderSize.name);
-    if (asked != store.values.end()) s.renderSize = asked->second;
+    if (asked != store.values.end())
+        s.renderSize = asked->second;
     return s;
 }
 
 int32_t DisplayOutput::windowWidth() const
 {
-    if (commandWidth > 0) return commandWidth;
-    if (settings.width > 0) return settings.width;
+    if (commandWidth > 0)
+        return commandWidth;
+    if (settings.width > 0)
+        return settings.width;
     return 320 * (scale + (scale & 1));
 }
 
 int32_t DisplayOutput::windowHeight() const
 {
-    if (commandHeight > 0) return commandHeight;
-    if (settings.height > 0) return settings.height;
+    if (commandHeight > 0)
+        return commandHeight;
+    if (settings.height > 0)
+        return settings.height;
     return 240 * (scale + (scale & 1));
 }
 
 std::string DisplayOutput::fullscreenWord() const
 {
-    if (!fullscreenOverride.empty()) return fullscreenOverride;
-    if (commandWidth <= 0 || commandHeight <= 0) return settings.fullscreen;
+    if (!fullscreenOverride.empty())
+        return fullscreenOverride;
+    if (commandWidth <= 0 || commandHeight <= 0)
+        return settings.fullscreen;
     return "off";
 }
 
@@ -79,14 +86,17 @@ void DisplayOutput::takeWindow(HostWindow& hostWindow)
     if (hostWindow.window && !hostWindow.notificationsWatched)
         hostWindow.notificationsWatched = hostWindow.window->watchSessionAndPower();
     hostWindow.frontChanged = [this](bool inFront) {
-        if (askVrrAgain) askVrrAgain();
-        if (applyExclusiveMode(inFront)) window->fitToMonitor();
+        if (askVrrAgain)
+            askVrrAgain();
+        if (applyExclusiveMode(inFront))
+            window->fitToMonitor();
     };
 }
 
 void DisplayOutput::applyDisplayOutput()
 {
-    if (!window || !window->window) return;
+    if (!window || !window->window)
+        return;
     plat::Window& platformWindow = *window->window;
     const std::string word = fullscreenWord();
     const bool fullscreen = isFullscreenWord(word);
@@ -102,10 +112,12 @@ void DisplayOutput::applyDisplayOutput()
         else
             wished = mode.want(platformWindow, wanted, reason);
     }
-    if (!wished) mode.forget(platformWindow);
+    if (!wished)
+        mode.forget(platformWindow);
 
     if (reason != lastReason) {
-        if (!reason.empty()) std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
+        if (!reason.empty())
+            std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
         lastReason = reason;
     }
 
@@ -121,14 +133,16 @@ void DisplayOutput::applyDisplayOutput()
     if (!window->coversMonitor && commandWidth <= 0) {
         int32_t width = 0, height = 0;
         platformWindow.clientSize(width, height);
-        if (width != windowWidth() || height != windowHeight()) window->setClientSize(windowWidth(), windowHeight());
+        if (width != windowWidth() || height != windowHeight())
+            window->setClientSize(windowWidth(), windowHeight());
     }
 }
 
 void DisplayOutput::enterFullscreen()
 {
     plat::Rect monitor;
-    if (!window->monitorRect(monitor)) return;
+    if (!window->monitorRect(monitor))
+        return;
     plat::Window& w = *window->window;
     window->savedStyle = w.style();
     window->savedRect = w.rect();
@@ -149,10 +163,12 @@ void DisplayOutput::leaveFullscreen()
 
 bool DisplayOutput::applyExclusiveMode(bool inFront)
 {
-    if (!window || !window->window) return false;
+    if (!window || !window->window)
+        return false;
     std::string reason;
     const bool changed = mode.apply(*window->window, inFront, reason);
-    if (!reason.empty()) std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
+    if (!reason.empty())
+        std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
     return changed;
 }
 
@@ -168,7 +184,8 @@ void DisplayOutput::toggleFullscreen()
 RenderSize DisplayOutput::renderSize() const
 {
     int32_t clientW = 0, clientH = 0;
-    if (window && window->window) window->window->clientSize(clientW, clientH);
+    if (window && window->window)
+        window->window->clientSize(clientW, clientH);
     const bool full = isFullscreenWord(fullscreenWord());
 
     long long askedW = 0, askedH = 0;
@@ -179,7 +196,8 @@ RenderSize DisplayOutput::renderSize() const
         askedH = h;
     }
     if (askedW == 0 || askedH == 0) {
-        if (!full) return {0, 0, "the window's own size"};
+        if (!full)
+            return {0, 0, "the window's own size"};
         askedW = settings.width;
         askedH = settings.height;
         source = "display.width x height";
@@ -236,7 +254,8 @@ bool DisplayOutput::displayCommand(const std::string& argument, std::string& rep
 
 void DisplayOutput::end()
 {
-    if (window && window->window) mode.forget(*window->window);
+    if (window && window->window)
+        mode.forget(*window->window);
 }
 
 WorldWord readWorldWord(const std::string& text)

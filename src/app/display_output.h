@@ -13,11 +13,11 @@ class HostWindow;
 
 // The display keys of the settings, as read (texts exactly as written).
 struct DisplaySettings {
-    std::string fullscreen = "off";          // display.fullscreen
-    std::string output = "desktop";          // display.output
-    int32_t width = 0;                       // display.width
-    int32_t height = 0;                      // display.height
-    std::optional<std::string> renderSize;   // debug.render_size
+    std::string fullscreen = "off";        // display.fullscreen
+    std::string output = "desktop";        // display.output
+    int32_t width = 0;                     // display.width
+    int32_t height = 0;                    // display.height
+    std::optional<std::string> renderSize; // debug.render_size
 };
 
 // The display keys read from the settings store; absent keys take their defaults.
@@ -39,11 +39,11 @@ struct RenderSize {
 class DisplayOutput {
 public:
     DisplaySettings settings;
-    int32_t commandWidth = 0;      // --window, 0 or less when not given
+    int32_t commandWidth = 0; // --window, 0 or less when not given
     int32_t commandHeight = 0;
-    int32_t scale = 4;             // --scale
-    std::string fullscreenOverride;   // --fullscreen, or what F11 set
-    std::string lastReason;           // the last display-output reason printed
+    int32_t scale = 4;              // --scale
+    std::string fullscreenOverride; // --fullscreen, or what F11 set
+    std::string lastReason;         // the last display-output reason printed
     DisplayMode mode;
     HostWindow* window = nullptr;
     // Asks the display's variable-refresh state again; called when the window's front

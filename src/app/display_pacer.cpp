@@ -20,7 +20,8 @@ const char* driverWord(VrrState state)
     case VrrState::Active: return "active";
     case VrrState::NotFollowing: return "on for the display, not following this window";
     case VrrState::Off: return "off";
-    case VrrState::OnUnsaid: return "switched on for the display (its driver does not say whether it follows this window)";
+    case VrrState::OnUnsaid:
+        return "switched on for the display (its driver does not say whether it follows this window)";
     default: return "not said";
     }
 }
@@ -49,15 +50,18 @@ IRenderer* DisplayPacer::inForce()
 
 void DisplayPacer::note(const std::string& text)
 {
-    if (perf) perf->writeEvent(frame, nowMs(), text);
+    if (perf)
+        perf->writeEvent(frame, nowMs(), text);
 }
 
 void DisplayPacer::setRefresh(int32_t vrr, double fpsLimit, VrrState driverState, bool covers)
 {
-    if (vrr != vrrSetting) note(std::string("variable refresh: ") + vrrWord(vrr));
+    if (vrr != vrrSetting)
+        note(std::string("variable refresh: ") + vrrWord(vrr));
     if (driverState != vrrState) {
         ++vrrChanges;
-        note(std::string("the driver says variable refresh is ") + driverWord(driverState) + " on the window's display");
+        note(std::string("the driver says variable refresh is ") + driverWord(driverState) +
+             " on the window's display");
     }
     vrrSetting = vrr;
     maxFps = fpsLimit;
@@ -73,8 +77,10 @@ void DisplayPacer::setWorldMode(bool modern)
         modeNoted = true;
         modernPacing = modern;
         clock.exactTicks = modern;
-        if (modern) ticked = false;
-        else players.ticked = false;
+        if (modern)
+            ticked = false;
+        else
+            players.ticked = false;
     }
     const bool precise = modern && clock.preciseWanted;
     if (precise != clock.preciseSleeps) {
@@ -118,7 +124,8 @@ void DisplayPacer::setHidden(const std::string& reason, bool drivenFromOutside)
     hiddenReason = reason;
     busy = drivenFromOutside;
     hidden = !reason.empty() && !busy;
-    if (!modernPacing || hidden == hiddenNoted) return;
+    if (!modernPacing || hidden == hiddenNoted)
+        return;
     hiddenNoted = hidden;
     if (hidden) {
         ++hiddenSpells;
@@ -150,7 +157,8 @@ void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorl
 
 double DisplayPacer::waitTick()
 {
-    if (!modernPacing) return players.waitTick();
+    if (!modernPacing)
+        return players.waitTick();
     if (!paced) {
         paced = true;
         note("paced");
@@ -159,7 +167,8 @@ double DisplayPacer::waitTick()
     lastTickMs = double(clock.nextTick) / 1e6;
     nextFrame = double(frame + 1);
     ticked = true;
-    if (dueToPresent()) presentDue(2.0);
+    if (dueToPresent())
+        presentDue(2.0);
     return waited;
 }
 
@@ -198,15 +207,18 @@ bool DisplayPacer::lendable(bool pacedVblank) const
 
 bool DisplayPacer::dueToPresent() const
 {
-    if (!modernPacing) return players.renderers && players.due;
+    if (!modernPacing)
+        return players.renderers && players.due;
     return renderers && due && !lent;
 }
 
 bool DisplayPacer::presentDue(double ms)
 {
-    if (!modernPacing || !dueToPresent()) return false;
+    if (!modernPacing || !dueToPresent())
+        return false;
     IRenderer* renderer = inForce();
-    if (!renderer || !renderer->waitForRoom(ms)) return false;
+    if (!renderer || !renderer->waitForRoom(ms))
+        return false;
     const int64_t t = clock.source->now();
     log.writeSync(renderer->presentStats());
     PresentLine line;
@@ -223,7 +235,8 @@ bool DisplayPacer::presentDue(double ms)
         presented = true;
         firstPresentTime = t;
     }
-    if (line.world && worldTime > worldTimeShown) worldTimeShown = worldTime;
+    if (line.world && worldTime > worldTimeShown)
+        worldTimeShown = worldTime;
     due = false;
     ++presents;
     return true;
@@ -231,9 +244,11 @@ bool DisplayPacer::presentDue(double ms)
 
 void DisplayPacer::presentBetweenFrames()
 {
-    if (!dueToPresent()) return;
+    if (!dueToPresent())
+        return;
     const int64_t now = clock.source->now();
-    if (now < nextPresentNs) return;
+    if (now < nextPresentNs)
+        return;
     nextPresentNs = now + 250'000;
     presentDue(0.0);
 }

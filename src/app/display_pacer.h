@@ -26,9 +26,9 @@ class Presentation;
 enum class VrrState : int32_t {
     Unanswered = 0,
     Active = 1,
-    NotFollowing = 2,  // on for the display, not following this window
+    NotFollowing = 2, // on for the display, not following this window
     Off = 3,
-    OnUnsaid = 4,      // on for the display, without saying whether it follows this window
+    OnUnsaid = 4, // on for the display, without saying whether it follows this window
 };
 
 class DisplayPacer {
@@ -40,7 +40,7 @@ public:
     Presentation* renderers = nullptr;
     PaceRecord* perf = nullptr;
     bool attached = false;
-    std::function<double()> worldTimeline;  // the world's timeline, in vblanks
+    std::function<double()> worldTimeline; // the world's timeline, in vblanks
 
     FrameClock clock;
     PresentLog log;
@@ -52,10 +52,10 @@ public:
     bool vsync = true;
     bool ticked = false;
     bool hasCommands = false;
-    bool due = false;        // this vblank's picture awaits its present
+    bool due = false; // this vblank's picture awaits its present
     bool paced = false;
     bool prerendered = false;
-    bool lent = false;       // the pictures' thread took this vblank's pictures
+    bool lent = false; // the pictures' thread took this vblank's pictures
     bool mayWaitForShown = false;
     double worldTime = -1.0;
     double worldTimeShown = -1.0;
@@ -64,10 +64,10 @@ public:
 
     bool modernPacing = false;
     bool modeNoted = false;
-    int32_t vrrSetting = 0;  // 0 auto, 1 on, 2 off
+    int32_t vrrSetting = 0; // 0 auto, 1 on, 2 off
     VrrState vrrState = VrrState::Unanswered;
     bool coversDisplay = true;
-    double maxFps = 0.0;     // 0 automatic, -1 unlimited
+    double maxFps = 0.0; // 0 automatic, -1 unlimited
     PresentCaps caps;
     IRenderer* capsRenderer = nullptr;
     bool capsWorld = false;
@@ -75,10 +75,10 @@ public:
     bool threadRefused = false;
     bool threadNoted = false;
     std::string hiddenReason;
-    bool busy = false;       // driven from outside: a hidden window does not stop the pictures
+    bool busy = false; // driven from outside: a hidden window does not stop the pictures
     bool hidden = false;
     bool hiddenNoted = false;
-    int64_t firstPresentTime = 0;  // ns on the clock
+    int64_t firstPresentTime = 0; // ns on the clock
 
     uint64_t vblanks = 0;
     uint64_t presents = 0;

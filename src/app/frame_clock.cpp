@@ -20,7 +20,8 @@ void addSleep(FrameClock::SleepSecond& record, bool precise, double overshootMs)
 {
     record.overshootMaxMs = record.count == 0 ? overshootMs : std::max(record.overshootMaxMs, overshootMs);
     record.count += 1;
-    if (precise) record.preciseCount += 1;
+    if (precise)
+        record.preciseCount += 1;
     record.overshootTotalMs += overshootMs;
 }
 
@@ -31,14 +32,17 @@ FrameClock::DisplayTiming FrameClock::DisplayTiming::fromCompositor(double perio
     DisplayTiming timing;
     if (hz > 0) {
         const double nominal = 1000.0 / hz;
-        if (std::fabs(periodMs - nominal) > 0.01 * nominal) periodMs = nominal;
+        if (std::fabs(periodMs - nominal) > 0.01 * nominal)
+            periodMs = nominal;
     }
-    if (!(periodMs > 1.0 && periodMs < 100.0)) return timing;
+    if (!(periodMs > 1.0 && periodMs < 100.0))
+        return timing;
     timing.valid = true;
     timing.periodMs = periodMs;
     timing.vblankMs = vblankMs;
     long perFrame = std::lround(frameMs / periodMs);
-    if (perFrame < 1 || std::fabs(double(perFrame) * periodMs - frameMs) > 0.2) perFrame = 0;
+    if (perFrame < 1 || std::fabs(double(perFrame) * periodMs - frameMs) > 0.2)
+        perFrame = 0;
     timing.refreshesPerFrame = int32_t(perFrame);
     return timing;
 }
@@ -58,7 +62,8 @@ bool FrameClock::advance(int64_t& startNs)
     }
     nextTick += step;
     startNs = source->now();
-    if (nextTick > startNs) return true;
+    if (nextTick > startNs)
+        return true;
     if (startNs - nextTick > tickNs) {
         restarts += 1;
         nextTick = startNs;
@@ -70,7 +75,8 @@ bool FrameClock::advance(int64_t& startNs)
 double FrameClock::finishWait(int64_t startNs)
 {
     const double remaining = msOf(nextTick - source->now());
-    if (remaining > 1.5) sleep(remaining - 1.5);
+    if (remaining > 1.5)
+        sleep(remaining - 1.5);
     // The last stretch is spun: no sleep ends that precisely.
     source->spinUntil(nextTick);
     toVblankMs = msToVblank();
@@ -80,7 +86,8 @@ double FrameClock::finishWait(int64_t startNs)
 double FrameClock::tick()
 {
     int64_t start = 0;
-    if (!advance(start)) return 0.0;
+    if (!advance(start))
+        return 0.0;
     lockToRefresh();
     return finishWait(start);
 }
@@ -88,7 +95,8 @@ double FrameClock::tick()
 double FrameClock::waitTick(DisplayPacer& pacer)
 {
     int64_t start = 0;
-    if (!advance(start)) return 0.0;
+    if (!advance(start))
+        return 0.0;
     lockToRefresh();
     // The last 1.5 ms are kept for the spin. A present that found no room ends the
     // presenting, so a renderer that answers at once cannot hold the wait in a loop.
@@ -100,7 +108,8 @@ double FrameClock::waitTick(DisplayPacer& pacer)
                 pacer.prerendered = renderer->prerender(PresentAsk{-1, false});
             break;
         }
-        if (!pacer.presentDue(remaining - 1.5)) break;
+        if (!pacer.presentDue(remaining - 1.5))
+            break;
         remaining = msOf(nextTick - source->now());
     }
     return finishWait(start);
@@ -145,11 +154,14 @@ void FrameClock::lockToRefresh()
     }
     const double period = timing.periodMs;
     double phase = std::fmod(msOf(nextTick) - timing.vblankMs, period);
-    if (phase < 0) phase += period;
+    if (phase < 0)
+        phase += period;
     leadMs = std::min(period - 0.15, 4.0);
     double off = phase - (period - leadMs);
-    if (off > period / 2) off -= period;
-    else if (off < -period / 2) off += period;
+    if (off > period / 2)
+        off -= period;
+    else if (off < -period / 2)
+        off += period;
     phaseMs = off;
     stepMs = std::clamp(-off / 4, -0.25, 0.25);
     nextTick += std::llrint(stepMs * 1000) * 1000;
@@ -160,8 +172,10 @@ void FrameClock::lockToRefresh()
 void FrameClock::sleep(double ms)
 {
     const int64_t t0 = source->now();
-    if (preciseSleeps) source->sleepPrecise(ms);
-    else source->sleepMs(ms);
+    if (preciseSleeps)
+        source->sleepPrecise(ms);
+    else
+        source->sleepMs(ms);
     const int64_t t1 = source->now();
     const double overshoot = msOf(t1 - t0) - std::max(ms, 0.0);
     const int64_t second = int64_t(std::floor(double(t1) / 1e9));
@@ -172,32 +186,40 @@ void FrameClock::sleep(double ms)
     }
     addSleep(seconds[slot], preciseSleeps, overshoot);
     addSleep(total, preciseSleeps, overshoot);
-    if (firstSecond < 0) firstSecond = second;
+    if (firstSecond < 0)
+        firstSecond = second;
 }
 
 double FrameClock::msToVblank()
 {
     const DisplayTiming now = askTiming();
-    if (!now.valid) return -1.0;
+    if (!now.valid)
+        return -1.0;
     double p = std::fmod(msOf(source->now()) - now.vblankMs, now.periodMs);
-    if (p < 0) p += now.periodMs;
+    if (p < 0)
+        p += now.periodMs;
     return now.periodMs - p;
 }
 
 double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const FrameClock::DisplayTiming& timing)
 {
-    if (!snap) return t;
-    if (engine && t < nextCappedMs && nextCappedMs <= t + timing.periodMs / 2) t = nextCappedMs;
+    if (!snap)
+        return t;
+    if (engine && t < nextCappedMs && nextCappedMs <= t + timing.periodMs / 2)
+        t = nextCappedMs;
     t += timing.periodMs / 2;
-    if (!timing.valid) return t;
+    if (!timing.valid)
+        return t;
     return timing.vblankMs + std::floor((t - timing.vblankMs) / timing.periodMs) * timing.periodMs;
 }
 
 double nextSlot(double slot, double step, double now)
 {
-    if (step <= 0) return now;
+    if (step <= 0)
+        return now;
     double a = slot + step;
-    if (now > a + step / 2) a += std::floor((now - step / 2 - a) / step) * step;
+    if (now > a + step / 2)
+        a += std::floor((now - step / 2 - a) / step) * step;
     while (a + step / 2 < now)
         a += step;
     return a;

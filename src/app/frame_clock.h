@@ -17,8 +17,8 @@ public:
     struct DisplayTiming {
         bool valid = false;
         double periodMs = 0.0;
-        double vblankMs = 0.0;          // the last vertical blank, on the time base of now
-        int32_t refreshesPerFrame = 0;  // whole refreshes in 1000/60 ms, 0 when not whole
+        double vblankMs = 0.0;         // the last vertical blank, on the time base of now
+        int32_t refreshesPerFrame = 0; // whole refreshes in 1000/60 ms, 0 when not whole
 
         // The timing from the compositor's period and last vertical blank (ms), with the
         // rate the caller believes the display runs at (0 or less: not known) winning over
@@ -30,7 +30,7 @@ public:
     class Source {
     public:
         virtual ~Source() = default;
-        virtual int64_t now() = 0;  // ns on the monotonic clock
+        virtual int64_t now() = 0; // ns on the monotonic clock
         virtual void sleepMs(double ms) = 0;
         virtual void sleepPrecise(double ms) = 0;
         virtual void spinUntil(int64_t ns) = 0;
@@ -69,7 +69,7 @@ public:
 
     Source* source;
     int64_t nextTick;
-    bool exactTicks = false;  // steps of exactly 1/60 s with the remainder carried
+    bool exactTicks = false; // steps of exactly 1/60 s with the remainder carried
     int64_t remainder = 0;
     double lastVblankMs = 0.0;
     double driftMs = -1.0;
@@ -88,7 +88,7 @@ public:
     bool preciseWanted = true;
 
     SleepSecond seconds[60];
-    int64_t secondHeld[60];  // the second each record holds; -1 for none
+    int64_t secondHeld[60]; // the second each record holds; -1 for none
     int64_t firstSecond = -1;
     SleepSecond total;
 

@@ -58,20 +58,26 @@ bool FrameClock::RealSource::keepTimerResolution(bool keep)
 
 std::string FrameClock::RealSource::describe()
 {
-    if (asks == 0) return {};
+    if (asks == 0)
+        return {};
     if (!asked) {
         const uint64_t pairs = asks / 2;
-        return "Windows asked for nothing now (asked " + (pairs == 1 ? std::string("once") : std::to_string(pairs) + " times") +
+        return "Windows asked for nothing now (asked " +
+               (pairs == 1 ? std::string("once") : std::to_string(pairs) + " times") +
                " and given back); the clock sleeps with Sleep";
     }
     std::string text = "Windows asked, for the modern pacing: ";
-    if (kept) text += "the process's timer resolution kept even while its window is hidden";
-    else text += "the timer resolution not kept (SetProcessInformation refused it, error " + std::to_string(askError) + ")";
+    if (kept)
+        text += "the process's timer resolution kept even while its window is hidden";
+    else
+        text += "the timer resolution not kept (SetProcessInformation refused it, error " + std::to_string(askError) +
+                ")";
     char counts[200];
     std::snprintf(counts, sizeof counts,
                   "; %llu sleeps on a high-resolution waitable timer, %llu with Sleep where none could be made or set, "
                   "%llu whose timer did not fire within a second",
-                  (unsigned long long)timerSleeps, (unsigned long long)fallbackSleeps, (unsigned long long)missedTimers);
+                  (unsigned long long)timerSleeps, (unsigned long long)fallbackSleeps,
+                  (unsigned long long)missedTimers);
     return text + counts;
 }
 

@@ -1,9 +1,9 @@
 #include "app/graphics_settings.h"
 
 #include "app/mode_words.h"
+#include "app/settings_keys.h"
 #include "base/ascii_case.h"
 #include "base/number_text.h"
-#include "app/settings_keys.h"
 #include "base/text_utils.h"
 
 #include <cmath>

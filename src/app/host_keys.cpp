@@ -17,7 +17,8 @@ namespace {
 
 std::function<void()> next(const std::function<bool(const std::string&, std::string&)>& command)
 {
-    if (!command) return {};
+    if (!command)
+        return {};
     return [command] {
         std::string answer;
         command("next", answer);

@@ -12,14 +12,14 @@ extern const char kHostKeysHelp[];
 // What the host keys do, each given by the part of the host that owns it; an empty one
 // leaves its key without an action.
 struct HostKeyActions {
-    std::function<void()> screenshot;                                    // F2, prints its answer
-    std::function<void()> gpuTrace;                                      // F6, starts or stops; prints its answer
-    std::function<bool(const std::string&, std::string&)> renderer;     // F9 with "next"
-    std::function<void(std::string&)> reloadSettings;                    // F7
-    std::function<bool(const std::string&, std::string&)> mode;         // ~ with "next"
-    std::function<bool(const std::string&, std::string&)> hud;          // + with "next"
-    std::function<void()> fullscreen;                                    // F11, prints what it does
-    std::function<void()> mark;                                          // M, prints the mark
+    std::function<void()> screenshot;                               // F2, prints its answer
+    std::function<void()> gpuTrace;                                 // F6, starts or stops; prints its answer
+    std::function<bool(const std::string&, std::string&)> renderer; // F9 with "next"
+    std::function<void(std::string&)> reloadSettings;               // F7
+    std::function<bool(const std::string&, std::string&)> mode;     // ~ with "next"
+    std::function<bool(const std::string&, std::string&)> hud;      // + with "next"
+    std::function<void()> fullscreen;                               // F11, prints what it does
+    std::function<void()> mark;                                     // M, prints the mark
 };
 
 // Fills the window's key slots; the commands' answers are printed with a line end.

@@ -21,7 +21,7 @@ struct HostProfile {
     // The profile's params and operand sites; null when it has none.
     ProfileOperands* operands = nullptr;
     double appliedAspect = 1.0;
-    std::vector<std::string> modifierNames;  // in profile order
+    std::vector<std::string> modifierNames; // in profile order
 };
 
 } // namespace qv

@@ -1,10 +1,10 @@
 #include "app/host_screen.h"
 
 #include "app/splash_picture.h"
-#include "render/image/png_reader.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "render/image/png_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,14 +36,17 @@ void copyFaded(plat::Surface& target, const plat::Surface& source, int32_t left,
     }
     for (int32_t y = 0; y < source.height(); ++y) {
         const int32_t ty = top + y;
-        if (ty < 0 || ty >= target.height()) continue;
+        if (ty < 0 || ty >= target.height())
+            continue;
         const uint32_t* in = source.row(y);
         uint32_t* out = target.row(ty);
         for (int32_t x = 0; x < source.width(); ++x) {
             const int32_t tx = left + x;
-            if (tx < 0 || tx >= target.width()) continue;
+            if (tx < 0 || tx >= target.width())
+                continue;
             uint32_t p = 0;
-            for (int k = 0; k < 4; ++k) p |= ((((in[x] >> (8 * k)) & 0xFF) * uint32_t(f)) >> 8) << (8 * k);
+            for (int k = 0; k < 4; ++k)
+                p |= ((((in[x] >> (8 * k)) & 0xFF) * uint32_t(f)) >> 8) << (8 * k);
             out[tx] = p;
         }
     }
@@ -59,7 +62,8 @@ constexpr const char* kSplashLine =
 bool HostScreen::onMessage(const plat::WindowMessage& message)
 {
     using Kind = plat::WindowMessage::Kind;
-    if (!window) return false;
+    if (!window)
+        return false;
     switch (message.kind) {
     case Kind::Paint: {
         int32_t w = 0, h = 0;
@@ -73,13 +77,14 @@ bool HostScreen::onMessage(const plat::WindowMessage& message)
         return true;
     }
     case Kind::KeyDown:
-        if (!message.repeat && input == 0) input = int32_t(message.key);
+        if (!message.repeat && input == 0)
+            input = int32_t(message.key);
         return true;
     case Kind::MouseButton:
-        if (input == 0) input = kMouseButton;
+        if (input == 0)
+            input = kMouseButton;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -87,10 +92,9 @@ bool HostScreen::loadPicture(const std::string& path, std::string& reason)
 {
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
-    const bool read = path.empty()
-                          ? readPng(std::vector<uint8_t>(kSplashPicture, kSplashPicture + kSplashPictureSize),
-                                    "the built-in picture", rgba, w, h, nullptr)
-                          : readPngFile(path, rgba, w, h, nullptr);
+    const bool read = path.empty() ? readPng(std::vector<uint8_t>(kSplashPicture, kSplashPicture + kSplashPictureSize),
+                                             "the built-in picture", rgba, w, h, nullptr)
+                                   : readPngFile(path, rgba, w, h, nullptr);
     if (!read || w == 0 || h == 0) {
         reason = path.empty() ? "cannot read the built-in picture" : "cannot read " + path;
         return false;
@@ -116,7 +120,8 @@ bool HostScreen::loadPicture(const std::string& path, std::string& reason)
 void HostScreen::scalePicture()
 {
     scaled.release();
-    if (picture.empty() || buffer.empty()) return;
+    if (picture.empty() || buffer.empty())
+        return;
     const double s = std::min(double(buffer.height()) / picture.height(), double(buffer.width()) / picture.width());
     const int32_t w = std::clamp(int32_t(s * picture.width() + 0.5), 1, buffer.width());
     const int32_t h = std::clamp(int32_t(s * picture.height() + 0.5), 1, buffer.height());
@@ -126,11 +131,14 @@ void HostScreen::scalePicture()
 
 bool HostScreen::paint(double fade)
 {
-    if (!window) return false;
+    if (!window)
+        return false;
     int32_t w = 0, h = 0;
     window->clientSize(w, h);
-    if (w <= 0 || h <= 0) return false;
-    if (fade == level && !dirty && w == buffer.width() && h == buffer.height()) return false;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (fade == level && !dirty && w == buffer.width() && h == buffer.height())
+        return false;
     level = fade;
     dirty = false;
     bool fresh = false;
@@ -138,7 +146,8 @@ bool HostScreen::paint(double fade)
         buffer.resize(w, h);
         fresh = true;
     }
-    if (mode == ScreenShown::splash && (fresh || scaled.empty())) scalePicture();
+    if (mode == ScreenShown::splash && (fresh || scaled.empty()))
+        scalePicture();
     buffer.fill(0);
 
     if (mode == ScreenShown::splash && !scaled.empty()) {
@@ -153,14 +162,16 @@ bool HostScreen::paint(double fade)
                        grey(fade * 150));
         }
     }
-    if (mode == ScreenShown::message) paintMessage(fade);
+    if (mode == ScreenShown::message)
+        paintMessage(fade);
     window->present(buffer);
     return true;
 }
 
 void HostScreen::paintMessage(double fade)
 {
-    if (!text) return;
+    if (!text)
+        return;
     const int32_t W = buffer.width();
     const int32_t H = buffer.height();
     struct Block {
@@ -180,14 +191,16 @@ void HostScreen::paintMessage(double fade)
     int32_t stack = 0;
     int32_t present = 0;
     for (Block& b : blocks) {
-        if (b.words->empty()) continue;
+        if (b.words->empty())
+            continue;
         b.height = text->measure(*b.words, column, b.font);
         stack += b.height + (present > 0 ? gap : 0);
         ++present;
     }
     int32_t top = std::max(0, (H - stack) / 2);
     for (const Block& b : blocks) {
-        if (b.words->empty()) continue;
+        if (b.words->empty())
+            continue;
         text->draw(buffer, {left, top, left + column, top + b.height}, *b.words, b.font, grey(b.grey * fade));
         top += b.height + gap;
     }
@@ -203,7 +216,8 @@ void HostScreen::waitAfterPaint(bool painted)
 
 bool HostScreen::splash(const SplashOptions& options, const std::function<bool()>& keepGoing)
 {
-    if (!window || !options.showSplash) return true;
+    if (!window || !options.showSplash)
+        return true;
     const int64_t reportStart = plat::monotonicNs();
     std::string reason;
     if (!loadPicture(options.picture, reason)) {
@@ -234,7 +248,8 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
         if (!ending && input == 0 && (!polled || nowNs - lastPollNs > 99 * kNsPerMs)) {
             const uint32_t buttons = padButtons ? padButtons() : 0;
             // The first poll only learns what is already held.
-            if (polled && (buttons & ~lastButtons) != 0) input = kPadButton;
+            if (polled && (buttons & ~lastButtons) != 0)
+                input = kPadButton;
             polled = true;
             lastPollNs = nowNs;
             lastButtons = buttons;
@@ -272,7 +287,8 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
 bool HostScreen::showMessage(const std::string& newTitle, const std::string& newBody, const std::string& newHint,
                              double seconds, const std::function<bool()>& keepGoing)
 {
-    if (!window) return true;
+    if (!window)
+        return true;
     if (!(mode == ScreenShown::message && title == newTitle && body == newBody && hint == newHint)) {
         title = newTitle;
         body = newBody;
@@ -285,18 +301,21 @@ bool HostScreen::showMessage(const std::string& newTitle, const std::string& new
     const int64_t t0 = plat::monotonicNs();
     const double start = level;
     for (;;) {
-        if (!keepGoing() || input == int32_t(plat::Key::Escape)) return false;
+        if (!keepGoing() || input == int32_t(plat::Key::Escape))
+            return false;
         input = 0;
         const double e = secondsSince(t0);
         const bool painted = paint(std::min(1.0, e / 0.3 + start));
-        if (seconds >= 0 && e >= seconds) return true;
+        if (seconds >= 0 && e >= seconds)
+            return true;
         waitAfterPaint(painted);
     }
 }
 
 void HostScreen::close()
 {
-    if (!window) return;
+    if (!window)
+        return;
     window = nullptr;
     buffer.release();
     picture.release();

@@ -27,15 +27,15 @@ public:
 
     // The buttons held on the host's pads, 0 when none is connected.
     std::function<uint32_t()> padButtons;
-    plat::Window* window = nullptr;       // null when the screen is closed
-    plat::TextDrawer* text = nullptr;     // the fonts; without them no text is drawn
+    plat::Window* window = nullptr;   // null when the screen is closed
+    plat::TextDrawer* text = nullptr; // the fonts; without them no text is drawn
     ScreenShown mode = ScreenShown::nothing;
-    double level = 0.0;                   // the fade level last painted
-    bool dirty = false;                   // paint again though the level did not change
-    int32_t input = 0;                    // the first input since cleared: a key, or the two above
-    plat::Surface buffer;                 // the back buffer, the client area's size
-    plat::Surface picture;                // premultiplied, as decoded
-    plat::Surface scaled;                 // the picture fitted to the buffer
+    double level = 0.0;    // the fade level last painted
+    bool dirty = false;    // paint again though the level did not change
+    int32_t input = 0;     // the first input since cleared: a key, or the two above
+    plat::Surface buffer;  // the back buffer, the client area's size
+    plat::Surface picture; // premultiplied, as decoded
+    plat::Surface scaled;  // the picture fitted to the buffer
     std::string title, body, hint;
 
     // The window's message hook while the screens are up; true when it took the message.

@@ -27,9 +27,9 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         std::string* field;
     };
     const TextOption textOptions[] = {
-        {"--settings", &settingsPath},       {"--profile", &profileName},
-        {"--renderer", &rendererOverride},   {"--mode", &modeOption},
-        {"--user-dir", &userDirOption},      {"--record-input", &recordInputPath},
+        {"--settings", &settingsPath},        {"--profile", &profileName},
+        {"--renderer", &rendererOverride},    {"--mode", &modeOption},
+        {"--user-dir", &userDirOption},       {"--record-input", &recordInputPath},
         {"--replay-input", &replayInputPath},
     };
     for (const TextOption& text : textOptions) {

@@ -8,10 +8,10 @@
 #include "app/advanced_stage.h"
 #include "app/display_output.h"
 #include "app/graphics_settings.h"
-#include "app/presentation.h"
 #include "app/host_profile.h"
 #include "app/pacing_hooks.h"
 #include "app/pad_buttons.h"
+#include "app/presentation.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +47,7 @@ struct HostHooks {
     std::function<void()> applyInputSettings;
     // The reports of the debug commands whose subjects live elsewhere; an empty one says
     // that this host has none.
-    std::function<bool(const std::string& arguments, std::string* reply)> threads, world, stage, changes, disc;
+    std::function<bool(const std::string&arguments, std::string*reply)> threads, world, stage, changes, disc;
     std::function<std::string()> perfSummary;
     // Writes what the performance record keeps to a new file.
     std::function<bool(const std::string& path, std::string& reason)> perfSave;
@@ -67,7 +67,7 @@ public:
     Presentation presentation;
     std::string settingsPath;
     std::string profileName;
-    std::string rendererOverride;   // "--renderer", or the last explicit choice
+    std::string rendererOverride; // "--renderer", or the last explicit choice
     std::string userDirOption;
     std::string configFolder;
     bool settingsInUserFolder = false;
@@ -101,8 +101,8 @@ public:
     DisplayPacer* pacer = nullptr;
     SceneTraceWriter* traceWriter = nullptr;
     PaceRecord* perf = nullptr;
-    bool driverAsked = false;    // the vblank's pacing asks the driver about variable refresh
-    double vblankEndMs = -1.0;   // the end of the last vblank's pacing, on the pacer's clock
+    bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
+    double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.

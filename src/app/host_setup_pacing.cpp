@@ -4,14 +4,14 @@
 #include "app/host_setup.h"
 
 #include "app/display_pacer.h"
-#include "render/frame_input.h"
 #include "app/frame_pace.h"
 #include "app/host_window.h"
 #include "app/pace_record.h"
-#include "base/number_text.h"
-#include "render/renderer.h"
 #include "app/settings_keys.h"
+#include "base/number_text.h"
 #include "console/system.h"
+#include "render/frame_input.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 
@@ -27,18 +27,23 @@ constexpr double msOf(int64_t ns)
 // `display.vrr`: exactly "on" or "true" give on, "off" or "false" off, anything else auto.
 int32_t readVrrSetting(const std::string& word)
 {
-    if (word == "on" || word == "true") return 1;
-    if (word == "off" || word == "false") return 2;
+    if (word == "on" || word == "true")
+        return 1;
+    if (word == "off" || word == "false")
+        return 2;
     return 0;
 }
 
 // `display.max_fps`: 0 automatic, -1 unlimited, else a limit of at least 1.
 double readMaxFps(const std::string& text)
 {
-    if (text == "auto" || text.empty()) return 0.0;
-    if (text == "unlimited" || text == "off") return -1.0;
+    if (text == "auto" || text.empty())
+        return 0.0;
+    if (text == "unlimited" || text == "off")
+        return -1.0;
     double value = 0.0;
-    if (!readWholeDouble(text, value)) return 0.0;
+    if (!readWholeDouble(text, value))
+        return 0.0;
     return value >= 1.0 ? value : 0.0;
 }
 
@@ -47,7 +52,8 @@ bool coversItsMonitor(const HostWindow& host)
 {
     const plat::Window& window = *host.window;
     plat::Rect monitor;
-    if (!host.monitorRect(monitor)) return false;
+    if (!host.monitorRect(monitor))
+        return false;
     const plat::Rect outer = window.rect();
     const plat::Rect border = window.frameForClient(0, 0, window.style(), window.dpi());
     int32_t width = 0, height = 0;
@@ -79,7 +85,8 @@ FrameInput HostSetup::frameInput()
     input.frame = frameNumber();
     if (machine) {
         input.gpu = &machine->gpu;
-        if (sceneCapture && machine->captureAttached()) input.capture = sceneCapture.get();
+        if (sceneCapture && machine->captureAttached())
+            input.capture = sceneCapture.get();
         input.ram = machine->bus.ram.data();
         input.scratchpad = machine->bus.scratchpad.data();
     }
@@ -109,7 +116,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
     bool coversDisplay = true;
     driverAsked = modernWorld && vsync && vrr == 0;
     if (driverAsked) {
-        if (pacingHooks.askVrr) vrrState = pacingHooks.askVrr();
+        if (pacingHooks.askVrr)
+            vrrState = pacingHooks.askVrr();
         if (vrrState == VrrState::OnUnsaid)
             coversDisplay = window && window->window && coversItsMonitor(*window);
     }
@@ -119,7 +127,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
     turbo = turbo || discChanging;
     const bool windowPaused = pacingHooks.paused && pacingHooks.paused();
     const bool paced = !turbo && !(modernWorld && windowPaused);
-    if (pacingHooks.soundPaced) pacingHooks.soundPaced(paced);
+    if (pacingHooks.soundPaced)
+        pacingHooks.soundPaced(paced);
     displayPacer.setWorldMode(modernWorld);
     const bool threadWanted = pacingHooks.pictureThreadWanted && pacingHooks.pictureThreadWanted();
     displayPacer.setPictureThread(threadWanted);
@@ -127,9 +136,12 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
     const bool busy = pacingHooks.drivenFromOutside && pacingHooks.drivenFromOutside();
     std::string hiddenReason;
     if (window && window->window) {
-        if (window->window->minimised()) hiddenReason = "minimised";
-        else if (window->sessionLocked) hiddenReason = "the session locked";
-        else if (window->displayOff) hiddenReason = "the display switched off";
+        if (window->window->minimised())
+            hiddenReason = "minimised";
+        else if (window->sessionLocked)
+            hiddenReason = "the session locked";
+        else if (window->displayOff)
+            hiddenReason = "the display switched off";
     }
     displayPacer.setHidden(hiddenReason, busy);
 
@@ -146,7 +158,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             displayPacer.ticked = false;
             displayPacer.lastTickMs = msOf(now);
         }
-        if (modernWorld) pace.restarted = true;
+        if (modernWorld)
+            pace.restarted = true;
     }
 
     const uint64_t frame = frameNumber();
@@ -202,12 +215,14 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
         const FrameInput input = frameInput();
         if (IRenderer* current = presentation.current()) {
             current->takeFrame(input);
-            if (IRenderer* again = presentation.current()) again->flush();
+            if (IRenderer* again = presentation.current())
+                again->flush();
         }
         const int64_t t2 = source.now();
         const bool hasCommands = machine && !machine->gpu.publishedDraws.empty();
         displayPacer.beginFrame(frame, vsync, vblankWorldTime, hasCommands);
-        if (pacingHooks.statusNotes) pacingHooks.statusNotes();
+        if (pacingHooks.statusNotes)
+            pacingHooks.statusNotes();
         if (perf) {
             VblankTimes times;
             times.paced = paced;
@@ -220,7 +235,8 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             perf->writeTimes(times);
         }
         if (poses > 0 && modernWorld) {
-            if (pacingHooks.runScheduledPoses) pacingHooks.runScheduledPoses(displayPacer, poses);
+            if (pacingHooks.runScheduledPoses)
+                pacingHooks.runScheduledPoses(displayPacer, poses);
         } else if (pacingHooks.lendPictures) {
             pacingHooks.lendPictures(displayPacer, paced);
         }
@@ -253,11 +269,13 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
 
     const bool modern = displayPacer.modernPacing;
     const bool presented = modern ? displayPacer.presented : displayPacer.players.presented;
-    const int64_t first = presented ? (modern ? displayPacer.firstPresentTime : displayPacer.players.firstPresentTime) : now;
+    const int64_t first = presented ? (modern ? displayPacer.firstPresentTime : displayPacer.players.firstPresentTime)
+                                    : now;
     sample.presentLagMs = msOf(first - tick);
     sample.hasCommands = machine && !machine->gpu.publishedDraws.empty();
     sample.displayLine = machine ? int32_t(machine->gpu.publishedDisplay.startY) : 0;
-    if (measured) pace.store();
+    if (measured)
+        pace.store();
 }
 
 } // namespace qv

@@ -3,11 +3,11 @@
 
 #include "app/host_setup.h"
 
-#include "render/frame_input.h"
 #include "app/host_window.h"
-#include "render/renderer.h"
 #include "app/settings_keys.h"
 #include "app/settings_tables.h"
+#include "render/frame_input.h"
+#include "render/renderer.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "app/host_setup.h"
 
 #include "app/host_keys.h"
-#include "render/renderer.h"
 #include "app/settings_keys.h"
+#include "render/renderer.h"
 
 #include <cstdio>
 
@@ -110,8 +110,9 @@ bool HostSetup::changeHud(const std::string& word, std::string& text)
         ok = false;
     }
     if (!ok) {
-        text = scratch.starts_with("settings hud") ? scratch
-                                                   : scratch + " - the HUD's hold and the settings in force are unchanged";
+        text = scratch.starts_with("settings hud")
+                   ? scratch
+                   : scratch + " - the HUD's hold and the settings in force are unchanged";
         return false;
     }
     text.clear();

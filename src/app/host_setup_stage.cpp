@@ -3,12 +3,12 @@
 #include "app/host_setup.h"
 
 #include "app/host_window.h"
-#include "base/ascii_case.h"
-#include "render/renderer.h"
 #include "app/settings_keys.h"
+#include "base/ascii_case.h"
 #include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"
+#include "render/renderer.h"
 
 #include <chrono>
 #include <cstdio>

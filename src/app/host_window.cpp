@@ -4,13 +4,14 @@ namespace qv {
 
 using plat::WindowMessage;
 
-bool HostWindow::create(plat::Window& platformWindow, int32_t width, int32_t height,
-                        const std::string& title, std::string& reason)
+bool HostWindow::create(plat::Window& platformWindow, int32_t width, int32_t height, const std::string& title,
+                        std::string& reason)
 {
     clientWidth = width;
     clientHeight = height;
     const plat::Rect outer = platformWindow.frameForClient(width, height, plat::WindowStyle::Framed, 96);
-    if (!platformWindow.open(title, outer.width(), outer.height(), reason)) return false;
+    if (!platformWindow.open(title, outer.width(), outer.height(), reason))
+        return false;
     window = &platformWindow;
     setClientSize(width, height);
     return true;
@@ -18,7 +19,8 @@ bool HostWindow::create(plat::Window& platformWindow, int32_t width, int32_t hei
 
 void HostWindow::pumpMessages()
 {
-    if (!window) return;
+    if (!window)
+        return;
     WindowMessage message;
     while (window->nextMessage(message)) {
         if (message.kind == WindowMessage::Kind::Quit) {
@@ -28,7 +30,8 @@ void HostWindow::pumpMessages()
         handleMessage(message);
     }
     const bool inFront = window->inFront();
-    if (!inFront && cursorHeld) releaseCursor();
+    if (!inFront && cursorHeld)
+        releaseCursor();
     if (frontChanged) {
         const plat::MonitorId monitor = window->monitor();
         if (!frontKnown || inFront != lastFront || monitor != lastMonitor) {
@@ -38,7 +41,8 @@ void HostWindow::pumpMessages()
             frontChanged(inFront);
         }
     }
-    if (cursorHeld && !cursorKept) releaseCursor();
+    if (cursorHeld && !cursorKept)
+        releaseCursor();
     cursorKept = false;
 }
 
@@ -49,32 +53,21 @@ void HostWindow::handleMessage(const WindowMessage& message)
         return;
 
     switch (message.kind) {
-    case Kind::Close:
-        open = false;
-        break;
+    case Kind::Close: open = false; break;
     case Kind::RawMouse:
-        if (!rawMouse) break;
+        if (!rawMouse)
+            break;
         if (message.relative) {
             mouseDx += message.dx;
             mouseDy += message.dy;
         }
         wheel += message.wheel;
         break;
-    case Kind::KeyDown:
-        hostKey(message);
-        break;
-    case Kind::DisplayPower:
-        displayOff = !message.displayOn;
-        break;
-    case Kind::SizeMoveEnded:
-        sizeMoveEnded = true;
-        break;
-    case Kind::SessionLock:
-        sessionLocked = true;
-        break;
-    case Kind::SessionUnlock:
-        sessionLocked = false;
-        break;
+    case Kind::KeyDown: hostKey(message); break;
+    case Kind::DisplayPower: displayOff = !message.displayOn; break;
+    case Kind::SizeMoveEnded: sizeMoveEnded = true; break;
+    case Kind::SessionLock: sessionLocked = true; break;
+    case Kind::SessionUnlock: sessionLocked = false; break;
     case Kind::DpiChanged: {
         if (coversMonitor) {
             fitToMonitor();
@@ -89,8 +82,7 @@ void HostWindow::handleMessage(const WindowMessage& message)
                         false);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -110,49 +102,58 @@ void HostWindow::hostKey(const WindowMessage& message)
     case Key::Plus: slot = message.repeat ? nullptr : &onEquals; break;
     default: break;
     }
-    if (slot && *slot) (*slot)();
+    if (slot && *slot)
+        (*slot)();
 }
 
 void HostWindow::setClientSize(int32_t width, int32_t height)
 {
-    if (coversMonitor || !window) return;
+    if (coversMonitor || !window)
+        return;
     clientWidth = width;
     clientHeight = height;
     const plat::Rect r = windowRectForDpi(width, height, window->dpi());
     const plat::Rect now = window->rect();
-    if (bigWindow && width > 0 && height > 0) window->setMaximumSize(r.width(), r.height());
+    if (bigWindow && width > 0 && height > 0)
+        window->setMaximumSize(r.width(), r.height());
     window->setRect({now.left, now.top, now.left + r.width(), now.top + r.height()}, false);
 }
 
 plat::Rect HostWindow::windowRectForDpi(int32_t width, int32_t height, uint32_t dpi) const
 {
-    if (!window) return {0, 0, width, height};
+    if (!window)
+        return {0, 0, width, height};
     return window->frameForClient(width, height, window->style(), dpi == 0 ? 96 : dpi);
 }
 
 void HostWindow::fitToMonitor()
 {
-    if (!coversMonitor || !window) return;
+    if (!coversMonitor || !window)
+        return;
     plat::Rect r;
-    if (monitorRect(r)) window->setRect(r, false);
+    if (monitorRect(r))
+        window->setRect(r, false);
 }
 
 bool HostWindow::monitorRect(plat::Rect& rect) const
 {
     plat::MonitorInfo info;
-    if (!window || !window->describeMonitor(window->monitor(), info)) return false;
+    if (!window || !window->describeMonitor(window->monitor(), info))
+        return false;
     rect = info.rect;
     return true;
 }
 
 void HostWindow::show()
 {
-    if (window) window->show();
+    if (window)
+        window->show();
 }
 
 void HostWindow::setTitle(const std::string& text)
 {
-    if (window) window->setTitle(text);
+    if (window)
+        window->setTitle(text);
 }
 
 void HostWindow::releaseCursor()
@@ -165,7 +166,8 @@ void HostWindow::releaseCursor()
 std::string monitorDeviceName(const plat::Window* window)
 {
     plat::MonitorInfo info;
-    if (!window || !window->describeMonitor(window->monitor(), info)) return {};
+    if (!window || !window->describeMonitor(window->monitor(), info))
+        return {};
     return info.device;
 }
 

@@ -13,8 +13,8 @@ namespace qv {
 // window was closed, locked away or moved. Main thread only.
 class HostWindow {
 public:
-    bool open = true;        // falls on a close or a quit and never rises again
-    bool bigWindow = false;  // the command line gave a size: the window may outgrow the screen
+    bool open = true;       // falls on a close or a quit and never rises again
+    bool bigWindow = false; // the command line gave a size: the window may outgrow the screen
 
     // The host keys' actions, filled at start-up; an empty one is skipped.
     std::function<void()> onF2, onF6, onF9, onF7, onF11, onM, onTilde, onEquals;
@@ -24,7 +24,7 @@ public:
     // Told by the pump when the front state or the monitor changes.
     std::function<void(bool inFront)> frontChanged;
 
-    plat::Window* window = nullptr;   // null until created
+    plat::Window* window = nullptr; // null until created
 
     bool coversMonitor = false;                  // borderless full screen
     std::optional<plat::WindowStyle> savedStyle; // the style before full screen
@@ -36,22 +36,22 @@ public:
     bool lastFront = false;
     plat::MonitorId lastMonitor = 0;
 
-    bool rawMouse = false;    // the host input plays the mouse's raw motion
-    bool cursorHeld = false;  // confined and hidden for mouse play
-    bool cursorKept = false;  // the host input held the cursor this frame; every pump clears it
+    bool rawMouse = false;   // the host input plays the mouse's raw motion
+    bool cursorHeld = false; // confined and hidden for mouse play
+    bool cursorKept = false; // the host input held the cursor this frame; every pump clears it
     int32_t mouseDx = 0;
     int32_t mouseDy = 0;
     int32_t wheel = 0;
 
     bool sessionLocked = false;
     bool displayOff = false;
-    bool sizeMoveEnded = false;   // read and cleared by the frame pacing
+    bool sizeMoveEnded = false; // read and cleared by the frame pacing
     bool notificationsWatched = false;
 
     // Makes the window on the given platform window with a client of that size at 96
     // dpi, then sizes it for its monitor's density.
     [[nodiscard]] bool create(plat::Window& platformWindow, int32_t width, int32_t height, const std::string& title,
-                std::string& reason);
+                              std::string& reason);
     // Handles every waiting message, then reports a change of front state or monitor and
     // lets go of a cursor nobody keeps.
     void pumpMessages();

@@ -17,10 +17,10 @@ struct PresentLine {
     PresentKind kind = PresentKind::game;
     uint64_t frame = 0;
     double worldTime = -1.0;
-    double ms = 0.0;           // when it was asked, on the pacer's clock
-    int32_t interval = 0;      // the sync interval recorded
+    double ms = 0.0;      // when it was asked, on the pacer's clock
+    int32_t interval = 0; // the sync interval recorded
     bool world = false;
-    bool free = false;         // presented without a sync interval
+    bool free = false; // presented without a sync interval
 };
 
 // The spans of one vblank's host work, in ms.
@@ -28,10 +28,10 @@ struct VblankTimes {
     bool paced = false;
     double pumpMs = 0.0;
     double soundMs = 0.0;
-    double stageMs = 0.0;      // the advanced stage's update with the disc change's step
+    double stageMs = 0.0; // the advanced stage's update with the disc change's step
     double worldStepMs = 0.0;
     double drawMs = 0.0;
-    double lendWaitMs = -1.0;  // the pictures' recall wait; -1 without a pictures' thread
+    double lendWaitMs = -1.0; // the pictures' recall wait; -1 without a pictures' thread
 };
 
 class PaceRecord {

@@ -16,7 +16,7 @@ enum class VrrState : int32_t;
 struct VblankSpans {
     double pumpMs = 0.0;
     double soundMs = 0.0;
-    double stageMs = 0.0;  // the advanced stage's update with the disc change's step
+    double stageMs = 0.0; // the advanced stage's update with the disc change's step
 };
 
 struct PacingHooks {

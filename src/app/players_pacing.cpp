@@ -24,21 +24,27 @@ double PlayersPacing::nowMs() const
 
 void PlayersPacing::note(const std::string& text)
 {
-    if (perf) perf->writeEvent(frame, nowMs(), text);
+    if (perf)
+        perf->writeEvent(frame, nowMs(), text);
 }
 
 int32_t PlayersPacing::holdRefreshes()
 {
-    if (!vsync || !renderers) return 0;
+    if (!vsync || !renderers)
+        return 0;
     IRenderer* renderer = inForce();
-    if (!renderer) return 0;
+    if (!renderer)
+        return 0;
     const PresentStats stats = renderer->presentStats();
-    if (!stats.lostReason.empty()) return 0;
+    if (!stats.lostReason.empty())
+        return 0;
     const PresentCaps caps = renderer->presentCaps();
     const int32_t hz = stats.refreshHz;
-    if (hz < 59) return 0;
+    if (hz < 59)
+        return 0;
     const int32_t n = (hz + 30) / 60;
-    if (n >= 1 && n <= caps.maxSyncInterval && n * 60 - 1 <= hz && hz <= n * 60 + 1) return n;
+    if (n >= 1 && n <= caps.maxSyncInterval && n * 60 - 1 <= hz && hz <= n * 60 + 1)
+        return n;
     return 0;
 }
 
@@ -63,7 +69,8 @@ void PlayersPacing::beginFrame(uint64_t vblank, bool withVsync, bool withCommand
 
 void PlayersPacing::writePace(double waited, bool late, double driftMs, double stepMs)
 {
-    if (perf) perf->writePace(frame, beginMs, lateMs, waited, late, hasCommands, driftMs, stepMs);
+    if (perf)
+        perf->writePace(frame, beginMs, lateMs, waited, late, hasCommands, driftMs, stepMs);
 }
 
 double PlayersPacing::waitTick()
@@ -81,7 +88,8 @@ double PlayersPacing::waitTick()
         clock->nextTick = clock->source->now();
     }
     lateTick = h == 0 && waited <= 0;
-    if (lateTick) ++lateTicks;
+    if (lateTick)
+        ++lateTicks;
     if (clock->restarts != restartsSeen) {
         restartsSeen = clock->restarts;
         note("the game's clock fell behind by more than a tick and began again");
@@ -99,7 +107,8 @@ double PlayersPacing::waitTick()
     }
     if (renderers && due) {
         const int64_t t = clock->source->now();
-        if (IRenderer* renderer = inForce()) log.writeSync(renderer->presentStats());
+        if (IRenderer* renderer = inForce())
+            log.writeSync(renderer->presentStats());
         present(heldPicture ? PresentKind::held : PresentKind::game, PresentAsk{hold, false}, t);
     }
     lastTickMs = nowMs();
@@ -127,7 +136,8 @@ void PlayersPacing::unpaced()
 void PlayersPacing::present(PresentKind kind, const PresentAsk& ask, int64_t t)
 {
     IRenderer* renderer = inForce();
-    if (!renderer) return;
+    if (!renderer)
+        return;
     PresentLine line;
     line.kind = kind;
     line.frame = frame;

@@ -29,10 +29,10 @@ public:
     PaceRecord* perf = nullptr;
 
     uint64_t frame = 0;
-    int32_t hold = 0;  // refreshes each picture is held this vblank; 0: the host clock paces
+    int32_t hold = 0; // refreshes each picture is held this vblank; 0: the host clock paces
     bool due = false;
     bool presented = false;
-    bool heldPicture = false;  // the picture is the previous one again
+    bool heldPicture = false; // the picture is the previous one again
     bool vsync = true;
     bool hasCommands = false;
     bool lateTick = false;
@@ -42,13 +42,13 @@ public:
     double lateMs = -1.0;
     double lastTickMs = 0.0;
     uint64_t restartsSeen = 0;
-    int64_t firstPresentTime = 0;  // ns on the clock
+    int64_t firstPresentTime = 0; // ns on the clock
 
     uint64_t vblanks = 0;
     uint64_t presents = 0;
     uint64_t unpacedPresents = 0;
     uint64_t lateTicks = 0;
-    uint64_t replaced = 0;  // pictures replaced before they were presented
+    uint64_t replaced = 0; // pictures replaced before they were presented
     std::string lostReason;
 
     void beginFrame(uint64_t vblank, bool withVsync, bool withCommands);

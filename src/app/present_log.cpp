@@ -8,7 +8,8 @@ PresentStats PresentLog::writePresent(IRenderer& renderer, const PresentAsk& ask
 {
     renderer.present(ask);
     PresentStats stats = renderer.presentStats();
-    if (record) record->writePresent(line);
+    if (record)
+        record->writePresent(line);
     lastStats = stats;
     return stats;
 }

@@ -13,7 +13,7 @@ class IRenderer;
 class PresentLog {
 public:
     PaceRecord* record = nullptr;
-    PresentStats lastStats;  // the statistics last seen
+    PresentStats lastStats; // the statistics last seen
 
     // Presents with the ask and reads the statistics back; the line is passed on as it is.
     PresentStats writePresent(IRenderer& renderer, const PresentAsk& ask, const PresentLine& line);

@@ -29,8 +29,8 @@ public:
     std::vector<bool> started;
     uint64_t currentIndex = 0;
     plat::Window* windowHandle = nullptr;
-    std::string notStarted;   // "name: reason" of each backend that failed, joined by "; "
-    std::string lastError;    // "name could not start: reason"
+    std::string notStarted; // "name: reason" of each backend that failed, joined by "; "
+    std::string lastError;  // "name could not start: reason"
     // Takes the renderer back from the pictures' thread; called before any renderer is touched.
     std::function<void()> accessHook;
 

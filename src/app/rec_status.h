@@ -10,7 +10,7 @@ namespace qv {
 namespace rec {
 struct CpuContext;
 class Runtime;
-}
+} // namespace rec
 
 void recStatusText(const rec::Runtime& runtime, const rec::CpuContext& ctx, std::string& out);
 

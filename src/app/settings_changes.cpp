@@ -115,8 +115,8 @@ std::string GraphicsSettings::describeModes() const
         text += "; held to " + heldMode + " for this session (`settings mode file` lets the file decide again)";
     text += "\n";
     if (!heldBackMode.empty()) {
-        text += "  " + heldBackMode + " is withheld here, " + heldBackDrawn + " drawn in its place and ~ stepping over it: " +
-                heldBackReason;
+        text += "  " + heldBackMode + " is withheld here, " + heldBackDrawn +
+                " drawn in its place and ~ stepping over it: " + heldBackReason;
         if (!askedMode.empty())
             text += " (it was asked for)";
         text += "\n";

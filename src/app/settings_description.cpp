@@ -54,20 +54,13 @@ std::string GraphicsSettings::describeFiles() const
 std::string GraphicsSettings::keySource(const std::string& key) const
 {
     switch (sourceOf(key)) {
-    case SettingSource::Default:
-        return "default";
-    case SettingSource::MainFile:
-        return path;
-    case SettingSource::ModeFile:
-        return modeFile;
-    case SettingSource::InMemory:
-        return "set, in memory only";
-    case SettingSource::FixedByMode:
-        return "fixed by mode " + modeInForce;
-    case SettingSource::ModeStyle:
-        return "mode " + modeInForce + "'s style (neither file names it)";
-    case SettingSource::ModeDefault:
-        return "mode " + modeInForce + "'s default (neither file names it)";
+    case SettingSource::Default: return "default";
+    case SettingSource::MainFile: return path;
+    case SettingSource::ModeFile: return modeFile;
+    case SettingSource::InMemory: return "set, in memory only";
+    case SettingSource::FixedByMode: return "fixed by mode " + modeInForce;
+    case SettingSource::ModeStyle: return "mode " + modeInForce + "'s style (neither file names it)";
+    case SettingSource::ModeDefault: return "mode " + modeInForce + "'s default (neither file names it)";
     case SettingSource::HeldAtModern:
         return "held at the modern mode's by the backend in force (" + advancedRefusal() + ")";
     case SettingSource::HeldByBackend: {
@@ -78,10 +71,10 @@ std::string GraphicsSettings::keySource(const std::string& key) const
         return std::string("held at ") + row.heldValue + ": " + backendName + " does not draw `" + row.value +
                "` (it answers no to `" + row.capability + "`)";
     }
-    case SettingSource::RayTracingFile:
-        return rayTracingFile;
+    case SettingSource::RayTracingFile: return rayTracingFile;
     case SettingSource::HudHeld:
-        return "held for this session by the = key or `settings hud` (`settings hud file` gives the files the say again)";
+        return "held for this session by the = key or `settings hud` (`settings hud file` gives the files the say "
+               "again)";
     }
     return "default";
 }

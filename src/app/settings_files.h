@@ -18,7 +18,8 @@ bool settingsFileExists(const std::string& filePath);
 // Writes the header and then one "name = value" line a pair under "[section]" lines, with
 // "\r\n" line ends. The file is written whole under a temporary name and renamed over.
 [[nodiscard]] bool writeSettingsFile(const std::string& filePath, std::string_view header,
-                       const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason);
+                                     const std::vector<std::pair<std::string, std::string>>& pairs,
+                                     std::string& reason);
 
 std::string modeFileHeader(std::string_view mode);
 

@@ -78,16 +78,14 @@ bool GraphicsSettings::holdRowApplies(const BackendHoldRow& row) const
         return false;
     const std::string_view value = trimBlanks(it->second);
     switch (row.kind) {
-    case HoldKind::YesNo:
-        return isBoolWord(row.key) && getBool(row.key, false);
+    case HoldKind::YesNo: return isBoolWord(row.key) && getBool(row.key, false);
     case HoldKind::Number: {
         double number = 0;
         if (readWholeDouble(std::string(value), number))
             return number != std::strtod(row.heldValue, nullptr);
         return value != row.heldValue;
     }
-    case HoldKind::Word:
-        return value == row.value;
+    case HoldKind::Word: return value == row.value;
     }
     return false;
 }

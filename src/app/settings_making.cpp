@@ -53,8 +53,10 @@ std::string mainFileHeader()
 std::string modeFileHeader(std::string_view mode)
 {
     const std::string word(mode);
-    return "# QUAV Veldan - the " + word + " mode's settings, read over the main file's\n# while its `mode` is " + word +
-           ". Only what this mode chooses is named;\n# any key in docs/SETTINGS.md may be added, and one not named here "
+    return "# QUAV Veldan - the " + word + " mode's settings, read over the main file's\n# while its `mode` is " +
+           word +
+           ". Only what this mode chooses is named;\n# any key in docs/SETTINGS.md may be added, and one not named "
+           "here "
            "takes\n# the main file's value, else its default.\n";
 }
 
@@ -98,8 +100,8 @@ std::string GraphicsSettings::configCopyOf(const std::string& filePath) const
 {
     if (configFolder.empty())
         return {};
-    const std::filesystem::path candidate =
-        std::filesystem::path(configFolder) / std::filesystem::path(filePath).filename();
+    const std::filesystem::path candidate = std::filesystem::path(configFolder) /
+                                            std::filesystem::path(filePath).filename();
     std::error_code error;
     if (!std::filesystem::is_regular_file(candidate, error))
         return {};

@@ -33,7 +33,8 @@ const char* newerKeyName(const std::string& key)
     const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(mainPath), error);
     if (status.type() == std::filesystem::file_type::not_found)
         return true;
-    reason = readReason + "; it is there but cannot be read, so it is kept as it is and no settings are made in its place";
+    reason = readReason +
+             "; it is there but cannot be read, so it is kept as it is and no settings are made in its place";
     return false;
 }
 
@@ -188,7 +189,8 @@ void GraphicsSettings::readModeFile()
     }
     const std::string onlyMain = "; only " + path + " is in force";
     if (!isFileWord(word)) {
-        notes.push_back("mode '" + word + "' is not a word a file can be named by (letters, digits, - and _)" + onlyMain);
+        notes.push_back("mode '" + word + "' is not a word a file can be named by (letters, digits, - and _)" +
+                        onlyMain);
         return;
     }
 

@@ -76,8 +76,8 @@ std::string setAsideOlderSettings(const std::filesystem::path& folder)
     if (!unversioned && deciding.date >= thisDate)
         return {};
 
-    const std::string description =
-        unversioned ? std::string("a build that named none of its own") : "build " + deciding.build + " of " + deciding.date;
+    const std::string description = unversioned ? std::string("a build that named none of its own")
+                                                : "build " + deciding.build + " of " + deciding.date;
     const std::string olderThanThis = "the settings are from " + description + ", older than this one, but ";
     const std::filesystem::path backup = freePath(backupFolder(folder), backupName(deciding, unversioned));
 

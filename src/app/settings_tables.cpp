@@ -85,8 +85,8 @@ const std::array<ModeKeyRow, 2> modeDefaultKeys{{
 }};
 
 const std::array<const char*, 8> capabilityNames{
-    "advanced-mode", "modern-light", "render-scale", "motion-vectors",
-    "dlss", "ray-reconstruction", "ray-tracing", "vrs",
+    "advanced-mode", "modern-light",       "render-scale", "motion-vectors",
+    "dlss",          "ray-reconstruction", "ray-tracing",  "vrs",
 };
 
 const std::array<BackendHoldRow, 13> backendHoldRows{{
@@ -107,9 +107,9 @@ const std::array<BackendHoldRow, 13> backendHoldRows{{
 
 bool isRayTracingKey(std::string_view key)
 {
-    for (std::string_view rayKey : {"renderer.ray_tracing", "renderer.rt_gi", "renderer.rt_shadows",
-                                    "renderer.rt_reflections", "renderer.rt_ao", "renderer.dlss_rr",
-                                    "renderer.path_tracing"})
+    for (std::string_view rayKey :
+         {"renderer.ray_tracing", "renderer.rt_gi", "renderer.rt_shadows", "renderer.rt_reflections", "renderer.rt_ao",
+          "renderer.dlss_rr", "renderer.path_tracing"})
         if (key == rayKey)
             return true;
     return false;

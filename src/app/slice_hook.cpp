@@ -8,7 +8,6 @@
 #include "app/build_id.h"
 #include "app/disc_checks.h"
 #include "app/host_objects.h"
-#include "render/renderer.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
@@ -16,6 +15,7 @@
 #include "cpu/instruction_math.h"
 #include "cpu/registers.h"
 #include "platform/clock.h"
+#include "render/renderer.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@ struct SplashOptions {
     // "--debug" or "--debug-wait": no splash, no failure screens, no waiting for a disc.
     bool debugging = false;
     bool showSplash = true;
-    std::string picture;   // a picture file; empty for the built-in one
+    std::string picture; // a picture file; empty for the built-in one
 };
 
 } // namespace qv

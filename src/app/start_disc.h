@@ -14,8 +14,8 @@ struct SplashOptions;
 
 enum class DiscWait {
     found,
-    closed,   // the window closed while the message screen faded out: a clean end
-    givenUp,  // Esc, a closed window or debugging while no disc was found
+    closed,  // the window closed while the message screen faded out: a clean end
+    givenUp, // Esc, a closed window or debugging while no disc was found
 };
 
 // Searches until a disc is taken; prints each new text of the search and "disc: PATH".

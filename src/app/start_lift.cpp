@@ -45,8 +45,8 @@ bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& 
         std::printf("%s is %s, and its code is not the code this program's was lifted from:\n%s", imageText.c_str(),
                     serial.c_str(), differences.c_str());
         const TitleModule* module = findTitleModule(serial);
-        failure = {unsupportedVersionText(module ? module->titleName() : serial, program.release ? program.release : ""),
-                   ""};
+        failure = {
+            unsupportedVersionText(module ? module->titleName() : serial, program.release ? program.release : ""), ""};
         return false;
     }
     std::printf("code: the disc's - the %zu image%s the lift was made from, %u lifted functions compared%s (%.1f ms)\n",

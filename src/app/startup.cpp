@@ -8,7 +8,6 @@
 #include "app/call_lifted.h"
 #include "app/canvas_settings.h"
 #include "app/card_save_files.h"
-#include "render/classic_renderer.h"
 #include "app/command_line.h"
 #include "app/crash_report.h"
 #include "app/debug_host.h"
@@ -33,6 +32,7 @@
 #include "console/system.h"
 #include "platform/window.h"
 #include "render/capture/scene_capture.h"
+#include "render/classic_renderer.h"
 
 namespace qv {
 
@@ -163,9 +163,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
 
     window.bigWindow = setup.display.commandWidth >= 1 && setup.display.commandHeight >= 1;
     std::string reason;
-    if (!env.window ||
-        !window.create(*env.window, setup.display.windowWidth(), setup.display.windowHeight(), programTitle(setup),
-                       reason))
+    if (!env.window || !window.create(*env.window, setup.display.windowWidth(), setup.display.windowHeight(),
+                                      programTitle(setup), reason))
         return showFatal("cannot create the window", {});
 
     const SplashOptions splash = readSplashOptions(args);

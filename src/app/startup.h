@@ -23,7 +23,7 @@ class Window;
 
 struct StartEnvironment {
     plat::Window* window = nullptr;
-    plat::TextDrawer* text = nullptr;   // the screens' fonts; none draws no text
+    plat::TextDrawer* text = nullptr; // the screens' fonts; none draws no text
     // Where the run's unresolved dispatch targets are written: the program's folder.
     std::string unresolvedPath = "unresolved.txt";
     // The renderers the host setup chooses from; empty makes the two console renderers.

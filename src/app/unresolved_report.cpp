@@ -31,11 +31,11 @@ void unresolvedReport(const rec::UnresolvedTarget* entries, uint32_t count, cons
         return;
     }
     appendBounded(out, "%u unresolved dispatch target%s (each one is a feature that did nothing):\n", count,
-               count == 1 ? "" : "s");
+                  count == 1 ? "" : "s");
     for (uint32_t i = 0; i < count; ++i) {
         const rec::UnresolvedTarget& entry = entries[i];
         appendBounded(out, "  %08X   jumped from %08X   %" PRIu64 " time%s\n", entry.target, entry.source, entry.count,
-                   entry.count == 1 ? "" : "s");
+                      entry.count == 1 ? "" : "s");
     }
     const std::string hint = "  seed them in " + seedFilesText(program) + ", run tools/gen and rebuild\n";
     out += hint.size() > reportPieceLimit ? hint.substr(0, reportPieceLimit) : hint;

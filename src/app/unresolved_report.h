@@ -12,7 +12,7 @@ namespace rec {
 struct LiftedProgram;
 class Runtime;
 struct UnresolvedTarget;
-}
+} // namespace rec
 
 // The report of the given entries, appended to out; program may be null.
 void unresolvedReport(const rec::UnresolvedTarget* entries, uint32_t count, const rec::LiftedProgram* program,

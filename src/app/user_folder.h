@@ -16,11 +16,11 @@ struct UserFolder {
 
 // What the command line gave and what the search sets, as the host setup holds them.
 struct UserFiles {
-    std::string settingsPath;   // "--settings", else set here to the user folder's settings.ini
-    std::string userDirOption;  // "--user-dir"
-    std::string configFolder;   // set here when the settings live in the user folder
+    std::string settingsPath;  // "--settings", else set here to the user folder's settings.ini
+    std::string userDirOption; // "--user-dir"
+    std::string configFolder;  // set here when the settings live in the user folder
     bool settingsInUserFolder = false;
-    bool memcardGiven = false;  // "--memcard"
+    bool memcardGiven = false;           // "--memcard"
     std::filesystem::path memcardFolder; // empty: the working directory
 };
 

@@ -49,11 +49,8 @@ bool Bios::serveStubCard(CPU& cpu, uint32_t key, bool& served)
     case 0xB050:
     case 0xB058:
     case 0xB05C:
-    case 0xB05D:
-        served = false;
-        return true;
-    default:
-        return false;
+    case 0xB05D: served = false; return true;
+    default: return false;
     }
 }
 

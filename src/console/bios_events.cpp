@@ -131,9 +131,7 @@ bool Bios::serveEvents(CPU& cpu, uint32_t key)
             e->open = 0;
         r[v0] = 1;
         return true;
-    case 0xB00A:
-        waitEvent(cpu);
-        return true;
+    case 0xB00A: waitEvent(cpu); return true;
     case 0xB00B: {
         if (e)
             ++e->tested;
@@ -157,8 +155,7 @@ bool Bios::serveEvents(CPU& cpu, uint32_t key)
             e->enabled = key == 0xB00C;
         r[v0] = 1;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -93,9 +93,7 @@ bool Bios::serveFiles(CPU& cpu, uint32_t key)
     uint32_t* r = cpu.regs;
     const uint32_t fd = r[a0];
     switch (key) {
-    case 0xA000:
-        fileOpen(cpu);
-        return true;
+    case 0xA000: fileOpen(cpu); return true;
     case 0xA001: {
         if (!validDescriptor(fd)) {
             r[v0] = failed;
@@ -132,8 +130,7 @@ bool Bios::serveFiles(CPU& cpu, uint32_t key)
         r[v0] = closed ? fd : failed;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -49,9 +49,7 @@ bool Bios::serveHeap(CPU& cpu, uint32_t key)
         r[v0] = 0;
         return true;
     case 0xA033:
-    case 0xB000:
-        r[v0] = malloc(r[a0]);
-        return true;
+    case 0xB000: r[v0] = malloc(r[a0]); return true;
     case 0xA034:
     case 0xB001:
         freeAt(r[a0]);
@@ -77,8 +75,7 @@ bool Bios::serveHeap(CPU& cpu, uint32_t key)
         r[v0] = address;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -35,9 +35,7 @@ bool Bios::serveInterrupts(CPU& cpu, uint32_t key)
 {
     uint32_t* r = cpu.regs;
     switch (key) {
-    case 0xB017:
-        returnFromException(cpu);
-        return true;
+    case 0xB017: returnFromException(cpu); return true;
     case 0xB019:
         hookEntryBuffer = r[a0];
         r[v0] = 0;
@@ -69,8 +67,7 @@ bool Bios::serveInterrupts(CPU& cpu, uint32_t key)
         }
         r[v0] = 0;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -184,7 +181,8 @@ uint32_t Bios::callGuest(CPU& cpu, uint32_t address, uint32_t a0Value, uint32_t 
     if (onTransfer)
         onTransfer(address);
     inGuestCall = true;
-    const uint32_t result = runGuest ? runGuest(address, a0Value, a1Value) : interpretGuest(cpu, address, a0Value, a1Value);
+    const uint32_t result = runGuest ? runGuest(address, a0Value, a1Value)
+                                     : interpretGuest(cpu, address, a0Value, a1Value);
     inGuestCall = false;
     return result;
 }

@@ -88,9 +88,7 @@ bool Bios::serveStrings(CPU& cpu, uint32_t key)
         r[v0] = dst;
         return true;
     }
-    case 0xA01B:
-        r[v0] = dst == 0 ? 0 : uint32_t(readString(dst, searchLimit).size());
-        return true;
+    case 0xA01B: r[v0] = dst == 0 ? 0 : uint32_t(readString(dst, searchLimit).size()); return true;
     case 0xA01C:
     case 0xA01D:
     case 0xA01E:
@@ -181,8 +179,7 @@ bool Bios::serveMemory(CPU& cpu, uint32_t key)
             }
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

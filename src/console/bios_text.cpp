@@ -203,8 +203,7 @@ bool Bios::serveText(CPU& cpu, uint32_t key)
             r[v0] = r[a2];
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -215,9 +215,7 @@ void CardService::end(bool noAnswer)
     }
     const bool unacknowledgedNew = isNew(card) && !acknowledged;
     switch (p.kind) {
-    case kindInfo:
-        finish(unacknowledgedNew ? specNewCard : specDone, statusReady);
-        return;
+    case kindInfo: finish(unacknowledgedNew ? specNewCard : specDone, statusReady); return;
     case kindRead: {
         if (unacknowledgedNew) {
             finish(specNewCard, statusReady);
@@ -274,7 +272,7 @@ void CardService::finish(uint32_t spec, uint8_t status)
     if (spec == specDone) {
         stepJob(port);
     } else if (p.job != jobNone) {
-        const char* what = spec == specNoAnswer ? (present(cards[port]) ? "no answer" : "no card")
+        const char* what = spec == specNoAnswer  ? (present(cards[port]) ? "no answer" : "no card")
                            : spec == specNewCard ? "new card"
                            : spec == specError   ? "error"
                                                  : "failed";

@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr size_t cdInputLimit = 65536;  // CD values waiting in the sound unit
+constexpr size_t cdInputLimit = 65536; // CD values waiting in the sound unit
 constexpr uint32_t pairsPerSector = 588;
 constexpr uint64_t cpuClock = 33868800;
 
@@ -104,8 +104,7 @@ void CdAudio::decodeXaSector(const uint8_t* block, uint8_t coding)
         resampleXa(left, right, XaDecoder::sampleRate(coding) == 18900 ? 1 : 0);
 }
 
-void CdAudio::resampleXa(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
-                         uint32_t repeat)
+void CdAudio::resampleXa(const std::vector<int16_t>& left, const std::vector<int16_t>& right, uint32_t repeat)
 {
     if (left.empty() || right.size() < left.size())
         return;

@@ -85,13 +85,12 @@ public:
     const std::vector<int16_t>& decodedLeft() { return decoder.left(); }
     const std::vector<int16_t>& decodedRight() { return decoder.right(); }
 
-    uint64_t xaSectors = 0;       // XA blocks decoded
-    uint64_t xaPairsSent = 0;     // resampled pairs the sound unit took
-    uint64_t xaPairsDropped = 0;  // resampled pairs refused by a full CD input
+    uint64_t xaSectors = 0;      // XA blocks decoded
+    uint64_t xaPairsSent = 0;    // resampled pairs the sound unit took
+    uint64_t xaPairsDropped = 0; // resampled pairs refused by a full CD input
 
 private:
-    void resampleXa(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
-                    uint32_t repeat);
+    void resampleXa(const std::vector<int16_t>& left, const std::vector<int16_t>& right, uint32_t repeat);
     void sendVolumes();
 
     Spu* spu = nullptr;

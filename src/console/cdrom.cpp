@@ -112,8 +112,7 @@ uint8_t CdRom::readRegister(uint32_t port)
         responseRead = (responseRead + 1) & 15;
         return value;
     }
-    case 2:
-        return nextDataByte();
+    case 2: return nextDataByte();
     default:
         if (index & 1)
             return uint8_t(interruptFlags | interruptType | 0xE0);
@@ -145,21 +144,11 @@ void CdRom::writeRegister(uint32_t port, uint8_t value)
     case 0 << 2 | 0:
     case 0 << 2 | 1:
     case 0 << 2 | 2:
-    case 0 << 2 | 3:
-        index = value & 3;
-        return;
-    case 1 << 2 | 0:
-        writeCommand(value);
-        return;
-    case 1 << 2 | 1:
-        soundMapByte(value);
-        return;
-    case 1 << 2 | 2:
-        soundMapCoding = value;
-        return;
-    case 1 << 2 | 3:
-        pendingVolumes[2] = value;
-        return;
+    case 0 << 2 | 3: index = value & 3; return;
+    case 1 << 2 | 0: writeCommand(value); return;
+    case 1 << 2 | 1: soundMapByte(value); return;
+    case 1 << 2 | 2: soundMapCoding = value; return;
+    case 1 << 2 | 3: pendingVolumes[2] = value; return;
     case 2 << 2 | 0:
         if (params.size() >= 16)
             params.erase(params.begin());
@@ -169,24 +158,12 @@ void CdRom::writeRegister(uint32_t port, uint8_t value)
         interruptEnable = value & 0x1F;
         updateIrq();
         return;
-    case 2 << 2 | 2:
-        pendingVolumes[0] = value;
-        return;
-    case 2 << 2 | 3:
-        pendingVolumes[3] = value;
-        return;
-    case 3 << 2 | 0:
-        writeRequest(value);
-        return;
-    case 3 << 2 | 1:
-        acknowledge(value);
-        return;
-    case 3 << 2 | 2:
-        pendingVolumes[1] = value;
-        return;
-    default:
-        applyVolumes(value);
-        return;
+    case 2 << 2 | 2: pendingVolumes[0] = value; return;
+    case 2 << 2 | 3: pendingVolumes[3] = value; return;
+    case 3 << 2 | 0: writeRequest(value); return;
+    case 3 << 2 | 1: acknowledge(value); return;
+    case 3 << 2 | 2: pendingVolumes[1] = value; return;
+    default: applyVolumes(value); return;
     }
 }
 

@@ -12,9 +12,34 @@ namespace qv {
 namespace {
 
 enum Command : uint8_t {
-    cmdGetStat = 0x01, cmdSetloc, cmdPlay, cmdForward, cmdBackward, cmdReadN, cmdMotorOn, cmdStop, cmdPause,
-    cmdInit, cmdMute, cmdDemute, cmdSetfilter, cmdSetmode, cmdGetparam, cmdGetlocL, cmdGetlocP, cmdSetSession,
-    cmdGetTN, cmdGetTD, cmdSeekL, cmdSeekP, cmdTest = 0x19, cmdGetID, cmdReadS, cmdReset, cmdGetQ, cmdReadTOC
+    cmdGetStat = 0x01,
+    cmdSetloc,
+    cmdPlay,
+    cmdForward,
+    cmdBackward,
+    cmdReadN,
+    cmdMotorOn,
+    cmdStop,
+    cmdPause,
+    cmdInit,
+    cmdMute,
+    cmdDemute,
+    cmdSetfilter,
+    cmdSetmode,
+    cmdGetparam,
+    cmdGetlocL,
+    cmdGetlocP,
+    cmdSetSession,
+    cmdGetTN,
+    cmdGetTD,
+    cmdSeekL,
+    cmdSeekP,
+    cmdTest = 0x19,
+    cmdGetID,
+    cmdReadS,
+    cmdReset,
+    cmdGetQ,
+    cmdReadTOC
 };
 
 constexpr uint8_t errorParameter = 0x10;
@@ -62,32 +87,38 @@ void msf(uint32_t sectors, uint8_t* out)
 bool needsDisc(uint8_t command)
 {
     switch (command) {
-    case cmdPlay: case cmdForward: case cmdBackward: case cmdReadN: case cmdMotorOn: case cmdGetlocP:
-    case cmdSetSession: case cmdGetTN: case cmdGetTD: case cmdSeekL: case cmdSeekP: case cmdGetID:
-    case cmdReadS: case cmdGetQ: case cmdReadTOC:
-        return true;
-    default:
-        return false;
+    case cmdPlay:
+    case cmdForward:
+    case cmdBackward:
+    case cmdReadN:
+    case cmdMotorOn:
+    case cmdGetlocP:
+    case cmdSetSession:
+    case cmdGetTN:
+    case cmdGetTD:
+    case cmdSeekL:
+    case cmdSeekP:
+    case cmdGetID:
+    case cmdReadS:
+    case cmdGetQ:
+    case cmdReadTOC: return true;
+    default: return false;
     }
 }
 
 bool countFits(uint8_t command, std::size_t count)
 {
     switch (command) {
-    case cmdSetloc:
-        return count == 3;
-    case cmdPlay:
-        return count <= 1;
-    case cmdSetfilter: case cmdGetQ:
-        return count == 2;
-    case cmdSetmode: case cmdSetSession: case cmdGetTD:
-        return count == 1;
-    case cmdTest:
-        return count >= 1;
-    case cmdReset:
-        return true;
-    default:
-        return count == 0;
+    case cmdSetloc: return count == 3;
+    case cmdPlay: return count <= 1;
+    case cmdSetfilter:
+    case cmdGetQ: return count == 2;
+    case cmdSetmode:
+    case cmdSetSession:
+    case cmdGetTD: return count == 1;
+    case cmdTest: return count >= 1;
+    case cmdReset: return true;
+    default: return count == 0;
     }
 }
 
@@ -132,21 +163,17 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
             shellOpen = false;
         return;
     case cmdSetloc: {
-        if (!validBcd(given[0]) || !validBcd(given[1]) || !validBcd(given[2]) || given[1] >= 0x60 ||
-            given[2] >= 0x75) {
+        if (!validBcd(given[0]) || !validBcd(given[1]) || !validBcd(given[2]) || given[1] >= 0x60 || given[2] >= 0x75) {
             respondError(errorParameter);
             return;
         }
-        const int64_t sector =
-            int64_t(fromBcd(given[0])) * 4500 + fromBcd(given[1]) * 75 + fromBcd(given[2]) - 150;
+        const int64_t sector = int64_t(fromBcd(given[0])) * 4500 + fromBcd(given[1]) * 75 + fromBcd(given[2]) - 150;
         setlocTarget = uint32_t(std::max<int64_t>(sector, 0));
         setlocPending = true;
         ackStatus();
         return;
     }
-    case cmdPlay:
-        play(given);
-        return;
+    case cmdPlay: play(given); return;
     case cmdForward:
     case cmdBackward:
         if (head != playing || !sectorSeen) {
@@ -158,9 +185,7 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         fastForward = std::clamp(fastForward, -12, 12);
         return;
     case cmdReadN:
-    case cmdReadS:
-        read();
-        return;
+    case cmdReadS: read(); return;
     case cmdMotorOn:
         if (statusByte() & 0x02) {
             respondError(errorCount);
@@ -174,12 +199,8 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         getIdHold = false;
         schedule(secondResponse, 2, motorOnAnswer, 0, {}, SlotKind::needsDisc);
         return;
-    case cmdStop:
-        stop();
-        return;
-    case cmdPause:
-        pause();
-        return;
+    case cmdStop: stop(); return;
+    case cmdPause: pause(); return;
     case cmdInit:
         if (initPending)
             return;
@@ -197,15 +218,9 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         xaLocked = false;
         ackStatus();
         return;
-    case cmdSetmode:
-        setMode(given[0]);
-        return;
-    case cmdGetparam:
-        respond({statusByte(), mode, 0x00, filterFile, filterChannel});
-        return;
-    case cmdGetlocL:
-        getlocL();
-        return;
+    case cmdSetmode: setMode(given[0]); return;
+    case cmdGetparam: respond({statusByte(), mode, 0x00, filterFile, filterChannel}); return;
+    case cmdGetlocL: getlocL(); return;
     case cmdGetlocP: {
         const std::array<uint8_t, 8> position = subchannelPosition(headPosition());
         respond({position.begin(), position.end()});
@@ -235,9 +250,7 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         respond({statusByte(), toBcd(first), toBcd(last)});
         return;
     }
-    case cmdGetTD:
-        getTd(given[0]);
-        return;
+    case cmdGetTD: getTd(given[0]); return;
     case cmdSeekL:
     case cmdSeekP:
         ackStatus();
@@ -248,21 +261,15 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         seekAnswers = true;
         seekP = command == cmdSeekP;
         return;
-    case cmdTest:
-        test(given);
-        return;
-    case cmdGetID:
-        getId();
-        return;
+    case cmdTest: test(given); return;
+    case cmdGetID: getId(); return;
     case cmdReset:
         ackStatus();
         resetDrive();
         headSector = nextSector = 0;
         resetHold = resetHoldTime;
         return;
-    case cmdGetQ:
-        getQ(given[0], given[1]);
-        return;
+    case cmdGetQ: getQ(given[0], given[1]); return;
     case cmdReadTOC:
         ackStatus();
         cancelSecondResponse();
@@ -270,8 +277,7 @@ void CdRom::executeCommand(uint8_t command, const std::vector<uint8_t>& given)
         headSector = nextSector = 0;
         schedule(secondResponse, 2, tocAnswer, 0, {}, SlotKind::needsDisc);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -458,8 +464,8 @@ std::array<uint8_t, 8> CdRom::subchannelPosition(uint32_t sector) const
     if (const Disc::Track* track = disc->trackAt(sector)) {
         out[0] = toBcd(track->number);
         out[1] = sector >= track->index1Sector ? 1 : 0;
-        const uint32_t distance =
-            sector >= track->index1Sector ? sector - track->index1Sector : track->index1Sector - sector;
+        const uint32_t distance = sector >= track->index1Sector ? sector - track->index1Sector
+                                                                : track->index1Sector - sector;
         msf(distance, &out[2]);
     } else {
         out[0] = 0xAA;
@@ -545,7 +551,8 @@ void CdRom::getId()
     static constexpr char letters[] = {0, 'A', 'I', 'E'};
     const int32_t region = disc->region();
     if (region >= Disc::regionAmerica && region <= Disc::regionEurope)
-        schedule(secondResponse, 2, delay, 0, {0x00, type, 0x00, 'S', 'C', 'E', uint8_t(letters[region])}, SlotKind::plain);
+        schedule(secondResponse, 2, delay, 0, {0x00, type, 0x00, 'S', 'C', 'E', uint8_t(letters[region])},
+                 SlotKind::plain);
     else
         schedule(secondResponse, 5, delay, 0x08, {0x80, type, 0, 0, 0, 0, 0}, SlotKind::plain);
 }

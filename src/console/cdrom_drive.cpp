@@ -21,10 +21,10 @@ constexpr int32_t brakeDouble = 25845878;
 constexpr int64_t cyclesPerSecond = 33868800;
 
 // Sectors in one revolution by the minute of disc time.
-constexpr uint8_t perRevolution[75] = {
-    8,  9,  9,  9,  9,  10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 14,
-    14, 14, 14, 15, 15, 15, 15, 15, 16, 16, 16, 16, 16, 16, 16, 17, 17, 17, 17, 17, 18, 18, 18, 18, 18,
-    18, 18, 18, 19, 19, 19, 19, 19, 19, 19, 19, 20, 20, 20, 20, 20, 20, 20, 21, 21, 21, 21, 21, 21, 21};
+constexpr uint8_t perRevolution[75] = {8,  9,  9,  9,  9,  10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 12, 13, 13,
+                                       13, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15, 15, 16, 16, 16, 16, 16,
+                                       16, 16, 17, 17, 17, 17, 17, 18, 18, 18, 18, 18, 18, 18, 18, 19, 19, 19, 19,
+                                       19, 19, 19, 19, 20, 20, 20, 20, 20, 20, 20, 21, 21, 21, 21, 21, 21, 21};
 
 // Runs a countdown that holds the drive still; false while it still holds, else the
 // cycles left after it ended go on.

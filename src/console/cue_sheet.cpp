@@ -34,8 +34,8 @@ std::string firstWord(std::string_view text)
 bool parseTime(const std::string& word, uint32_t& sectors)
 {
     unsigned minutes = 0, seconds = 0, frames = 0;
-    if (std::sscanf(word.c_str(), "%u:%u:%u", &minutes, &seconds, &frames) != 3 || minutes > 99 ||
-        seconds >= 60 || frames >= 75)
+    if (std::sscanf(word.c_str(), "%u:%u:%u", &minutes, &seconds, &frames) != 3 || minutes > 99 || seconds >= 60 ||
+        frames >= 75)
         return false;
     sectors = minutes * 4500 + seconds * 75 + frames;
     return true;
@@ -197,8 +197,8 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
             disc.extents.push_back({uint32_t(next), track.pregap, -1, 0});
             next += track.pregap;
         }
-        disc.extents.push_back({uint32_t(next), end - start, int32_t(track.fileIndex),
-                                int64_t(start) * Disc::rawSectorSize});
+        disc.extents.push_back(
+            {uint32_t(next), end - start, int32_t(track.fileIndex), int64_t(start) * Disc::rawSectorSize});
         laid.index1Sector = uint32_t(track.index1 - start + next);
         laid.endSector = uint32_t(next + end - start);
         next = laid.endSector;

@@ -116,29 +116,22 @@ HostFileKind hostFileKind(const std::filesystem::path& path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     switch (status.type()) {
-    case std::filesystem::file_type::regular:
-        return HostFileKind::Regular;
-    case std::filesystem::file_type::directory:
-        return HostFileKind::Folder;
-    case std::filesystem::file_type::not_found:
-        return HostFileKind::Missing;
+    case std::filesystem::file_type::regular: return HostFileKind::Regular;
+    case std::filesystem::file_type::directory: return HostFileKind::Folder;
+    case std::filesystem::file_type::not_found: return HostFileKind::Missing;
     case std::filesystem::file_type::none:
         // The look itself failed (no rights to the folder, say): the open tells why.
         return HostFileKind::Regular;
-    default:
-        return HostFileKind::Special;
+    default: return HostFileKind::Special;
     }
 }
 
 std::string openFailure(const std::filesystem::path& path, HostFileKind kind)
 {
     switch (kind) {
-    case HostFileKind::Folder:
-        return pathText(path) + " is a folder, not a file";
-    case HostFileKind::Special:
-        return pathText(path) + " is not a regular file";
-    default:
-        return "cannot open " + pathText(path);
+    case HostFileKind::Folder: return pathText(path) + " is a folder, not a file";
+    case HostFileKind::Special: return pathText(path) + " is not a regular file";
+    default: return "cannot open " + pathText(path);
     }
 }
 

@@ -44,8 +44,7 @@ void Dma::connect(CdRom* cdrom, Mdec* mdec, Spu* spu)
 
 uint32_t Dma::dicrWithMaster() const
 {
-    const bool master =
-        (dicr & 0x8000) || ((dicr & 0x800000) && ((dicr >> 24) & (dicr >> 16) & 0x7F));
+    const bool master = (dicr & 0x8000) || ((dicr & 0x800000) && ((dicr >> 24) & (dicr >> 16) & 0x7F));
     return master ? dicr | 0x80000000u : dicr;
 }
 
@@ -62,14 +61,10 @@ uint32_t Dma::readRegister(uint32_t address) const
     if (channel >= channelCount)
         return 0;
     switch (reg & 0xF) {
-    case 0x0:
-        return channels[channel].madr;
-    case 0x4:
-        return channels[channel].bcr;
-    case 0x8:
-        return channels[channel].chcr;
-    default:
-        return 0;
+    case 0x0: return channels[channel].madr;
+    case 0x4: return channels[channel].bcr;
+    case 0x8: return channels[channel].chcr;
+    default: return 0;
     }
 }
 
@@ -92,12 +87,8 @@ void Dma::writeRegister(uint32_t address, uint32_t value)
         return;
     Registers& r = channels[channel];
     switch (reg & 0xF) {
-    case 0x0:
-        r.madr = value & 0xFFFFFF;
-        break;
-    case 0x4:
-        r.bcr = value;
-        break;
+    case 0x0: r.madr = value & 0xFFFFFF; break;
+    case 0x4: r.bcr = value; break;
     case 0x8: {
         r.chcr = value;
         if (!(value & startBit))
@@ -108,8 +99,7 @@ void Dma::writeRegister(uint32_t address, uint32_t value)
             runChannel(channel);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -147,13 +137,11 @@ void Dma::runChannel(uint32_t channel)
                     bus->writerMap[address >> 2] = writerWord(writer);
             }
             if (capture)
-                capture->recordMdecOutput(start, moved, decode.number, decode.inputHash,
-                                          uint32_t(decode.macroblocks), decode.depth);
+                capture->recordMdecOutput(start, moved, decode.number, decode.inputHash, uint32_t(decode.macroblocks),
+                                          decode.depth);
         }
         break;
-    case gpu:
-        moved = runGpuChannel();
-        break;
+    case gpu: moved = runGpuChannel(); break;
     case cdrom:
         if (cdromUnit) {
             moved = blockWords(channel);
@@ -188,8 +176,7 @@ void Dma::runChannel(uint32_t channel)
         bus->write32(address, 0xFFFFFF);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     r.chcr &= 0xEEFFFFFF;
     ++counts.transfers;

@@ -17,32 +17,21 @@ void Gpu::writeGp1(uint32_t word)
     if (traceWriter && ((word >> 24) & 0x3F) <= 9 && ((word >> 24) & 0x3F) != 4)
         traceWriter->writeGp1(word);
     switch (word >> 24) {
-    case 0x00:
-        reset();
-        break;
+    case 0x00: reset(); break;
     case 0x01:
         abandonPacket();
         if (transfer == Transfer::toVram)
             transfer = Transfer::none;
         break;
-    case 0x02:
-        break;
-    case 0x03:
-        display.enabled = (word & 1) == 0;
-        break;
-    case 0x04:
-        display.dmaDirection = word & 3;
-        break;
+    case 0x02: break;
+    case 0x03: display.enabled = (word & 1) == 0; break;
+    case 0x04: display.dmaDirection = word & 3; break;
     case 0x05:
         display.startX = word & 0x3FF;
         display.startY = (word >> 10) & 0x1FF;
         break;
-    case 0x06:
-        display.horizontalRange = word & 0xFFFFFF;
-        break;
-    case 0x07:
-        display.verticalRange = word & 0xFFFFF;
-        break;
+    case 0x06: display.horizontalRange = word & 0xFFFFFF; break;
+    case 0x07: display.verticalRange = word & 0xFFFFF; break;
     case 0x08: {
         static constexpr uint16_t widths[4] = {256, 320, 512, 640};
         display.mode = word & 0xFF;
@@ -53,12 +42,8 @@ void Gpu::writeGp1(uint32_t word)
         display.pal = word & 0x08;
         break;
     }
-    case 0x09:
-        display.textureDisableAllowed = word & 1;
-        break;
-    case 0x10:
-        gpuInfo(word);
-        break;
+    case 0x09: display.textureDisableAllowed = word & 1; break;
+    case 0x10: gpuInfo(word); break;
     default:
         ++counts.unrecognised;
         counts.lastUnrecognised = word;
@@ -69,20 +54,11 @@ void Gpu::writeGp1(uint32_t word)
 void Gpu::gpuInfo(uint32_t word)
 {
     switch (word & 0xF) {
-    case 3:
-        readLatch = uint32_t(draw.areaY1) << 10 | uint32_t(draw.areaX1);
-        break;
-    case 4:
-        readLatch = uint32_t(draw.areaY2) << 10 | uint32_t(draw.areaX2);
-        break;
-    case 5:
-        readLatch = ((uint32_t(draw.offsetY) << 11) & 0x3FFFFF) | (uint32_t(draw.offsetX) & 0x7FF);
-        break;
-    case 7:
-        readLatch = 2;
-        break;
-    default:
-        break;
+    case 3: readLatch = uint32_t(draw.areaY1) << 10 | uint32_t(draw.areaX1); break;
+    case 4: readLatch = uint32_t(draw.areaY2) << 10 | uint32_t(draw.areaX2); break;
+    case 5: readLatch = ((uint32_t(draw.offsetY) << 11) & 0x3FFFFF) | (uint32_t(draw.offsetX) & 0x7FF); break;
+    case 7: readLatch = 2; break;
+    default: break;
     }
 }
 
@@ -92,8 +68,7 @@ uint32_t Gpu::readStatus() const
                       uint32_t(oddField) << 13;
     if (draw.drawMode & 0x800)
         status |= 1u << 15;
-    status |= uint32_t(display.colour24) << 21 | uint32_t(display.interlace) << 22 |
-              uint32_t(!display.enabled) << 23;
+    status |= uint32_t(display.colour24) << 21 | uint32_t(display.interlace) << 22 | uint32_t(!display.enabled) << 23;
     status |= 1u << 25 | 1u << 28;
     if (transfer == Transfer::none)
         status |= 1u << 26;

@@ -177,8 +177,8 @@ public:
     void submit(DrawCmd& cmd);
     // A CPU upload or copy made while a capture is attached: its entry in the frame's
     // video-memory writes and a record of kind vramWrite.
-    void recordVramWrite(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t kind,
-                         uint32_t sourceX, uint32_t sourceY);
+    void recordVramWrite(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t kind, uint32_t sourceX,
+                         uint32_t sourceY);
     // The console's vertical blank: trace frame mark, the frame's lists published, the
     // capture's end of frame, then the lists emptied for the next frame.
     void vblank();
@@ -194,7 +194,7 @@ public:
     // Starts a trace into path (an empty serial is written as "UNKNOWN"; an empty release
     // is left out); false with a reason when the GPU is mid-command or the file fails.
     [[nodiscard]] bool startTrace(const std::filesystem::path& path, std::string& reason, std::string_view serial,
-                    std::string_view release);
+                                  std::string_view release);
     void stopTrace();
     // The running trace, or null.
     const GpuTrace* trace() const { return traceWriter.get(); }

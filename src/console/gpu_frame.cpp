@@ -36,26 +36,19 @@ void Gpu::submit(DrawCmd& cmd)
     if (cmd.depth == 1 || cmd.depth == 2)
         loadClut(cmd);
     switch (cmd.kind) {
-    case DrawCmd::triangle:
-        rasterTriangle(cmd, 0, 1, 2);
-        break;
+    case DrawCmd::triangle: rasterTriangle(cmd, 0, 1, 2); break;
     case DrawCmd::quad:
         rasterTriangle(cmd, 0, 1, 2);
         rasterTriangle(cmd, 2, 1, 3);
         break;
-    case DrawCmd::line:
-        rasterLine(cmd);
-        break;
-    case DrawCmd::rectangle:
-        rasterRectangle(cmd);
-        break;
-    default:
-        break;
+    case DrawCmd::line: rasterLine(cmd); break;
+    case DrawCmd::rectangle: rasterRectangle(cmd); break;
+    default: break;
     }
 }
 
-void Gpu::recordVramWrite(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t kind,
-                          uint32_t sourceX, uint32_t sourceY)
+void Gpu::recordVramWrite(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t kind, uint32_t sourceX,
+                          uint32_t sourceY)
 {
     VramWrite entry;
     entry.x = uint16_t(x);

@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "console/gpu.h"
-#include "console/gpu_words.h"
 #include "console/gpu_capture_hooks.h"
 #include "console/gpu_trace.h"
+#include "console/gpu_words.h"
 
 namespace qv {
 
@@ -25,15 +25,11 @@ uint32_t packetLength(uint32_t word)
     if (op >= 0x60 && op <= 0x7F)
         return 2 + textured + ((op & 0x18) == 0 ? 1 : 0);
     switch (op) {
-    case 0x02:
-        return 3;
-    case 0x80:
-        return 4;
+    case 0x02: return 3;
+    case 0x80: return 4;
     case 0xA0:
-    case 0xC0:
-        return 3;
-    default:
-        return 1;
+    case 0xC0: return 3;
+    default: return 1;
     }
 }
 
@@ -133,26 +129,13 @@ void Gpu::executeCommand()
     } else {
         switch (op) {
         case 0x00:
-        case 0x1F:
-            break;
-        case 0x01:
-            clutEntries = 0;
-            break;
-        case 0x02:
-            fill();
-            break;
-        case 0x80:
-            copy();
-            break;
-        case 0xA0:
-            startUpload();
-            break;
-        case 0xC0:
-            startDownload();
-            break;
-        case 0xE1:
-            setDrawMode(word, false);
-            break;
+        case 0x1F: break;
+        case 0x01: clutEntries = 0; break;
+        case 0x02: fill(); break;
+        case 0x80: copy(); break;
+        case 0xA0: startUpload(); break;
+        case 0xC0: startDownload(); break;
+        case 0xE1: setDrawMode(word, false); break;
         case 0xE2:
             draw.textureWindow = word & 0xFFFFF;
             draw.windowMaskX = word & 0x1F;
@@ -160,12 +143,8 @@ void Gpu::executeCommand()
             draw.windowOffsetX = (word >> 10) & 0x1F;
             draw.windowOffsetY = (word >> 15) & 0x1F;
             break;
-        case 0xE3:
-            setDrawingArea(word, false);
-            break;
-        case 0xE4:
-            setDrawingArea(word, true);
-            break;
+        case 0xE3: setDrawingArea(word, false); break;
+        case 0xE4: setDrawingArea(word, true); break;
         case 0xE5:
             draw.offsetX = signExtend11(word & 0x7FF);
             draw.offsetY = signExtend11((word >> 11) & 0x7FF);
@@ -318,8 +297,7 @@ void Gpu::copy()
     const uint32_t width = src.width;
     const uint32_t height = src.height;
     logTransfer(GpuTransfer::copy, dst.x, dst.y, width, height);
-    const bool leftward =
-        src.x < dst.x || ((src.x + width - 1) & 1023) < ((dst.x + width - 1) & 1023);
+    const bool leftward = src.x < dst.x || ((src.x + width - 1) & 1023) < ((dst.x + width - 1) & 1023);
     const uint16_t forced = draw.maskSet ? 0x8000 : 0;
     for (uint32_t row = 0; row < height; ++row) {
         for (uint32_t step = 0; step < width; ++step) {
@@ -341,8 +319,8 @@ void Gpu::copy()
         return;
     recordVramWrite(dst.x, dst.y, width, height, VramWrite::copy, src.x, src.y);
     if (height == 1)
-        rowCopies.push_back({uint16_t(dst.x), uint16_t(dst.y), uint16_t(width), uint16_t(src.x),
-                             uint16_t(src.y), uint8_t(draw.maskSet)});
+        rowCopies.push_back({uint16_t(dst.x), uint16_t(dst.y), uint16_t(width), uint16_t(src.x), uint16_t(src.y),
+                             uint8_t(draw.maskSet)});
 }
 
 void Gpu::fill()

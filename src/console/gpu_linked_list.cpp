@@ -1,7 +1,7 @@
 #include "console/gpu_linked_list.h"
 
-#include "cpu/bus.h"
 #include "console/gpu.h"
+#include "cpu/bus.h"
 
 namespace qv {
 

@@ -95,7 +95,10 @@ struct Gradient {
     int32_t dy = 0;
     int32_t base = 0;
 
-    uint32_t at(int32_t x, int32_t y) const { return uint32_t(dx) * uint32_t(x) + uint32_t(dy) * uint32_t(y) + uint32_t(base); }
+    uint32_t at(int32_t x, int32_t y) const
+    {
+        return uint32_t(dx) * uint32_t(x) + uint32_t(dy) * uint32_t(y) + uint32_t(base);
+    }
 };
 
 } // namespace
@@ -129,8 +132,7 @@ struct Gpu::PixelWriter {
 
     PixelWriter(Gpu& unit, bool dither, uint32_t blend)
         : gpu(unit), pixels(unit.vram.data()), uploadMap(unit.uploadMap), provenanceMap(unit.provenanceMap.get()),
-          provenanceId(unit.provenanceId), maskCheck(unit.draw.maskCheck),
-          forcedMask(unit.draw.maskSet ? 0x8000 : 0)
+          provenanceId(unit.provenanceId), maskCheck(unit.draw.maskCheck), forcedMask(unit.draw.maskSet ? 0x8000 : 0)
     {
         static constexpr RunFunction functions[2][5] = {
             {&PixelWriter::writeRun<false, 0>, &PixelWriter::writeRun<false, 1>, &PixelWriter::writeRun<false, 2>,
@@ -238,16 +240,15 @@ struct Gpu::PixelWriter {
 
 uint16_t Gpu::texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
 {
-    const uint32_t wu = (u & ~(uint32_t(draw.windowMaskX) << 3)) | (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
-    const uint32_t wv = (v & ~(uint32_t(draw.windowMaskY) << 3)) | (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
+    const uint32_t wu = (u & ~(uint32_t(draw.windowMaskX) << 3)) |
+                        (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
+    const uint32_t wv = (v & ~(uint32_t(draw.windowMaskY) << 3)) |
+                        (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
     const uint32_t row = cmd.pageY + wv;
     switch (cmd.depth) {
-    case 1:
-        return clut[(vram.at(cmd.pageX + (wu >> 2), row) >> ((u & 3) * 4)) & 0xF];
-    case 2:
-        return clut[(vram.at(cmd.pageX + (wu >> 1), row) >> ((u & 1) * 8)) & 0xFF];
-    default:
-        return vram.at(cmd.pageX + wu, row);
+    case 1: return clut[(vram.at(cmd.pageX + (wu >> 2), row) >> ((u & 3) * 4)) & 0xF];
+    case 2: return clut[(vram.at(cmd.pageX + (wu >> 1), row) >> ((u & 1) * 8)) & 0xFF];
+    default: return vram.at(cmd.pageX + wu, row);
     }
 }
 
@@ -260,8 +261,10 @@ const Gpu::TexelLayout& Gpu::texelLayout(const DrawCmd& cmd)
         return layout;
     const uint32_t shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
     for (uint32_t c = 0; c < 256; ++c) {
-        const uint32_t wu = (c & ~(uint32_t(draw.windowMaskX) << 3)) | (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
-        const uint32_t wv = (c & ~(uint32_t(draw.windowMaskY) << 3)) | (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
+        const uint32_t wu = (c & ~(uint32_t(draw.windowMaskX) << 3)) |
+                            (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
+        const uint32_t wv = (c & ~(uint32_t(draw.windowMaskY) << 3)) |
+                            (uint32_t(draw.windowOffsetY & draw.windowMaskY) << 3);
         layout.column[c] = uint16_t((cmd.pageX + (wu >> shift)) & 1023);
         layout.row[c] = ((cmd.pageY + wv) & 511) << 10;
     }
@@ -453,8 +456,7 @@ void Gpu::rasterLine(const DrawCmd& cmd)
         return accumulator < 0 ? 0u : accumulator >= 0x100000 ? 255u : uint32_t(accumulator >> 12);
     };
     for (int64_t i = 0; i <= n; ++i) {
-        const uint32_t pixel =
-            cmd.shaded ? packPixel(component(r), component(g), component(b)) | blendedPixel : flat;
+        const uint32_t pixel = cmd.shaded ? packPixel(component(r), component(g), component(b)) | blendedPixel : flat;
         pen.plot(int32_t(x >> 32), int32_t(y >> 32), pixel);
         x += stepX;
         y += stepY;

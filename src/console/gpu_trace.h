@@ -40,7 +40,7 @@ public:
     // the serial ("UNKNOWN" when empty), the region, the recorder's note and, when given,
     // the release note.
     [[nodiscard]] bool begin(const std::filesystem::path& path, std::string_view serial, bool pal, std::string& reason,
-               std::string_view release);
+                             std::string_view release);
     void writeWords(uint32_t type, const uint32_t* words, std::size_t count);
     void writeText(uint32_t type, std::string_view text);
     // A GP0 word into the buffer, flushed when the buffer grows past flushBytes.

@@ -80,8 +80,7 @@ bool Disc::checkIso(std::string& reason)
         entry.name.assign(reinterpret_cast<const char*>(record + recordHeaderSize), nameLength);
         entry.firstSector = le32(record + 2);
         entry.directory = (record[25] & 0x02) != 0;
-        const uint64_t room =
-            entry.firstSector < sectors ? uint64_t(sectors - entry.firstSector) * userDataSize : 0;
+        const uint64_t room = entry.firstSector < sectors ? uint64_t(sectors - entry.firstSector) * userDataSize : 0;
         entry.size = uint32_t(std::min<uint64_t>(le32(record + 10), room));
         listing.push_back(std::move(entry));
     }

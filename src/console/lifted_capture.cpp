@@ -3,9 +3,9 @@
 #include "console/cpu_context.h"
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
-#include "cpu/instruction_math.h"
 #include "cpu/gte.h"
 #include "cpu/gte_capture_hooks.h"
+#include "cpu/instruction_math.h"
 #include "cpu/store_capture_hooks.h"
 
 namespace qv::rec {

@@ -146,7 +146,8 @@ void reportUnresolvedDispatch(CpuContext& ctx, uint32_t target, uint32_t source)
     if (runtime.unresolvedCount(target) != 1)
         return;
     const unsigned long long frame = runtime.machine ? runtime.machine->frameCounter : 0;
-    logLine("rec", "frame %llu: no lifted function at 0x%08X (dispatched from 0x%08X) - whatever this does "
+    logLine("rec",
+            "frame %llu: no lifted function at 0x%08X (dispatched from 0x%08X) - whatever this does "
             "will silently not happen.\n      Add it to %s, run tools/gen and rebuild.",
             frame, target, source, joinSeedFiles(runtime.currentProgram()).c_str());
 }

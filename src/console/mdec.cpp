@@ -63,15 +63,9 @@ void Mdec::writeCommand(uint32_t word)
         if (remaining == 0)
             execute();
         break;
-    case tablesCommand:
-        remaining = (word & 1) ? 32 : 16;
-        break;
-    case idctCommand:
-        remaining = 32;
-        break;
-    default:
-        remaining = 0;
-        break;
+    case tablesCommand: remaining = (word & 1) ? 32 : 16; break;
+    case idctCommand: remaining = 32; break;
+    default: remaining = 0; break;
     }
 }
 
@@ -101,8 +95,7 @@ void Mdec::execute()
         for (std::size_t i = 0; i < 64 && i < input.size() * 2; ++i)
             idctTable[i] = int16_t(input[i / 2] >> (16 * (i % 2)));
         break;
-    default:
-        break;
+    default: break;
     }
     input.clear();
     position = 0;

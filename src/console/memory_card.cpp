@@ -121,8 +121,7 @@ bool MemoryCard::openImage(const std::string& path, std::string& error, bool& cr
     }
     if (!file.is_open()) {
         closeFile();
-        error = "cannot read " + path + " (" + std::strerror(errno) +
-                "), so it was left alone and no card is inserted";
+        error = "cannot read " + path + " (" + std::strerror(errno) + "), so it was left alone and no card is inserted";
         return false;
     }
     file.seekg(0, std::ios::end);

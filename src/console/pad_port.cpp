@@ -22,15 +22,10 @@ PadPort::PadPort()
 uint32_t PadPort::readRegister(uint32_t offset)
 {
     switch (offset) {
-    case 0x0:
-        receivedReady = false;
-        return receivedByte;
-    case 0x4:
-        return 5u | (receivedReady ? 0x2u : 0u) | (acknowledgeLine ? 0x80u : 0u) | (interruptFlag ? 0x200u : 0u);
-    case 0xA:
-        return control;
-    default:
-        return 0;
+    case 0x0: receivedReady = false; return receivedByte;
+    case 0x4: return 5u | (receivedReady ? 0x2u : 0u) | (acknowledgeLine ? 0x80u : 0u) | (interruptFlag ? 0x200u : 0u);
+    case 0xA: return control;
+    default: return 0;
     }
 }
 
@@ -80,9 +75,14 @@ void PadPort::buildPollReply()
 {
     const uint16_t inverted = uint16_t(~buttons);
     const bool sticksOn = configMode || analogMode;
-    const uint8_t bytes[8] = {padId(), 0x5A, uint8_t(inverted), uint8_t(inverted >> 8),
-                              uint8_t(sticksOn ? sticks[0] : 0), uint8_t(sticksOn ? sticks[1] : 0),
-                              uint8_t(sticksOn ? sticks[2] : 0), uint8_t(sticksOn ? sticks[3] : 0)};
+    const uint8_t bytes[8] = {padId(),
+                              0x5A,
+                              uint8_t(inverted),
+                              uint8_t(inverted >> 8),
+                              uint8_t(sticksOn ? sticks[0] : 0),
+                              uint8_t(sticksOn ? sticks[1] : 0),
+                              uint8_t(sticksOn ? sticks[2] : 0),
+                              uint8_t(sticksOn ? sticks[3] : 0)};
     setReply(bytes);
 }
 
@@ -131,17 +131,13 @@ void PadPort::writeData(uint8_t byte)
             case 0x43:
             case 0x46:
             case 0x4C:
-            case 0x4D:
-                setReply(configReply);
-                break;
+            case 0x4D: setReply(configReply); break;
             case 0x44:
                 setReply(configReply);
                 std::fill(std::begin(motorMap), std::end(motorMap), noMotor);
                 motors[0] = motors[1] = 0;
                 break;
-            case 0x45:
-                setStatusReply(0x01, 0x02, analogMode, 0x02, 0x01, 0x00);
-                break;
+            case 0x45: setStatusReply(0x01, 0x02, analogMode, 0x02, 0x01, 0x00); break;
             case 0x47: {
                 const uint8_t bytes[8] = {0xF3, 0x5A, 0, 0, 0x02, 0, 0x01, 0};
                 setReply(bytes);
@@ -208,8 +204,7 @@ void PadPort::writeData(uint8_t byte)
             motorMap[i - 2] = byte;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     const uint8_t out = reply[i];
     ++byteIndex;
@@ -243,9 +238,7 @@ void PadPort::answer(uint8_t byte, uint8_t reply, bool acknowledge, bool first)
 
 void PadPort::setMotor(uint32_t motor, uint8_t value, bool count)
 {
-    const auto strength = [motor](uint8_t v) -> uint8_t {
-        return motor == 0 ? ((v & 1) ? 0xFF : 0) : v;
-    };
+    const auto strength = [motor](uint8_t v) -> uint8_t { return motor == 0 ? ((v & 1) ? 0xFF : 0) : v; };
     const bool wasOn = strength(motors[motor]) != 0;
     motors[motor] = value;
     if (!count)

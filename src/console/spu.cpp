@@ -171,7 +171,7 @@ void Spu::writeRegister(uint32_t offset, uint16_t value)
     case 0x1BA: mainRight.level = int16_t(value); break;
     case 0x1BC: register1BC = value; break;
     case 0x1BE: register1BE = value; break;
-    default: break;  // end flags, status and the unused window ignore writes
+    default: break; // end flags, status and the unused window ignore writes
     }
 }
 

@@ -16,22 +16,22 @@ struct SpuStats {
     uint64_t samples = 0;
     uint64_t keyOns = 0;
     uint64_t keyOffs = 0;
-    uint64_t voiceSamples = 0;   // voice-samples that gave a non-zero value
-    uint64_t blocks = 0;         // ADPCM blocks decoded
+    uint64_t voiceSamples = 0; // voice-samples that gave a non-zero value
+    uint64_t blocks = 0;       // ADPCM blocks decoded
     uint64_t dmaWords = 0;
     uint64_t manualWrites = 0;
     uint64_t dmaReads = 0;
     uint64_t irqs = 0;
     uint64_t cdPairsIn = 0;
-    uint64_t cdStarved = 0;      // samples with CD audio on and no CD pair waiting
-    uint64_t reverbSamples = 0;  // reverb runs at the half rate
+    uint64_t cdStarved = 0;     // samples with CD audio on and no CD pair waiting
+    uint64_t reverbSamples = 0; // reverb runs at the half rate
     uint64_t clipped = 0;
     uint64_t ringOverflows = 0;
     uint32_t peakLeft = 0;
     uint32_t peakRight = 0;
     uint64_t noiseSamples = 0;
     uint64_t modulatedSamples = 0;
-    uint64_t voiceTotal = 0;     // sum over samples of the voices sounding
+    uint64_t voiceTotal = 0; // sum over samples of the voices sounding
     uint32_t maxVoices = 0;
     uint64_t registerReads[512] = {};
     uint64_t registerWrites[512] = {};
@@ -44,7 +44,7 @@ struct SpuStats {
 class Spu {
 public:
     static constexpr uint32_t ramSize = 0x80000;
-    static constexpr uint32_t ringLength = 65536;  // int16 values, two a pair
+    static constexpr uint32_t ringLength = 65536; // int16 values, two a pair
     static constexpr uint32_t voiceCount = 24;
     static constexpr uint32_t cyclesPerSample = 768;
 
@@ -94,10 +94,7 @@ private:
     void raiseIrq();
     void writeRam(uint32_t byteAddress, uint16_t value);
     uint16_t readRamChecked(uint32_t byteAddress);
-    int16_t ramHalf(uint32_t byteAddress) const
-    {
-        return int16_t(le16(&ram[byteAddress]));
-    }
+    int16_t ramHalf(uint32_t byteAddress) const { return int16_t(le16(&ram[byteAddress])); }
 
     void mixSample();
     void stepNoise();
@@ -135,7 +132,7 @@ private:
     uint16_t register1BC = 0;
     uint16_t register1BE = 0;
     uint16_t reverbRegisters[32] = {};
-    uint16_t upperRegisters[16] = {};  // 0x260..0x27E, kept as written
+    uint16_t upperRegisters[16] = {}; // 0x260..0x27E, kept as written
     uint32_t noiseClock = 0;
     uint16_t noiseLevel = 1;
     SpuReverbState reverb;

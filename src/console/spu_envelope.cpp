@@ -29,8 +29,7 @@ void writeVolume(SpuVolume& volume, uint16_t value)
     startSweep(volume.sweep, value & 0x7F, value & 0x2000, value & 0x4000, value & 0x1000);
 }
 
-void startSweep(SpuStepper& stepper, uint32_t rate, bool decreasing, bool exponential,
-                bool negativePhase)
+void startSweep(SpuStepper& stepper, uint32_t rate, bool decreasing, bool exponential, bool negativePhase)
 {
     stepper.rate = rate;
     stepper.decreasing = decreasing;

@@ -30,8 +30,7 @@ struct SpuVolume {
 void shapeStepper(SpuStepper& stepper, bool holdAtTop);
 
 void writeVolume(SpuVolume& volume, uint16_t value);
-void startSweep(SpuStepper& stepper, uint32_t rate, bool decreasing, bool exponential,
-                bool negativePhase);
+void startSweep(SpuStepper& stepper, uint32_t rate, bool decreasing, bool exponential, bool negativePhase);
 // Advances the level by one output sample; the result is whether the stepper goes on.
 bool stepLevel(SpuStepper& stepper, int16_t& level);
 

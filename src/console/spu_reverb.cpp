@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr int32_t halfBand[20] = {-1,   2,     -10,   35,   -103, 266,  -616, 1332, -2960, 10246,
+constexpr int32_t halfBand[20] = {-1,    2,     -10,  35,   -103, 266,  -616, 1332, -2960, 10246,
                                   10246, -2960, 1332, -616, 266,  -103, 35,   -10,  2,     -1};
 constexpr uint32_t ringMask = 0x3FFFF;
 
@@ -85,10 +85,8 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
             const uint32_t mDiff = left ? mLDIFF : mRDIFF;
             const int32_t sameIn = clamp16((((rd(at(left ? dLSAME : dRSAME)) * wall) >> 14) + in) >> 1);
             const int32_t diffIn = clamp16((((rd(at(left ? dRDIFF : dLDIFF)) * wall) >> 14) + in) >> 1);
-            const int32_t sameNew =
-                clamp16((((iir * sameIn) >> 14) + (feedback(iir, rd(before(mSame))) >> 14)) >> 1);
-            const int32_t diffNew =
-                clamp16((((iir * diffIn) >> 14) + (feedback(iir, rd(before(mDiff))) >> 14)) >> 1);
+            const int32_t sameNew = clamp16((((iir * sameIn) >> 14) + (feedback(iir, rd(before(mSame))) >> 14)) >> 1);
+            const int32_t diffNew = clamp16((((iir * diffIn) >> 14) + (feedback(iir, rd(before(mDiff))) >> 14)) >> 1);
             reverbWrite(at(mSame), sameNew);
             reverbWrite(at(mDiff), diffNew);
 

@@ -11,7 +11,7 @@ namespace {
 
 // ADPCM prediction filters (f0, f1) for filters 0 to 4.
 constexpr int32_t adpcmFilters[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
-constexpr uint32_t blockCounterEnd = 0x1C000;  // 28 samples in 4.12
+constexpr uint32_t blockCounterEnd = 0x1C000; // 28 samples in 4.12
 
 int32_t clamp16(int64_t v)
 {
@@ -138,7 +138,7 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
         } else {
             const uint32_t p = std::min<uint32_t>(voice.counter >> 12, 27);
             const uint32_t i = (voice.counter >> 4) & 0xFF;
-            const int16_t* s = &voice.window[p];  // s[0..3] are samples p-3 .. p
+            const int16_t* s = &voice.window[p]; // s[0..3] are samples p-3 .. p
             const int16_t* g = interpolation.w[i];
             x = (g[0] * s[0] + g[1] * s[1] + g[2] * s[2] + g[3] * s[3]) >> 15;
         }
@@ -162,8 +162,7 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
             if (voice.level <= 0)
                 setPhase(voice, SpuVoice::off);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -12,13 +12,13 @@ struct SpuVoice {
 
     SpuVolume volumeLeft;
     SpuVolume volumeRight;
-    uint16_t pitch = 0;          // 4.12 samples per output sample
-    uint16_t startAddress = 0;   // 8-byte units
-    uint16_t repeatAddress = 0;  // 8-byte units
-    uint32_t adsr = 0;           // ADSR1 in the low half, ADSR2 in the high half
-    int16_t level = 0;           // the envelope level
-    uint32_t address = 0;        // byte address of the current block
-    uint32_t counter = 0;        // position in the block, 12 fractional bits
+    uint16_t pitch = 0;         // 4.12 samples per output sample
+    uint16_t startAddress = 0;  // 8-byte units
+    uint16_t repeatAddress = 0; // 8-byte units
+    uint32_t adsr = 0;          // ADSR1 in the low half, ADSR2 in the high half
+    int16_t level = 0;          // the envelope level
+    uint32_t address = 0;       // byte address of the current block
+    uint32_t counter = 0;       // position in the block, 12 fractional bits
     // The last three samples of the block before, then the 28 samples of the current
     // block, in one run so that interpolation reads four neighbours without branching.
     int16_t window[3 + 28] = {};

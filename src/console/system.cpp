@@ -86,8 +86,7 @@ constexpr uint32_t vblankEventSpec = 2;
 
 } // namespace
 
-System::System()
-    : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
+System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
 {
     dma.connect(&cdrom, &mdec, &spu);
     cdrom.connect(&spu, &frameCounter);
@@ -95,10 +94,9 @@ System::System()
     cdrom.connectAudio(&cdAudio);
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
-    bus.setIoHandlers([this](uint32_t address, uint32_t size) { return readNarrowable(address, size); },
-                      [this](uint32_t address, uint32_t value, uint32_t size) {
-                          writeNarrowable(address, value, size);
-                      });
+    bus.setIoHandlers(
+        [this](uint32_t address, uint32_t size) { return readNarrowable(address, size); },
+        [this](uint32_t address, uint32_t value, uint32_t size) { writeNarrowable(address, value, size); });
     cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) { return bios.call(c, vector, function); };
     cpu.exceptionHook = [this](CPU& c) { return bios.enterInterruptAtEpc(c); };
     bios.advance = [this](uint32_t cycles, bool withSound) { tick(cycles, withSound); };
@@ -175,9 +173,7 @@ uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size
     const uint32_t offset = address - range.first;
     switch (range.device) {
     case IoDevice::memoryControl: return 0;
-    case IoDevice::serial:
-        countSerial(offset);
-        return pad.readRegister(offset);
+    case IoDevice::serial: countSerial(offset); return pad.readRegister(offset);
     case IoDevice::interruptStatus: return interruptStatus;
     case IoDevice::interruptMask: return interruptMask;
     case IoDevice::dma: return dma.readRegister(address);

@@ -31,17 +31,14 @@ uint32_t Timers::readRegister(uint32_t offset)
         return 0;
     Counter& c = counters[(offset >> 4) & 3];
     switch (offset & 0xF) {
-    case 0x0:
-        return c.count;
+    case 0x0: return c.count;
     case 0x4: {
         const uint16_t mode = c.mode;
         c.mode &= ~(reachedTargetBit | reachedMaxBit);
         return mode;
     }
-    case 0x8:
-        return c.target;
-    default:
-        return 0;
+    case 0x8: return c.target;
+    default: return 0;
     }
 }
 
@@ -51,20 +48,15 @@ void Timers::writeRegister(uint32_t offset, uint32_t value)
         return;
     Counter& c = counters[(offset >> 4) & 3];
     switch (offset & 0xF) {
-    case 0x0:
-        c.count = uint16_t(value);
-        break;
+    case 0x0: c.count = uint16_t(value); break;
     case 0x4:
         c.mode = uint16_t((value & 0x3FF) | noIrqRequested);
         c.count = 0;
         c.reachedTarget = 0;
         c.reachedMax = 0;
         break;
-    case 0x8:
-        c.target = uint16_t(value);
-        break;
-    default:
-        break;
+    case 0x8: c.target = uint16_t(value); break;
+    default: break;
     }
 }
 

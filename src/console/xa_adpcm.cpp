@@ -52,8 +52,7 @@ void XaDecoder::decode(const uint8_t* block, uint8_t coding)
                     const uint8_t byte = group[16 + 4 * j + u / 2];
                     raw = int16_t(uint16_t(((u & 1) ? byte >> 4 : byte & 0xF) << 12));
                 }
-                int32_t s = (int32_t(raw) >> shift) + ((h[0] * k1[filter]) >> 6) +
-                            ((h[1] * k2[filter]) >> 6);
+                int32_t s = (int32_t(raw) >> shift) + ((h[0] * k1[filter]) >> 6) + ((h[1] * k2[filter]) >> 6);
                 s = std::clamp(s, -32768, 32767);
                 h[1] = h[0];
                 h[0] = s;

@@ -24,7 +24,7 @@ public:
     static uint32_t sampleRate(uint8_t coding) { return ((coding >> 2) & 3) == 1 ? 18900 : 37800; }
 
 private:
-    int32_t history[2][2] = {};  // per channel: the newer, then the older output
+    int32_t history[2][2] = {}; // per channel: the newer, then the older output
     std::vector<int16_t> decodedLeft;
     std::vector<int16_t> decodedRight;
 };

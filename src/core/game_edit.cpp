@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/ascii_case.h"
-#include "console/writer_mark.h"
 #include "base/text_utils.h"
+#include "console/writer_mark.h"
 #include "cpu/bus.h"
 
 namespace qv {

@@ -48,7 +48,8 @@ std::string OperandBinding::bind(const ProfileOperands& table, const LiftOperand
     if (!otherValues.empty())
         report += "; built for other console values, so left at the lift's own (regenerate, tools/gen):" + otherValues;
     if (unnamed)
-        report += "; " + std::to_string(unnamed) + " built in that the profile no longer names (kept at console values)";
+        report += "; " + std::to_string(unnamed) +
+                  " built in that the profile no longer names (kept at console values)";
     lastVersion = 0;
     return report;
 }

@@ -208,12 +208,11 @@ bool ProfileOperands::readOperand(const std::vector<std::string>& words, std::st
                  "sltiu, andi, ori, xori and lui can be changed";
         return false;
     }
-    const bool changeable = site.kind == imm ? (opcode >= 9 && opcode <= 15)
-                                             : (opcode == 32 || opcode == 33 || opcode == 35 || opcode == 36 ||
-                                                opcode == 37);
+    const bool changeable = site.kind == imm
+                                ? (opcode >= 9 && opcode <= 15)
+                                : (opcode == 32 || opcode == 33 || opcode == 35 || opcode == 36 || opcode == 37);
     if (!changeable) {
-        reason = "operand " + pcText + ": " + wordText + " is not an instruction a `" + kindWord +
-                 "` site can change";
+        reason = "operand " + pcText + ": " + wordText + " is not an instruction a `" + kindWord + "` site can change";
         return false;
     }
     if (!readExpression(words[4], site, reason))

@@ -161,8 +161,7 @@ void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& 
         for (const TitleProfile::ModifierSetting& setting : modifier.settings) {
             const int index = operands.findParam(setting.param);
             if (index >= 0)
-                operands.setNow(std::size_t(index),
-                                isOn ? setting.value : operands.params[std::size_t(index)].console);
+                operands.setNow(std::size_t(index), isOn ? setting.value : operands.params[std::size_t(index)].console);
         }
     }
     if (!profile.titleModule || (on.empty() && edit.standing.empty()))

@@ -3,70 +3,213 @@
 namespace qv {
 
 TitleModule::~TitleModule() = default;
-const char* TitleModule::titleName() const { return ""; }
-bool TitleModule::claimsDisc(const std::string&) const { return false; }
-std::string TitleModule::folder() const { return {}; }
-std::string TitleModule::releaseName(const std::string&, const DiscFileReader&, std::string&) { return {}; }
-DiscRequest TitleModule::discRequest(const Bus&, uint32_t) { return {}; }
-bool TitleModule::readDirective(const std::vector<std::string>&, std::string&) { return false; }
-bool TitleModule::paletteFor(const DrawCmd&, int&, int&) { return false; }
-std::vector<PaletteArea> TitleModule::paletteAreas() const { return {}; }
-bool TitleModule::fogBand(float&, float&, float&, float&, float&) { return false; }
-bool TitleModule::hazeColour(const Bus&, uint8_t&, uint8_t&, uint8_t&) { return false; }
-int TitleModule::partOfCommand(const DrawCmd&) { return 0; }
-int TitleModule::routineKindAt(uint32_t) const { return 0; }
-double TitleModule::spareNumberA() const { return 0.0; }
-double TitleModule::spareNumberB() const { return 0.0; }
-int TitleModule::storePartAt(uint32_t) const { return 0; }
-bool TitleModule::classifiesPart(int) const { return false; }
-uint32_t TitleModule::storeTagOf(int) const { return 0; }
-int TitleModule::objectPartAt(uint32_t, uint32_t) const { return 0; }
-bool TitleModule::sunRecord(SunRecord&, float&, float&, std::string&) { return false; }
-bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&) { return false; }
-bool TitleModule::readCamera(const Bus&, CameraRebuild&, uint32_t) { return false; }
-bool TitleModule::describeWorld(const Bus&, TitleWorld&) { return false; }
+const char* TitleModule::titleName() const
+{
+    return "";
+}
+bool TitleModule::claimsDisc(const std::string&) const
+{
+    return false;
+}
+std::string TitleModule::folder() const
+{
+    return {};
+}
+std::string TitleModule::releaseName(const std::string&, const DiscFileReader&, std::string&)
+{
+    return {};
+}
+DiscRequest TitleModule::discRequest(const Bus&, uint32_t)
+{
+    return {};
+}
+bool TitleModule::readDirective(const std::vector<std::string>&, std::string&)
+{
+    return false;
+}
+bool TitleModule::paletteFor(const DrawCmd&, int&, int&)
+{
+    return false;
+}
+std::vector<PaletteArea> TitleModule::paletteAreas() const
+{
+    return {};
+}
+bool TitleModule::fogBand(float&, float&, float&, float&, float&)
+{
+    return false;
+}
+bool TitleModule::hazeColour(const Bus&, uint8_t&, uint8_t&, uint8_t&)
+{
+    return false;
+}
+int TitleModule::partOfCommand(const DrawCmd&)
+{
+    return 0;
+}
+int TitleModule::routineKindAt(uint32_t) const
+{
+    return 0;
+}
+double TitleModule::spareNumberA() const
+{
+    return 0.0;
+}
+double TitleModule::spareNumberB() const
+{
+    return 0.0;
+}
+int TitleModule::storePartAt(uint32_t) const
+{
+    return 0;
+}
+bool TitleModule::classifiesPart(int) const
+{
+    return false;
+}
+uint32_t TitleModule::storeTagOf(int) const
+{
+    return 0;
+}
+int TitleModule::objectPartAt(uint32_t, uint32_t) const
+{
+    return 0;
+}
+bool TitleModule::sunRecord(SunRecord&, float&, float&, std::string&)
+{
+    return false;
+}
+bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
+{
+    return false;
+}
+bool TitleModule::readCamera(const Bus&, CameraRebuild&, uint32_t)
+{
+    return false;
+}
+bool TitleModule::describeWorld(const Bus&, TitleWorld&)
+{
+    return false;
+}
 bool TitleModule::worldOverlay(const std::vector<DrawCmd>&, const std::vector<uint8_t>*, std::vector<uint8_t>&,
                                std::string&)
 {
     return false;
 }
-bool TitleModule::keepsWorldOverlay() const { return false; }
-void TitleModule::carModel(const Bus&, const CapturedTransform&, CarModelAnswer&) {}
-bool TitleModule::carParts(const Bus&, const CapturedTransform&, const CarModelAnswer&,
-                           std::vector<CarModelAnswer>&)
+bool TitleModule::keepsWorldOverlay() const
 {
     return false;
 }
-bool TitleModule::primitiveColourOp(uint32_t, float&, float&) { return false; }
-bool TitleModule::captureFlagA(const Bus&, const CaptureRecord&) { return false; }
-std::string TitleModule::registryPath() const { return {}; }
-std::string TitleModule::texturePack() const { return {}; }
-std::string TitleModule::moviePacks() const { return {}; }
-bool TitleModule::worldStage(const Bus&, std::string&) { return false; }
-bool TitleModule::skyStage(const SkyRecord&, std::string&) { return false; }
-bool TitleModule::skyDome(uint32_t, const Bus&, SkyRecord&) { return false; }
-bool TitleModule::courseLight(const Bus&, TitleLight&) { return false; }
-bool TitleModule::groundFor(const Bus&, GroundAnswer&) { return false; }
-bool TitleModule::holdsGround(const StageFolder*, uint64_t) { return false; }
-bool TitleModule::captureFlagB(const Bus&, const CaptureRecord&) { return false; }
+void TitleModule::carModel(const Bus&, const CapturedTransform&, CarModelAnswer&) {}
+bool TitleModule::carParts(const Bus&, const CapturedTransform&, const CarModelAnswer&, std::vector<CarModelAnswer>&)
+{
+    return false;
+}
+bool TitleModule::primitiveColourOp(uint32_t, float&, float&)
+{
+    return false;
+}
+bool TitleModule::captureFlagA(const Bus&, const CaptureRecord&)
+{
+    return false;
+}
+std::string TitleModule::registryPath() const
+{
+    return {};
+}
+std::string TitleModule::texturePack() const
+{
+    return {};
+}
+std::string TitleModule::moviePacks() const
+{
+    return {};
+}
+bool TitleModule::worldStage(const Bus&, std::string&)
+{
+    return false;
+}
+bool TitleModule::skyStage(const SkyRecord&, std::string&)
+{
+    return false;
+}
+bool TitleModule::skyDome(uint32_t, const Bus&, SkyRecord&)
+{
+    return false;
+}
+bool TitleModule::courseLight(const Bus&, TitleLight&)
+{
+    return false;
+}
+bool TitleModule::groundFor(const Bus&, GroundAnswer&)
+{
+    return false;
+}
+bool TitleModule::holdsGround(const StageFolder*, uint64_t)
+{
+    return false;
+}
+bool TitleModule::captureFlagB(const Bus&, const CaptureRecord&)
+{
+    return false;
+}
 bool TitleModule::captureList(const Bus&, std::vector<uint32_t>& out)
 {
     out.clear();
     return false;
 }
-std::string TitleModule::paletteRules() const { return {}; }
-std::string TitleModule::effectRules() const { return {}; }
-std::string TitleModule::domeDescription() const { return {}; }
-std::string TitleModule::courseBindings() const { return {}; }
-bool TitleModule::hudReplaced(const TitleMemory&, HudRead&, const void*, uint32_t) { return false; }
-bool TitleModule::hudNumbers(const HudDraw&, HudCanvas&) { return false; }
-bool TitleModule::ownsHudRecord(const uint8_t*, std::size_t) const { return false; }
-std::string TitleModule::hudStatus() const { return {}; }
-std::string TitleModule::hudStateName(const uint8_t*, std::size_t) const { return {}; }
-std::string TitleModule::hudReadName(const HudRead&) const { return {}; }
-std::vector<CaptionBand> TitleModule::captionBands(const Bus&) { return {}; }
-bool TitleModule::hasCaptionWords(uint64_t) const { return false; }
-bool TitleModule::debugCommand(const std::string&, std::string&) { return false; }
+std::string TitleModule::paletteRules() const
+{
+    return {};
+}
+std::string TitleModule::effectRules() const
+{
+    return {};
+}
+std::string TitleModule::domeDescription() const
+{
+    return {};
+}
+std::string TitleModule::courseBindings() const
+{
+    return {};
+}
+bool TitleModule::hudReplaced(const TitleMemory&, HudRead&, const void*, uint32_t)
+{
+    return false;
+}
+bool TitleModule::hudNumbers(const HudDraw&, HudCanvas&)
+{
+    return false;
+}
+bool TitleModule::ownsHudRecord(const uint8_t*, std::size_t) const
+{
+    return false;
+}
+std::string TitleModule::hudStatus() const
+{
+    return {};
+}
+std::string TitleModule::hudStateName(const uint8_t*, std::size_t) const
+{
+    return {};
+}
+std::string TitleModule::hudReadName(const HudRead&) const
+{
+    return {};
+}
+std::vector<CaptionBand> TitleModule::captionBands(const Bus&)
+{
+    return {};
+}
+bool TitleModule::hasCaptionWords(uint64_t) const
+{
+    return false;
+}
+bool TitleModule::debugCommand(const std::string&, std::string&)
+{
+    return false;
+}
 void TitleModule::changeGame(const CameraAsk&, GameEdit&) {}
 void TitleModule::editForModifiers(const std::vector<std::string>&, GameEdit&) {}
 

@@ -87,7 +87,7 @@ public:
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);
     [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
-                              std::vector<uint8_t>& marks, std::string& reason);
+                                            std::vector<uint8_t>& marks, std::string& reason);
     virtual bool keepsWorldOverlay() const;
     virtual void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);
     // The caller empties the list when the answer is false.

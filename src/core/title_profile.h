@@ -45,8 +45,8 @@ public:
 
     // The title's controls reader: given a line's words, sets isControls for a controls
     // line and takes it or refuses it with a reason. checkControls runs after the file.
-    using ControlsLineReader = std::function<bool(const std::vector<std::string>& words, bool& isControls,
-                                                  std::string& reason)>;
+    using ControlsLineReader =
+        std::function<bool(const std::vector<std::string>& words, bool& isControls, std::string& reason)>;
     using ControlsCheck = std::function<bool(std::string& reason)>;
 
     // False only when the file cannot be opened ("cannot open PATH").

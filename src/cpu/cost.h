@@ -12,17 +12,25 @@ namespace qv {
 constexpr uint32_t cycleCost(Mnemonic m)
 {
     switch (m) {
-    case Mnemonic::Lb: case Mnemonic::Lh: case Mnemonic::Lwl: case Mnemonic::Lw:
-    case Mnemonic::Lbu: case Mnemonic::Lhu: case Mnemonic::Lwr: case Mnemonic::Sb:
-    case Mnemonic::Sh: case Mnemonic::Swl: case Mnemonic::Sw: case Mnemonic::Swr:
-    case Mnemonic::Lwc2: case Mnemonic::Swc2:
-        return 2;
-    case Mnemonic::Mult: case Mnemonic::Multu:
-        return 13;
-    case Mnemonic::Div: case Mnemonic::Divu:
-        return 36;
-    default:
-        return 1;
+    case Mnemonic::Lb:
+    case Mnemonic::Lh:
+    case Mnemonic::Lwl:
+    case Mnemonic::Lw:
+    case Mnemonic::Lbu:
+    case Mnemonic::Lhu:
+    case Mnemonic::Lwr:
+    case Mnemonic::Sb:
+    case Mnemonic::Sh:
+    case Mnemonic::Swl:
+    case Mnemonic::Sw:
+    case Mnemonic::Swr:
+    case Mnemonic::Lwc2:
+    case Mnemonic::Swc2: return 2;
+    case Mnemonic::Mult:
+    case Mnemonic::Multu: return 13;
+    case Mnemonic::Div:
+    case Mnemonic::Divu: return 36;
+    default: return 1;
     }
 }
 

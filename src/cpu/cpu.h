@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "cpu/registers.h"
 #include "cpu/gte.h"
+#include "cpu/registers.h"
 
 namespace qv {
 

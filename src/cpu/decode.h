@@ -25,38 +25,97 @@ struct InstructionFields {
 // them apart. Reserved covers every word that raises the reserved-instruction exception.
 enum class Mnemonic : uint8_t {
     Reserved,
-    Sll, Srl, Sra, Sllv, Srlv, Srav, Jr, Jalr, Syscall, Break,
-    Mfhi, Mthi, Mflo, Mtlo, Mult, Multu, Div, Divu,
-    Add, Addu, Sub, Subu, And, Or, Xor, Nor, Slt, Sltu,
-    Bltz, Bgez, Bltzal, Bgezal,
-    J, Jal, Beq, Bne, Blez, Bgtz,
-    Addi, Addiu, Slti, Sltiu, Andi, Ori, Xori, Lui,
-    Mfc0, Mtc0, Rfe,
-    Cop1, Cop3,
-    Mfc2, Cfc2, Mtc2, Ctc2, Gte,
-    Lb, Lh, Lwl, Lw, Lbu, Lhu, Lwr, Sb, Sh, Swl, Sw, Swr, Lwc2, Swc2,
+    Sll,
+    Srl,
+    Sra,
+    Sllv,
+    Srlv,
+    Srav,
+    Jr,
+    Jalr,
+    Syscall,
+    Break,
+    Mfhi,
+    Mthi,
+    Mflo,
+    Mtlo,
+    Mult,
+    Multu,
+    Div,
+    Divu,
+    Add,
+    Addu,
+    Sub,
+    Subu,
+    And,
+    Or,
+    Xor,
+    Nor,
+    Slt,
+    Sltu,
+    Bltz,
+    Bgez,
+    Bltzal,
+    Bgezal,
+    J,
+    Jal,
+    Beq,
+    Bne,
+    Blez,
+    Bgtz,
+    Addi,
+    Addiu,
+    Slti,
+    Sltiu,
+    Andi,
+    Ori,
+    Xori,
+    Lui,
+    Mfc0,
+    Mtc0,
+    Rfe,
+    Cop1,
+    Cop3,
+    Mfc2,
+    Cfc2,
+    Mtc2,
+    Ctc2,
+    Gte,
+    Lb,
+    Lh,
+    Lwl,
+    Lw,
+    Lbu,
+    Lhu,
+    Lwr,
+    Sb,
+    Sh,
+    Swl,
+    Sw,
+    Swr,
+    Lwc2,
+    Swc2,
     Count
 };
 
 inline Mnemonic decodeSpecial(uint32_t funct)
 {
     static constexpr Mnemonic table[64] = {
-        Mnemonic::Sll,  Mnemonic::Reserved, Mnemonic::Srl,  Mnemonic::Sra,      // 0
-        Mnemonic::Sllv, Mnemonic::Reserved, Mnemonic::Srlv, Mnemonic::Srav,     // 4
-        Mnemonic::Jr,   Mnemonic::Jalr,     Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Syscall, Mnemonic::Break, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Mfhi, Mnemonic::Mthi,     Mnemonic::Mflo, Mnemonic::Mtlo,     // 16
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Mult, Mnemonic::Multu,    Mnemonic::Div,  Mnemonic::Divu,     // 24
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Add,  Mnemonic::Addu,     Mnemonic::Sub,  Mnemonic::Subu,     // 32
-        Mnemonic::And,  Mnemonic::Or,       Mnemonic::Xor,  Mnemonic::Nor,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Slt, Mnemonic::Sltu,  // 40
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
+        Mnemonic::Sll,      Mnemonic::Reserved, Mnemonic::Srl,      Mnemonic::Sra,  // 0
+        Mnemonic::Sllv,     Mnemonic::Reserved, Mnemonic::Srlv,     Mnemonic::Srav, // 4
+        Mnemonic::Jr,       Mnemonic::Jalr,     Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Syscall,
+        Mnemonic::Break,    Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Mfhi,     Mnemonic::Mthi,
+        Mnemonic::Mflo,     Mnemonic::Mtlo, // 16
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Mult,
+        Mnemonic::Multu,    Mnemonic::Div,      Mnemonic::Divu, // 24
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Add,
+        Mnemonic::Addu,     Mnemonic::Sub,      Mnemonic::Subu, // 32
+        Mnemonic::And,      Mnemonic::Or,       Mnemonic::Xor,      Mnemonic::Nor,      Mnemonic::Reserved,
+        Mnemonic::Reserved, Mnemonic::Slt,      Mnemonic::Sltu, // 40
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
     };
     return table[funct & 63];
 }
@@ -97,21 +156,21 @@ inline Mnemonic decodeCop2(uint32_t word)
 inline Mnemonic decode(uint32_t word)
 {
     static constexpr Mnemonic table[64] = {
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::J,    Mnemonic::Jal,     // 0
-        Mnemonic::Beq,   Mnemonic::Bne,   Mnemonic::Blez,  Mnemonic::Bgtz,
-        Mnemonic::Addi,  Mnemonic::Addiu, Mnemonic::Slti,  Mnemonic::Sltiu,        // 8
-        Mnemonic::Andi,  Mnemonic::Ori,   Mnemonic::Xori,  Mnemonic::Lui,
-        Mnemonic::Reserved, Mnemonic::Cop1, Mnemonic::Reserved, Mnemonic::Cop3,    // 16
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::J,        Mnemonic::Jal, // 0
+        Mnemonic::Beq,      Mnemonic::Bne,      Mnemonic::Blez,     Mnemonic::Bgtz,
+        Mnemonic::Addi,     Mnemonic::Addiu,    Mnemonic::Slti,     Mnemonic::Sltiu, // 8
+        Mnemonic::Andi,     Mnemonic::Ori,      Mnemonic::Xori,     Mnemonic::Lui,
+        Mnemonic::Reserved, Mnemonic::Cop1,     Mnemonic::Reserved, Mnemonic::Cop3, // 16
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Lb,    Mnemonic::Lh,    Mnemonic::Lwl,   Mnemonic::Lw,           // 32
-        Mnemonic::Lbu,   Mnemonic::Lhu,   Mnemonic::Lwr,   Mnemonic::Reserved,
-        Mnemonic::Sb,    Mnemonic::Sh,    Mnemonic::Swl,   Mnemonic::Sw,           // 40
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Swr, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Lwc2, Mnemonic::Reserved, // 48
+        Mnemonic::Lb,       Mnemonic::Lh,       Mnemonic::Lwl,      Mnemonic::Lw, // 32
+        Mnemonic::Lbu,      Mnemonic::Lhu,      Mnemonic::Lwr,      Mnemonic::Reserved,
+        Mnemonic::Sb,       Mnemonic::Sh,       Mnemonic::Swl,      Mnemonic::Sw, // 40
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Swr,      Mnemonic::Reserved,
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Lwc2,     Mnemonic::Reserved, // 48
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
-        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Swc2, Mnemonic::Reserved, // 56
+        Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Swc2,     Mnemonic::Reserved, // 56
         Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved, Mnemonic::Reserved,
     };
     switch (word >> 26) {

@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "base/bytes.h"
-#include "cpu/gte_flag_tally.h"
 #include "cpu/gte_capture_hooks.h"
 #include "cpu/gte_flag_tally.h"
 
@@ -52,35 +51,45 @@ uint32_t colourFiveBits(int16_t value)
 bool isCapturedLighting(uint32_t op)
 {
     switch (op) {
-    case 0x13: case 0x16: case 0x1B: case 0x1E: case 0x20: case 0x3F: case 0x1C:
-        return true;
-    default:
-        return false;
+    case 0x13:
+    case 0x16:
+    case 0x1B:
+    case 0x1E:
+    case 0x20:
+    case 0x3F:
+    case 0x1C: return true;
+    default: return false;
     }
 }
 
 bool isLightingCommand(uint32_t op)
 {
     switch (op) {
-    case 0x13: case 0x16: case 0x1B: case 0x1E: case 0x20: case 0x3F: // NCDS NCDT NCCS NCS NCT NCCT
-    case 0x1C: case 0x14: case 0x29:                                  // CC CDP DCPL
+    case 0x13:
+    case 0x16:
+    case 0x1B:
+    case 0x1E:
+    case 0x20:
+    case 0x3F: // NCDS NCDT NCCS NCS NCT NCCT
+    case 0x1C:
+    case 0x14:
+    case 0x29: // CC CDP DCPL
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 } // namespace
 
 const Gte::Command Gte::commands[64] = {
-    nullptr,    &Gte::rtps, nullptr,    nullptr,    nullptr,    nullptr,    &Gte::nclip, nullptr,    // 00
-    nullptr,    nullptr,    nullptr,    nullptr,    &Gte::op,   nullptr,    nullptr,     nullptr,    // 08
-    &Gte::dpcs, &Gte::intpl, &Gte::mvmva, &Gte::ncds, &Gte::cdp, nullptr,   &Gte::ncdt,  nullptr,    // 10
-    nullptr,    nullptr,    nullptr,    &Gte::nccs, &Gte::cc,   nullptr,    &Gte::ncs,   nullptr,    // 18
-    &Gte::nct,  nullptr,    nullptr,    nullptr,    nullptr,    nullptr,    nullptr,     nullptr,    // 20
-    &Gte::sqr,  &Gte::dcpl, &Gte::dpct, nullptr,    nullptr,    &Gte::avsz3, &Gte::avsz4, nullptr,   // 28
-    &Gte::rtpt, nullptr,    nullptr,    nullptr,    nullptr,    nullptr,    nullptr,     nullptr,    // 30
-    nullptr,    nullptr,    nullptr,    nullptr,    nullptr,    &Gte::gpf,  &Gte::gpl,   &Gte::ncct, // 38
+    nullptr,    &Gte::rtps,  nullptr,     nullptr,    nullptr,   nullptr,     &Gte::nclip, nullptr,    // 00
+    nullptr,    nullptr,     nullptr,     nullptr,    &Gte::op,  nullptr,     nullptr,     nullptr,    // 08
+    &Gte::dpcs, &Gte::intpl, &Gte::mvmva, &Gte::ncds, &Gte::cdp, nullptr,     &Gte::ncdt,  nullptr,    // 10
+    nullptr,    nullptr,     nullptr,     &Gte::nccs, &Gte::cc,  nullptr,     &Gte::ncs,   nullptr,    // 18
+    &Gte::nct,  nullptr,     nullptr,     nullptr,    nullptr,   nullptr,     nullptr,     nullptr,    // 20
+    &Gte::sqr,  &Gte::dcpl,  &Gte::dpct,  nullptr,    nullptr,   &Gte::avsz3, &Gte::avsz4, nullptr,    // 28
+    &Gte::rtpt, nullptr,     nullptr,     nullptr,    nullptr,   nullptr,     nullptr,     nullptr,    // 30
+    nullptr,    nullptr,     nullptr,     nullptr,    nullptr,   &Gte::gpf,   &Gte::gpl,   &Gte::ncct, // 38
 };
 
 void Gte::reset()
@@ -149,18 +158,36 @@ void Gte::noteLightSetup()
 uint32_t Gte::readData(uint32_t n) const
 {
     switch (n) {
-    case 0: case 2: case 4: return pair(v[n / 2][0], v[n / 2][1]);
-    case 1: case 3: case 5: return uint32_t(int32_t(v[n / 2][2]));
+    case 0:
+    case 2:
+    case 4: return pair(v[n / 2][0], v[n / 2][1]);
+    case 1:
+    case 3:
+    case 5: return uint32_t(int32_t(v[n / 2][2]));
     case 6: return le32(rgbc);
     case 7: return otz;
-    case 8: case 9: case 10: case 11: return uint32_t(int32_t(ir[n - 8]));
-    case 12: case 13: case 14: return pair(sxy[n - 12][0], sxy[n - 12][1]);
+    case 8:
+    case 9:
+    case 10:
+    case 11: return uint32_t(int32_t(ir[n - 8]));
+    case 12:
+    case 13:
+    case 14: return pair(sxy[n - 12][0], sxy[n - 12][1]);
     case 15: return pair(sxy[2][0], sxy[2][1]);
-    case 16: case 17: case 18: case 19: return sz[n - 16];
-    case 20: case 21: case 22: return le32(rgb[n - 20]);
+    case 16:
+    case 17:
+    case 18:
+    case 19: return sz[n - 16];
+    case 20:
+    case 21:
+    case 22: return le32(rgb[n - 20]);
     case 23: return res1;
-    case 24: case 25: case 26: case 27: return uint32_t(mac[n - 24]);
-    case 28: case 29: return colourFiveBits(ir[1]) | colourFiveBits(ir[2]) << 5 | colourFiveBits(ir[3]) << 10;
+    case 24:
+    case 25:
+    case 26:
+    case 27: return uint32_t(mac[n - 24]);
+    case 28:
+    case 29: return colourFiveBits(ir[1]) | colourFiveBits(ir[2]) << 5 | colourFiveBits(ir[3]) << 10;
     case 30: return lzcs;
     case 31: return lzcr;
     default: return 0;
@@ -170,15 +197,24 @@ uint32_t Gte::readData(uint32_t n) const
 void Gte::writeData(uint32_t n, uint32_t value)
 {
     switch (n) {
-    case 0: case 2: case 4:
+    case 0:
+    case 2:
+    case 4:
         v[n / 2][0] = int16_t(value);
         v[n / 2][1] = int16_t(value >> 16);
         return;
-    case 1: case 3: case 5: v[n / 2][2] = int16_t(value); return;
+    case 1:
+    case 3:
+    case 5: v[n / 2][2] = int16_t(value); return;
     case 6: putLe32(rgbc, value); return;
     case 7: otz = uint16_t(value); return;
-    case 8: case 9: case 10: case 11: ir[n - 8] = int16_t(value); return;
-    case 12: case 13: case 14:
+    case 8:
+    case 9:
+    case 10:
+    case 11: ir[n - 8] = int16_t(value); return;
+    case 12:
+    case 13:
+    case 14:
         sxy[n - 12][0] = int16_t(value);
         sxy[n - 12][1] = int16_t(value >> 16);
         return;
@@ -190,10 +226,18 @@ void Gte::writeData(uint32_t n, uint32_t value)
         sxy[2][0] = int16_t(value);
         sxy[2][1] = int16_t(value >> 16);
         return;
-    case 16: case 17: case 18: case 19: sz[n - 16] = uint16_t(value); return;
-    case 20: case 21: case 22: putLe32(rgb[n - 20], value); return;
+    case 16:
+    case 17:
+    case 18:
+    case 19: sz[n - 16] = uint16_t(value); return;
+    case 20:
+    case 21:
+    case 22: putLe32(rgb[n - 20], value); return;
     case 23: res1 = value; return;
-    case 24: case 25: case 26: case 27: mac[n - 24] = int32_t(value); return;
+    case 24:
+    case 25:
+    case 26:
+    case 27: mac[n - 24] = int32_t(value); return;
     case 28:
         ir[1] = int16_t((value & 0x1F) << 7);
         ir[2] = int16_t(((value >> 5) & 0x1F) << 7);
@@ -210,12 +254,30 @@ void Gte::writeData(uint32_t n, uint32_t value)
 uint32_t Gte::readControl(uint32_t n) const
 {
     switch (n) {
-    case 0: case 1: case 2: case 3: case 4: return readMatrix(rotation, n);
-    case 5: case 6: case 7: return uint32_t(translation[n - 5]);
-    case 8: case 9: case 10: case 11: case 12: return readMatrix(lightMatrix, n - 8);
-    case 13: case 14: case 15: return uint32_t(background[n - 13]);
-    case 16: case 17: case 18: case 19: case 20: return readMatrix(colourMatrixRows, n - 16);
-    case 21: case 22: case 23: return uint32_t(farColour[n - 21]);
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: return readMatrix(rotation, n);
+    case 5:
+    case 6:
+    case 7: return uint32_t(translation[n - 5]);
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return readMatrix(lightMatrix, n - 8);
+    case 13:
+    case 14:
+    case 15: return uint32_t(background[n - 13]);
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20: return readMatrix(colourMatrixRows, n - 16);
+    case 21:
+    case 22:
+    case 23: return uint32_t(farColour[n - 21]);
     case 24: return uint32_t(ofx);
     case 25: return uint32_t(ofy);
     case 26: return uint32_t(int32_t(int16_t(h)));
@@ -236,12 +298,30 @@ void Gte::writeControl(uint32_t n, uint32_t value)
     if (capture && (n <= 7 || (n >= 24 && n <= 26)))
         capture->transformChanged(n, controlWriteSite.pc, controlWriteSite.ra);
     switch (n) {
-    case 0: case 1: case 2: case 3: case 4: writeMatrix(rotation, n, value); return;
-    case 5: case 6: case 7: translation[n - 5] = int32_t(value); return;
-    case 8: case 9: case 10: case 11: case 12: writeMatrix(lightMatrix, n - 8, value); return;
-    case 13: case 14: case 15: background[n - 13] = int32_t(value); return;
-    case 16: case 17: case 18: case 19: case 20: writeMatrix(colourMatrixRows, n - 16, value); return;
-    case 21: case 22: case 23: farColour[n - 21] = int32_t(value); return;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: writeMatrix(rotation, n, value); return;
+    case 5:
+    case 6:
+    case 7: translation[n - 5] = int32_t(value); return;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: writeMatrix(lightMatrix, n - 8, value); return;
+    case 13:
+    case 14:
+    case 15: background[n - 13] = int32_t(value); return;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20: writeMatrix(colourMatrixRows, n - 16, value); return;
+    case 21:
+    case 22:
+    case 23: farColour[n - 21] = int32_t(value); return;
     case 24: ofx = int32_t(value); return;
     case 25: ofy = int32_t(value); return;
     case 26: h = uint16_t(value); return;

@@ -11,10 +11,22 @@ constexpr int64_t macMax = (int64_t(1) << 43) - 1;
 constexpr int64_t macMin = -(int64_t(1) << 43);
 
 // FLAG bits of MAC1..3 overflow and of IR1..3 and colour saturation, by component 1..3.
-constexpr uint32_t macPositive(int n) { return 1u << (31 - n); }
-constexpr uint32_t macNegative(int n) { return 1u << (28 - n); }
-constexpr uint32_t irSaturated(int n) { return 1u << (25 - n); }
-constexpr uint32_t colourSaturated(int n) { return 1u << (22 - n); }
+constexpr uint32_t macPositive(int n)
+{
+    return 1u << (31 - n);
+}
+constexpr uint32_t macNegative(int n)
+{
+    return 1u << (28 - n);
+}
+constexpr uint32_t irSaturated(int n)
+{
+    return 1u << (25 - n);
+}
+constexpr uint32_t colourSaturated(int n)
+{
+    return 1u << (22 - n);
+}
 
 int32_t clampTo(int64_t value, int32_t low, int32_t high, uint32_t bit, uint32_t& flag)
 {
@@ -296,8 +308,8 @@ void Gte::mvmva(uint32_t command)
     default: {
         // The missing fourth matrix: what the engine's wiring gives in its place.
         const int16_t r = int16_t(rgbc[0] << 4);
-        const int16_t fixed[9] = {int16_t(-r), r, ir[0], rotation[2], rotation[2], rotation[2],
-                                  rotation[4], rotation[4], rotation[4]};
+        const int16_t fixed[9] = {int16_t(-r), r,           ir[0],       rotation[2], rotation[2],
+                                  rotation[2], rotation[4], rotation[4], rotation[4]};
         for (int i = 0; i < 9; ++i)
             odd[i] = fixed[i];
         matrix = odd;

@@ -254,8 +254,7 @@ void CPU::execute(uint32_t word)
         gte.commandSite = {currentPc, regs[reg::ra]};
         gte.execute(word);
         return;
-    default:
-        break;
+    default: break;
     }
 
     const uint32_t address = s + f.simm();
@@ -338,9 +337,7 @@ void CPU::execute(uint32_t word)
             noteStore(*this, address, gteTagOf(*this, f.rt()));
         }
         return;
-    default:
-        raiseException(reservedInstruction, false);
-        return;
+    default: raiseException(reservedInstruction, false); return;
     }
 }
 

@@ -98,10 +98,8 @@ void CPU::applyOperandSites(uint32_t word)
         else
             replaceValue(thisLoad, k);
         return;
-    case OperandSite::imm:
-        break;
-    default:
-        return;
+    case OperandSite::imm: break;
+    default: return;
     }
     if (aluResult.reg != f.rt())
         return;

@@ -40,8 +40,8 @@ uint32_t temporaryWriter(const std::string& name, const std::string& stem)
 
 } // namespace
 
-bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view bytes,
-                        std::filesystem::path& temporary, std::string& reason)
+bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view bytes, std::filesystem::path& temporary,
+                        std::string& reason)
 {
     // Beside the final file, so the rename never crosses file systems; the process id and a
     // counter keep writers of one file from sharing a temporary.
@@ -86,8 +86,7 @@ uint32_t Os::removeStaleTemporaries(const std::filesystem::path& folder, const s
     return removed;
 }
 
-bool Os::copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
-                             std::string& reason)
+bool Os::copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
 {
     std::string bytes;
     if (!readFile(from, bytes, reason))

@@ -236,7 +236,7 @@ bool installCrashHandler(CrashReporter reporter, std::string& reason)
         return false;
     }
     installedReporter = reporter;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onCrash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -17,9 +17,9 @@ struct CrashInfo {
 
     int signal = 0;
     const char* signalName = "";
-    std::uintptr_t codeAddress = 0;   // the instruction that faulted
-    int access = noAccess;            // set for a bad memory access
-    std::uintptr_t dataAddress = 0;   // the address accessed, with access set
+    std::uintptr_t codeAddress = 0; // the instruction that faulted
+    int access = noAccess;          // set for a bad memory access
+    std::uintptr_t dataAddress = 0; // the address accessed, with access set
     unsigned long thread = 0;
     const std::uintptr_t* frames = nullptr; // code addresses, the faulting one first
     int frameCount = 0;

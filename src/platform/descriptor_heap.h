@@ -22,8 +22,7 @@ class FakeDescriptorHeap : public DescriptorHeap {
 public:
     FakeDescriptorHeap(uint32_t size, uint64_t cpuStart, uint64_t gpuStart, uint32_t increment)
         : size_(size), cpuStart_(cpuStart), gpuStart_(gpuStart), increment_(increment)
-    {
-    }
+    {}
     uint64_t cpuStart() const override { return cpuStart_; }
     uint64_t gpuStart() const override { return gpuStart_; }
     uint32_t increment() const override { return increment_; }

@@ -46,8 +46,8 @@ int waitAny(std::span<Event* const> events, std::int64_t timeoutNs)
     Clock& clock = currentClock();
     std::unique_lock lock(eventMutex());
     const std::int64_t start = clock.nowNs();
-    const std::int64_t deadline =
-        timeoutNs >= waitForever - start ? waitForever : start + std::max<std::int64_t>(timeoutNs, 0);
+    const std::int64_t deadline = timeoutNs >= waitForever - start ? waitForever
+                                                                   : start + std::max<std::int64_t>(timeoutNs, 0);
     for (;;) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (events[i]->set_) {

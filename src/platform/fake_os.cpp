@@ -80,8 +80,7 @@ bool FakeOs::cacheFolder(std::filesystem::path& out, std::string&)
     return true;
 }
 
-bool FakeOs::moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
-                             std::string& reason)
+bool FakeOs::moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
 {
     if (takeFailure(Step::move)) {
         reason = "the file \"" + from.string() + "\" could not be moved (a failure the test asked for)";

@@ -32,15 +32,17 @@ public:
     [[nodiscard]] bool userFolderRoot(std::filesystem::path& out, std::string& reason) override;
     [[nodiscard]] bool cacheFolder(std::filesystem::path& out, std::string& reason) override;
     [[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
-                         std::string& reason) override;
+                                       std::string& reason) override;
     [[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
-                    std::string& reason) override;
+                                  std::string& reason) override;
     [[nodiscard]] bool threadStackLimits(StackLimits& out, std::string& reason) override;
     bool setThreadName(const std::string& name) override;
-    [[nodiscard]] bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out, std::string& reason) override;
+    [[nodiscard]] bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out,
+                                   std::string& reason) override;
 
 protected:
-    [[nodiscard]] bool writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) override;
+    [[nodiscard]] bool writeNewFile(const std::filesystem::path& file, std::string_view bytes,
+                                    std::string& reason) override;
 
 private:
     bool takeFailure(Step step);

@@ -36,7 +36,8 @@ bool absoluteFromEnvironment(const char* name, std::filesystem::path& out)
     return true;
 }
 
-[[nodiscard]] bool underHome(const char* variable, const char* fallback, std::filesystem::path& out, std::string& reason)
+[[nodiscard]] bool underHome(const char* variable, const char* fallback, std::filesystem::path& out,
+                             std::string& reason)
 {
     if (absoluteFromEnvironment(variable, out))
         return true;
@@ -97,8 +98,7 @@ bool LinuxOs::cacheFolder(std::filesystem::path& out, std::string& reason)
     return underHome("XDG_CACHE_HOME", ".cache", out, reason);
 }
 
-bool LinuxOs::moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
-                              std::string& reason)
+bool LinuxOs::moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
 {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
@@ -106,8 +106,7 @@ bool LinuxOs::moveFileReplace(const std::filesystem::path& from, const std::file
     return false;
 }
 
-bool LinuxOs::renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
-                              std::string& reason)
+bool LinuxOs::renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;

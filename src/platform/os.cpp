@@ -1,5 +1,5 @@
-#include "platform/os_backend.h"
 #include "platform/linux_os.h"
+#include "platform/os_backend.h"
 
 #include <atomic>
 

@@ -39,13 +39,15 @@ public:
 // the old whole file or the new whole file, and a failed write leaves no partial file.
 [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 // Fails, leaving both files as they were, when the destination already exists.
-[[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+[[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
+                                       std::string& reason);
 // Renames, replacing the destination; both must be on one file system.
 // Removes the temporaries that writers no longer running left in the folder (only those of
 // the file named stem, when it is not empty) and gives their number: a write cut short by
 // a kill leaves one.
 uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem = {});
-[[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason);
+[[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                                   std::string& reason);
 // The folder's entries sorted by name, without "." and "..".
 [[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason);
 

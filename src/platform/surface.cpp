@@ -42,7 +42,8 @@ std::vector<Taps> tentTaps(int32_t sourceSize, int32_t targetSize)
             t.first = std::clamp(int32_t(std::lround(centre)), 0, sourceSize - 1);
             continue;
         }
-        for (float& w : t.weights) w = float(w / total);
+        for (float& w : t.weights)
+            w = float(w / total);
     }
     return taps;
 }
@@ -78,24 +79,28 @@ void Surface::fillRect(const Rect& rect, uint32_t colour)
     const int32_t left = std::max(0, rect.left);
     const int32_t right = std::min(width_, rect.right);
     for (int32_t y = std::max(0, rect.top); y < std::min(height_, rect.bottom); ++y)
-        if (left < right) std::fill(row(y) + left, row(y) + right, colour);
+        if (left < right)
+            std::fill(row(y) + left, row(y) + right, colour);
 }
 
 void Surface::copy(const Surface& source, int32_t x, int32_t y)
 {
     const int32_t left = std::max(0, x);
     const int32_t right = std::min(width_, x + source.width());
-    if (left >= right) return;
+    if (left >= right)
+        return;
     for (int32_t sy = 0; sy < source.height(); ++sy) {
         const int32_t ty = y + sy;
-        if (ty < 0 || ty >= height_) continue;
+        if (ty < 0 || ty >= height_)
+            continue;
         std::memcpy(row(ty) + left, source.row(sy) + (left - x), size_t(right - left) * 4);
     }
 }
 
 void Surface::stretch(const Surface& source)
 {
-    if (empty() || source.empty()) return;
+    if (empty() || source.empty())
+        return;
     const std::vector<Taps> across = tentTaps(source.width(), width_);
     const std::vector<Taps> down = tentTaps(source.height(), height_);
 
@@ -109,7 +114,8 @@ void Surface::stretch(const Surface& source)
             float c[4] = {0, 0, 0, 0};
             for (size_t i = 0; i < t.weights.size(); ++i) {
                 const uint32_t p = in[size_t(t.first) + i];
-                for (int k = 0; k < 4; ++k) c[k] += t.weights[i] * float((p >> (8 * k)) & 0xFF);
+                for (int k = 0; k < 4; ++k)
+                    c[k] += t.weights[i] * float((p >> (8 * k)) & 0xFF);
             }
             std::memcpy(out + size_t(x) * 4, c, sizeof c);
         }
@@ -121,7 +127,8 @@ void Surface::stretch(const Surface& source)
             float c[4] = {0, 0, 0, 0};
             for (size_t i = 0; i < t.weights.size(); ++i) {
                 const float* m = middle.data() + ((size_t(t.first) + i) * size_t(width_) + size_t(x)) * 4;
-                for (int k = 0; k < 4; ++k) c[k] += t.weights[i] * m[k];
+                for (int k = 0; k < 4; ++k)
+                    c[k] += t.weights[i] * m[k];
             }
             uint32_t p = 0;
             for (int k = 0; k < 4; ++k)
@@ -131,18 +138,20 @@ void Surface::stretch(const Surface& source)
     }
 }
 
-void Surface::blend(const uint8_t* coverage, int32_t maskWidth, int32_t maskHeight, int32_t pitch,
-                    int32_t x, int32_t y, uint32_t colour)
+void Surface::blend(const uint8_t* coverage, int32_t maskWidth, int32_t maskHeight, int32_t pitch, int32_t x, int32_t y,
+                    uint32_t colour)
 {
     for (int32_t my = 0; my < maskHeight; ++my) {
         const int32_t ty = y + my;
-        if (ty < 0 || ty >= height_) continue;
+        if (ty < 0 || ty >= height_)
+            continue;
         const uint8_t* cover = coverage + size_t(my) * size_t(pitch);
         uint32_t* out = row(ty);
         for (int32_t mx = 0; mx < maskWidth; ++mx) {
             const int32_t tx = x + mx;
             const uint32_t a = cover[mx];
-            if (tx < 0 || tx >= width_ || a == 0) continue;
+            if (tx < 0 || tx >= width_ || a == 0)
+                continue;
             uint32_t p = 0;
             for (int k = 0; k < 4; ++k) {
                 const uint32_t under = (out[tx] >> (8 * k)) & 0xFF;

@@ -35,8 +35,8 @@ public:
     void stretch(const Surface& source);
     // Lays a colour over the pixels with a coverage mask (0 none, 255 whole) whose top
     // left is at (x, y); clipped.
-    void blend(const uint8_t* coverage, int32_t maskWidth, int32_t maskHeight, int32_t pitch,
-               int32_t x, int32_t y, uint32_t colour);
+    void blend(const uint8_t* coverage, int32_t maskWidth, int32_t maskHeight, int32_t pitch, int32_t x, int32_t y,
+               uint32_t colour);
 
 private:
     int32_t width_ = 0;

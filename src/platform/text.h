@@ -25,8 +25,7 @@ public:
     virtual int32_t measure(const std::string& text, int32_t width, const Font& font) = 0;
     // Draws it from the box's top in that colour over what is there; the box's bottom
     // does not clip.
-    virtual void draw(Surface& target, const Rect& box, const std::string& text, const Font& font,
-                      uint32_t colour) = 0;
+    virtual void draw(Surface& target, const Rect& box, const std::string& text, const Font& font, uint32_t colour) = 0;
 };
 
 // Breaks text into lines at spaces and at line ends so that each line is at most

@@ -10,7 +10,8 @@ int32_t FakeTextDrawer::lineWidth(const std::string& line, const Font& font)
 {
     int32_t characters = 0;
     for (unsigned char c : line)
-        if ((c & 0xC0) != 0x80) ++characters;
+        if ((c & 0xC0) != 0x80)
+            ++characters;
     return characters * std::max(1, font.height / 2);
 }
 
@@ -20,8 +21,7 @@ int32_t FakeTextDrawer::measure(const std::string& text, int32_t width, const Fo
     return int32_t(lines.size()) * font.height;
 }
 
-void FakeTextDrawer::draw(Surface& target, const Rect& box, const std::string& text, const Font& font,
-                          uint32_t colour)
+void FakeTextDrawer::draw(Surface& target, const Rect& box, const std::string& text, const Font& font, uint32_t colour)
 {
     drawn.push_back({box, text, font, colour});
     const auto lines = breakLines(text, box.width(), [&](const std::string& l) { return lineWidth(l, font); });

@@ -19,8 +19,7 @@ public:
     static int32_t lineWidth(const std::string& line, const Font& font);
 
     int32_t measure(const std::string& text, int32_t width, const Font& font) override;
-    void draw(Surface& target, const Rect& box, const std::string& text, const Font& font,
-              uint32_t colour) override;
+    void draw(Surface& target, const Rect& box, const std::string& text, const Font& font, uint32_t colour) override;
 
     std::vector<Drawn> drawn;
 };

@@ -25,8 +25,10 @@ int32_t widthOf(TTF_Font* font, const std::string& line)
 
 TtfTextDrawer::~TtfTextDrawer()
 {
-    for (auto& [key, font] : faces_) TTF_CloseFont(font);
-    if (started_) TTF_Quit();
+    for (auto& [key, font] : faces_)
+        TTF_CloseFont(font);
+    if (started_)
+        TTF_Quit();
 }
 
 bool TtfTextDrawer::start(std::string& reason)
@@ -51,30 +53,34 @@ bool TtfTextDrawer::start(std::string& reason)
 
 TTF_Font* TtfTextDrawer::face(const Font& font)
 {
-    if (!started_) return nullptr;
+    if (!started_)
+        return nullptr;
     const bool bold = font.weight >= 600;
     const int32_t height = std::max(1, font.height);
     auto found = faces_.find({height, bold});
-    if (found != faces_.end()) return found->second;
+    if (found != faces_.end())
+        return found->second;
     // At SDL_ttf's 72 points an inch a point is a pixel, so the size is the em height.
     TTF_Font* opened = TTF_OpenFont(bold ? kBoldFace : kRegularFace, height);
-    if (opened) faces_[{height, bold}] = opened;
+    if (opened)
+        faces_[{height, bold}] = opened;
     return opened;
 }
 
 int32_t TtfTextDrawer::measure(const std::string& text, int32_t width, const Font& font)
 {
     TTF_Font* f = face(font);
-    if (!f) return 0;
+    if (!f)
+        return 0;
     const auto lines = breakLines(text, width, [&](const std::string& l) { return widthOf(f, l); });
     return int32_t(lines.size()) * TTF_FontHeight(f);
 }
 
-void TtfTextDrawer::draw(Surface& target, const Rect& box, const std::string& text, const Font& font,
-                         uint32_t colour)
+void TtfTextDrawer::draw(Surface& target, const Rect& box, const std::string& text, const Font& font, uint32_t colour)
 {
     TTF_Font* f = face(font);
-    if (!f) return;
+    if (!f)
+        return;
     const auto lines = breakLines(text, box.width(), [&](const std::string& l) { return widthOf(f, l); });
     int32_t top = box.top;
     std::vector<uint8_t> coverage;
@@ -85,8 +91,10 @@ void TtfTextDrawer::draw(Surface& target, const Rect& box, const std::string& te
             if (plain) {
                 coverage.resize(size_t(plain->w) * size_t(plain->h));
                 for (int y = 0; y < plain->h; ++y) {
-                    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(plain->pixels) + y * plain->pitch);
-                    for (int x = 0; x < plain->w; ++x) coverage[size_t(y) * size_t(plain->w) + size_t(x)] = uint8_t(row[x] >> 24);
+                    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(plain->pixels) +
+                                                                        y * plain->pitch);
+                    for (int x = 0; x < plain->w; ++x)
+                        coverage[size_t(y) * size_t(plain->w) + size_t(x)] = uint8_t(row[x] >> 24);
                 }
                 const int32_t left = box.left + (box.width() - plain->w) / 2;
                 target.blend(coverage.data(), plain->w, plain->h, plain->w, left, top, colour);

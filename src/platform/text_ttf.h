@@ -21,8 +21,7 @@ public:
     [[nodiscard]] bool start(std::string& reason);
 
     int32_t measure(const std::string& text, int32_t width, const Font& font) override;
-    void draw(Surface& target, const Rect& box, const std::string& text, const Font& font,
-              uint32_t colour) override;
+    void draw(Surface& target, const Rect& box, const std::string& text, const Font& font, uint32_t colour) override;
 
 private:
     TTF_Font* face(const Font& font);

@@ -30,8 +30,8 @@ enum class Key : uint32_t {
     F9,
     F11,
     M,
-    Tilde,   // the key left of 1
-    Plus,    // the =/+ key
+    Tilde, // the key left of 1
+    Plus,  // the =/+ key
 };
 
 // The window's frame: a captioned, sizeable window, or a bare one that can cover a monitor.
@@ -62,35 +62,35 @@ enum class ModeChange : int32_t {
 using MonitorId = uint32_t;
 
 struct MonitorInfo {
-    Rect rect;            // the monitor's full rectangle on the desktop
-    std::string device;   // the name the monitor's modes are asked by
+    Rect rect;          // the monitor's full rectangle on the desktop
+    std::string device; // the name the monitor's modes are asked by
 };
 
 // One event of the window, in the order it happened.
 struct WindowMessage {
     enum class Kind : uint8_t {
-        Quit,           // the program is asked to end (outside the window)
-        Close,          // the close box or the system's close key
-        Paint,          // the window's content was lost and must be shown again
-        KeyDown,        // key, repeat
-        MouseButton,    // a mouse button went down over the window
-        RawMouse,       // dx, dy, relative; wheel
-        Size,           // the client area changed size
-        SizeMoveEnded,  // the user finished dragging or sizing the window
-        DpiChanged,     // dpi, suggested: the window reached a monitor of another density
-        DisplayPower,   // displayOn
+        Quit,          // the program is asked to end (outside the window)
+        Close,         // the close box or the system's close key
+        Paint,         // the window's content was lost and must be shown again
+        KeyDown,       // key, repeat
+        MouseButton,   // a mouse button went down over the window
+        RawMouse,      // dx, dy, relative; wheel
+        Size,          // the client area changed size
+        SizeMoveEnded, // the user finished dragging or sizing the window
+        DpiChanged,    // dpi, suggested: the window reached a monitor of another density
+        DisplayPower,  // displayOn
         SessionLock,
         SessionUnlock,
     };
     Kind kind = Kind::Paint;
     Key key = Key::None;
-    bool repeat = false;       // a key-down made by the keyboard's auto-repeat
+    bool repeat = false; // a key-down made by the keyboard's auto-repeat
     int32_t dx = 0;
     int32_t dy = 0;
-    bool relative = true;      // a raw move is relative (not a tablet's absolute position)
-    int32_t wheel = 0;         // signed, 120 a notch
+    bool relative = true; // a raw move is relative (not a tablet's absolute position)
+    int32_t wheel = 0;    // signed, 120 a notch
     uint32_t dpi = 0;
-    Rect suggested;            // the window rectangle the system proposes for the new density
+    Rect suggested; // the window rectangle the system proposes for the new density
     bool displayOn = true;
 };
 
@@ -101,8 +101,7 @@ public:
 
     // Makes the window, framed, at the system's default position with that outer size;
     // not shown yet.
-    [[nodiscard]] virtual bool open(const std::string& title, int32_t width, int32_t height,
-                      std::string& reason) = 0;
+    [[nodiscard]] virtual bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) = 0;
     // Takes the next waiting message; false when none waits.
     virtual bool nextMessage(WindowMessage& message) = 0;
     // Sleeps until a message arrives or the time is up.
@@ -128,8 +127,7 @@ public:
     // Pixels per inch of the window's monitor, 96 at 100%; 0 when unknown.
     virtual uint32_t dpi() const = 0;
     // The outer rectangle around a client area at the origin, for a style and density.
-    virtual Rect frameForClient(int32_t width, int32_t height, WindowStyle style,
-                                uint32_t dpi) const = 0;
+    virtual Rect frameForClient(int32_t width, int32_t height, WindowStyle style, uint32_t dpi) const = 0;
     // Whether this window has the keyboard's focus on the desktop.
     virtual bool inFront() const = 0;
 

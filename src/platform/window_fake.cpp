@@ -37,7 +37,8 @@ bool FakeWindow::open(const std::string& text, int32_t width, int32_t height, st
 
 bool FakeWindow::nextMessage(WindowMessage& message)
 {
-    if (messages.empty()) return false;
+    if (messages.empty())
+        return false;
     message = messages.front();
     messages.pop_front();
     return true;
@@ -50,21 +51,37 @@ void FakeWindow::waitForInput(int32_t milliseconds)
 
 bool FakeWindow::waitForCompositor()
 {
-    if (!hasCompositor) return false;
+    if (!hasCompositor)
+        return false;
     sleepNs(16 * 1000000);
     return true;
 }
 
-void FakeWindow::setTitle(const std::string& text) { title = text; }
-void FakeWindow::show() { shown = true; }
-bool FakeWindow::visible() const { return shown; }
-WindowStyle FakeWindow::style() const { return frame; }
+void FakeWindow::setTitle(const std::string& text)
+{
+    title = text;
+}
+void FakeWindow::show()
+{
+    shown = true;
+}
+bool FakeWindow::visible() const
+{
+    return shown;
+}
+WindowStyle FakeWindow::style() const
+{
+    return frame;
+}
 void FakeWindow::setStyle(WindowStyle style)
 {
     frame = style;
     moveTo(outer);
 }
-Rect FakeWindow::rect() const { return outer; }
+Rect FakeWindow::rect() const
+{
+    return outer;
+}
 
 void FakeWindow::setRect(const Rect& rect, bool raise)
 {
@@ -92,16 +109,23 @@ void FakeWindow::setMaximumSize(int32_t width, int32_t height)
     maxHeight = height;
 }
 
-uint32_t FakeWindow::dpi() const { return density; }
+uint32_t FakeWindow::dpi() const
+{
+    return density;
+}
 
 Rect FakeWindow::frameForClient(int32_t width, int32_t height, WindowStyle style, uint32_t dpi) const
 {
-    if (style == WindowStyle::Borderless) return {0, 0, width, height};
+    if (style == WindowStyle::Borderless)
+        return {0, 0, width, height};
     const int32_t side = scaled(8, dpi);
     return {-side, -scaled(31, dpi), width + side, height + side};
 }
 
-bool FakeWindow::inFront() const { return front; }
+bool FakeWindow::inFront() const
+{
+    return front;
+}
 
 MonitorId FakeWindow::monitor() const
 {
@@ -110,14 +134,16 @@ MonitorId FakeWindow::monitor() const
     const int32_t cy = outer.top + outer.height() / 2;
     for (size_t i = 0; i < monitors.size(); ++i) {
         const Rect& r = monitors[i].info.rect;
-        if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom) return MonitorId(i + 1);
+        if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
+            return MonitorId(i + 1);
     }
     return monitors.empty() ? 0 : 1;
 }
 
 bool FakeWindow::describeMonitor(MonitorId id, MonitorInfo& info) const
 {
-    if (id == 0 || id > monitors.size()) return false;
+    if (id == 0 || id > monitors.size())
+        return false;
     info = monitors[id - 1].info;
     return true;
 }
@@ -125,7 +151,8 @@ bool FakeWindow::describeMonitor(MonitorId id, MonitorInfo& info) const
 std::vector<ScreenMode> FakeWindow::monitorModes(const std::string& device) const
 {
     for (const FakeMonitor& m : monitors)
-        if (m.info.device == device) return m.modes;
+        if (m.info.device == device)
+            return m.modes;
     return {};
 }
 
@@ -143,19 +170,27 @@ ModeChange FakeWindow::changeMode(const std::string& device, const ScreenMode* m
 {
     modeCalls.push_back({device, mode ? std::optional<ScreenMode>(*mode) : std::nullopt});
     for (FakeMonitor& m : monitors) {
-        if (m.info.device != device) continue;
+        if (m.info.device != device)
+            continue;
         if (!mode) {
             m.current = m.desktop;
             return ModeChange::Done;
         }
-        if (m.answer == ModeChange::Done) m.current = *mode;
+        if (m.answer == ModeChange::Done)
+            m.current = *mode;
         return m.answer;
     }
     return ModeChange::BadParam;
 }
 
-void FakeWindow::confineCursor(bool confine) { cursorConfined = confine; }
-void FakeWindow::showCursor(bool show) { cursorShown = show; }
+void FakeWindow::confineCursor(bool confine)
+{
+    cursorConfined = confine;
+}
+void FakeWindow::showCursor(bool show)
+{
+    cursorShown = show;
+}
 
 bool FakeWindow::watchSessionAndPower()
 {

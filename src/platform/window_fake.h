@@ -10,10 +10,10 @@ namespace qv::plat {
 // A monitor of the fake desktop.
 struct FakeMonitor {
     MonitorInfo info;
-    std::vector<ScreenMode> modes;    // what it lists, duplicates and all
-    ScreenMode desktop;               // the mode it returns to when put back
+    std::vector<ScreenMode> modes; // what it lists, duplicates and all
+    ScreenMode desktop;            // the mode it returns to when put back
     ScreenMode current;
-    ModeChange answer = ModeChange::Done;   // what a request for a mode gets
+    ModeChange answer = ModeChange::Done; // what a request for a mode gets
 };
 
 // A window for tests: it hands out the messages queued into it in order, and keeps its
@@ -29,7 +29,7 @@ public:
     // A request to change a monitor's mode, as it came.
     struct ModeCall {
         std::string device;
-        std::optional<ScreenMode> mode;   // none: put the desktop mode back
+        std::optional<ScreenMode> mode; // none: put the desktop mode back
     };
 
     [[nodiscard]] bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
@@ -64,7 +64,7 @@ public:
 
     // The scripted side.
     std::deque<WindowMessage> messages;
-    std::vector<FakeMonitor> monitors;   // MonitorId n is monitors[n - 1]
+    std::vector<FakeMonitor> monitors; // MonitorId n is monitors[n - 1]
     bool failOpen = false;
     bool opened = false;
     bool shown = false;
@@ -76,15 +76,15 @@ public:
     bool hasCompositor = true;
     uint32_t density = 96;
     WindowStyle frame = WindowStyle::Framed;
-    Rect outer;                          // set through setRect so the client area follows
-    bool raised = false;                 // the last move raised the window
+    Rect outer;          // set through setRect so the client area follows
+    bool raised = false; // the last move raised the window
     int32_t maxWidth = 0;
     int32_t maxHeight = 0;
     std::string title;
     std::vector<ModeCall> modeCalls;
-    int32_t clientWidth = 0;             // as of the last move, size or style change
+    int32_t clientWidth = 0; // as of the last move, size or style change
     int32_t clientHeight = 0;
-    Surface shownPicture;                // the last picture presented
+    Surface shownPicture; // the last picture presented
     uint32_t presents = 0;
 };
 

@@ -36,8 +36,10 @@ std::string deviceName(int display)
 
 SdlWindow::~SdlWindow()
 {
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, std::string& reason)
@@ -56,9 +58,8 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         }
         videoStarted_ = true;
     }
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               std::max(1, width), std::max(1, height),
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
+                               std::max(1, height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
         reason = std::string("SDL made no window (") + SDL_GetError() + ")";
         return false;
@@ -73,11 +74,10 @@ bool SdlWindow::nextMessage(WindowMessage& message)
     while (SDL_PollEvent(&e)) {
         message = WindowMessage{};
         switch (e.type) {
-        case SDL_QUIT:
-            message.kind = WindowMessage::Kind::Quit;
-            return true;
+        case SDL_QUIT: message.kind = WindowMessage::Kind::Quit; return true;
         case SDL_WINDOWEVENT:
-            if (e.window.windowID != id) break;
+            if (e.window.windowID != id)
+                break;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 message.kind = WindowMessage::Kind::Close;
                 return true;
@@ -92,30 +92,33 @@ bool SdlWindow::nextMessage(WindowMessage& message)
             }
             break;
         case SDL_KEYDOWN:
-            if (e.key.windowID != id) break;
+            if (e.key.windowID != id)
+                break;
             message.kind = WindowMessage::Kind::KeyDown;
             message.key = keyOf(e.key.keysym);
             message.repeat = e.key.repeat != 0;
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.windowID != id) break;
+            if (e.button.windowID != id)
+                break;
             message.kind = WindowMessage::Kind::MouseButton;
             return true;
         case SDL_MOUSEMOTION:
-            if (e.motion.windowID != id) break;
+            if (e.motion.windowID != id)
+                break;
             message.kind = WindowMessage::Kind::RawMouse;
             message.dx = e.motion.xrel;
             message.dy = e.motion.yrel;
             return true;
         case SDL_MOUSEWHEEL: {
-            if (e.wheel.windowID != id) break;
+            if (e.wheel.windowID != id)
+                break;
             message.kind = WindowMessage::Kind::RawMouse;
             const int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             message.wheel = notches * 120;
             return true;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return false;
@@ -129,7 +132,8 @@ void SdlWindow::waitForInput(int32_t milliseconds)
 bool SdlWindow::waitForCompositor()
 {
     // SDL2 cannot wait for the compositor; a frame of the display's rate stands in.
-    if (!window_) return false;
+    if (!window_)
+        return false;
     SDL_DisplayMode mode;
     const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     SDL_Delay(uint32_t(std::max(1, 1000 / hz)));
@@ -138,12 +142,14 @@ bool SdlWindow::waitForCompositor()
 
 void SdlWindow::setTitle(const std::string& text)
 {
-    if (window_) SDL_SetWindowTitle(window_, text.c_str());
+    if (window_)
+        SDL_SetWindowTitle(window_, text.c_str());
 }
 
 void SdlWindow::show()
 {
-    if (window_) SDL_ShowWindow(window_);
+    if (window_)
+        SDL_ShowWindow(window_);
 }
 
 bool SdlWindow::visible() const
@@ -163,7 +169,8 @@ WindowStyle SdlWindow::style() const
 
 void SdlWindow::setStyle(WindowStyle style)
 {
-    if (!window_) return;
+    if (!window_)
+        return;
     style_ = style;
     const SDL_bool framed = style == WindowStyle::Framed ? SDL_TRUE : SDL_FALSE;
     SDL_SetWindowBordered(window_, framed);
@@ -172,7 +179,8 @@ void SdlWindow::setStyle(WindowStyle style)
 
 Rect SdlWindow::rect() const
 {
-    if (!window_) return {};
+    if (!window_)
+        return {};
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &w, &h);
@@ -182,22 +190,26 @@ Rect SdlWindow::rect() const
 
 void SdlWindow::setRect(const Rect& rect, bool raise)
 {
-    if (!window_) return;
+    if (!window_)
+        return;
     const Rect f = frameForClient(0, 0, style(), 96);
     SDL_SetWindowPosition(window_, rect.left - f.left, rect.top - f.top);
     SDL_SetWindowSize(window_, std::max(1, rect.width() - f.width()), std::max(1, rect.height() - f.height()));
-    if (raise) SDL_RaiseWindow(window_);
+    if (raise)
+        SDL_RaiseWindow(window_);
 }
 
 void SdlWindow::clientSize(int32_t& width, int32_t& height) const
 {
     width = height = 0;
-    if (window_) SDL_GetWindowSize(window_, &width, &height);
+    if (window_)
+        SDL_GetWindowSize(window_, &width, &height);
 }
 
 void SdlWindow::setMaximumSize(int32_t width, int32_t height)
 {
-    if (!window_) return;
+    if (!window_)
+        return;
     const Rect f = frameForClient(0, 0, style(), 96);
     SDL_SetWindowMaximumSize(window_, std::max(1, width - f.width()), std::max(1, height - f.height()));
 }
@@ -223,16 +235,19 @@ bool SdlWindow::inFront() const
 
 MonitorId SdlWindow::monitor() const
 {
-    if (!window_) return 0;
+    if (!window_)
+        return 0;
     const int display = SDL_GetWindowDisplayIndex(window_);
     return display < 0 ? 0 : MonitorId(display + 1);
 }
 
 bool SdlWindow::describeMonitor(MonitorId monitor, MonitorInfo& info) const
 {
-    if (monitor == 0) return false;
+    if (monitor == 0)
+        return false;
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(int(monitor) - 1, &bounds) != 0) return false;
+    if (SDL_GetDisplayBounds(int(monitor) - 1, &bounds) != 0)
+        return false;
     info.rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     info.device = deviceName(int(monitor) - 1);
     return true;
@@ -242,7 +257,8 @@ int SdlWindow::displayByName(const std::string& device) const
 {
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i)
-        if (deviceName(i) == device) return i;
+        if (deviceName(i) == device)
+            return i;
     return -1;
 }
 
@@ -250,7 +266,8 @@ std::vector<ScreenMode> SdlWindow::monitorModes(const std::string& device) const
 {
     std::vector<ScreenMode> modes;
     const int display = displayByName(device);
-    if (display < 0) return modes;
+    if (display < 0)
+        return modes;
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode m;
@@ -265,7 +282,8 @@ bool SdlWindow::currentMode(const std::string& device, ScreenMode& mode) const
 {
     const int display = displayByName(device);
     SDL_DisplayMode m;
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0) return false;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0)
+        return false;
     mode = {uint32_t(m.w), uint32_t(m.h), uint32_t(std::max(0, m.refresh_rate))};
     return true;
 }
@@ -273,14 +291,18 @@ bool SdlWindow::currentMode(const std::string& device, ScreenMode& mode) const
 ModeChange SdlWindow::changeMode(const std::string& device, const ScreenMode* mode)
 {
     // SDL switches a display's mode only for a window in exclusive full screen on it.
-    if (!window_) return ModeChange::Failed;
-    if (!mode) return SDL_SetWindowFullscreen(window_, 0) == 0 ? ModeChange::Done : ModeChange::Failed;
+    if (!window_)
+        return ModeChange::Failed;
+    if (!mode)
+        return SDL_SetWindowFullscreen(window_, 0) == 0 ? ModeChange::Done : ModeChange::Failed;
     const int display = displayByName(device);
-    if (display < 0 || display != SDL_GetWindowDisplayIndex(window_)) return ModeChange::BadParam;
+    if (display < 0 || display != SDL_GetWindowDisplayIndex(window_))
+        return ModeChange::BadParam;
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BYTESPERPIXEL(m.format) != 4) continue;
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || SDL_BYTESPERPIXEL(m.format) != 4)
+            continue;
         if (uint32_t(m.w) != mode->width || uint32_t(m.h) != mode->height ||
             uint32_t(std::max(0, m.refresh_rate)) != mode->hz)
             continue;
@@ -293,7 +315,8 @@ ModeChange SdlWindow::changeMode(const std::string& device, const ScreenMode* mo
 
 void SdlWindow::confineCursor(bool confine)
 {
-    if (window_) SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
+    if (window_)
+        SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindow::showCursor(bool show)
@@ -308,15 +331,19 @@ bool SdlWindow::watchSessionAndPower()
 
 void SdlWindow::present(const Surface& picture)
 {
-    if (!window_ || picture.empty()) return;
+    if (!window_ || picture.empty())
+        return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) return;
+    if (!target)
+        return;
     const int w = std::min(picture.width(), target->w);
     const int h = std::min(picture.height(), target->h);
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4,
-                      target->format->format, target->pixels, target->pitch);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (SDL_MUSTLOCK(target))
+        SDL_LockSurface(target);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4, target->format->format,
+                      target->pixels, target->pitch);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
 }
 

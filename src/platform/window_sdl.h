@@ -50,7 +50,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool videoStarted_ = false;
-    WindowStyle style_ = WindowStyle::Framed;   // not every SDL driver keeps the border flag
+    WindowStyle style_ = WindowStyle::Framed; // not every SDL driver keeps the border flag
 };
 
 } // namespace qv::plat

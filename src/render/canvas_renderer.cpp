@@ -1,10 +1,10 @@
 #include "render/canvas_renderer.h"
 
 #include "base/ascii_case.h"
-#include "render/frame_input.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render/frame_input.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,18 +15,22 @@ CanvasRenderer::CanvasRenderer(std::unique_ptr<const CanvasOptions> chosen) : op
 
 void CanvasRenderer::takeFrame(const FrameInput& frame)
 {
-    if (!frame.gpu) return;
+    if (!frame.gpu)
+        return;
     frame.gpu->displayToXrgb(raster, rasterWidth, rasterHeight);
-    if (!window) compose(rasterHeight * 4 / 3, rasterHeight);
+    if (!window)
+        compose(rasterHeight * 4 / 3, rasterHeight);
 }
 
 void CanvasRenderer::present(const PresentAsk&)
 {
-    if (!window) return;
+    if (!window)
+        return;
     int32_t clientWidth = 0, clientHeight = 0;
     window->clientSize(clientWidth, clientHeight);
     compose(clientWidth, clientHeight);
-    if (placed.canvas.empty()) return;
+    if (placed.canvas.empty())
+        return;
     if (screen.width() != placed.canvasWidth || screen.height() != placed.canvasHeight)
         screen.resize(placed.canvasWidth, placed.canvasHeight);
     for (int32_t y = 0; y < placed.canvasHeight; ++y) {
@@ -40,7 +44,8 @@ void CanvasRenderer::present(const PresentAsk&)
 
 void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight)
 {
-    if (windowWidth <= 0 || windowHeight <= 0 || raster.empty()) return;
+    if (windowWidth <= 0 || windowHeight <= 0 || raster.empty())
+        return;
     const int64_t t0 = plat::monotonicNs();
     const bool fill = readScaling();
     const Placed result = place(windowWidth, windowHeight, fill);
@@ -82,7 +87,8 @@ CanvasRenderer::Placed CanvasRenderer::place(int32_t windowWidth, int32_t window
                            p.lastWidth == rasterWidth && p.lastHeight == rasterHeight && p.fill == fill;
     Placed result = Placed::sameRasterNew;
     if (samePlace) {
-        if (p.lastRaster == raster) return Placed::unchanged;
+        if (p.lastRaster == raster)
+            return Placed::unchanged;
     } else {
         result = Placed::anew;
         const int32_t rw = rasterWidth ? int32_t(rasterWidth) : 320;
@@ -121,7 +127,8 @@ CanvasRenderer::Placed CanvasRenderer::place(int32_t windowWidth, int32_t window
 
 bool CanvasRenderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    if (placed.canvas.empty()) return false;
+    if (placed.canvas.empty())
+        return false;
     pixels = placed.canvas;
     width = uint32_t(placed.canvasWidth);
     height = uint32_t(placed.canvasHeight);
@@ -138,9 +145,8 @@ std::string CanvasRenderer::info(const std::string&)
                   "scaling: %s%s%s - %u of %d rows and %u of %d columns mixed from two\n"
                   "compose: %.2f ms last, %.2f ms mean over %llu frames since the placement changed (CPU); "
                   "%llu more showed the same raster and were not composed again\n",
-                  rasterWidth, unsigned(rasterHeight), unsigned(p.canvasWidth), unsigned(p.canvasHeight),
-                  p.frame.width, p.frame.height, p.frame.x, p.frame.y, double(p.xScale), double(p.yScale),
-                  p.fill ? "fill" : "integer",
+                  rasterWidth, unsigned(rasterHeight), unsigned(p.canvasWidth), unsigned(p.canvasHeight), p.frame.width,
+                  p.frame.height, p.frame.x, p.frame.y, double(p.xScale), double(p.yScale), p.fill ? "fill" : "integer",
                   badWord.empty() ? "" : ", since display.scaling is not a word this build knows: ", badWord.c_str(),
                   p.scaler.down.mixed, p.frame.height, p.scaler.across.mixed, p.frame.width, lastComposeMs,
                   composes ? composeTotalMs / double(composes) : 0.0, (unsigned long long)composes,

@@ -5,9 +5,9 @@
 // in linear light), then the canvas copied to the window. A raster equal to the last one
 // is not composed again.
 
+#include "platform/surface.h"
 #include "render/canvas_scaling.h"
 #include "render/console_renderer.h"
-#include "platform/surface.h"
 
 #include <memory>
 #include <string>
@@ -29,9 +29,9 @@ struct CanvasPlacement {
     int32_t placedRasterWidth = 320;
     int32_t placedRasterHeight = 240;
     CanvasRect frame;
-    float xScale = 1.0f;  // window pixels a raster pixel
+    float xScale = 1.0f; // window pixels a raster pixel
     float yScale = 1.0f;
-    std::vector<uint32_t> canvas;  // windowWidth x windowHeight, top row first
+    std::vector<uint32_t> canvas; // windowWidth x windowHeight, top row first
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
     bool fill = false;

@@ -78,12 +78,14 @@ void CanvasScaler::scaleRaster(const std::vector<uint32_t>& raster, uint32_t ras
     down.build(uint32_t(rect.height), uint32_t(rasterHeight), mixing);
     const int32_t x0 = std::max(0, -rect.x), x1 = std::min(rect.width, canvasWidth - rect.x);
     const int32_t y0 = std::max(0, -rect.y), y1 = std::min(rect.height, canvasHeight - rect.y);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1)
+        return;
 
     // Across: each source row the kept destination rows need, scaled to the kept columns.
     const int32_t firstRow = down.index[size_t(y0)];
     int32_t lastRow = down.index[size_t(y1 - 1)];
-    if (down.weight[size_t(y1 - 1)] != 256) ++lastRow;
+    if (down.weight[size_t(y1 - 1)] != 256)
+        ++lastRow;
     lastRow = std::min(lastRow, rasterHeight - 1);
     const int32_t columns = x1 - x0;
     rows.resize(size_t(lastRow - firstRow + 1) * size_t(columns));
@@ -104,7 +106,8 @@ void CanvasScaler::scaleRaster(const std::vector<uint32_t>& raster, uint32_t ras
         const uint32_t* a = rows.data() + size_t(r - firstRow) * size_t(columns);
         const uint32_t* b = r + 1 <= lastRow ? a + columns : a;
         uint32_t* out = canvas.data() + size_t(rect.y + j) * size_t(canvasWidth) + size_t(rect.x + x0);
-        if (w == 256) std::copy(a, a + columns, out);
+        if (w == 256)
+            std::copy(a, a + columns, out);
         else
             for (int32_t k = 0; k < columns; ++k)
                 out[k] = mixLinear(a[k], b[k], w);

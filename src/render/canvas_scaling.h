@@ -10,9 +10,9 @@
 namespace qv {
 
 struct AxisTaps {
-    std::vector<int32_t> index;    // the source pixel of each destination pixel
-    std::vector<uint16_t> weight;  // its share in 256ths; 256 = it alone
-    uint32_t mixed = 0;            // destination pixels mixed from two
+    std::vector<int32_t> index;   // the source pixel of each destination pixel
+    std::vector<uint16_t> weight; // its share in 256ths; 256 = it alone
+    uint32_t mixed = 0;           // destination pixels mixed from two
 
     void build(uint32_t destination, uint32_t source, bool mixing);
 };
@@ -30,7 +30,7 @@ uint32_t mixLinear(uint32_t a, uint32_t b, uint32_t w);
 struct CanvasScaler {
     AxisTaps across;
     AxisTaps down;
-    std::vector<uint32_t> rows;  // the source rows scaled across
+    std::vector<uint32_t> rows; // the source rows scaled across
 
     // Scales the raster into rect of the canvas, clipped to it.
     void scaleRaster(const std::vector<uint32_t>& raster, uint32_t rasterWidth, int32_t rasterHeight,

@@ -1,8 +1,8 @@
 #include "render/classic_renderer.h"
 
-#include "render/frame_input.h"
 #include "console/gpu.h"
 #include "platform/window.h"
+#include "render/frame_input.h"
 
 #include <algorithm>
 
@@ -16,19 +16,23 @@ constexpr uint32_t opaque = 0xFF000000u;
 
 void ClassicRenderer::takeFrame(const FrameInput& frame)
 {
-    if (frame.gpu) frame.gpu->displayToXrgb(pixels, width, height);
+    if (frame.gpu)
+        frame.gpu->displayToXrgb(pixels, width, height);
 }
 
 void ClassicRenderer::present(const PresentAsk&)
 {
-    if (!window || pixels.empty() || width == 0 || height <= 0) return;
+    if (!window || pixels.empty() || width == 0 || height <= 0)
+        return;
     int32_t clientWidth = 0, clientHeight = 0;
     window->clientSize(clientWidth, clientHeight);
-    if (clientWidth <= 0 || clientHeight <= 0) return;
+    if (clientWidth <= 0 || clientHeight <= 0)
+        return;
     const int32_t scale = std::max(clientHeight / height, 1);
     const int32_t destHeight = height * scale;
     const int32_t top = (clientHeight - destHeight) / 2;
-    if (screen.width() != clientWidth || screen.height() != clientHeight) screen.resize(clientWidth, clientHeight);
+    if (screen.width() != clientWidth || screen.height() != clientHeight)
+        screen.resize(clientWidth, clientHeight);
     if (top > 0) {
         screen.fillRect({0, 0, clientWidth, top}, opaque);
         screen.fillRect({0, top + destHeight, clientWidth, clientHeight}, opaque);
@@ -50,7 +54,8 @@ void ClassicRenderer::present(const PresentAsk&)
 
 bool ClassicRenderer::readPicture(std::vector<uint32_t>& out, uint32_t& outWidth, uint32_t& outHeight)
 {
-    if (pixels.empty()) return false;
+    if (pixels.empty())
+        return false;
     out = pixels;
     outWidth = width;
     outHeight = uint32_t(height);

@@ -3,8 +3,8 @@
 // The console's display area stretched over the whole width of the window at a whole
 // vertical scale, with black bands above and below.
 
-#include "render/console_renderer.h"
 #include "platform/surface.h"
+#include "render/console_renderer.h"
 
 namespace qv {
 
@@ -17,10 +17,10 @@ public:
     std::string info(const std::string&) override { return "no information\n"; }
 
 private:
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+    std::vector<uint32_t> pixels; // 0x00RRGGBB, top row first
     uint32_t width = 0;
     int32_t height = 0;
-    plat::Surface screen;          // the window's client area
+    plat::Surface screen; // the window's client area
 };
 
 } // namespace qv

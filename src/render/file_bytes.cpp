@@ -4,16 +4,19 @@
 
 namespace qv {
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& out)
+{
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     constexpr size_t kPiece = 64 * 1024;
     for (;;) {
         size_t at = out.size();
         out.resize(at + kPiece);
         size_t got = std::fread(out.data() + at, 1, kPiece, file);
         out.resize(at + got);
-        if (got == 0) break;
+        if (got == 0)
+            break;
     }
     bool ok = !std::ferror(file);
     std::fclose(file);

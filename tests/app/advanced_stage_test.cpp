@@ -27,7 +27,7 @@ public:
 struct StageHost : HostFixture {
     std::unique_ptr<qv::System> console = std::make_unique<qv::System>();
     StageTitle title;
-    std::map<std::string, bool> stages;   // folder -> has an advanced world; absent: unreadable
+    std::map<std::string, bool> stages; // folder -> has an advanced world; absent: unreadable
     int probes = 0;
 
     explicit StageHost(const std::string& settingsText) : HostFixture(settingsText)
@@ -81,12 +81,13 @@ TEST(AdvancedStageTest, AWorldOutsideTheProfilesListHoldsTheAdvancedModeBack)
     f.title.folder = "stages/desert";
     const std::string line = f.frame();
     EXPECT_EQ(line, "mode: frame 1, settings re-read from " + f.host.settingsPath + " + " +
-                             f.folder.path("settings.modern.ini") + " (mode modern, in place of advanced: stages/desert "
-                             "is not one the profile opens the advanced mode in (advanced_stages harbour city)): " +
-                             std::to_string(f.host.settings.keyOrder.size()) + " keys; renderer d3d12\n");
+                        f.folder.path("settings.modern.ini") +
+                        " (mode modern, in place of advanced: stages/desert "
+                        "is not one the profile opens the advanced mode in (advanced_stages harbour city)): " +
+                        std::to_string(f.host.settings.keyOrder.size()) + " keys; renderer d3d12\n");
     EXPECT_EQ(f.host.settings.modeInForce, "modern");
     EXPECT_EQ(f.host.settings.heldBackDrawn, "modern");
-    EXPECT_EQ(f.frame(), "");  // the same world again: nothing new
+    EXPECT_EQ(f.frame(), ""); // the same world again: nothing new
     EXPECT_EQ(f.recalls.back(), "the advanced stage's update");
 
     f.title.folder = "stages/harbour";
@@ -114,7 +115,7 @@ TEST(AdvancedStageTest, AFolderThatCannotBeReadIsProbedAgainASecondLater)
     EXPECT_EQ(f.host.stage.lastReason, "stages/lost has an advanced world");
     EXPECT_EQ(f.host.settings.modeInForce, "advanced");
     f.frame();
-    EXPECT_EQ(f.probes, 2);  // decided: never probed again
+    EXPECT_EQ(f.probes, 2); // decided: never probed again
 }
 
 TEST(AdvancedStageTest, TheWorldViewWithoutAStageFolder)

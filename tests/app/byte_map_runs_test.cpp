@@ -7,8 +7,14 @@
 namespace qv {
 namespace {
 
-std::vector<uint8_t> zeros(std::size_t n) { return std::vector<uint8_t>(n, 0); }
-std::vector<uint8_t> sets(std::size_t n) { return std::vector<uint8_t>(n, 1); }
+std::vector<uint8_t> zeros(std::size_t n)
+{
+    return std::vector<uint8_t>(n, 0);
+}
+std::vector<uint8_t> sets(std::size_t n)
+{
+    return std::vector<uint8_t>(n, 1);
+}
 std::vector<uint8_t> join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());

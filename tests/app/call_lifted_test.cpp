@@ -4,9 +4,9 @@
 #include "console/interrupt_delivery.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
-#include "cpu/registers.h"
 #include "console/lifted_session.h"
 #include "console/system.h"
+#include "cpu/registers.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,11 @@ const rec::LiftedEntry entries[] = {
 };
 const char* const serials[] = {"CALL-00001"};
 
-const rec::LiftedProgram callProgram{
-    .name = "calls", .serials = serials, .serialCount = 1, .entries = entries, .entryCount = 3};
+const rec::LiftedProgram callProgram{.name = "calls",
+                                     .serials = serials,
+                                     .serialCount = 1,
+                                     .entries = entries,
+                                     .entryCount = 3};
 
 class CallLiftedTest : public testing::Test {
 protected:

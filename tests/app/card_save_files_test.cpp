@@ -98,7 +98,8 @@ TEST(CardSaveFilesTest, EarlierCardWhosePlaceIsTakenMovesIntoBackup)
         std::string tail;
     };
     const Case cases[] = {
-        {{"save_ntsc.bin"}, ": now save_pal.bin as well; a card of the rest is there already, so old.bin is put aside as "},
+        {{"save_ntsc.bin"},
+         ": now save_pal.bin as well; a card of the rest is there already, so old.bin is put aside as "},
         {{"save_ntsc.bin", "save_pal.bin"}, "; a card of each is there already, so old.bin is put aside as "},
     };
     for (const Case& c : cases) {

@@ -67,8 +67,8 @@ TEST(CommandLineTest, ReadsMainsOptions)
 TEST(CommandLineTest, HandsTheHostSetupItsOwnOptionsFirst)
 {
     HostSetup setup;
-    const CommandLineOptions options =
-        readAll({"--settings", "--tty", "--window", "640", "480", "--image", "a.cue", "--profile", "night"}, setup);
+    const CommandLineOptions options = readAll(
+        {"--settings", "--tty", "--window", "640", "480", "--image", "a.cue", "--profile", "night"}, setup);
     // "--tty" is the settings file's name here, not the echo switch.
     EXPECT_EQ(setup.settingsPath, "--tty");
     EXPECT_FALSE(options.ttyEcho);

@@ -39,7 +39,10 @@ int inChild(const std::string& output, void (*body)())
     *nowhere = 1;
 }
 
-[[gnu::noinline]] void abortHere() { std::abort(); }
+[[gnu::noinline]] void abortHere()
+{
+    std::abort();
+}
 
 TEST(CrashReportTest, AFaultWritesTheCrashLinesWithResolvedFramesAndStillEndsTheProcess)
 {

@@ -2,8 +2,8 @@
 // server of the test's own, and a screenshot of its picture taken from the server.
 #include "render/classic_renderer.h"
 
-#include "render/frame_input.h"
 #include "console/guest_console.h"
+#include "render/frame_input.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.
@@ -49,7 +49,8 @@ TEST(DemoWindowTest, DemoDiscRunsInARealWindowWithTheClassicRenderer)
     for (size_t y = 0; y < 480; ++y)
         for (size_t x = 0; x < 640; ++x)
             expected[y * 640 + x] = picture[(y / 2) * 320 + x / 2];
-    EXPECT_EQ(window.wrongPixels(renderer, expected), 0u) << "pixels of the screenshot that differ from the demo's picture";
+    EXPECT_EQ(window.wrongPixels(renderer, expected), 0u)
+        << "pixels of the screenshot that differ from the demo's picture";
 }
 
 } // namespace

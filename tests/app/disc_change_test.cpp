@@ -30,8 +30,9 @@ TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTak
     AskingModule module;
     qv::DiscChange change;
     EXPECT_FALSE(change.step(system, nullptr, {}));
-    EXPECT_EQ(change.report(system), "change: none under way\nchanges made: 0\n"
-                                     "discs found: none searched for yet (the search runs at the game's first request)\n");
+    EXPECT_EQ(change.report(system),
+              "change: none under way\nchanges made: 0\n"
+              "discs found: none searched for yet (the search runs at the game's first request)\n");
 
     module.asked = {qv::DiscRequest::asksForDisc, "TEST-00009"};
     EXPECT_FALSE(change.step(system, &module, {}));

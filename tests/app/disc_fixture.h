@@ -11,14 +11,17 @@
 #include <map>
 #include <string>
 
-#include "temp_folder.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/title_module.h"
+#include "temp_folder.h"
 
 namespace qv::test {
 
-inline std::string goodExe() { return "PS-X EXE lifted code of the test title"; }
+inline std::string goodExe()
+{
+    return "PS-X EXE lifted code of the test title";
+}
 
 inline std::string systemCnf(const std::string& bootFile)
 {
@@ -47,8 +50,8 @@ inline std::string makeTestDisc(const TempFolder& temp, const std::string& base,
     std::filesystem::create_directories(temp.root() / source);
     const std::string out = temp.path(base);
     std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-    const std::string command = "python3 '" QV_SOURCE_DIR "/tools/make_disc.py' " + options + " '" +
-                                temp.path(source) + "' '" + out + "' >/dev/null";
+    const std::string command = "python3 '" QV_SOURCE_DIR "/tools/make_disc.py' " + options + " '" + temp.path(source) +
+                                "' '" + out + "' >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return out;
 }

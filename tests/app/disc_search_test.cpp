@@ -21,8 +21,9 @@ qv::DiscSearch search(const TempFolder& temp, const qv::DiscOrder& order = {}, b
 
 void makeZip(const TempFolder& temp, const std::string& name, const std::string& member)
 {
-    const std::string command = "python3 -c \"import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr(sys.argv[2], 'x')\" '" +
-                                temp.path(name) + "' '" + member + "'";
+    const std::string command =
+        "python3 -c \"import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr(sys.argv[2], 'x')\" '" +
+        temp.path(name) + "' '" + member + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -41,7 +41,7 @@ TEST(DisplayOutputSizeTest, ClientSizeComesFromTheCommandLineTheSettingsOrTheSca
     const struct {
         int32_t commandW, commandH, settingsW, settingsH, scale, w, h;
     } cases[] = {
-        {0, 0, 0, 0, 4, 1280, 960},  {0, 0, 0, 0, 3, 1280, 960},     {0, 0, 0, 0, 1, 640, 480},
+        {0, 0, 0, 0, 4, 1280, 960},    {0, 0, 0, 0, 3, 1280, 960},          {0, 0, 0, 0, 1, 640, 480},
         {0, 0, 800, 600, 4, 800, 600}, {1024, 768, 800, 600, 4, 1024, 768}, {-1, 0, 0, 700, 2, 640, 700},
     };
     for (const auto& c : cases) {
@@ -148,7 +148,7 @@ TEST_F(DisplayOutputTest, NamedModesPickTheirRateOrAreRefusedOnce)
         display.settings.output = bad;
         EXPECT_EQ(applyPrinting(), std::string("display: display.output '") + bad +
                                        "' is not WxH or WxH@Hz; the desktop's own mode instead\n");
-        EXPECT_EQ(applyPrinting(), "");   // the same reason is not printed again
+        EXPECT_EQ(applyPrinting(), ""); // the same reason is not printed again
         EXPECT_FALSE(display.mode.wishActive);
         EXPECT_FALSE(display.mode.applied);
     }
@@ -180,7 +180,7 @@ TEST_F(DisplayOutputTest, LeavingTheFrontPutsTheDesktopModeBackAndReturningSetsI
     EXPECT_EQ(fake.monitors[0].current, (ScreenMode{1280, 720, 60}));
     EXPECT_EQ(fake.rect(), (Rect{0, 0, 1920, 1080}));
 
-    display.end();   // the program's end gives the desktop its mode back
+    display.end(); // the program's end gives the desktop its mode back
     EXPECT_FALSE(display.mode.wishActive);
     EXPECT_EQ(display.mode.putBackCount, 2u);
     EXPECT_EQ(fake.monitors[0].current, (ScreenMode{1920, 1080, 60}));
@@ -191,14 +191,15 @@ TEST_F(DisplayOutputTest, ARefusedModeIsAskedAgainOnlyAfterAFocusChange)
     fake.monitors[0].answer = plat::ModeChange::BadMode;
     display.settings.fullscreen = "exclusive";
     display.settings.output = "1920x1080@120";
-    EXPECT_EQ(applyPrinting(), "display: the monitor fake-1 refused 1920x1080@120 (ChangeDisplaySettingsEx returned "
-                               "-2, DISP_CHANGE_BADMODE, not a mode this monitor has); the desktop's own mode instead\n");
+    EXPECT_EQ(applyPrinting(),
+              "display: the monitor fake-1 refused 1920x1080@120 (ChangeDisplaySettingsEx returned "
+              "-2, DISP_CHANGE_BADMODE, not a mode this monitor has); the desktop's own mode instead\n");
     EXPECT_EQ(display.mode.refusedCount, 1u);
     EXPECT_EQ(display.mode.refusedMonitor, "fake-1");
     EXPECT_EQ(fake.modeCalls.size(), 1u);
 
     testing::internal::CaptureStdout();
-    host.pumpMessages();   // first report of the front state: still in front, not asked again
+    host.pumpMessages(); // first report of the front state: still in front, not asked again
     host.pumpMessages();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(fake.modeCalls.size(), 1u);
@@ -241,7 +242,7 @@ TEST_F(DisplayOutputTest, RenderSizeIsAskedOnlyWhenItFitsTheScreen)
 {
     const struct {
         const char* fullscreen;
-        const char* asked;   // debug.render_size, or null
+        const char* asked; // debug.render_size, or null
         int32_t settingsW, settingsH;
         uint32_t w, h;
         const char* reason;
@@ -310,8 +311,10 @@ TEST(DisplaySettingsTest, ReadFromTheStoreWithTheirDefaults)
     EXPECT_EQ(none.width, 0);
     EXPECT_FALSE(none.renderSize.has_value());
 
-    store.values = {{"display.fullscreen", "exclusive"}, {"display.output", "1920x1080@60"},
-                    {"display.width", "1600"},          {"display.height", "wide"},
+    store.values = {{"display.fullscreen", "exclusive"},
+                    {"display.output", "1920x1080@60"},
+                    {"display.width", "1600"},
+                    {"display.height", "wide"},
                     {"debug.render_size", ""}};
     const DisplaySettings read = readDisplaySettings(store);
     EXPECT_EQ(read.fullscreen, "exclusive");
@@ -326,8 +329,8 @@ TEST(WorldWordTest, ReadsModernAndKnownWords)
     const struct {
         const char* text;
         bool modern, known;
-    } cases[] = {{"", false, true},        {"console", false, true}, {"Modern", true, true},
-                 {"MODERN", true, true},   {"advanced", false, false}, {" modern", false, false}};
+    } cases[] = {{"", false, true},      {"console", false, true},   {"Modern", true, true},
+                 {"MODERN", true, true}, {"advanced", false, false}, {" modern", false, false}};
     for (const auto& c : cases) {
         const WorldWord w = readWorldWord(c.text);
         EXPECT_EQ(w.modern, c.modern) << c.text;

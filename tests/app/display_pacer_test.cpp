@@ -75,7 +75,8 @@ TEST(DisplayPacerTest, ThePacingsAreNotedAndSetTheClock)
                   "the modern pacing: the engine draws the title's world",
                   "the players' pacing: the engine draws no world, every picture paced as before 2026-10-26"}));
     // The renderer is told of each change of world once.
-    EXPECT_EQ(*p.calls, (test::CallLog{"d3d11 setModernWorld no", "d3d11 setModernWorld yes", "d3d11 setModernWorld no"}));
+    EXPECT_EQ(*p.calls,
+              (test::CallLog{"d3d11 setModernWorld no", "d3d11 setModernWorld yes", "d3d11 setModernWorld no"}));
 }
 
 TEST(DisplayPacerTest, TheDriversAnswersAndTheWindowsStateAreNoted)
@@ -169,7 +170,7 @@ TEST(DisplayPacerTest, BetweenFramesADuePictureIsPresentedAtMostEveryQuarterMill
     p.pacer.beginFrame(1, true, -1.0, true);
     p.pacer.lent = true;
     p.pacer.presentBetweenFrames();
-    EXPECT_EQ(p.pacer.presents, 0u);  // the pictures' thread holds it
+    EXPECT_EQ(p.pacer.presents, 0u); // the pictures' thread holds it
     p.pacer.lent = false;
     p.pacer.presentBetweenFrames();
     EXPECT_EQ(p.pacer.presents, 1u);
@@ -188,7 +189,7 @@ TEST(DisplayPacerTest, OnlyAPacedTickedModernVblankWithItsOwnThreadIsLendable)
     p.renderer->caps.lendable = true;
     p.pacer.setWorldMode(true);
     p.pacer.setPictureThread(true);
-    EXPECT_FALSE(p.pacer.lendable(true));  // not ticked yet
+    EXPECT_FALSE(p.pacer.lendable(true)); // not ticked yet
     p.pacer.beginFrame(1, true, -1.0, true);
     p.pacer.waitTick();
     EXPECT_TRUE(p.pacer.lendable(true));

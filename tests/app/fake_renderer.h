@@ -19,8 +19,7 @@ public:
     FakeRenderer(std::string name, std::shared_ptr<CallLog> log, std::set<std::string> supported = {},
                  std::string refusal = {})
         : name_(std::move(name)), log_(std::move(log)), supported_(std::move(supported)), refusal_(std::move(refusal))
-    {
-    }
+    {}
     ~FakeRenderer() override { note("destroyed"); }
 
     const char* name() const override { return name_.c_str(); }

@@ -43,12 +43,12 @@ TEST(FrameClockTest, APassedTickRestartsOnlyWhenMoreThanATickBehind)
 {
     VirtualFrameSource source;
     FrameClock clock(source);
-    source.clock.advance(20'000'000);  // the tick at 16.667 ms passed 3.3 ms ago
+    source.clock.advance(20'000'000); // the tick at 16.667 ms passed 3.3 ms ago
     EXPECT_EQ(clock.tick(), 0.0);
     EXPECT_EQ(clock.restarts, 0u);
     EXPECT_EQ(clock.nextTick, 16'667'000);
     EXPECT_EQ(clock.toVblankMs, -1.0);
-    source.clock.advance(40'000'000);  // now 60 ms; the next tick, 33.334 ms, is 26.7 ms behind
+    source.clock.advance(40'000'000); // now 60 ms; the next tick, 33.334 ms, is 26.7 ms behind
     EXPECT_EQ(clock.tick(), 0.0);
     EXPECT_EQ(clock.restarts, 1u);
     EXPECT_EQ(clock.nextTick, source.now());
@@ -63,7 +63,7 @@ double phaseOf(const FrameClock& clock, const VirtualFrameSource& source)
 
 struct LockCase {
     double hz;
-    double startPhaseMs;  // the first tick's place after a vblank
+    double startPhaseMs; // the first tick's place after a vblank
     int refreshesPerFrame;
 };
 
@@ -88,7 +88,8 @@ TEST_P(FrameClockLockTest, NudgesTheTickToItsLeadBeforeAVblank)
         EXPECT_TRUE(clock.nudged);
         EXPECT_EQ(clock.timing.refreshesPerFrame, c.refreshesPerFrame);
         EXPECT_LE(std::fabs(clock.stepMs), 0.25);
-        if (std::fabs(clock.stepMs) == 0.25) ++fullSteps;
+        if (std::fabs(clock.stepMs) == 0.25)
+            ++fullSteps;
         everLocked = clock.locked;
     }
     EXPECT_TRUE(everLocked);
@@ -159,8 +160,8 @@ TEST(FrameClockTest, DisplayTimingFromTheCompositor)
         int32_t perFrame;
     };
     const Case cases[] = {
-        {16.0, 60, true, 1000.0 / 60, 1},  // 0.667 ms off the nominal period: the rate wins
-        {16.6, 60, true, 16.6, 1},          // within 1%: the compositor's period stands
+        {16.0, 60, true, 1000.0 / 60, 1}, // 0.667 ms off the nominal period: the rate wins
+        {16.6, 60, true, 16.6, 1},        // within 1%: the compositor's period stands
         {1000.0 / 144, 0, true, 1000.0 / 144, 0},
         {1000.0 / 120, 0, true, 1000.0 / 120, 2},
         {1000.0 / 240, 0, true, 1000.0 / 240, 4},
@@ -182,7 +183,7 @@ TEST(FrameClockTest, MsToVblankCountsToTheNextRefresh)
     source.periodMs = 10.0;
     source.firstVblankMs = 3.0;
     FrameClock clock(source);
-    source.clock.advance(25'000'000);  // 2 ms after the vblank at 23 ms
+    source.clock.advance(25'000'000); // 2 ms after the vblank at 23 ms
     EXPECT_NEAR(clock.msToVblank(), 8.0, 1e-9);
 }
 
@@ -190,7 +191,7 @@ TEST(FrameClockTest, SleepsAreCountedPerSecondWithTheirOvershoot)
 {
     VirtualFrameSource source;
     FrameClock clock(source);
-    clock.sleep(2.5);  // a coarse sleep of whole ms: 0.5 ms short, an overshoot of -0.5
+    clock.sleep(2.5); // a coarse sleep of whole ms: 0.5 ms short, an overshoot of -0.5
     clock.preciseSleeps = true;
     clock.sleep(3.0);
     const auto& s = clock.seconds[0];
@@ -199,7 +200,7 @@ TEST(FrameClockTest, SleepsAreCountedPerSecondWithTheirOvershoot)
     EXPECT_EQ(s.preciseCount, 1u);
     EXPECT_NEAR(s.overshootTotalMs, -0.5, 1e-9);
     EXPECT_NEAR(s.overshootMaxMs, 0.0, 1e-9);
-    source.clock.advance(60'000'000'000);  // a minute on: the same slot holds a new second
+    source.clock.advance(60'000'000'000); // a minute on: the same slot holds a new second
     clock.sleep(1.0);
     EXPECT_EQ(clock.secondHeld[0], 60);
     EXPECT_EQ(clock.seconds[0].count, 1u);
@@ -214,10 +215,10 @@ TEST(FrameClockTest, TheWorldsTimeSnapsToTheDisplaysGrid)
     timing.periodMs = 10.0;
     timing.vblankMs = 3.0;
     EXPECT_EQ(snapToVblank(27.0, false, false, 0.0, timing), 27.0);
-    EXPECT_EQ(snapToVblank(27.0, true, false, 0.0, timing), 23.0);   // 32 falls back to the vblank at 23
-    EXPECT_EQ(snapToVblank(29.0, true, false, 0.0, timing), 33.0);   // 34 is past the vblank at 33
-    EXPECT_EQ(snapToVblank(27.0, true, true, 31.0, timing), 33.0);   // the capped slot lies within half a refresh
-    EXPECT_EQ(snapToVblank(27.0, true, true, 33.0, timing), 23.0);   // not within it
+    EXPECT_EQ(snapToVblank(27.0, true, false, 0.0, timing), 23.0); // 32 falls back to the vblank at 23
+    EXPECT_EQ(snapToVblank(29.0, true, false, 0.0, timing), 33.0); // 34 is past the vblank at 33
+    EXPECT_EQ(snapToVblank(27.0, true, true, 31.0, timing), 33.0); // the capped slot lies within half a refresh
+    EXPECT_EQ(snapToVblank(27.0, true, true, 33.0, timing), 23.0); // not within it
     timing.valid = false;
     EXPECT_EQ(snapToVblank(27.0, true, false, 0.0, timing), 32.0);
 }
@@ -226,7 +227,7 @@ TEST(FrameClockTest, TheFrameRateLimitsSlotsKeepUpWithNow)
 {
     EXPECT_EQ(nextSlot(100.0, 0.0, 250.0), 250.0);
     EXPECT_EQ(nextSlot(100.0, 20.0, 110.0), 120.0);
-    EXPECT_EQ(nextSlot(100.0, 20.0, 131.0), 140.0);  // 120 is more than half a step behind
+    EXPECT_EQ(nextSlot(100.0, 20.0, 131.0), 140.0); // 120 is more than half a step behind
     EXPECT_EQ(nextSlot(100.0, 20.0, 1000.0), 1000.0);
     EXPECT_EQ(nextSlot(100.0, 20.0, 1011.0), 1020.0);
 }

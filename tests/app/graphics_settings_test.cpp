@@ -28,8 +28,17 @@ TEST(GraphicsSettingsTest, GetIntReadsInAutomaticBase)
         int32_t expected;
     };
     const Case cases[] = {
-        {"010", 8}, {"0x10", 16}, {"0X1f", 31}, {" -12", -12}, {"+7", 7}, {"12px", -1}, {"", -1},
-        {"0x", -1}, {"99999999999", 2147483647}, {"-99999999999", INT32_MIN}, {"999999999999999999999999", 2147483647},
+        {"010", 8},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {" -12", -12},
+        {"+7", 7},
+        {"12px", -1},
+        {"", -1},
+        {"0x", -1},
+        {"99999999999", 2147483647},
+        {"-99999999999", INT32_MIN},
+        {"999999999999999999999999", 2147483647},
         {"08", -1},
     };
     for (const Case& c : cases)
@@ -45,9 +54,9 @@ TEST(GraphicsSettingsTest, GetBoolTakesEightWordsInAnyCase)
         bool expected;
     };
     const Case cases[] = {
-        {"YES", true, true}, {"On", true, true}, {"TRUE", true, true}, {"1", true, true},
-        {"false", true, false}, {"Off", true, false}, {"NO", true, false}, {"0", true, false},
-        {"y", false, false}, {"enabled", false, false}, {" true", false, false}, {"", false, false},
+        {"YES", true, true},    {"On", true, true},        {"TRUE", true, true},    {"1", true, true},
+        {"false", true, false}, {"Off", true, false},      {"NO", true, false},     {"0", true, false},
+        {"y", false, false},    {"enabled", false, false}, {" true", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
         const GraphicsSettings s = storeWith({{"k", c.value}});
@@ -60,8 +69,15 @@ TEST(GraphicsSettingsTest, GetBoolTakesEightWordsInAnyCase)
 
 TEST(GraphicsSettingsTest, NotingReadsListBadKeysInOrder)
 {
-    const GraphicsSettings s = storeWith({{"a", "maybe"}, {"b", "maybe"}, {"c", "on"}, {"n", "-1"}, {"m", "x"},
-                                          {"e", ""}, {"big", "7"}, {"mid", "2.5"}, {"nan", "nan"}});
+    const GraphicsSettings s = storeWith({{"a", "maybe"},
+                                          {"b", "maybe"},
+                                          {"c", "on"},
+                                          {"n", "-1"},
+                                          {"m", "x"},
+                                          {"e", ""},
+                                          {"big", "7"},
+                                          {"mid", "2.5"},
+                                          {"nan", "nan"}});
     std::string list;
     EXPECT_TRUE(s.getBoolNotingBad("a", true, &list));
     EXPECT_FALSE(s.getBoolNotingBad("b", false, &list));
@@ -117,9 +133,10 @@ TEST(GraphicsSettingsTest, TypedKeysOfTheTableMatchItsText)
     for (const auto& [key, text] : qv::settingsKeyTable())
         table.set(key, text, SettingSource::Default);
     const GraphicsSettings empty;
-    for (const qv::TextKey& key : {qv::setting::rendererBackend, qv::setting::displayFullscreen, qv::setting::displayOutput,
-                                   qv::setting::displayVrr, qv::setting::displayMaxFps, qv::setting::displayScaling,
-                                   qv::setting::modernHud, qv::setting::modernWorld, qv::setting::modernAspect})
+    for (const qv::TextKey& key :
+         {qv::setting::rendererBackend, qv::setting::displayFullscreen, qv::setting::displayOutput,
+          qv::setting::displayVrr, qv::setting::displayMaxFps, qv::setting::displayScaling, qv::setting::modernHud,
+          qv::setting::modernWorld, qv::setting::modernAspect})
         EXPECT_EQ(empty.getString(key), table.getString(key.name, "<absent>")) << key.name;
     for (const qv::WholeKey& key : {qv::setting::displayWidth, qv::setting::displayHeight})
         EXPECT_EQ(empty.getInt(key), table.getInt(key.name, -1)) << key.name;
@@ -156,5 +173,6 @@ TEST(GraphicsSettingsTest, ModeAndCapabilityQuestions)
     s.backendCaps = {"render-scale"};
     EXPECT_TRUE(s.hasCapability("render-scale"));
     EXPECT_FALSE(s.hasCapability("ray-tracing"));
-    EXPECT_EQ(s.advancedRefusal(), "Direct3D 11 draws the console's and the modern mode only: the advanced mode is Direct3D 12's");
+    EXPECT_EQ(s.advancedRefusal(),
+              "Direct3D 11 draws the console's and the modern mode only: the advanced mode is Direct3D 12's");
 }

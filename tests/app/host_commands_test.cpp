@@ -52,7 +52,8 @@ TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"threads", "world", "stage", "display", "perf", "changes", "modifiers",
                                                "disc", "title"}));
-    EXPECT_EQ(f.debug.commands[2].help, "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)");
+    EXPECT_EQ(f.debug.commands[2].help,
+              "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)");
     std::string reply;
     EXPECT_TRUE(f.run("modifiers", "", reply));
     EXPECT_EQ(reply, "this title has no modifiers (no `modifier` lines in its profile)\n");

@@ -59,12 +59,12 @@ TEST_F(HostKeysTest, CommandKeysAskForTheNextOneAndPrintTheAnswer)
     EXPECT_EQ(press(Key::F9), "renderer switched\n");
     EXPECT_EQ(press(Key::F7), "the settings read again\n");
     EXPECT_EQ(press(Key::Tilde), "mode switched\n");
-    EXPECT_EQ(press(Key::Tilde, true), "");   // held: one mode change only
+    EXPECT_EQ(press(Key::Tilde, true), ""); // held: one mode change only
     EXPECT_EQ(press(Key::Plus), "hud switched\n");
     EXPECT_EQ(asked, (std::vector<std::string>{"renderer next", "mode next", "hud next"}));
 
     press(Key::F2);
-    press(Key::F2, true);   // held: the screenshot repeats
+    press(Key::F2, true); // held: the screenshot repeats
     press(Key::F6);
     press(Key::F11);
     press(Key::M);
@@ -73,7 +73,7 @@ TEST_F(HostKeysTest, CommandKeysAskForTheNextOneAndPrintTheAnswer)
     EXPECT_EQ(fullscreens, 1);
     EXPECT_EQ(marks, 1);
 
-    EXPECT_EQ(press(Key::Other), "");   // P, F1, F3 to F5, F8, F12: nothing
+    EXPECT_EQ(press(Key::Other), ""); // P, F1, F3 to F5, F8, F12: nothing
     EXPECT_EQ(press(Key::Escape), "");
     EXPECT_TRUE(host.open);
 }

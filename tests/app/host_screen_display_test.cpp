@@ -57,8 +57,10 @@ TEST(HostScreenDisplayTest, MessageScreenShowsOnARealWindow)
         int bright = 0;
         int lit = 0;
         for (const uint32_t p : shot) {
-            if (p != 0) ++lit;
-            if (((p >> 8) & 0xFF) > 200) ++bright;
+            if (p != 0)
+                ++lit;
+            if (((p >> 8) & 0xFF) > 200)
+                ++bright;
         }
         EXPECT_GT(lit, 500) << "the screenshot is blank";
         EXPECT_GT(bright, 100) << "the title's near-white letters are missing";

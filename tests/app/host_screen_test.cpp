@@ -36,7 +36,8 @@ protected:
     bool keepGoing()
     {
         const double now = double(clock.nowNs()) / 1e9;
-        if (script) script(now);
+        if (script)
+            script(now);
         host.pumpMessages();
         levels.emplace_back(now, screen.level);
         return host.open;
@@ -55,7 +56,8 @@ protected:
     {
         double level = 0.0;
         for (const auto& [t, l] : levels)
-            if (t <= seconds) level = l;
+            if (t <= seconds)
+                level = l;
         return level;
     }
 
@@ -78,7 +80,7 @@ TEST_F(HostScreenTest, SplashFadesInStandsAndFadesOutOnTheClock)
     EXPECT_EQ(report, "splash: 1280x720 in 1280x960, shown; 3.0 s\n");
 
     const double start = levels.front().first;
-    EXPECT_NEAR(levelAt(start + 0.25), 0.5, 0.07);   // a sample trails its paint by a frame
+    EXPECT_NEAR(levelAt(start + 0.25), 0.5, 0.07); // a sample trails its paint by a frame
     EXPECT_DOUBLE_EQ(levelAt(start + 1.0), 1.0);
     EXPECT_DOUBLE_EQ(levelAt(start + 2.49), 1.0);
     EXPECT_NEAR(levelAt(start + 2.75), 0.5, 0.08);
@@ -101,8 +103,9 @@ TEST_F(HostScreenTest, APadButtonCutsTheSplashShortButOneHeldBeforeDoesNot)
     double start = -1;
     screen.padButtons = [&]() -> uint32_t {
         const double now = double(clock.nowNs()) / 1e9;
-        if (start < 0) start = now;
-        return now - start >= 1.0 ? 0x9 : 0x1;   // button 1 held from the start, button 8 at 1 s
+        if (start < 0)
+            start = now;
+        return now - start >= 1.0 ? 0x9 : 0x1; // button 1 held from the start, button 8 at 1 s
     };
     testing::internal::CaptureStdout();
     EXPECT_TRUE(screen.splash({}, going));
@@ -129,7 +132,8 @@ TEST_F(HostScreenTest, KeysAndClicksCutTheSplashButAutoRepeatsDoNot)
         levels.clear();
         bool sent = false;
         script = [&](double) {
-            if (!sent) queue(c.kind, Key::Other, c.repeat);
+            if (!sent)
+                queue(c.kind, Key::Other, c.repeat);
             sent = true;
         };
         testing::internal::CaptureStdout();
@@ -176,13 +180,14 @@ TEST_F(HostScreenTest, ResizingDuringTheSplashRescalesThePicture)
     bool resized = false;
     script = [&](double) {
         if (!resized && screen.level >= 1.0) {
-            fake.moveTo({0, 0, 836 + 16, 941 + 39});   // client 836 wide: the picture halves
+            fake.moveTo({0, 0, 836 + 16, 941 + 39}); // client 836 wide: the picture halves
             resized = true;
         }
     };
     uint32_t seenWidth = 0;
     std::function<bool()> watching = [&] {
-        if (!screen.scaled.empty()) seenWidth = uint32_t(screen.scaled.width());
+        if (!screen.scaled.empty())
+            seenWidth = uint32_t(screen.scaled.width());
         return keepGoing();
     };
     testing::internal::CaptureStdout();
@@ -207,7 +212,9 @@ TEST_F(HostScreenTest, ThePictureFitsTheBufferAndIsNeverSmallerThanOnePixel)
     const struct {
         int32_t pictureW, pictureH, bufferW, bufferH, w, h;
     } cases[] = {
-        {1672, 941, 1280, 960, 1280, 720}, {100, 400, 50, 50, 13, 50}, {1000, 10, 1, 1, 1, 1},
+        {1672, 941, 1280, 960, 1280, 720},
+        {100, 400, 50, 50, 13, 50},
+        {1000, 10, 1, 1, 1, 1},
         {10, 10, 300, 200, 200, 200},
     };
     for (const auto& c : cases) {
@@ -226,11 +233,11 @@ TEST_F(HostScreenTest, TheFadeScalesEveryChannel)
     screen.mode = ScreenShown::splash;
     ASSERT_TRUE(screen.paint(0.5));
     EXPECT_EQ(fake.shownPicture.pixel(640, 480), 0x7F402064u);
-    EXPECT_FALSE(screen.paint(0.5));   // nothing changed
+    EXPECT_FALSE(screen.paint(0.5)); // nothing changed
     ASSERT_TRUE(screen.paint(1.0));
     EXPECT_EQ(fake.shownPicture.pixel(640, 480), 0xFF8040C8u);
 
-    queue(Kind::Paint);   // the window lost its content: paint again
+    queue(Kind::Paint); // the window lost its content: paint again
     host.pumpMessages();
     EXPECT_TRUE(screen.paint(1.0));
 }
@@ -238,8 +245,9 @@ TEST_F(HostScreenTest, TheFadeScalesEveryChannel)
 TEST_F(HostScreenTest, MessageBlocksAreStackedAndCentredByTheirFonts)
 {
     // 1280x960: fonts of 48, 28 and 20 pixels; a column 853 wide from 213; gaps of 42.
-    std::string body = "xxxx";   // 14 words of 4 characters of 14 pixels: two lines in 853
-    for (int i = 1; i < 14; ++i) body += " xxxx";
+    std::string body = "xxxx"; // 14 words of 4 characters of 14 pixels: two lines in 853
+    for (int i = 1; i < 14; ++i)
+        body += " xxxx";
     screen.showMessage("The game can't start", body, "Press Esc or close the window to quit.", 0.0, going);
     ASSERT_EQ(text.drawn.size(), 3u);
     const struct {
@@ -274,7 +282,8 @@ TEST_F(HostScreenTest, MessageFadesInAndOnlyEscEndsIt)
             queue(Kind::KeyDown, Key::Other);
             queue(Kind::MouseButton);
         }
-        if (now - t0 > 1.0) queue(Kind::KeyDown, Key::Escape);
+        if (now - t0 > 1.0)
+            queue(Kind::KeyDown, Key::Escape);
     };
     EXPECT_FALSE(screen.showMessage("Looking for the disc", "", "hint", -1.0, going));
     EXPECT_NEAR(levelAt(t0 + 0.15), 0.5, 0.11);
@@ -300,7 +309,7 @@ TEST_F(HostScreenTest, CloseForgetsTheWindowAndTheBuffers)
     screen.close();
     EXPECT_EQ(screen.window, nullptr);
     EXPECT_TRUE(screen.buffer.empty());
-    EXPECT_TRUE(screen.showMessage("t", "", "", -1.0, going));   // no window: nothing to show
+    EXPECT_TRUE(screen.showMessage("t", "", "", -1.0, going)); // no window: nothing to show
     EXPECT_FALSE(screen.onMessage(WindowMessage{}));
 }
 

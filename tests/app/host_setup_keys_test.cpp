@@ -31,7 +31,8 @@ TEST(HostSetupKeysTest, TheSettingsKeysPrintTheirAnswers)
     };
     EXPECT_TRUE(press(Key::Tilde).starts_with("settings re-read from ")) << "~";
     EXPECT_EQ(f.host.settings.modeInForce, "modern");
-    EXPECT_EQ(press(Key::Plus), "HUD advanced, held for this session (`settings hud file` lets the files decide again)\n");
+    EXPECT_EQ(press(Key::Plus),
+              "HUD advanced, held for this session (`settings hud file` lets the files decide again)\n");
     EXPECT_EQ(press(Key::F9), "renderer: classic  (have classic, canvas, d3d11, d3d12)\n");
     EXPECT_EQ(f.host.rendererOverride, "classic");
     const std::string reloaded = press(Key::F7);

@@ -1,11 +1,11 @@
 #include "app/display_pacer.h"
-#include "render/frame_input.h"
 #include "app/frame_pace.h"
 #include "app/host_setup.h"
 #include "app/host_window.h"
 #include "console/system.h"
 #include "core/title_module.h"
 #include "platform/window_fake.h"
+#include "render/frame_input.h"
 
 #include "host_fixture.h"
 #include "pace_fakes.h"
@@ -109,9 +109,10 @@ TEST(HostSetupPacingTest, PacedVblanksTickAtSixtyASecondAndFillTheRecord)
         EXPECT_EQ(s.presentLagMs, 0.0);
         EXPECT_EQ(s.toVblankMs, -1.0);
     }
-    EXPECT_EQ(v.record.events,
-              (std::vector<std::string>{
-                  "the players' pacing: the engine draws no world, every picture paced as before 2026-10-26", "paced"}));
+    EXPECT_EQ(
+        v.record.events,
+        (std::vector<std::string>{
+            "the players' pacing: the engine draws no world, every picture paced as before 2026-10-26", "paced"}));
     ASSERT_EQ(v.record.times.size(), 61u);
     EXPECT_TRUE(v.record.times[0].paced);
     EXPECT_EQ(v.record.times[0].pumpMs, 1.0);
@@ -156,12 +157,18 @@ TEST(HostSetupPacingTest, DisplaySettingsAreReadAsWordsAndNumbers)
         int32_t vrr;
     };
     const Case cases[] = {
-        {"display.max_fps", "30abc", 0.0, 0}, {"display.max_fps", "0.5", 0.0, 0},
-        {"display.max_fps", "unlimited", -1.0, 0}, {"display.max_fps", "off", -1.0, 0},
-        {"display.max_fps", "", 0.0, 0}, {"display.max_fps", "72.5", 72.5, 0},
-        {"display.vrr", "On", 0.0, 0}, {"display.vrr", "on", 0.0, 1},
-        {"display.vrr", "true", 0.0, 1}, {"display.vrr", "false", 0.0, 2},
-        {"display.vrr", "off", 0.0, 2}, {"display.vrr", "maybe", 0.0, 0},
+        {"display.max_fps", "30abc", 0.0, 0},
+        {"display.max_fps", "0.5", 0.0, 0},
+        {"display.max_fps", "unlimited", -1.0, 0},
+        {"display.max_fps", "off", -1.0, 0},
+        {"display.max_fps", "", 0.0, 0},
+        {"display.max_fps", "72.5", 72.5, 0},
+        {"display.vrr", "On", 0.0, 0},
+        {"display.vrr", "on", 0.0, 1},
+        {"display.vrr", "true", 0.0, 1},
+        {"display.vrr", "false", 0.0, 2},
+        {"display.vrr", "off", 0.0, 2},
+        {"display.vrr", "maybe", 0.0, 0},
     };
     for (const Case& c : cases) {
         Vblanks v(Vblanks::Settings{{c.key, c.value}});
@@ -183,7 +190,7 @@ TEST(HostSetupPacingTest, DuringADiscChangeThePreviousPictureIsPresentedAgainUnp
     const int64_t before = v.source.now();
     v.vblank(false, true);
     v.vblank(false, true);
-    EXPECT_EQ(v.source.now(), before);  // unpaced: nothing waited
+    EXPECT_EQ(v.source.now(), before); // unpaced: nothing waited
     EXPECT_EQ(*v.calls, (test::CallLog{"classic present 2", "classic present 2"}));
     EXPECT_EQ(v.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(v.record.presents.back().interval, 2);
@@ -239,7 +246,7 @@ TEST(HostSetupPacingTest, AHiddenWindowIsNamedUnlessTheRunIsDrivenFromOutside)
     window.sizeMoveEnded = true;
     v.vblank();
     EXPECT_FALSE(window.sizeMoveEnded);
-    EXPECT_EQ(v.pacer.dragPauses, 0u);  // the players' pacing keeps its clock
+    EXPECT_EQ(v.pacer.dragPauses, 0u); // the players' pacing keeps its clock
 }
 
 TEST(HostSetupPacingTest, TheHooksHearOfEachVblank)
@@ -293,7 +300,7 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
     EXPECT_EQ(v.calls->back(), "d3d11 present 1 paced");
     // Without a pictures' thread the world steps at the vblank's own number.
     EXPECT_EQ(worldTimes.size(), 61u);
-    EXPECT_EQ(worldTimes.back(), 0.0);  // no machine: the vblank counter is 0
+    EXPECT_EQ(worldTimes.back(), 0.0); // no machine: the vblank counter is 0
 
     // A drag or size of the window begins the clock again from now and measures nothing.
     plat::FakeWindow fake;
@@ -306,7 +313,7 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
     v.vblank();
     EXPECT_EQ(v.pacer.dragPauses, 1u);
     EXPECT_EQ(v.pace.count, 60);
-    EXPECT_NEAR(double(v.source.now() - dragged), 16'666'666.67, 1.0);  // one exact tick from the drag
+    EXPECT_NEAR(double(v.source.now() - dragged), 16'666'666.67, 1.0); // one exact tick from the drag
     EXPECT_NE(std::find(v.record.events.begin(), v.record.events.end(),
                         "a pause: the window dragged or sized, its loop holding the game; the clock begun again "
                         "from now, the game not behind it"),
@@ -328,7 +335,7 @@ TEST(HostSetupPacingTest, ADriverThatDoesNotSayCountsOnlyForAWindowCoveringItsMo
     HostWindow window;
     window.window = &fake;
     v.host.window = &window;
-    fake.moveTo({0, 0, 1920, 1080});  // framed: its client area leaves the borders uncovered
+    fake.moveTo({0, 0, 1920, 1080}); // framed: its client area leaves the borders uncovered
     v.vblank();
     EXPECT_FALSE(v.pacer.coversDisplay);
     EXPECT_FALSE(v.pacer.vrrOn());

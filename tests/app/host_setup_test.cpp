@@ -22,9 +22,9 @@ TEST(HostSetupTest, TakesItsOptionsAndTheirValues)
     }
 
     HostSetup host;
-    const std::vector<std::string> args{"--settings", "my.ini", "--mode", "Night", "--renderer", "d3d11",
-                                        "--memcard", "cards/a.bin", "--window", "1280", "720", "--scale", "3",
-                                        "--input-history", "--image"};
+    const std::vector<std::string> args{"--settings", "my.ini",    "--mode",      "Night",           "--renderer",
+                                        "d3d11",      "--memcard", "cards/a.bin", "--window",        "1280",
+                                        "720",        "--scale",   "3",           "--input-history", "--image"};
     size_t at = 0;
     std::vector<int> used;
     while (at < args.size()) {

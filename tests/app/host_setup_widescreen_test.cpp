@@ -23,8 +23,8 @@ struct AspectHost : HostFixture {
 
     // The settings' display size keeps the window at the size asked.
     AspectHost(const std::string& settingsText, int32_t width, int32_t height)
-        : HostFixture(settingsText + "[display]\nwidth = " + std::to_string(width) + "\nheight = " +
-                      std::to_string(height) + "\n")
+        : HostFixture(settingsText + "[display]\nwidth = " + std::to_string(width) +
+                      "\nheight = " + std::to_string(height) + "\n")
     {
         std::string reason;
         EXPECT_TRUE(window.create(platformWindow, width, height, "Quillore", reason)) << reason;
@@ -88,10 +88,10 @@ TEST(HostSetupAspectTest, NotWideWhenTheSettingTheBackendOrTheWindowSaySo)
         int32_t width, height;
         double windowAspect;
     } cases[] = {
-        {"[renderer]\nbackend = d3d11\n[modern]\naspect = modern\n", 1024, 768, 1.0},        // 4:3
-        {"[renderer]\nbackend = d3d11\n[modern]\naspect = console\n", 1280, 720, 1.0},       // the setting
+        {"[renderer]\nbackend = d3d11\n[modern]\naspect = modern\n", 1024, 768, 1.0},  // 4:3
+        {"[renderer]\nbackend = d3d11\n[modern]\naspect = console\n", 1280, 720, 1.0}, // the setting
         {"[renderer]\nbackend = d3d11\n[modern]\naspect =\n", 1280, 720, 1.0},
-        {"[renderer]\nbackend = canvas\n[modern]\naspect = advanced\n", 1280, 720, 1.0},     // no "wide"
+        {"[renderer]\nbackend = canvas\n[modern]\naspect = advanced\n", 1280, 720, 1.0}, // no "wide"
     };
     for (const auto& c : cases) {
         AspectHost f(c.settings, c.width, c.height);

@@ -93,9 +93,9 @@ TEST_F(HostWindowTest, HostKeysActOnEveryPressButModeAndHudIgnoreAutoRepeat)
 
     const struct {
         Key key;
-        const char* expected;   // after a press and two auto-repeats
+        const char* expected; // after a press and two auto-repeats
     } cases[] = {
-        {Key::F2, "222"}, {Key::F6, "666"}, {Key::F7, "777"}, {Key::F9, "999"}, {Key::F11, "BBB"},
+        {Key::F2, "222"}, {Key::F6, "666"},  {Key::F7, "777"}, {Key::F9, "999"},  {Key::F11, "BBB"},
         {Key::M, "MMM"},  {Key::Tilde, "~"}, {Key::Plus, "+"}, {Key::Escape, ""}, {Key::Other, ""},
     };
     for (const auto& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(HostWindowTest, HostKeysActOnEveryPressButModeAndHudIgnoreAutoRepeat)
     }
     EXPECT_TRUE(host.open);
 
-    HostWindow bare;   // no slots filled: keys are skipped
+    HostWindow bare; // no slots filled: keys are skipped
     std::string reason;
     FakeWindow second;
     ASSERT_TRUE(bare.create(second, 320, 240, "q", reason));
@@ -148,13 +148,13 @@ TEST_F(HostWindowTest, RawMouseAccumulatesRelativeMovesAndSignedWheel)
     };
     fake.messages.push_back(move(5, 5, true, 120));
     host.pumpMessages();
-    EXPECT_EQ(host.mouseDx, 0);   // not registered for raw input yet
+    EXPECT_EQ(host.mouseDx, 0); // not registered for raw input yet
     EXPECT_EQ(host.wheel, 0);
 
     host.rawMouse = true;
     fake.messages.push_back(move(3, -4, true, 0));
     fake.messages.push_back(move(2, 1, true, 0));
-    fake.messages.push_back(move(900, 700, false, 0));   // a tablet's absolute position
+    fake.messages.push_back(move(900, 700, false, 0)); // a tablet's absolute position
     fake.messages.push_back(move(0, 0, true, 120));
     fake.messages.push_back(move(0, 0, true, -360));
     host.pumpMessages();
@@ -198,7 +198,7 @@ TEST_F(HostWindowTest, DpiChangeKeepsTheClientPixelsOrCoversTheNewMonitor)
     EXPECT_EQ(h, 960);
     EXPECT_EQ(fake.outer.left, 2000);
     EXPECT_EQ(fake.outer.top, 50);
-    EXPECT_EQ(fake.outer.width(), 1280 + 2 * 12);   // 8-pixel sides at 150%
+    EXPECT_EQ(fake.outer.width(), 1280 + 2 * 12); // 8-pixel sides at 150%
     EXPECT_FALSE(fake.raised);
 
     plat::FakeMonitor second;
@@ -247,7 +247,7 @@ TEST_F(HostWindowTest, CursorIsLetGoUnlessKeptInFront)
     EXPECT_TRUE(host.cursorHeld);
     EXPECT_FALSE(host.cursorKept);
 
-    host.pumpMessages();   // nobody kept it this frame
+    host.pumpMessages(); // nobody kept it this frame
     EXPECT_FALSE(host.cursorHeld);
     EXPECT_FALSE(fake.cursorConfined);
     EXPECT_TRUE(fake.cursorShown);
@@ -272,7 +272,7 @@ TEST_F(HostWindowTest, ClientSizeFollowsTheDensityAndACommandLineSizeMayOutgrowT
     EXPECT_EQ(fake.maxWidth, 2560 + 32);
     EXPECT_EQ(fake.maxHeight, 1440 + 78);
 
-    host.coversMonitor = true;   // full screen: the size is the monitor's
+    host.coversMonitor = true; // full screen: the size is the monitor's
     host.setClientSize(640, 480);
     EXPECT_EQ(host.clientWidth, 2560);
 }

@@ -16,9 +16,9 @@ namespace qv::test {
 
 class RecordedPace : public PaceRecord {
 public:
-    std::vector<std::string> events;  // the texts only
-    std::vector<std::string> notes;   // "name: text"
-    std::vector<std::string> paces;   // "frame waited late"
+    std::vector<std::string> events; // the texts only
+    std::vector<std::string> notes;  // "name: text"
+    std::vector<std::string> paces;  // "frame waited late"
     std::vector<PresentLine> presents;
     std::vector<VblankTimes> times;
 
@@ -38,8 +38,7 @@ class PacedRenderer : public FakeRenderer {
 public:
     PacedRenderer(const std::string& name, std::shared_ptr<CallLog> log, std::set<std::string> supported = {})
         : FakeRenderer(name, std::move(log), std::move(supported))
-    {
-    }
+    {}
 
     PresentCaps presentCaps() const override { return caps; }
     PresentStats presentStats() const override { return stats; }
@@ -52,7 +51,7 @@ public:
 
     PresentCaps caps;
     PresentStats stats;
-    bool room = true;  // the display has room for another picture
+    bool room = true; // the display has room for another picture
     int prerenders = 0;
 };
 

@@ -56,7 +56,7 @@ TEST_P(PlayersPacingHoldTest, TheDisplayPacesWhenItsRateIsAWholeMultipleOfSixty)
 {
     const HoldCase c = GetParam();
     Players p(c.hz, c.maxSyncInterval);
-    p.vblank(1, c.vsync);  // settles the clock on its first tick
+    p.vblank(1, c.vsync); // settles the clock on its first tick
     const int64_t before = p.source.now();
     const double waited = p.vblank(2, c.vsync);
     EXPECT_EQ(p.pacing.hold, c.hold);
@@ -100,7 +100,7 @@ TEST(PlayersPacingTest, PacedThenUnpacedWithTheirTexts)
     ASSERT_EQ(p.record.presents.size(), 5u);
     EXPECT_EQ(p.record.presents[2].kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents[2].interval, 0);
-    EXPECT_EQ(p.calls->at(2), "classic present 0 paced");  // unsynced: the flag rides with interval 0
+    EXPECT_EQ(p.calls->at(2), "classic present 0 paced"); // unsynced: the flag rides with interval 0
     EXPECT_EQ(p.pacing.unpacedPresents, 2u);
     EXPECT_EQ(p.pacing.presents, 5u);
     // An unpaced vblank's line carries no wait and begins the clock again from now.
@@ -139,12 +139,13 @@ TEST(PlayersPacingTest, ALostDeviceIsPacedOnTheHostClockAndNotedOnce)
     p.renderer->stats.lostReason.clear();
     p.vblank(4);
     EXPECT_EQ(p.pacing.hold, 1);
-    EXPECT_EQ(p.record.events,
-              (std::vector<std::string>{
-                  "paced",
-                  "the device is lost (the GPU went away): nothing shown from now on, each tick waited for on the host's "
-                  "clock so the game does not run as fast as presents that show nothing return",
-                  "another backend in force, its device not lost: paced as `display.vsync` says again"}));
+    EXPECT_EQ(
+        p.record.events,
+        (std::vector<std::string>{
+            "paced",
+            "the device is lost (the GPU went away): nothing shown from now on, each tick waited for on the host's "
+            "clock so the game does not run as fast as presents that show nothing return",
+            "another backend in force, its device not lost: paced as `display.vsync` says again"}));
     EXPECT_TRUE(p.pacing.lostReason.empty());
 }
 

@@ -37,7 +37,7 @@ TEST(PresentationTest, ABackendThatCannotStartLeavesTheSetAndIsReportedOnce)
     Set s({"classic", "canvas", "d3d11!", "d3d12!"});
     s.set.currentIndex = 1;
     EXPECT_TRUE(s.set.ensureStarted(1));
-    EXPECT_TRUE(s.set.ensureStarted(1));  // started once only
+    EXPECT_TRUE(s.set.ensureStarted(1)); // started once only
     EXPECT_FALSE(s.set.ensureStarted(2));
     EXPECT_FALSE(s.set.ensureStarted(2));
     EXPECT_EQ(s.set.names(), "classic, canvas");
@@ -65,7 +65,7 @@ TEST(PresentationTest, SelectingByName)
     EXPECT_TRUE(s.set.selectByName("canvas", &error));
     EXPECT_EQ(*s.log, (CallLog{"canvas start", "classic hide", "canvas show"}));
     s.log->clear();
-    EXPECT_TRUE(s.set.selectByName("canvas", &error));  // already current: nothing happens
+    EXPECT_TRUE(s.set.selectByName("canvas", &error)); // already current: nothing happens
     EXPECT_TRUE(s.log->empty());
 
     EXPECT_FALSE(s.set.selectByName("d3d11", &error));

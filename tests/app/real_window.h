@@ -3,8 +3,8 @@
 // taken from the server. Include after the test framework (see xvfb_server.h).
 
 #include "app/host_window.h"
-#include "render/renderer.h"
 #include "platform/window_sdl.h"
+#include "render/renderer.h"
 #include "xvfb_server.h"
 
 #include <cstdlib>

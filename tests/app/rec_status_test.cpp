@@ -18,8 +18,8 @@ TEST(RecStatusTest, BeforeTheEntryNothingHasRunAndNoJumpIsListed)
     std::string text;
     recStatusText(runtime, ctx, text);
     EXPECT_EQ(text, "interrupts 0  overlay -1  instructions 0\n"
-                        "overlay space: 0 dispatches checked against RAM's code\n"
-                        "recent indirect jumps (from -> to), oldest first:\n");
+                    "overlay space: 0 dispatches checked against RAM's code\n"
+                    "recent indirect jumps (from -> to), oldest first:\n");
 }
 
 TEST(RecStatusTest, TheLastEightJumpsAreListedOldestFirst)

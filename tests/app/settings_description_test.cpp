@@ -29,8 +29,9 @@ TEST(SettingsDescriptionTest, FileSummary)
     s.heldMode = "advanced";
     s.askedMode = "advanced";
     s.askedReason = "the stage is loading";
-    EXPECT_EQ(s.describeFiles(), "settings.ini + settings.modern.ini (mode modern, held; the file says Modern, in place "
-                                 "of advanced: the stage is loading)");
+    EXPECT_EQ(s.describeFiles(),
+              "settings.ini + settings.modern.ini (mode modern, held; the file says Modern, in place "
+              "of advanced: the stage is loading)");
 }
 
 TEST(SettingsDescriptionTest, KeySourceTexts)
@@ -63,8 +64,7 @@ TEST(SettingsDescriptionTest, KeySourceTexts)
         EXPECT_EQ(s.keySource("k"), text);
     }
     EXPECT_EQ(s.keySource("never.set"), "default");
-    EXPECT_EQ(s.keySource("renderer.vrs"),
-              "held at false: Direct3D 11 does not draw `true` (it answers no to `vrs`)");
+    EXPECT_EQ(s.keySource("renderer.vrs"), "held at false: Direct3D 11 does not draw `true` (it answers no to `vrs`)");
     EXPECT_EQ(s.keySource("renderer.jitter"), "held by the backend in force");
 }
 

@@ -41,7 +41,8 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
     const GraphicsSettings s = readOn(tree, "Direct3D 11", {"render-scale"});
     EXPECT_EQ(s.modeInForce, "modern");
     EXPECT_EQ(s.askedMode, "advanced");
-    EXPECT_EQ(s.askedReason, "Direct3D 11 draws the console's and the modern mode only: the advanced mode is Direct3D 12's");
+    EXPECT_EQ(s.askedReason,
+              "Direct3D 11 draws the console's and the modern mode only: the advanced mode is Direct3D 12's");
     EXPECT_EQ(s.modeFile, tree.folder.path("settings.modern.ini"));
     EXPECT_EQ(s.values.at("modern.sun"), "modern");
     EXPECT_EQ(s.sources.at("modern.sun"), SettingSource::HeldAtModern);
@@ -83,18 +84,12 @@ TEST(SettingsHoldsTest, RowsApplyByTheirKind)
         const char* inForce;
     };
     const Case cases[] = {
-        {"renderer.render_scale", "1.0", false, "1.0"},
-        {"renderer.render_scale", " 1 ", false, " 1 "},
-        {"renderer.render_scale", "0.75", true, "1"},
-        {"renderer.render_scale", "", true, "1"},
-        {"renderer.render_scale", "big", true, "1"},
-        {"renderer.render_scale", "nan", true, "1"},
-        {"renderer.jitter", "YES", true, "false"},
-        {"renderer.jitter", "maybe", false, "maybe"},
-        {"renderer.upscaler", "plain", true, "off"},
-        {"renderer.upscaler", "dlss", true, "off"},
-        {"renderer.upscaler", "Plain", false, "Plain"},
-        {"debug.light", "linear", true, "display"},
+        {"renderer.render_scale", "1.0", false, "1.0"}, {"renderer.render_scale", " 1 ", false, " 1 "},
+        {"renderer.render_scale", "0.75", true, "1"},   {"renderer.render_scale", "", true, "1"},
+        {"renderer.render_scale", "big", true, "1"},    {"renderer.render_scale", "nan", true, "1"},
+        {"renderer.jitter", "YES", true, "false"},      {"renderer.jitter", "maybe", false, "maybe"},
+        {"renderer.upscaler", "plain", true, "off"},    {"renderer.upscaler", "dlss", true, "off"},
+        {"renderer.upscaler", "Plain", false, "Plain"}, {"debug.light", "linear", true, "display"},
         {"renderer.path_tracing", "on", true, "off"},
     };
     for (const Case& c : cases) {

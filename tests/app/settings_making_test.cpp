@@ -55,7 +55,8 @@ const char* const defaultMainFile =
     "# and ~ steps to the next mode.\r\n"
     "\r\n[settings]\r\nmode = console\r\n"
     "\r\n[renderer]\r\nbackend = d3d12\r\nadapter = performance\r\n"
-    "\r\n[display]\r\nwidth = 0\r\nheight = 0\r\nfullscreen = off\r\noutput = desktop\r\nvsync = false\r\nvrr = auto\r\n"
+    "\r\n[display]\r\nwidth = 0\r\nheight = 0\r\nfullscreen = off\r\noutput = desktop\r\nvsync = false\r\nvrr = "
+    "auto\r\n"
     "max_fps = auto\r\noutput_filter = auto\r\nscaling = integer\r\n"
     "\r\n[input]\r\ngamepad = true\r\nsensitivity = 133\r\ndeadzone = 0\r\ntrigger = 25\r\nrumble = 100\r\n";
 
@@ -73,24 +74,27 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
                                                        "settings.advanced.ini"}));
     const std::string stamp = "build = " + qv::buildId() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
     const std::string main = start.tree.read("user/settings.ini");
-    EXPECT_EQ(main, std::string(defaultMainFile).insert(std::string(defaultMainFile).find("\r\n\r\n[renderer]"),
-                                                         "\r\n" + stamp.substr(0, stamp.size() - 2)));
+    EXPECT_EQ(main, std::string(defaultMainFile)
+                        .insert(std::string(defaultMainFile).find("\r\n\r\n[renderer]"),
+                                "\r\n" + stamp.substr(0, stamp.size() - 2)));
     for (const char* mode : {"console", "modern", "advanced"}) {
         const std::string text = start.tree.read(std::string("user/settings.") + mode + ".ini");
         EXPECT_TRUE(text.starts_with(std::string("# QUAV Veldan - the ") + mode + " mode's settings")) << mode;
         EXPECT_TRUE(text.ends_with("\r\n\r\n[settings]\r\n" + stamp)) << mode;
         EXPECT_EQ(count(text, "build_date"), 1) << mode;
     }
-    EXPECT_EQ(start.tree.read("user/settings.console.ini"),
-              "# QUAV Veldan - the console mode's settings, read over the main file's\r\n"
-              "# while its `mode` is console. Only what this mode chooses is named;\r\n"
-              "# any key in docs/SETTINGS.md may be added, and one not named here takes\r\n"
-              "# the main file's value, else its default.\r\n"
-              "\r\n[renderer]\r\nbackend = canvas\r\n"
-              "\r\n[modern]\r\nsun = console\r\nsky = console\r\nhud = console\r\nterrain = console\r\nwater = console\r\n"
-              "aspect = console\r\nobjects = console\r\ntextures = console\r\nmovies = console\r\nlines = console\r\n"
-              "motion = console\r\nworld = console\r\ncamera = console\r\n"
-              "\r\n[settings]\r\n" + stamp);
+    EXPECT_EQ(
+        start.tree.read("user/settings.console.ini"),
+        "# QUAV Veldan - the console mode's settings, read over the main file's\r\n"
+        "# while its `mode` is console. Only what this mode chooses is named;\r\n"
+        "# any key in docs/SETTINGS.md may be added, and one not named here takes\r\n"
+        "# the main file's value, else its default.\r\n"
+        "\r\n[renderer]\r\nbackend = canvas\r\n"
+        "\r\n[modern]\r\nsun = console\r\nsky = console\r\nhud = console\r\nterrain = console\r\nwater = console\r\n"
+        "aspect = console\r\nobjects = console\r\ntextures = console\r\nmovies = console\r\nlines = console\r\n"
+        "motion = console\r\nworld = console\r\ncamera = console\r\n"
+        "\r\n[settings]\r\n" +
+            stamp);
 
     const GraphicsSettings& s = start.settings;
     EXPECT_EQ(s.fileMode, "console");
@@ -125,9 +129,9 @@ TEST(SettingsMakingTest, FirstStartCopiesWhatTheConfigFolderHas)
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
     EXPECT_EQ(start.tree.read("work/config/settings.ini"), shipped);
-    EXPECT_EQ(start.tree.read("user/settings.ini"),
-              "[settings]\nmode = advanced\nbuild = " + qv::buildId() + "\nbuild_date = " + qv::buildDate() +
-                  "\n[display]\nwidth = 1920 ; shipped\n");
+    EXPECT_EQ(start.tree.read("user/settings.ini"), "[settings]\nmode = advanced\nbuild = " + qv::buildId() +
+                                                        "\nbuild_date = " + qv::buildDate() +
+                                                        "\n[display]\nwidth = 1920 ; shipped\n");
     EXPECT_TRUE(start.tree.read("user/settings.advanced.ini").starts_with("[modern]\nsun = modern\n\n[settings]\n"));
     EXPECT_TRUE(start.tree.read("user/settings.modern.ini").starts_with("# QUAV Veldan - the modern mode's"));
     EXPECT_EQ(start.settings.getString("modern.sun", ""), "modern");
@@ -154,10 +158,9 @@ TEST(SettingsMakingTest, AMissingModeFileIsMadeAndAnExistingOneIsLeftAlone)
     EXPECT_EQ(made, std::vector<std::string>{tree.path("settings.modern.ini")});
     EXPECT_EQ(s.notes, std::vector<std::string>{"made settings.modern.ini"});
     EXPECT_TRUE(s.modeFileCreated);
-    EXPECT_EQ(qv::settingsSummary(s, created),
-              "settings " + main + " + " + tree.path("settings.modern.ini") +
-                  " (mode modern): the mode's file created from its preset, " + std::to_string(s.keyOrder.size()) +
-                  " keys");
+    EXPECT_EQ(qv::settingsSummary(s, created), "settings " + main + " + " + tree.path("settings.modern.ini") +
+                                                   " (mode modern): the mode's file created from its preset, " +
+                                                   std::to_string(s.keyOrder.size()) + " keys");
     EXPECT_EQ(tree.read("settings.advanced.ini"), "");
     EXPECT_FALSE(tree.exists("settings.console.ini"));
 }

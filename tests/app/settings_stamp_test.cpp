@@ -85,8 +85,8 @@ TEST(SettingsStampTest, AFileThatCannotBeReadThroughIsNotTakenWhole)
 TEST(SettingsStampTest, ListingAndFreePaths)
 {
     qv::test::TempFolder tree;
-    for (const char* name : {"settings.ini", "Settings.Modern.INI", "settings.x.ini", "settings..ini", "settings.ini.bak",
-                             "other.ini", "settings.ini.tmp-1-2"})
+    for (const char* name : {"settings.ini", "Settings.Modern.INI", "settings.x.ini", "settings..ini",
+                             "settings.ini.bak", "other.ini", "settings.ini.tmp-1-2"})
         tree.write(name, "");
     fs::create_directories(tree.path("settings.folder.ini"));
     std::vector<fs::path> expected{tree.root() / "Settings.Modern.INI", tree.root() / "settings.ini",
@@ -109,9 +109,9 @@ TEST(SettingsStampTest, UnstampedSettingsAreSetAsideAsUnversioned)
     tree.write("backup/unversioned/keep.txt", "an earlier backup");
     const std::string note = qv::setAsideOlderSettings(tree.root());
     const std::string backup = (tree.root() / "backup" / "unversioned_2").string();
-    EXPECT_EQ(note, "the settings were from a build that named none of its own, older than this one (" +
-                        qv::buildId() + " of " + qv::buildDate() + "): settings.ini, settings.modern.ini moved to " +
-                        backup + ", and the settings are made again");
+    EXPECT_EQ(note, "the settings were from a build that named none of its own, older than this one (" + qv::buildId() +
+                        " of " + qv::buildDate() + "): settings.ini, settings.modern.ini moved to " + backup +
+                        ", and the settings are made again");
     EXPECT_FALSE(tree.exists("settings.ini"));
     EXPECT_FALSE(tree.exists("settings.modern.ini"));
     EXPECT_EQ(tree.read("backup/unversioned_2/settings.ini"), "[display]\nwidth = 1\n");
@@ -126,21 +126,24 @@ TEST(SettingsStampTest, WhichStampDecides)
         std::string backupName; // empty: nothing moves
     };
     const Case cases[] = {
-        {"a main file of this build", {{"settings.ini", stampLines("old-name", qv::buildDate())},
-                                       {"settings.modern.ini", ""}}, ""},
+        {"a main file of this build",
+         {{"settings.ini", stampLines("old-name", qv::buildDate())}, {"settings.modern.ini", ""}},
+         ""},
         {"a main file of a later build", {{"settings.ini", stampLines("x", later)}}, ""},
         {"an older main file", {{"settings.ini", stampLines("v1.2-beta!", older)}}, "2001-02-03_v12beta"},
-        {"a long build name", {{"settings.ini", stampLines("abcdefghijklmnopqrstuvwxyz", older)}},
+        {"a long build name",
+         {{"settings.ini", stampLines("abcdefghijklmnopqrstuvwxyz", older)}},
          "2001-02-03_abcdefghijklmnop"},
         {"a build name of punctuation", {{"settings.ini", stampLines("-.-", older)}}, "2001-02-03_unnamed"},
         {"a date with a letter", {{"settings.ini", stampLines("x", "2001-0a-03 04:05:06 UTC")}}, "unversioned"},
         {"without a main file the earliest decides",
-         {{"settings.advanced.ini", stampLines("late", later)}, {"settings.modern.ini", stampLines("early", older)},
+         {{"settings.advanced.ini", stampLines("late", later)},
+          {"settings.modern.ini", stampLines("early", older)},
           {"settings.zz.ini", stampLines("also", older)}},
          "2001-02-03_early"},
         {"without a main file all later", {{"settings.modern.ini", stampLines("late", later)}}, ""},
-        {"without a main file one unstamped", {{"settings.advanced.ini", stampLines("late", later)},
-                                               {"settings.modern.ini", "[settings]\nbuild = x\n"}},
+        {"without a main file one unstamped",
+         {{"settings.advanced.ini", stampLines("late", later)}, {"settings.modern.ini", "[settings]\nbuild = x\n"}},
          "unversioned"},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,10 @@ TEST(UserFolderTest, FindUserFilesByCommandLine)
     const Case cases[] = {
         {"neither", false, false, false,
          "user files: $ (made); no config folder here, so a missing settings file is made from the code\n"},
-        {"a config folder", false, false, true, "user files: $ (made); a missing settings file is copied from @/config\n"},
-        {"only --memcard", false, true, true, "user files: $ (made); a missing settings file is copied from @/config\n"},
+        {"a config folder", false, false, true,
+         "user files: $ (made); a missing settings file is copied from @/config\n"},
+        {"only --memcard", false, true, true,
+         "user files: $ (made); a missing settings file is copied from @/config\n"},
         {"only --settings", true, false, true, "user files: $ (made)\n"},
         {"both", true, true, true, ""},
     };

@@ -21,7 +21,8 @@ public:
     void spinUntil(int64_t ns) override { clock.sleepUntilNs(ns); }
     FrameClock::DisplayTiming displayTiming(int32_t hz) override
     {
-        if (periodMs <= 0) return {};
+        if (periodMs <= 0)
+            return {};
         const double nowMs = double(clock.nowNs()) / 1e6;
         const double last = firstVblankMs + std::floor((nowMs - firstVblankMs) / periodMs) * periodMs;
         return FrameClock::DisplayTiming::fromCompositor(periodMs, last, hz);

@@ -13,9 +13,9 @@ TEST(AsciiCaseTest, ChangesOnlyAsciiLetters)
         {"", "", ""},
         {"D3D12", "d3d12", "D3D12"},
         {"Track.BIN", "track.bin", "TRACK.BIN"},
-        {"@[`{", "@[`{", "@[`{"}, // the neighbours of A-Z and a-z
+        {"@[`{", "@[`{", "@[`{"},                // the neighbours of A-Z and a-z
         {"\xC3\x89Z", "\xC3\x89z", "\xC3\x89Z"}, // a UTF-8 capital É stays as it is
-        {"\xC9\xE9", "\xC9\xE9", "\xC9\xE9"}, // Latin-1 letters are bytes like any other
+        {"\xC9\xE9", "\xC9\xE9", "\xC9\xE9"},    // Latin-1 letters are bytes like any other
     };
     for (const Case& c : cases) {
         EXPECT_EQ(qv::toLower(c.text), c.lower) << c.text;
@@ -42,14 +42,9 @@ TEST(AsciiCaseTest, EqualsIgnoringCase)
         bool equal;
     };
     const Case cases[] = {
-        {"", "", true},
-        {"On", "on", true},
-        {"bu", "BU", true},
-        {"on", "one", false},
-        {"", "x", false},
-        {"[", "{", false}, // 0x5B and 0x7B differ by the case bit but are not letters
-        {"@", "`", false},
-        {"\xC9", "\xE9", false},
+        {"", "", true},    {"On", "on", true},      {"bu", "BU", true}, {"on", "one", false},
+        {"", "x", false},  {"[", "{", false}, // 0x5B and 0x7B differ by the case bit but are not letters
+        {"@", "`", false}, {"\xC9", "\xE9", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(qv::equalsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;

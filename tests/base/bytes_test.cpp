@@ -47,14 +47,10 @@ TEST(BytesTest, CheckedReadsStopAtTheEndOfTheSpan)
         bool has32;
     };
     const Case cases[] = {
-        {0, true, true},
-        {2, true, true},  // the last four bytes
-        {3, true, false},
-        {4, true, false}, // the last two bytes
-        {5, false, false},
-        {6, false, false}, // just past the end
-        {7, false, false},
-        {huge, false, false},     // would wrap an at + 4 test round to a small number
+        {0, true, true},          {2, true, true},      // the last four bytes
+        {3, true, false},         {4, true, false},     // the last two bytes
+        {5, false, false},        {6, false, false},    // just past the end
+        {7, false, false},        {huge, false, false}, // would wrap an at + 4 test round to a small number
         {huge - 2, false, false},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "temp_folder.h"
 #include "bios_fixture.h"
 #include "console/disc.h"
 #include "disc_maker.h"
+#include "temp_folder.h"
 
 namespace {
 

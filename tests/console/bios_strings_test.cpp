@@ -16,7 +16,8 @@ TEST_F(BiosStringsTest, CopyJoinAndMeasure)
     EXPECT_EQ(result(0xA0, 0x16, {a, b, 3}), a);
     EXPECT_EQ(string(a), "quillore");
     EXPECT_EQ(result(0xA0, 0x15, {a, b}), a);
-    EXPECT_EQ(string(a), "quillore" "ore!");
+    EXPECT_EQ(string(a), "quillore"
+                         "ore!");
     EXPECT_EQ(result(0xA0, 0x1B, {a}), 12u);
     EXPECT_EQ(result(0xA0, 0x1B, {0}), 0u);
     EXPECT_EQ(result(0xA0, 0x19, {0, b}), 0u);

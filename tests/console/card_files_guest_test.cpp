@@ -96,12 +96,12 @@ TEST(CardFilesGuestTest, FilesMadeWrittenReadListedAndErasedReachTheFileFrameByF
 
     EXPECT_TRUE(fileFollowsCard);
     const std::vector<std::vector<uint32_t>> expected = {
-        {1, 2, 3},   // the first file's three directory frames
-        {4, 5, 6},   // the second's
-        {64, 65},    // two sectors written at once
-        {127},       // the asynchronous write, one frame at each of its requests
-        {128},       // the next block's first frame, through the directory's link
-        {1, 2, 3},   // erased: the first file's blocks marked deleted
+        {1, 2, 3}, // the first file's three directory frames
+        {4, 5, 6}, // the second's
+        {64, 65},  // two sectors written at once
+        {127},     // the asynchronous write, one frame at each of its requests
+        {128},     // the next block's first frame, through the directory's link
+        {1, 2, 3}, // erased: the first file's blocks marked deleted
     };
     EXPECT_EQ(changes, expected);
     const std::string image = folder.read("card.bin");

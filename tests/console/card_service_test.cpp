@@ -171,8 +171,7 @@ TEST_F(CardServiceTest, RefusalsAreTracedWithTheirRepeats)
 TEST_F(CardServiceTest, CardWaitRunsAQueuedRequestOrSaysItWouldWaitForever)
 {
     EXPECT_EQ(result(0xB0, 0x5D, {0}), 0u);
-    EXPECT_EQ(cards().trace(),
-              "_card_wait(0): nothing queued, status 00 - the console would wait forever\n");
+    EXPECT_EQ(cards().trace(), "_card_wait(0): nothing queued, status 00 - the console would wait forever\n");
     start();
     const std::string before = cards().trace();
     EXPECT_EQ(result(0xB0, 0x5D, {0}), 1u);
@@ -194,7 +193,7 @@ TEST_F(CardServiceTest, BuInitLoadsAndRepairsTheDirectoryAndTheLoadJobDropsDelet
     setEntry(image, 1, 0x53, 0, 0xFFFF, "");
     setEntry(image, 2, 0x51, 16384, 3, "CUT"); // its second block is free
     setEntry(image, 5, 0xA1, 8192, 0xFFFF, "GONE");
-    setEntry(image, 7, 0x52, 4, 0xFFFF, "");   // reached from no file
+    setEntry(image, 7, 0x52, 4, 0xFFFF, ""); // reached from no file
     // The first broken frame is 200, kept in frame 36.
     uint8_t* broken = &image[16 * 128];
     broken[0] = 200;

@@ -61,7 +61,7 @@ protected:
     {
         audio.connect(&spu);
         spu.ringOn = true;
-        spu.writeRegister(0x1AA, 0xC001);  // CD audio on
+        spu.writeRegister(0x1AA, 0xC001); // CD audio on
         spu.writeRegister(0x180, 0x3FFF);
         spu.writeRegister(0x182, 0x3FFF);
         spu.writeRegister(0x1B0, 0x7FFF);
@@ -127,10 +127,10 @@ TEST_F(CdAudioTest, MuteSilencesButStillConsumesPairs)
 
 TEST_F(CdAudioTest, XaSectorGivesTheResampledSamples)
 {
-    audio.decodeXaSector(impulseBlock().data(), 0x00);  // mono, 4-bit, 37,800 Hz
+    audio.decodeXaSector(impulseBlock().data(), 0x00); // mono, 4-bit, 37,800 Hz
     EXPECT_EQ(audio.decodedLeft().size(), 4032u);
     EXPECT_EQ(audio.playTime(), 3612672);
-    EXPECT_EQ(audio.xaPairsSent, 4704u);  // 4,032 inputs, seven outputs for every six
+    EXPECT_EQ(audio.xaPairsSent, 4704u); // 4,032 inputs, seven outputs for every six
     EXPECT_EQ(spu.cdValuesWaiting(), 2u * 4704);
     run(spu, 14);
     const std::vector<int16_t> out = drain(spu);
@@ -144,11 +144,11 @@ TEST_F(CdAudioTest, XaSectorGivesTheResampledSamples)
 
 TEST_F(CdAudioTest, HalfRateXaIsDoubledBeforeResampling)
 {
-    audio.decodeXaSector(impulseBlock().data(), 0x04);  // 18,900 Hz
+    audio.decodeXaSector(impulseBlock().data(), 0x04); // 18,900 Hz
     EXPECT_EQ(audio.playTime(), 7225344);
     EXPECT_EQ(audio.xaPairsSent, 9408u);
     run(spu, 1);
-    EXPECT_EQ(drain(spu)[0], heard(-(10 - 2), 0x7FFF));  // the impulse twice: taps 6 and 5
+    EXPECT_EQ(drain(spu)[0], heard(-(10 - 2), 0x7FFF)); // the impulse twice: taps 6 and 5
 }
 
 TEST_F(CdAudioTest, StereoXaHalvesThePlayTime)
@@ -187,17 +187,17 @@ TEST_F(CdAudioTest, FullCdInputDropsCdDaSilentlyAndCountsDroppedXa)
 TEST_F(CdAudioTest, XaStreamLocksToItsFileAndChannel)
 {
     const CdAudio::XaFilter noFilter;
-    EXPECT_FALSE(audio.playXaSector(xaSector(1, 0xFF).data(), noFilter));  // channel 0xFF never locks unfiltered
+    EXPECT_FALSE(audio.playXaSector(xaSector(1, 0xFF).data(), noFilter)); // channel 0xFF never locks unfiltered
     EXPECT_TRUE(audio.playXaSector(xaSector(1, 2).data(), noFilter));
     EXPECT_FALSE(audio.playXaSector(xaSector(1, 3).data(), noFilter));
-    EXPECT_TRUE(audio.playXaSector(xaSector(1, 2, 0xE4).data(), noFilter));  // end of file: unlocks
+    EXPECT_TRUE(audio.playXaSector(xaSector(1, 2, 0xE4).data(), noFilter)); // end of file: unlocks
     EXPECT_TRUE(audio.playXaSector(xaSector(1, 3).data(), noFilter));
     audio.releaseXaLock();
 
     const CdAudio::XaFilter filter{true, 1, 0xFF};
     EXPECT_FALSE(audio.playXaSector(xaSector(1, 2).data(), filter));
     EXPECT_TRUE(audio.playXaSector(xaSector(1, 0xFF).data(), filter));
-    std::vector<uint8_t> data = xaSector(1, 0xFF, 0x08);  // not real-time audio
+    std::vector<uint8_t> data = xaSector(1, 0xFF, 0x08); // not real-time audio
     EXPECT_FALSE(audio.playXaSector(data.data(), filter));
     EXPECT_EQ(audio.xaSectors, 4u);
 }
@@ -212,7 +212,7 @@ TEST_F(CdAudioTest, SoundMapUploadDecodesAFullBlockAndCountsItsPlayTime)
         ASSERT_FALSE(audio.soundMapByte(block[i]));
     EXPECT_TRUE(audio.soundMapByte(block.back()));
     EXPECT_FALSE(audio.soundMapWantsData());
-    EXPECT_FALSE(audio.soundMapByte(0));  // the upload is off now
+    EXPECT_FALSE(audio.soundMapByte(0)); // the upload is off now
     EXPECT_EQ(audio.lastCoding(), 0x01);
     EXPECT_EQ(audio.xaSectors, 1u);
     EXPECT_FALSE(audio.advance(1806335));
@@ -223,7 +223,7 @@ TEST_F(CdAudioTest, SoundMapUploadDecodesAFullBlockAndCountsItsPlayTime)
     audio.soundMapByte(1);
     audio.soundMapAcknowledge();
     EXPECT_FALSE(audio.soundMapWantsData());
-    audio.soundMapRequest(0x20);  // bit 5 alone: emptied and off
+    audio.soundMapRequest(0x20); // bit 5 alone: emptied and off
     EXPECT_FALSE(audio.soundMapWantsData());
 }
 

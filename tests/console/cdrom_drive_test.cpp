@@ -10,8 +10,8 @@ using qv::test::CdHarness;
 using qv::test::TempFolder;
 
 constexpr uint64_t sectorTime = 451584;
-constexpr uint8_t getStat = 0x01, setloc = 0x02, play = 0x03, readN = 0x06, stop = 0x08, init = 0x0A,
-                  setmode = 0x0E, seekL = 0x15;
+constexpr uint8_t getStat = 0x01, setloc = 0x02, play = 0x03, readN = 0x06, stop = 0x08, init = 0x0A, setmode = 0x0E,
+                  seekL = 0x15;
 
 // Records what the controller sends to the sound side.
 class RecordingSink : public qv::CdAudioSink {
@@ -55,11 +55,11 @@ TEST(CdRomDriveTest, SeekTimesFollowDistanceAndRevolution)
     };
     // From an idle head on sector 1,000 (8 sectors a revolution there).
     const Case cases[] = {
-        {{0x00, 0x15, 0x30}, 5 * sectorTime},  // 1,005: read up to it
-        {{0x00, 0x15, 0x26}, 2 * sectorTime},  // 1,001
-        {{0x00, 0x15, 0x20}, 3 * sectorTime},  // 995: wait for it to come round
-        {{0x00, 0x02, 0x00}, 3386880},         // 0, far
-        {{0x01, 0x00, 0x00}, 3386880},         // 4,350
+        {{0x00, 0x15, 0x30}, 5 * sectorTime}, // 1,005: read up to it
+        {{0x00, 0x15, 0x26}, 2 * sectorTime}, // 1,001
+        {{0x00, 0x15, 0x20}, 3 * sectorTime}, // 995: wait for it to come round
+        {{0x00, 0x02, 0x00}, 3386880},        // 0, far
+        {{0x01, 0x00, 0x00}, 3386880},        // 4,350
     };
     for (const Case& c : cases) {
         TempFolder temp;
@@ -189,7 +189,7 @@ TEST(CdRomDriveTest, SoundMapUploadGoesToTheSoundSide)
     for (int i = 0; i < 2304; ++i)
         h.cd.writeRegister(1, uint8_t(i));
     EXPECT_EQ(sink.xaSectors, 1);
-    EXPECT_EQ(h.untilInterrupt(1), 1u); // flag bit 4 again at the last byte
+    EXPECT_EQ(h.untilInterrupt(1), 1u);        // flag bit 4 again at the last byte
     EXPECT_NE(h.cd.readRegister(0) & 0x04, 0); // playing the decoded block
     h.acknowledge(0x10);
     // Bit 3 when the block has played, 3,612,672 cycles after its last byte (one has run).
@@ -212,10 +212,12 @@ TEST(CdRomDriveTest, StateTextDescribesTheDrive)
     EXPECT_EQ(h.cd.stateText(),
               "motor on  head idle at 0 (hold 0, setloc 0)  speed change 0  cause 0  command waiting  status 02");
     h.next();
-    EXPECT_EQ(h.cd.stateText(), "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 0  status 02");
+    EXPECT_EQ(h.cd.stateText(),
+              "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 0  status 02");
     h.command(getStat);
     h.untilInterrupt(30000);
-    EXPECT_EQ(h.cd.stateText(), "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 3  status 02");
+    EXPECT_EQ(h.cd.stateText(),
+              "motor on  head idle at 0 (hold 0, setloc 10 pending)  speed change 0  cause 3  status 02");
 }
 
 } // namespace

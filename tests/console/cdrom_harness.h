@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
 #include "console/cdrom.h"
 #include "console/disc.h"
+#include "temp_folder.h"
 
 namespace qv::test {
 

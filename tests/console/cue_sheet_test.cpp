@@ -111,7 +111,8 @@ TEST(CueSheetTest, RefusesWhatItDoesNotRead)
         {"FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:50\n  TRACK 02 AUDIO\n"
          "    INDEX 01 00:00:10\n",
          "track 1 runs backwards"},
-        {"FILE \"odd.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n", "odd.bin is not whole 2352-byte sectors"},
+        {"FILE \"odd.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n",
+         "odd.bin is not whole 2352-byte sectors"},
     };
     for (const Case& c : cases) {
         TempFolder temp;
@@ -124,7 +125,8 @@ TEST(CueSheetTest, RefusesWhatItDoesNotRead)
         const std::string prefix = cue + ": ";
         const std::string expected = std::string(c.sentence);
         // Sentences that name a file name it by its joined path.
-        const std::string full = expected.rfind("odd.bin", 0) == 0 ? prefix + temp.path("") + expected : prefix + expected;
+        const std::string full = expected.rfind("odd.bin", 0) == 0 ? prefix + temp.path("") + expected
+                                                                   : prefix + expected;
         EXPECT_EQ(reason, full) << c.sheet;
         EXPECT_FALSE(disc.present());
     }

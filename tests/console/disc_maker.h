@@ -40,8 +40,8 @@ inline std::string rawTrackFile(const TempFolder& temp, const std::string& name,
 }
 
 // A PS-X EXE: the 2048-byte header, then the text.
-inline std::string psxExe(uint32_t pc, uint32_t gp, uint32_t textAddress, const std::string& text,
-                          uint32_t stack, uint32_t declaredSize = UINT32_MAX)
+inline std::string psxExe(uint32_t pc, uint32_t gp, uint32_t textAddress, const std::string& text, uint32_t stack,
+                          uint32_t declaredSize = UINT32_MAX)
 {
     std::string exe(2048, '\0');
     exe.replace(0, 8, "PS-X EXE");

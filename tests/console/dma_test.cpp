@@ -131,12 +131,12 @@ TEST_F(DmaTest, CdromTransferIsLoggedAndMarksItsWriters)
 TEST_F(DmaTest, InterruptControlRegisterFlagsAndMaster)
 {
     bus.write32(0x1F8010F4, 0xFFFFFFFF);
-    EXPECT_EQ(dicr(), 0x80FF803Fu); // flags cleared by the ones written, master from bit 15
+    EXPECT_EQ(dicr(), 0x80FF803Fu);      // flags cleared by the ones written, master from bit 15
     bus.write32(0x1F8010F4, 0x00840000); // enable channel 2, master enable, force off
     EXPECT_EQ(dicr(), 0x00840000u);
 
     sys.dma.dicr |= 0x7F000000;
-    EXPECT_EQ(dicr() >> 31, 1u); // channel 2's flag is enabled
+    EXPECT_EQ(dicr() >> 31, 1u);         // channel 2's flag is enabled
     bus.write32(0x1F8010F4, 0x04840000); // acknowledge channel 2 only
     EXPECT_EQ(dicr(), 0x7B840000u);
     EXPECT_EQ(sys.dma.dicr >> 31, 0u); // the master bit is never stored

@@ -23,8 +23,8 @@ std::vector<uint8_t> headerBytes(std::size_t size)
 TEST(ExeHeaderTest, ReadsEachFieldAtItsOffset)
 {
     std::vector<uint8_t> bytes = headerBytes(2048 + 16);
-    const uint32_t words[] = {0x80010080, 0x80020000, 0x80010000, 16, 0x80030000, 0x40,
-                              0x80040000, 0x100, 0x801FF000, 0x800};
+    const uint32_t words[] = {0x80010080, 0x80020000, 0x80010000, 16,         0x80030000,
+                              0x40,       0x80040000, 0x100,      0x801FF000, 0x800};
     for (std::size_t i = 0; i < std::size(words); ++i)
         putWord(bytes, 16 + 4 * i, words[i]);
     qv::ExeHeader header;
@@ -57,11 +57,7 @@ TEST(ExeHeaderTest, TextFitsOnlyWhenTheFileHoldsItWithoutWrapping)
         std::size_t fileSize;
         bool fits;
     } cases[] = {
-        {0, 2048, true},
-        {8, 2056, true},
-        {8, 2055, false},
-        {0xFFFFFFFF - 2047, 2048, false},
-        {0xFFFFFFFF, 4096, false},
+        {0, 2048, true}, {8, 2056, true}, {8, 2055, false}, {0xFFFFFFFF - 2047, 2048, false}, {0xFFFFFFFF, 4096, false},
     };
     for (const auto& c : cases) {
         qv::ExeHeader header;

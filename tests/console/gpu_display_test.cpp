@@ -14,7 +14,7 @@ TEST(GpuDisplayTest, FifteenBitAreaWrapsAtTheLastLine)
     gpu.display.height = 16;
     gpu.vram.at(101, 500) = 0x001F;        // red
     gpu.vram.at(102, 511) = 0x03E0;        // green, last line of video memory
-    gpu.vram.at(103, 0) = 0x7C00 | 0x8000;  // blue, with the mask bit, on the first line after the wrap
+    gpu.vram.at(103, 0) = 0x7C00 | 0x8000; // blue, with the mask bit, on the first line after the wrap
     std::vector<uint32_t> pixels;
     uint32_t width = 0;
     int32_t height = 0;

@@ -150,8 +150,8 @@ TEST_F(GpuFrameTest, CaptureHearsUploadsDrawsAndTheFrameEnd)
     gpu.vblank();
 
     const std::vector<std::string> expected = {
-        "begin 0,0 2x1", "word 327684 from 2147549184", "end", "link 2 of 3", "texture 3", "draw 3 sees 4",
-        "frame 320x240 pal",
+        "begin 0,0 2x1", "word 327684 from 2147549184", "end", "link 2 of 3", "texture 3",
+        "draw 3 sees 4", "frame 320x240 pal",
     };
     EXPECT_EQ(capture.calls, expected);
     ASSERT_EQ(gpu.publishedWrites.size(), 2u);

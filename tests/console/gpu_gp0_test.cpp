@@ -213,7 +213,7 @@ TEST_F(GpuCommandTest, DisplayModeWords)
         bool interlace;
     };
     const Case cases[] = {
-        {0x25, 320, 480, true}, {0x24, 256, 480, true}, {0x40, 368, 240, false},
+        {0x25, 320, 480, true},  {0x24, 256, 480, true},  {0x40, 368, 240, false},
         {0x03, 640, 240, false}, {0x04, 256, 240, false},
     };
     for (const Case& c : cases) {
@@ -235,8 +235,8 @@ TEST_F(GpuCommandTest, StatusWordComposesTheState)
     gpu.writeGp1(0x08000030);
     sendGp0(gpu, {0xE100021F, 0xE6000003});
     gpu.invertField();
-    EXPECT_EQ(gpu.readStatus(), 0x21Fu | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 21 | 1u << 22 | 1u << 25 |
-                                    1u << 26 | 1u << 28 | 2u << 29 | 1u << 31);
+    EXPECT_EQ(gpu.readStatus(), 0x21Fu | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 21 | 1u << 22 | 1u << 25 | 1u << 26 |
+                                    1u << 28 | 2u << 29 | 1u << 31);
 }
 
 TEST_F(GpuCommandTest, InformationCommandsFillTheReadLatch)

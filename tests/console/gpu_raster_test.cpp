@@ -58,14 +58,14 @@ TEST_F(GpuRasterTest, QuadCoversItsSquareWithEachPixelOnce)
     sendGp0(gpu, {0x280000F8, at(0, 0), at(8, 0), at(0, 8), at(8, 8)});
     EXPECT_EQ(gpu.counts.pixelsPlotted, 64u);
     EXPECT_EQ(picture(gpu, 0, 0, 9, 9, red), "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            "########.\n"
-                                            ".........\n");
+                                             "########.\n"
+                                             "########.\n"
+                                             "########.\n"
+                                             "########.\n"
+                                             "########.\n"
+                                             "########.\n"
+                                             "########.\n"
+                                             ".........\n");
 }
 
 TEST_F(GpuRasterTest, GouraudTriangleInterpolatesEachComponent)
@@ -85,8 +85,7 @@ TEST_F(GpuRasterTest, DitheringFollowsTheTableOnlyWhenOn)
     };
     // Red is 8x on a row; the table adds -4, 0, -3, 1 on row 0 and 2, -2, 3, -1 on row 1.
     const Case cases[] = {
-        {0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 1}, {3, 0, 3, 3},
-        {0, 1, 0, 0}, {1, 1, 1, 0}, {2, 1, 2, 2}, {3, 1, 3, 2},
+        {0, 0, 0, 0}, {1, 0, 1, 1}, {2, 0, 2, 1}, {3, 0, 3, 3}, {0, 1, 0, 0}, {1, 1, 1, 0}, {2, 1, 2, 2}, {3, 1, 3, 2},
     };
     std::unique_ptr<qv::Gpu> dithered = std::make_unique<qv::Gpu>();
     sendGp0(*dithered, {0xE1000200});
@@ -129,8 +128,8 @@ TEST_F(GpuRasterTest, TexturedQuadReadsA4BitPaletteThroughTheTextureWindow)
     // Window mask x = 1 (8 texels), offset 0: u 8 to 15 folds back onto 0 to 7.
     const uint32_t clut = uint32_t(480 << 6 | 0) << 16;
     const uint32_t page = uint32_t(10) << 16;
-    sendGp0(gpu, {0xE2000001, 0x2D000000, at(0, 0), clut | 0x0000, at(16, 0), page | 0x0010, at(0, 8),
-                  0x0800, at(16, 8), 0x0810});
+    sendGp0(gpu, {0xE2000001, 0x2D000000, at(0, 0), clut | 0x0000, at(16, 0), page | 0x0010, at(0, 8), 0x0800,
+                  at(16, 8), 0x0810});
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(gpu.vram.at(x, y), uint16_t((((x & 7) + y) & 15) + 1)) << x << "," << y;

@@ -109,8 +109,8 @@ TEST_F(GpuTraceTest, ShortSessionWritesTheGoldenBytes)
     std::string vramWords(4 * 262144, '\0');
     vramWords.replace(0, 4, wordBytes("22221111"));
     vramWords.replace(vramWords.size() - 4, 4, wordBytes("7fff0000"));
-    const std::string expected =
-        std::string("PSXGPUDUMPv1\0\0", 14) + wordBytes(goldenHead) + vramWords + wordBytes(goldenTail);
+    const std::string expected = std::string("PSXGPUDUMPv1\0\0", 14) + wordBytes(goldenHead) + vramWords +
+                                 wordBytes(goldenTail);
     const std::string written = fileBytes(path);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
@@ -125,7 +125,8 @@ TEST_F(GpuTraceTest, NoReleaseMeansNoSecondNote)
     gpu.stopTrace();
     const std::string bytes = fileBytes(path);
     // Serial: 10 bytes in 3 words; region NTSC in 2; then the note, then the state block.
-    const std::string head = wordBytes("06000001 00000002 10000003 53454c53 3231302d 00003433 11000002 4353544e 00000000");
+    const std::string head = wordBytes(
+        "06000001 00000002 10000003 53454c53 3231302d 00003433 11000002 4353544e 00000000");
     EXPECT_EQ(bytes.substr(14, head.size()), head);
     EXPECT_EQ(bytes.substr(14 + head.size() + 48, 4), wordBytes("00040003"));
 }

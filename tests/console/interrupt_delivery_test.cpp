@@ -125,8 +125,13 @@ const LiftedEntry entries[] = {
 LiftedFunction overrides[4] = {};
 const char* const serials[] = {"HAND-BIOS1"};
 
-const LiftedProgram handProgram{.name = "HAND-BIOS1", .serials = serials, .serialCount = 1, .entries = entries,
-                                .entryCount = 4, .overrideHooks = overrides, .overrideHookCount = 4};
+const LiftedProgram handProgram{.name = "HAND-BIOS1",
+                                .serials = serials,
+                                .serialCount = 1,
+                                .entries = entries,
+                                .entryCount = 4,
+                                .overrideHooks = overrides,
+                                .overrideHookCount = 4};
 
 class InterruptDeliveryTest : public BiosFixture {
 protected:

@@ -91,8 +91,8 @@ TEST(LiftedProgramTest, SelectionComparesWholeSerials)
 TEST(LiftedProgramTest, BinarySearchFindsEveryEntryAndNothingElse)
 {
     std::vector<LiftedEntry> table;
-    for (uint32_t address : {0x00000010u, 0x7FFFFFF0u, 0x80000000u, 0x80010000u, 0x80010008u, 0x80010010u,
-                             0x9FC00000u, 0xFFFFFFFCu})
+    for (uint32_t address :
+         {0x00000010u, 0x7FFFFFF0u, 0x80000000u, 0x80010000u, 0x80010008u, 0x80010010u, 0x9FC00000u, 0xFFFFFFFCu})
         table.push_back({address, bodyA, 0, 0, 0, 0});
     for (std::size_t count = 0; count <= table.size(); ++count) {
         for (std::size_t i = 0; i < table.size(); ++i) {

@@ -343,8 +343,9 @@ TEST_F(LiftedRuntimeTest, CriticalSectionsWorkOnTheStatusCopy)
     struct Case {
         uint32_t status, a0, v0, statusAfter;
     };
-    const Case cases[] = {{0x401, 1, 1, 0x000},       {0x400, 1, 0, 0x000}, {0x10000401, 1, 1, 0x10000000},
-                          {0x10900000, 2, 99, 0x10900401}, {0x1, 2, 99, 0x401}, {0x401, 3, 99, 0x401}};
+    const Case cases[] = {
+        {0x401, 1, 1, 0x000}, {0x400, 1, 0, 0x000}, {0x10000401, 1, 1, 0x10000000}, {0x10900000, 2, 99, 0x10900401},
+        {0x1, 2, 99, 0x401},  {0x401, 3, 99, 0x401}};
     for (const Case& c : cases) {
         ctx.cop0[cop0::status] = c.status;
         ctx.r[reg::a0] = c.a0;

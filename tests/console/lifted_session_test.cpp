@@ -29,8 +29,11 @@ void liftedEntry(CpuContext& ctx)
 const LiftedEntry entries[] = {{entryAddress, liftedEntry, 0, 0, 0, 0}};
 const char* const serials[] = {"SESS-00001"};
 
-const LiftedProgram sessionProgram{
-    .name = "session", .serials = serials, .serialCount = 1, .entries = entries, .entryCount = 1};
+const LiftedProgram sessionProgram{.name = "session",
+                                   .serials = serials,
+                                   .serialCount = 1,
+                                   .entries = entries,
+                                   .entryCount = 1};
 
 TEST(LiftedSessionTest, BindsTheContextAndTheRuntimeToTheConsoleForItsScope)
 {

@@ -238,7 +238,7 @@ TEST(MdecTest, ABlockFilledToItsLastPositionEndsThere)
         const std::vector<uint32_t> out = decode(mdec, 0x20000000, packHalves(halves));
         ASSERT_EQ(out.size(), 64u) << halves.size();
         EXPECT_EQ(mdec.decodeLog().back().macroblocks, 2u);
-        EXPECT_EQ(out[0], 0x42104210u);            // grey 128
+        EXPECT_EQ(out[0], 0x42104210u); // grey 128
         EXPECT_EQ(out[32], pack15({153, 153, 153}) * 0x10001u);
     }
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
 #include "console/memory_card.h"
 #include "console/system.h"
+#include "temp_folder.h"
 
 namespace qv {
 namespace {

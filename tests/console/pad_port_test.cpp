@@ -98,12 +98,9 @@ TEST(PadPortTest, ConfigurationModeAnswersStatusAndTables)
     EXPECT_EQ(pad.configured, 1);
     EXPECT_EQ(answers(pad, {1, 0x45, 0, 0, 0, 0, 0, 0, 0}),
               (Bytes{0xFF, 0xF3, 0x5A, 0x01, 0x02, 0x00, 0x02, 0x01, 0x00}));
-    EXPECT_EQ(answers(pad, {1, 0x46, 0, 0, 0, 0, 0, 0, 0}),
-              (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x01, 0x02, 0x00, 0x0A}));
-    EXPECT_EQ(answers(pad, {1, 0x46, 0, 1, 0, 0, 0, 0, 0}),
-              (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x01, 0x01, 0x01, 0x14}));
-    EXPECT_EQ(answers(pad, {1, 0x47, 0, 0, 0, 0, 0, 0, 0}),
-              (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x02, 0, 0x01, 0}));
+    EXPECT_EQ(answers(pad, {1, 0x46, 0, 0, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x01, 0x02, 0x00, 0x0A}));
+    EXPECT_EQ(answers(pad, {1, 0x46, 0, 1, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x01, 0x01, 0x01, 0x14}));
+    EXPECT_EQ(answers(pad, {1, 0x47, 0, 0, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0x02, 0, 0x01, 0}));
     EXPECT_EQ(answers(pad, {1, 0x47, 0, 1, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(answers(pad, {1, 0x4C, 0, 1, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0, 7, 0, 0}));
     EXPECT_EQ(answers(pad, {1, 0x4C, 0, 0, 0, 0, 0, 0, 0}), (Bytes{0xFF, 0xF3, 0x5A, 0, 0, 0, 4, 0, 0}));
@@ -172,8 +169,8 @@ TEST(PadPortTest, MappedMotorsFollowThePollBytes)
 
     enterConfig(pad);
     EXPECT_EQ(answers(pad, {1, 0x4D, 0, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})[3], 0x00); // the old entry
-    EXPECT_EQ(pad.motors[0], 0);    // no longer mapped
-    EXPECT_EQ(pad.motors[1], 0x40); // still mapped
+    EXPECT_EQ(pad.motors[0], 0);                                                        // no longer mapped
+    EXPECT_EQ(pad.motors[1], 0x40);                                                     // still mapped
     exchange(pad, {1, 0x44, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(pad.motors[1], 0);
     EXPECT_EQ(pad.motorMap[1], 0xFF);

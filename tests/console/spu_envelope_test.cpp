@@ -66,8 +66,8 @@ TEST(SpuEnvelopeTest, LinearAttackStepsAtItsRate)
         int step;
     };
     const Case cases[] = {
-        {0, 1, 7 << 11}, {41, 1, 6 << 1}, {44, 1, 7}, {48, 2, 7}, {60, 16, 7}, {101, 16384, 6},
-        {104, 32768, 7}, {126, 32768, 5},
+        {0, 1, 7 << 11}, {41, 1, 6 << 1}, {44, 1, 7},      {48, 2, 7},
+        {60, 16, 7},     {101, 16384, 6}, {104, 32768, 7}, {126, 32768, 5},
     };
     for (const Case& c : cases) {
         SpuVoice voice = attackVoice(uint16_t(c.rate << 8));
@@ -101,7 +101,7 @@ TEST(SpuEnvelopeTest, ExponentialAttackSlowsToAQuarterAt0x6000)
 TEST(SpuEnvelopeTest, ExponentialDecayShrinksWithTheLevel)
 {
     SpuVoice voice;
-    voice.adsr = 0x0000;  // decay rate 0: a step of -8 << 11 scaled by the level, every sample
+    voice.adsr = 0x0000; // decay rate 0: a step of -8 << 11 scaled by the level, every sample
     qv::setPhase(voice, SpuVoice::decay);
     voice.level = 0x4000;
     qv::stepLevel(voice.envelope, voice.level);

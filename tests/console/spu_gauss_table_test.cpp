@@ -21,8 +21,7 @@ TEST(SpuGaussTableTest, HoldsThePublishedTellingValues)
 TEST(SpuGaussTableTest, FourWeightsOfEveryPositionSumToUnity)
 {
     for (int i = 0; i < 256; ++i) {
-        const int sum = spuGaussTable[255 - i] + spuGaussTable[511 - i] + spuGaussTable[256 + i] +
-                        spuGaussTable[i];
+        const int sum = spuGaussTable[255 - i] + spuGaussTable[511 - i] + spuGaussTable[256 + i] + spuGaussTable[i];
         EXPECT_GE(sum, 32639) << i;
         EXPECT_LE(sum, 32641) << i;
     }

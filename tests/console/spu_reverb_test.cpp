@@ -29,7 +29,7 @@ std::vector<uint8_t> halfwordBytes(uint16_t value)
 
 class SpuReverbTest : public ::testing::Test {
 protected:
-    static constexpr uint32_t workArea = 0x4000;  // halfwords, from register 0x1A2 = 0x1000
+    static constexpr uint32_t workArea = 0x4000; // halfwords, from register 0x1A2 = 0x1000
 
     void SetUp() override
     {
@@ -55,10 +55,22 @@ protected:
     void setPlainChain()
     {
         using namespace qv;
-        setReverb({{vLIN, 0x4000}, {vRIN, 0x4000}, {vIIR, 0x4000}, {vCOMB1, 0x4000},
-                   {mLSAME, 0x10}, {mRSAME, 0x20}, {mLDIFF, 0x30}, {mRDIFF, 0x40},
-                   {mLCOMB1, 0x0C}, {mRCOMB1, 0x1C}, {dAPF1, 1}, {dAPF2, 1},
-                   {mLAPF1, 0x50}, {mRAPF1, 0x70}, {mLAPF2, 0x60}, {mRAPF2, 0x80}});
+        setReverb({{vLIN, 0x4000},
+                   {vRIN, 0x4000},
+                   {vIIR, 0x4000},
+                   {vCOMB1, 0x4000},
+                   {mLSAME, 0x10},
+                   {mRSAME, 0x20},
+                   {mLDIFF, 0x30},
+                   {mRDIFF, 0x40},
+                   {mLCOMB1, 0x0C},
+                   {mRCOMB1, 0x1C},
+                   {dAPF1, 1},
+                   {dAPF2, 1},
+                   {mLAPF1, 0x50},
+                   {mRAPF1, 0x70},
+                   {mLAPF2, 0x60},
+                   {mRAPF2, 0x80}});
     }
 
     std::unique_ptr<qv::Spu> unit = std::make_unique<qv::Spu>();
@@ -68,9 +80,9 @@ protected:
 TEST_F(SpuReverbTest, ImpulseGivesTheExpectedFirstReflections)
 {
     setPlainChain();
-    spu.writeRegister(0x1AA, 0xC085);  // on, unmuted, reverb writes, CD audio into the reverb
-    spu.pushCdSample(32767, 0);        // an impulse at sample 0
-    run(spu, 60);  // the written halfwords are looked at before later steps sweep over them
+    spu.writeRegister(0x1AA, 0xC085); // on, unmuted, reverb writes, CD audio into the reverb
+    spu.pushCdSample(32767, 0);       // an impulse at sample 0
+    run(spu, 60);                     // the written halfwords are looked at before later steps sweep over them
 
     // CD volume 0x7FFF makes it 32,766. It sits on the centre tap of the half-band filter
     // at sample 19 (half-rate step 9): 16,383 in, 8,191 into the reflection, which writes
@@ -83,7 +95,7 @@ TEST_F(SpuReverbTest, ImpulseGivesTheExpectedFirstReflections)
     }
     // Comb 1 reads the reflection 16 steps on; all-pass 1 stores half of it.
     EXPECT_EQ(ramHalf(spu, halfwordByte(workArea + 25 + 0x140)), 2047);
-    EXPECT_EQ(ramHalf(spu, halfwordByte(workArea + 29 + 0x180)), 2047);  // all-pass 2, 4 steps on
+    EXPECT_EQ(ramHalf(spu, halfwordByte(workArea + 29 + 0x180)), 2047); // all-pass 2, 4 steps on
 
     run(spu, 140);
     const std::vector<int16_t> out = drain(spu);
@@ -103,7 +115,7 @@ TEST_F(SpuReverbTest, ImpulseGivesTheExpectedFirstReflections)
 TEST_F(SpuReverbTest, WritesSoundRamOnlyWhenEnabled)
 {
     setPlainChain();
-    spu.writeRegister(0x1AA, 0xC005);  // the reverb runs but may not write
+    spu.writeRegister(0x1AA, 0xC005); // the reverb runs but may not write
     spu.pushCdSample(32767, -32768);
     run(spu, 300);
     const std::vector<int16_t> out = drain(spu);
@@ -146,8 +158,8 @@ TEST_F(SpuReverbTest, AllPassVolumeOfMinusOneNegatesTo32767)
 TEST_F(SpuReverbTest, OffsetsPastTheEndWrapIntoTheWorkArea)
 {
     using namespace qv;
-    spu.writeRegister(0x1A2, 0xC000);  // work area from halfword 0x30000
-    setReverb({{mLSAME, 0x4010}});     // 0x10040 halfwords on: past the end of sound RAM
+    spu.writeRegister(0x1A2, 0xC000); // work area from halfword 0x30000
+    setReverb({{mLSAME, 0x4010}});    // 0x10040 halfwords on: past the end of sound RAM
     spu.writeRegister(0x1AA, 0x8080);
     load(spu, halfwordByte(0x30040), halfwordBytes(0x1111));
     run(spu, 2);
@@ -157,12 +169,12 @@ TEST_F(SpuReverbTest, OffsetsPastTheEndWrapIntoTheWorkArea)
 TEST_F(SpuReverbTest, RingStartWrapsBackToTheWorkArea)
 {
     using namespace qv;
-    spu.writeRegister(0x1A2, 0xFC00);  // a work area of 0x1000 halfwords from 0x3F000
+    spu.writeRegister(0x1A2, 0xFC00); // a work area of 0x1000 halfwords from 0x3F000
     setReverb({{mLSAME, 0x200}});
     spu.writeRegister(0x1AA, 0x8080);
     load(spu, halfwordByte(0x800), halfwordBytes(0x2222));
     run(spu, 2 * 0x1000 + 2);
-    EXPECT_EQ(ramHalf(spu, halfwordByte(0x800)), 0x2222);  // a ring that restarted at 0 would write here
+    EXPECT_EQ(ramHalf(spu, halfwordByte(0x800)), 0x2222); // a ring that restarted at 0 would write here
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(SpuTest, StatusWordMirrorsControlAndTransferState)
     EXPECT_EQ(spu.readRegister(0x1AE), 0x02B0);
     spu.writeRegister(0x1AA, 0x0025);
     EXPECT_EQ(spu.readRegister(0x1AE), 0x01A5);
-    spu.writeRegister(0x1A8, 0x1234);  // the data port keeps the unit busy for a while
+    spu.writeRegister(0x1A8, 0x1234); // the data port keeps the unit busy for a while
     EXPECT_EQ(spu.readRegister(0x1AE) & 0x400, 0x400);
     run(spu, 1);
     EXPECT_EQ(spu.readRegister(0x1AE) & 0x400, 0);
@@ -37,20 +37,19 @@ TEST_F(SpuTest, RegistersReadBackAsTheirFields)
         uint16_t read;
     };
     const Case cases[] = {
-        {0x184, 0x1111, 0x1111}, {0x1A0, 0xBEEF, 0xBEEF}, {0x1A2, 0x1234, 0x1234},
-        {0x1A8, 0x5555, 0xFFFF}, {0x1B0, 0x7FFF, 0x7FFF},  {0x19C, 0xFFFF, 0x0000},
-        {0x1C0, 0x00AB, 0x00AB}, {0x1FE, 0x8000, 0x8000}, {0x266, 0x4242, 0x4242},
-        {0x300, 0x1234, 0x0000}, {0x018, 0xABCD, 0xABCD},
+        {0x184, 0x1111, 0x1111}, {0x1A0, 0xBEEF, 0xBEEF}, {0x1A2, 0x1234, 0x1234}, {0x1A8, 0x5555, 0xFFFF},
+        {0x1B0, 0x7FFF, 0x7FFF}, {0x19C, 0xFFFF, 0x0000}, {0x1C0, 0x00AB, 0x00AB}, {0x1FE, 0x8000, 0x8000},
+        {0x266, 0x4242, 0x4242}, {0x300, 0x1234, 0x0000}, {0x018, 0xABCD, 0xABCD},
     };
     for (const Case& c : cases) {
         spu.writeRegister(c.offset, c.written);
         EXPECT_EQ(spu.readRegister(c.offset), c.read) << std::hex << c.offset;
     }
     spu.writeRegister(0x180, 0x3000);
-    EXPECT_EQ(spu.readRegister(0x1B8), 0x6000);  // the main volume's level in force
+    EXPECT_EQ(spu.readRegister(0x1B8), 0x6000); // the main volume's level in force
     spu.writeRegister(0x1BA, 0x1357);
     EXPECT_EQ(spu.readRegister(0x1BA), 0x1357);
-    spu.writeRegister(0x10, 0x2000);  // voice 1's left volume
+    spu.writeRegister(0x10, 0x2000); // voice 1's left volume
     EXPECT_EQ(spu.readRegister(0x204), 0x4000);
     EXPECT_EQ(spu.stats.registerWrites[0x1A8 >> 1], 1u);
     EXPECT_EQ(spu.stats.registerReads[0x1B8 >> 1], 1u);
@@ -65,13 +64,13 @@ TEST_F(SpuTest, SampleClockKeepsTheCyclesLeftOver)
     EXPECT_EQ(spu.stats.samples, 3u);
     spu.tick(1, bits);
     EXPECT_EQ(spu.stats.samples, 4u);
-    spu.tick(768 * 20000, bits);  // far too long: capped at 8,192 samples
+    spu.tick(768 * 20000, bits); // far too long: capped at 8,192 samples
     EXPECT_EQ(spu.stats.samples, 4u + 8192u);
 }
 
 TEST_F(SpuTest, DataPortWrapsAtTheEndOfSoundRam)
 {
-    spu.writeRegister(0x1A6, 0xFFFF);  // byte 0x7FFF8
+    spu.writeRegister(0x1A6, 0xFFFF); // byte 0x7FFF8
     for (uint16_t v : {0x1111, 0x2222, 0x3333, 0x4444, 0x5555})
         spu.writeRegister(0x1A8, v);
     EXPECT_EQ(ramHalf(spu, 0x7FFF8), 0x1111);
@@ -112,7 +111,7 @@ TEST_F(SpuTest, DmaReadAtTheInterruptAddressRaisesTheInterrupt)
 TEST_F(SpuTest, CaptureRaisesTheInterruptOnceUntilAcknowledged)
 {
     spu.writeRegister(0x1AA, 0xC040);
-    spu.writeRegister(0x1A4, 0x0800 / 8);  // voice 1's capture buffer
+    spu.writeRegister(0x1A4, 0x0800 / 8); // voice 1's capture buffer
     EXPECT_EQ(run(spu, 1), 0x200);
     EXPECT_EQ(run(spu, 1024), 0);
     EXPECT_EQ(spu.stats.irqs, 1u);
@@ -120,7 +119,7 @@ TEST_F(SpuTest, CaptureRaisesTheInterruptOnceUntilAcknowledged)
     spu.writeRegister(0x1AA, 0xC040);
     EXPECT_EQ(run(spu, 512), 0x200);
     EXPECT_EQ(spu.stats.irqs, 2u);
-    EXPECT_EQ(spu.readRegister(0x1AE) & 0x800, 0);  // halfway mark of the capture buffers
+    EXPECT_EQ(spu.readRegister(0x1AE) & 0x800, 0); // halfway mark of the capture buffers
     run(spu, 256);
     EXPECT_EQ(spu.readRegister(0x1AE) & 0x800, 0x800);
 }
@@ -128,14 +127,14 @@ TEST_F(SpuTest, CaptureRaisesTheInterruptOnceUntilAcknowledged)
 TEST_F(SpuTest, KeyOnAndOffTogetherKeyTheVoiceOn)
 {
     spu.writeRegister(0x1AA, 0xC000);
-    spu.writeRegister(0x08, 0x0000);  // attack rate 0
+    spu.writeRegister(0x08, 0x0000); // attack rate 0
     spu.writeRegister(0x188, 1);
     spu.writeRegister(0x18C, 1);
     run(spu, 2);
     EXPECT_EQ(spu.stats.keyOns, 1u);
     EXPECT_EQ(spu.stats.keyOffs, 1u);
     EXPECT_EQ(spu.stats.voiceKeyOns[0], 1u);
-    EXPECT_EQ(spu.readRegister(0x0C), 14336);  // attacking
+    EXPECT_EQ(spu.readRegister(0x0C), 14336); // attacking
     EXPECT_EQ(spu.readRegister(0x188), 0);
 }
 
@@ -152,7 +151,7 @@ TEST_F(SpuTest, ClearingTheEnableBitSilencesEveryVoice)
     for (uint32_t v = 0; v < 24; ++v)
         EXPECT_EQ(spu.readRegister(0x10 * v + 0x0C), 0) << v;
     run(spu, 4);
-    EXPECT_EQ(spu.readRegister(0x0C), 0);  // off: the envelope no longer moves
+    EXPECT_EQ(spu.readRegister(0x0C), 0); // off: the envelope no longer moves
 }
 
 TEST_F(SpuTest, FullRingDropsItsOldestPairs)
@@ -163,7 +162,7 @@ TEST_F(SpuTest, FullRingDropsItsOldestPairs)
     spu.writeRegister(0x1B0, 0x7FFF);
     spu.writeRegister(0x1B2, 0x7FFF);
     run(spu, 10);
-    EXPECT_EQ(spu.samplesQueued(), 0u);  // the ring is off until the sound output opens
+    EXPECT_EQ(spu.samplesQueued(), 0u); // the ring is off until the sound output opens
     spu.ringOn = true;
     for (int i = 0; i < 32770; ++i)
         spu.pushCdSample(int16_t(i & 0x3FFF), 0);
@@ -187,7 +186,7 @@ TEST_F(SpuTest, CdInputRefusesPairsBeyondItsLimitAndCountsStarvation)
     EXPECT_EQ(spu.cdValuesWaiting(), 0u);
     EXPECT_EQ(spu.stats.cdStarved, 0u);
     run(spu, 3);
-    EXPECT_EQ(spu.stats.cdStarved, 0u);  // CD audio off: nothing is missed
+    EXPECT_EQ(spu.stats.cdStarved, 0u); // CD audio off: nothing is missed
     spu.writeRegister(0x1AA, 0x0001);
     run(spu, 3);
     EXPECT_EQ(spu.stats.cdStarved, 3u);

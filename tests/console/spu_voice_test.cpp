@@ -13,7 +13,7 @@ using spu_test::run;
 
 constexpr uint32_t blockAddress = 0x1000;
 constexpr uint16_t fastAttackHeldSustain = 0x00FF;  // attack rate 0, decay rate 60, sustain level 15
-constexpr uint16_t heldSustainFastRelease = 0x1FC0;  // sustain rate 127 (held), release rate 0
+constexpr uint16_t heldSustainFastRelease = 0x1FC0; // sustain rate 127 (held), release rate 0
 
 std::array<int, 28> rampNibbles(int offset)
 {
@@ -102,8 +102,8 @@ Expected mixed(int64_t envelope, int64_t x)
 TEST_F(SpuVoiceTest, PlaysLoopedBlocksThroughTheEnvelopeAndReleasesOnKeyOff)
 {
     const Stream stream{{rampNibbles(0), rampNibbles(5)}, 0};
-    load(spu, blockAddress, adpcmBlock(0x02, 0x04, stream.blocks[0]));  // loop start
-    load(spu, blockAddress + 16, adpcmBlock(0x02, 0x03, stream.blocks[1]));  // end, repeat
+    load(spu, blockAddress, adpcmBlock(0x02, 0x04, stream.blocks[0]));      // loop start
+    load(spu, blockAddress + 16, adpcmBlock(0x02, 0x03, stream.blocks[1])); // end, repeat
     setVoice(0, blockAddress, 0x1000);
     keyOn(1);
     EXPECT_EQ(spu.readRegister(0x19C) & 1, 0);
@@ -113,13 +113,13 @@ TEST_F(SpuVoiceTest, PlaysLoopedBlocksThroughTheEnvelopeAndReleasesOnKeyOff)
     const int64_t envelope[] = {0, 14336, 28672};
     const std::vector<int16_t> held = play(100);
     ASSERT_EQ(held.size(), 2u * 101);
-    EXPECT_EQ(held[0], 0);  // the sample mixed before the key-on took effect
+    EXPECT_EQ(held[0], 0); // the sample mixed before the key-on took effect
     for (int64_t n = 0; n < 100; ++n) {
         const Expected e = mixed(n < 3 ? envelope[n] : 32767, interpolated(stream, n));
         ASSERT_EQ(held[size_t(2 * n + 2)], e.left) << "sample " << n;
         ASSERT_EQ(held[size_t(2 * n + 3)], e.right) << "sample " << n;
     }
-    EXPECT_EQ(spu.readRegister(0x19C) & 1, 1);  // the end block was played and looped
+    EXPECT_EQ(spu.readRegister(0x19C) & 1, 1); // the end block was played and looped
     EXPECT_EQ(spu.readRegister(0xE), blockAddress / 8);
     EXPECT_EQ(spu.readRegister(0xC), 0x7FFF);
 
@@ -142,17 +142,17 @@ TEST_F(SpuVoiceTest, InterruptFiresWhenTheVoiceReadsTheInterruptAddress)
     load(spu, blockAddress, adpcmBlock(0x02, 0x04, rampNibbles(0)));
     load(spu, blockAddress + 16, adpcmBlock(0x02, 0x03, rampNibbles(3)));
     setVoice(0, blockAddress, 0x1000);
-    spu.writeRegister(0x1A4, uint16_t((blockAddress + 16) / 8 + 1));  // second half of block 1
+    spu.writeRegister(0x1A4, uint16_t((blockAddress + 16) / 8 + 1)); // second half of block 1
     spu.writeRegister(0x1AA, 0xC040);
     keyOn(1);
 
-    EXPECT_EQ(run(spu, 28), 0);  // block 0 only
-    EXPECT_EQ(run(spu, 1), 0x200);  // block 1 is decoded at the 29th sample
+    EXPECT_EQ(run(spu, 28), 0);    // block 0 only
+    EXPECT_EQ(run(spu, 1), 0x200); // block 1 is decoded at the 29th sample
     EXPECT_EQ(spu.readRegister(0x1AE) & 0x40, 0x40);
-    EXPECT_EQ(run(spu, 56), 0);  // looping back over it again raises nothing while flagged
+    EXPECT_EQ(run(spu, 56), 0); // looping back over it again raises nothing while flagged
     EXPECT_EQ(spu.stats.irqs, 1u);
 
-    spu.writeRegister(0x1AA, 0xC000);  // acknowledge
+    spu.writeRegister(0x1AA, 0xC000); // acknowledge
     EXPECT_EQ(spu.readRegister(0x1AE) & 0x40, 0);
     spu.writeRegister(0x1AA, 0xC040);
     EXPECT_EQ(run(spu, 56), 0x200);
@@ -164,24 +164,23 @@ TEST_F(SpuVoiceTest, EndWithoutRepeatStopsTheVoiceButNotANoiseVoice)
     load(spu, blockAddress, adpcmBlock(0x02, 0x01, rampNibbles(0)));
     setVoice(0, blockAddress, 0x1000);
     setVoice(1, blockAddress, 0x1000);
-    spu.writeRegister(0x1AA, 0xFC00);  // noise at its fastest clock
-    spu.writeRegister(0x194, 0x0002);  // voice 1 takes noise
+    spu.writeRegister(0x1AA, 0xFC00); // noise at its fastest clock
+    spu.writeRegister(0x194, 0x0002); // voice 1 takes noise
     keyOn(3);
     play(27);
     EXPECT_EQ(spu.readRegister(0x0C), 0x7FFF);
     play(1);
     EXPECT_EQ(spu.readRegister(0x19C) & 3, 3);
-    EXPECT_EQ(spu.readRegister(0x0C), 0);  // stopped at the end of its data
+    EXPECT_EQ(spu.readRegister(0x0C), 0); // stopped at the end of its data
     EXPECT_EQ(spu.readRegister(0x1C), 0x7FFF);
     const std::vector<int16_t> later = play(200);
-    EXPECT_EQ(spu.readRegister(0x1C), 0x7FFF);  // noise goes on from the repeat address
+    EXPECT_EQ(spu.readRegister(0x1C), 0x7FFF); // noise goes on from the repeat address
     EXPECT_NE(later[later.size() - 2], 0);
     EXPECT_GT(spu.stats.noiseSamples, 200u);
 }
 
 // Plays blocks laid from blockAddress on voice 0 of a fresh unit; returns the ring.
-std::vector<int16_t> playSolo(const std::vector<std::vector<uint8_t>>& blocks, uint16_t pitch,
-                              uint32_t samples)
+std::vector<int16_t> playSolo(const std::vector<std::vector<uint8_t>>& blocks, uint16_t pitch, uint32_t samples)
 {
     auto machine = std::make_unique<qv::Spu>();
     qv::Spu& s = *machine;
@@ -202,9 +201,7 @@ std::vector<int16_t> playSolo(const std::vector<std::vector<uint8_t>>& blocks, u
 
 TEST_F(SpuVoiceTest, OutOfRangeShiftAndFilterDecodeAsNineAndFour)
 {
-    auto playHeader = [](uint8_t header) {
-        return playSolo({adpcmBlock(header, 0x03, rampNibbles(2))}, 0x1000, 90);
-    };
+    auto playHeader = [](uint8_t header) { return playSolo({adpcmBlock(header, 0x03, rampNibbles(2))}, 0x1000, 90); };
     const std::vector<int16_t> reference = playHeader(0x49);
     EXPECT_NE(reference, playHeader(0x48));
     for (uint8_t header : {0x4D, 0x4E, 0x4F, 0x59, 0xF9})
@@ -214,8 +211,7 @@ TEST_F(SpuVoiceTest, OutOfRangeShiftAndFilterDecodeAsNineAndFour)
 TEST_F(SpuVoiceTest, PitchIsHeldBelowFourSamplesPerOutputSample)
 {
     auto playPitch = [](uint16_t pitch) {
-        return playSolo({adpcmBlock(0x02, 0x04, rampNibbles(0)), adpcmBlock(0x02, 0x03, rampNibbles(7))},
-                        pitch, 60);
+        return playSolo({adpcmBlock(0x02, 0x04, rampNibbles(0)), adpcmBlock(0x02, 0x03, rampNibbles(7))}, pitch, 60);
     };
     const std::vector<int16_t> top = playPitch(0x3FFF);
     EXPECT_EQ(playPitch(0x4000), top);
@@ -234,7 +230,7 @@ TEST_F(SpuVoiceTest, RepeatAddressWrittenInTheFirstBlockIsReplacedByTheLoopStart
     play(40);
     EXPECT_EQ(spu.readRegister(0xE), (blockAddress + 16) / 8);
 
-    spu.writeRegister(0xE, 0x0456);  // past the first block: it stays
+    spu.writeRegister(0xE, 0x0456); // past the first block: it stays
     play(200);
     EXPECT_EQ(spu.readRegister(0xE), 0x0456);
 }
@@ -252,9 +248,9 @@ TEST_F(SpuVoiceTest, PitchModulationScalesByThePreviousVoicesOutput)
     setVoice(0, blockAddress, 0x1000);
     spu.writeRegister(0x00, 0);
     spu.writeRegister(0x02, 0);
-    spu.writeRegister(0x08, 0x7FFF);  // attack held at rate 127, sustain level 0x7FFF
+    spu.writeRegister(0x08, 0x7FFF); // attack held at rate 127, sustain level 0x7FFF
     setVoice(1, blockAddress + 16, 0x1000);
-    spu.writeRegister(0x190, 0x0003);  // voice 0's bit is ignored
+    spu.writeRegister(0x190, 0x0003); // voice 0's bit is ignored
     keyOn(3);
     spu.writeRegister(0x0C, 0x7FFF);
     play(53);

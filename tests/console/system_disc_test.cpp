@@ -30,12 +30,11 @@ protected:
 TEST_F(SystemDiscTest, BootsTheFileSystemCnfNamesFromADiscWithAudioTracks)
 {
     const std::string text = "\x01\x02\x03\x04 the program's text";
-    const std::string base = qv::test::makeDisc(
-        temp,
-        {{"SYSTEM.CNF", "BOOT = cdrom:\\KVQD_582.13;1\r\nTCB = 4\r\n"},
-         {"KVQD_582.13", psxExe(0x80010080, 0x8002A000, 0x80010000, text, 0)},
-         {"PSX.EXE", "not the boot file"}},
-        "--region america --audio 40:index0 --audio 30:pregap");
+    const std::string base = qv::test::makeDisc(temp,
+                                                {{"SYSTEM.CNF", "BOOT = cdrom:\\KVQD_582.13;1\r\nTCB = 4\r\n"},
+                                                 {"KVQD_582.13", psxExe(0x80010080, 0x8002A000, 0x80010000, text, 0)},
+                                                 {"PSX.EXE", "not the boot file"}},
+                                                "--region america --audio 40:index0 --audio 30:pregap");
     ASSERT_TRUE(sys.loadDisc(base + ".cue", reason)) << reason;
     EXPECT_EQ(sys.discImagePath, base + ".cue");
     ASSERT_EQ(sys.disc.tracks().size(), 3u);
@@ -86,14 +85,15 @@ TEST_F(SystemDiscTest, BootFailuresSayWhatWasWrong)
 // could hold it, so a crafted size can't make the host allocate gigabytes.
 TEST_F(SystemDiscTest, BootFilesLargerThanTheConsoleCanUseAreRefused)
 {
-    std::string base = qv::test::makeDisc(temp, {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n" + std::string(70000, ' ')}},
-                                          "", "cnf");
+    std::string base = qv::test::makeDisc(
+        temp, {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n" + std::string(70000, ' ')}}, "", "cnf");
     ASSERT_TRUE(sys.loadDisc(base + ".bin", reason)) << reason;
     EXPECT_FALSE(sys.bootDisc(reason));
     EXPECT_EQ(reason, "SYSTEM.CNF;1 is 70025 bytes, more than the 65536 it may have");
 
-    base = qv::test::makeDisc(temp, {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n"},
-                                     {"MAIN.EXE", psxExe(0x80010000, 0, 0x80010000, std::string(0x200001, 'z'), 0)}},
+    base = qv::test::makeDisc(temp,
+                              {{"SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\n"},
+                               {"MAIN.EXE", psxExe(0x80010000, 0, 0x80010000, std::string(0x200001, 'z'), 0)}},
                               "", "exe");
     ASSERT_TRUE(sys.loadDisc(base + ".bin", reason)) << reason;
     EXPECT_FALSE(sys.bootDisc(reason));

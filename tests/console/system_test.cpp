@@ -64,8 +64,7 @@ TEST_F(SystemTest, EveryDeviceRegisterReachesItsDevice)
     }
     EXPECT_TRUE(sys.strayReads.empty());
 
-    const uint32_t stray[] = {0x1F801060, 0x1F801078, 0x1F801130, 0x1F801804, 0x1F801818, 0x1F801828,
-                              0x1F802000};
+    const uint32_t stray[] = {0x1F801060, 0x1F801078, 0x1F801130, 0x1F801804, 0x1F801818, 0x1F801828, 0x1F802000};
     for (uint32_t address : stray) {
         EXPECT_EQ(bus.read32(address), 0u);
         bus.write32(address, 1);

@@ -109,13 +109,11 @@ TEST(TimersTest, ClockSourcesDivideTheCpuClockAndKeepTheirRemainders)
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0x000, {56, 5, 1}, 62},         // system clock
-        {0, 0x100, {56, 5, 1}, 11 + 0 + 1}, // dot clock: 11 per 56 cycles
-        {0, 0x300, {560, 0, 0}, 110},
-        {0, 0x200, {56, 0, 0}, 56},          // source 2 is the system clock for counter 0
-        {1, 0x100, {2154 * 3, 2153, 1}, 4}, // horizontal blanks
-        {1, 0x200, {2154, 0, 0}, 2154},
-        {2, 0x200, {20, 3, 1}, 3},          // an eighth of the system clock
+        {0, 0x000, {56, 5, 1}, 62},                                     // system clock
+        {0, 0x100, {56, 5, 1}, 11 + 0 + 1},                             // dot clock: 11 per 56 cycles
+        {0, 0x300, {560, 0, 0}, 110},       {0, 0x200, {56, 0, 0}, 56}, // source 2 is the system clock for counter 0
+        {1, 0x100, {2154 * 3, 2153, 1}, 4},                             // horizontal blanks
+        {1, 0x200, {2154, 0, 0}, 2154},     {2, 0x200, {20, 3, 1}, 3},  // an eighth of the system clock
         {2, 0x100, {20, 0, 0}, 20},
     };
     for (const Case& c : cases) {

@@ -44,7 +44,7 @@ TEST(XaDecoderTest, StereoSplitsUnitsAndMonoCopiesLeft)
     EXPECT_EQ(decoder.right()[0], 0x2000 >> 4);
     decoder.decode(uniformBlock(0x04, 0x21).data(), 0x00);
     EXPECT_EQ(decoder.left()[0], 0x1000 >> 4);
-    EXPECT_EQ(decoder.left()[28], 0x2000 >> 4);  // unit 1 follows unit 0 on the one channel
+    EXPECT_EQ(decoder.left()[28], 0x2000 >> 4); // unit 1 follows unit 0 on the one channel
     EXPECT_EQ(decoder.right(), decoder.left());
 }
 
@@ -63,14 +63,14 @@ TEST(XaDecoderTest, FiltersPredictFromTheTwoPreviousOutputs)
     };
     // One nibble of 1 then zeros: 4,096, then only the prediction.
     const Case cases[] = {
-        {0x10, {4096, 3840, 3600}},          // 60/64
-        {0x20, {4096, 7360, 9897}},          // 115/64 and -52/64
-        {0x30, {4096, 6272, 6084}},          // 98/64 and -55/64
+        {0x10, {4096, 3840, 3600}}, // 60/64
+        {0x20, {4096, 7360, 9897}}, // 115/64 and -52/64
+        {0x30, {4096, 6272, 6084}}, // 98/64 and -55/64
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> block(XaDecoder::blockSize, 0);
         block[4] = c.header;
-        block[16] = 0x01;  // unit 0, sample 0
+        block[16] = 0x01; // unit 0, sample 0
         XaDecoder decoder;
         decoder.decode(block.data(), 0x00);
         for (size_t j = 0; j < 3; ++j)

@@ -31,11 +31,8 @@ TEST(XaResamplerTest, SixInputsGiveSevenOutputsThroughTheTaps)
     ASSERT_EQ(out.size(), 35u);
     // After 6 inputs the impulse is the 6th newest (tap 6), then taps 12, 18 and 24.
     const std::vector<int16_t> expected = {
-        -10,  19,  -31,   27,   -107,   235,    -347,
-        266,  67,  -1272, 4532, -26516, -15367, 5882,
-        -3021, 1471, -689, 227, -52,    23,     -43,
-        16,   -6,  2,     0,    0,      0,      0,
-        0,    0,   0,     0,    0,      0,      0,
+        -10, 19, -31, 27, -107, 235, -347, 266, 67, -1272, 4532, -26516, -15367, 5882, -3021, 1471, -689, 227,
+        -52, 23, -43, 16, -6,   2,   0,    0,   0,  0,     0,    0,      0,      0,    0,     0,    0,
     };
     EXPECT_EQ(out, expected);
 }
@@ -44,8 +41,8 @@ TEST(XaResamplerTest, TapZeroMeetsTheInputThirtyTwoBack)
 {
     const std::vector<int16_t> out = impulseResponse(4, 36);
     ASSERT_EQ(out.size(), 42u);
-    const std::vector<int16_t> first = {0, 0, 1, -3, 8, -16, 35};  // tap 2
-    const std::vector<int16_t> last = {0, 0, 0, 0, 1, -2, 5};      // tap 0
+    const std::vector<int16_t> first = {0, 0, 1, -3, 8, -16, 35}; // tap 2
+    const std::vector<int16_t> last = {0, 0, 0, 0, 1, -2, 5};     // tap 0
     EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 7), first);
     EXPECT_EQ(std::vector<int16_t>(out.end() - 7, out.end()), last);
 }

@@ -60,8 +60,8 @@ TEST(DemoTitleTest, ItsLiftIsRegistered)
     EXPECT_EQ(program->executables[0].boot, 1);
     std::vector<std::string> seedFiles(program->seedFiles, program->seedFiles + program->seedFileCount);
     std::sort(seedFiles.begin(), seedFiles.end());
-    EXPECT_EQ(seedFiles, (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt",
-                                                   "tests/guest/demo/seeds.txt"}));
+    EXPECT_EQ(seedFiles,
+              (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt", "tests/guest/demo/seeds.txt"}));
 }
 
 } // namespace

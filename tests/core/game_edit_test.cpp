@@ -99,9 +99,9 @@ TEST(CameraModeTest, Words)
         uint8_t mode;
         bool known;
     } cases[] = {
-        {"advanced", 1, true}, {"Advanced", 1, true}, {"ADVANCED_ALL", 2, true}, {"GAME", 0, true},
-        {"Console", 0, true},  {"original", 0, true}, {"", 0, true},             {"sideways", 0, false},
-        {" advanced", 0, false},
+        {"advanced", 1, true}, {"Advanced", 1, true},  {"ADVANCED_ALL", 2, true},
+        {"GAME", 0, true},     {"Console", 0, true},   {"original", 0, true},
+        {"", 0, true},         {"sideways", 0, false}, {" advanced", 0, false},
     };
     for (const auto& c : cases) {
         bool known = !c.known;

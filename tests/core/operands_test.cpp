@@ -47,9 +47,17 @@ TEST_F(OperandsTest, ProfileNumbers)
         bool ok;
         int64_t value;
     } cases[] = {
-        {"0", true, 0},          {"+12", true, 12},    {"-0x10", true, -16},  {"0XfF", true, 255},
-        {"012", false, 0},       {"", false, 0},       {"-", false, 0},       {"0x", false, 0},
-        {"12a", false, 0},       {"9223372036854775807", true, INT64_MAX},    {"9223372036854775808", false, 0},
+        {"0", true, 0},
+        {"+12", true, 12},
+        {"-0x10", true, -16},
+        {"0XfF", true, 255},
+        {"012", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x", false, 0},
+        {"12a", false, 0},
+        {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", false, 0},
         {"-2147483648", true, INT32_MIN},
     };
     for (const auto& c : cases) {

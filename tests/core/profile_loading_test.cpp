@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
+#include "temp_folder.h"
 
 namespace qv {
 namespace {
@@ -39,7 +39,8 @@ protected:
 
 TEST_F(ProfileLoadingTest, ReadsTheModulesProfileWithTheReleaseFromTheDisc)
 {
-    folder.write("LOAD-00001/LOAD-00001.profile", "camera 1\nanchor tex=5 release=demo\nanchor tex=6 release=pressed\n");
+    folder.write("LOAD-00001/LOAD-00001.profile",
+                 "camera 1\nanchor tex=5 release=demo\nanchor tex=6 release=pressed\n");
     const DiscFileReader disc = [](const std::string& path, std::vector<uint8_t>& bytes) {
         bytes.assign(1, 0);
         return path == "DEMO.TXT";

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
-#include "cpu/bus.h"
 #include "core/game_edit.h"
 #include "core/title_module.h"
+#include "cpu/bus.h"
+#include "temp_folder.h"
 
 namespace qv {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(TitleProfileTest, ReleaseWords)
     TitleProfile demo;
     demo.releaseRead = "demo";
     ASSERT_TRUE(demo.read(folder.write("demo.profile", "anchor tex=1A2B release=pressed\n"
-                                                        "anchor tex=5 release=pressed release=demo\n"),
+                                                       "anchor tex=5 release=pressed release=demo\n"),
                           nullptr));
     ASSERT_EQ(demo.anchorRules.size(), 1u);
     EXPECT_EQ(demo.anchorRules[0].texHash, 5u);
@@ -214,7 +214,8 @@ TEST_F(TitleProfileTest, ABadSiteAtConsoleValuesDropsEverySite)
     EXPECT_TRUE(profile.operands.sites.empty());
     EXPECT_TRUE(profile.operands.lookup.sites.empty());
     EXPECT_EQ(profile.operands.params.size(), 2u);
-    EXPECT_EQ(profile.firstMalformed, "operand 80010008: flag is 1 at console values, and an `or` site must be 0 there");
+    EXPECT_EQ(profile.firstMalformed,
+              "operand 80010008: flag is 1 at console values, and an `or` site must be 0 there");
 }
 
 TEST_F(TitleProfileTest, LongLinesAreReadAsSeveral)

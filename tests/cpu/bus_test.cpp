@@ -30,8 +30,8 @@ TEST(BusTest, SegmentsAndMirrorsReachTheSameRam)
 {
     Bus bus;
     bus.write32(0x80001000, 0x11223344);
-    for (uint32_t alias : {0x00001000u, 0x80001000u, 0xA0001000u, 0x00201000u, 0x00401000u, 0x00601000u,
-                           0x80601000u, 0xA0201000u})
+    for (uint32_t alias :
+         {0x00001000u, 0x80001000u, 0xA0001000u, 0x00201000u, 0x00401000u, 0x00601000u, 0x80601000u, 0xA0201000u})
         EXPECT_EQ(bus.read32(alias), 0x11223344u) << std::hex << alias;
     EXPECT_EQ(bus.read8(0xA0001001), 0x33u);
     EXPECT_EQ(bus.read16(0x80001001), 0x2233u); // odd address: no alignment needed
@@ -82,7 +82,9 @@ TEST(BusTest, DeviceWindowGoesToTheHandlers)
             reads.push_back({address, size});
             return 0x5A5A5A5Au;
         },
-        [&](uint32_t address, uint32_t value, uint32_t size) { writes.push_back({address, value, size}); });
+        [&](uint32_t address, uint32_t value, uint32_t size) {
+            writes.push_back({address, value, size});
+        });
     EXPECT_EQ(bus.read16(0xBF801814), 0x5A5A5A5Au);
     bus.write8(0x1F802FFF, 0x1FF);
     bus.write32(0xBF801000, 7);

@@ -42,8 +42,14 @@ public:
     uint32_t registerTags[32] = {};
 };
 
-constexpr uint32_t lwc2(uint32_t rt, uint32_t rs, uint32_t offset) { return i(50, rs, rt, offset); }
-constexpr uint32_t swc2(uint32_t rt, uint32_t rs, uint32_t offset) { return i(58, rs, rt, offset); }
+constexpr uint32_t lwc2(uint32_t rt, uint32_t rs, uint32_t offset)
+{
+    return i(50, rs, rt, offset);
+}
+constexpr uint32_t swc2(uint32_t rt, uint32_t rs, uint32_t offset)
+{
+    return i(58, rs, rt, offset);
+}
 
 class CpuCaptureTest : public CpuFixture {
 protected:
@@ -59,13 +65,14 @@ TEST_F(CpuCaptureTest, TagsFollowLoadsStoresAndTheGteFifos)
     capture.tags[FakeCapture::index(dataBase)] = 0x55;
     capture.tags[FakeCapture::index(dataBase + 8)] = 9;
     capture.registerTags[13] = 0x77;
-    program({lw(1, 8, 0), nop, sw(1, 8, 4), sh(1, 8, 8), mtc2(1, 14), mfc2(2, 14), nop, sw(2, 8, 12),
-             lwc2(12, 8, 0), swc2(13, 8, 16)});
+    program({lw(1, 8, 0), nop, sw(1, 8, 4), sh(1, 8, 8), mtc2(1, 14), mfc2(2, 14), nop, sw(2, 8, 12), lwc2(12, 8, 0),
+             swc2(13, 8, 16)});
     run(10);
 
-    const std::vector<FakeCapture::Store> stores = {
-        {dataBase + 4, codeBase + 8}, {dataBase + 8, codeBase + 12}, {dataBase + 12, codeBase + 28},
-        {dataBase + 16, codeBase + 36}};
+    const std::vector<FakeCapture::Store> stores = {{dataBase + 4, codeBase + 8},
+                                                    {dataBase + 8, codeBase + 12},
+                                                    {dataBase + 12, codeBase + 28},
+                                                    {dataBase + 16, codeBase + 36}};
     EXPECT_EQ(capture.stores, stores);
     EXPECT_EQ(capture.wordTag(dataBase + 4), 0x55u) << "a word store passes on its register's tag";
     EXPECT_EQ(capture.wordTag(dataBase + 8), 0u) << "a narrower store clears the word's tag";

@@ -20,10 +20,10 @@ TEST(GteDivideTest, QuotientsAndOverflowAtTheEdges)
         bool overflow;
     };
     const Case cases[] = {
-        {1000, 0, 0x1FFFF, true},     // no depth
-        {1000, 500, 0x1FFFF, true},   // H equal to twice SZ3
+        {1000, 0, 0x1FFFF, true},   // no depth
+        {1000, 500, 0x1FFFF, true}, // H equal to twice SZ3
         {0xFFFF, 1, 0x1FFFF, true},
-        {999, 500, 0x1FF7D, false},   // just below the limit
+        {999, 500, 0x1FF7D, false}, // just below the limit
         {0xFFFF, 0x8000, 0x1FFFE, false},
         {0x8000, 0x8000, 0x10000, false},
         {1, 1, 0x10000, false},

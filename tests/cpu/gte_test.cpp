@@ -10,9 +10,27 @@ namespace {
 using qv::Gte;
 
 enum Op : uint32_t {
-    RTPS = 0x01, NCLIP = 0x06, OP = 0x0C, DPCS = 0x10, INTPL = 0x11, MVMVA = 0x12, NCDS = 0x13,
-    CDP = 0x14, NCDT = 0x16, NCCS = 0x1B, CC = 0x1C, NCS = 0x1E, NCT = 0x20, SQR = 0x28,
-    DCPL = 0x29, DPCT = 0x2A, AVSZ3 = 0x2D, AVSZ4 = 0x2E, RTPT = 0x30, GPF = 0x3D, GPL = 0x3E,
+    RTPS = 0x01,
+    NCLIP = 0x06,
+    OP = 0x0C,
+    DPCS = 0x10,
+    INTPL = 0x11,
+    MVMVA = 0x12,
+    NCDS = 0x13,
+    CDP = 0x14,
+    NCDT = 0x16,
+    NCCS = 0x1B,
+    CC = 0x1C,
+    NCS = 0x1E,
+    NCT = 0x20,
+    SQR = 0x28,
+    DCPL = 0x29,
+    DPCT = 0x2A,
+    AVSZ3 = 0x2D,
+    AVSZ4 = 0x2E,
+    RTPT = 0x30,
+    GPF = 0x3D,
+    GPL = 0x3E,
     NCCT = 0x3F,
 };
 
@@ -163,8 +181,7 @@ TEST_F(GteTest, ProjectionFlags)
         {"zero depth", 0, 1000, 100, 0, true, Gte::flagError | Gte::flagDivide, xy(199, 0)},
         {"H at twice SZ3", 500, 1000, 1, 1, true, Gte::flagError | Gte::flagDivide, xy(1, 1)},
         {"screen X and Y saturate", 100, 1000, 0x7FFF, -0x8000, true,
-         Gte::flagError | Gte::flagSx2 | Gte::flagSy2 | Gte::flagDivide | Gte::flagMac0Positive |
-             Gte::flagMac0Negative,
+         Gte::flagError | Gte::flagSx2 | Gte::flagSy2 | Gte::flagDivide | Gte::flagMac0Positive | Gte::flagMac0Negative,
          xy(0x3FF, -0x400)},
         {"behind the camera", -100, 1000, 0, 0, true, Gte::flagError | Gte::flagSz3Otz | Gte::flagDivide, xy(0, 0)},
     };
@@ -210,13 +227,11 @@ TEST_F(GteTest, EveryMacRowOverflowsBothWays)
     gte.writeControl(2, 0x7FFF);
     gte.writeControl(4, 0x7FFF);
     vector(0, 0x7FFF, 0x7FFF, 0x7FFF);
-    EXPECT_EQ(gte.execute(command(MVMVA)),
-              Gte::flagError | 0x70000000u | flagIr1 | flagIr2 | flagIr3);
+    EXPECT_EQ(gte.execute(command(MVMVA)), Gte::flagError | 0x70000000u | flagIr1 | flagIr2 | flagIr3);
     for (int n = 0; n < 3; ++n)
         gte.writeControl(5 + n, uint32_t(INT32_MIN));
     vector(0, -0x8000, -0x8000, -0x8000);
-    EXPECT_EQ(gte.execute(command(MVMVA)),
-              Gte::flagError | 0x0E000000u | flagIr1 | flagIr2 | flagIr3);
+    EXPECT_EQ(gte.execute(command(MVMVA)), Gte::flagError | 0x0E000000u | flagIr1 | flagIr2 | flagIr3);
 }
 
 TEST_F(GteTest, DepthCueOfAVertexSaturatesIr0)
@@ -301,8 +316,8 @@ TEST_F(GteTest, MvmvaVariants)
 
     // The fourth matrix: rows (-R·16, R·16, IR0), (RT13 ×3), (RT22 ×3).
     gte.writeData(6, colour(2, 0, 0, 0));
-    gte.writeControl(1, 3);                  // RT13 = 3
-    gte.writeControl(2, 5);                  // RT22 = 5
+    gte.writeControl(1, 3); // RT13 = 3
+    gte.writeControl(2, 5); // RT22 = 5
     irs(7, 0, 0, 0);
     vector(2, 1, 2, 3);
     gte.execute(command(MVMVA, false, false, 3, 2, 3));
@@ -346,10 +361,18 @@ TEST_F(GteTest, AverageZ)
     const Case cases[] = {
         {AVSZ3, 0x555, {9, 100, 200, 300}, 819000, 199, 0},
         {AVSZ4, 0x400, {100, 200, 300, 400}, 1024000, 250, 0},
-        {AVSZ3, 0x7FFF, {0, 0xFFFF, 0xFFFF, 0xFFFF}, int32_t(uint32_t(uint64_t(3) * 0xFFFF * 0x7FFF)), 0xFFFF,
+        {AVSZ3,
+         0x7FFF,
+         {0, 0xFFFF, 0xFFFF, 0xFFFF},
+         int32_t(uint32_t(uint64_t(3) * 0xFFFF * 0x7FFF)),
+         0xFFFF,
          Gte::flagError | Gte::flagSz3Otz | Gte::flagMac0Positive},
         {AVSZ4, -0x1000, {0, 0, 0, 8}, -0x8000, 0, Gte::flagError | Gte::flagSz3Otz},
-        {AVSZ4, -0x8000, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0, 0,
+        {AVSZ4,
+         -0x8000,
+         {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+         0,
+         0,
          Gte::flagError | Gte::flagSz3Otz | Gte::flagMac0Negative},
     };
     for (const Case& c : cases) {

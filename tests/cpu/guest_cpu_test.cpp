@@ -43,11 +43,10 @@ TEST_F(CpuGuestTest, PipelineLeavesKnownResults)
     runGuest("cpu_pipeline");
 
     const Expected expected[] = {
-        {0, 7},           {1, 0x1234},      {2, 9},           {3, 0x1234},      {4, 11},
-        {5, 111},         {8, 1011},        {10, 0xFFFFFFFF}, {11, 0xFFFFFFFA}, {12, 2},
-        {13, 0xFFFFFFFA}, {14, 0xFFFFFFFF}, {15, 0xFFFFFFFD}, {16, 0},          {17, 0x80000000},
-        {18, 0xFFFFFFFB}, {19, 1},          {20, 5},          {21, 0xFFFFFFFF}, {22, 0xFFFFFFFF},
-        {23, 0xFFFFFFFF}, {24, 42},         {25, 6},
+        {0, 7},           {1, 0x1234},      {2, 9},           {3, 0x1234},      {4, 11},          {5, 111},
+        {8, 1011},        {10, 0xFFFFFFFF}, {11, 0xFFFFFFFA}, {12, 2},          {13, 0xFFFFFFFA}, {14, 0xFFFFFFFF},
+        {15, 0xFFFFFFFD}, {16, 0},          {17, 0x80000000}, {18, 0xFFFFFFFB}, {19, 1},          {20, 5},
+        {21, 0xFFFFFFFF}, {22, 0xFFFFFFFF}, {23, 0xFFFFFFFF}, {24, 42},         {25, 6},
     };
     for (const Expected& e : expected)
         EXPECT_EQ(result(e.slot), e.value) << "slot " << e.slot;
@@ -72,9 +71,8 @@ TEST_F(CpuGuestTest, ExceptionsEnterTheGuestHandlerAndReturn)
         bool relative;
     };
     const Case cases[] = {
-        {0, 12, 0x55, false}, {1, 12, 0x66, false}, {2, 12, 0x77, false}, {4, 4, 1, true},
-        {5, 4, 3, true},      {6, 5, 2, true},      {7, 5, 5, true},      {8, 8, 0x01, false},
-        {9, 9, 0, false},
+        {0, 12, 0x55, false}, {1, 12, 0x66, false}, {2, 12, 0x77, false}, {4, 4, 1, true},  {5, 4, 3, true},
+        {6, 5, 2, true},      {7, 5, 5, true},      {8, 8, 0x01, false},  {9, 9, 0, false},
     };
     // The cell is where the unaligned accesses went: BadVaddr of the LW less one.
     const uint32_t cell = result(4 * 4 + 3) - 1;

@@ -26,8 +26,7 @@ bool loadGuestExe(BareCpu& system, const std::string& path, std::string& reason)
     }
     const uint32_t textAddress = word(bytes, 24);
     const uint32_t textSize = word(bytes, 28);
-    if (textSize > bytes.size() - headerSize ||
-        !system.bus.copyIn(textAddress, bytes.data() + headerSize, textSize)) {
+    if (textSize > bytes.size() - headerSize || !system.bus.copyIn(textAddress, bytes.data() + headerSize, textSize)) {
         reason = "The text of " + path + " does not fit its file or RAM.";
         return false;
     }

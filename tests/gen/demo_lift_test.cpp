@@ -11,8 +11,7 @@ TEST(DemoLiftTest, DispatchesNoUnresolvedTarget)
 {
     qv::test::GuestOutcome out;
     std::string reason;
-    ASSERT_TRUE(qv::test::runLiftedGuest(qv::lifted::demo(), QV_GUEST_DIR "/demo.exe", 130, out, nullptr, true,
-                                         reason))
+    ASSERT_TRUE(qv::test::runLiftedGuest(qv::lifted::demo(), QV_GUEST_DIR "/demo.exe", 130, out, nullptr, true, reason))
         << reason;
     EXPECT_EQ(out.frames, 130u);
     EXPECT_TRUE(out.unresolved.empty());

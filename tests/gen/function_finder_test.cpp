@@ -10,13 +10,34 @@ using namespace qv::gen;
 constexpr uint32_t base = 0x80010000;
 constexpr uint32_t v0 = 2, v1 = 3, a0 = 4, t1 = 9, t2 = 10, ra = 31;
 
-uint32_t jump(uint32_t op, uint32_t target) { return op << 26 | ((target >> 2) & 0x03FFFFFF); }
-uint32_t j(uint32_t target) { return jump(2, target); }
-uint32_t jal(uint32_t target) { return jump(3, target); }
-uint32_t jr(uint32_t rs) { return mips::r(8, rs, 0, 0); }
-uint32_t sll(uint32_t rd, uint32_t rt, uint32_t shamt) { return mips::r(0, 0, rt, rd, shamt); }
-uint32_t sltiu(uint32_t rt, uint32_t rs, uint32_t imm) { return mips::i(11, rs, rt, imm); }
-uint32_t branchTo(uint32_t from, uint32_t to) { return ((to - from - 4) >> 2) & 0xFFFF; }
+uint32_t jump(uint32_t op, uint32_t target)
+{
+    return op << 26 | ((target >> 2) & 0x03FFFFFF);
+}
+uint32_t j(uint32_t target)
+{
+    return jump(2, target);
+}
+uint32_t jal(uint32_t target)
+{
+    return jump(3, target);
+}
+uint32_t jr(uint32_t rs)
+{
+    return mips::r(8, rs, 0, 0);
+}
+uint32_t sll(uint32_t rd, uint32_t rt, uint32_t shamt)
+{
+    return mips::r(0, 0, rt, rd, shamt);
+}
+uint32_t sltiu(uint32_t rt, uint32_t rs, uint32_t imm)
+{
+    return mips::i(11, rs, rt, imm);
+}
+uint32_t branchTo(uint32_t from, uint32_t to)
+{
+    return ((to - from - 4) >> 2) & 0xFFFF;
+}
 
 LiftInput program(const std::vector<uint32_t>& words)
 {
@@ -30,14 +51,14 @@ LiftInput program(const std::vector<uint32_t>& words)
 TEST(FunctionFinderTest, CallsMakeFunctionsAndAJumpToAnotherEntryIsATailCall)
 {
     std::vector<uint32_t> words(0x20, mips::nop);
-    words[0] = jal(base + 0x20);     // start: call 0x20
+    words[0] = jal(base + 0x20); // start: call 0x20
     words[1] = mips::nop;
-    words[2] = j(base);              // a loop back to its own entry
+    words[2] = j(base); // a loop back to its own entry
     words[3] = mips::nop;
     words[8] = mips::addiu(v0, 0, 1); // 0x20: tail call of 0x40
     words[9] = j(base + 0x40);
     words[10] = mips::nop;
-    words[16] = jr(ra);               // 0x40: a seeded leaf
+    words[16] = jr(ra); // 0x40: a seeded leaf
     words[17] = mips::nop;
     LiftInput input = program(words);
     input.seeds.push_back({base + 0x40, "leaf", ""});

@@ -33,11 +33,11 @@ TEST_F(LiftFilesTest, SeedAndIndirectTargetLinesWithCommentsNamesAndOverlays)
     std::vector<SeedEntry> seeds;
     std::map<uint32_t, std::vector<uint32_t>> cases;
     std::string reason;
-    ASSERT_TRUE(readSeeds(write("seeds.txt", "# seeds\n\n80012340\r\n0x80012400 draw_menu # menu\n80120000 race @ov1\n"),
-                          seeds, reason))
+    ASSERT_TRUE(readSeeds(
+        write("seeds.txt", "# seeds\n\n80012340\r\n0x80012400 draw_menu # menu\n80120000 race @ov1\n"), seeds, reason))
         << reason;
-    ASSERT_TRUE(readIndirectTargets(write("indirect.txt", "8004A1C0\n80031F44 -> 80031F60 0x80031F80\n"), seeds, cases,
-                                    reason))
+    ASSERT_TRUE(
+        readIndirectTargets(write("indirect.txt", "8004A1C0\n80031F44 -> 80031F60 0x80031F80\n"), seeds, cases, reason))
         << reason;
     ASSERT_EQ(seeds.size(), 4u);
     EXPECT_EQ(seeds[0].address, 0x80012340u);

@@ -86,8 +86,8 @@ struct StopRun {};
 
 } // namespace
 
-bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
-                    GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason)
+bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames, GuestOutcome& out,
+                    std::vector<SliceMark>* marks, bool report, std::string& reason)
 {
     RunConsole console;
     if (!console.load(exePath, reason))

@@ -16,8 +16,14 @@ constexpr uint32_t base = 0x80010000;
 constexpr uint32_t overlayBase = 0x80100000;
 constexpr uint32_t v0 = 2, t1 = 9, t2 = 10, ra = 31;
 
-uint32_t jal(uint32_t target) { return 3u << 26 | ((target >> 2) & 0x03FFFFFF); }
-uint32_t jr(uint32_t rs) { return mips::r(8, rs, 0, 0); }
+uint32_t jal(uint32_t target)
+{
+    return 3u << 26 | ((target >> 2) & 0x03FFFFFF);
+}
+uint32_t jr(uint32_t rs)
+{
+    return mips::r(8, rs, 0, 0);
+}
 
 class ProgramWriterTest : public ::testing::Test {
 protected:
@@ -35,7 +41,7 @@ protected:
         m[2] = mips::lw(v0, 0, 0x100);
         m[3] = mips::addu(3, v0, 0);
         m[4] = jal(base + 0x50);
-        m[6] = mips::beq(0, 0, 0xFFFB); // back to the load: a loop
+        m[6] = mips::beq(0, 0, 0xFFFB);   // back to the load: a loop
         m[16] = mips::addiu(t2, 0, 0xA0); // 0x40: a BIOS stub
         m[17] = jr(t2);
         m[18] = mips::addiu(t1, 0, 0x3F);

@@ -56,10 +56,11 @@ struct Backend {
         waitable = chain->frameLatencyWaitable();
         makeBackBufferView();
 
-        const auto vsBlob = test::programBlob(ShaderStage::Vertex, "vs", {test::binding(BindingKind::ConstantBlock, 0, "Frame", 48)});
-        const auto psBlob = test::programBlob(ShaderStage::Pixel, "ps",
-                                              {test::binding(BindingKind::Resource, 0, "vram"),
-                                               test::binding(BindingKind::Sampler, 0, "point")});
+        const auto vsBlob = test::programBlob(ShaderStage::Vertex, "vs",
+                                              {test::binding(BindingKind::ConstantBlock, 0, "Frame", 48)});
+        const auto psBlob = test::programBlob(
+            ShaderStage::Pixel, "ps",
+            {test::binding(BindingKind::Resource, 0, "vram"), test::binding(BindingKind::Sampler, 0, "point")});
         ASSERT_EQ(device->createShader(ShaderStage::Vertex, vsBlob.data(), vsBlob.size(), vs), Result::Ok);
         ASSERT_EQ(device->createShader(ShaderStage::Pixel, psBlob.data(), psBlob.size(), ps), Result::Ok);
         const std::vector<D3d11InputElement> elements = {
@@ -68,10 +69,12 @@ struct Backend {
             {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 36, false, 0},
         };
         ASSERT_EQ(device->createInputLayout(elements, vsBlob.data(), vsBlob.size(), layout), Result::Ok);
-        ASSERT_EQ(device->createBuffer({48, D3d11Usage::Dynamic, kBindConstantBuffer, kCpuWrite, 0, 0}, nullptr, frameBlock),
-                  Result::Ok);
-        ASSERT_EQ(device->createBuffer({40 * 3, D3d11Usage::Dynamic, kBindVertexBuffer, kCpuWrite, 0, 0}, nullptr, vertices),
-                  Result::Ok);
+        ASSERT_EQ(
+            device->createBuffer({48, D3d11Usage::Dynamic, kBindConstantBuffer, kCpuWrite, 0, 0}, nullptr, frameBlock),
+            Result::Ok);
+        ASSERT_EQ(
+            device->createBuffer({40 * 3, D3d11Usage::Dynamic, kBindVertexBuffer, kCpuWrite, 0, 0}, nullptr, vertices),
+            Result::Ok);
         ASSERT_EQ(device->createBlendState({}, blend), Result::Ok);
         ASSERT_EQ(device->createDepthStencilState({}, depth), Result::Ok);
         ASSERT_EQ(device->createSamplerState({}, sampler), Result::Ok);
@@ -123,7 +126,8 @@ struct Backend {
         EXPECT_EQ(mapped.data[0], 128);
         context->unmap(*readBack, 0);
         uint32_t done = 0;
-        while (context->getData(*event, &done, 4, kGetDataDoNotFlush) == Result::False) {}
+        while (context->getData(*event, &done, 4, kGetDataDoNotFlush) == Result::False) {
+        }
         context->flush();
         ASSERT_EQ(chain->present(1, 0), Result::Ok);
         // A flip-model chain moves on: the view follows buffer 0 again.
@@ -136,8 +140,9 @@ struct Backend {
         context->setRenderTargets(0, nullptr, nullptr);
         backView.reset();
         readBack.reset();
-        ASSERT_EQ(chain->resizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, kSwapChainFrameLatencyWaitable
-                                           | (chain->desc().flags & kSwapChainAllowTearing)), Result::Ok);
+        ASSERT_EQ(chain->resizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN,
+                                       kSwapChainFrameLatencyWaitable | (chain->desc().flags & kSwapChainAllowTearing)),
+                  Result::Ok);
         makeBackBufferView();
     }
 

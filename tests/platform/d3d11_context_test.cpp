@@ -55,8 +55,10 @@ TEST_F(D3d11ContextTest, FirstBytesFillEverySubresourceAndVolumesCopyBoxes)
     // Two slices of two levels (4 × 2, then 2 × 1) of R8_UNORM, given level by level.
     const std::vector<uint8_t> level0a = {1, 2, 3, 4, 5, 6, 7, 8}, level1a = {9, 10};
     const std::vector<uint8_t> level0b = {11, 12, 13, 14, 15, 16, 17, 18}, level1b = {19, 20};
-    const D3d11InitialData initial[] = {{level0a.data(), 4, 0}, {level1a.data(), 2, 0},
-                                        {level0b.data(), 4, 0}, {level1b.data(), 2, 0}};
+    const D3d11InitialData initial[] = {{level0a.data(), 4, 0},
+                                        {level1a.data(), 2, 0},
+                                        {level0b.data(), 4, 0},
+                                        {level1b.data(), 2, 0}};
     D3d11Texture2DDesc d = test::textureDesc(4, 2, DXGI_FORMAT_R8_UNORM, kBindShaderResource, D3d11Usage::Immutable);
     d.mipLevels = 2;
     d.arraySize = 2;
@@ -80,7 +82,7 @@ TEST_F(D3d11ContextTest, FirstBytesFillEverySubresourceAndVolumesCopyBoxes)
     for (size_t i = 0; i < volume.size(); ++i)
         volume[i] = uint8_t(i);
     context->updateSubresource(*from, 0, nullptr, volume.data(), 4, 16);
-    const Box box{1, 2, 1, 3, 3, 3};   // 2 × 1 × 2 texels
+    const Box box{1, 2, 1, 3, 3, 3}; // 2 × 1 × 2 texels
     context->copySubresourceRegion(*to, 0, 0, 0, 2, *from, 0, &box);
     const uint8_t* moved = to->memory().readable();
     ASSERT_NE(moved, nullptr);
@@ -153,10 +155,12 @@ TEST_F(D3d11ContextTest, MapsFollowUsageAndAccess)
     const Case refused[] = {
         {D3d11Usage::Dynamic, kBindVertexBuffer, kCpuWrite, D3d11MapKind::Read,
          "map: the 64-byte buffer is dynamic: it is mapped to be written with discard or without overwriting"},
-        {D3d11Usage::Staging, 0, kCpuWrite, D3d11MapKind::Read, "map: the 64-byte buffer was not made for the CPU to read"},
+        {D3d11Usage::Staging, 0, kCpuWrite, D3d11MapKind::Read,
+         "map: the 64-byte buffer was not made for the CPU to read"},
         {D3d11Usage::Staging, 0, kCpuRead, D3d11MapKind::WriteDiscard,
          "map: the 64-byte buffer is a staging resource: it is mapped to be read or written"},
-        {D3d11Usage::Default, kBindVertexBuffer, 0, D3d11MapKind::Read, "map: the 64-byte buffer is not one the CPU can map"},
+        {D3d11Usage::Default, kBindVertexBuffer, 0, D3d11MapKind::Read,
+         "map: the 64-byte buffer is not one the CPU can map"},
     };
     for (const Case& c : refused) {
         Ref<D3d11Buffer> b;
@@ -181,7 +185,7 @@ TEST_F(D3d11ContextTest, QueriesAnswerAsScripted)
     ASSERT_EQ(device->createQuery(D3d11QueryKind::Event, event), Result::Ok);
 
     uint32_t done = 0;
-    EXPECT_EQ(context->getData(*event, &done, 4, 0), Result::InvalidCall);   // not ended yet
+    EXPECT_EQ(context->getData(*event, &done, 4, 0), Result::InvalidCall); // not ended yet
     context->begin(*disjoint);
     context->end(*first);
     context->end(*second);
@@ -196,10 +200,13 @@ TEST_F(D3d11ContextTest, QueriesAnswerAsScripted)
     EXPECT_EQ(answer.disjoint, 0u);
 
     uint64_t a = 0, b = 0;
-    while (context->getData(*first, &a, 8, 0) == Result::False) {}
-    while (context->getData(*second, &b, 8, 0) == Result::False) {}
+    while (context->getData(*first, &a, 8, 0) == Result::False) {
+    }
+    while (context->getData(*second, &b, 8, 0) == Result::False) {
+    }
     EXPECT_EQ(b - a, 500u);
-    while (context->getData(*event, &done, 4, 0) == Result::False) {}
+    while (context->getData(*event, &done, 4, 0) == Result::False) {
+    }
     EXPECT_EQ(done, 1u);
 
     script.failure = Result::DeviceRemoved;
@@ -217,7 +224,8 @@ TEST_F(D3d11ContextTest, GettersAnswerWhatWasSet)
     bd.targets[0].enable = true;
     ASSERT_EQ(device->createBlendState(bd, blend), Result::Ok);
     Ref<D3d11Buffer> constants;
-    ASSERT_EQ(device->createBuffer({16, D3d11Usage::Default, kBindConstantBuffer, 0, 0, 0}, nullptr, constants), Result::Ok);
+    ASSERT_EQ(device->createBuffer({16, D3d11Usage::Default, kBindConstantBuffer, 0, 0, 0}, nullptr, constants),
+              Result::Ok);
 
     context->setShader(ShaderStage::Pixel, ps.get());
     context->setSamplers(ShaderStage::Pixel, 3, 1, std::array{sampler.get()}.data());

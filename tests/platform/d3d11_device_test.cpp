@@ -30,7 +30,8 @@ TEST_F(D3d11DeviceTest, ScriptedRefusalsByFormatSamplesBindFlagsAndCallNumber)
     EXPECT_EQ(levels, 1u);
 
     device->script().refuseBindFlags(kBindUnorderedAccess);
-    D3d11BufferDesc raw{128, D3d11Usage::Default, kBindUnorderedAccess | kBindShaderResource, 0, kMiscBufferAllowRawViews, 0};
+    D3d11BufferDesc raw{128, D3d11Usage::Default,      kBindUnorderedAccess | kBindShaderResource,
+                        0,   kMiscBufferAllowRawViews, 0};
     Ref<D3d11Buffer> buffer;
     EXPECT_EQ(device->createBuffer(raw, nullptr, buffer), Result::OutOfMemory);
     EXPECT_EQ(lastMessage(), "createBuffer is refused for its bind flags 128");
@@ -59,7 +60,8 @@ TEST_F(D3d11DeviceTest, IllFormedResourcesAreRefusedWithTheirReason)
         return d;
     };
     const Case cases[] = {
-        {tex(16, 16, DXGI_FORMAT_BC7_UNORM, kBindRenderTarget), "createTexture2D: a block-compressed texture cannot be written by the device"},
+        {tex(16, 16, DXGI_FORMAT_BC7_UNORM, kBindRenderTarget),
+         "createTexture2D: a block-compressed texture cannot be written by the device"},
         {tex(16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource, D3d11Usage::Default, 0, 6, kMiscTextureCube),
          "createTexture2D: a cube of 16 × 8 with 6 slices (square faces, six a cube)"},
         {tex(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource, D3d11Usage::Staging, kCpuRead),
@@ -68,7 +70,8 @@ TEST_F(D3d11DeviceTest, IllFormedResourcesAreRefusedWithTheirReason)
          "createTexture2D: a dynamic resource cannot be written by the device"},
         {tex(16, 16, DXGI_FORMAT_BC1_UNORM, kBindShaderResource, D3d11Usage::Default, 0, 1, 0, 4),
          "createTexture2D: BC1_UNORM cannot be drawn with 4 samples"},
-        {tex(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, kBindDepthStencil), "createTexture2D: R8G8B8A8_UNORM cannot be a depth target"},
+        {tex(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, kBindDepthStencil),
+         "createTexture2D: R8G8B8A8_UNORM cannot be a depth target"},
     };
     for (const Case& c : cases) {
         Ref<D3d11Texture2D> made;
@@ -114,7 +117,8 @@ TEST_F(D3d11DeviceTest, ViewsCoverWhatTheyAskAndNoMore)
     ASSERT_EQ(device->createShaderResourceView(*cube, &otherLevel, lower), Result::Ok);
     EXPECT_FALSE(target->overlaps(*lower));
 
-    D3d11Texture2DDesc typeless = test::textureDesc(8, 8, DXGI_FORMAT_R24G8_TYPELESS, kBindDepthStencil | kBindShaderResource);
+    D3d11Texture2DDesc typeless = test::textureDesc(8, 8, DXGI_FORMAT_R24G8_TYPELESS,
+                                                    kBindDepthStencil | kBindShaderResource);
     Ref<D3d11Texture2D> depthPlane;
     ASSERT_EQ(device->createTexture2D(typeless, nullptr, depthPlane), Result::Ok);
     Ref<D3d11ShaderResourceView> untyped;
@@ -127,8 +131,9 @@ TEST_F(D3d11DeviceTest, ViewsCoverWhatTheyAskAndNoMore)
 
     Ref<D3d11DepthStencilView> depth;
     EXPECT_EQ(device->createDepthStencilView(*cube, nullptr, depth), Result::InvalidArg);
-    EXPECT_EQ(lastMessage(), "createDepthStencilView: a depth-stencil view of the 128 × 128 × 6 slices R16G16B16A16_FLOAT "
-                             "texture needs the resource bound that way when it is made");
+    EXPECT_EQ(lastMessage(),
+              "createDepthStencilView: a depth-stencil view of the 128 × 128 × 6 slices R16G16B16A16_FLOAT "
+              "texture needs the resource bound that way when it is made");
 }
 
 TEST_F(D3d11DeviceTest, ProgramsComeFromBlobsOfTheirOwnStage)
@@ -165,7 +170,7 @@ TEST_F(D3d11DeviceTest, ReferenceCountsAndTheTallyFollowHolders)
     EXPECT_EQ(factory->tally()->live(), before + 1);
     Ref<D3d11ShaderResourceView> view;
     ASSERT_EQ(device->createShaderResourceView(*t, nullptr, view), Result::Ok);
-    EXPECT_EQ(t->refCount(), 2u);   // the view holds its resource
+    EXPECT_EQ(t->refCount(), 2u); // the view holds its resource
     context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
     EXPECT_EQ(view->refCount(), 2u);
     context->clearState();

@@ -21,7 +21,8 @@ inline std::vector<uint8_t> programBlob(ShaderStage stage, const std::string& en
     program.stage = stage;
     program.entryPoint = entry;
     program.bindings = bindings;
-    if (stage == ShaderStage::Compute) program.threadGroup[0] = program.threadGroup[1] = program.threadGroup[2] = 8;
+    if (stage == ShaderStage::Compute)
+        program.threadGroup[0] = program.threadGroup[1] = program.threadGroup[2] = 8;
     program.spirv = {0x07230203u, 0x00010000u, 0u, 1u, 0u};
     return encodeShaderProgram(program);
 }
@@ -58,7 +59,8 @@ protected:
         ASSERT_EQ(adapter->createD3d11Device(device, context), Result::Ok);
     }
 
-    Ref<D3d11Shader> shader(ShaderStage stage, const std::string& entry, const std::vector<ShaderBinding>& bindings = {})
+    Ref<D3d11Shader> shader(ShaderStage stage, const std::string& entry,
+                            const std::vector<ShaderBinding>& bindings = {})
     {
         const std::vector<uint8_t> blob = programBlob(stage, entry, bindings);
         Ref<D3d11Shader> out;
@@ -70,7 +72,8 @@ protected:
                                 D3d11Usage usage = D3d11Usage::Default, uint32_t cpu = 0)
     {
         Ref<D3d11Texture2D> out;
-        EXPECT_EQ(device->createTexture2D(textureDesc(width, height, format, bind, usage, cpu), nullptr, out), Result::Ok);
+        EXPECT_EQ(device->createTexture2D(textureDesc(width, height, format, bind, usage, cpu), nullptr, out),
+                  Result::Ok);
         return out;
     }
 

@@ -13,8 +13,9 @@ protected:
     {
         D3d11Fixture::SetUp();
         vs = shader(ShaderStage::Vertex, "vs", {test::binding(BindingKind::ConstantBlock, 0, "Frame", 48)});
-        ps = shader(ShaderStage::Pixel, "ps",
-                    {test::binding(BindingKind::Resource, 0, "tex"), test::binding(BindingKind::Sampler, 0, "pointClamp")});
+        ps = shader(
+            ShaderStage::Pixel, "ps",
+            {test::binding(BindingKind::Resource, 0, "tex"), test::binding(BindingKind::Sampler, 0, "pointClamp")});
         colour = texture(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget | kBindShaderResource);
         picture = texture(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource);
         ASSERT_EQ(device->createRenderTargetView(*colour, nullptr, target), Result::Ok);
@@ -61,10 +62,9 @@ TEST_F(D3d11WorkTest, DrawsThatBreakTheBoundStateAreReportedAndNotRecorded)
         {"empty sampler", [this] { context->setSamplers(ShaderStage::Pixel, 0, 1, nullptr); },
          "draw: the pixel program \"ps\" reads s0 (\"pointClamp\"), but nothing is bound there"},
         {"resource bound both ways",
-         [this] {
-             context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{colourView.get()}.data());
-         },
-         "draw: the 16 × 16 R8G8B8A8_UNORM texture is bound for output (render target 0) and for reading (pixel t0) at once"},
+         [this] { context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{colourView.get()}.data()); },
+         "draw: the 16 × 16 R8G8B8A8_UNORM texture is bound for output (render target 0) and for reading (pixel t0) at "
+         "once"},
         {"constant block smaller than the program's",
          [this] {
              Ref<D3d11Buffer> small;
@@ -89,7 +89,7 @@ TEST_F(D3d11WorkTest, APassingDrawIsRecordedWithTheWholeBoundState)
 {
     bindAll();
     context->drawInstanced(6, 4, 0, 1);
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, nullptr);   // after the draw: not in its record
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, nullptr); // after the draw: not in its record
     const std::vector<D3d11Record> records = context->takeRecords();
     ASSERT_EQ(records.size(), 1u);
     const D3d11Record& r = records[0];
@@ -132,7 +132,8 @@ TEST_F(D3d11WorkTest, MipChainDrawsReadOneLevelAndWriteAnother)
 TEST_F(D3d11WorkTest, DispatchesNeedTheirProgramAndUnorderedViews)
 {
     Ref<D3d11Shader> cs = shader(ShaderStage::Compute, "cull", {test::binding(BindingKind::ReadWrite, 1, "trees")});
-    D3d11BufferDesc args{320, D3d11Usage::Default, kBindUnorderedAccess, 0, kMiscDrawIndirectArgs | kMiscBufferAllowRawViews, 0};
+    D3d11BufferDesc args{
+        320, D3d11Usage::Default, kBindUnorderedAccess, 0, kMiscDrawIndirectArgs | kMiscBufferAllowRawViews, 0};
     Ref<D3d11Buffer> arguments;
     ASSERT_EQ(device->createBuffer(args, nullptr, arguments), Result::Ok);
     D3d11ViewDesc raw;
@@ -146,10 +147,13 @@ TEST_F(D3d11WorkTest, DispatchesNeedTheirProgramAndUnorderedViews)
     EXPECT_EQ(lastMessage(), "dispatch: no compute program is bound");
     context->setShader(ShaderStage::Compute, cs.get());
     context->dispatch(1, 1, 1);
-    EXPECT_EQ(lastMessage(), "dispatch: the compute program \"cull\" writes u1 (\"trees\"), but nothing is bound there");
+    EXPECT_EQ(lastMessage(),
+              "dispatch: the compute program \"cull\" writes u1 (\"trees\"), but nothing is bound there");
     context->setComputeUnordered(1, 1, std::array{view.get()}.data());
     context->dispatchIndirect(arguments.get(), 0);
-    EXPECT_EQ(lastMessage(), "dispatchIndirect: the 320-byte buffer is bound for output (u1) and for reading (the argument buffer) at once");
+    EXPECT_EQ(
+        lastMessage(),
+        "dispatchIndirect: the 320-byte buffer is bound for output (u1) and for reading (the argument buffer) at once");
     context->dispatch(4, 2, 1);
     const auto records = context->takeRecords();
     ASSERT_EQ(records.size(), 1u);

@@ -46,7 +46,8 @@ TEST_F(DxgiSwapChainTest, FactoryDescribesItsAdapterOutputsAndTearing)
 {
     DxgiSetup setup;
     setup.adapter.dedicatedVideoMemory = uint64_t(512) << 20;
-    setup.outputs = {{"DISPLAY1", {0, 0, 2560, 1440}, 144, 1, true}, {"DISPLAY2", {2560, 0, 3840, 1080}, 60000, 1001, true}};
+    setup.outputs = {{"DISPLAY1", {0, 0, 2560, 1440}, 144, 1, true},
+                     {"DISPLAY2", {2560, 0, 3840, 1080}, 60000, 1001, true}};
     setup.tearing = false;
     Ref<DxgiFactory> f = DxgiFactory::create(setup);
     Ref<DxgiAdapter> a;
@@ -101,7 +102,7 @@ TEST_F(DxgiSwapChainTest, APresentShowsTheBackBufferAndMovesOn)
     ASSERT_EQ(c->getBuffer(0, next), Result::Ok);
     EXPECT_NE(next, first);
     ASSERT_EQ(c->present(0, 0), Result::Ok);
-    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0u);   // the second buffer was never drawn
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0u); // the second buffer was never drawn
 
     DxgiFrameStatistics stats;
     ASSERT_EQ(c->frameStatistics(stats), Result::Ok);
@@ -140,7 +141,7 @@ TEST_F(DxgiSwapChainTest, TheFrameLatencyObjectIsSignalledByPresents)
     ASSERT_TRUE(waitable);
     EXPECT_TRUE(waitable->wait(0));
     EXPECT_TRUE(waitable->wait(0));
-    EXPECT_FALSE(waitable->wait(0));   // two frames queued: no room
+    EXPECT_FALSE(waitable->wait(0)); // two frames queued: no room
     ASSERT_EQ(c->present(1, 0), Result::Ok);
     EXPECT_TRUE(waitable->wait(0));
     EXPECT_FALSE(waitable->wait(1));

@@ -50,12 +50,15 @@ TEST(DxgiWindowTest, AClearedAndPresentedBackBufferShowsInTheWindow)
             context->clearRenderTargetView(*view, teal);
             ASSERT_EQ(chain->present(1, 0), Result::Ok);
             WindowMessage message;
-            while (window.nextMessage(message)) {}
+            while (window.nextMessage(message)) {
+            }
             const Rect r = window.rect();
             const Rect border = window.frameForClient(0, 0, window.style(), 96);
-            ASSERT_TRUE(qv::test::grabScreen(server.name(), r.left - border.left, r.top - border.top, width, height, shot));
+            ASSERT_TRUE(
+                qv::test::grabScreen(server.name(), r.left - border.left, r.top - border.top, width, height, shot));
             seen = std::all_of(shot.begin(), shot.end(), [&](uint32_t p) { return p == expected; });
-            if (!seen) usleep(25000);
+            if (!seen)
+                usleep(25000);
         }
         EXPECT_TRUE(seen) << "the window shows " << std::hex << (shot.empty() ? 0u : shot[shot.size() / 2]);
     }

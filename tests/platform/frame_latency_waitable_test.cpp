@@ -19,7 +19,7 @@ TEST(FrameLatencyWaitableTest, RoomIsTakenByWaitsAndGivenBackBySignalsUpToTheLim
     EXPECT_TRUE(waitable.wait(0));
     EXPECT_FALSE(waitable.event().wait(0));
     waitable.signal();
-    waitable.signal();   // past the limit of 1: no more room
+    waitable.signal(); // past the limit of 1: no more room
     EXPECT_TRUE(waitable.wait(0));
     EXPECT_FALSE(waitable.wait(0));
     waitable.setLimit(3);

@@ -14,10 +14,11 @@ TEST(GfxFormatTest, BlocksOfPlainPackedAndCompressedFormats)
         uint32_t bytes, width, height;
     };
     const Case cases[] = {
-        {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, 1}, {DXGI_FORMAT_R16_UINT, 2, 1, 1},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, 1},   {DXGI_FORMAT_R16_UINT, 2, 1, 1},
         {DXGI_FORMAT_R32G32B32_FLOAT, 12, 1, 1}, {DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 8, 1, 1},
-        {DXGI_FORMAT_BC1_UNORM, 8, 4, 4}, {DXGI_FORMAT_BC4_UNORM, 8, 4, 4}, {DXGI_FORMAT_BC5_UNORM, 16, 4, 4},
-        {DXGI_FORMAT_BC7_UNORM_SRGB, 16, 4, 4}, {DXGI_FORMAT_BC6H_UF16, 16, 4, 4},
+        {DXGI_FORMAT_BC1_UNORM, 8, 4, 4},        {DXGI_FORMAT_BC4_UNORM, 8, 4, 4},
+        {DXGI_FORMAT_BC5_UNORM, 16, 4, 4},       {DXGI_FORMAT_BC7_UNORM_SRGB, 16, 4, 4},
+        {DXGI_FORMAT_BC6H_UF16, 16, 4, 4},
     };
     for (const Case& c : cases) {
         const FormatInfo& info = formatInfo(c.format);

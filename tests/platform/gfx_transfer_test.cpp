@@ -21,7 +21,8 @@ std::vector<uint8_t> bytesOf(const Resource& r, uint32_t sub)
 {
     const SubresourceLayout l = r.layout(sub);
     std::vector<uint8_t> out(l.sampleBytes);
-    if (r.readable()) std::memcpy(out.data(), r.readable() + l.offset, out.size());
+    if (r.readable())
+        std::memcpy(out.data(), r.readable() + l.offset, out.size());
     return out;
 }
 

@@ -114,10 +114,8 @@ TEST_F(GlslangCompilerTest, EachStageReportsTheRegistersItReadsWithConstantBlock
          ShaderStage::Pixel,
          {0, 0, 0},
          {binding(BindingKind::ConstantBlock, 3, 1, 1, 32, "Material"),
-          binding(BindingKind::Resource, 2, 0, 1, 0, "picture"),
-          binding(BindingKind::Resource, 4, 0, 4, 0, "layers"),
-          binding(BindingKind::Resource, 9, 0, 1, 0, "lights"),
-          binding(BindingKind::Sampler, 1, 0, 1, 0, "linearSmp"),
+          binding(BindingKind::Resource, 2, 0, 1, 0, "picture"), binding(BindingKind::Resource, 4, 0, 4, 0, "layers"),
+          binding(BindingKind::Resource, 9, 0, 1, 0, "lights"), binding(BindingKind::Sampler, 1, 0, 1, 0, "linearSmp"),
           binding(BindingKind::Sampler, 3, 0, 1, 0, "shadowSmp")}},
         {"cs",
          "cs_5_0",
@@ -195,8 +193,8 @@ TEST_F(GlslangCompilerTest, TheBlobIsTheProgramAndTheSameInputGivesTheSameBytes)
 
 TEST_F(GlslangCompilerTest, ABrokenTextFailsWithGlslangsMessages)
 {
-    const std::string reason = refusal(request("float4 ps() : SV_Target\n{\n    return undeclared * 2;\n}\n", "ps",
-                                               "ps_5_0"));
+    const std::string reason = refusal(
+        request("float4 ps() : SV_Target\n{\n    return undeclared * 2;\n}\n", "ps", "ps_5_0"));
     EXPECT_NE(reason.find("ERROR: qv:3: 'undeclared' : unknown variable"), std::string::npos) << reason;
 
     EXPECT_EQ(refusal(request(sceneText, "psMissing", "ps_5_0")), "The text has no entry point \"psMissing\".");
@@ -299,8 +297,7 @@ void cs(uint3 id : SV_DispatchThreadID) { o[id.x] = WaveActiveSum(id.x); }
 )";
     const CompiledShader out = compiled(request(waveSize, "cs", "cs_6_6"));
     EXPECT_NE(out.warnings.find("'WaveSize' : unrecognized attribute"), std::string::npos) << out.warnings;
-    EXPECT_NE(out.warnings.find("NOTE: 'WaveSize' is the wave size attribute, of shader model 6.6"),
-              std::string::npos)
+    EXPECT_NE(out.warnings.find("NOTE: 'WaveSize' is the wave size attribute, of shader model 6.6"), std::string::npos)
         << out.warnings;
     EXPECT_TRUE(compiled(request(sceneText, "cs", "cs_6_6")).warnings.empty());
 }

@@ -100,15 +100,16 @@ TEST_F(OsTest, TemporariesOfWritersThatAreGoneAreRemoved)
     const std::string gone = std::to_string(child);
     const std::string self = std::to_string(::getpid());
     const std::string running = std::to_string(::getppid());
-    for (const std::string& name : std::vector<std::string>{"a.ini.tmp-" + gone + "-0", "b.mcd.tmp-" + gone + "-3", "a.ini.tmp-" + self + "-1",
-                                   "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + gone, "a.ini.tmp-x-1", "a.ini"})
+    for (const std::string& name :
+         std::vector<std::string>{"a.ini.tmp-" + gone + "-0", "b.mcd.tmp-" + gone + "-3", "a.ini.tmp-" + self + "-1",
+                                  "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + gone, "a.ini.tmp-x-1", "a.ini"})
         put(dir_ / name, "partial");
     fs::create_directories(dir_ / ("c.tmp-" + gone + "-0"));
 
     EXPECT_EQ(removeStaleTemporaries(dir_, "b.mcd"), 1u);
     EXPECT_FALSE(fs::exists(dir_ / ("b.mcd.tmp-" + gone + "-3")));
     EXPECT_EQ(removeStaleTemporaries(dir_), 1u);
-    Names kept{"a.ini", "a.ini.tmp-" + gone, "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + self + "-1",
+    Names kept{"a.ini",         "a.ini.tmp-" + gone,   "a.ini.tmp-" + running + "-2", "a.ini.tmp-" + self + "-1",
                "a.ini.tmp-x-1", "c.tmp-" + gone + "-0"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names(), kept);

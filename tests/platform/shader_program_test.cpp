@@ -71,8 +71,16 @@ TEST(ShaderProgramTest, DamagedCountsAndKindsAreRefusedBeforeTheySizeAnything)
         std::size_t at;
         uint32_t value;
     } cases[] = {
-        {0, 0x58},       {8, 7},          {12, 0xFFFFFFFFu}, {12, 1025},       {37, 0xFFFFFFFFu},
-        {37, 4097},      {41, 4},         {61, 0x7FFFFFFFu}, {37, 2},          {whole.size() - 24, 0xFFFFFFFFu},
+        {0, 0x58},
+        {8, 7},
+        {12, 0xFFFFFFFFu},
+        {12, 1025},
+        {37, 0xFFFFFFFFu},
+        {37, 4097},
+        {41, 4},
+        {61, 0x7FFFFFFFu},
+        {37, 2},
+        {whole.size() - 24, 0xFFFFFFFFu},
         {whole.size() - 24, 0x40000000u},
     };
     for (const auto& c : cases) {

@@ -20,7 +20,7 @@ TEST(SurfaceTest, FillCopyAndRectanglesStayInside)
 
     Surface small(2, 2);
     small.fill(0xFF0000FFu);
-    s.copy(small, 3, -1);   // only its bottom-left pixel lands
+    s.copy(small, 3, -1); // only its bottom-left pixel lands
     EXPECT_EQ(s.pixel(3, 0), 0xFF0000FFu);
     EXPECT_EQ(s.pixel(2, 0), 0xFF102030u);
     EXPECT_EQ(s.pixel(3, 1), 0xFF102030u);
@@ -44,7 +44,8 @@ TEST(SurfaceTest, StretchKeepsFlatColoursAndAveragesWhenShrinking)
     // Alternate black and white columns shrink to an even grey.
     Surface stripes(64, 4);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 64; ++x) stripes.row(y)[x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int32_t x = 0; x < 64; ++x)
+            stripes.row(y)[x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
     Surface half(8, 2);
     half.stretch(stripes);
     for (int32_t x = 1; x < 7; ++x) {
@@ -63,7 +64,7 @@ TEST(SurfaceTest, BlendLaysColourByCoverage)
     EXPECT_EQ(s.pixel(0, 0), 0xFF000000u);
     EXPECT_EQ(s.pixel(1, 0) & 0xFF, 100u);
     EXPECT_EQ(s.pixel(2, 0), 0xFFC8C8C8u);
-    s.blend(mask, 3, 1, 3, 2, 0, 0x00FFFFFFu);   // clipped past the right edge
+    s.blend(mask, 3, 1, 3, 2, 0, 0x00FFFFFFu); // clipped past the right edge
     EXPECT_EQ(s.pixel(2, 0), 0xFFC8C8C8u);
 }
 

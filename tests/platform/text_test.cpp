@@ -30,14 +30,15 @@ TEST(TextTest, LinesBreakAtSpacesAndLineEnds)
         {"a\nb\r\n\nc", 100, {"a", "b", "", "c"}},
         {"  spaced   out  ", 100, {"spaced out"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(breakLines(c.text, c.width, characters), c.lines) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(breakLines(c.text, c.width, characters), c.lines) << c.text;
 }
 
 TEST(TextTest, FakeMetricsAreHalfTheHeightACharacterAndOneHeightALine)
 {
     FakeTextDrawer text;
     const Font font{20, 400};
-    EXPECT_EQ(FakeTextDrawer::lineWidth("héllo", font), 50);   // five characters, not six bytes
+    EXPECT_EQ(FakeTextDrawer::lineWidth("héllo", font), 50); // five characters, not six bytes
     EXPECT_EQ(text.measure("aaaa bbbb", 90, font), 20);
     EXPECT_EQ(text.measure("aaaa bbbb", 89, font), 40);
 
@@ -45,7 +46,7 @@ TEST(TextTest, FakeMetricsAreHalfTheHeightACharacterAndOneHeightALine)
     text.draw(s, {0, 10, 100, 50}, "ab", font, 0x00FFFFFFu);
     ASSERT_EQ(text.drawn.size(), 1u);
     EXPECT_EQ(text.drawn[0].text, "ab");
-    EXPECT_EQ(s.pixel(40, 10), 0xFFFFFFFFu);   // centred: 20 wide from 40
+    EXPECT_EQ(s.pixel(40, 10), 0xFFFFFFFFu); // centred: 20 wide from 40
     EXPECT_EQ(s.pixel(39, 10), 0u);
     EXPECT_EQ(s.pixel(59, 29), 0xFFFFFFFFu);
     EXPECT_EQ(s.pixel(60, 10), 0u);

@@ -18,10 +18,7 @@ protected:
         ASSERT_TRUE(window.open("Quillore", 400, 300, reason)) << reason;
     }
 
-    void push(SDL_Event e)
-    {
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
     SDL_Event keyEvent(SDL_Scancode code, bool repeat)
     {
@@ -51,7 +48,8 @@ TEST_F(SdlWindowTest, OpensWithItsSizeAndShowsAPicture)
     MonitorInfo info;
     ASSERT_TRUE(window.describeMonitor(window.monitor(), info));
     EXPECT_GT(info.rect.width(), 0);
-    for (const ScreenMode& m : window.monitorModes(info.device)) EXPECT_GT(m.width * m.height, 0u);
+    for (const ScreenMode& m : window.monitorModes(info.device))
+        EXPECT_GT(m.width * m.height, 0u);
     ScreenMode now;
     EXPECT_TRUE(window.currentMode(info.device, now));
 
@@ -99,7 +97,8 @@ TEST_F(SdlWindowTest, EventsBecomeMessagesInOrder)
     push(close);
 
     std::vector<WindowMessage> got;
-    while (window.nextMessage(m)) got.push_back(m);
+    while (window.nextMessage(m))
+        got.push_back(m);
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].kind, WindowMessage::Kind::KeyDown);
     EXPECT_EQ(got[0].key, Key::Tilde);

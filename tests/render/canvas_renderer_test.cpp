@@ -26,7 +26,8 @@ struct Canvas {
         test::drawPattern(gpu);
         window.clientWidth = width;
         window.clientHeight = height;
-        if (scaling) options->word = scaling;
+        if (scaling)
+            options->word = scaling;
         std::string reason;
         EXPECT_TRUE(renderer.start(&window, reason)) << reason;
     }
@@ -107,7 +108,8 @@ TEST(CanvasRendererTest, FillMixesEveryNinthPixelFromTwoInLinearLight)
     for (int32_t y = 0; y < 1080; ++y)
         for (int32_t x = 0; x < 1920; ++x) {
             uint32_t expect = 0xFF000000u;
-            if (x >= 240 && x < 1680) expect |= expectedFill(x - 240, y);
+            if (x >= 240 && x < 1680)
+                expect |= expectedFill(x - 240, y);
             ASSERT_EQ(shown.pixel(x, y), expect) << x << "," << y;
         }
     const std::string info = c.renderer.info("");
@@ -171,8 +173,9 @@ TEST(CanvasRendererTest, ScalingWordsAreReadLooselyAndABadOneWarnedOnce)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "canvas: display.scaling 'stretch' is not integer or fill; using integer\n");
     EXPECT_FALSE(c.renderer.placement().fill);
-    EXPECT_NE(c.renderer.info("").find("scaling: integer, since display.scaling is not a word this build knows: stretch - "),
-              std::string::npos);
+    EXPECT_NE(
+        c.renderer.info("").find("scaling: integer, since display.scaling is not a word this build knows: stretch - "),
+        std::string::npos);
 }
 
 TEST(CanvasRendererTest, WithoutAWindowTheFrameIsComposedAtFourThirdsOfItsHeight)

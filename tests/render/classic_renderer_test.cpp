@@ -1,7 +1,7 @@
 #include "render/classic_renderer.h"
 
-#include "render/frame_input.h"
 #include "platform/window_fake.h"
+#include "render/frame_input.h"
 #include "vram_pattern.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ struct ClassicCase {
     int32_t clientWidth;
     int32_t clientHeight;
     int32_t scale;
-    int32_t top;  // the picture's first row; rows above and below it are black bands
+    int32_t top; // the picture's first row; rows above and below it are black bands
 };
 
 class ClassicRendererTest : public ::testing::TestWithParam<ClassicCase> {};

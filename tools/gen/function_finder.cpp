@@ -38,8 +38,8 @@ bool isBiosStub(const CodeSpace& space, uint32_t address, uint32_t& vector, uint
     if (!space.contains(address + 8))
         return false;
     return loadsConstant(space.word(address), reg::t2, vector) &&
-           (vector == 0xA0 || vector == 0xB0 || vector == 0xC0) &&
-           space.word(address + 4) == ((reg::t2 << 21) | 8) && loadsConstant(space.word(address + 8), reg::t1, function);
+           (vector == 0xA0 || vector == 0xB0 || vector == 0xC0) && space.word(address + 4) == ((reg::t2 << 21) | 8) &&
+           loadsConstant(space.word(address + 8), reg::t1, function);
 }
 
 // The last instruction before pc (looking back no further than limit words) that
@@ -55,15 +55,18 @@ uint32_t lastWriter(const CodeSpace& space, uint32_t pc, uint32_t reg, uint32_t 
         const Mnemonic m = decode(w);
         uint32_t dest = 0;
         switch (m) {
-        case Mnemonic::Lui: case Mnemonic::Addiu: case Mnemonic::Ori: case Mnemonic::Lw:
-        case Mnemonic::Andi: case Mnemonic::Sltiu: case Mnemonic::Slti:
-            dest = f.rt();
-            break;
-        case Mnemonic::Sll: case Mnemonic::Addu: case Mnemonic::Or: case Mnemonic::Subu:
-            dest = f.rd();
-            break;
-        default:
-            break;
+        case Mnemonic::Lui:
+        case Mnemonic::Addiu:
+        case Mnemonic::Ori:
+        case Mnemonic::Lw:
+        case Mnemonic::Andi:
+        case Mnemonic::Sltiu:
+        case Mnemonic::Slti: dest = f.rt(); break;
+        case Mnemonic::Sll:
+        case Mnemonic::Addu:
+        case Mnemonic::Or:
+        case Mnemonic::Subu: dest = f.rd(); break;
+        default: break;
         }
         if (dest == reg) {
             at = a;
@@ -80,9 +83,7 @@ bool constantAddress(const CodeSpace& space, uint32_t pc, uint32_t reg, uint32_t
     const uint32_t w = lastWriter(space, pc, reg, tableLookBack, at);
     const InstructionFields f(w);
     switch (decode(w)) {
-    case Mnemonic::Lui:
-        value = f.imm() << 16;
-        return true;
+    case Mnemonic::Lui: value = f.imm() << 16; return true;
     case Mnemonic::Addiu:
     case Mnemonic::Ori: {
         uint32_t high = 0;
@@ -91,8 +92,7 @@ bool constantAddress(const CodeSpace& space, uint32_t pc, uint32_t reg, uint32_t
         value = decode(w) == Mnemonic::Addiu ? high + f.simm() : high | f.imm();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -230,8 +230,7 @@ private:
             const uint32_t target = data.word(table + 4 * i);
             if (!code.contains(target)) {
                 if (bound)
-                    warnings.insert("the jump table at " + hex(table) + " names " + hex(target) +
-                                    ", outside the code");
+                    warnings.insert("the jump table at " + hex(table) + " names " + hex(target) + ", outside the code");
                 break;
             }
             cases.push_back(target);
@@ -295,11 +294,8 @@ private:
                         f.jumpCases[pc] = cases;
                 }
                 break;
-            case Transfer::JumpLinkRegister:
-                follow(pc + 8);
-                break;
-            case Transfer::None:
-                break;
+            case Transfer::JumpLinkRegister: follow(pc + 8); break;
+            case Transfer::None: break;
             }
         }
         if (!final)
@@ -345,11 +341,14 @@ bool calleeSpace(const LiftInput& input, int from, uint32_t target, int& space)
 Transfer transferOf(uint32_t word)
 {
     switch (decode(word)) {
-    case Mnemonic::Beq: case Mnemonic::Bne: case Mnemonic::Blez: case Mnemonic::Bgtz:
-    case Mnemonic::Bltz: case Mnemonic::Bgez:
-        return Transfer::Branch;
-    case Mnemonic::Bltzal: case Mnemonic::Bgezal:
-        return Transfer::BranchLink;
+    case Mnemonic::Beq:
+    case Mnemonic::Bne:
+    case Mnemonic::Blez:
+    case Mnemonic::Bgtz:
+    case Mnemonic::Bltz:
+    case Mnemonic::Bgez: return Transfer::Branch;
+    case Mnemonic::Bltzal:
+    case Mnemonic::Bgezal: return Transfer::BranchLink;
     case Mnemonic::J: return Transfer::Jump;
     case Mnemonic::Jal: return Transfer::JumpLink;
     case Mnemonic::Jr: return Transfer::JumpRegister;
@@ -363,7 +362,8 @@ bool alwaysTaken(uint32_t word)
     const InstructionFields f(word);
     switch (decode(word)) {
     case Mnemonic::Beq: return f.rs() == f.rt();
-    case Mnemonic::Bgez: case Mnemonic::Blez: return f.rs() == 0;
+    case Mnemonic::Bgez:
+    case Mnemonic::Blez: return f.rs() == 0;
     default: return false;
     }
 }
@@ -373,10 +373,8 @@ uint32_t transferTarget(uint32_t pc, uint32_t word)
     const InstructionFields f(word);
     switch (decode(word)) {
     case Mnemonic::J:
-    case Mnemonic::Jal:
-        return ((word << 2) & 0x0FFFFFFF) | ((pc + 4) & 0xF0000000);
-    default:
-        return pc + 4 + (f.simm() << 2);
+    case Mnemonic::Jal: return ((word << 2) & 0x0FFFFFFF) | ((pc + 4) & 0xF0000000);
+    default: return pc + 4 + (f.simm() << 2);
     }
 }
 

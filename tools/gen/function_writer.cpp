@@ -11,7 +11,6 @@ namespace qv::gen {
 
 namespace {
 
-
 std::string format(const char* pattern, ...)
 {
     char text[512];
@@ -38,29 +37,64 @@ uint32_t readMask(uint32_t word)
     const InstructionFields f(word);
     const uint32_t s = 1u << f.rs(), t = 1u << f.rt();
     switch (decode(word)) {
-    case Mnemonic::Sll: case Mnemonic::Srl: case Mnemonic::Sra:
-    case Mnemonic::Mtc0: case Mnemonic::Mtc2: case Mnemonic::Ctc2:
-        return t;
-    case Mnemonic::Jr: case Mnemonic::Jalr: case Mnemonic::Mthi: case Mnemonic::Mtlo:
-    case Mnemonic::Bltz: case Mnemonic::Bgez: case Mnemonic::Bltzal: case Mnemonic::Bgezal:
-    case Mnemonic::Blez: case Mnemonic::Bgtz:
-    case Mnemonic::Addi: case Mnemonic::Addiu: case Mnemonic::Slti: case Mnemonic::Sltiu:
-    case Mnemonic::Andi: case Mnemonic::Ori: case Mnemonic::Xori:
-    case Mnemonic::Lb: case Mnemonic::Lh: case Mnemonic::Lw: case Mnemonic::Lbu: case Mnemonic::Lhu:
-    case Mnemonic::Lwc2: case Mnemonic::Swc2:
-        return s;
-    case Mnemonic::Syscall:
-        return 1u << reg::a0;
-    case Mnemonic::Sllv: case Mnemonic::Srlv: case Mnemonic::Srav:
-    case Mnemonic::Mult: case Mnemonic::Multu: case Mnemonic::Div: case Mnemonic::Divu:
-    case Mnemonic::Add: case Mnemonic::Addu: case Mnemonic::Sub: case Mnemonic::Subu:
-    case Mnemonic::And: case Mnemonic::Or: case Mnemonic::Xor: case Mnemonic::Nor:
-    case Mnemonic::Slt: case Mnemonic::Sltu: case Mnemonic::Beq: case Mnemonic::Bne:
-    case Mnemonic::Lwl: case Mnemonic::Lwr:
-    case Mnemonic::Sb: case Mnemonic::Sh: case Mnemonic::Swl: case Mnemonic::Sw: case Mnemonic::Swr:
-        return s | t;
-    default:
-        return 0;
+    case Mnemonic::Sll:
+    case Mnemonic::Srl:
+    case Mnemonic::Sra:
+    case Mnemonic::Mtc0:
+    case Mnemonic::Mtc2:
+    case Mnemonic::Ctc2: return t;
+    case Mnemonic::Jr:
+    case Mnemonic::Jalr:
+    case Mnemonic::Mthi:
+    case Mnemonic::Mtlo:
+    case Mnemonic::Bltz:
+    case Mnemonic::Bgez:
+    case Mnemonic::Bltzal:
+    case Mnemonic::Bgezal:
+    case Mnemonic::Blez:
+    case Mnemonic::Bgtz:
+    case Mnemonic::Addi:
+    case Mnemonic::Addiu:
+    case Mnemonic::Slti:
+    case Mnemonic::Sltiu:
+    case Mnemonic::Andi:
+    case Mnemonic::Ori:
+    case Mnemonic::Xori:
+    case Mnemonic::Lb:
+    case Mnemonic::Lh:
+    case Mnemonic::Lw:
+    case Mnemonic::Lbu:
+    case Mnemonic::Lhu:
+    case Mnemonic::Lwc2:
+    case Mnemonic::Swc2: return s;
+    case Mnemonic::Syscall: return 1u << reg::a0;
+    case Mnemonic::Sllv:
+    case Mnemonic::Srlv:
+    case Mnemonic::Srav:
+    case Mnemonic::Mult:
+    case Mnemonic::Multu:
+    case Mnemonic::Div:
+    case Mnemonic::Divu:
+    case Mnemonic::Add:
+    case Mnemonic::Addu:
+    case Mnemonic::Sub:
+    case Mnemonic::Subu:
+    case Mnemonic::And:
+    case Mnemonic::Or:
+    case Mnemonic::Xor:
+    case Mnemonic::Nor:
+    case Mnemonic::Slt:
+    case Mnemonic::Sltu:
+    case Mnemonic::Beq:
+    case Mnemonic::Bne:
+    case Mnemonic::Lwl:
+    case Mnemonic::Lwr:
+    case Mnemonic::Sb:
+    case Mnemonic::Sh:
+    case Mnemonic::Swl:
+    case Mnemonic::Sw:
+    case Mnemonic::Swr: return s | t;
+    default: return 0;
     }
 }
 
@@ -69,19 +103,37 @@ uint32_t aluTarget(uint32_t word)
 {
     const InstructionFields f(word);
     switch (decode(word)) {
-    case Mnemonic::Sll: case Mnemonic::Srl: case Mnemonic::Sra: case Mnemonic::Sllv:
-    case Mnemonic::Srlv: case Mnemonic::Srav: case Mnemonic::Jalr: case Mnemonic::Mfhi:
-    case Mnemonic::Mflo: case Mnemonic::Add: case Mnemonic::Addu: case Mnemonic::Sub:
-    case Mnemonic::Subu: case Mnemonic::And: case Mnemonic::Or: case Mnemonic::Xor:
-    case Mnemonic::Nor: case Mnemonic::Slt: case Mnemonic::Sltu:
-        return f.rd();
-    case Mnemonic::Addi: case Mnemonic::Addiu: case Mnemonic::Slti: case Mnemonic::Sltiu:
-    case Mnemonic::Andi: case Mnemonic::Ori: case Mnemonic::Xori: case Mnemonic::Lui:
-        return f.rt();
-    case Mnemonic::Bltzal: case Mnemonic::Bgezal: case Mnemonic::Jal:
-        return reg::ra;
-    default:
-        return 0;
+    case Mnemonic::Sll:
+    case Mnemonic::Srl:
+    case Mnemonic::Sra:
+    case Mnemonic::Sllv:
+    case Mnemonic::Srlv:
+    case Mnemonic::Srav:
+    case Mnemonic::Jalr:
+    case Mnemonic::Mfhi:
+    case Mnemonic::Mflo:
+    case Mnemonic::Add:
+    case Mnemonic::Addu:
+    case Mnemonic::Sub:
+    case Mnemonic::Subu:
+    case Mnemonic::And:
+    case Mnemonic::Or:
+    case Mnemonic::Xor:
+    case Mnemonic::Nor:
+    case Mnemonic::Slt:
+    case Mnemonic::Sltu: return f.rd();
+    case Mnemonic::Addi:
+    case Mnemonic::Addiu:
+    case Mnemonic::Slti:
+    case Mnemonic::Sltiu:
+    case Mnemonic::Andi:
+    case Mnemonic::Ori:
+    case Mnemonic::Xori:
+    case Mnemonic::Lui: return f.rt();
+    case Mnemonic::Bltzal:
+    case Mnemonic::Bgezal:
+    case Mnemonic::Jal: return reg::ra;
+    default: return 0;
     }
 }
 
@@ -89,12 +141,17 @@ uint32_t aluTarget(uint32_t word)
 uint32_t loadTarget(uint32_t word)
 {
     switch (decode(word)) {
-    case Mnemonic::Lb: case Mnemonic::Lh: case Mnemonic::Lwl: case Mnemonic::Lw:
-    case Mnemonic::Lbu: case Mnemonic::Lhu: case Mnemonic::Lwr:
-    case Mnemonic::Mfc0: case Mnemonic::Mfc2: case Mnemonic::Cfc2:
-        return InstructionFields(word).rt();
-    default:
-        return 0;
+    case Mnemonic::Lb:
+    case Mnemonic::Lh:
+    case Mnemonic::Lwl:
+    case Mnemonic::Lw:
+    case Mnemonic::Lbu:
+    case Mnemonic::Lhu:
+    case Mnemonic::Lwr:
+    case Mnemonic::Mfc0:
+    case Mnemonic::Mfc2:
+    case Mnemonic::Cfc2: return InstructionFields(word).rt();
+    default: return 0;
     }
 }
 
@@ -108,8 +165,7 @@ class Writer {
 public:
     Writer(const LiftInput& input, const LiftPlan& plan, const GuestFunction& f, std::vector<std::string>& warnings)
         : input(input), plan(plan), f(f), code(spaceOf(input, f.space)), warnings(warnings)
-    {
-    }
+    {}
 
     std::string run()
     {
@@ -162,10 +218,7 @@ private:
     static std::string blockLabel(uint32_t pc) { return format("L_%08X", pc); }
     static std::string midLabel(uint32_t pc) { return format("M_%08X", pc); }
 
-    void warn(uint32_t pc, const std::string& what)
-    {
-        warnings.push_back(format("%08X: ", pc) + what);
-    }
+    void warn(uint32_t pc, const std::string& what) { warnings.push_back(format("%08X: ", pc) + what); }
 
     std::string runBlockText(std::size_t b) const
     {
@@ -194,8 +247,7 @@ private:
             const uint32_t loaded = loadTarget(word);
             const uint32_t nextPc = pc + 4;
             const bool nextKnown = code.contains(nextPc) && f.code.count(nextPc);
-            const bool delayed =
-                loaded != 0 && nextKnown && (readMask(code.word(nextPc)) & (1u << loaded)) != 0;
+            const bool delayed = loaded != 0 && nextKnown && (readMask(code.word(nextPc)) & (1u << loaded)) != 0;
             Pending mine;
             if (delayed)
                 mine = {loaded, pending.reg ? 1 - pending.slot : 0};
@@ -314,9 +366,12 @@ private:
         case Mnemonic::Bne: emit(format("take = %s != %s;", s.c_str(), t.c_str())); break;
         case Mnemonic::Blez: emit(format("take = int32_t(%s) <= 0;", s.c_str())); break;
         case Mnemonic::Bgtz: emit(format("take = int32_t(%s) > 0;", s.c_str())); break;
-        case Mnemonic::Bltz: case Mnemonic::Bltzal: emit(format("take = int32_t(%s) < 0;", s.c_str())); break;
-        case Mnemonic::Bgez: case Mnemonic::Bgezal: emit(format("take = int32_t(%s) >= 0;", s.c_str())); break;
-        case Mnemonic::Jr: case Mnemonic::Jalr: emit(format("target = %s;", s.c_str())); break;
+        case Mnemonic::Bltz:
+        case Mnemonic::Bltzal: emit(format("take = int32_t(%s) < 0;", s.c_str())); break;
+        case Mnemonic::Bgez:
+        case Mnemonic::Bgezal: emit(format("take = int32_t(%s) >= 0;", s.c_str())); break;
+        case Mnemonic::Jr:
+        case Mnemonic::Jalr: emit(format("target = %s;", s.c_str())); break;
         default: break;
         }
         settle(word, pending);
@@ -415,8 +470,7 @@ private:
             emit(format("dispatchIndirect(ctx, target, %s);", hex(pc).c_str()));
             fallThrough(pc);
             return;
-        case Transfer::None:
-            return;
+        case Transfer::None: return;
         }
     }
 
@@ -463,9 +517,7 @@ private:
             else
                 emit(format("(void)%s;", value.c_str()));
         };
-        auto mergeBase = [&] {
-            return pending.reg == fields.rt() && pending.reg ? format("ld[%d]", pending.slot) : t;
-        };
+        auto mergeBase = [&] { return pending.reg == fields.rt() && pending.reg ? format("ld[%d]", pending.slot) : t; };
         const std::string site = hex(pc);
         switch (m) {
         case Mnemonic::Sll:
@@ -502,7 +554,9 @@ private:
         case Mnemonic::Slti:
             write(fields.rt(), format("uint32_t(int32_t(%s) < %d)", s.c_str(), int32_t(fields.simm())));
             break;
-        case Mnemonic::Sltiu: write(fields.rt(), format("uint32_t(%s < %s)", s.c_str(), hex(fields.simm()).c_str())); break;
+        case Mnemonic::Sltiu:
+            write(fields.rt(), format("uint32_t(%s < %s)", s.c_str(), hex(fields.simm()).c_str()));
+            break;
         case Mnemonic::Andi: write(fields.rt(), format("%s & 0x%Xu", s.c_str(), fields.imm())); break;
         case Mnemonic::Ori: write(fields.rt(), format("%s | 0x%Xu", s.c_str(), fields.imm())); break;
         case Mnemonic::Xori: write(fields.rt(), format("%s ^ 0x%Xu", s.c_str(), fields.imm())); break;
@@ -530,22 +584,28 @@ private:
         case Mnemonic::Lh: load(format("loadHalfSigned(ctx, %s)", address.c_str())); break;
         case Mnemonic::Lhu: load(format("loadHalf(ctx, %s)", address.c_str())); break;
         case Mnemonic::Lw: load(format("loadWordAt(ctx, %u, %s)", fields.rt(), address.c_str())); break;
-        case Mnemonic::Lwl:
-            load(format("loadLeft(ctx, %s, %s)", address.c_str(), mergeBase().c_str()));
+        case Mnemonic::Lwl: load(format("loadLeft(ctx, %s, %s)", address.c_str(), mergeBase().c_str())); break;
+        case Mnemonic::Lwr: load(format("loadRight(ctx, %s, %s)", address.c_str(), mergeBase().c_str())); break;
+        case Mnemonic::Sb:
+            emit(format("storeByteAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
             break;
-        case Mnemonic::Lwr:
-            load(format("loadRight(ctx, %s, %s)", address.c_str(), mergeBase().c_str()));
+        case Mnemonic::Sh:
+            emit(format("storeHalfAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
             break;
-        case Mnemonic::Sb: emit(format("storeByteAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str())); break;
-        case Mnemonic::Sh: emit(format("storeHalfAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str())); break;
-        case Mnemonic::Sw: emit(format("storeWordAt(ctx, %s, %s, %u);", site.c_str(), address.c_str(), fields.rt())); break;
-        case Mnemonic::Swl: emit(format("storeLeft(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str())); break;
-        case Mnemonic::Swr: emit(format("storeRight(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str())); break;
+        case Mnemonic::Sw:
+            emit(format("storeWordAt(ctx, %s, %s, %u);", site.c_str(), address.c_str(), fields.rt()));
+            break;
+        case Mnemonic::Swl:
+            emit(format("storeLeft(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
+            break;
+        case Mnemonic::Swr:
+            emit(format("storeRight(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
+            break;
         case Mnemonic::Lwc2: emit(format("gteLoadWord(ctx, %u, %s);", fields.rt(), address.c_str())); break;
-        case Mnemonic::Swc2: emit(format("gteStoreWord(ctx, %s, %u, %s);", site.c_str(), fields.rt(), address.c_str())); break;
-        default:
-            warn(pc, format("%s takes no exception in lifted code; it does nothing", mnemonicName(m)));
+        case Mnemonic::Swc2:
+            emit(format("gteStoreWord(ctx, %s, %u, %s);", site.c_str(), fields.rt(), address.c_str()));
             break;
+        default: warn(pc, format("%s takes no exception in lifted code; it does nothing", mnemonicName(m))); break;
         }
         if (m == Mnemonic::Add || m == Mnemonic::Addi || m == Mnemonic::Sub)
             overflowNote(pc, m);

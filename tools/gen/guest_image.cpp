@@ -101,8 +101,7 @@ bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& 
     return true;
 }
 
-bool readOverlay(const std::string& path, const std::string& name, uint32_t base, CodeSpace& space,
-                 std::string& reason)
+bool readOverlay(const std::string& path, const std::string& name, uint32_t base, CodeSpace& space, std::string& reason)
 {
     std::vector<uint8_t> bytes;
     if (!readBytes(path, bytes, reason))

@@ -41,17 +41,18 @@ struct LiftInput {
 
 // Reads a "PS-X EXE" console executable: its text at the header's address and its
 // entry point.
-[[nodiscard]] bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& entry, std::string& reason);
+[[nodiscard]] bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& entry,
+                                         std::string& reason);
 // Reads an overlay file: raw code loaded at base.
 [[nodiscard]] bool readOverlay(const std::string& path, const std::string& name, uint32_t base, CodeSpace& space,
-                 std::string& reason);
+                               std::string& reason);
 // Seeds file: "<hex address> [name] [@overlay]" a line; # starts a comment.
 [[nodiscard]] bool readSeeds(const std::string& path, std::vector<SeedEntry>& seeds, std::string& reason);
 // Indirect-targets file: a line "<hex target> [name] [@overlay]" names an entry point
 // reached only through the dispatcher; "<hex jump address> -> <hex target>..." names
 // the cases of one indirect jump.
 [[nodiscard]] bool readIndirectTargets(const std::string& path, std::vector<SeedEntry>& seeds,
-                         std::map<uint32_t, std::vector<uint32_t>>& jumpCases, std::string& reason);
+                                       std::map<uint32_t, std::vector<uint32_t>>& jumpCases, std::string& reason);
 
 // A symbol listing as nm prints it ("<hex address> <type> <name>"): every text symbol
 // (type T or t) is an entry point. For programs built here, whose symbols are known.

@@ -11,12 +11,11 @@
 
 namespace {
 
-const char* usage =
-    "usage: qv_gen --name NAME --exe FILE --out DIR [--serial TEXT]... [--program TEXT]\n"
-    "              [--seeds FILE]... [--indirect FILE]... [--symbols FILE]... [--exe-name TEXT]\n"
-    "              [--release TEXT]\n"
-    "              [--overlay NAME=FILE@ADDRESS]... [--overlay-region START END]\n"
-    "              [--overlay-marker ADDRESS] [--parts N]\n";
+const char* usage = "usage: qv_gen --name NAME --exe FILE --out DIR [--serial TEXT]... [--program TEXT]\n"
+                    "              [--seeds FILE]... [--indirect FILE]... [--symbols FILE]... [--exe-name TEXT]\n"
+                    "              [--release TEXT]\n"
+                    "              [--overlay NAME=FILE@ADDRESS]... [--overlay-region START END]\n"
+                    "              [--overlay-marker ADDRESS] [--parts N]\n";
 
 bool isIdentifier(const std::string& text)
 {
@@ -58,18 +57,30 @@ struct Options {
         };
         std::string v;
         bool ok = true;
-        if (arg == "--name") ok = value(o.names.name);
-        else if (arg == "--exe") ok = value(o.exe);
-        else if (arg == "--out") ok = value(o.out);
-        else if (arg == "--program") ok = value(o.names.programName);
-        else if (arg == "--serial") ok = add(o.names.serials);
-        else if (arg == "--seeds") ok = add(o.seeds);
-        else if (arg == "--indirect") ok = add(o.indirect);
-        else if (arg == "--symbols") ok = add(o.symbols);
-        else if (arg == "--exe-name") ok = value(o.names.executableName);
-        else if (arg == "--release") ok = value(o.names.release);
-        else if (arg == "--overlay") ok = add(o.overlays);
-        else if (arg == "--overlay-marker") ok = value(v) && qv::readWholeUint32(v, 16, o.names.overlayMarker);
+        if (arg == "--name")
+            ok = value(o.names.name);
+        else if (arg == "--exe")
+            ok = value(o.exe);
+        else if (arg == "--out")
+            ok = value(o.out);
+        else if (arg == "--program")
+            ok = value(o.names.programName);
+        else if (arg == "--serial")
+            ok = add(o.names.serials);
+        else if (arg == "--seeds")
+            ok = add(o.seeds);
+        else if (arg == "--indirect")
+            ok = add(o.indirect);
+        else if (arg == "--symbols")
+            ok = add(o.symbols);
+        else if (arg == "--exe-name")
+            ok = value(o.names.executableName);
+        else if (arg == "--release")
+            ok = value(o.names.release);
+        else if (arg == "--overlay")
+            ok = add(o.overlays);
+        else if (arg == "--overlay-marker")
+            ok = value(v) && qv::readWholeUint32(v, 16, o.names.overlayMarker);
         else if (arg == "--overlay-region") {
             std::string end;
             ok = value(v) && value(end) && qv::readWholeUint32(v, 16, o.names.overlayRegionStart) &&

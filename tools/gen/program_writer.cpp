@@ -67,8 +67,10 @@ std::string quoted(const std::string& text)
 std::string publicHeader(const LiftNames& names)
 {
     return "#pragma once\n// Made by tools/gen; do not edit.\n\nnamespace qv::rec {\nstruct LiftedProgram;\n}\n\n"
-           "namespace qv::lifted {\n\n// The lifted program " + quoted(names.programName) +
-           "; a program or test registers it in its runtime.\nconst qv::rec::LiftedProgram& " + names.name + "();\n\n"
+           "namespace qv::lifted {\n\n// The lifted program " +
+           quoted(names.programName) +
+           "; a program or test registers it in its runtime.\nconst qv::rec::LiftedProgram& " + names.name +
+           "();\n\n"
            "} // namespace qv::lifted\n";
 }
 
@@ -83,9 +85,11 @@ std::string codeHeader(const LiftNames& names, const LiftPlan& plan)
                        "#include \"console/cpu_context.h\"\n#include \"console/lifted_capture.h\"\n"
                        "#include \"console/lifted_ops.h\"\n#include \"console/lifted_program.h\"\n"
                        "#include \"console/lifted_runtime.h\"\n\nnamespace " +
-                       codeNamespace(names) + " {\n\nusing namespace qv::rec;\n\n"
+                       codeNamespace(names) +
+                       " {\n\nusing namespace qv::rec;\n\n"
                        "// One slot per lifted function; a non-null slot replaces the function's body.\n"
-                       "extern LiftedFunction hooks[" + std::to_string(plan.functions.size()) + "];\n\n";
+                       "extern LiftedFunction hooks[" +
+                       std::to_string(plan.functions.size()) + "];\n\n";
     for (const GuestFunction& f : plan.functions)
         text += "void " + functionSymbol(f) + "(CpuContext& ctx);\n";
     text += "\n} // namespace " + codeNamespace(names) + "\n";
@@ -116,9 +120,8 @@ std::string textList(const char* name, const std::vector<std::string>& texts)
 std::string tablesSource(const LiftNames& names, const LiftInput& input, const LiftPlan& plan)
 {
     std::string text = "// Made by tools/gen; do not edit.\n#include \"lift/" + names.name + ".h\"\n\n#include \"" +
-                       names.name + "_code.h\"\n\nnamespace " + codeNamespace(names) +
-                       " {\n\nLiftedFunction hooks[" + std::to_string(plan.functions.size()) +
-                       "] = {};\n\nnamespace {\n\n";
+                       names.name + "_code.h\"\n\nnamespace " + codeNamespace(names) + " {\n\nLiftedFunction hooks[" +
+                       std::to_string(plan.functions.size()) + "] = {};\n\nnamespace {\n\n";
     std::size_t mainCount = 0;
     text += "const LiftedEntry mainEntries[] = {\n";
     for (const GuestFunction& f : plan.functions) {
@@ -149,8 +152,8 @@ std::string tablesSource(const LiftNames& names, const LiftInput& input, const L
         const std::string table = "overlay" + std::to_string(i) + "Entries";
         if (count)
             text += "const LiftedEntry " + table + "[] = {\n" + rows + "};\n\n";
-        overlayRows += "    {" + (count ? table : std::string("nullptr")) + ", " + std::to_string(count) +
-                       ", 0, 0, " + quoted(input.overlays[i].name) + "},\n";
+        overlayRows += "    {" + (count ? table : std::string("nullptr")) + ", " + std::to_string(count) + ", 0, 0, " +
+                       quoted(input.overlays[i].name) + "},\n";
     }
     if (!overlayRows.empty())
         text += "const LiftedOverlay overlays[] = {\n" + overlayRows + "};\n\n";
@@ -163,7 +166,8 @@ std::string tablesSource(const LiftNames& names, const LiftInput& input, const L
     text += "    " + quoted(names.programName) + ",\n";
     text += "    " + pointer(!names.serials.empty(), "serials") + ", " + std::to_string(names.serials.size()) + ",\n";
     text += "    mainEntries, " + std::to_string(mainCount) + ",\n";
-    text += "    " + pointer(!input.overlays.empty(), "overlays") + ", " + std::to_string(input.overlays.size()) + ",\n";
+    text += "    " + pointer(!input.overlays.empty(), "overlays") + ", " + std::to_string(input.overlays.size()) +
+            ",\n";
     text += "    " + hex(names.overlayMarker) + ", " + hex(regionStart) + ", " + hex(regionEnd) + ",\n";
     text += "    hooks, " + std::to_string(plan.functions.size()) + ",\n";
     text += "    {},\n";
@@ -205,8 +209,10 @@ bool writeProgram(const std::string& out, const LiftNames& names, const LiftInpu
         sizes[part] += t.size();
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const std::string text = "// Made by tools/gen; do not edit.\n#include \"" + names.name + "_code.h\"\n\n"
-                                 "namespace " + codeNamespace(names) + " {\n" + bodies[i] + "\n} // namespace " +
+        const std::string text = "// Made by tools/gen; do not edit.\n#include \"" + names.name +
+                                 "_code.h\"\n\n"
+                                 "namespace " +
+                                 codeNamespace(names) + " {\n" + bodies[i] + "\n} // namespace " +
                                  codeNamespace(names) + "\n";
         if (!writeText(dir / (names.name + "_part" + std::to_string(i) + ".cpp"), text, reason))
             return false;

@@ -28,7 +28,8 @@ struct LiftNames {
 
 // Writes <out>/lift/<name>.h, <out>/<name>_code.h, <out>/<name>_part<i>.cpp for i below
 // parts and <out>/<name>_tables.cpp; false with a reason when a file can't be written.
-[[nodiscard]] bool writeProgram(const std::string& out, const LiftNames& names, const LiftInput& input, const LiftPlan& plan,
-                  int parts, std::vector<std::string>& warnings, std::string& reason);
+[[nodiscard]] bool writeProgram(const std::string& out, const LiftNames& names, const LiftInput& input,
+                                const LiftPlan& plan, int parts, std::vector<std::string>& warnings,
+                                std::string& reason);
 
 } // namespace qv::gen

@@ -25,9 +25,11 @@ Ref<T> slotOf(const std::array<Ref<T>, N>& slots, uint32_t slot)
 // Bytes of one element of a buffer view.
 uint32_t elementBytes(const D3d11View& view)
 {
-    if (view.desc().raw) return 4;
+    if (view.desc().raw)
+        return 4;
     const auto& buffer = static_cast<const D3d11Buffer&>(view.resource());
-    if (buffer.desc().miscFlags & kMiscBufferStructured) return buffer.desc().structureStride;
+    if (buffer.desc().miscFlags & kMiscBufferStructured)
+        return buffer.desc().structureStride;
     return formatInfo(view.desc().format).blockBytes;
 }
 
@@ -37,7 +39,8 @@ D3d11Context::D3d11Context(std::shared_ptr<D3d11Shared> shared) : D3d11Object(st
 
 void D3d11Context::setShader(ShaderStage stage, D3d11Shader* shader)
 {
-    if (size_t(stage) >= kStageCount) return;
+    if (size_t(stage) >= kStageCount)
+        return;
     if (shader && shader->stage() != stage) {
         note("a program of another stage was bound and is ignored: \"" + shader->program().entryPoint + "\"");
         return;
@@ -47,18 +50,21 @@ void D3d11Context::setShader(ShaderStage stage, D3d11Shader* shader)
 
 void D3d11Context::setConstantBuffers(ShaderStage stage, uint32_t first, uint32_t count, D3d11Buffer* const* buffers)
 {
-    if (size_t(stage) < kStageCount) bindSlots(state_.stage(stage).constants, first, count, buffers);
+    if (size_t(stage) < kStageCount)
+        bindSlots(state_.stage(stage).constants, first, count, buffers);
 }
 
 void D3d11Context::setShaderResources(ShaderStage stage, uint32_t first, uint32_t count,
                                       D3d11ShaderResourceView* const* views)
 {
-    if (size_t(stage) < kStageCount) bindSlots(state_.stage(stage).resources, first, count, views);
+    if (size_t(stage) < kStageCount)
+        bindSlots(state_.stage(stage).resources, first, count, views);
 }
 
 void D3d11Context::setSamplers(ShaderStage stage, uint32_t first, uint32_t count, D3d11SamplerState* const* samplers)
 {
-    if (size_t(stage) < kStageCount) bindSlots(state_.stage(stage).samplers, first, count, samplers);
+    if (size_t(stage) < kStageCount)
+        bindSlots(state_.stage(stage).samplers, first, count, samplers);
 }
 
 void D3d11Context::setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views)
@@ -107,8 +113,8 @@ void D3d11Context::setRenderTargetsAndUnordered(uint32_t count, D3d11RenderTarge
 {
     setRenderTargets(count, targets, depth);
     if (firstUnordered < count) {
-        note("unordered views from slot " + std::to_string(firstUnordered) + " overlap the "
-             + std::to_string(count) + " render targets and are ignored");
+        note("unordered views from slot " + std::to_string(firstUnordered) + " overlap the " + std::to_string(count) +
+             " render targets and are ignored");
         return;
     }
     for (auto& slot : state_.pixelUnordered)
@@ -182,7 +188,8 @@ bool D3d11Context::writable(D3d11Resource& resource, const char* call)
 Result D3d11Context::map(D3d11Resource& resource, uint32_t subresource, D3d11MapKind kind, D3d11Mapped& out)
 {
     out = {};
-    if (failed(shared()->removedReason())) return Result::DeviceRemoved;
+    if (failed(shared()->removedReason()))
+        return Result::DeviceRemoved;
     const auto refuse = [&](const std::string& why) {
         note("map: " + resource.describe() + " " + why);
         return Result::InvalidArg;
@@ -190,7 +197,8 @@ Result D3d11Context::map(D3d11Resource& resource, uint32_t subresource, D3d11Map
     Resource& memory = resource.memory();
     if (subresource >= memory.subresourceCount())
         return refuse("has no subresource " + std::to_string(subresource));
-    if (resource.isMapped(subresource)) return refuse("is mapped already");
+    if (resource.isMapped(subresource))
+        return refuse("is mapped already");
     const bool reads = kind == D3d11MapKind::Read || kind == D3d11MapKind::ReadWrite;
     const bool writes = kind != D3d11MapKind::Read;
     switch (resource.usage()) {
@@ -204,13 +212,15 @@ Result D3d11Context::map(D3d11Resource& resource, uint32_t subresource, D3d11Map
         if (kind == D3d11MapKind::WriteDiscard || kind == D3d11MapKind::WriteNoOverwrite)
             return refuse("is a staging resource: it is mapped to be read or written");
         if ((reads && !(resource.cpuAccess() & kCpuRead)) || (writes && !(resource.cpuAccess() & kCpuWrite)))
-            return refuse("was not made for the CPU to " + std::string(reads && writes ? "read and write" : reads ? "read" : "write"));
+            return refuse("was not made for the CPU to " + std::string(reads && writes ? "read and write"
+                                                                       : reads         ? "read"
+                                                                                       : "write"));
         break;
-    default:
-        return refuse("is not one the CPU can map");
+    default: return refuse("is not one the CPU can map");
     }
     uint8_t* bytes = memory.writable();
-    if (!bytes) return Result::OutOfMemory;
+    if (!bytes)
+        return Result::OutOfMemory;
     const SubresourceLayout layout = memory.layout(subresource);
     out.data = bytes + layout.offset;
     out.rowPitch = layout.rowBytes;
@@ -231,7 +241,8 @@ void D3d11Context::unmap(D3d11Resource& resource, uint32_t subresource)
 void D3d11Context::updateSubresource(D3d11Resource& resource, uint32_t subresource, const Box* box, const void* data,
                                      uint32_t rowPitch, uint32_t slicePitch)
 {
-    if (!writable(resource, "updateSubresource")) return;
+    if (!writable(resource, "updateSubresource"))
+        return;
     if (resource.usage() == D3d11Usage::Dynamic || (resource.bindFlags() & kBindDepthStencil)) {
         note("updateSubresource: " + resource.describe() + " is written by maps or by the device, not this way");
         return;
@@ -243,17 +254,19 @@ void D3d11Context::updateSubresource(D3d11Resource& resource, uint32_t subresour
 
 void D3d11Context::copyResource(D3d11Resource& destination, D3d11Resource& source)
 {
-    if (!writable(destination, "copyResource")) return;
+    if (!writable(destination, "copyResource"))
+        return;
     std::string reason;
     if (destination.kind() != source.kind() || !copyWhole(destination.memory(), source.memory(), reason))
-        note("copyResource: " + source.describe() + " to " + destination.describe() + ": "
-             + (reason.empty() ? "two kinds of resource" : reason));
+        note("copyResource: " + source.describe() + " to " + destination.describe() + ": " +
+             (reason.empty() ? "two kinds of resource" : reason));
 }
 
 void D3d11Context::copySubresourceRegion(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y,
                                          uint32_t z, D3d11Resource& source, uint32_t sourceSub, const Box* box)
 {
-    if (!writable(destination, "copySubresourceRegion")) return;
+    if (!writable(destination, "copySubresourceRegion"))
+        return;
     std::string reason;
     if (!copyRegion(destination.memory(), destinationSub, x, y, z, source.memory(), sourceSub, box, reason))
         note("copySubresourceRegion: " + source.describe() + " to " + destination.describe() + ": " + reason);
@@ -262,7 +275,8 @@ void D3d11Context::copySubresourceRegion(D3d11Resource& destination, uint32_t de
 void D3d11Context::resolveSubresource(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source,
                                       uint32_t sourceSub, Format format)
 {
-    if (!writable(destination, "resolveSubresource")) return;
+    if (!writable(destination, "resolveSubresource"))
+        return;
     std::string reason;
     if (source.memory().shape().sampleCount < 2)
         reason = "the source has one sample";
@@ -279,11 +293,13 @@ void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uin
     std::string reason;
     if (view.resource().kind() == D3d11ResourceKind::Buffer) {
         const uint32_t size = view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured)
-                                  ? 4 : formatInfo(view.desc().format).blockBytes;
+                                  ? 4
+                                  : formatInfo(view.desc().format).blockBytes;
         const uint64_t start = uint64_t(view.desc().firstElement) * elementBytes(view);
         const uint64_t bytes = uint64_t(view.desc().elementCount) * elementBytes(view);
         const Box box{uint32_t(start / size), 0, 0, uint32_t((start + bytes) / size), 1, 1};
-        if (!fillRegion(memory, 0, &box, block, size, reason, mask)) note(std::string(call) + ": " + reason);
+        if (!fillRegion(memory, 0, &box, block, size, reason, mask))
+            note(std::string(call) + ": " + reason);
         return;
     }
     const D3d11ViewRange& range = view.range();
@@ -304,7 +320,8 @@ void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uin
                     box.top = uint32_t(std::clamp<int64_t>(rects[i].top, 0, whole.bottom));
                     box.right = uint32_t(std::clamp<int64_t>(rects[i].right, 0, whole.right));
                     box.bottom = uint32_t(std::clamp<int64_t>(rects[i].bottom, 0, whole.bottom));
-                    if (box.left >= box.right || box.top >= box.bottom) continue;
+                    if (box.left >= box.right || box.top >= box.bottom)
+                        continue;
                 }
                 if (!fillRegion(memory, sub, &box, block, memory.format().blockBytes, reason, mask)) {
                     note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
@@ -342,9 +359,7 @@ void D3d11Context::clearDepthStencilView(D3d11DepthStencilView& view, uint32_t f
         std::memset(mask, clearDepth ? 0xFF : 0, 4);
         mask[4] = clearStencil ? 0xFF : 0;
         break;
-    default:
-        std::memset(mask, clearDepth ? 0xFF : 0, info.blockBytes);
-        break;
+    default: std::memset(mask, clearDepth ? 0xFF : 0, info.blockBytes); break;
     }
     clearTargets(view, block, mask, nullptr, 0, "clearDepthStencilView");
 }
@@ -353,8 +368,8 @@ void D3d11Context::clearUnorderedAccessViewUint(D3d11UnorderedAccessView& view, 
 {
     uint8_t block[16] = {};
     std::string reason;
-    const bool words = view.resource().kind() == D3d11ResourceKind::Buffer
-                       && (view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured));
+    const bool words = view.resource().kind() == D3d11ResourceKind::Buffer &&
+                       (view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured));
     if (words)
         std::memcpy(block, values, 4);
     else if (!encodeIntegers(view.desc().format, values, block, reason)) {
@@ -366,8 +381,8 @@ void D3d11Context::clearUnorderedAccessViewUint(D3d11UnorderedAccessView& view, 
 
 void D3d11Context::clearUnorderedAccessViewFloat(D3d11UnorderedAccessView& view, const float values[4])
 {
-    if (view.resource().kind() == D3d11ResourceKind::Buffer
-        && (view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured))) {
+    if (view.resource().kind() == D3d11ResourceKind::Buffer &&
+        (view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured))) {
         note("clearUnorderedAccessViewFloat: a raw or structured view is cleared with whole numbers");
         return;
     }
@@ -400,21 +415,25 @@ void D3d11Context::begin(D3d11Query& query)
 
 void D3d11Context::end(D3d11Query& query)
 {
-    const bool bracketed = query.kind() == D3d11QueryKind::Occlusion || query.kind() == D3d11QueryKind::TimestampDisjoint;
+    const bool bracketed = query.kind() == D3d11QueryKind::Occlusion ||
+                           query.kind() == D3d11QueryKind::TimestampDisjoint;
     if (bracketed && query.phase != D3d11Query::Phase::Begun) {
         note("end: the query was not begun");
         return;
     }
     query.phase = D3d11Query::Phase::Ended;
     query.readsSinceEnd = 0;
-    if (query.kind() == D3d11QueryKind::Timestamp) query.stamp = shared()->nextStamp();
+    if (query.kind() == D3d11QueryKind::Timestamp)
+        query.stamp = shared()->nextStamp();
 }
 
 Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint32_t)
 {
     const D3d11QueryScript script = shared()->queryScript();
-    if (failed(script.failure)) return script.failure;
-    if (failed(shared()->removedReason())) return Result::DeviceRemoved;
+    if (failed(script.failure))
+        return script.failure;
+    if (failed(shared()->removedReason()))
+        return Result::DeviceRemoved;
     if (query.phase != D3d11Query::Phase::Ended) {
         note("getData: the query has not been ended");
         return Result::InvalidCall;
@@ -445,7 +464,8 @@ Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint3
         note("getData: " + std::to_string(size) + " bytes given for an answer of " + std::to_string(answerSize));
         return Result::InvalidArg;
     }
-    if (data) std::memcpy(data, answer, answerSize);
+    if (data)
+        std::memcpy(data, answer, answerSize);
     return Result::Ok;
 }
 

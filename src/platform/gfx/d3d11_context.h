@@ -47,7 +47,7 @@ struct D3d11BoundState {
     Ref<D3d11Buffer> indexBuffer;
     Format indexFormat = DXGI_FORMAT_UNKNOWN;
     uint32_t indexOffset = 0;
-    std::array<D3d11StageState, kStageCount> stages;   // by ShaderStage, Vertex to Compute
+    std::array<D3d11StageState, kStageCount> stages; // by ShaderStage, Vertex to Compute
     std::array<Ref<D3d11RenderTargetView>, kTargetSlots> renderTargets;
     Ref<D3d11DepthStencilView> depthStencil;
     std::array<Ref<D3d11UnorderedAccessView>, kUnorderedSlots> pixelUnordered;
@@ -126,8 +126,8 @@ public:
     void updateSubresource(D3d11Resource& resource, uint32_t subresource, const Box* box, const void* data,
                            uint32_t rowPitch, uint32_t slicePitch);
     void copyResource(D3d11Resource& destination, D3d11Resource& source);
-    void copySubresourceRegion(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y,
-                               uint32_t z, D3d11Resource& source, uint32_t sourceSub, const Box* box);
+    void copySubresourceRegion(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
+                               D3d11Resource& source, uint32_t sourceSub, const Box* box);
     // Sample 0 of each texel.
     void resolveSubresource(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source,
                             uint32_t sourceSub, Format format);

@@ -25,10 +25,8 @@ public:
 
     Result createBuffer(const D3d11BufferDesc& desc, const D3d11InitialData* initial, Ref<D3d11Buffer>& out);
     // `initial` holds one entry per subresource (level-major within each slice) when given.
-    Result createTexture2D(const D3d11Texture2DDesc& desc, const D3d11InitialData* initial,
-                           Ref<D3d11Texture2D>& out);
-    Result createTexture3D(const D3d11Texture3DDesc& desc, const D3d11InitialData* initial,
-                           Ref<D3d11Texture3D>& out);
+    Result createTexture2D(const D3d11Texture2DDesc& desc, const D3d11InitialData* initial, Ref<D3d11Texture2D>& out);
+    Result createTexture3D(const D3d11Texture3DDesc& desc, const D3d11InitialData* initial, Ref<D3d11Texture3D>& out);
 
     // A null description gives the view of the whole resource in its own format.
     Result createShaderResourceView(D3d11Resource& resource, const D3d11ViewDesc* desc,
@@ -46,8 +44,8 @@ public:
     // A program of the given stage from a blob the compiler made.
     Result createShader(ShaderStage stage, const void* blob, std::size_t size, Ref<D3d11Shader>& out);
     // The layout is checked against the vertex program's blob.
-    Result createInputLayout(const std::vector<D3d11InputElement>& elements, const void* vertexBlob,
-                             std::size_t size, Ref<D3d11InputLayout>& out);
+    Result createInputLayout(const std::vector<D3d11InputElement>& elements, const void* vertexBlob, std::size_t size,
+                             Ref<D3d11InputLayout>& out);
     Result createQuery(D3d11QueryKind kind, Ref<D3d11Query>& out);
 
     // Quality levels at a sample count: 1 for the counts the format can be drawn with, else 0.

@@ -34,16 +34,18 @@ D3d11Resource::D3d11Resource(std::shared_ptr<D3d11Shared> shared, D3d11ResourceK
                              D3d11Usage usage, uint32_t bindFlags, uint32_t cpuAccess, uint32_t miscFlags)
     : D3d11Object(std::move(shared)), kind_(kind), memory_(shape), usage_(usage), bindFlags_(bindFlags),
       cpuAccess_(cpuAccess), miscFlags_(miscFlags)
-{
-}
+{}
 
 std::string D3d11Resource::describe() const
 {
     const ResourceShape& s = memory_.shape();
-    if (kind_ == D3d11ResourceKind::Buffer) return "the " + std::to_string(s.width) + "-byte buffer";
+    if (kind_ == D3d11ResourceKind::Buffer)
+        return "the " + std::to_string(s.width) + "-byte buffer";
     std::string size = std::to_string(s.width) + " × " + std::to_string(s.height);
-    if (kind_ == D3d11ResourceKind::Texture3D) size += " × " + std::to_string(s.depth);
-    if (s.arraySize > 1) size += " × " + std::to_string(s.arraySize) + " slices";
+    if (kind_ == D3d11ResourceKind::Texture3D)
+        size += " × " + std::to_string(s.depth);
+    if (s.arraySize > 1)
+        size += " × " + std::to_string(s.arraySize) + " slices";
     return "the " + size + " " + formatName(s.format) + " texture";
 }
 
@@ -59,32 +61,29 @@ D3d11Buffer::D3d11Buffer(std::shared_ptr<D3d11Shared> shared, const D3d11BufferD
     : D3d11Resource(std::move(shared), D3d11ResourceKind::Buffer, bufferShape(desc), desc.usage, desc.bindFlags,
                     desc.cpuAccess, desc.miscFlags),
       desc_(desc)
-{
-}
+{}
 
 D3d11Texture2D::D3d11Texture2D(std::shared_ptr<D3d11Shared> shared, const D3d11Texture2DDesc& desc)
     : D3d11Resource(std::move(shared), D3d11ResourceKind::Texture2D, texture2DShape(desc), desc.usage, desc.bindFlags,
                     desc.cpuAccess, desc.miscFlags),
       desc_(desc)
-{
-}
+{}
 
 D3d11Texture3D::D3d11Texture3D(std::shared_ptr<D3d11Shared> shared, const D3d11Texture3DDesc& desc)
     : D3d11Resource(std::move(shared), D3d11ResourceKind::Texture3D, texture3DShape(desc), desc.usage, desc.bindFlags,
                     desc.cpuAccess, desc.miscFlags),
       desc_(desc)
-{
-}
+{}
 
 D3d11View::D3d11View(std::shared_ptr<D3d11Shared> shared, D3d11ViewKind kind, Ref<D3d11Resource> resource,
                      const D3d11ViewDesc& desc, const D3d11ViewRange& range)
     : D3d11Object(std::move(shared)), kind_(kind), resource_(std::move(resource)), desc_(desc), range_(range)
-{
-}
+{}
 
 bool D3d11View::overlaps(const D3d11View& other) const
 {
-    if (resource_.get() != other.resource_.get()) return false;
+    if (resource_.get() != other.resource_.get())
+        return false;
     if (resource_->kind() == D3d11ResourceKind::Buffer) {
         // Buffer views are compared whole: a buffer read and written at once is a hazard
         // whatever elements each view names.
@@ -92,10 +91,10 @@ bool D3d11View::overlaps(const D3d11View& other) const
     }
     const D3d11ViewRange& a = range_;
     const D3d11ViewRange& b = other.range_;
-    return rangesMeet(a.firstMip, a.mipCount, b.firstMip, b.mipCount)
-           && rangesMeet(a.firstSlice, a.sliceCount, b.firstSlice, b.sliceCount)
-           && rangesMeet(a.firstDepth, std::min(a.depthCount, UINT32_MAX - a.firstDepth), b.firstDepth,
-                         std::min(b.depthCount, UINT32_MAX - b.firstDepth));
+    return rangesMeet(a.firstMip, a.mipCount, b.firstMip, b.mipCount) &&
+           rangesMeet(a.firstSlice, a.sliceCount, b.firstSlice, b.sliceCount) &&
+           rangesMeet(a.firstDepth, std::min(a.depthCount, UINT32_MAX - a.firstDepth), b.firstDepth,
+                      std::min(b.depthCount, UINT32_MAX - b.firstDepth));
 }
 
 } // namespace qv::plat::gfx

@@ -126,8 +126,7 @@ public:
     D3d11KindOfView(std::shared_ptr<D3d11Shared> shared, Ref<D3d11Resource> resource, const D3d11ViewDesc& desc,
                     const D3d11ViewRange& range)
         : D3d11View(std::move(shared), Kind, std::move(resource), desc, range)
-    {
-    }
+    {}
 };
 
 using D3d11ShaderResourceView = D3d11KindOfView<D3d11ViewKind::ShaderResource>;
@@ -156,8 +155,7 @@ class D3d11Shader : public D3d11Object {
 public:
     D3d11Shader(std::shared_ptr<D3d11Shared> shared, ShaderProgram program, std::vector<uint8_t> blob)
         : D3d11Object(std::move(shared)), program_(std::move(program)), blob_(std::move(blob))
-    {
-    }
+    {}
     ShaderStage stage() const { return program_.stage; }
     const ShaderProgram& program() const { return program_; }
     const std::vector<uint8_t>& blob() const { return blob_; }
@@ -172,8 +170,7 @@ class D3d11InputLayout : public D3d11Object {
 public:
     D3d11InputLayout(std::shared_ptr<D3d11Shared> shared, std::vector<D3d11InputElement> elements)
         : D3d11Object(std::move(shared)), elements_(std::move(elements))
-    {
-    }
+    {}
     const std::vector<D3d11InputElement>& elements() const { return elements_; }
 
 private:
@@ -184,12 +181,13 @@ class D3d11Query : public D3d11Object {
 public:
     enum class Phase : uint8_t { Made, Begun, Ended };
 
-    D3d11Query(std::shared_ptr<D3d11Shared> shared, D3d11QueryKind kind) : D3d11Object(std::move(shared)), kind_(kind) {}
+    D3d11Query(std::shared_ptr<D3d11Shared> shared, D3d11QueryKind kind) : D3d11Object(std::move(shared)), kind_(kind)
+    {}
     D3d11QueryKind kind() const { return kind_; }
 
     Phase phase = Phase::Made;
     uint32_t readsSinceEnd = 0;
-    uint64_t stamp = 0;       // a timestamp query's ticks at its end
+    uint64_t stamp = 0; // a timestamp query's ticks at its end
 
 private:
     D3d11QueryKind kind_;

@@ -8,7 +8,8 @@ void D3d11Shared::note(const std::string& message)
 {
     std::printf("[d3d11] %s\n", message.c_str());
     std::lock_guard hold(lock_);
-    if (messages_.size() >= 1024) messages_.erase(messages_.begin());
+    if (messages_.size() >= 1024)
+        messages_.erase(messages_.begin());
     messages_.push_back(message);
 }
 

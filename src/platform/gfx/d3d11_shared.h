@@ -29,8 +29,7 @@ class D3d11Shared {
 public:
     D3d11Shared(std::shared_ptr<ObjectTally> tally, std::shared_ptr<FailureScript> script)
         : tally(std::move(tally)), script(std::move(script))
-    {
-    }
+    {}
 
     // Keeps a message of a call the device turned down (the newest 1024) and prints it.
     void note(const std::string& message);

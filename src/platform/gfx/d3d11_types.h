@@ -43,7 +43,7 @@ struct D3d11BufferDesc {
 struct D3d11Texture2DDesc {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t mipLevels = 1;   // 0: the whole chain
+    uint32_t mipLevels = 1; // 0: the whole chain
     uint32_t arraySize = 1;
     Format format = DXGI_FORMAT_UNKNOWN;
     uint32_t sampleCount = 1;
@@ -58,7 +58,7 @@ struct D3d11Texture3DDesc {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 0;
-    uint32_t mipLevels = 1;   // 0: the whole chain
+    uint32_t mipLevels = 1; // 0: the whole chain
     Format format = DXGI_FORMAT_UNKNOWN;
     D3d11Usage usage = D3d11Usage::Default;
     uint32_t bindFlags = 0;
@@ -75,7 +75,7 @@ struct D3d11InitialData {
 
 // What a view sees of its resource.
 enum class D3d11ViewDimension : uint8_t {
-    Whole,              // the resource's own shape, in its own format
+    Whole, // the resource's own shape, in its own format
     Buffer,
     Texture2D,
     Texture2DArray,
@@ -88,22 +88,37 @@ enum class D3d11ViewDimension : uint8_t {
 
 // One description for the four kinds of view; each kind reads the fields that apply.
 struct D3d11ViewDesc {
-    Format format = DXGI_FORMAT_UNKNOWN;   // unknown: the resource's format
+    Format format = DXGI_FORMAT_UNKNOWN; // unknown: the resource's format
     D3d11ViewDimension dimension = D3d11ViewDimension::Whole;
-    uint32_t firstMip = 0;                 // the most detailed level, or the level written
-    uint32_t mipCount = UINT32_MAX;        // shader resource views; UINT32_MAX: to the last
-    uint32_t firstSlice = 0;               // array slice, cube face × 6, or depth slice of a 3D target
-    uint32_t sliceCount = UINT32_MAX;      // UINT32_MAX: to the last
-    uint32_t firstElement = 0;             // buffers: in elements of the view's format or stride
+    uint32_t firstMip = 0;            // the most detailed level, or the level written
+    uint32_t mipCount = UINT32_MAX;   // shader resource views; UINT32_MAX: to the last
+    uint32_t firstSlice = 0;          // array slice, cube face × 6, or depth slice of a 3D target
+    uint32_t sliceCount = UINT32_MAX; // UINT32_MAX: to the last
+    uint32_t firstElement = 0;        // buffers: in elements of the view's format or stride
     uint32_t elementCount = 0;
-    bool raw = false;                      // a buffer seen as 32-bit words
-    bool readOnlyDepth = false;            // depth-stencil views
+    bool raw = false;           // a buffer seen as 32-bit words
+    bool readOnlyDepth = false; // depth-stencil views
     bool readOnlyStencil = false;
 };
 
 enum class D3d11Blend : uint8_t {
-    Zero, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColor, InvDestColor,
-    SrcAlphaSat, BlendFactor, InvBlendFactor, Src1Color, InvSrc1Color, Src1Alpha, InvSrc1Alpha,
+    Zero,
+    One,
+    SrcColor,
+    InvSrcColor,
+    SrcAlpha,
+    InvSrcAlpha,
+    DestAlpha,
+    InvDestAlpha,
+    DestColor,
+    InvDestColor,
+    SrcAlphaSat,
+    BlendFactor,
+    InvBlendFactor,
+    Src1Color,
+    InvSrc1Color,
+    Src1Alpha,
+    InvSrc1Alpha,
 };
 enum class D3d11BlendOp : uint8_t { Add, Subtract, RevSubtract, Min, Max };
 
@@ -127,7 +142,16 @@ struct D3d11BlendDesc {
 };
 
 enum class D3d11Comparison : uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
-enum class D3d11StencilOp : uint8_t { Keep, Zero, Replace, IncrementClamp, DecrementClamp, Invert, Increment, Decrement };
+enum class D3d11StencilOp : uint8_t {
+    Keep,
+    Zero,
+    Replace,
+    IncrementClamp,
+    DecrementClamp,
+    Invert,
+    Increment,
+    Decrement
+};
 
 struct D3d11StencilFace {
     D3d11StencilOp fail = D3d11StencilOp::Keep;
@@ -167,7 +191,13 @@ struct D3d11RasterizerDesc {
 };
 
 enum class D3d11Filter : uint8_t {
-    Point, Linear, MinMagLinearMipPoint, Anisotropic, ComparisonPoint, ComparisonLinear, ComparisonAnisotropic,
+    Point,
+    Linear,
+    MinMagLinearMipPoint,
+    Anisotropic,
+    ComparisonPoint,
+    ComparisonLinear,
+    ComparisonAnisotropic,
 };
 enum class D3d11Address : uint8_t { Wrap, Mirror, Clamp, Border, MirrorOnce };
 
@@ -200,7 +230,12 @@ struct D3d11InputElement {
 };
 
 enum class D3d11Topology : uint8_t {
-    Undefined, PointList, LineList, LineStrip, TriangleList, TriangleStrip,
+    Undefined,
+    PointList,
+    LineList,
+    LineStrip,
+    TriangleList,
+    TriangleStrip,
 };
 
 struct D3d11Viewport {
@@ -227,7 +262,7 @@ enum class D3d11QueryKind : uint8_t { Event, Occlusion, Timestamp, TimestampDisj
 // What a timestamp-disjoint query answers.
 struct D3d11TimestampDisjoint {
     uint64_t frequency = 0;
-    uint32_t disjoint = 0;   // a 32-bit truth value, as the runtime gives it
+    uint32_t disjoint = 0; // a 32-bit truth value, as the runtime gives it
     uint32_t padding = 0;
 };
 

@@ -60,13 +60,14 @@ char registerLetter(BindingKind kind)
 // One thing bound for reading or for output, named for messages.
 struct Use {
     const D3d11Resource* resource = nullptr;
-    const D3d11View* view = nullptr;   // null: the whole resource (a buffer bound as such)
+    const D3d11View* view = nullptr; // null: the whole resource (a buffer bound as such)
     std::string where;
 };
 
 bool meet(const Use& a, const Use& b)
 {
-    if (!a.resource || a.resource != b.resource) return false;
+    if (!a.resource || a.resource != b.resource)
+        return false;
     return !a.view || !b.view || a.view->overlaps(*b.view);
 }
 
@@ -114,13 +115,13 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
             return false;
         }
         if (args.argumentOffset % 4 || args.argumentOffset + argumentBytes(args.kind) > arguments->desc().byteWidth) {
-            reason = call + ": the arguments at byte " + std::to_string(args.argumentOffset) + " do not lie inside "
-                     + arguments->describe();
+            reason = call + ": the arguments at byte " + std::to_string(args.argumentOffset) + " do not lie inside " +
+                     arguments->describe();
             return false;
         }
     }
-    if (args.kind == WorkKind::DrawIndexed || args.kind == WorkKind::DrawIndexedInstanced
-        || args.kind == WorkKind::DrawIndexedInstancedIndirect) {
+    if (args.kind == WorkKind::DrawIndexed || args.kind == WorkKind::DrawIndexedInstanced ||
+        args.kind == WorkKind::DrawIndexedInstancedIndirect) {
         if (!state_.indexBuffer) {
             reason = call + ": no index buffer is bound";
             return false;
@@ -129,17 +130,19 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
     if (!dispatching && state_.inputLayout)
         for (const D3d11InputElement& e : state_.inputLayout->elements())
             if (!state_.vertexBuffers[e.slot].buffer) {
-                reason = call + ": the input layout reads \"" + e.semantic + "\" from vertex buffer slot "
-                         + std::to_string(e.slot) + ", but nothing is bound there";
+                reason = call + ": the input layout reads \"" + e.semantic + "\" from vertex buffer slot " +
+                         std::to_string(e.slot) + ", but nothing is bound there";
                 return false;
             }
 
     std::vector<Use> reads, outputs;
     const std::vector<ShaderStage> active = dispatching ? std::vector<ShaderStage>{ShaderStage::Compute}
-                                                        : std::vector<ShaderStage>(std::begin(kDrawStages), std::end(kDrawStages));
+                                                        : std::vector<ShaderStage>(std::begin(kDrawStages),
+                                                                                   std::end(kDrawStages));
     for (ShaderStage stage : active) {
         const D3d11StageState& bound = state_.stage(stage);
-        if (!bound.shader) continue;
+        if (!bound.shader)
+            continue;
         const ShaderProgram& program = bound.shader->program();
         const std::string who = std::string("the ") + stageWord(stage) + " program \"" + program.entryPoint + "\"";
         const auto& unordered = dispatching ? state_.computeUnordered : state_.pixelUnordered;
@@ -147,12 +150,13 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
             const std::string reg = registerLetter(b.kind) + std::to_string(b.slot);
             const std::string named = b.name.empty() ? reg : reg + " (\"" + b.name + "\")";
             if (b.space != 0) {
-                reason = call + ": " + who + " reads " + named + " in register space " + std::to_string(b.space)
-                         + ", which this device does not have";
+                reason = call + ": " + who + " reads " + named + " in register space " + std::to_string(b.space) +
+                         ", which this device does not have";
                 return false;
             }
             if (b.kind == BindingKind::ReadWrite && stage != ShaderStage::Pixel && stage != ShaderStage::Compute) {
-                reason = call + ": " + who + " writes " + named + ", but only pixel and compute programs have unordered views";
+                reason = call + ": " + who + " writes " + named +
+                         ", but only pixel and compute programs have unordered views";
                 return false;
             }
             const uint32_t count = std::max(b.count, 1u);
@@ -162,8 +166,9 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
                 case BindingKind::ConstantBlock:
                     present = slot < kConstantSlots && bound.constants[slot];
                     if (present && bound.constants[slot]->desc().byteWidth < b.size) {
-                        reason = call + ": " + who + " reads " + std::to_string(b.size) + " bytes of " + named
-                                 + ", but the buffer bound there holds " + std::to_string(bound.constants[slot]->desc().byteWidth);
+                        reason = call + ": " + who + " reads " + std::to_string(b.size) + " bytes of " + named +
+                                 ", but the buffer bound there holds " +
+                                 std::to_string(bound.constants[slot]->desc().byteWidth);
                         return false;
                     }
                     break;
@@ -172,16 +177,19 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
                 case BindingKind::ReadWrite: present = slot < kUnorderedSlots && unordered[slot]; break;
                 }
                 if (!present) {
-                    const std::string at = slot == b.slot ? named : registerLetter(b.kind) + std::to_string(slot) + " of " + named;
-                    reason = call + ": " + who + (b.kind == BindingKind::ReadWrite ? " writes " : " reads ") + at
-                             + ", but nothing is bound there";
+                    const std::string at = slot == b.slot
+                                               ? named
+                                               : registerLetter(b.kind) + std::to_string(slot) + " of " + named;
+                    reason = call + ": " + who + (b.kind == BindingKind::ReadWrite ? " writes " : " reads ") + at +
+                             ", but nothing is bound there";
                     return false;
                 }
             }
         }
         for (uint32_t slot = 0; slot < kResourceSlots; ++slot)
             if (const auto& view = bound.resources[slot])
-                reads.push_back({&view->resource(), view.get(), std::string(stageWord(stage)) + " t" + std::to_string(slot)});
+                reads.push_back(
+                    {&view->resource(), view.get(), std::string(stageWord(stage)) + " t" + std::to_string(slot)});
         for (uint32_t slot = 0; slot < kConstantSlots; ++slot)
             if (const auto& buffer = bound.constants[slot])
                 reads.push_back({buffer.get(), nullptr, std::string(stageWord(stage)) + " b" + std::to_string(slot)});
@@ -190,14 +198,17 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
         for (uint32_t slot = 0; slot < kVertexSlots; ++slot)
             if (const auto& buffer = state_.vertexBuffers[slot].buffer)
                 reads.push_back({buffer.get(), nullptr, "vertex buffer " + std::to_string(slot)});
-        if (state_.indexBuffer) reads.push_back({state_.indexBuffer.get(), nullptr, "the index buffer"});
+        if (state_.indexBuffer)
+            reads.push_back({state_.indexBuffer.get(), nullptr, "the index buffer"});
         for (uint32_t slot = 0; slot < kTargetSlots; ++slot)
             if (const auto& view = state_.renderTargets[slot])
                 outputs.push_back({&view->resource(), view.get(), "render target " + std::to_string(slot)});
-        if (const auto& depth = state_.depthStencil; depth && !(depth->desc().readOnlyDepth && depth->desc().readOnlyStencil))
+        if (const auto& depth = state_.depthStencil;
+            depth && !(depth->desc().readOnlyDepth && depth->desc().readOnlyStencil))
             outputs.push_back({&depth->resource(), depth.get(), "the depth target"});
     }
-    if (arguments) reads.push_back({arguments, nullptr, "the argument buffer"});
+    if (arguments)
+        reads.push_back({arguments, nullptr, "the argument buffer"});
     const auto& unordered = dispatching ? state_.computeUnordered : state_.pixelUnordered;
     for (uint32_t slot = 0; slot < kUnorderedSlots; ++slot)
         if (const auto& view = unordered[slot])
@@ -205,8 +216,8 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
     for (const Use& out : outputs)
         for (const Use& in : reads)
             if (meet(out, in)) {
-                reason = call + ": " + out.resource->describe() + " is bound for output (" + out.where
-                         + ") and for reading (" + in.where + ") at once";
+                reason = call + ": " + out.resource->describe() + " is bound for output (" + out.where +
+                         ") and for reading (" + in.where + ") at once";
                 return false;
             }
     return true;
@@ -229,15 +240,19 @@ void D3d11Context::forgetRecordsOf(const D3d11Resource& resource)
 {
     const auto holds = [&](const auto& slots) {
         for (const auto& view : slots)
-            if (view && &view->resource() == &resource) return true;
+            if (view && &view->resource() == &resource)
+                return true;
         return false;
     };
     recorder_.forgetIf([&](const D3d11Record& r) {
         const D3d11BoundState& s = r.state;
-        if (holds(s.renderTargets) || holds(s.pixelUnordered) || holds(s.computeUnordered)) return true;
-        if (s.depthStencil && &s.depthStencil->resource() == &resource) return true;
+        if (holds(s.renderTargets) || holds(s.pixelUnordered) || holds(s.computeUnordered))
+            return true;
+        if (s.depthStencil && &s.depthStencil->resource() == &resource)
+            return true;
         for (const D3d11StageState& stage : s.stages)
-            if (holds(stage.resources)) return true;
+            if (holds(stage.resources))
+                return true;
         return false;
     });
 }

@@ -15,13 +15,13 @@ Ref<DxgiFactory> DxgiFactory::create(const DxgiSetup& setup)
 
 DxgiFactory::DxgiFactory(const DxgiSetup& setup)
     : RefCounted(std::make_shared<ObjectTally>()), setup_(setup), script_(std::make_shared<FailureScript>())
-{
-}
+{}
 
 Result DxgiFactory::enumAdapters(uint32_t index, Ref<DxgiAdapter>& out)
 {
     out.reset();
-    if (index != 0) return Result::NotFound;
+    if (index != 0)
+        return Result::NotFound;
     out = Ref<DxgiAdapter>::adopt(new DxgiAdapter(Ref<DxgiFactory>::share(this)));
     return Result::Ok;
 }
@@ -37,8 +37,10 @@ Result DxgiFactory::createSwapChain(D3d11Device& device, const DxgiSwapChainDesc
     out.reset();
     std::string reason;
     Result code = script_->check({"createSwapChain", desc.format, desc.sampleCount, 0}, reason);
-    if (succeeded(code)) code = DxgiSwapChain::make(Ref<DxgiFactory>::share(this), device, desc, window, out, reason);
-    if (failed(code)) std::printf("[dxgi] createSwapChain: %s (%s)\n", reason.c_str(), resultText(code).c_str());
+    if (succeeded(code))
+        code = DxgiSwapChain::make(Ref<DxgiFactory>::share(this), device, desc, window, out, reason);
+    if (failed(code))
+        std::printf("[dxgi] createSwapChain: %s (%s)\n", reason.c_str(), resultText(code).c_str());
     return code;
 }
 
@@ -48,7 +50,8 @@ Result DxgiAdapter::enumOutputs(uint32_t index, Ref<DxgiOutput>& out)
 {
     out.reset();
     const auto& outputs = factory_->setup().outputs;
-    if (index >= outputs.size()) return Result::NotFound;
+    if (index >= outputs.size())
+        return Result::NotFound;
     out = Ref<DxgiOutput>::adopt(new DxgiOutput(tally(), outputs[index]));
     return Result::Ok;
 }
@@ -75,7 +78,8 @@ Result DxgiAdapter::createD3d11DeviceAndSwapChain(const DxgiSwapChainDesc& desc,
 {
     chain.reset();
     const Result made = createD3d11Device(device, context);
-    if (failed(made)) return made;
+    if (failed(made))
+        return made;
     const Result code = factory_->createSwapChain(*device, desc, window, chain);
     if (failed(code)) {
         context.reset();

@@ -29,8 +29,7 @@ public:
     // Whether presents may tear (the allow-tearing feature).
     bool supportsTearing() const { return setup_.tearing; }
     // A flip-model chain over the window, its buffers made on the device.
-    Result createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
-                           Ref<DxgiSwapChain>& out);
+    Result createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window, Ref<DxgiSwapChain>& out);
 
     const DxgiSetup& setup() const { return setup_; }
     // Refusals of the factory's own calls ("createD3d11Device", "createSwapChain",
@@ -47,7 +46,9 @@ private:
 
 class DxgiOutput : public RefCounted {
 public:
-    DxgiOutput(std::shared_ptr<ObjectTally> tally, const DxgiOutputDesc& desc) : RefCounted(std::move(tally)), desc_(desc) {}
+    DxgiOutput(std::shared_ptr<ObjectTally> tally, const DxgiOutputDesc& desc)
+        : RefCounted(std::move(tally)), desc_(desc)
+    {}
     const DxgiOutputDesc& desc() const { return desc_; }
 
 private:

@@ -16,15 +16,15 @@ namespace {
 
 bool presentable(Format format)
 {
-    return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM
-           || format == DXGI_FORMAT_R10G10B10A2_UNORM || format == DXGI_FORMAT_R16G16B16A16_FLOAT;
+    return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM ||
+           format == DXGI_FORMAT_R10G10B10A2_UNORM || format == DXGI_FORMAT_R16G16B16A16_FLOAT;
 }
 
 float fromHalf(uint16_t half)
 {
     const int exponent = (half >> 10) & 0x1F;
     const float mantissa = float(half & 0x3FF);
-    const float magnitude = exponent == 0 ? std::ldexp(mantissa, -24)
+    const float magnitude = exponent == 0    ? std::ldexp(mantissa, -24)
                             : exponent == 31 ? 65504.0f
                                              : std::ldexp(1024.0f + mantissa, exponent - 25);
     return (half & 0x8000) ? -magnitude : magnitude;
@@ -52,8 +52,8 @@ uint32_t toPixel(Format format, const uint8_t* texel)
     default: {
         uint16_t half[4];
         std::memcpy(half, texel, 8);
-        return channel8(fromHalf(half[2])) | channel8(fromHalf(half[1])) << 8 | channel8(fromHalf(half[0])) << 16
-               | channel8(fromHalf(half[3])) << 24;
+        return channel8(fromHalf(half[2])) | channel8(fromHalf(half[1])) << 8 | channel8(fromHalf(half[0])) << 16 |
+               channel8(fromHalf(half[3])) << 24;
     }
     }
 }
@@ -79,14 +79,18 @@ Result DxgiSwapChain::make(Ref<DxgiFactory> factory, D3d11Device& device, const 
         reason = "a chain's buffers cannot be " + formatName(desc.format);
     else if ((desc.flags & kSwapChainAllowTearing) && !factory->supportsTearing())
         reason = "this factory does not allow tearing";
-    if (!reason.empty()) return Result::InvalidCall;
+    if (!reason.empty())
+        return Result::InvalidCall;
     int32_t width = 0, height = 0;
     window.clientSize(width, height);
-    if (desc.width == 0) desc.width = uint32_t(std::max(width, 1));
-    if (desc.height == 0) desc.height = uint32_t(std::max(height, 1));
+    if (desc.width == 0)
+        desc.width = uint32_t(std::max(width, 1));
+    if (desc.height == 0)
+        desc.height = uint32_t(std::max(height, 1));
     auto chain = Ref<DxgiSwapChain>::adopt(new DxgiSwapChain(std::move(factory), device, desc, window));
     const Result made = chain->makeBuffers(reason);
-    if (failed(made)) return made;
+    if (failed(made))
+        return made;
     out = chain;
     return Result::Ok;
 }
@@ -96,7 +100,8 @@ DxgiSwapChain::DxgiSwapChain(Ref<DxgiFactory> factory, D3d11Device& device, cons
     : RefCounted(factory->tally()), factory_(std::move(factory)), device_(Ref<D3d11Device>::share(&device)),
       desc_(desc), window_(window)
 {
-    if (desc_.flags & kSwapChainFrameLatencyWaitable) waitable_ = std::make_shared<FrameLatencyWaitable>(latency_);
+    if (desc_.flags & kSwapChainFrameLatencyWaitable)
+        waitable_ = std::make_shared<FrameLatencyWaitable>(latency_);
 }
 
 DxgiSwapChain::~DxgiSwapChain() = default;
@@ -123,7 +128,8 @@ Result DxgiSwapChain::makeBuffers(std::string& reason)
 Result DxgiSwapChain::getBuffer(uint32_t index, Ref<D3d11Texture2D>& out)
 {
     out.reset();
-    if (index >= buffers_.size()) return Result::InvalidCall;
+    if (index >= buffers_.size())
+        return Result::InvalidCall;
     out = buffers_[(current_ + index) % buffers_.size()];
     return Result::Ok;
 }
@@ -135,21 +141,25 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
         std::printf("[dxgi] present: interval %u with flags 0x%X is not one this chain takes\n", syncInterval, flags);
         return Result::InvalidCall;
     }
-    if (failed(device_->deviceRemovedReason())) return Result::DeviceRemoved;
+    if (failed(device_->deviceRemovedReason()))
+        return Result::DeviceRemoved;
     Result code = Result::Ok;
     if (!presentCodes.empty()) {
         code = presentCodes.front();
         presentCodes.pop_front();
-        if (failed(code)) return code;
+        if (failed(code))
+            return code;
     }
     show(*buffers_[current_]);
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     ++presents_;
-    if (tearing) ++tearingPresents_;
+    if (tearing)
+        ++tearingPresents_;
     refreshes_ += std::max(syncInterval, 1u);
     lastInterval_ = syncInterval;
     lastTime_ = monotonicNs();
-    if (waitable_) waitable_->signal();
+    if (waitable_)
+        waitable_->signal();
     return code;
 }
 
@@ -182,8 +192,8 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
         context->forgetRecordsOf(*buffer);
     for (size_t i = 0; i < buffers_.size() && reason.empty(); ++i)
         if (buffers_[i]->refCount() > 1)
-            reason = "buffer " + std::to_string(i) + " is still held by " + std::to_string(buffers_[i]->refCount() - 1)
-                     + " references outside the chain";
+            reason = "buffer " + std::to_string(i) + " is still held by " +
+                     std::to_string(buffers_[i]->refCount() - 1) + " references outside the chain";
     if (reason.empty() && ((flags ^ desc_.flags) & kSwapChainFrameLatencyWaitable))
         reason = "the frame-latency flag cannot change";
     if (reason.empty() && count != 0 && (count < 2 || count > 16))
@@ -191,7 +201,8 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
     if (reason.empty() && format != DXGI_FORMAT_UNKNOWN && !presentable(format))
         reason = "a chain's buffers cannot be " + formatName(format);
     Result code = reason.empty() ? Result::Ok : Result::InvalidCall;
-    if (reason.empty()) code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
+    if (reason.empty())
+        code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
     if (failed(code)) {
         std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
         return code;
@@ -199,10 +210,12 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
     int32_t clientWidth = 0, clientHeight = 0;
     window_.clientSize(clientWidth, clientHeight);
     DxgiSwapChainDesc next = desc_;
-    if (count != 0) next.bufferCount = count;
+    if (count != 0)
+        next.bufferCount = count;
     next.width = width != 0 ? width : uint32_t(std::max(clientWidth, 1));
     next.height = height != 0 ? height : uint32_t(std::max(clientHeight, 1));
-    if (format != DXGI_FORMAT_UNKNOWN) next.format = format;
+    if (format != DXGI_FORMAT_UNKNOWN)
+        next.format = format;
     next.flags = flags;
     const DxgiSwapChainDesc old = desc_;
     desc_ = next;
@@ -218,8 +231,10 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
 
 Result DxgiSwapChain::setMaximumFrameLatency(uint32_t frames)
 {
-    if (!waitable_) return Result::InvalidCall;
-    if (frames == 0 || frames > 16) return Result::InvalidArg;
+    if (!waitable_)
+        return Result::InvalidCall;
+    if (frames == 0 || frames > 16)
+        return Result::InvalidArg;
     latency_ = frames;
     waitable_->setLimit(frames);
     return Result::Ok;
@@ -234,7 +249,8 @@ Result DxgiSwapChain::lastPresentCount(uint32_t& count) const
 Result DxgiSwapChain::frameStatistics(DxgiFrameStatistics& out) const
 {
     out = {};
-    if (presents_ == 0) return Result::FrameStatisticsDisjoint;
+    if (presents_ == 0)
+        return Result::FrameStatisticsDisjoint;
     out.presentCount = uint32_t(presents_);
     out.presentRefreshCount = refreshes_;
     out.syncRefreshCount = refreshes_;

@@ -52,7 +52,7 @@ inline constexpr uint32_t kUsageRenderTargetOutput = 0x20;
 inline constexpr uint32_t kPresentAllowTearing = 0x200;
 
 struct DxgiSwapChainDesc {
-    uint32_t width = 0;    // 0: the window's client width
+    uint32_t width = 0; // 0: the window's client width
     uint32_t height = 0;
     Format format = DXGI_FORMAT_B8G8R8A8_UNORM;
     uint32_t sampleCount = 1;

@@ -71,8 +71,8 @@ Result FailureScript::check(const CreationAsk& ask, std::string& reason)
 bool FailureScript::refusesQuietly(const CreationAsk& ask) const
 {
     std::lock_guard hold(lock_);
-    return (ask.format != DXGI_FORMAT_UNKNOWN && formats_.count(ask.format))
-           || (ask.sampleCount != 0 && sampleCounts_.count(ask.sampleCount)) || (ask.bindFlags & bindFlags_);
+    return (ask.format != DXGI_FORMAT_UNKNOWN && formats_.count(ask.format)) ||
+           (ask.sampleCount != 0 && sampleCounts_.count(ask.sampleCount)) || (ask.bindFlags & bindFlags_);
 }
 
 } // namespace qv::plat::gfx

@@ -22,8 +22,7 @@ constexpr FormatInfo plain(const char* name, uint32_t channels, uint32_t bits, C
     return {name, channels * bits / 8, 1, 1, channels, bits, type, P::Plain, false};
 }
 
-constexpr FormatInfo packed(const char* name, uint32_t bytes, Packing packing, ChannelType type,
-                            bool depth = false)
+constexpr FormatInfo packed(const char* name, uint32_t bytes, Packing packing, ChannelType type, bool depth = false)
 {
     return {name, bytes, 1, 1, 0, 0, type, packing, depth};
 }
@@ -158,24 +157,29 @@ uint16_t toHalf(float value)
     uint32_t mantissa = bits & 0x7FFFFFu;
     if (((bits >> 23) & 0xFF) == 0xFF)
         return uint16_t(sign | 0x7C00u | (mantissa ? 0x200u : 0));
-    if (exponent >= 31) return uint16_t(sign | 0x7C00u);
+    if (exponent >= 31)
+        return uint16_t(sign | 0x7C00u);
     if (exponent <= 0) {
-        if (exponent < -10) return uint16_t(sign);
+        if (exponent < -10)
+            return uint16_t(sign);
         mantissa |= 0x800000u;
         const uint32_t shift = uint32_t(14 - exponent);
         uint32_t half = mantissa >> shift;
-        if ((mantissa >> (shift - 1)) & 1u) ++half;
+        if ((mantissa >> (shift - 1)) & 1u)
+            ++half;
         return uint16_t(sign | half);
     }
     uint32_t half = sign | (uint32_t(exponent) << 10) | (mantissa >> 13);
-    if (mantissa & 0x1000u) ++half;   // round half up; a carry moves into the exponent as it should
+    if (mantissa & 0x1000u)
+        ++half; // round half up; a carry moves into the exponent as it should
     return uint16_t(half);
 }
 
 // The unsigned small floats of R11G11B10: no sign, 5-bit exponent, `bits` of mantissa.
 uint32_t toSmallFloat(float value, uint32_t bits)
 {
-    if (!(value > 0.0f)) return 0;
+    if (!(value > 0.0f))
+        return 0;
     const uint16_t half = toHalf(value);
     return uint32_t(half & 0x7FFFu) >> (10 - bits);
 }
@@ -209,7 +213,8 @@ uint64_t floatChannel(float value, ChannelType type, uint32_t bits)
     case C::Uint: return uint64_t(std::clamp(value, 0.0f, float(mask)));
     case C::Sint: return uint64_t(uint32_t(int32_t(value))) & mask;
     case C::Float:
-        if (bits == 16) return toHalf(value);
+        if (bits == 16)
+            return toHalf(value);
         {
             uint32_t word = 0;
             std::memcpy(&word, &value, 4);
@@ -239,26 +244,29 @@ bool encodeColour(Format format, const float colour[4], uint8_t* block, std::str
     const FormatInfo& info = formatInfo(format);
     switch (info.packing) {
     case P::Plain:
-        if (info.type == C::Typeless) break;
+        if (info.type == C::Typeless)
+            break;
         for (uint32_t c = 0; c < info.channels; ++c)
             put(block + c * info.channelBits / 8, floatChannel(colour[c], info.type, info.channelBits),
                 info.channelBits / 8);
         return true;
     case P::Bgra:
-        if (info.type == C::Typeless) break;
+        if (info.type == C::Typeless)
+            break;
         block[0] = uint8_t(unorm(colour[2], 8));
         block[1] = uint8_t(unorm(colour[1], 8));
         block[2] = uint8_t(unorm(colour[0], 8));
         block[3] = uint8_t(unorm(colour[3], 8));
         return true;
     case P::R10G10B10A2:
-        if (info.type != C::Unorm) break;
-        put(block, unorm(colour[0], 10) | unorm(colour[1], 10) << 10 | unorm(colour[2], 10) << 20
-                       | unorm(colour[3], 2) << 30, 4);
+        if (info.type != C::Unorm)
+            break;
+        put(block,
+            unorm(colour[0], 10) | unorm(colour[1], 10) << 10 | unorm(colour[2], 10) << 20 | unorm(colour[3], 2) << 30,
+            4);
         return true;
     case P::R11G11B10Float:
-        put(block, toSmallFloat(colour[0], 6) | toSmallFloat(colour[1], 6) << 11
-                       | toSmallFloat(colour[2], 5) << 22, 4);
+        put(block, toSmallFloat(colour[0], 6) | toSmallFloat(colour[1], 6) << 11 | toSmallFloat(colour[2], 5) << 22, 4);
         return true;
     case P::Depth24Stencil8:
         put(block, unorm(colour[0], 24) | (uint32_t(std::clamp(colour[1], 0.0f, 255.0f)) << 24), 4);

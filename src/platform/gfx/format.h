@@ -16,8 +16,8 @@ enum class ChannelType : uint8_t { None, Typeless, Unorm, Snorm, Uint, Sint, Flo
 
 // The packed layouts that are not plain equal channels.
 enum class Packing : uint8_t {
-    Plain,           // channels of equal width in R, G, B, A order
-    Bgra,            // 8-bit channels stored B, G, R, A (or X)
+    Plain, // channels of equal width in R, G, B, A order
+    Bgra,  // 8-bit channels stored B, G, R, A (or X)
     R10G10B10A2,
     R11G11B10Float,
     Depth24Stencil8,
@@ -28,14 +28,14 @@ enum class Packing : uint8_t {
 
 struct FormatInfo {
     const char* name = "UNKNOWN";
-    uint32_t blockBytes = 0;   // bytes of one block; 0 for a format the devices do not know
+    uint32_t blockBytes = 0; // bytes of one block; 0 for a format the devices do not know
     uint32_t blockWidth = 1;
     uint32_t blockHeight = 1;
     uint32_t channels = 0;
     uint32_t channelBits = 0;
     ChannelType type = ChannelType::None;
     Packing packing = Packing::Other;
-    bool depth = false;        // a depth or depth-stencil format
+    bool depth = false; // a depth or depth-stencil format
 
     bool known() const { return blockBytes != 0; }
     bool compressed() const { return packing == Packing::Compressed; }

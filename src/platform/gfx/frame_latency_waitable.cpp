@@ -30,23 +30,27 @@ bool FrameLatencyWaitable::wait(uint32_t milliseconds)
             }
         }
         const int64_t left = deadline - monotonicNs();
-        if (left < 0 || !hasRoom_.wait(left)) return false;
+        if (left < 0 || !hasRoom_.wait(left))
+            return false;
     }
 }
 
 void FrameLatencyWaitable::signal()
 {
     std::lock_guard hold(lock_);
-    if (room_ < limit_) ++room_;
+    if (room_ < limit_)
+        ++room_;
     showRoom();
 }
 
 void FrameLatencyWaitable::setLimit(uint32_t limit)
 {
     std::lock_guard hold(lock_);
-    if (limit > limit_) room_ += limit - limit_;
+    if (limit > limit_)
+        room_ += limit - limit_;
     limit_ = limit;
-    if (room_ > limit_) room_ = limit_;
+    if (room_ > limit_)
+        room_ = limit_;
     showRoom();
 }
 

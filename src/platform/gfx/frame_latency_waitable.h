@@ -24,7 +24,7 @@ public:
     Event& event() { return hasRoom_; }
 
 private:
-    void showRoom();   // under the lock
+    void showRoom(); // under the lock
 
     std::mutex lock_;
     uint32_t room_;

@@ -74,9 +74,8 @@ std::string missingFeatureNotes(std::string_view log)
         const std::string_view quoted = log.substr(open + 1, close - open - 1);
         for (const MissingFeature& feature : missingFeatures) {
             if (namesFeature(quoted, feature) && noted.insert(feature.name).second)
-                notes += "NOTE: '" + std::string(quoted) + "' is " + std::string(feature.what) +
-                         ", of shader model " + std::string(feature.model) +
-                         ", which glslang's HLSL front end does not take.\n";
+                notes += "NOTE: '" + std::string(quoted) + "' is " + std::string(feature.what) + ", of shader model " +
+                         std::string(feature.model) + ", which glslang's HLSL front end does not take.\n";
         }
         open = close;
     }
@@ -92,18 +91,12 @@ std::string compilerText(const std::string& log)
 EShLanguage glslangStage(ShaderStage stage)
 {
     switch (stage) {
-    case ShaderStage::Pixel:
-        return EShLangFragment;
-    case ShaderStage::Geometry:
-        return EShLangGeometry;
-    case ShaderStage::Hull:
-        return EShLangTessControl;
-    case ShaderStage::Domain:
-        return EShLangTessEvaluation;
-    case ShaderStage::Compute:
-        return EShLangCompute;
-    default:
-        return EShLangVertex;
+    case ShaderStage::Pixel: return EShLangFragment;
+    case ShaderStage::Geometry: return EShLangGeometry;
+    case ShaderStage::Hull: return EShLangTessControl;
+    case ShaderStage::Domain: return EShLangTessEvaluation;
+    case ShaderStage::Compute: return EShLangCompute;
+    default: return EShLangVertex;
     }
 }
 
@@ -261,8 +254,8 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     glslang::SpvOptions options;
     options.generateDebugInfo = debugInfo;
     glslang::GlslangToSpv(code, compiled.program.spirv, &logger, &options);
-    compiled.warnings = compilerText(joinLogs(joinLogs(shader.getInfoLog(), program.getInfoLog()).c_str(),
-                                              logger.getAllMessages().c_str()));
+    compiled.warnings = compilerText(
+        joinLogs(joinLogs(shader.getInfoLog(), program.getInfoLog()).c_str(), logger.getAllMessages().c_str()));
     compiled.blob = encodeShaderProgram(compiled.program);
     out = std::move(compiled);
     return true;

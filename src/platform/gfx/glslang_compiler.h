@@ -10,8 +10,7 @@ class GlslangCompiler final : public ShaderCompiler {
 public:
     GlslangCompiler();
     const std::string& identity() const override;
-    [[nodiscard]] bool compile(const CompileRequest& request, CompiledShader& out,
-                               std::string& reason) const override;
+    [[nodiscard]] bool compile(const CompileRequest& request, CompiledShader& out, std::string& reason) const override;
 
 private:
     std::string name;

@@ -24,18 +24,18 @@ enum class WorkKind : uint8_t {
 // The numbers of one draw or dispatch, as it was asked for.
 struct WorkArgs {
     WorkKind kind = WorkKind::Draw;
-    uint32_t vertexCount = 0;     // vertices, or indices of an indexed draw
+    uint32_t vertexCount = 0; // vertices, or indices of an indexed draw
     uint32_t instanceCount = 1;
-    uint32_t startVertex = 0;     // first vertex, or first index of an indexed draw
+    uint32_t startVertex = 0; // first vertex, or first index of an indexed draw
     int32_t baseVertex = 0;
     uint32_t startInstance = 0;
     uint32_t groups[3] = {};
-    uint64_t argumentOffset = 0;  // into the argument buffer of an indirect call
+    uint64_t argumentOffset = 0; // into the argument buffer of an indirect call
 
     bool indirect() const
     {
-        return kind == WorkKind::DrawInstancedIndirect || kind == WorkKind::DrawIndexedInstancedIndirect
-               || kind == WorkKind::DispatchIndirect;
+        return kind == WorkKind::DrawInstancedIndirect || kind == WorkKind::DrawIndexedInstancedIndirect ||
+               kind == WorkKind::DispatchIndirect;
     }
     bool dispatch() const { return kind == WorkKind::Dispatch || kind == WorkKind::DispatchIndirect; }
 };

@@ -34,7 +34,8 @@ public:
     uint32_t release()
     {
         const uint32_t left = --count_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
     uint32_t refCount() const { return count_.load(); }
@@ -43,11 +44,13 @@ public:
 protected:
     explicit RefCounted(std::shared_ptr<ObjectTally> tally) : tally_(std::move(tally))
     {
-        if (tally_) tally_->born();
+        if (tally_)
+            tally_->born();
     }
     virtual ~RefCounted()
     {
-        if (tally_) tally_->died();
+        if (tally_)
+            tally_->died();
     }
 
 private:
@@ -71,17 +74,20 @@ public:
     // Adds a reference of its own.
     static Ref share(T* object)
     {
-        if (object) object->addRef();
+        if (object)
+            object->addRef();
         return adopt(object);
     }
     Ref(const Ref& other) : object_(other.object_)
     {
-        if (object_) object_->addRef();
+        if (object_)
+            object_->addRef();
     }
     template <class U>
     Ref(const Ref<U>& other) : object_(other.get())
     {
-        if (object_) object_->addRef();
+        if (object_)
+            object_->addRef();
     }
     Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     Ref& operator=(Ref other) noexcept
@@ -93,7 +99,8 @@ public:
 
     void reset()
     {
-        if (T* object = std::exchange(object_, nullptr)) object->release();
+        if (T* object = std::exchange(object_, nullptr))
+            object->release();
     }
     T* get() const { return object_; }
     T* operator->() const { return object_; }

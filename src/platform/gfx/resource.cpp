@@ -27,8 +27,8 @@ bool Resource::checkShape(const ResourceShape& shape, std::string& reason)
         return false;
     }
     if (shape.dimension == Dimension::Buffer) {
-        if (shape.height != 1 || shape.depth != 1 || shape.mipLevels != 1 || shape.arraySize != 1
-            || shape.sampleCount != 1) {
+        if (shape.height != 1 || shape.depth != 1 || shape.mipLevels != 1 || shape.arraySize != 1 ||
+            shape.sampleCount != 1) {
             reason = "a buffer has one row, one level, one slice and one sample";
             return false;
         }
@@ -37,10 +37,9 @@ bool Resource::checkShape(const ResourceShape& shape, std::string& reason)
             reason = "the format " + formatName(shape.format) + " is not one the device knows";
             return false;
         }
-        if (shape.width > (1u << 16) || shape.height > (1u << 16) || shape.depth > 2048
-            || shape.arraySize > 2048) {
-            reason = "a texture of " + std::to_string(shape.width) + " × " + std::to_string(shape.height)
-                     + " is larger than the device takes";
+        if (shape.width > (1u << 16) || shape.height > (1u << 16) || shape.depth > 2048 || shape.arraySize > 2048) {
+            reason = "a texture of " + std::to_string(shape.width) + " × " + std::to_string(shape.height) +
+                     " is larger than the device takes";
             return false;
         }
         const uint64_t largest = std::max<uint64_t>({shape.width, shape.height, shape.depth});
@@ -48,8 +47,8 @@ bool Resource::checkShape(const ResourceShape& shape, std::string& reason)
         while ((largest >> levels) != 0)
             ++levels;
         if (shape.mipLevels == 0 || shape.mipLevels > levels) {
-            reason = std::to_string(shape.mipLevels) + " levels do not fit a texture whose largest side is "
-                     + std::to_string(largest);
+            reason = std::to_string(shape.mipLevels) + " levels do not fit a texture whose largest side is " +
+                     std::to_string(largest);
             return false;
         }
         const uint32_t samples = shape.sampleCount;
@@ -63,7 +62,8 @@ bool Resource::checkShape(const ResourceShape& shape, std::string& reason)
         }
     }
     ResourceShape copy = shape;
-    if (copy.dimension == Dimension::Buffer) copy.format = DXGI_FORMAT_UNKNOWN;
+    if (copy.dimension == Dimension::Buffer)
+        copy.format = DXGI_FORMAT_UNKNOWN;
     if (Resource(copy).byteSize() > kMaxBytes) {
         reason = "a resource of more than 1 TiB is larger than the device takes";
         return false;
@@ -126,14 +126,16 @@ SubresourceLayout Resource::layout(uint32_t subresource) const
 Box Resource::fullBox(uint32_t subresource) const
 {
     const SubresourceLayout l = layout(subresource);
-    if (shape_.dimension == Dimension::Buffer) return {0, 0, 0, uint32_t(std::min<uint64_t>(shape_.width, UINT32_MAX)), 1, 1};
+    if (shape_.dimension == Dimension::Buffer)
+        return {0, 0, 0, uint32_t(std::min<uint64_t>(shape_.width, UINT32_MAX)), 1, 1};
     return {0, 0, 0, l.width, l.height, l.depth};
 }
 
 uint8_t* Resource::writable()
 {
     uint8_t* memory = memory_.load(std::memory_order_acquire);
-    if (memory) return memory;
+    if (memory)
+        return memory;
     std::lock_guard lock(backing_);
     memory = memory_.load(std::memory_order_relaxed);
     if (!memory) {

@@ -20,25 +20,25 @@ enum class Dimension : uint8_t { Buffer, Texture1D, Texture2D, Texture3D };
 
 struct ResourceShape {
     Dimension dimension = Dimension::Buffer;
-    Format format = DXGI_FORMAT_UNKNOWN;   // unknown for buffers
-    uint64_t width = 0;                    // bytes for a buffer
+    Format format = DXGI_FORMAT_UNKNOWN; // unknown for buffers
+    uint64_t width = 0;                  // bytes for a buffer
     uint32_t height = 1;
-    uint32_t depth = 1;                    // 3D textures only
+    uint32_t depth = 1; // 3D textures only
     uint32_t mipLevels = 1;
-    uint32_t arraySize = 1;                // 1D and 2D textures
+    uint32_t arraySize = 1; // 1D and 2D textures
     uint32_t sampleCount = 1;
 };
 
 // Where a subresource lies and how its rows run.
 struct SubresourceLayout {
     uint64_t offset = 0;
-    uint32_t width = 0;        // texels of this mip
+    uint32_t width = 0; // texels of this mip
     uint32_t height = 0;
     uint32_t depth = 0;
-    uint32_t rowBytes = 0;     // one row of blocks
-    uint32_t rows = 0;         // rows of blocks
-    uint64_t sliceBytes = 0;   // one depth slice
-    uint64_t sampleBytes = 0;  // one sample: all its depth slices
+    uint32_t rowBytes = 0;    // one row of blocks
+    uint32_t rows = 0;        // rows of blocks
+    uint64_t sliceBytes = 0;  // one depth slice
+    uint64_t sampleBytes = 0; // one sample: all its depth slices
 };
 
 // A box of texels: left, top and front inside it, right, bottom and back just outside.

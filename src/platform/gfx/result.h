@@ -9,8 +9,8 @@ namespace qv::plat::gfx {
 
 enum class Result : uint32_t {
     Ok = 0,
-    False = 1,                  // done, but the answer is no (a query not ready yet)
-    Occluded = 0x087A0001,      // a present that showed nothing
+    False = 1,             // done, but the answer is no (a query not ready yet)
+    Occluded = 0x087A0001, // a present that showed nothing
     NotImplemented = 0x80004001,
     Fail = 0x80004005,
     OutOfMemory = 0x8007000E,
@@ -26,8 +26,14 @@ enum class Result : uint32_t {
     DriverInternalError = 0x887A0020,
 };
 
-constexpr bool failed(Result result) { return (uint32_t(result) & 0x80000000u) != 0; }
-constexpr bool succeeded(Result result) { return !failed(result); }
+constexpr bool failed(Result result)
+{
+    return (uint32_t(result) & 0x80000000u) != 0;
+}
+constexpr bool succeeded(Result result)
+{
+    return !failed(result);
+}
 // "0x887A0005" and the like.
 std::string resultText(Result result);
 

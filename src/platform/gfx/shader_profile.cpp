@@ -10,9 +10,8 @@ struct StagePrefix {
 };
 
 constexpr StagePrefix stagePrefixes[] = {
-    {"vs", ShaderStage::Vertex}, {"ps", ShaderStage::Pixel},   {"gs", ShaderStage::Geometry},
-    {"hs", ShaderStage::Hull},   {"ds", ShaderStage::Domain},  {"cs", ShaderStage::Compute},
-    {"lib", ShaderStage::Library},
+    {"vs", ShaderStage::Vertex}, {"ps", ShaderStage::Pixel},   {"gs", ShaderStage::Geometry}, {"hs", ShaderStage::Hull},
+    {"ds", ShaderStage::Domain}, {"cs", ShaderStage::Compute}, {"lib", ShaderStage::Library},
 };
 
 bool digit(char c, uint32_t& value)

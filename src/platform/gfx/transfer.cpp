@@ -23,14 +23,14 @@ struct BlockBox {
 
 std::string boxText(const Box& b)
 {
-    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ", " + std::to_string(b.front) + ")–("
-           + std::to_string(b.right) + ", " + std::to_string(b.bottom) + ", " + std::to_string(b.back) + ")";
+    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ", " + std::to_string(b.front) + ")–(" +
+           std::to_string(b.right) + ", " + std::to_string(b.bottom) + ", " + std::to_string(b.back) + ")";
 }
 
 // A texel box of a subresource of width × height × depth as blocks; compressed formats
 // take boxes on block edges, or reaching the subresource's edge.
-bool toBlocks(const Box& box, uint32_t width, uint32_t height, uint32_t depth, Format formatNumber,
-              BlockBox& out, std::string& reason)
+bool toBlocks(const Box& box, uint32_t width, uint32_t height, uint32_t depth, Format formatNumber, BlockBox& out,
+              std::string& reason)
 {
     const FormatInfo& format = formatInfo(formatNumber);
     if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back) {
@@ -38,19 +38,23 @@ bool toBlocks(const Box& box, uint32_t width, uint32_t height, uint32_t depth, F
         return false;
     }
     if (box.right > width || box.bottom > height || box.back > depth) {
-        reason = "the box " + boxText(box) + " reaches outside the subresource of " + std::to_string(width)
-                 + " × " + std::to_string(height) + " × " + std::to_string(depth);
+        reason = "the box " + boxText(box) + " reaches outside the subresource of " + std::to_string(width) + " × " +
+                 std::to_string(height) + " × " + std::to_string(depth);
         return false;
     }
     const uint32_t bw = format.blockWidth, bh = format.blockHeight;
-    if (box.left % bw || box.top % bh || (box.right % bw && box.right != width)
-        || (box.bottom % bh && box.bottom != height)) {
-        reason = "the box " + boxText(box) + " does not lie on the " + std::to_string(bw) + " × "
-                 + std::to_string(bh) + " blocks of " + formatName(formatNumber);
+    if (box.left % bw || box.top % bh || (box.right % bw && box.right != width) ||
+        (box.bottom % bh && box.bottom != height)) {
+        reason = "the box " + boxText(box) + " does not lie on the " + std::to_string(bw) + " × " + std::to_string(bh) +
+                 " blocks of " + formatName(formatNumber);
         return false;
     }
-    out = {box.left / bw, box.top / bh, box.front, (box.right - box.left + bw - 1) / bw,
-           (box.bottom - box.top + bh - 1) / bh, box.back - box.front};
+    out = {box.left / bw,
+           box.top / bh,
+           box.front,
+           (box.right - box.left + bw - 1) / bw,
+           (box.bottom - box.top + bh - 1) / bh,
+           box.back - box.front};
     return true;
 }
 
@@ -64,15 +68,16 @@ void copyBlocks(const Plane& to, const BlockBox& at, const Plane& from, const Bl
                 std::memset(d, 0, rowBytes);
                 continue;
             }
-            const uint8_t* s = from.read + (region.z + z) * from.slicePitch + (region.y + y) * from.rowPitch
-                               + uint64_t(region.x) * blockBytes;
+            const uint8_t* s = from.read + (region.z + z) * from.slicePitch + (region.y + y) * from.rowPitch +
+                               uint64_t(region.x) * blockBytes;
             std::memmove(d, s, rowBytes);
         }
 }
 
 bool subresourceExists(const Resource& r, uint32_t sub, std::string& reason)
 {
-    if (sub < r.subresourceCount()) return true;
+    if (sub < r.subresourceCount())
+        return true;
     reason = "subresource " + std::to_string(sub) + " is past the resource's " + std::to_string(r.subresourceCount());
     return false;
 }
@@ -80,7 +85,8 @@ bool subresourceExists(const Resource& r, uint32_t sub, std::string& reason)
 bool backing(Resource& r, uint8_t*& memory, std::string& reason)
 {
     memory = r.writable();
-    if (memory) return true;
+    if (memory)
+        return true;
     reason = "the system gave no memory for a resource of " + std::to_string(r.byteSize()) + " bytes";
     return false;
 }
@@ -122,8 +128,8 @@ bool copyRegion(Resource& destination, uint32_t destinationSub, uint32_t x, uint
     const FormatInfo& df = destination.format();
     const FormatInfo& sf = source.format();
     if (df.blockBytes != sf.blockBytes) {
-        reason = "a copy from " + formatName(source.shape().format) + " to " + formatName(destination.shape().format)
-                 + " needs blocks of one size";
+        reason = "a copy from " + formatName(source.shape().format) + " to " + formatName(destination.shape().format) +
+                 " needs blocks of one size";
         return false;
     }
     if (destination.shape().sampleCount != source.shape().sampleCount) {
@@ -134,11 +140,16 @@ bool copyRegion(Resource& destination, uint32_t destinationSub, uint32_t x, uint
     const SubresourceLayout sl = source.layout(sourceSub);
     const Box b = box ? *box : source.fullBox(sourceSub);
     BlockBox region;
-    if (!toBlocks(b, sl.width, sl.height, sl.depth, source.shape().format, region, reason)) return false;
+    if (!toBlocks(b, sl.width, sl.height, sl.depth, source.shape().format, region, reason))
+        return false;
     // The destination box covers the same blocks, in the destination's block size.
     // A block at a small level's edge covers texels past it: the box stops at the edge.
-    const Box target{x, y, z, std::min(x + region.wide * df.blockWidth, dl.width),
-                     std::min(y + region.high * df.blockHeight, dl.height), z + region.deep};
+    const Box target{x,
+                     y,
+                     z,
+                     std::min(x + region.wide * df.blockWidth, dl.width),
+                     std::min(y + region.high * df.blockHeight, dl.height),
+                     z + region.deep};
     BlockBox at;
     if (!toBlocks(target, dl.width, dl.height, dl.depth, destination.shape().format, at, reason)) {
         reason = "the destination " + reason.substr(4);
@@ -149,7 +160,8 @@ bool copyRegion(Resource& destination, uint32_t destinationSub, uint32_t x, uint
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(destination, memory, reason)) return false;
+    if (!backing(destination, memory, reason))
+        return false;
     for (uint32_t s = 0; s < source.shape().sampleCount; ++s)
         copyBlocks(samplePlane(memory, nullptr, dl, s), at, samplePlane(nullptr, source.readable(), sl, s), region,
                    sf.blockBytes);
@@ -160,16 +172,19 @@ bool copyWhole(Resource& destination, const Resource& source, std::string& reaso
 {
     const ResourceShape& d = destination.shape();
     const ResourceShape& s = source.shape();
-    if (d.dimension != s.dimension || d.width != s.width || d.height != s.height || d.depth != s.depth
-        || d.mipLevels != s.mipLevels || d.arraySize != s.arraySize || d.sampleCount != s.sampleCount
-        || destination.format().blockBytes != source.format().blockBytes) {
+    if (d.dimension != s.dimension || d.width != s.width || d.height != s.height || d.depth != s.depth ||
+        d.mipLevels != s.mipLevels || d.arraySize != s.arraySize || d.sampleCount != s.sampleCount ||
+        destination.format().blockBytes != source.format().blockBytes) {
         reason = "a whole copy needs two resources of one shape";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (&destination == &source) return true;
-    if (!source.readable() && !destination.backed()) return true;   // zeros onto zeros
-    if (!backing(destination, memory, reason)) return false;
+    if (&destination == &source)
+        return true;
+    if (!source.readable() && !destination.backed())
+        return true; // zeros onto zeros
+    if (!backing(destination, memory, reason))
+        return false;
     if (source.readable())
         std::memcpy(memory, source.readable(), destination.byteSize());
     else
@@ -177,21 +192,22 @@ bool copyWhole(Resource& destination, const Resource& source, std::string& reaso
     return true;
 }
 
-bool copyBufferRegion(Resource& destination, uint64_t destinationOffset, const Resource& source,
-                      uint64_t sourceOffset, uint64_t bytes, std::string& reason)
+bool copyBufferRegion(Resource& destination, uint64_t destinationOffset, const Resource& source, uint64_t sourceOffset,
+                      uint64_t bytes, std::string& reason)
 {
     if (destination.shape().dimension != Dimension::Buffer || source.shape().dimension != Dimension::Buffer) {
         reason = "a copy of bytes needs two buffers";
         return false;
     }
-    if (sourceOffset > source.byteSize() || bytes > source.byteSize() - sourceOffset
-        || destinationOffset > destination.byteSize() || bytes > destination.byteSize() - destinationOffset) {
-        reason = "a copy of " + std::to_string(bytes) + " bytes from " + std::to_string(sourceOffset) + " to "
-                 + std::to_string(destinationOffset) + " reaches past a buffer";
+    if (sourceOffset > source.byteSize() || bytes > source.byteSize() - sourceOffset ||
+        destinationOffset > destination.byteSize() || bytes > destination.byteSize() - destinationOffset) {
+        reason = "a copy of " + std::to_string(bytes) + " bytes from " + std::to_string(sourceOffset) + " to " +
+                 std::to_string(destinationOffset) + " reaches past a buffer";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(destination, memory, reason)) return false;
+    if (!backing(destination, memory, reason))
+        return false;
     if (source.readable())
         std::memmove(memory + destinationOffset, source.readable() + sourceOffset, bytes);
     else
@@ -202,7 +218,8 @@ bool copyBufferRegion(Resource& destination, uint64_t destinationOffset, const R
 bool writeRegion(Resource& destination, uint32_t subresource, const Box* box, const void* data, uint64_t rowPitch,
                  uint64_t slicePitch, std::string& reason)
 {
-    if (!subresourceExists(destination, subresource, reason)) return false;
+    if (!subresourceExists(destination, subresource, reason))
+        return false;
     if (destination.shape().sampleCount != 1) {
         reason = "a multisampled texture cannot be written from the CPU";
         return false;
@@ -221,13 +238,14 @@ bool writeRegion(Resource& destination, uint32_t subresource, const Box* box, co
         return false;
     }
     const uint32_t blockBytes = buffer ? 1 : destination.format().blockBytes;
-    if (!buffer && ((region.high > 1 && rowPitch < uint64_t(region.wide) * blockBytes)
-                    || (region.deep > 1 && slicePitch < rowPitch * region.high))) {
+    if (!buffer && ((region.high > 1 && rowPitch < uint64_t(region.wide) * blockBytes) ||
+                    (region.deep > 1 && slicePitch < rowPitch * region.high))) {
         reason = "the rows given are shorter than the box's";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(destination, memory, reason)) return false;
+    if (!backing(destination, memory, reason))
+        return false;
     const Plane from{nullptr, static_cast<const uint8_t*>(data), rowPitch, slicePitch};
     BlockBox origin = region;
     origin.x = origin.y = origin.z = 0;
@@ -239,12 +257,14 @@ namespace {
 
 bool footprintFits(const Resource& texture, uint32_t subresource, const Footprint& footprint, std::string& reason)
 {
-    if (!subresourceExists(texture, subresource, reason)) return false;
+    if (!subresourceExists(texture, subresource, reason))
+        return false;
     const FormatInfo& tf = texture.format();
     const FormatInfo& ff = formatInfo(footprint.format);
-    if (ff.blockBytes == tf.blockBytes && ff.blockWidth == tf.blockWidth) return true;
-    reason = "the footprint's " + formatName(footprint.format) + " does not match the texture's "
-             + formatName(texture.shape().format);
+    if (ff.blockBytes == tf.blockBytes && ff.blockWidth == tf.blockWidth)
+        return true;
+    reason = "the footprint's " + formatName(footprint.format) + " does not match the texture's " +
+             formatName(texture.shape().format);
     return false;
 }
 
@@ -259,14 +279,14 @@ bool footprintPlane(const Resource& buffer, const Footprint& f, const FormatInfo
     const uint64_t rows = (f.height + format.blockHeight - 1) / format.blockHeight;
     const uint64_t rowBytes = uint64_t((f.width + format.blockWidth - 1) / format.blockWidth) * format.blockBytes;
     if (f.rowPitch < rowBytes) {
-        reason = "the footprint's row pitch of " + std::to_string(f.rowPitch) + " is shorter than its rows of "
-                 + std::to_string(rowBytes) + " bytes";
+        reason = "the footprint's row pitch of " + std::to_string(f.rowPitch) + " is shorter than its rows of " +
+                 std::to_string(rowBytes) + " bytes";
         return false;
     }
     const uint64_t end = f.offset + (uint64_t(f.depth) * rows - 1) * f.rowPitch + rowBytes;
     if (end > buffer.byteSize()) {
-        reason = "the footprint reaches to byte " + std::to_string(end) + " of a buffer of "
-                 + std::to_string(buffer.byteSize());
+        reason = "the footprint reaches to byte " + std::to_string(end) + " of a buffer of " +
+                 std::to_string(buffer.byteSize());
         return false;
     }
     plane.rowPitch = f.rowPitch;
@@ -279,26 +299,33 @@ bool footprintPlane(const Resource& buffer, const Footprint& f, const FormatInfo
 bool copyToFootprint(Resource& buffer, const Footprint& footprint, uint32_t x, uint32_t y, uint32_t z,
                      const Resource& texture, uint32_t subresource, const Box* box, std::string& reason)
 {
-    if (!footprintFits(texture, subresource, footprint, reason)) return false;
+    if (!footprintFits(texture, subresource, footprint, reason))
+        return false;
     const FormatInfo& tf = texture.format();
     const FormatInfo& ff = formatInfo(footprint.format);
     Plane to;
-    if (!footprintPlane(buffer, footprint, ff, to, reason)) return false;
+    if (!footprintPlane(buffer, footprint, ff, to, reason))
+        return false;
     const SubresourceLayout l = texture.layout(subresource);
     BlockBox region, at;
-    if (!toBlocks(box ? *box : texture.fullBox(subresource), l.width, l.height, l.depth, texture.shape().format,
-                  region, reason))
+    if (!toBlocks(box ? *box : texture.fullBox(subresource), l.width, l.height, l.depth, texture.shape().format, region,
+                  reason))
         return false;
-    const Box target{x, y, z, std::min(footprint.width, x + region.wide * ff.blockWidth),
-                     std::min(footprint.height, y + region.high * ff.blockHeight), z + region.deep};
-    if (!toBlocks(target, footprint.width, footprint.height, footprint.depth, footprint.format, at, reason)
-        || at.wide != region.wide || at.high != region.high) {
-        reason = "the copy does not fit the footprint of " + std::to_string(footprint.width) + " × "
-                 + std::to_string(footprint.height) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    const Box target{x,
+                     y,
+                     z,
+                     std::min(footprint.width, x + region.wide * ff.blockWidth),
+                     std::min(footprint.height, y + region.high * ff.blockHeight),
+                     z + region.deep};
+    if (!toBlocks(target, footprint.width, footprint.height, footprint.depth, footprint.format, at, reason) ||
+        at.wide != region.wide || at.high != region.high) {
+        reason = "the copy does not fit the footprint of " + std::to_string(footprint.width) + " × " +
+                 std::to_string(footprint.height) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(buffer, memory, reason)) return false;
+    if (!backing(buffer, memory, reason))
+        return false;
     to.write = memory + footprint.offset;
     copyBlocks(to, at, samplePlane(nullptr, texture.readable(), l, 0), region, tf.blockBytes);
     return true;
@@ -307,36 +334,44 @@ bool copyToFootprint(Resource& buffer, const Footprint& footprint, uint32_t x, u
 bool copyFromFootprint(Resource& texture, uint32_t subresource, uint32_t x, uint32_t y, uint32_t z,
                        const Resource& buffer, const Footprint& footprint, const Box* box, std::string& reason)
 {
-    if (!footprintFits(texture, subresource, footprint, reason)) return false;
+    if (!footprintFits(texture, subresource, footprint, reason))
+        return false;
     const FormatInfo& tf = texture.format();
     const FormatInfo& ff = formatInfo(footprint.format);
     Plane from;
-    if (!footprintPlane(buffer, footprint, ff, from, reason)) return false;
+    if (!footprintPlane(buffer, footprint, ff, from, reason))
+        return false;
     BlockBox region, at;
     const Box whole{0, 0, 0, footprint.width, footprint.height, footprint.depth};
     if (!toBlocks(box ? *box : whole, footprint.width, footprint.height, footprint.depth, footprint.format, region,
                   reason))
         return false;
     const SubresourceLayout l = texture.layout(subresource);
-    const Box target{x, y, z, std::min(l.width, x + region.wide * tf.blockWidth),
-                     std::min(l.height, y + region.high * tf.blockHeight), z + region.deep};
-    if (!toBlocks(target, l.width, l.height, l.depth, texture.shape().format, at, reason) || at.wide != region.wide
-        || at.high != region.high) {
-        reason = "the footprint's box does not fit subresource " + std::to_string(subresource) + " at ("
-                 + std::to_string(x) + ", " + std::to_string(y) + ")";
+    const Box target{x,
+                     y,
+                     z,
+                     std::min(l.width, x + region.wide * tf.blockWidth),
+                     std::min(l.height, y + region.high * tf.blockHeight),
+                     z + region.deep};
+    if (!toBlocks(target, l.width, l.height, l.depth, texture.shape().format, at, reason) || at.wide != region.wide ||
+        at.high != region.high) {
+        reason = "the footprint's box does not fit subresource " + std::to_string(subresource) + " at (" +
+                 std::to_string(x) + ", " + std::to_string(y) + ")";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(texture, memory, reason)) return false;
+    if (!backing(texture, memory, reason))
+        return false;
     from.read = buffer.readable() ? buffer.readable() + footprint.offset : nullptr;
     copyBlocks(samplePlane(memory, nullptr, l, 0), at, from, region, tf.blockBytes);
     return true;
 }
 
-bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block,
-                uint32_t blockBytes, std::string& reason, const uint8_t* writeMask)
+bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block, uint32_t blockBytes,
+                std::string& reason, const uint8_t* writeMask)
 {
-    if (!subresourceExists(destination, subresource, reason)) return false;
+    if (!subresourceExists(destination, subresource, reason))
+        return false;
     const SubresourceLayout l = destination.layout(subresource);
     const bool buffer = destination.shape().dimension == Dimension::Buffer;
     const uint32_t size = buffer ? blockBytes : destination.format().blockBytes;
@@ -348,8 +383,8 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
     if (buffer) {
         const Box b = box ? *box : Box{0, 0, 0, uint32_t(destination.byteSize() / blockBytes), 1, 1};
         if (b.left >= b.right || uint64_t(b.right) * blockBytes > destination.byteSize()) {
-            reason = "the elements " + std::to_string(b.left) + " to " + std::to_string(b.right)
-                     + " do not lie inside the buffer";
+            reason = "the elements " + std::to_string(b.left) + " to " + std::to_string(b.right) +
+                     " do not lie inside the buffer";
             return false;
         }
         region = {b.left, 0, 0, b.right - b.left, 1, 1};
@@ -358,13 +393,14 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(destination, memory, reason)) return false;
+    if (!backing(destination, memory, reason))
+        return false;
     for (uint32_t s = 0; s < destination.shape().sampleCount; ++s) {
         const Plane p = samplePlane(memory, nullptr, l, s);
         for (uint32_t z = 0; z < region.deep; ++z)
             for (uint32_t y = 0; y < region.high; ++y) {
-                uint8_t* row = p.write + (region.z + z) * p.slicePitch + (region.y + y) * p.rowPitch
-                               + uint64_t(region.x) * blockBytes;
+                uint8_t* row = p.write + (region.z + z) * p.slicePitch + (region.y + y) * p.rowPitch +
+                               uint64_t(region.x) * blockBytes;
                 for (uint32_t x = 0; x < region.wide; ++x) {
                     uint8_t* at = row + uint64_t(x) * blockBytes;
                     if (!writeMask) {
@@ -386,13 +422,14 @@ bool resolveSample0(Resource& destination, uint32_t destinationSub, const Resour
         return false;
     const SubresourceLayout dl = destination.layout(destinationSub);
     const SubresourceLayout sl = source.layout(sourceSub);
-    if (destination.shape().sampleCount != 1 || dl.width != sl.width || dl.height != sl.height
-        || destination.format().blockBytes != source.format().blockBytes) {
+    if (destination.shape().sampleCount != 1 || dl.width != sl.width || dl.height != sl.height ||
+        destination.format().blockBytes != source.format().blockBytes) {
         reason = "a resolve needs a single-sampled destination of the source's size and block size";
         return false;
     }
     uint8_t* memory = nullptr;
-    if (!backing(destination, memory, reason)) return false;
+    if (!backing(destination, memory, reason))
+        return false;
     const BlockBox all{0, 0, 0, dl.rowBytes / source.format().blockBytes, dl.rows, dl.depth};
     copyBlocks(samplePlane(memory, nullptr, dl, 0), all, samplePlane(nullptr, source.readable(), sl, 0), all,
                source.format().blockBytes);

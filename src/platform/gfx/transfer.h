@@ -39,9 +39,8 @@ Footprint footprintOf(const Resource& texture, uint32_t subresource, uint32_t ro
                                uint64_t rowPitch, uint64_t slicePitch, std::string& reason);
 // Between a texture's subresource and a footprint in a buffer; the box is of the
 // texture (to the footprint) or of the footprint (from it).
-[[nodiscard]] bool copyToFootprint(Resource& buffer, const Footprint& footprint, uint32_t x, uint32_t y,
-                                   uint32_t z, const Resource& texture, uint32_t subresource, const Box* box,
-                                   std::string& reason);
+[[nodiscard]] bool copyToFootprint(Resource& buffer, const Footprint& footprint, uint32_t x, uint32_t y, uint32_t z,
+                                   const Resource& texture, uint32_t subresource, const Box* box, std::string& reason);
 [[nodiscard]] bool copyFromFootprint(Resource& texture, uint32_t subresource, uint32_t x, uint32_t y, uint32_t z,
                                      const Resource& buffer, const Footprint& footprint, const Box* box,
                                      std::string& reason);

@@ -51,7 +51,9 @@ const MovieDecode* SceneCapture::findDecode(uint64_t decodeId) const
 
 bool SceneCapture::isWholeMovieFrame(const MovieDecode& decode, int* reason) const
 {
-    const uint32_t expected = decode.depth == 2 ? decode.macroblocks * 384 : decode.depth == 3 ? decode.macroblocks * 256 : 0;
+    const uint32_t expected = decode.depth == 2   ? decode.macroblocks * 384
+                              : decode.depth == 3 ? decode.macroblocks * 256
+                                                  : 0;
     int why = 0;
     if (decode.placed != uint32_t(decode.width) * decode.height || decode.placed != expected) {
         why = 3;

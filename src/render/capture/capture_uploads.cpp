@@ -112,8 +112,7 @@ void SceneCapture::uploadWord(uint32_t word, uint32_t sourceAddress)
     }
 }
 
-void SceneCapture::giveOwnedWords(uint32_t from, uint32_t to, uint16_t x, uint16_t y, uint16_t width,
-                                  uint16_t height)
+void SceneCapture::giveOwnedWords(uint32_t from, uint32_t to, uint16_t x, uint16_t y, uint16_t width, uint16_t height)
 {
     for (uint32_t row = 0; row < height; ++row) {
         for (uint32_t column = 0; column < width; ++column) {

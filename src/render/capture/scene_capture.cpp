@@ -39,10 +39,7 @@ void CaptureFrame::clear()
     pendingLightingCount = 0;
 }
 
-SceneCapture::SceneCapture()
-    : tagMap(mapWords, 0), writerMap(mapWords, 0), uploads(1), vramOwner(1024 * 512, 0)
-{
-}
+SceneCapture::SceneCapture() : tagMap(mapWords, 0), writerMap(mapWords, 0), uploads(1), vramOwner(1024 * 512, 0) {}
 
 uint32_t SceneCapture::wordTag(uint32_t address) const
 {
@@ -75,16 +72,12 @@ uint32_t SceneCapture::gteTag(uint32_t reg) const
     switch (reg) {
     case 12:
     case 13:
-    case 14:
-        return sxyTags[reg - 12];
-    case 15:
-        return sxyTags[2];
+    case 14: return sxyTags[reg - 12];
+    case 15: return sxyTags[2];
     case 20:
     case 21:
-    case 22:
-        return rgbTags[reg - 20];
-    default:
-        return 0;
+    case 22: return rgbTags[reg - 20];
+    default: return 0;
     }
 }
 
@@ -168,8 +161,8 @@ void SceneCapture::tallyDepthCues(CaptureFrame& frame) const
 
 void SceneCapture::endFrame(const Display& state)
 {
-    display = {state.width, state.height, uint8_t(state.interlace), uint8_t(state.colour24),
-               state.startX, state.startY, uint8_t(state.pal), 0};
+    display = {state.width,  state.height, uint8_t(state.interlace), uint8_t(state.colour24),
+               state.startX, state.startY, uint8_t(state.pal),       0};
     CaptureFrame& finished = frames[0];
     finished.display = display;
     tallyDepthCues(finished);

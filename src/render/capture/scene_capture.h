@@ -59,8 +59,8 @@ public:
     const CaptureVertex& recordAt(uint32_t located) const;
 
     // Uploads.
-    bool continuesUpload(const CaptureUpload& previous, uint16_t x, uint16_t y, uint16_t width,
-                         uint16_t height, uint64_t frame) const;
+    bool continuesUpload(const CaptureUpload& previous, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
+                         uint64_t frame) const;
 
     // Movie decodes.
     void recordMdecOutput(uint32_t address, uint32_t words, uint64_t decodeId, uint64_t fingerprint,

@@ -2,7 +2,8 @@
 
 namespace qv {
 
-uint32_t adler32(const uint8_t* data, size_t length) {
+uint32_t adler32(const uint8_t* data, size_t length)
+{
     constexpr uint32_t kMod = 65521;
     // 5552 bytes is the longest run whose sums cannot overflow 32 bits before reducing.
     constexpr size_t kRun = 5552;

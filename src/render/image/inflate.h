@@ -9,10 +9,10 @@ namespace qv {
 struct InflateStream {
     const uint8_t* input = nullptr;
     uint64_t size = 0;
-    uint64_t position = 0;   // next input byte not yet taken into the bit buffer
+    uint64_t position = 0; // next input byte not yet taken into the bit buffer
     uint32_t bitBuffer = 0;
     int32_t bitCount = 0;
-    bool overrun = false;    // a bit was asked for past the end of the input
+    bool overrun = false; // a bit was asked for past the end of the input
     uint64_t outputLimit = 0;
 };
 

@@ -4,8 +4,8 @@
 #include "render/file_bytes.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
-#include "render/image/paeth.h"
 #include "render/image/inflate.h"
+#include "render/image/paeth.h"
 
 #include <cstring>
 
@@ -17,7 +17,8 @@ namespace {
 // coded in two bits), so image data that would have to exceed it is short for sure.
 constexpr uint64_t kMostInflatedPerByte = 1032;
 
-int bytesPerPixel(uint8_t colourType) {
+int bytesPerPixel(uint8_t colourType)
+{
     switch (colourType) {
     case 0: return 1;
     case 2: return 3;
@@ -29,7 +30,8 @@ int bytesPerPixel(uint8_t colourType) {
 }
 
 // Rebuilds the rows in place of their filters; false at an unknown filter type.
-bool unfilter(const uint8_t* data, uint32_t width, uint32_t height, int bpp, std::vector<uint8_t>& pixels) {
+bool unfilter(const uint8_t* data, uint32_t width, uint32_t height, int bpp, std::vector<uint8_t>& pixels)
+{
     const size_t rowBytes = size_t(width) * bpp;
     pixels.assign(rowBytes * height, 0);
     for (uint32_t y = 0; y < height; ++y) {
@@ -63,7 +65,8 @@ struct PngHeader {
 };
 
 void expand(const std::vector<uint8_t>& pixels, const PngHeader& h, const std::vector<uint8_t>& palette,
-            const std::vector<uint8_t>& trns, std::vector<uint8_t>& rgba) {
+            const std::vector<uint8_t>& trns, std::vector<uint8_t>& rgba)
+{
     const size_t count = size_t(h.width) * h.height;
     rgba.assign(count * 4, 255);
     const uint8_t* p = pixels.data();
@@ -72,42 +75,47 @@ void expand(const std::vector<uint8_t>& pixels, const PngHeader& h, const std::v
         switch (h.colourType) {
         case 0:
             o[0] = o[1] = o[2] = p[i];
-            if (trns.size() >= 2 && trns[1] == p[i]) o[3] = 0;
+            if (trns.size() >= 2 && trns[1] == p[i])
+                o[3] = 0;
             break;
         case 2: {
             const uint8_t* s = p + i * 3;
             o[0] = s[0], o[1] = s[1], o[2] = s[2];
-            if (trns.size() >= 6 && trns[1] == s[0] && trns[3] == s[1] && trns[5] == s[2]) o[3] = 0;
+            if (trns.size() >= 6 && trns[1] == s[0] && trns[3] == s[1] && trns[5] == s[2])
+                o[3] = 0;
             break;
         }
         case 3: {
             size_t index = p[i];
             o[0] = palette[3 * index], o[1] = palette[3 * index + 1], o[2] = palette[3 * index + 2];
-            if (index < trns.size()) o[3] = trns[index];
+            if (index < trns.size())
+                o[3] = trns[index];
             break;
         }
         case 4:
             o[0] = o[1] = o[2] = p[i * 2];
             o[3] = p[i * 2 + 1];
             break;
-        default:
-            std::memcpy(o, p + i * 4, 4);
-            break;
+        default: std::memcpy(o, p + i * 4, 4); break;
         }
     }
 }
 
 } // namespace
 
-bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint8_t>& rgba,
-             uint32_t& width, uint32_t& height, std::string* error) {
+bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint8_t>& rgba, uint32_t& width,
+             uint32_t& height, std::string* error)
+{
     auto fail = [&](const char* message) {
-        if (error) *error = name + ": " + message;
+        if (error)
+            *error = name + ": " + message;
         return false;
     };
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return fail("not a PNG");
-    if (bytes.size() < 20) return fail("no IEND");
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+        return fail("not a PNG");
+    if (bytes.size() < 20)
+        return fail("no IEND");
 
     PngHeader header;
     std::vector<uint8_t> palette, trns, data;
@@ -116,12 +124,15 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     for (;;) {
         const uint8_t* chunk = bytes.data() + at;
         const uint64_t length = be32(chunk);
-        if (at + 12 + length > fileSize) return fail("a chunk runs past the end");
+        if (at + 12 + length > fileSize)
+            return fail("a chunk runs past the end");
         const uint8_t* type = chunk + 4;
         const uint8_t* body = chunk + 8;
         uint32_t crc = ~crc32(type, 4 + length, 0xFFFFFFFFu);
-        if (crc != be32(body + length)) return fail("a chunk's CRC is wrong");
-        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (crc != be32(body + length))
+            return fail("a chunk's CRC is wrong");
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
             header.width = be32(body);
             header.height = be32(body + 4);
@@ -136,23 +147,30 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
             data.insert(data.end(), body, body + length);
         }
         at += 12 + length;
-        if (fileSize - at < 12) return fail("no IEND");
+        if (fileSize - at < 12)
+            return fail("no IEND");
     }
 
     if (header.width < 1 || header.width > 32768 || header.height < 1 || header.height > 32768)
         return fail("no size, or too large");
-    if (header.bitDepth != 8) return fail("only 8 bits a channel are read");
-    if (header.interlace != 0) return fail("interlaced PNGs are not read");
+    if (header.bitDepth != 8)
+        return fail("only 8 bits a channel are read");
+    if (header.interlace != 0)
+        return fail("interlaced PNGs are not read");
     const int bpp = bytesPerPixel(header.colourType);
-    if (bpp == 0) return fail("an unknown colour type");
-    if (header.colourType == 3 && palette.empty()) return fail("a palette image with no palette");
-    if (data.size() < 6) return fail("no image data");
+    if (bpp == 0)
+        return fail("an unknown colour type");
+    if (header.colourType == 3 && palette.empty())
+        return fail("a palette image with no palette");
+    if (data.size() < 6)
+        return fail("no image data");
     if ((data[0] & 0x0F) != 8 || (data[1] & 0x20) != 0 || ((data[0] << 8) | data[1]) % 31 != 0)
         return fail("not a zlib stream PNG allows");
 
     const uint64_t expected = uint64_t(header.height) * (uint64_t(header.width) * bpp + 1);
     // Checked before anything is reserved, so a small file cannot ask for gigabytes.
-    if (expected > (data.size() - 2) * kMostInflatedPerByte) return fail("the image data is short");
+    if (expected > (data.size() - 2) * kMostInflatedPerByte)
+        return fail("the image data is short");
     // The RGBA picture stands for all the decode's buffers: the inflated rows exceed it by
     // at most a byte a row, their unfiltered copy not at all.
     if (uint64_t(header.width) * header.height * 4 > kPngDecodedBudget)
@@ -163,18 +181,23 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     stream.input = data.data() + 2;
     stream.size = data.size() - 2;
     stream.outputLimit = expected + 65535;
-    if (!inflate(stream, inflated)) return fail("the image data does not inflate");
-    if (inflated.size() < expected) return fail("the image data is short");
+    if (!inflate(stream, inflated))
+        return fail("the image data does not inflate");
+    if (inflated.size() < expected)
+        return fail("the image data is short");
     if (stream.size - stream.position >= 4) {
         uint32_t stored = be32(stream.input + stream.position);
-        if (stored != adler32(inflated.data(), expected)) return fail("the image data's Adler-32 is wrong");
+        if (stored != adler32(inflated.data(), expected))
+            return fail("the image data's Adler-32 is wrong");
     }
 
     std::vector<uint8_t> pixels;
-    if (!unfilter(inflated.data(), header.width, header.height, bpp, pixels)) return fail("an unknown filter");
+    if (!unfilter(inflated.data(), header.width, header.height, bpp, pixels))
+        return fail("an unknown filter");
     if (header.colourType == 3) {
         for (uint8_t index : pixels)
-            if (3u * index + 2 >= palette.size()) return fail("an index past the palette");
+            if (3u * index + 2 >= palette.size())
+                return fail("an index past the palette");
     }
     expand(pixels, header, palette, trns, rgba);
     width = header.width;
@@ -183,10 +206,12 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
 }
 
 bool readPngFile(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height,
-                 std::string* error) {
+                 std::string* error)
+{
     std::vector<uint8_t> bytes;
     if (!readFileBytes(path, bytes)) {
-        if (error) *error = path + ": cannot open";
+        if (error)
+            *error = path + ": cannot open";
         return false;
     }
     return readPng(bytes, path, rgba, width, height, error);

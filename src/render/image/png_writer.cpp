@@ -3,8 +3,8 @@
 #include "base/bytes.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
-#include "render/image/paeth.h"
 #include "render/image/deflate.h"
+#include "render/image/paeth.h"
 
 #include <cstring>
 #include <filesystem>
@@ -16,7 +16,8 @@ namespace {
 // PNG sizes and chunk lengths stop at 2^31 - 1; past that no reader takes the file.
 constexpr uint64_t kPngLimit = 0x7FFFFFFF;
 
-uint8_t predict(int type, int a, int b, int c) {
+uint8_t predict(int type, int a, int b, int c)
+{
     switch (type) {
     case 1: return uint8_t(a);
     case 2: return uint8_t(b);
@@ -26,7 +27,8 @@ uint8_t predict(int type, int a, int b, int c) {
     }
 }
 
-void storedBlocks(const std::vector<uint8_t>& rows, std::vector<uint8_t>& out) {
+void storedBlocks(const std::vector<uint8_t>& rows, std::vector<uint8_t>& out)
+{
     size_t at = 0;
     do {
         size_t len = std::min<size_t>(rows.size() - at, 65535);
@@ -42,7 +44,8 @@ void storedBlocks(const std::vector<uint8_t>& rows, std::vector<uint8_t>& out) {
 } // namespace
 
 void filterPngRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels, bool adaptive,
-                   std::vector<uint8_t>& rows) {
+                   std::vector<uint8_t>& rows)
+{
     const size_t rowBytes = size_t(width) * channels;
     rows.assign((rowBytes + 1) * height, 0);
     std::vector<uint8_t> candidate(rowBytes);
@@ -74,34 +77,43 @@ void filterPngRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint3
     }
 }
 
-void writePngChunk(std::FILE* file, const char type[4], const uint8_t* data, uint32_t length) {
+void writePngChunk(std::FILE* file, const char type[4], const uint8_t* data, uint32_t length)
+{
     uint8_t word[4];
     putBe32(word, length);
     std::fwrite(word, 1, 4, file);
     std::vector<uint8_t> body(type, type + 4);
-    if (length > 0) body.insert(body.end(), data, data + length);
+    if (length > 0)
+        body.insert(body.end(), data, data + length);
     std::fwrite(body.data(), 1, body.size(), file);
     putBe32(word, ~crc32(body.data(), body.size(), 0xFFFFFFFFu));
     std::fwrite(word, 1, 4, file);
 }
 
-bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
-              uint32_t channels, bool compress) {
-    if (channels != 3 && channels != 4) return false;
-    if (width > kPngLimit || height > kPngLimit) return false;
+bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
+              bool compress)
+{
+    if (channels != 3 && channels != 4)
+        return false;
+    if (width > kPngLimit || height > kPngLimit)
+        return false;
     std::vector<uint8_t> rows;
     filterPngRows(pixels, width, height, channels, compress, rows);
     std::vector<uint8_t> stream = {0x78, 0x01};
-    if (compress) deflate(rows, stream);
-    else storedBlocks(rows, stream);
+    if (compress)
+        deflate(rows, stream);
+    else
+        storedBlocks(rows, stream);
     uint8_t word[4];
     putBe32(word, adler32(rows.data(), rows.size()));
     stream.insert(stream.end(), word, word + 4);
-    if (stream.size() > kPngLimit) return false;
+    if (stream.size() > kPngLimit)
+        return false;
 
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::fwrite(kSignature, 1, 8, file);
     uint8_t ihdr[13] = {};
@@ -115,7 +127,8 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
     bool ok = !std::ferror(file);
     ok = std::fclose(file) == 0 && ok;
     std::error_code ec;
-    if (ok) std::filesystem::rename(temporary, path, ec);
+    if (ok)
+        std::filesystem::rename(temporary, path, ec);
     if (!ok || ec) {
         std::filesystem::remove(temporary, ec);
         return false;

@@ -16,14 +16,16 @@ struct Cache {
     std::unordered_map<std::string, std::shared_ptr<Archive>> archives;
 };
 
-Cache& cache() {
+Cache& cache()
+{
     static Cache c;
     return c;
 }
 
 } // namespace
 
-std::shared_ptr<Archive> archiveFor(const std::string& archivePath) {
+std::shared_ptr<Archive> archiveFor(const std::string& archivePath)
+{
     std::error_code ec;
     int64_t size = int64_t(std::filesystem::file_size(archivePath, ec));
     int64_t writeTime = 0;

@@ -14,72 +14,95 @@ namespace qv {
 
 namespace {
 
-std::string slashes(std::string text) {
+std::string slashes(std::string text)
+{
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
 
 // The file a plain folder holds under `name`; false when the name climbs out of it.
-bool plainPath(const std::string& folder, const std::string& name, std::string& out) {
+bool plainPath(const std::string& folder, const std::string& name, std::string& out)
+{
     std::string inside;
-    if (!normaliseArchivePath(name, inside)) return false;
+    if (!normaliseArchivePath(name, inside))
+        return false;
     out = inside.empty() ? folder : folder + "/" + inside;
     return true;
 }
 
 } // namespace
 
-bool FolderSource::hasArchive() const { return archive && archive->reader; }
+bool FolderSource::hasArchive() const
+{
+    return archive && archive->reader;
+}
 
-bool FolderSource::memberName(const std::string& name, std::string& out) const {
+bool FolderSource::memberName(const std::string& name, std::string& out) const
+{
     return normaliseArchivePath(prefix + name, out);
 }
 
-bool FolderSource::holds(const std::string& name) const {
+bool FolderSource::holds(const std::string& name) const
+{
     std::error_code ec;
     std::string target;
-    if (isFolder) return plainPath(path, name, target) && fs::is_regular_file(target, ec);
-    if (!hasArchive()) return false;
+    if (isFolder)
+        return plainPath(path, name, target) && fs::is_regular_file(target, ec);
+    if (!hasArchive())
+        return false;
     return memberName(name, target) && archive->reader->findMember(target) != nullptr;
 }
 
-bool FolderSource::exists(const std::string& name) const {
+bool FolderSource::exists(const std::string& name) const
+{
     std::error_code ec;
     std::string target;
-    if (isFolder) return plainPath(path, name, target) && fs::exists(target, ec);
-    if (!hasArchive() || !memberName(name, target)) return false;
-    if (target.empty() || archive->reader->findMember(target)) return true;
+    if (isFolder)
+        return plainPath(path, name, target) && fs::exists(target, ec);
+    if (!hasArchive() || !memberName(name, target))
+        return false;
+    if (target.empty() || archive->reader->findMember(target))
+        return true;
     return archive->folders.count(target + "/") != 0;
 }
 
-bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) const {
+bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) const
+{
     out.clear();
     auto fail = [&](const std::string& sentence) {
-        if (reason) *reason = sentence;
+        if (reason)
+            *reason = sentence;
         out.clear();
         return false;
     };
     std::string target;
     if (isFolder) {
-        if (!plainPath(path, name, target)) return fail(path + "/" + name + " is outside " + path);
-        if (!readFileBytes(target, out)) return fail("cannot read " + target);
+        if (!plainPath(path, name, target))
+            return fail(path + "/" + name + " is outside " + path);
+        if (!readFileBytes(target, out))
+            return fail("cannot read " + target);
         return true;
     }
-    if (!hasArchive()) return fail("no folder is open");
-    if (!memberName(name, target)) return fail(path + "/" + name + " is outside " + archivePath);
+    if (!hasArchive())
+        return fail("no folder is open");
+    if (!memberName(name, target))
+        return fail(path + "/" + name + " is outside " + archivePath);
     if (!archive->reader->findMember(target))
         return fail("cannot read " + path + "/" + name + ": " + archivePath + " holds no " + target);
     return archive->reader->readMember(target, out, reason);
 }
 
-std::string FolderSource::describe() const {
+std::string FolderSource::describe() const
+{
     return hasArchive() ? path + " (in " + archivePath + ")" : path;
 }
 
-bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension) {
+bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension)
+{
     source = FolderSource();
     fs::path folder = fs::path(slashes(name)).lexically_normal();
-    if (!folder.empty() && !folder.has_filename()) folder = folder.parent_path();
+    if (!folder.empty() && !folder.has_filename())
+        folder = folder.parent_path();
     source.path = folder.generic_string();
 
     std::error_code ec;
@@ -87,7 +110,8 @@ bool resolveFolderSource(FolderSource& source, const std::string& name, const st
     bool found = false;
     for (;;) {
         std::string component = level.filename().string();
-        if (component.empty() || component == "." || component == "..") break;
+        if (component.empty() || component == "." || component == "..")
+            break;
         candidate = level.parent_path() / (component + extension);
         if (fs::is_regular_file(candidate, ec)) {
             found = true;
@@ -108,25 +132,30 @@ bool resolveFolderSource(FolderSource& source, const std::string& name, const st
     }
 
     fs::path relative = folder.lexically_relative(level);
-    if (!relative.empty() && relative != ".") source.prefix = relative.generic_string() + "/";
+    if (!relative.empty() && relative != ".")
+        source.prefix = relative.generic_string() + "/";
     source.archivePath = candidate.generic_string();
-    if (fs::is_directory(level, ec)) source.archiveFolder = level.generic_string();
+    if (fs::is_directory(level, ec))
+        source.archiveFolder = level.generic_string();
     source.archive = folder_source_detail::archiveFor(source.archivePath);
     if (!source.archive->reader) {
         source.reason = source.archive->error;
         source.archive.reset();
         return false;
     }
-    if (source.prefix.empty() || source.archive->folders.count(source.prefix)) return true;
+    if (source.prefix.empty() || source.archive->folders.count(source.prefix))
+        return true;
     source.reason = source.archivePath + " holds no folder " + source.prefix + " (it stands for " +
                     level.generic_string() + ")";
     source.archive.reset();
     return false;
 }
 
-bool modelPathExists(const std::string& path) {
+bool modelPathExists(const std::string& path)
+{
     std::error_code ec;
-    if (fs::exists(path, ec)) return true;
+    if (fs::exists(path, ec))
+        return true;
     FolderSource scratch;
     return resolveFolderSource(scratch, path, ".model");
 }

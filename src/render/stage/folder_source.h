@@ -14,11 +14,11 @@ struct Archive;
 // (NAME + extension) beside it or beside a folder above it; an archive is preferred.
 // Names read through it never leave the folder.
 struct FolderSource {
-    std::string path;           // lexically normal, "/" separators, no trailing separator
-    std::string archivePath;    // empty for a plain folder
-    std::string prefix;         // the folder's place in the archive: empty, or ending in "/"
-    std::string archiveFolder;  // the folder the archive stands for, when it also exists on disk
-    std::string reason;         // why nothing stands for the name
+    std::string path;          // lexically normal, "/" separators, no trailing separator
+    std::string archivePath;   // empty for a plain folder
+    std::string prefix;        // the folder's place in the archive: empty, or ending in "/"
+    std::string archiveFolder; // the folder the archive stands for, when it also exists on disk
+    std::string reason;        // why nothing stands for the name
     bool isFolder = false;
     bool missing = false;
     std::shared_ptr<folder_source_detail::Archive> archive;

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 namespace qv {
 
-bool PackFolder::open(const std::string& path, const std::string& name) {
+bool PackFolder::open(const std::string& path, const std::string& name)
+{
     path_ = path;
     isFolder_ = false;
     reason_.clear();
@@ -19,24 +20,29 @@ bool PackFolder::open(const std::string& path, const std::string& name) {
         isFolder_ = true;
         return fs::exists(path + "/" + name, ec);
     }
-    if (!fs::exists(path, ec) || ec) return false;
+    if (!fs::exists(path, ec) || ec)
+        return false;
     if (zip_.readDirectory(path, &reason_, true) && !zip_.findMember(name))
         reason_ = path + " holds no " + name;
     return true;
 }
 
-bool PackFolder::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) {
-    if (!isFolder_) return zip_.readMember(name, out, reason);
+bool PackFolder::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason)
+{
+    if (!isFolder_)
+        return zip_.readMember(name, out, reason);
     out.clear();
     std::string inside;
     if (!normaliseArchivePath(name, inside)) {
-        if (reason) *reason = path_ + "/" + name + " is outside " + path_;
+        if (reason)
+            *reason = path_ + "/" + name + " is outside " + path_;
         return false;
     }
     const std::string joined = path_ + "/" + inside;
     if (!readFileBytes(joined, out)) {
         out.clear();
-        if (reason) *reason = joined + ": cannot open";
+        if (reason)
+            *reason = joined + ": cannot open";
         return false;
     }
     return true;

@@ -12,29 +12,35 @@ namespace qv {
 namespace {
 
 // Whether `path`, taken lexically, lies inside `folder`.
-bool liesInside(const fs::path& path, const fs::path& folder) {
+bool liesInside(const fs::path& path, const fs::path& folder)
+{
     fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    if (relative.empty()) return false;
+    if (relative.empty())
+        return false;
     auto first = *relative.begin();
     return first != ".." && first != ".";
 }
 
 } // namespace
 
-bool PackageFolder::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) const {
-    if (source.usable() && source.holds(name)) return source.readFile(name, out, reason);
+bool PackageFolder::readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) const
+{
+    if (source.usable() && source.holds(name))
+        return source.readFile(name, out, reason);
     out.clear();
     // A path given whole is read from disk only when it lies inside the package, so a
     // package's files cannot reach elsewhere on the machine.
     if (base.empty() || !liesInside(fs::path(name), fs::path(base)) || !readFileBytes(name, out)) {
         out.clear();
-        if (reason) *reason = "cannot read " + name + " (not in " + source.describe() + ")";
+        if (reason)
+            *reason = "cannot read " + name + " (not in " + source.describe() + ")";
         return false;
     }
     return true;
 }
 
-std::string PackageFolder::pathOf(const std::string& name) const {
+std::string PackageFolder::pathOf(const std::string& name) const
+{
     std::string inside;
     if (name.empty() || !source.usable() || !source.exists(name) || !normaliseArchivePath(name, inside))
         return name;

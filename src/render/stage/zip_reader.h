@@ -14,7 +14,7 @@ namespace qv {
 class ZipReader {
 public:
     struct Member {
-        std::string name;  // bytes as stored: case and separators untouched
+        std::string name; // bytes as stored: case and separators untouched
         uint16_t method = 0;
         uint16_t flags = 0;
         uint32_t crc32 = 0;

@@ -8,17 +8,20 @@
 
 namespace qv {
 
-std::shared_ptr<ZipReader> openZipReader(const std::string& path) {
+std::shared_ptr<ZipReader> openZipReader(const std::string& path)
+{
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<ZipReader>> readers;
     std::lock_guard<std::mutex> lock(mutex);
     auto found = readers.find(path);
-    if (found != readers.end()) return found->second;
+    if (found != readers.end())
+        return found->second;
     std::shared_ptr<ZipReader> reader;
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
         reader = std::make_shared<ZipReader>();
-        if (!reader->readDirectory(path, nullptr, true)) reader.reset();
+        if (!reader->readDirectory(path, nullptr, true))
+            reader.reset();
     }
     readers.emplace(path, reader);
     return reader;

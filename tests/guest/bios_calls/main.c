@@ -2,10 +2,10 @@
    waited on while the title's own interrupt hook counts the interrupts.
    Results: R[0..2] the heap addresses, R[3] the event handle, R[4..6] WaitEvent's
    answers, R[7] TestEvent after the waits, R[8] the interrupts the hook counted. */
-#define R ((volatile unsigned int *)0x80100000)
-#define DONE ((volatile unsigned int *)0x801000FC)
-#define I_STAT (*(volatile unsigned int *)0x1F801070)
-#define I_MASK (*(volatile unsigned int *)0x1F801074)
+#define R ((volatile unsigned int*)0x80100000)
+#define DONE ((volatile unsigned int*)0x801000FC)
+#define I_STAT (*(volatile unsigned int*)0x1F801070)
+#define I_MASK (*(volatile unsigned int*)0x1F801074)
 
 #include "../bios_stub.h"
 
@@ -23,18 +23,18 @@ BIOS_STUB(bios_test_event, 0xB0, 0x0B);
 BIOS_STUB(bios_hook_entry_int, 0xB0, 0x19);
 BIOS_STUB(bios_return_from_exception, 0xB0, 0x17);
 
-int bios_printf(const char *format, ...);
-void *bios_malloc(unsigned int size);
-void bios_free(void *block);
-void bios_init_heap(void *start, unsigned int size);
-char *bios_strcpy(char *to, const char *from);
-void *bios_memcpy(void *to, const void *from, unsigned int n);
-unsigned int bios_strlen(const char *s);
-unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void *handler);
+int bios_printf(const char* format, ...);
+void* bios_malloc(unsigned int size);
+void bios_free(void* block);
+void bios_init_heap(void* start, unsigned int size);
+char* bios_strcpy(char* to, const char* from);
+void* bios_memcpy(void* to, const void* from, unsigned int n);
+unsigned int bios_strlen(const char* s);
+unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void* handler);
 int bios_enable_event(unsigned int event);
 int bios_wait_event(unsigned int event);
 int bios_test_event(unsigned int event);
-void bios_hook_entry_int(unsigned int *buffer);
+void bios_hook_entry_int(unsigned int* buffer);
 void bios_return_from_exception(void);
 
 static unsigned int hookBuffer[12];
@@ -56,7 +56,7 @@ int main(void)
     unsigned int event, status;
     int i;
 
-    bios_init_heap((void *)0x80180000, 0x10000);
+    bios_init_heap((void*)0x80180000, 0x10000);
     first = bios_malloc(20);
     second = bios_malloc(100);
     bios_free(first);

@@ -19,10 +19,10 @@
             and first frame
      26     FileWrite to a closed descriptor
    The names listed go to NAMES, 32 bytes each; those after the erase from the fifth on. */
-#define R ((volatile unsigned int *)0x80100000)
-#define NAMES ((char *)0x80100200)
-#define DONE ((volatile unsigned int *)0x801000FC)
-#define I_STAT (*(volatile unsigned int *)0x1F801070)
+#define R ((volatile unsigned int*)0x80100000)
+#define NAMES ((char*)0x80100200)
+#define DONE ((volatile unsigned int*)0x801000FC)
+#define I_STAT (*(volatile unsigned int*)0x1F801070)
 
 #include "../bios_stub.h"
 
@@ -46,24 +46,24 @@ struct DirEntry {
     char name[20];
     int attribute;
     int size;
-    struct DirEntry *next;
+    struct DirEntry* next;
     int head;
     char system[4];
 };
 
-int bios_open(const char *name, unsigned int mode);
+int bios_open(const char* name, unsigned int mode);
 int bios_seek(int fd, int offset, int whence);
-int bios_read(int fd, void *to, unsigned int count);
-int bios_write(int fd, const void *from, unsigned int count);
+int bios_read(int fd, void* to, unsigned int count);
+int bios_write(int fd, const void* from, unsigned int count);
 int bios_close(int fd);
-struct DirEntry *bios_firstfile(const char *name, struct DirEntry *entry);
-struct DirEntry *bios_nextfile(struct DirEntry *entry);
-int bios_erase(const char *name);
+struct DirEntry* bios_firstfile(const char* name, struct DirEntry* entry);
+struct DirEntry* bios_nextfile(struct DirEntry* entry);
+int bios_erase(const char* name);
 void bios_init_card(unsigned int value);
 int bios_start_card(void);
-int bios_card_read(unsigned int channel, unsigned int frame, void *to);
+int bios_card_read(unsigned int channel, unsigned int frame, void* to);
 void bios_bu_init(void);
-unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void *handler);
+unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void* handler);
 int bios_enable_event(unsigned int event);
 int bios_test_event(unsigned int event);
 
@@ -97,7 +97,7 @@ static unsigned int framesUntil(unsigned int event)
     return frames - start;
 }
 
-static unsigned int same(const unsigned char *a, const unsigned char *b, unsigned int n)
+static unsigned int same(const unsigned char* a, const unsigned char* b, unsigned int n)
 {
     unsigned int i;
     for (i = 0; i < n; ++i)
@@ -106,10 +106,10 @@ static unsigned int same(const unsigned char *a, const unsigned char *b, unsigne
     return 1;
 }
 
-static unsigned int listFiles(unsigned int slot, char *names)
+static unsigned int listFiles(unsigned int slot, char* names)
 {
     unsigned int count = 0, i;
-    struct DirEntry *found = bios_firstfile("bu00:", &entry);
+    struct DirEntry* found = bios_firstfile("bu00:", &entry);
     while (found) {
         for (i = 0; i < 20 && entry.name[i]; ++i)
             names[count * 32 + i] = entry.name[i];

@@ -2,9 +2,9 @@
    exception vector, and leaves what the handler saw in RAM.
    Case n fills R[4n..4n+3]: Cause, EPC, the faulting instruction's address, and
    BadVaddr or the destination register after the exception. */
-#define R ((volatile unsigned int *)0x80100000)
-#define DONE ((volatile unsigned int *)0x801000FC)
-#define SEEN ((volatile unsigned int *)0x80100200)
+#define R ((volatile unsigned int*)0x80100000)
+#define DONE ((volatile unsigned int*)0x801000FC)
+#define SEEN ((volatile unsigned int*)0x80100200)
 
 /* The handler keeps Cause, EPC, BadVaddr, SR and a count at SEEN[0..4], then returns
    past the faulting instruction with RFE in the jump's delay slot. */
@@ -38,7 +38,7 @@ extern void handler(void);
 
 static void installHandler(void)
 {
-    volatile unsigned int *vector = (volatile unsigned int *)0x80000080;
+    volatile unsigned int* vector = (volatile unsigned int*)0x80000080;
     unsigned int h = (unsigned int)handler;
     vector[0] = 0x3C1A0000u | (h >> 16);    /* lui k0, hi */
     vector[1] = 0x375A0000u | (h & 0xFFFF); /* ori k0, k0, lo */
@@ -68,20 +68,23 @@ int main(void)
     a = 0x7FFFFFFFu;
     b = 1;
     __asm__ volatile(".set noreorder\n li %1, 0x55\n la %0, 1f\n 1: add %1, %2, %3\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : "r"(a), "r"(b));
+                     : "=&r"(at), "=&r"(out)
+                     : "r"(a), "r"(b));
     keep(0, at, out);
 
     /* 1: ADDI overflow downwards. */
     a = 0x80000000u;
     __asm__ volatile(".set noreorder\n li %1, 0x66\n la %0, 1f\n 1: addi %1, %2, -1\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : "r"(a));
+                     : "=&r"(at), "=&r"(out)
+                     : "r"(a));
     keep(1, at, out);
 
     /* 2: SUB overflow. */
     a = 0x80000000u;
     b = 1;
     __asm__ volatile(".set noreorder\n li %1, 0x77\n la %0, 1f\n 1: sub %1, %2, %3\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : "r"(a), "r"(b));
+                     : "=&r"(at), "=&r"(out)
+                     : "r"(a), "r"(b));
     keep(2, at, out);
 
     /* 3: ADDU wraps without an exception. */
@@ -93,24 +96,30 @@ int main(void)
 
     /* 4: LW from an odd address. */
     __asm__ volatile(".set noreorder\n li %1, 0x88\n la %0, 1f\n 1: lw %1, 1(%2)\n nop\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : "r"(base));
+                     : "=&r"(at), "=&r"(out)
+                     : "r"(base));
     keep(4, at, SEEN[2]);
     R[43] = out;
 
     /* 5: LH from an odd address. */
     __asm__ volatile(".set noreorder\n la %0, 1f\n 1: lh %1, 3(%2)\n nop\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : "r"(base));
+                     : "=&r"(at), "=&r"(out)
+                     : "r"(base));
     keep(5, at, SEEN[2]);
 
     /* 6: SW to an unaligned address stores nothing. */
     __asm__ volatile(".set noreorder\n la %0, 1f\n 1: sw %0, 2(%1)\n .set reorder\n"
-                     : "=&r"(at) : "r"(base) : "memory");
+                     : "=&r"(at)
+                     : "r"(base)
+                     : "memory");
     keep(6, at, SEEN[2]);
     R[42] = cell[0];
 
     /* 7: SH to an odd address. */
     __asm__ volatile(".set noreorder\n la %0, 1f\n 1: sh %0, 5(%1)\n .set reorder\n"
-                     : "=&r"(at) : "r"(base) : "memory");
+                     : "=&r"(at)
+                     : "r"(base)
+                     : "memory");
     keep(7, at, SEEN[2]);
 
     /* 8: SYSCALL with interrupts on: the handler sees them pushed, RFE brings them back. */
@@ -118,7 +127,9 @@ int main(void)
                      " mfc0 $t0, $12\n nop\n ori $t0, $t0, 1\n mtc0 $t0, $12\n"
                      " li $a0, 0x10\n la %0, 1f\n 1: syscall\n"
                      " mfc0 %1, $12\n nop\n .set reorder\n"
-                     : "=&r"(at), "=&r"(out) : : "t0", "a0");
+                     : "=&r"(at), "=&r"(out)
+                     :
+                     : "t0", "a0");
     keep(8, at, out & 0x3F);
     R[41] = SEEN[3] & 0x3F;
 

@@ -1,8 +1,8 @@
 /* Load and branch delay slots, multiply and divide results, and a timed block whose
    two marker stores let the host measure the cycles between them. */
-#define R ((volatile unsigned int *)0x80100000)
-#define DONE ((volatile unsigned int *)0x801000FC)
-#define MARK ((volatile unsigned int *)0x80100100)
+#define R ((volatile unsigned int*)0x80100000)
+#define DONE ((volatile unsigned int*)0x801000FC)
+#define MARK ((volatile unsigned int*)0x80100100)
 
 static volatile unsigned int cell = 0x1234u;
 
@@ -24,14 +24,16 @@ int main(void)
 
     /* 0, 1: the instruction after a load sees the old value, the next one the new. */
     __asm__ volatile(".set noreorder\n li %0, 7\n lw %0, 0(%3)\n move %1, %0\n move %2, %0\n .set reorder\n"
-                     : "=&r"(x), "=&r"(y), "=&r"(z) : "r"(base));
+                     : "=&r"(x), "=&r"(y), "=&r"(z)
+                     : "r"(base));
     R[0] = y;
     R[1] = z;
 
     /* 2, 3: a load in a branch's delay slot, read at the target and after it. */
     __asm__ volatile(".set noreorder\n li %0, 9\n beq $zero, $zero, 1f\n lw %0, 0(%3)\n li %0, 100\n"
                      "1: move %1, %0\n move %2, %0\n .set reorder\n"
-                     : "=&r"(x), "=&r"(y), "=&r"(z) : "r"(base));
+                     : "=&r"(x), "=&r"(y), "=&r"(z)
+                     : "r"(base));
     R[2] = y;
     R[3] = z;
 
@@ -50,14 +52,18 @@ int main(void)
     /* 6, 7: a linking branch not taken still writes ra, with the address past its slot. */
     __asm__ volatile(".set noreorder\n li $ra, 0\n bltzal $zero, 1f\n nop\n 1: move %0, $ra\n la %1, 1b\n"
                      " .set reorder\n"
-                     : "=&r"(x), "=&r"(y) : : "ra");
+                     : "=&r"(x), "=&r"(y)
+                     :
+                     : "ra");
     R[6] = x;
     R[7] = y;
 
     /* 8: a jump-and-link's slot runs before the callee; the callee returns past it. */
     __asm__ volatile(".set noreorder\n li %0, 0\n bal 1f\n addiu %0, %0, 1\n b 2f\n addiu %0, %0, 1000\n"
                      "1: jr $ra\n addiu %0, %0, 10\n 2: .set reorder\n"
-                     : "=&r"(x) : : "ra");
+                     : "=&r"(x)
+                     :
+                     : "ra");
     R[8] = x;
 
     /* 10..13: 64-bit products. */
@@ -87,7 +93,9 @@ int main(void)
                      " lw $zero, 0(%2)\n nop\n"
                      " sw $zero, 0(%2)\n"
                      " .set reorder\n"
-                     : "+r"(x), "+r"(y) : "r"(MARK) : "memory");
+                     : "+r"(x), "+r"(y)
+                     : "r"(MARK)
+                     : "memory");
     R[24] = x;
     R[25] = y;
 

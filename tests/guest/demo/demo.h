@@ -4,9 +4,9 @@
 #ifndef DEMO_H
 #define DEMO_H
 
-#define IO32(a) (*(volatile unsigned int *)(a))
-#define IO16(a) (*(volatile unsigned short *)(a))
-#define IO8(a) (*(volatile unsigned char *)(a))
+#define IO32(a) (*(volatile unsigned int*)(a))
+#define IO16(a) (*(volatile unsigned short*)(a))
+#define IO8(a) (*(volatile unsigned char*)(a))
 
 #define I_STAT IO32(0x1F801070)
 #define GP0 IO32(0x1F801810)
@@ -25,7 +25,7 @@ struct DemoState {
     unsigned int keyOns;
     unsigned int padAnswers;
 };
-#define STATE ((volatile struct DemoState *)0x80100000)
+#define STATE ((volatile struct DemoState*)0x80100000)
 
 /* Pad buttons as the port gives them, 1 = pressed. */
 enum {
@@ -36,29 +36,29 @@ enum {
     buttonCross = 1 << 14,
 };
 
-int bios_printf(const char *format, ...);
+int bios_printf(const char* format, ...);
 
 void gpuStart(void);
 void gpuUploadTexture(void);
 /* Starts a frame into the buffer not on show and gives its ordering table. */
-unsigned int *gpuBeginFrame(int buffer);
+unsigned int* gpuBeginFrame(int buffer);
 /* The next free words of the frame's packet memory. */
-unsigned int *gpuPacket(unsigned int words);
+unsigned int* gpuPacket(unsigned int words);
 /* Links a packet of words (tag word excluded) into the ordering table at depth. */
-void gpuInsert(unsigned int *ordering, unsigned int depth, unsigned int *packet, unsigned int words);
-void gpuEndFrame(unsigned int *ordering);
+void gpuInsert(unsigned int* ordering, unsigned int depth, unsigned int* packet, unsigned int words);
+void gpuEndFrame(unsigned int* ordering);
 void gpuShow(int buffer);
 
 void sceneStart(void);
 /* Turns the cube by the pad's steer and draws it; gives the faces drawn. */
-unsigned int sceneDraw(unsigned int *ordering, unsigned int buttons);
+unsigned int sceneDraw(unsigned int* ordering, unsigned int buttons);
 
 void soundStart(void);
 void soundKeyOn(void);
 void soundKeyOff(void);
 
 /* The pad's buttons, 1 = pressed; answered is set when a pad answered. */
-unsigned int padRead(int *answered);
+unsigned int padRead(int* answered);
 
 #define ORDERING_LENGTH 256
 

@@ -20,14 +20,14 @@ static void waitDma(int channel)
 
 void gpuStart(void)
 {
-    GP1 = 0x00000000;             /* reset */
-    GP1 = 0x08000001;             /* 320 x 240, NTSC, 15-bit */
-    GP1 = 0x06C60260;             /* horizontal range */
-    GP1 = 0x07040010;             /* vertical range */
-    GP1 = 0x05000000;             /* show buffer 0 */
-    GP1 = 0x03000000;             /* display on */
-    GP1 = 0x04000002;             /* DMA from the CPU */
-    DPCR = DPCR | 0x08000800;     /* channels 2 and 6 on */
+    GP1 = 0x00000000;         /* reset */
+    GP1 = 0x08000001;         /* 320 x 240, NTSC, 15-bit */
+    GP1 = 0x06C60260;         /* horizontal range */
+    GP1 = 0x07040010;         /* vertical range */
+    GP1 = 0x05000000;         /* show buffer 0 */
+    GP1 = 0x03000000;         /* display on */
+    GP1 = 0x04000002;         /* DMA from the CPU */
+    DPCR = DPCR | 0x08000800; /* channels 2 and 6 on */
 }
 
 /* A checker of warm and cool squares with a bright frame, uploaded through DMA. */
@@ -51,7 +51,7 @@ void gpuUploadTexture(void)
     waitDma(2);
 }
 
-unsigned int *gpuBeginFrame(int buffer)
+unsigned int* gpuBeginFrame(int buffer)
 {
     const unsigned int top = BUFFER_Y(buffer);
     packetsUsed = 0;
@@ -59,30 +59,30 @@ unsigned int *gpuBeginFrame(int buffer)
     DMA_BCR(6) = ORDERING_LENGTH;
     DMA_CHCR(6) = 0x11000002;
     waitDma(6);
-    GP0 = 0xE1000600 | (TEXTURE_X / 64) | 2 << 7;  /* dither, draw on show, 15-bit page */
+    GP0 = 0xE1000600 | (TEXTURE_X / 64) | 2 << 7; /* dither, draw on show, 15-bit page */
     GP0 = 0xE3000000 | top << 10;
     GP0 = 0xE4000000 | (top + 239) << 10 | 319;
     GP0 = 0xE5000000 | top << 11;
-    GP0 = 0x02200C10;                               /* clear to dark blue */
+    GP0 = 0x02200C10; /* clear to dark blue */
     GP0 = top << 16;
     GP0 = 240 << 16 | 320;
     return ordering;
 }
 
-unsigned int *gpuPacket(unsigned int words)
+unsigned int* gpuPacket(unsigned int words)
 {
-    unsigned int *packet = &packets[packetsUsed];
+    unsigned int* packet = &packets[packetsUsed];
     packetsUsed += words + 1;
     return packet;
 }
 
-void gpuInsert(unsigned int *table, unsigned int depth, unsigned int *packet, unsigned int words)
+void gpuInsert(unsigned int* table, unsigned int depth, unsigned int* packet, unsigned int words)
 {
     packet[0] = words << 24 | (table[depth] & 0xFFFFFF);
     table[depth] = (unsigned int)packet & 0xFFFFFF;
 }
 
-void gpuEndFrame(unsigned int *table)
+void gpuEndFrame(unsigned int* table)
 {
     DMA_MADR(2) = (unsigned int)&table[ORDERING_LENGTH - 1];
     DMA_BCR(2) = 0;

@@ -24,7 +24,7 @@ int main(void)
     soundStart();
     I_STAT = 0;
     for (frame = 0;; ++frame) {
-        unsigned int *ordering = gpuBeginFrame(!shown);
+        unsigned int* ordering = gpuBeginFrame(!shown);
         unsigned int previous = buttons;
         buttons = padRead(&answered);
         pressed = buttons & ~previous;

@@ -8,7 +8,7 @@
 #define SIO_CTRL IO16(0x1F80104A)
 #define SIO_BAUD IO16(0x1F80104E)
 
-static int exchange(unsigned char sent, unsigned char *answer)
+static int exchange(unsigned char sent, unsigned char* answer)
 {
     int wait;
     SIO_DATA = sent;
@@ -21,15 +21,15 @@ static int exchange(unsigned char sent, unsigned char *answer)
     return 0;
 }
 
-unsigned int padRead(int *answered)
+unsigned int padRead(int* answered)
 {
     unsigned char id = 0, mark = 0, low = 0xFF, high = 0xFF, ignored;
     int ok;
     SIO_MODE = 0x000D;
     SIO_BAUD = 0x0088;
     SIO_CTRL = 0x1003;
-    ok = exchange(0x01, &ignored) && exchange(0x42, &id) && exchange(0x00, &mark) &&
-         exchange(0x00, &low) && exchange(0x00, &high);
+    ok = exchange(0x01, &ignored) && exchange(0x42, &id) && exchange(0x00, &mark) && exchange(0x00, &low) &&
+         exchange(0x00, &high);
     SIO_CTRL = 0;
     *answered = ok && mark == 0x5A;
     if (!*answered)

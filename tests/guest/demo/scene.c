@@ -39,7 +39,7 @@ struct Turn {
 static struct Turn spin = {FIXED_ONE, 0};
 static struct Turn tilt = {FIXED_ONE, 0};
 
-static void turn(struct Turn *t, int step)
+static void turn(struct Turn* t, int step)
 {
     t->sine += (t->cosine * step) >> 12;
     t->cosine -= (t->sine * step) >> 12;
@@ -81,16 +81,25 @@ static void loadCorner(int slot, int index)
     const unsigned int xy = pair(corners[index][0], corners[index][1]);
     const unsigned int z = (unsigned int)(corners[index][2] & 0xFFFF);
     switch (slot) {
-    case 0: GTE_MTC(0, xy); GTE_MTC(1, z); break;
-    case 1: GTE_MTC(2, xy); GTE_MTC(3, z); break;
-    default: GTE_MTC(4, xy); GTE_MTC(5, z); break;
+    case 0:
+        GTE_MTC(0, xy);
+        GTE_MTC(1, z);
+        break;
+    case 1:
+        GTE_MTC(2, xy);
+        GTE_MTC(3, z);
+        break;
+    default:
+        GTE_MTC(4, xy);
+        GTE_MTC(5, z);
+        break;
     }
 }
 
 /* Even faces: a Gouraud-shaded quad. */
-static void paintShaded(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy)
+static void paintShaded(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy)
 {
-    unsigned int *p = gpuPacket(8);
+    unsigned int* p = gpuPacket(8);
     int i;
     for (i = 0; i < 4; ++i) {
         p[1 + 2 * i] = shades[face][i];
@@ -101,10 +110,10 @@ static void paintShaded(unsigned int *ordering, unsigned int depth, int face, co
 }
 
 /* Odd faces: a shaded quad of the texture. */
-static void paintTextured(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy)
+static void paintTextured(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy)
 {
     static const unsigned int uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
-    unsigned int *p = gpuPacket(12);
+    unsigned int* p = gpuPacket(12);
     int i;
     for (i = 0; i < 4; ++i) {
         p[1 + 3 * i] = shades[face][i];
@@ -117,10 +126,10 @@ static void paintTextured(unsigned int *ordering, unsigned int depth, int face, 
 }
 
 /* Called through pointers, as a title's renderers often are. */
-typedef void (*Painter)(unsigned int *ordering, unsigned int depth, int face, const unsigned int *xy);
+typedef void (*Painter)(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy);
 static Painter painters[2] = {paintShaded, paintTextured};
 
-static unsigned int drawFace(unsigned int *ordering, int face)
+static unsigned int drawFace(unsigned int* ordering, int face)
 {
     unsigned int xy[4], depth;
     int area;
@@ -149,7 +158,7 @@ static unsigned int drawFace(unsigned int *ordering, int face)
     return 1;
 }
 
-unsigned int sceneDraw(unsigned int *ordering, unsigned int buttons)
+unsigned int sceneDraw(unsigned int* ordering, unsigned int buttons)
 {
     unsigned int drawn = 0;
     int face;

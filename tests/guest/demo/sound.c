@@ -12,16 +12,16 @@ static const unsigned char block[16] = {
 void soundStart(void)
 {
     int i;
-    SPU(0x1AA) = 0xC000;            /* on, not muted */
+    SPU(0x1AA) = 0xC000; /* on, not muted */
     SPU(0x180) = 0x3FFF;
     SPU(0x182) = 0x3FFF;
     SPU(0x1AC) = 0x0004;
-    SPU(0x1AA) = 0xC010;            /* manual transfer */
+    SPU(0x1AA) = 0xC010; /* manual transfer */
     SPU(0x1A6) = TONE_ADDRESS / 8;
     for (i = 0; i < 16; i += 2)
         SPU(0x1A8) = (unsigned short)(block[i] | block[i + 1] << 8);
     SPU(0x1AA) = 0xC000;
-    SPU(0x00) = 0x1800;             /* voice 0: volumes, pitch, start, envelope, loop */
+    SPU(0x00) = 0x1800; /* voice 0: volumes, pitch, start, envelope, loop */
     SPU(0x02) = 0x1800;
     SPU(0x04) = 0x0400;
     SPU(0x06) = TONE_ADDRESS / 8;

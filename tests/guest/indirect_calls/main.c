@@ -1,8 +1,8 @@
 /* Indirect jumps as compiled code makes them: a dense switch (a jump table) and calls
    through a table of function pointers, every frame's worth of work kept in RAM.
    R[0] the running sum, R[1] the rounds, R[2] the last switch result. */
-#define R ((volatile unsigned int *)0x80100000)
-#define DONE ((volatile unsigned int *)0x801000FC)
+#define R ((volatile unsigned int*)0x80100000)
+#define DONE ((volatile unsigned int*)0x801000FC)
 
 static unsigned int __attribute__((noinline)) pick(unsigned int n, unsigned int x)
 {
@@ -19,8 +19,14 @@ static unsigned int __attribute__((noinline)) pick(unsigned int n, unsigned int 
     }
 }
 
-static unsigned int __attribute__((noinline)) twice(unsigned int x) { return x * 2u; }
-static unsigned int __attribute__((noinline)) plusNine(unsigned int x) { return x + 9u; }
+static unsigned int __attribute__((noinline)) twice(unsigned int x)
+{
+    return x * 2u;
+}
+static unsigned int __attribute__((noinline)) plusNine(unsigned int x)
+{
+    return x + 9u;
+}
 
 static unsigned int (*const steps[])(unsigned int) = {twice, plusNine};
 

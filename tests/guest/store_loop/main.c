@@ -1,5 +1,5 @@
 /* Writes a known value to RAM over and over: proves the guest tool chain. */
-#define RESULT ((volatile unsigned int *)0x80100000)
+#define RESULT ((volatile unsigned int*)0x80100000)
 
 int main(void)
 {

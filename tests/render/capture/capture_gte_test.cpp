@@ -81,7 +81,7 @@ TEST_F(CaptureGteTest, TransformsVerticesAndDepthCuesOfOneFrame)
     setVertices(10, 20, 30, 40, 50, 60);
     gteCommand(ctx, codeBase + 0x40, rtpt);
     setVertices(70, 80, 90, 100, 110, 120);
-    gteCommand(ctx, codeBase + 0x44, rtpt); // no control write between: same transform
+    gteCommand(ctx, codeBase + 0x44, rtpt);         // no control write between: same transform
     gteWriteControl(ctx, codeBase + 0x48, 26, 900); // H alone starts a new one
     gteCommand(ctx, codeBase + 0x4C, rtps);
     machine->cpu.gte.writeData(6, 0x30406080); // RGBC
@@ -147,7 +147,7 @@ TEST_F(CaptureGteTest, LightSetupsGoToTheTransformOrWait)
     using namespace qv::rec;
     setUpTransform(1000);
     gteWriteControl(ctx, codeBase, 8, 0x1000); // light matrix
-    gteCommand(ctx, codeBase, ncs);             // before any transform: waits
+    gteCommand(ctx, codeBase, ncs);            // before any transform: waits
     EXPECT_EQ(capture.frames[0].pendingLightingCount, 1u);
     setVertices(1, 1, 2, 2, 3, 3);
     gteCommand(ctx, codeBase, rtpt);
@@ -180,10 +180,10 @@ TEST_F(CaptureGteTest, PolygonsLinkedByTagsAndByCoordinates)
     gteCommand(ctx, codeBase + 0x44, dpcs);
 
     const uint32_t packet = 0x80030000;
-    gteStoreWord(ctx, codeBase + 0x48, 22, packet);      // flat triangle: colour
-    gteStoreWord(ctx, codeBase + 0x4C, 12, packet + 4);  // SXY0
-    gteStoreWord(ctx, codeBase + 0x50, 13, packet + 8);  // SXY1
-    gteMoveFrom(ctx, 14, 8);                             // SXY2 through t0
+    gteStoreWord(ctx, codeBase + 0x48, 22, packet);     // flat triangle: colour
+    gteStoreWord(ctx, codeBase + 0x4C, 12, packet + 4); // SXY0
+    gteStoreWord(ctx, codeBase + 0x50, 13, packet + 8); // SXY1
+    gteMoveFrom(ctx, 14, 8);                            // SXY2 through t0
     storeWordTagged(ctx, codeBase + 0x54, packet + 12, 8);
     EXPECT_EQ(capture.lastWriter(packet + 12), codeBase + 0x54);
     sendPacket(packet, 4);

@@ -34,10 +34,9 @@ TEST(SceneCaptureTest, WordMapIndexFollowsSegmentsAndMirrors)
         uint32_t address;
         int32_t index;
     } cases[] = {
-        {0x00001234, 0x48D},     {0x80001234, 0x48D},  {0xA0001234, 0x48D},
-        {0x00201234, 0x48D},     {0x00401234, 0x48D},  {0x00601234, 0x48D},
-        {0x1F800000, 0x80000},   {0x9F8003FC, 0x800FF}, {0x1F800400, -1},
-        {0x00800000, -1},        {0x1F801810, -1},
+        {0x00001234, 0x48D}, {0x80001234, 0x48D}, {0xA0001234, 0x48D},   {0x00201234, 0x48D},
+        {0x00401234, 0x48D}, {0x00601234, 0x48D}, {0x1F800000, 0x80000}, {0x9F8003FC, 0x800FF},
+        {0x1F800400, -1},    {0x00800000, -1},    {0x1F801810, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::storeMapIndex(c.address), c.index) << std::hex << c.address;

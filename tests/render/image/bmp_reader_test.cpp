@@ -1,5 +1,5 @@
-#include "render/image/bmp_reader.h"
 #include "render/fixture_files.h"
+#include "render/image/bmp_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +7,15 @@
 namespace qv {
 namespace {
 
-void le32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+void le32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
 }
 
 // A BMP whose pixel bytes count up from 1, rows padded to four bytes.
-std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, uint32_t rowsStored = 0xFFFFFFFF) {
+std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, uint32_t rowsStored = 0xFFFFFFFF)
+{
     const size_t rowBytes = (size_t(width) * (bits / 8) + 3) & ~size_t(3);
     const uint32_t rows = rowsStored != 0xFFFFFFFF ? rowsStored : uint32_t(height < 0 ? -height : height);
     std::vector<uint8_t> b(54 + rowBytes * rows, 0);
@@ -24,11 +27,13 @@ std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, uint32_t rowsS
     b[26] = 1;
     b[28] = uint8_t(bits);
     for (uint32_t r = 0; r < rows; ++r)
-        for (size_t i = 0; i < size_t(width) * (bits / 8); ++i) b[54 + r * rowBytes + i] = uint8_t(1 + r * 16 + i);
+        for (size_t i = 0; i < size_t(width) * (bits / 8); ++i)
+            b[54 + r * rowBytes + i] = uint8_t(1 + r * 16 + i);
     return b;
 }
 
-TEST(BmpReaderTest, RowsPaddingAndOrder) {
+TEST(BmpReaderTest, RowsPaddingAndOrder)
+{
     test::TempFolder folder("bmp");
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
@@ -47,7 +52,8 @@ TEST(BmpReaderTest, RowsPaddingAndOrder) {
     EXPECT_EQ(px[5], 0x28272625u);
 }
 
-TEST(BmpReaderTest, RefusesWhatItDoesNotRead) {
+TEST(BmpReaderTest, RefusesWhatItDoesNotRead)
+{
     test::TempFolder folder("bmp_refuse");
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;

@@ -1,6 +1,6 @@
+#include "render/fixture_files.h"
 #include "render/image/deflate.h"
 #include "render/image/inflate.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +9,15 @@ namespace qv {
 namespace {
 
 bool inflateAll(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, uint64_t limit,
-                uint64_t* position = nullptr) {
+                uint64_t* position = nullptr)
+{
     InflateStream s;
     s.input = data.data();
     s.size = data.size();
     s.outputLimit = limit;
     bool ok = inflate(s, out);
-    if (position) *position = s.position;
+    if (position)
+        *position = s.position;
     return ok;
 }
 
@@ -23,33 +25,46 @@ bool inflateAll(const std::vector<uint8_t>& data, std::vector<uint8_t>& out, uin
 struct FixedBlock {
     std::vector<uint8_t> bytes;
     DeflateWriter w;
-    FixedBlock(bool final = true) {
+    FixedBlock(bool final = true)
+    {
         w.out = &bytes;
         w.putBits(final ? 1 : 0, 1);
         w.putBits(1, 2);
     }
-    void symbol(int s) {
-        if (s < 144) w.putCode(0x30 + s, 8);
-        else if (s < 256) w.putCode(0x190 + s - 144, 9);
-        else if (s < 280) w.putCode(s - 256, 7);
-        else w.putCode(0xC0 + s - 280, 8);
+    void symbol(int s)
+    {
+        if (s < 144)
+            w.putCode(0x30 + s, 8);
+        else if (s < 256)
+            w.putCode(0x190 + s - 144, 9);
+        else if (s < 280)
+            w.putCode(s - 256, 7);
+        else
+            w.putCode(0xC0 + s - 280, 8);
     }
     // Lengths 3..10 are symbols 257..264 without extra bits; distances 1..4 codes 0..3.
-    void match(int length, int distance) {
-        if (length == 258) symbol(285);
-        else symbol(257 + length - 3);
+    void match(int length, int distance)
+    {
+        if (length == 258)
+            symbol(285);
+        else
+            symbol(257 + length - 3);
         w.putCode(distance - 1, 5);
     }
-    std::vector<uint8_t> finish() {
+    std::vector<uint8_t> finish()
+    {
         symbol(256);
-        if (w.bitCount > 0) bytes.push_back(uint8_t(w.bitBuffer));
+        if (w.bitCount > 0)
+            bytes.push_back(uint8_t(w.bitBuffer));
         return bytes;
     }
 };
 
-std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
+std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths)
+{
     int counts[16] = {};
-    for (uint8_t l : lengths) ++counts[l];
+    for (uint8_t l : lengths)
+        ++counts[l];
     counts[0] = 0;
     uint32_t next[16] = {};
     uint32_t code = 0;
@@ -59,24 +74,30 @@ std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
     }
     std::vector<uint32_t> codes(lengths.size());
     for (size_t i = 0; i < lengths.size(); ++i)
-        if (lengths[i]) codes[i] = next[lengths[i]]++;
+        if (lengths[i])
+            codes[i] = next[lengths[i]]++;
     return codes;
 }
 
 // A dynamic block header that spells every length with a 5-bit code-length code.
-void dynamicHeader(DeflateWriter& w, const std::vector<uint8_t>& lit, const std::vector<uint8_t>& dist) {
+void dynamicHeader(DeflateWriter& w, const std::vector<uint8_t>& lit, const std::vector<uint8_t>& dist)
+{
     w.putBits(1, 1);
     w.putBits(2, 2);
     w.putBits(uint32_t(lit.size() - 257), 5);
     w.putBits(uint32_t(dist.size() - 1), 5);
     w.putBits(15, 4);
     static const int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    for (int symbol : kOrder) w.putBits(symbol < 16 ? 5 : 0, 3);
-    for (uint8_t l : lit) w.putCode(l, 5);
-    for (uint8_t l : dist) w.putCode(l, 5);
+    for (int symbol : kOrder)
+        w.putBits(symbol < 16 ? 5 : 0, 3);
+    for (uint8_t l : lit)
+        w.putCode(l, 5);
+    for (uint8_t l : dist)
+        w.putCode(l, 5);
 }
 
-TEST(InflateTest, DecodesZlibStreamsOfEveryLevelByteForByte) {
+TEST(InflateTest, DecodesZlibStreamsOfEveryLevelByteForByte)
+{
     test::TempFolder folder("inflate");
     ASSERT_TRUE(test::runImageFixtures("zlib " + folder.root().string()));
     const auto payload = test::fileBytes(folder / "payload.bin");
@@ -89,11 +110,12 @@ TEST(InflateTest, DecodesZlibStreamsOfEveryLevelByteForByte) {
         uint64_t position = 0;
         ASSERT_TRUE(inflateAll(raw, out, payload.size() + 1, &position));
         EXPECT_EQ(out, payload);
-        EXPECT_EQ(position, raw.size() - 4);  // at the Adler-32
+        EXPECT_EQ(position, raw.size() - 4); // at the Adler-32
     }
 }
 
-TEST(InflateTest, StoredBlocks) {
+TEST(InflateTest, StoredBlocks)
+{
     std::vector<uint8_t> out;
     uint64_t position = 0;
     // An empty final stored block, then bytes the decoder must leave alone.
@@ -102,21 +124,23 @@ TEST(InflateTest, StoredBlocks) {
     EXPECT_EQ(position, 5u);
 
     const std::vector<uint8_t> three = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'};
-    EXPECT_TRUE(inflateAll(three, out, 3));  // fills the output exactly to the limit
+    EXPECT_TRUE(inflateAll(three, out, 3)); // fills the output exactly to the limit
     EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c'}));
     out.clear();
     EXPECT_FALSE(inflateAll(three, out, 2));
     out.clear();
-    EXPECT_FALSE(inflateAll({0x01, 0x03, 0x00, 0xFD, 0xFF, 'a', 'b', 'c'}, out, 9));  // NLEN
+    EXPECT_FALSE(inflateAll({0x01, 0x03, 0x00, 0xFD, 0xFF, 'a', 'b', 'c'}, out, 9)); // NLEN
     out.clear();
-    EXPECT_FALSE(inflateAll({0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b'}, out, 9));  // past the input
+    EXPECT_FALSE(inflateAll({0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b'}, out, 9)); // past the input
     out.clear();
-    EXPECT_FALSE(inflateAll({0x00, 0x01, 0x00, 0xFE, 0xFF, 'a'}, out, 9));  // never final
+    EXPECT_FALSE(inflateAll({0x00, 0x01, 0x00, 0xFE, 0xFF, 'a'}, out, 9)); // never final
 }
 
-TEST(InflateTest, FixedBlockLimitsAndDistances) {
+TEST(InflateTest, FixedBlockLimitsAndDistances)
+{
     FixedBlock abc;
-    for (char c : {'a', 'b', 'c'}) abc.symbol(c);
+    for (char c : {'a', 'b', 'c'})
+        abc.symbol(c);
     auto stream = abc.finish();
     std::vector<uint8_t> out;
     EXPECT_TRUE(inflateAll(stream, out, 4));
@@ -151,7 +175,8 @@ TEST(InflateTest, FixedBlockLimitsAndDistances) {
     EXPECT_FALSE(inflateAll({0x07}, out, 9)) << "block type 3";
 }
 
-TEST(InflateTest, HuffmanTablesRefuseOversubscribedCodes) {
+TEST(InflateTest, HuffmanTablesRefuseOversubscribedCodes)
+{
     HuffmanTable t;
     const uint8_t over[3] = {1, 1, 1};
     const uint8_t incomplete[1] = {1};
@@ -159,7 +184,8 @@ TEST(InflateTest, HuffmanTablesRefuseOversubscribedCodes) {
     EXPECT_TRUE(buildHuffmanTable(t, incomplete, 1));
 }
 
-TEST(InflateTest, DynamicHeaderMayDeclare288Codes) {
+TEST(InflateTest, DynamicHeaderMayDeclare288Codes)
+{
     std::vector<uint8_t> lit(288, 0), dist(32, 0);
     lit['A'] = 2, lit[256] = 2, lit[286] = 2, lit[287] = 2;
     dist[0] = 1, dist[31] = 1;
@@ -169,9 +195,11 @@ TEST(InflateTest, DynamicHeaderMayDeclare288Codes) {
         DeflateWriter w;
         w.out = &bytes;
         dynamicHeader(w, lit, dist);
-        for (int s : symbols) w.putCode(codes[s], lit[s]);
+        for (int s : symbols)
+            w.putCode(codes[s], lit[s]);
         w.putCode(codes[256], 2);
-        if (w.bitCount > 0) bytes.push_back(uint8_t(w.bitBuffer));
+        if (w.bitCount > 0)
+            bytes.push_back(uint8_t(w.bitBuffer));
         return bytes;
     };
     std::vector<uint8_t> out;
@@ -181,9 +209,10 @@ TEST(InflateTest, DynamicHeaderMayDeclare288Codes) {
     EXPECT_FALSE(inflateAll(build({'A', 286}), out, 99));
 }
 
-TEST(InflateTest, MissingCodeOfIncompleteTableFails) {
+TEST(InflateTest, MissingCodeOfIncompleteTableFails)
+{
     std::vector<uint8_t> lit(257, 0), dist(1, 0);
-    lit['A'] = 1, lit[256] = 2;  // code 11 is missing
+    lit['A'] = 1, lit[256] = 2; // code 11 is missing
     std::vector<uint8_t> bytes;
     DeflateWriter w;
     w.out = &bytes;

@@ -1,8 +1,8 @@
+#include "render/fixture_files.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
 #include "render/image/deflate.h"
 #include "render/image/png_reader.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,14 @@
 namespace qv {
 namespace {
 
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+void put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(uint8_t(x >> s));
 }
 
-void addChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
+void addChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data)
+{
     put32(file, uint32_t(data.size()));
     std::vector<uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
@@ -24,7 +27,8 @@ void addChunk(std::vector<uint8_t>& file, const char* type, const std::vector<ui
     put32(file, ~crc32(body.data(), body.size(), 0xFFFFFFFFu));
 }
 
-std::vector<uint8_t> ihdr(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, uint8_t interlace = 0) {
+std::vector<uint8_t> ihdr(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, uint8_t interlace = 0)
+{
     std::vector<uint8_t> d;
     put32(d, w);
     put32(d, h);
@@ -32,14 +36,17 @@ std::vector<uint8_t> ihdr(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour,
     return d;
 }
 
-std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& rows, bool withAdler = true) {
+std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& rows, bool withAdler = true)
+{
     std::vector<uint8_t> z = {0x78, 0x01};
     deflate(rows, z);
-    if (withAdler) put32(z, adler32(rows.data(), rows.size()));
+    if (withAdler)
+        put32(z, adler32(rows.data(), rows.size()));
     return z;
 }
 
-const std::vector<uint8_t>& twoByTwoRows() {
+const std::vector<uint8_t>& twoByTwoRows()
+{
     static const std::vector<uint8_t> rows = {0, 10, 20, 0, 30, 40};
     return rows;
 }
@@ -49,11 +56,14 @@ struct PngParts {
     std::vector<uint8_t> plte, trns;
     std::vector<uint8_t> data = zlibOf(twoByTwoRows());
 
-    std::vector<uint8_t> file() const {
+    std::vector<uint8_t> file() const
+    {
         std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
         addChunk(f, "IHDR", header);
-        if (!plte.empty()) addChunk(f, "PLTE", plte);
-        if (!trns.empty()) addChunk(f, "tRNS", trns);
+        if (!plte.empty())
+            addChunk(f, "PLTE", plte);
+        if (!trns.empty())
+            addChunk(f, "tRNS", trns);
         addChunk(f, "tEXt", {'a', 0, 'b'});
         addChunk(f, "IDAT", data);
         addChunk(f, "IEND", {});
@@ -61,16 +71,19 @@ struct PngParts {
     }
 };
 
-std::string refusal(const std::vector<uint8_t>& file) {
+std::string refusal(const std::vector<uint8_t>& file)
+{
     std::vector<uint8_t> rgba;
     uint32_t w = 7, h = 7;
     std::string error;
-    if (readPng(file, "pic.png", rgba, w, h, &error)) return "read";
+    if (readPng(file, "pic.png", rgba, w, h, &error))
+        return "read";
     EXPECT_EQ(w, 7u);
     return error;
 }
 
-TEST(PngReaderTest, PeerFilesOfEveryColourTypeAndFilter) {
+TEST(PngReaderTest, PeerFilesOfEveryColourTypeAndFilter)
+{
     test::TempFolder folder("png_peer");
     ASSERT_TRUE(test::runImageFixtures("png " + folder.root().string()));
     int count = 0;
@@ -91,7 +104,8 @@ TEST(PngReaderTest, PeerFilesOfEveryColourTypeAndFilter) {
     EXPECT_EQ(count, 30);
 }
 
-TEST(PngReaderTest, RefusalsNameTheFileAndTheFault) {
+TEST(PngReaderTest, RefusalsNameTheFileAndTheFault)
+{
     PngParts good;
     EXPECT_EQ(refusal(good.file()), "read");
 
@@ -106,7 +120,7 @@ TEST(PngReaderTest, RefusalsNameTheFileAndTheFault) {
         return p.file();
     };
     auto badAncillaryCrc = good.file();
-    badAncillaryCrc[8 + 25 + 8] ^= 1;  // the tEXt chunk's data
+    badAncillaryCrc[8 + 25 + 8] ^= 1; // the tEXt chunk's data
 
     struct Case {
         const char* what;
@@ -120,34 +134,51 @@ TEST(PngReaderTest, RefusalsNameTheFileAndTheFault) {
         {"ancillary CRC", badAncillaryCrc, "a chunk's CRC is wrong"},
         {"zero width", withParts([](PngParts& p) { p.header = ihdr(0, 2, 8, 0); }), "no size, or too large"},
         {"too tall", withParts([](PngParts& p) { p.header = ihdr(2, 32769, 8, 0); }), "no size, or too large"},
-        {"no IHDR", withParts([](PngParts& p) { p.header = {1, 2, 3}; }), "no size, or too large"},
+        {"no IHDR", withParts([](PngParts& p) {
+             p.header = {1, 2, 3};
+         }),
+         "no size, or too large"},
         {"16 bits", withParts([](PngParts& p) { p.header = ihdr(2, 2, 16, 0); }), "only 8 bits a channel are read"},
         {"interlaced", withParts([](PngParts& p) { p.header = ihdr(2, 2, 8, 0, 1); }), "interlaced PNGs are not read"},
         {"colour 5", withParts([](PngParts& p) { p.header = ihdr(2, 2, 8, 5); }), "an unknown colour type"},
         {"no palette", withParts([](PngParts& p) { p.header = ihdr(2, 2, 8, 3); }), "a palette image with no palette"},
-        {"tiny data", withParts([](PngParts& p) { p.data = {0x78, 0x01, 3, 0, 0}; }), "no image data"},
+        {"tiny data", withParts([](PngParts& p) {
+             p.data = {0x78, 0x01, 3, 0, 0};
+         }),
+         "no image data"},
         {"zlib check", withParts([](PngParts& p) { p.data[1] = 0x02; }), "not a zlib stream PNG allows"},
-        {"dictionary", withParts([](PngParts& p) { p.data[0] = 0x78, p.data[1] = 0x20; }), "not a zlib stream PNG allows"},
-        {"bad deflate", withParts([](PngParts& p) { p.data = {0x78, 0x01, 0x07, 0, 0, 0, 0, 0}; }), "the image data does not inflate"},
-        {"short", withParts([](PngParts& p) { p.data = zlibOf({0, 10, 20, 0}); }), "the image data is short"},
+        {"dictionary", withParts([](PngParts& p) { p.data[0] = 0x78, p.data[1] = 0x20; }),
+         "not a zlib stream PNG allows"},
+        {"bad deflate", withParts([](PngParts& p) { p.data = {0x78, 0x01, 0x07, 0, 0, 0, 0, 0}; }),
+         "the image data does not inflate"},
+        {"short", withParts([](PngParts& p) {
+             p.data = zlibOf({0, 10, 20, 0});
+         }),
+         "the image data is short"},
         {"huge claim", withParts([](PngParts& p) { p.header = ihdr(32768, 32768, 8, 6); }), "the image data is short"},
         {"adler", withParts([](PngParts& p) { p.data.back() ^= 1; }), "the image data's Adler-32 is wrong"},
-        {"filter 5", withParts([](PngParts& p) { p.data = zlibOf({5, 10, 20, 0, 30, 40}); }), "an unknown filter"},
+        {"filter 5", withParts([](PngParts& p) {
+             p.data = zlibOf({5, 10, 20, 0, 30, 40});
+         }),
+         "an unknown filter"},
         {"past palette", withParts([](PngParts& p) {
              p.header = ihdr(2, 1, 8, 3);
              p.plte = {1, 2, 3, 4};
              p.data = zlibOf({0, 0, 1});
-         }), "an index past the palette"},
+         }),
+         "an index past the palette"},
     };
-    for (const auto& c : cases) EXPECT_EQ(refusal(c.file), std::string("pic.png: ") + c.sentence) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.file), std::string("pic.png: ") + c.sentence) << c.what;
 }
 
-TEST(PngReaderTest, TransparencyPaletteAndChecksumRules) {
+TEST(PngReaderTest, TransparencyPaletteAndChecksumRules)
+{
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
     PngParts palette;
     palette.header = ihdr(2, 1, 8, 3);
-    palette.plte = {1, 2, 3, 4};  // index 0 is inside, index 1 is not
+    palette.plte = {1, 2, 3, 4}; // index 0 is inside, index 1 is not
     palette.data = zlibOf({0, 0, 0});
     ASSERT_TRUE(readPng(palette.file(), "p", rgba, w, h, nullptr));
     EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3, 255, 1, 2, 3, 255}));
@@ -158,7 +189,7 @@ TEST(PngReaderTest, TransparencyPaletteAndChecksumRules) {
     EXPECT_EQ(rgba, (std::vector<uint8_t>{10, 10, 10, 255, 20, 20, 20, 0, 30, 30, 30, 255, 40, 40, 40, 255}));
 
     PngParts noAdler;
-    noAdler.data = zlibOf({0, 10, 20, 2, 1, 1}, false);  // Up filter on the second row
+    noAdler.data = zlibOf({0, 10, 20, 2, 1, 1}, false); // Up filter on the second row
     ASSERT_TRUE(readPng(noAdler.file(), "n", rgba, w, h, nullptr));
     EXPECT_EQ(rgba[8], 11);
     EXPECT_EQ(rgba[12], 21);
@@ -176,7 +207,8 @@ TEST(PngReaderTest, TransparencyPaletteAndChecksumRules) {
     EXPECT_EQ(w, 32768u);
 }
 
-TEST(PngReaderTest, SplitImageDataAndMissingFile) {
+TEST(PngReaderTest, SplitImageDataAndMissingFile)
+{
     PngParts parts;
     auto whole = parts.file();
     // Split the image data into two IDAT chunks with another chunk between them.
@@ -201,7 +233,8 @@ TEST(PngReaderTest, SplitImageDataAndMissingFile) {
 // reader refuses any picture of more than its budget of decoded bytes before it reserves
 // anything. The image data here is long enough to pass the short-data check and does not
 // inflate, so a picture within the budget gets as far as inflating it.
-TEST(PngReaderTest, APictureOverTheDecodedBudgetIsRefusedBeforeDecoding) {
+TEST(PngReaderTest, APictureOverTheDecodedBudgetIsRefusedBeforeDecoding)
+{
     const struct {
         uint32_t width, height;
         uint8_t colour;

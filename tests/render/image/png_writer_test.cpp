@@ -1,9 +1,9 @@
+#include "render/fixture_files.h"
 #include "render/image/deflate.h"
 #include "render/image/display_byte.h"
 #include "render/image/inflate.h"
 #include "render/image/png_reader.h"
 #include "render/image/png_writer.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +13,35 @@
 namespace qv {
 namespace {
 
-std::vector<uint8_t> picture(uint32_t w, uint32_t h, uint32_t channels, unsigned seed) {
+std::vector<uint8_t> picture(uint32_t w, uint32_t h, uint32_t channels, unsigned seed)
+{
     std::mt19937 rng(seed);
     std::vector<uint8_t> px(size_t(w) * h * channels);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i / channels % w) * 3 + (rng() % 4));
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t((i / channels % w) * 3 + (rng() % 4));
     return px;
 }
 
-std::vector<uint8_t> asRgba(const std::vector<uint8_t>& px, uint32_t channels) {
-    if (channels == 4) return px;
+std::vector<uint8_t> asRgba(const std::vector<uint8_t>& px, uint32_t channels)
+{
+    if (channels == 4)
+        return px;
     std::vector<uint8_t> out;
-    for (size_t i = 0; i < px.size(); i += 3) out.insert(out.end(), {px[i], px[i + 1], px[i + 2], 255});
+    for (size_t i = 0; i < px.size(); i += 3)
+        out.insert(out.end(), {px[i], px[i + 1], px[i + 2], 255});
     return out;
 }
 
 // The IDAT payload of a file our writer made (it writes exactly one).
-std::vector<uint8_t> idatOf(const std::vector<uint8_t>& file) {
+std::vector<uint8_t> idatOf(const std::vector<uint8_t>& file)
+{
     size_t at = 8 + 25;
     uint32_t length = (file[at] << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
     return std::vector<uint8_t>(file.begin() + at + 8, file.begin() + at + 8 + length);
 }
 
-TEST(PngWriterTest, PythonZlibReadsBothModesBack) {
+TEST(PngWriterTest, PythonZlibReadsBothModesBack)
+{
     test::TempFolder folder("png_writer");
     for (uint32_t channels : {3u, 4u}) {
         for (bool compress : {true, false}) {
@@ -51,12 +58,13 @@ TEST(PngWriterTest, PythonZlibReadsBothModesBack) {
             std::string error;
             ASSERT_TRUE(readPngFile(path, rgba, rw, rh, &error)) << error;
             EXPECT_EQ(rgba, asRgba(px, channels));
-            EXPECT_EQ(test::fileBytes(path)[8 + 8 + 9], channels == 4 ? 6 : 2);  // IHDR colour type
+            EXPECT_EQ(test::fileBytes(path)[8 + 8 + 9], channels == 4 ? 6 : 2); // IHDR colour type
         }
     }
 }
 
-TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals) {
+TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals)
+{
     test::TempFolder folder("png_one");
     const uint8_t px[4] = {200, 1, 2, 3};
     ASSERT_TRUE(writePng(folder / "one.png", px, 1, 1, 4, true));
@@ -74,9 +82,10 @@ TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals) {
     EXPECT_EQ(s.position, idat.size() - 2 - 4);
 }
 
-TEST(PngWriterTest, StoredModeCutsBlocksAt65535) {
+TEST(PngWriterTest, StoredModeCutsBlocksAt65535)
+{
     test::TempFolder folder("png_stored");
-    const uint32_t w = 200, h = 150;  // 120150 scanline bytes: two blocks
+    const uint32_t w = 200, h = 150; // 120150 scanline bytes: two blocks
     auto px = picture(w, h, 4, 5);
     ASSERT_TRUE(writePng(folder / "s.png", px.data(), w, h, 4, false));
     auto idat = idatOf(test::fileBytes(folder / "s.png"));
@@ -94,7 +103,8 @@ TEST(PngWriterTest, StoredModeCutsBlocksAt65535) {
     EXPECT_EQ(total, size_t(h) * (1 + w * 4));
 }
 
-TEST(PngWriterTest, RefusesOtherChannelCountsAndUnwritablePaths) {
+TEST(PngWriterTest, RefusesOtherChannelCountsAndUnwritablePaths)
+{
     test::TempFolder folder("png_refuse");
     const uint8_t px[4] = {};
     EXPECT_FALSE(writePng(folder / "two.png", px, 1, 1, 2, true));
@@ -102,25 +112,29 @@ TEST(PngWriterTest, RefusesOtherChannelCountsAndUnwritablePaths) {
     EXPECT_FALSE(writePng(folder / "no/such/folder.png", px, 1, 1, 4, true));
 }
 
-TEST(DeflateTest, RunOfEqualBytesIsLiteralThenTwoMatches) {
+TEST(DeflateTest, RunOfEqualBytesIsLiteralThenTwoMatches)
+{
     std::vector<uint8_t> input(300, 'q'), out, expected;
     deflate(input, out);
     DeflateWriter w;
     w.out = &expected;
     w.putBits(1, 1), w.putBits(1, 2);
     w.putCode(0x30 + 'q', 8);
-    w.putCode(0xC0 + 285 - 280, 8), w.putCode(0, 5);  // 258 at distance 1
-    w.putCode(273 - 256, 7), w.putBits(41 - 35, 3), w.putCode(0, 5);  // 41 at distance 1
+    w.putCode(0xC0 + 285 - 280, 8), w.putCode(0, 5);                 // 258 at distance 1
+    w.putCode(273 - 256, 7), w.putBits(41 - 35, 3), w.putCode(0, 5); // 41 at distance 1
     w.putCode(0, 7);
-    if (w.bitCount) expected.push_back(uint8_t(w.bitBuffer));
+    if (w.bitCount)
+        expected.push_back(uint8_t(w.bitBuffer));
     EXPECT_EQ(out, expected);
 }
 
-TEST(DeflateTest, RoundTripsThroughInflate) {
+TEST(DeflateTest, RoundTripsThroughInflate)
+{
     std::mt19937 rng(3);
     for (size_t n : {0u, 1u, 2u, 3u, 1000u, 70000u}) {
         std::vector<uint8_t> input(n);
-        for (auto& b : input) b = uint8_t("abcab"[rng() % 5] + (rng() % 50 == 0 ? rng() % 100 : 0));
+        for (auto& b : input)
+            b = uint8_t("abcab"[rng() % 5] + (rng() % 50 == 0 ? rng() % 100 : 0));
         std::vector<uint8_t> packed, back;
         deflate(input, packed);
         InflateStream s;
@@ -134,7 +148,8 @@ TEST(DeflateTest, RoundTripsThroughInflate) {
     }
 }
 
-TEST(DisplayByteTest, CurvePoints) {
+TEST(DisplayByteTest, CurvePoints)
+{
     EXPECT_EQ(toDisplayByte(-1.0f), 0);
     EXPECT_EQ(toDisplayByte(0.0f), 0);
     EXPECT_EQ(toDisplayByte(1.0f), 136);

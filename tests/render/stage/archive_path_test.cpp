@@ -5,15 +5,22 @@
 namespace qv {
 namespace {
 
-TEST(ArchivePathTest, FoldsPartsAndRefusesClimbingOut) {
+TEST(ArchivePathTest, FoldsPartsAndRefusesClimbingOut)
+{
     struct Case {
         const char* in;
         bool ok;
         const char* out;
     } cases[] = {
-        {"a/b.txt", true, "a/b.txt"},      {"a\\b\\c", true, "a/b/c"},  {"./a//b/", true, "a/b"},
-        {"a/x/../b", true, "a/b"},         {"a/..", true, ""},          {"", true, ""},
-        {"..", false, ""},                 {"a/../../b", false, ""},    {"/etc/passwd", true, "etc/passwd"},
+        {"a/b.txt", true, "a/b.txt"},
+        {"a\\b\\c", true, "a/b/c"},
+        {"./a//b/", true, "a/b"},
+        {"a/x/../b", true, "a/b"},
+        {"a/..", true, ""},
+        {"", true, ""},
+        {"..", false, ""},
+        {"a/../../b", false, ""},
+        {"/etc/passwd", true, "etc/passwd"},
         {"Ground/A.png", true, "Ground/A.png"},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
+#include "render/fixture_files.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/folder_source.h"
 #include "render/stage/zip_builder.h"
 #include "render/stage/zip_reader.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
-void writeText(const std::string& path, const std::string& content) {
+void writeText(const std::string& path, const std::string& content)
+{
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string readText(const FolderSource& source, const std::string& name, std::string* reason) {
+std::string readText(const FolderSource& source, const std::string& name, std::string* reason)
+{
     std::vector<uint8_t> out;
-    if (!source.readFile(name, out, reason)) return "<failed>";
+    if (!source.readFile(name, out, reason))
+        return "<failed>";
     return std::string(out.begin(), out.end());
 }
 
@@ -33,13 +39,15 @@ protected:
     test::TempFolder folder{"folder_source"};
     std::string stages = folder / "stages";
 
-    void writeModel(const std::string& path, std::vector<test::ZipEntry> entries) {
+    void writeModel(const std::string& path, std::vector<test::ZipEntry> entries)
+    {
         fs::create_directories(fs::path(path).parent_path());
         test::writeBytes(path, test::buildZip(entries).bytes);
     }
 };
 
-TEST_F(FolderSourceTest, PlainFolderReadsInsideAndRefusesOutside) {
+TEST_F(FolderSourceTest, PlainFolderReadsInsideAndRefusesOutside)
+{
     writeText(stages + "/x/stage.txt", "stage 1\n");
     writeText(stages + "/x/sky/sun.txt", "sun\n");
     writeText(stages + "/secret.txt", "keep out\n");
@@ -68,7 +76,8 @@ TEST_F(FolderSourceTest, PlainFolderReadsInsideAndRefusesOutside) {
     EXPECT_EQ(reason, "no folder is open");
 }
 
-TEST_F(FolderSourceTest, ArchiveBesideTheFolderIsPreferred) {
+TEST_F(FolderSourceTest, ArchiveBesideTheFolderIsPreferred)
+{
     writeText(stages + "/x/stage.txt", "from the folder\n");
     writeModel(stages + "/x.model", {{"stage.txt", text("from the archive\n")},
                                      {"ground/terrain.txt", text("terrain 1\n"), true},
@@ -99,7 +108,8 @@ TEST_F(FolderSourceTest, ArchiveBesideTheFolderIsPreferred) {
     EXPECT_FALSE(source.holds("Ground/terrain.txt"));
 }
 
-TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder) {
+TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder)
+{
     writeModel(stages + "/x.model", {{"ground/terrain.txt", text("terrain 1\n")}});
     FolderSource source;
     ASSERT_TRUE(resolveFolderSource(source, stages + "/x/ground", ".model")) << source.reason;
@@ -117,7 +127,8 @@ TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder) {
     EXPECT_FALSE(source.missing);
 }
 
-TEST_F(FolderSourceTest, NothingOrABrokenArchive) {
+TEST_F(FolderSourceTest, NothingOrABrokenArchive)
+{
     FolderSource source;
     EXPECT_FALSE(resolveFolderSource(source, stages + "/nothing", ".model"));
     EXPECT_EQ(source.reason,
@@ -134,7 +145,8 @@ TEST_F(FolderSourceTest, NothingOrABrokenArchive) {
     EXPECT_TRUE(modelPathExists(stages + "/bad.model"));
 }
 
-TEST_F(FolderSourceTest, ReplacedArchiveIsReadAgain) {
+TEST_F(FolderSourceTest, ReplacedArchiveIsReadAgain)
+{
     const std::string model = stages + "/x.model";
     writeModel(model, {{"stage.txt", text("one\n")}});
     FolderSource before;

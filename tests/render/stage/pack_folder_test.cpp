@@ -1,7 +1,7 @@
+#include "render/fixture_files.h"
 #include "render/stage/pack_folder.h"
 #include "render/stage/package_folder.h"
 #include "render/stage/zip_builder.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
-TEST(PackFolderTest, FolderPacks) {
+TEST(PackFolderTest, FolderPacks)
+{
     test::TempFolder folder("pack_folder");
     fs::create_directories(folder / "pack/sub");
     std::ofstream(folder / "pack/manifest.txt") << "manifest 1\n";
@@ -39,7 +43,8 @@ TEST(PackFolderTest, FolderPacks) {
     EXPECT_FALSE(pack.open(folder / "missing", "manifest.txt"));
 }
 
-TEST(PackFolderTest, ArchivePacks) {
+TEST(PackFolderTest, ArchivePacks)
+{
     test::TempFolder folder("pack_zip");
     test::writeBytes(folder / "p.zip",
                      test::buildZip({{"manifest.txt", text("manifest 1\n")}, {"tex/a.png", text("png")}}).bytes);
@@ -62,7 +67,8 @@ TEST(PackFolderTest, ArchivePacks) {
     EXPECT_EQ(pack.reason(), folder / "junk.zip" + ": is not a zip archive (no end record)");
 }
 
-TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase) {
+TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase)
+{
     test::TempFolder folder("package_folder");
     const std::string base = folder / "planes/jet";
     fs::create_directories(base + "/maps");
@@ -96,7 +102,8 @@ TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase) {
     ASSERT_TRUE(prop.readFile("aircraft.txt", out, &reason));
     EXPECT_EQ(out, text("prop\n"));
     EXPECT_FALSE(prop.readFile("maps/none.png", out, &reason));
-    EXPECT_EQ(reason, "cannot read maps/none.png (not in " + prop.base + " (in " + (folder / "planes/prop.model") + "))");
+    EXPECT_EQ(reason,
+              "cannot read maps/none.png (not in " + prop.base + " (in " + (folder / "planes/prop.model") + "))");
 }
 
 } // namespace

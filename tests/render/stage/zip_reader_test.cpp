@@ -1,7 +1,7 @@
+#include "render/fixture_files.h"
 #include "render/stage/zip_builder.h"
 #include "render/stage/zip_reader.h"
 #include "render/stage/zip_reader_cache.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +17,37 @@ namespace fs = std::filesystem;
 using test::buildZip;
 using test::ZipEntry;
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
-std::vector<ZipEntry> sampleEntries() {
+std::vector<ZipEntry> sampleEntries()
+{
     std::vector<uint8_t> big;
-    for (int i = 0; i < 5000; ++i) big.push_back(uint8_t("track lap "[i % 10] + i / 1000));
+    for (int i = 0; i < 5000; ++i)
+        big.push_back(uint8_t("track lap "[i % 10] + i / 1000));
     return {{"readme.txt", text("hello archive"), false},
             {"ground/terrain.txt", big, true},
             {"empty.bin", {}, false},
             {"ground/", {}, false}};
 }
 
-std::string directoryRefusal(const std::vector<uint8_t>& bytes, const test::TempFolder& folder) {
+std::string directoryRefusal(const std::vector<uint8_t>& bytes, const test::TempFolder& folder)
+{
     std::string path = folder / "bent.zip";
     test::writeBytes(path, bytes);
     ZipReader zip;
     std::string reason;
-    if (zip.readDirectory(path, &reason, false)) return "read";
+    if (zip.readDirectory(path, &reason, false))
+        return "read";
     EXPECT_FALSE(zip.isOpen());
     EXPECT_TRUE(zip.members().empty());
     return reason.substr(path.size() + 2);
 }
 
-TEST(ZipReaderTest, PeerArchivesReadByteForByte) {
+TEST(ZipReaderTest, PeerArchivesReadByteForByte)
+{
     test::TempFolder folder("zip_peer");
     ASSERT_TRUE(test::runImageFixtures("zip " + folder.root().string()));
     for (const char* archive : {"py_stored.zip", "py_deflated.zip", "tool_stored.zip", "tool_deflated.zip"}) {
@@ -60,12 +68,15 @@ TEST(ZipReaderTest, PeerArchivesReadByteForByte) {
             deflated += member.method == 8;
         }
         EXPECT_EQ(files, 5);
-        if (std::string(archive).find("deflated") != std::string::npos) EXPECT_GE(deflated, 3);
-        else EXPECT_EQ(deflated, 0);
+        if (std::string(archive).find("deflated") != std::string::npos)
+            EXPECT_GE(deflated, 3);
+        else
+            EXPECT_EQ(deflated, 0);
     }
 }
 
-TEST(ZipReaderTest, DirectoryRefusals) {
+TEST(ZipReaderTest, DirectoryRefusals)
+{
     test::TempFolder folder("zip_dir");
     const auto good = buildZip(sampleEntries());
     auto bent = [&](auto change) {
@@ -94,7 +105,8 @@ TEST(ZipReaderTest, DirectoryRefusals) {
          "has a directory past its end"},
         {"too many entries", bent([](test::BuiltZip& z) {
              test::put16(z.bytes, z.endOffset + 8, 5), test::put16(z.bytes, z.endOffset + 10, 5);
-         }), "has a malformed directory"},
+         }),
+         "has a malformed directory"},
         {"bad entry signature", bent([](test::BuiltZip& z) { z.bytes[z.entryOffsets[1]] ^= 1; }),
          "has a malformed directory"},
         {"name past directory", bent([](test::BuiltZip& z) { test::put16(z.bytes, z.entryOffsets[3] + 28, 200); }),
@@ -103,7 +115,8 @@ TEST(ZipReaderTest, DirectoryRefusals) {
          "has a ZIP64 member, which is not read: ground/terrain.txt"},
         {"twice", buildZip({{"a.txt", text("1")}, {"b", {}}, {"a.txt", text("2")}}).bytes, "names a.txt twice"},
     };
-    for (const auto& c : cases) EXPECT_EQ(directoryRefusal(c.bytes, folder), c.sentence) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(directoryRefusal(c.bytes, folder), c.sentence) << c.what;
     EXPECT_EQ(directoryRefusal(good.bytes, folder), "read");
 
     ZipReader zip;
@@ -113,13 +126,16 @@ TEST(ZipReaderTest, DirectoryRefusals) {
 
     // A sparse file of 2 GB costs no disk.
     std::string huge = folder / "huge.zip";
-    { std::ofstream(huge) << "PK"; }
+    {
+        std::ofstream(huge) << "PK";
+    }
     fs::resize_file(huge, uint64_t(1) << 31);
     EXPECT_FALSE(zip.readDirectory(huge, &reason, false));
     EXPECT_EQ(reason, huge + ": is larger than 2 GB, which is not read");
 }
 
-TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes) {
+TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes)
+{
     test::TempFolder folder("zip_end");
     ZipReader zip;
     std::string path = folder / "a.zip";
@@ -153,10 +169,12 @@ TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes) {
     EXPECT_NE(zip.fingerprint(), before);
 }
 
-TEST(ZipReaderTest, MemberRefusals) {
+TEST(ZipReaderTest, MemberRefusals)
+{
     test::TempFolder folder("zip_member");
     std::vector<uint8_t> payload(4000);
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7 / 13);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = uint8_t(i * 7 / 13);
     auto entries = [&] {
         return std::vector<ZipEntry>{{"plain.txt", text("plain text")},
                                      {"packed.bin", payload, true},
@@ -177,16 +195,18 @@ TEST(ZipReaderTest, MemberRefusals) {
          "is compressed by method 12, which is not read (stored and deflate are)"},
         {"local signature", "plain.txt", [](test::BuiltZip& z) { z.bytes[z.localOffsets[0]] = 'X'; },
          "its local header is not one"},
-        {"header past end", "plain.txt", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[0] + 42, 0x7FFFFFF0); },
+        {"header past end", "plain.txt",
+         [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[0] + 42, 0x7FFFFFF0); },
          "its local header is not one"},
-        {"data past end", "packed.bin", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 20, 0x7FFFFFF0); },
+        {"data past end", "packed.bin",
+         [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 20, 0x7FFFFFF0); },
          "runs past the archive's end"},
         {"oversized", "packed.bin", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 24, 0xFFFFFFFE); },
          "does not inflate to its size"},
         {"inflates longer", "packed.bin", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 24, 3999); },
          "does not inflate to its size"},
-        {"inflates shorter", "packed.bin", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 24, 4001); },
-         "does not inflate to its size"},
+        {"inflates shorter", "packed.bin",
+         [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[1] + 24, 4001); }, "does not inflate to its size"},
         {"stored sizes", "plain.txt", [](test::BuiltZip& z) { test::put32(z.bytes, z.entryOffsets[0] + 24, 9); },
          "is stored at another size than its own"},
         {"crc", "packed.bin", [](test::BuiltZip& z) { z.bytes[z.entryOffsets[1] + 16] ^= 1; }, "its CRC-32 is wrong"},
@@ -220,7 +240,9 @@ TEST(ZipReaderTest, MemberRefusals) {
     ASSERT_TRUE(zip.readMember("empty", out, &reason));
     EXPECT_TRUE(out.empty());
 
-    { std::ofstream(path, std::ios::app) << "!"; }
+    {
+        std::ofstream(path, std::ios::app) << "!";
+    }
     EXPECT_FALSE(zip.readMember("plain.txt", out, &reason));
     EXPECT_EQ(reason, path + ": plain.txt: the archive has changed since its directory was read");
     fs::remove(path);
@@ -228,7 +250,8 @@ TEST(ZipReaderTest, MemberRefusals) {
     EXPECT_EQ(reason, path + ": plain.txt: the archive cannot be opened");
 }
 
-TEST(ZipReaderTest, ThreadsReadMembersAtOnce) {
+TEST(ZipReaderTest, ThreadsReadMembersAtOnce)
+{
     test::TempFolder folder("zip_threads");
     std::string path = folder / "t.zip";
     test::writeBytes(path, buildZip(sampleEntries()).bytes);
@@ -242,15 +265,18 @@ TEST(ZipReaderTest, ThreadsReadMembersAtOnce) {
                 for (int i = 0; i < 40; ++i) {
                     std::vector<uint8_t> out;
                     const char* name = i % 2 ? "readme.txt" : "ground/terrain.txt";
-                    if (zip.readMember(name, out, nullptr) && out.size() == (i % 2 ? 13u : 5000u)) ++good;
+                    if (zip.readMember(name, out, nullptr) && out.size() == (i % 2 ? 13u : 5000u))
+                        ++good;
                 }
             });
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         EXPECT_EQ(good.load(), 240);
     }
 }
 
-TEST(ZipReaderTest, OpenZipReaderKeepsOneReaderPerPath) {
+TEST(ZipReaderTest, OpenZipReaderKeepsOneReaderPerPath)
+{
     test::TempFolder folder("zip_cache");
     std::string path = folder / "maps.zip";
     test::writeBytes(path, buildZip(sampleEntries()).bytes);
