@@ -179,6 +179,27 @@ TEST(SettingsMakingTest, AMainFileThatIsThereButCannotBeReadIsKept)
     EXPECT_FALSE(tree.exists("settings.console.ini"));
 }
 
+TEST(SettingsMakingTest, AMainFileLinkedToAFileThatIsGoneIsKept)
+{
+    qv::test::TempFolder tree;
+    // The settings kept on a drive that is not there: the link's folder is missing too, or
+    // there and empty.
+    for (const char* target : {"gone/settings.ini", "empty/settings.ini"}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(tree.root() / "empty");
+        fs::remove(tree.root() / "settings.ini");
+        fs::create_symlink(target, tree.root() / "settings.ini");
+        GraphicsSettings s;
+        std::string reason;
+        EXPECT_FALSE(s.load(tree.path("settings.ini"), reason));
+        EXPECT_EQ(reason, "cannot open " + tree.path("settings.ini") + "; it is a link to " + tree.path(target) +
+                              ", which is not there, so it is kept as it is and no settings are made in its place");
+        EXPECT_TRUE(fs::is_symlink(tree.root() / "settings.ini"));
+        EXPECT_FALSE(tree.exists(target));
+        EXPECT_FALSE(tree.exists("settings.console.ini"));
+    }
+}
+
 TEST(SettingsMakingTest, AFailedWriteOfTheMainFileFailsAndLeavesNothing)
 {
     qv::test::TempFolder tree;
