@@ -171,7 +171,7 @@ void GraphicsSettings::readRayTracingFile()
             return;
         }
         std::string reason;
-        if (!copySettingsFile(copy, rayPath, reason)) {
+        if (!copySettingsFile(copy, rayPath, stampsMadeFiles, reason)) {
             notes.push_back(reason);
             return;
         }

@@ -22,6 +22,9 @@ struct FirstStart {
     qv::UserFiles files;
     GraphicsSettings settings;
     std::vector<std::string> stamped;
+    // Whether each file made carried this build's stamp as soon as it was there: a kill
+    // right after its write leaves it so.
+    std::vector<bool> stampedWhenMade;
     std::string log;
 
     bool run(std::string& reason, bool& created)
@@ -29,9 +32,11 @@ struct FirstStart {
         files.userDirOption = tree.path("user");
         qv::findUserFiles(files, tree.root() / "work", log);
         settings.configFolder = files.configFolder;
+        settings.stampsMadeFiles = true;
         settings.onCopied = [this](const std::string& file) {
             stamped.push_back(fs::path(file).filename().string());
-            return qv::stampBuild(file);
+            stampedWhenMade.push_back(qv::readSettingsStamp(file).date == qv::buildDate());
+            return std::string();
         };
         return settings.load(files.settingsPath, reason, &created);
     }
@@ -72,6 +77,7 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
     EXPECT_TRUE(created);
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
+    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
     const std::string stamp = "build = " + qv::buildId() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
     const std::string main = start.tree.read("user/settings.ini");
     EXPECT_EQ(main, std::string(defaultMainFile)
@@ -128,6 +134,7 @@ TEST(SettingsMakingTest, FirstStartCopiesWhatTheConfigFolderHas)
     ASSERT_TRUE(start.run(reason, created)) << reason;
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
+    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
     EXPECT_EQ(start.tree.read("work/config/settings.ini"), shipped);
     EXPECT_EQ(start.tree.read("user/settings.ini"), "[settings]\nmode = advanced\nbuild = " + qv::buildId() +
                                                         "\nbuild_date = " + qv::buildDate() +
@@ -243,8 +250,15 @@ TEST(SettingsMakingTest, ACopyNeverGoesOverAFile)
     qv::test::TempFolder tree;
     const std::string from = tree.write("config/settings.ini", "shipped");
     const std::string to = tree.write("settings.ini", "mine");
+    for (bool stamped : {false, true}) {
+        std::string reason;
+        EXPECT_FALSE(qv::copySettingsFile(from, to, stamped, reason));
+        EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
+        EXPECT_EQ(tree.read("settings.ini"), "mine");
+    }
     std::string reason;
-    EXPECT_FALSE(qv::copySettingsFile(from, to, reason));
-    EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
-    EXPECT_EQ(tree.read("settings.ini"), "mine");
+    EXPECT_FALSE(qv::copySettingsFile(tree.path("config/none.ini"), tree.path("none.ini"), true, reason));
+    EXPECT_EQ(reason,
+              "cannot copy " + tree.path("config/none.ini") + " to " + tree.path("none.ini") + ": it cannot be read");
+    EXPECT_FALSE(tree.exists("none.ini"));
 }
