@@ -103,6 +103,7 @@ public:
     PaceRecord* perf = nullptr;
     bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
     double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
+    double pacedMs = -1.0;     // the last paced vblank's tick, on the pacer's clock; the sound's game clock
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
