@@ -172,6 +172,7 @@ bool rereadSettings(GraphicsSettings& inForce, std::string& reason)
     scratch.heldHud = inForce.heldHud;
     scratch.configFolder = inForce.configFolder;
     scratch.onCopied = inForce.onCopied;
+    scratch.stampsMadeFiles = inForce.stampsMadeFiles;
     scratch.heldBackMode = inForce.heldBackMode;
     scratch.heldBackDrawn = inForce.heldBackDrawn;
     scratch.heldBackReason = inForce.heldBackReason;

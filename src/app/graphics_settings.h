@@ -64,6 +64,7 @@ public:
     std::set<std::string> capsSeen;
     std::string configFolder;
     std::function<std::string(const std::string&)> onCopied;
+    bool stampsMadeFiles = false; // the files made carry this build's stamp (settings in the user folder)
     bool createdFromConfig = false;
     bool makesNoFiles = false;
     bool modeFileCreated = false;

@@ -5,24 +5,26 @@
 
 namespace qv {
 
-void endHostSetup(HostObjects& host)
+void HostSetup::end(FrameClock& clock, HostInput& input)
 {
-    HostSetup& setup = host.setup;
-    if (setup.hooks.recall)
-        setup.hooks.recall("the program's end");
-    FrameClock& clock = host.pacer.clock;
+    if (hooks.recall)
+        hooks.recall("the program's end");
     if (clock.preciseSleeps) {
         clock.preciseSleeps = false;
         clock.source->keepTimerResolution(false);
     }
-    setup.display.end();
-    Presentation& presentation = setup.presentation;
+    display.end();
     if (presentation.accessHook)
         presentation.accessHook();
     for (size_t i = 0; i < presentation.renderers.size() && i < presentation.started.size(); ++i)
         if (presentation.started[i])
             presentation.renderers[i]->stop();
-    host.input->stopInput();
+    input.stopInput();
+}
+
+void endHostSetup(HostObjects& host)
+{
+    host.setup.end(host.pacer.clock, *host.input);
 }
 
 } // namespace qv

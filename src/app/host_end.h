@@ -1,8 +1,6 @@
 #pragma once
 
-// The host setup's end, on every way out of start-up once the window exists and at the
-// end of a run: the renderer taken back, the timer resolution and the display mode let go,
-// every started renderer stopped and the host's input threads stopped.
+// The host setup's end (HostSetup::end) with the host's own frame clock and input.
 
 namespace qv {
 

@@ -41,7 +41,6 @@ struct SliceState {
     std::string titleSuffix;
     uint64_t lastSoundSamples = 0;
     bool soundSamplesSeen = false;
-    double lastPacedMs = -1.0;
 };
 
 struct HostObjects {

@@ -2,7 +2,6 @@
 
 #include "app/host_window.h"
 #include "app/mode_words.h"
-#include "app/settings_stamp.h"
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
@@ -88,7 +87,7 @@ bool HostSetup::readSettings(std::string& reason)
         settings.heldMode = normalizeModeWord(modeOption);
     settings.configFolder = configFolder;
     if (settingsInUserFolder)
-        settings.onCopied = stampBuild;
+        settings.stampsMadeFiles = true;
     bool created = false;
     if (!settings.load(mainPath, reason, &created))
         return false;

@@ -23,10 +23,13 @@
 namespace qv {
 
 class DebugHost;
+class Disc;
 class DisplayPacer;
+class FrameClock;
 class FramePace;
 struct FrameInput;
 struct HostKeyActions;
+class HostInput;
 class HostSetup;
 class HostWindow;
 class IRenderer;
@@ -35,6 +38,7 @@ class SceneCapture;
 class SceneTraceWriter;
 class System;
 class TitleModule;
+class TitleProfile;
 
 // What other parts of the host give the host setup once they exist; each may stay empty.
 struct HostHooks {
@@ -103,6 +107,7 @@ public:
     PaceRecord* perf = nullptr;
     bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
     double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
+    double pacedMs = -1.0;     // the last paced vblank's tick, on the pacer's clock; the sound's game clock
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
@@ -110,6 +115,10 @@ public:
     [[nodiscard]] bool readSettings(std::string& reason);
     [[nodiscard]] bool rereadSettings(std::string& reason);
     void takeWindow(HostWindow& hostWindow);
+    // Reads the title profile of the disc booted from the named file into `profile` and
+    // takes its facts: the title module and name, what the title describes, its stages,
+    // operand sites and modifiers.
+    [[nodiscard]] bool loadProfile(const std::string& bootName, std::string& reason, Disc& disc, TitleProfile& profile);
     [[nodiscard]] bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
     void addCommands(DebugHost& host);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
@@ -142,6 +151,11 @@ public:
                     const VblankSpans& spans);
     FrameInput frameInput();
     void applyAspect();
+
+    // The end, on every way out once the window exists and after a run: the renderer taken
+    // back, the timer resolution and the display mode let go, every started renderer
+    // stopped and the host's input threads stopped.
+    void end(FrameClock& clock, HostInput& input);
 
 private:
     void recall(const char* reason);

@@ -248,6 +248,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
         waited = displayPacer.waitTick();
         toVblank = clock.toVblankMs;
         tick = clock.nextTick ? clock.nextTick : source.now();
+        pacedMs = msOf(tick);
     } else {
         displayPacer.unpaced();
         tick = source.now();

@@ -5,6 +5,7 @@
 #include "app/mode_words.h"
 #include "app/settings_files.h"
 #include "app/settings_keys.h"
+#include "app/settings_stamp.h"
 #include "app/settings_tables.h"
 #include "platform/os.h"
 
@@ -66,17 +67,27 @@ bool settingsFileExists(const std::string& filePath)
     return std::filesystem::exists(std::filesystem::path(filePath), error);
 }
 
-bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason)
+bool copySettingsFile(const std::string& from, const std::string& to, bool stamped, std::string& reason)
 {
     std::string why;
-    if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), why))
-        return true;
+    if (!stamped) {
+        if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), why))
+            return true;
+    } else {
+        std::string text;
+        if (!readFileText(from, text))
+            why = "it cannot be read";
+        else if (settingsFileExists(to))
+            why = "a file is there already";
+        else if (plat::writeFileAtomic(std::filesystem::path(to), stampedText(text), why))
+            return true;
+    }
     reason = "cannot copy " + from + " to " + to + ": " + why;
     return false;
 }
 
 bool writeSettingsFile(const std::string& filePath, std::string_view header,
-                       const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason)
+                       const std::vector<std::pair<std::string, std::string>>& pairs, bool stamped, std::string& reason)
 {
     std::string text(header);
     std::string lastSection;
@@ -89,8 +100,11 @@ bool writeSettingsFile(const std::string& filePath, std::string_view header,
         lastSection = section;
         text += name + " = " + value + "\n";
     }
+    text = withCrLf(text);
+    if (stamped)
+        text = stampedText(text);
     std::string why;
-    if (plat::writeFileAtomic(std::filesystem::path(filePath), withCrLf(text), why))
+    if (plat::writeFileAtomic(std::filesystem::path(filePath), text, why))
         return true;
     reason = "cannot write " + filePath;
     return false;
@@ -122,9 +136,9 @@ bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& re
     const size_t notesBefore = notes.size();
     const std::string copy = configCopyOf(mainPath);
     if (!copy.empty()) {
-        if (!copySettingsFile(copy, mainPath, reason))
+        if (!copySettingsFile(copy, mainPath, stampsMadeFiles, reason))
             return false;
-    } else if (!writeSettingsFile(mainPath, mainFileHeader(), mainFilePairs(), reason)) {
+    } else if (!writeSettingsFile(mainPath, mainFileHeader(), mainFilePairs(), stampsMadeFiles, reason)) {
         return false;
     }
     fileMade(mainPath);
@@ -153,7 +167,7 @@ ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const s
 {
     const std::string copy = configCopyOf(modePath);
     if (!copy.empty()) {
-        if (!copySettingsFile(copy, modePath, reason))
+        if (!copySettingsFile(copy, modePath, stampsMadeFiles, reason))
             return ModeFileMade::Failed;
         createdFromConfig = true;
         fileMade(modePath);
@@ -162,7 +176,7 @@ ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const s
     SettingPairs preset;
     if (!modePreset(mode, preset))
         return ModeFileMade::NothingToMake;
-    if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, reason))
+    if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, stampsMadeFiles, reason))
         return ModeFileMade::Failed;
     fileMade(modePath);
     return ModeFileMade::Made;

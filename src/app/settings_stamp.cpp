@@ -59,20 +59,6 @@ std::string stampedText(const std::string& text)
     return settings.text;
 }
 
-std::string stampBuild(const std::string& filePath)
-{
-    std::string text;
-    if (!readFileText(filePath, text))
-        return "cannot read " + filePath + " to write this build's name into it";
-    const std::string stamped = stampedText(text);
-    if (stamped == text)
-        return {};
-    std::string reason;
-    if (!plat::writeFileAtomic(filePath, stamped, reason))
-        return "cannot write this build's name into " + filePath;
-    return {};
-}
-
 std::vector<std::filesystem::path> listSettingsFiles(const std::filesystem::path& folder)
 {
     std::vector<plat::FolderEntry> entries;

@@ -26,9 +26,6 @@ SettingsStamp readSettingsStamp(const std::filesystem::path& file);
 // The text with this build's name and time set in its settings section.
 std::string stampedText(const std::string& text);
 
-// Writes this build's stamp into a settings file just made; a note when that fails.
-std::string stampBuild(const std::string& filePath);
-
 // The regular files directly in the folder named settings.ini or settings.<something>.ini
 // (in any case), sorted.
 std::vector<std::filesystem::path> listSettingsFiles(const std::filesystem::path& folder);

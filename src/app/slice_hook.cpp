@@ -58,7 +58,7 @@ void feedSound(HostObjects& host, System& machine)
     slice.soundSamplesSeen = true;
     if (fresh != 0)
         sound.addProduced(fresh);
-    sound.feed(machine.spu, msBetween(0, plat::monotonicNs()), fresh, slice.lastPacedMs);
+    sound.feed(machine.spu, msBetween(0, plat::monotonicNs()), fresh, host.setup.pacedMs);
 }
 
 void setWindowTitle(HostObjects& host, System& machine, int64_t now)

@@ -35,15 +35,22 @@ std::string profileInForce(const HostObjects& host, const std::string& serial)
     return titleProfilePath(findTitleModule(serial), serial);
 }
 
+bool HostSetup::loadProfile(const std::string& bootName, std::string& reason, Disc& disc, TitleProfile& profile)
+{
+    const std::string serial = discSerial(bootName);
+    const DiscFileReader readDisc = [&disc](const std::string& path, std::vector<uint8_t>& bytes) {
+        return disc.readFile(path, bytes);
+    };
+    if (!loadTitleProfile(profile, serial, profileName, &readDisc, &reason))
+        return false;
+    takeProfileFacts(*this, profile);
+    return true;
+}
+
 bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
 {
-    const std::string serial = discSerial(machine.bootPath);
-    const DiscFileReader readDisc = [&machine](const std::string& path, std::vector<uint8_t>& bytes) {
-        return machine.disc.readFile(path, bytes);
-    };
-    if (!loadTitleProfile(host.profile, serial, host.setup.profileName, &readDisc, &reason))
+    if (!host.setup.loadProfile(machine.bootPath, reason, machine.disc, host.profile))
         return false;
-    takeProfileFacts(host.setup, host.profile);
     if (const rec::LiftedProgram* program = host.runtime.currentProgram())
         bindProfileOperands(host.profile, liftOperandsFrom(program->operandSites), host.operandBinding);
     return true;

@@ -146,6 +146,14 @@ void prepareRun(HostObjects& host, rec::LiftedSession& session)
     };
 }
 
+// The fatal box stands without the window, so it shows when the window is what failed.
+FatalBox fatalBoxOf(plat::Window* window)
+{
+    if (!window)
+        return {};
+    return [window](const std::string& caption, const std::string& text) { window->showFatalBox(caption, text); };
+}
+
 } // namespace
 
 int runProgram(const std::vector<std::string>& args, HostObjects& host, const StartEnvironment& env)
@@ -165,7 +173,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::string reason;
     if (!env.window || !window.create(*env.window, setup.display.windowWidth(), setup.display.windowHeight(),
                                       programTitle(setup), reason))
-        return showFatal("cannot create the window", {});
+        return showFatal("cannot create the window", fatalBoxOf(env.window));
 
     const SplashOptions splash = readSplashOptions(args);
     prepareScreens(host, env);

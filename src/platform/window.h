@@ -149,6 +149,10 @@ public:
 
     // Shows a picture of the client area's size at the client area's origin.
     virtual void present(const Surface& picture) = 0;
+
+    // The box that tells why the program stops; it stands on its own, so it shows when the
+    // window could not be made. Returns once the user has closed it.
+    virtual void showFatalBox(const std::string& caption, const std::string& text) = 0;
 };
 
 } // namespace qv::plat

@@ -204,4 +204,9 @@ void FakeWindow::present(const Surface& picture)
     ++presents;
 }
 
+void FakeWindow::showFatalBox(const std::string& caption, const std::string& text)
+{
+    fatalBoxes.push_back({caption, text});
+}
+
 } // namespace qv::plat

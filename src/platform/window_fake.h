@@ -58,6 +58,7 @@ public:
     void showCursor(bool show) override;
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
+    void showFatalBox(const std::string& caption, const std::string& text) override;
 
     // Moves the window as the user would, keeping the client area in step.
     void moveTo(const Rect& rect);
@@ -86,6 +87,11 @@ public:
     int32_t clientHeight = 0;
     Surface shownPicture; // the last picture presented
     uint32_t presents = 0;
+    struct FatalBox {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<FatalBox> fatalBoxes; // the boxes shown, closed at once
 };
 
 } // namespace qv::plat

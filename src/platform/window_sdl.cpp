@@ -1,6 +1,7 @@
 #include "platform/window_sdl.h"
 
 #include "platform/surface.h"
+#include "platform/window_icon.h"
 
 #include <SDL.h>
 
@@ -24,6 +25,29 @@ Key keyOf(const SDL_Keysym& key)
     case SDL_SCANCODE_EQUALS: return Key::Plus;
     default: return Key::Other;
     }
+}
+
+// The X11 class the desktop groups and names the window by.
+constexpr const char* windowClass = "QVRecompiled";
+
+bool driverHasNoScreen()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        driver = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
+void setIcon(SDL_Window* window)
+{
+    Surface icon = windowIcon();
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.row(0), icon.width(), icon.height(), 32,
+                                                              icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture)
+        return;
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
 }
 
 std::string deviceName(int display)
@@ -51,6 +75,8 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
     // Closing the window ends the run through the window's own close message; SDL must
     // not also turn it into a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL's X11 driver takes the class from the environment when its video starts.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 1);
     if (!videoStarted_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("SDL's video would not start (") + SDL_GetError() + ")";
@@ -64,6 +90,7 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         reason = std::string("SDL made no window (") + SDL_GetError() + ")";
         return false;
     }
+    setIcon(window_);
     return true;
 }
 
@@ -345,6 +372,13 @@ void SdlWindow::present(const Surface& picture)
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
+}
+
+void SdlWindow::showFatalBox(const std::string& caption, const std::string& text)
+{
+    if (driverHasNoScreen())
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace qv::plat

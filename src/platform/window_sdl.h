@@ -41,6 +41,8 @@ public:
     void showCursor(bool show) override;
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
+    // Nothing shows under a driver without a screen (SDL's off-screen and dummy ones).
+    void showFatalBox(const std::string& caption, const std::string& text) override;
 
     // The SDL window itself, for what draws into it; null until opened.
     SDL_Window* handle() const { return window_; }

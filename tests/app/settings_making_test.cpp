@@ -22,6 +22,9 @@ struct FirstStart {
     qv::UserFiles files;
     GraphicsSettings settings;
     std::vector<std::string> stamped;
+    // Whether each file made carried this build's stamp as soon as it was there: a kill
+    // right after its write leaves it so.
+    std::vector<bool> stampedWhenMade;
     std::string log;
 
     bool run(std::string& reason, bool& created)
@@ -29,9 +32,11 @@ struct FirstStart {
         files.userDirOption = tree.path("user");
         qv::findUserFiles(files, tree.root() / "work", log);
         settings.configFolder = files.configFolder;
+        settings.stampsMadeFiles = true;
         settings.onCopied = [this](const std::string& file) {
             stamped.push_back(fs::path(file).filename().string());
-            return qv::stampBuild(file);
+            stampedWhenMade.push_back(qv::readSettingsStamp(file).date == qv::buildDate());
+            return std::string();
         };
         return settings.load(files.settingsPath, reason, &created);
     }
@@ -72,6 +77,7 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
     EXPECT_TRUE(created);
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
+    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
     const std::string stamp = "build = " + qv::buildId() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
     const std::string main = start.tree.read("user/settings.ini");
     EXPECT_EQ(main, std::string(defaultMainFile)
@@ -128,6 +134,7 @@ TEST(SettingsMakingTest, FirstStartCopiesWhatTheConfigFolderHas)
     ASSERT_TRUE(start.run(reason, created)) << reason;
     EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
                                                        "settings.advanced.ini"}));
+    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
     EXPECT_EQ(start.tree.read("work/config/settings.ini"), shipped);
     EXPECT_EQ(start.tree.read("user/settings.ini"), "[settings]\nmode = advanced\nbuild = " + qv::buildId() +
                                                         "\nbuild_date = " + qv::buildDate() +
@@ -179,6 +186,27 @@ TEST(SettingsMakingTest, AMainFileThatIsThereButCannotBeReadIsKept)
     EXPECT_FALSE(tree.exists("settings.console.ini"));
 }
 
+TEST(SettingsMakingTest, AMainFileLinkedToAFileThatIsGoneIsKept)
+{
+    qv::test::TempFolder tree;
+    // The settings kept on a drive that is not there: the link's folder is missing too, or
+    // there and empty.
+    for (const char* target : {"gone/settings.ini", "empty/settings.ini"}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(tree.root() / "empty");
+        fs::remove(tree.root() / "settings.ini");
+        fs::create_symlink(target, tree.root() / "settings.ini");
+        GraphicsSettings s;
+        std::string reason;
+        EXPECT_FALSE(s.load(tree.path("settings.ini"), reason));
+        EXPECT_EQ(reason, "cannot open " + tree.path("settings.ini") + "; it is a link to " + tree.path(target) +
+                              ", which is not there, so it is kept as it is and no settings are made in its place");
+        EXPECT_TRUE(fs::is_symlink(tree.root() / "settings.ini"));
+        EXPECT_FALSE(tree.exists(target));
+        EXPECT_FALSE(tree.exists("settings.console.ini"));
+    }
+}
+
 TEST(SettingsMakingTest, AFailedWriteOfTheMainFileFailsAndLeavesNothing)
 {
     qv::test::TempFolder tree;
@@ -222,8 +250,15 @@ TEST(SettingsMakingTest, ACopyNeverGoesOverAFile)
     qv::test::TempFolder tree;
     const std::string from = tree.write("config/settings.ini", "shipped");
     const std::string to = tree.write("settings.ini", "mine");
+    for (bool stamped : {false, true}) {
+        std::string reason;
+        EXPECT_FALSE(qv::copySettingsFile(from, to, stamped, reason));
+        EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
+        EXPECT_EQ(tree.read("settings.ini"), "mine");
+    }
     std::string reason;
-    EXPECT_FALSE(qv::copySettingsFile(from, to, reason));
-    EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
-    EXPECT_EQ(tree.read("settings.ini"), "mine");
+    EXPECT_FALSE(qv::copySettingsFile(tree.path("config/none.ini"), tree.path("none.ini"), true, reason));
+    EXPECT_EQ(reason,
+              "cannot copy " + tree.path("config/none.ini") + " to " + tree.path("none.ini") + ": it cannot be read");
+    EXPECT_FALSE(tree.exists("none.ini"));
 }

@@ -37,39 +37,18 @@ TEST(SettingsStampTest, DatedStamps)
     EXPECT_FALSE((SettingsStamp{"", ""}.isDated()));
 }
 
-TEST(SettingsStampTest, StampBuildWritesOnceWithTheFilesLineEnds)
+TEST(SettingsStampTest, TheStampTakesTheTextsLineEnds)
 {
     qv::test::TempFolder tree;
-    const std::string file = tree.write("settings.ini", "# mine\r\n[display]\r\nwidth = 1\r\n");
-    EXPECT_EQ(qv::stampBuild(file), "");
-    const std::string stamped = tree.read("settings.ini");
+    const std::string stamped = qv::stampedText("# mine\r\n[display]\r\nwidth = 1\r\n");
     EXPECT_EQ(stamped, "# mine\r\n[display]\r\nwidth = 1\r\n\r\n[settings]\r\nbuild = " + qv::buildId() +
                            "\r\nbuild_date = " + qv::buildDate() + "\r\n");
     EXPECT_EQ(qv::stampedText(stamped), stamped);
+    const std::string file = tree.write("settings.ini", stamped);
     const SettingsStamp stamp = qv::readSettingsStamp(file);
     EXPECT_EQ(stamp.build, qv::buildId());
     EXPECT_EQ(stamp.date, qv::buildDate());
-
-    const fs::file_time_type before = fs::last_write_time(file);
-    fs::last_write_time(file, before - std::chrono::hours(1));
-    EXPECT_EQ(qv::stampBuild(file), "");
-    EXPECT_EQ(fs::last_write_time(file), before - std::chrono::hours(1)) << "an already stamped file is not written";
-
-    EXPECT_EQ(qv::stampBuild(tree.path("missing.ini")),
-              "cannot read " + tree.path("missing.ini") + " to write this build's name into it");
-}
-
-TEST(SettingsStampTest, StampThatCannotBeWrittenLeavesTheFileAsItWas)
-{
-    qv::test::TempFolder tree;
-    qv::plat::FakeOs fake(tree.root());
-    qv::plat::ScopedOs scoped(fake);
-    const std::string file = tree.write("settings.ini", "[display]\nwidth = 1\n");
-    fake.failNext(qv::plat::FakeOs::Step::write);
-    EXPECT_EQ(qv::stampBuild(file), "cannot write this build's name into " + file);
-    EXPECT_EQ(tree.read("settings.ini"), "[display]\nwidth = 1\n");
-    EXPECT_EQ(qv::listSettingsFiles(tree.root()).size(), 1u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root()), fs::directory_iterator()), 1);
+    EXPECT_EQ(qv::readSettingsStamp(tree.path("missing.ini")).date, "");
 }
 
 TEST(SettingsStampTest, AFileThatCannotBeReadThroughIsNotTakenWhole)
@@ -78,8 +57,6 @@ TEST(SettingsStampTest, AFileThatCannotBeReadThroughIsNotTakenWhole)
     fs::create_directories(tree.path("settings.modern.ini"));
     std::string text = "left over";
     EXPECT_FALSE(qv::readFileText(tree.path("settings.modern.ini"), text));
-    EXPECT_EQ(qv::stampBuild(tree.path("settings.modern.ini")),
-              "cannot read " + tree.path("settings.modern.ini") + " to write this build's name into it");
 }
 
 TEST(SettingsStampTest, ListingAndFreePaths)

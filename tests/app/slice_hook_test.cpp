@@ -20,6 +20,14 @@ public:
     std::vector<uint64_t> frames;
 };
 
+// A sound output of the fixed way that keeps the game clock each take was given.
+class RecordingSound : public SoundOutput {
+public:
+    int32_t way() const override { return 1; }
+    void feed(Spu&, double, uint64_t, double pacedMs) override { pacedTimes.push_back(pacedMs); }
+    std::vector<double> pacedTimes;
+};
+
 class SliceHookTest : public testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +95,21 @@ TEST_F(SliceHookTest, TheWindowTitleIsFirstSetHalfASecondAfterTheFirstSlice)
     clock.advance(1);
     slice(564480);
     EXPECT_EQ(window.title.rfind("PlayStation - recompiled   frame 3   320x240   ", 0), 0u) << window.title;
+}
+
+TEST_F(SliceHookTest, TheSoundTakesTheTimeTheLastFrameWasPaced)
+{
+    auto recording = std::make_unique<RecordingSound>();
+    RecordingSound& sound = *recording;
+    host.sound = std::move(recording);
+    slice(0);
+    const double firstTick = double(host.framePace.tickTime) / 1e6;
+    slice(564480);
+    const double secondTick = double(host.framePace.tickTime) / 1e6;
+    slice(564480);
+    // Taken before the frame's pacing: none before the first, then the frame before's.
+    EXPECT_EQ(sound.pacedTimes, (std::vector<double>{-1.0, firstTick, secondTick}));
+    EXPECT_LT(firstTick, secondTick);
 }
 
 TEST_F(SliceHookTest, ADebugServerQuitEndsTheRunAfterItsPoll)

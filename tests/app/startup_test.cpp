@@ -5,6 +5,7 @@
 #include "console/system.h"
 #include "core/demo_title_registration.h"
 #include "platform/fake_clock.h"
+#include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace qv::test {
@@ -138,6 +140,21 @@ TEST_F(StartupTest, AnImageThatCannotBeOpenedPrintsItsPathAndReason)
     EXPECT_EQ(run({"--image", temp.path("missing.cue")}), 1);
     EXPECT_TRUE(logHas(temp.path("missing.cue") + ": ")) << log;
     EXPECT_FALSE(host->screen.title.empty());
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeShowsTheFatalBoxWithoutIt)
+{
+    window.failOpen = true;
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(logHas("cannot create the window")) << log;
+    std::filesystem::path program;
+    std::string reason;
+    ASSERT_TRUE(plat::programPath(program, reason)) << reason;
+    const std::string stem = program.stem().string();
+    ASSERT_EQ(window.fatalBoxes.size(), 1u);
+    EXPECT_EQ(window.fatalBoxes[0].caption, stem);
+    EXPECT_EQ(window.fatalBoxes[0].text, "cannot create the window\n\nThis is also written in " + stem +
+                                             ".log, in the same folder as " + program.filename().string() + ".");
 }
 
 TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)

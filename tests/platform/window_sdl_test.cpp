@@ -70,6 +70,16 @@ TEST_F(SdlWindowTest, OpensWithItsSizeAndShowsAPicture)
     EXPECT_EQ(window.style(), WindowStyle::Framed);
 }
 
+TEST_F(SdlWindowTest, TheWindowHasItsClassAndItsFatalBoxNeedsNoWindow)
+{
+    EXPECT_STREQ(SDL_getenv("SDL_VIDEO_X11_WMCLASS"), "QVRecompiled");
+    // With no screen to show it on, the box returns at once (on a display it waits for the user).
+    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen") {
+        SdlWindow unopened;
+        unopened.showFatalBox("quillore", "cannot create the window");
+    }
+}
+
 TEST_F(SdlWindowTest, EventsBecomeMessagesInOrder)
 {
     WindowMessage m;
