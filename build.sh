@@ -30,11 +30,13 @@ build() {
 }
 
 # Builds the fuzzing harnesses in build-fuzz (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for the seconds given on its seeds and the
-# corpus it kept from earlier runs. Fails on a crash, a leak, an input that runs over 10 s
-# or a process that grows past 2 GiB; the input that did it is kept in build-fuzz/findings.
+# UndefinedBehaviorSanitizer) and runs each for the seconds given on its seeds and a corpus
+# folder of build-fuzz: "corpus", kept from run to run, or "smoke", emptied first so that a
+# short run takes the same time however long earlier runs were. Fails on a crash, a leak,
+# an input that runs over 10 s or a process that grows past 2 GiB; the input that did it
+# is kept in build-fuzz/findings.
 fuzz_all() {
-    local seconds="$1"
+    local seconds="$1" corpus="$2"
     if [ ! -f build-fuzz/build.ninja ]; then
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_FUZZ=ON
     fi
@@ -43,11 +45,12 @@ fuzz_all() {
     local harness name failed=()
     for harness in build-fuzz/fuzz_*; do
         name="${harness#build-fuzz/fuzz_}"
-        mkdir -p "build-fuzz/corpus/$name"
+        [ "$corpus" = smoke ] && rm -rf "build-fuzz/smoke/$name"
+        mkdir -p "build-fuzz/$corpus/$name"
         echo "[fuzz] $name for ${seconds} s"
         if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=0 \
-            "build-fuzz/corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
+            "build-fuzz/$corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
             tail -n 40 "build-fuzz/findings/$name.log" >&2
             failed+=("$name")
         fi
@@ -73,11 +76,11 @@ case "$cmd" in
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
         ctest --test-dir build --output-on-failure -j "$(nproc)"
-        fuzz_all 10
+        fuzz_all 10 smoke
         ;;
     fuzz)
         setup
-        fuzz_all "${1:-60}"
+        fuzz_all "${1:-60}" corpus
         ;;
     *)
         echo "usage: ./build.sh run [options] | ./build.sh test | ./build.sh fuzz [seconds]" >&2
