@@ -1,5 +1,6 @@
-// ISO 9660 file systems and the boot from them: the input is the discs's 2048-byte user
+// ISO 9660 file systems and the boot from them: the input is the disc's 2048-byte user
 // data, laid into raw Mode 1 sectors of an image the console opens and boots.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
