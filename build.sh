@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh run [program options]   set up, build and run the program
 # ./build.sh test                    set up, build and run every test
+# ./build.sh fuzz [seconds]          build the fuzzing harnesses and run each that long (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,6 +29,38 @@ build() {
     cmake --build build
 }
 
+# Builds the fuzzing harnesses in build-fuzz (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the seconds given on its seeds and a corpus
+# folder of build-fuzz: "corpus", kept from run to run, or "smoke", emptied first so that a
+# short run takes the same time however long earlier runs were. Fails on a crash, a leak,
+# an input that runs over 10 s or a process that grows past 2 GiB; the input that did it
+# is kept in build-fuzz/findings.
+fuzz_all() {
+    local seconds="$1" corpus="$2"
+    if [ ! -f build-fuzz/build.ninja ]; then
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_FUZZ=ON
+    fi
+    cmake --build build-fuzz --target fuzz_harnesses
+    mkdir -p build-fuzz/findings
+    local harness name failed=()
+    for harness in build-fuzz/fuzz_*; do
+        name="${harness#build-fuzz/fuzz_}"
+        [ "$corpus" = smoke ] && rm -rf "build-fuzz/smoke/$name"
+        mkdir -p "build-fuzz/$corpus/$name"
+        echo "[fuzz] $name for ${seconds} s"
+        if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=0 \
+            "build-fuzz/$corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
+            tail -n 40 "build-fuzz/findings/$name.log" >&2
+            failed+=("$name")
+        fi
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "[fuzz] findings in: ${failed[*]} (inputs and logs in build-fuzz/findings)" >&2
+        return 1
+    fi
+}
+
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -43,9 +76,14 @@ case "$cmd" in
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
         ctest --test-dir build --output-on-failure -j "$(nproc)"
+        fuzz_all 10 smoke
+        ;;
+    fuzz)
+        setup
+        fuzz_all "${1:-60}" corpus
         ;;
     *)
-        echo "usage: ./build.sh run [options] | ./build.sh test" >&2
+        echo "usage: ./build.sh run [options] | ./build.sh test | ./build.sh fuzz [seconds]" >&2
         exit 2
         ;;
 esac

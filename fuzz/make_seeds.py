@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Writes the harnesses' seed corpora, from the same kinds of inputs the tests make.
+
+  make_seeds.py SOURCE OUT
+
+SOURCE is the source tree (its tools/ make the pictures, archives and discs); OUT gets
+one folder of seeds per harness. The seeds of the program's own encoders (shader
+programs, card images, executables) come from qv_fuzz_seeds instead.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data.encode() if isinstance(data, str) else data)
+
+
+def raw_deflate(data, level):
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def inflate_seeds(out):
+    text = b"".join(b"line %d of the payload, with repeats repeats repeats\n" % i for i in range(60))
+    write(out, "stored", raw_deflate(text[:300], 0))
+    write(out, "fixed", raw_deflate(b"abcabcabcabcabc", 1))
+    write(out, "dynamic", raw_deflate(text, 9))
+    write(out, "empty", raw_deflate(b"", 6))
+
+
+def bmp(width, height, bits, top_down):
+    row = (width * bits // 8 + 3) & ~3
+    pixels = bytearray()
+    for y in range(height):
+        line = bytearray()
+        for x in range(width):
+            line += bytes([x * 40 & 255, y * 60 & 255, (x + y) * 20 & 255])
+            if bits == 32:
+                line.append(128)
+        pixels += line + bytes(row - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bits, 0,
+                         len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + header + pixels
+
+
+def bmp_seeds(out):
+    write(out, "rgb_bottom_up.bmp", bmp(5, 3, 24, False))
+    write(out, "rgba_top_down.bmp", bmp(4, 4, 32, True))
+
+
+def cue_seeds(out):
+    write(out, "one_track.cue", 'FILE "disc.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n')
+    write(out, "two_tracks.cue",
+          'FILE "disc.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n'
+          'FILE "disc_02.bin" BINARY\n  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n')
+    write(out, "index_zero.cue",
+          'FILE disc.bin BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n'
+          '  TRACK 02 AUDIO\r\n    INDEX 00 00:00:02\r\n    INDEX 01 00:00:03\r\n')
+
+
+def psx_exe(text):
+    header = bytearray(2048)
+    header[0:8] = b"PS-X EXE"
+    struct.pack_into("<IIII", header, 16, 0x80010000, 0, 0x80010000, len(text))
+    struct.pack_into("<I", header, 48, 0x801FFF00)
+    return bytes(header) + text
+
+
+def iso_seeds(source, out):
+    with tempfile.TemporaryDirectory() as work:
+        files = os.path.join(work, "files")
+        os.makedirs(files)
+        write(files, "SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFF00\r\n")
+        write(files, "MAIN.EXE", psx_exe(bytes(256)))
+        write(files, "DATA.BIN", bytes(range(256)) * 4)
+        base = os.path.join(work, "disc")
+        subprocess.run([sys.executable, os.path.join(source, "tools", "make_disc.py"), "--iso", files, base],
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(base + ".iso", "rb") as f:
+            image = f.read()
+        # Without the image's zero tail: the fuzzer works on the sectors that hold something.
+        used = len(image.rstrip(b"\0"))
+        write(out, "boot.iso", image[:(used + 2047) // 2048 * 2048])
+
+
+def image_tool_seeds(source, png_out, zip_out):
+    tool = os.path.join(source, "tools", "image_fixtures.py")
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([sys.executable, tool, "png", os.path.join(work, "png")], check=True)
+        subprocess.run([sys.executable, tool, "zip", os.path.join(work, "zip")], check=True)
+        for kind, target, suffix in (("png", png_out, ".png"), ("zip", zip_out, ".zip")):
+            os.makedirs(target, exist_ok=True)
+            for name in os.listdir(os.path.join(work, kind)):
+                path = os.path.join(work, kind, name)
+                # The small ones only: the fuzzer's input length follows its largest seed.
+                if name.endswith(suffix) and os.path.getsize(path) <= 16384:
+                    shutil.copy(path, os.path.join(target, name))
+
+
+def settings_seeds(out):
+    write(out, "plain.ini", "; the graphics settings\n[graphics]\nmode = classic\naspect = console\n"
+          "max_fps = auto\nmotion = console\ncolour = #808080\nvsync = yes\n")
+    write(out, "odd.ini", "build = \na = b  c\n  sky =  a = b  c \nno equals here\n[other]\ntop = 1\n")
+
+
+def profile_seeds(out):
+    write(out, "directives.profile",
+          "widescreen word[0x80010000] = 1\nadvanced_stages good bad/name other good\n"
+          "feedback_pictures 08\nanalog off\nanchor tex=5 release=pressed release=demo\n")
+    write(out, "modifiers.profile",
+          "param wide_x 320 wide\nparam light 0 switch\nmodifier fast_fog fog=1 Thick fog\n"
+          "modifier neg fog=-0x10 fog=3 Negative\nsettings_lock advanced a=1 a=2 b=x=y\n"
+          "key cross=x\ndescribes_world\n")
+
+
+def predicate_seeds(out):
+    for i, text in enumerate(("word[0x80010000] == 5", "byte[0x80010000] & 0x80 != 0",
+                              "half[word[0x800F0000] + 0x10] in 0, 1, 2, 3, 4",
+                              "word[0x80010000 - 4] == 1 && !word[0x80010004] == 0xFFFFFFFF")):
+        write(out, "condition%d" % i, text)
+
+
+def card_call_seeds(out):
+    # InitCARD, StartCARD, _bu_init, a write and a read of frame 64, frames, a search, a
+    # new file written and read back.
+    calls = bytes([13, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                   17, 0, 0, 4, 64 >> 7 << 3, 2, 0, 0xF0, 0xFF, 0xF0, 0xFF,
+                   18, 0, 0, 2, 0, 0, 0xF0, 0xFF, 0xF0, 0xFF,
+                   10, 1, ord("*"), 1, 2, 0, 0, 11, 0, 2, 0, 0, 0])
+    name = b"BASLUS-00001"
+    opened = bytes([5, len(name)]) + name + bytes([1, 5, 1, 0, 0])
+    write(out, "requests", calls)
+    write(out, "file", calls + opened + bytes([8, 0, 3, 2, 3 | 16 << 3, 0, 9, 0, 3, 0, 0, 0]))
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    source, out = argv[1], argv[2]
+    inflate_seeds(os.path.join(out, "inflate"))
+    image_tool_seeds(source, os.path.join(out, "png"), os.path.join(out, "zip"))
+    bmp_seeds(os.path.join(out, "bmp"))
+    cue_seeds(os.path.join(out, "cue"))
+    iso_seeds(source, os.path.join(out, "iso"))
+    settings_seeds(os.path.join(out, "settings"))
+    profile_seeds(os.path.join(out, "title_profile"))
+    predicate_seeds(os.path.join(out, "mem_predicate"))
+    card_call_seeds(os.path.join(out, "card_calls"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
