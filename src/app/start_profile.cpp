@@ -20,6 +20,7 @@ void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
     facts.describesWorld = profile.describesWorld;
     facts.hasAdvancedStages = profile.advancedStagesGiven;
     facts.advancedStages = profile.advancedStages;
+    facts.worldView = profile.widescreenCondition.empty() ? nullptr : &profile.widescreenCondition;
     facts.operands = &profile.operands;
     facts.modifierNames.clear();
     for (const TitleProfile::Modifier& modifier : profile.modifiers)

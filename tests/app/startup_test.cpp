@@ -218,5 +218,16 @@ TEST_F(StartupTest, TheDemoDiscBootsItsLiftAndDrawsAsTheInterpreterDoes)
     EXPECT_EQ(differing, 0u) << "pixels of video memory that differ from the interpreted run's";
 }
 
+TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
+{
+    // A condition that holds on any RAM: with the demo's module naming no stage folder, every
+    // frame of the world view is one without a folder.
+    std::ofstream(temp.path("wide.profile")) << "widescreen word[0x80000000] & 0 == 0\n";
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("wide.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_TRUE(host->setup.noStageFolder);
+}
+
 } // namespace
 } // namespace qv::test
