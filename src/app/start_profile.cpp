@@ -45,6 +45,9 @@ bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
     if (!loadTitleProfile(host.profile, serial, host.setup.profileName, &readDisc, &reason))
         return false;
     takeProfileFacts(host.setup, host.profile);
+    // The profile's mode holds even where the title has locked the pad's.
+    if (host.profile.analogAsked)
+        machine.pad.analogMode = host.profile.analogOn ? 1 : 0;
     if (const rec::LiftedProgram* program = host.runtime.currentProgram())
         bindProfileOperands(host.profile, liftOperandsFrom(program->operandSites), host.operandBinding);
     return true;

@@ -29,6 +29,7 @@ public:
     const rec::Runtime* runtime = nullptr;
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
+    uint8_t padAnalogAtClose = 0xFF;
 
     bool nextMessage(WindowMessage& message) override
     {
@@ -37,6 +38,7 @@ public:
             closed = true;
             const uint16_t* pixels = machine->gpu.vram.data();
             vramAtClose.assign(pixels, pixels + 1024 * 512);
+            padAnalogAtClose = machine->pad.analogMode;
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -227,6 +229,16 @@ TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
     EXPECT_EQ(run({"--profile", temp.path("wide.profile"), "--image", QV_DEMO_DISC}), 0);
     EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
     EXPECT_TRUE(host->setup.noStageFolder);
+}
+
+TEST_F(StartupTest, TheProfilesAnalogLinePutsThePadInAnalogMode)
+{
+    // The pad starts digital and the demo never asks for another mode.
+    std::ofstream(temp.path("pad.profile")) << "analog on\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("pad.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_EQ(window.padAnalogAtClose, 1);
 }
 
 } // namespace
