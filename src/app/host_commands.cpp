@@ -94,7 +94,12 @@ void HostSetup::addCommands(DebugHost& host)
     add("disc",
         "the disc in the drive, what its game says about its disc, and the player's change of discs when it asks "
         "for another (app/disc_change)",
-        reportOf(self, &HostHooks::disc, "no machine\n"));
+        [self](const std::string& arguments, std::string* reply) {
+            if (self->hooks.disc)
+                return self->hooks.disc(arguments, reply);
+            *reply = "no machine";
+            return false;
+        });
     add("title", "ARGS...  a diagnostic of the title module's own (TitleModule::debugCommand; `title help`)",
         [self](const std::string& arguments, std::string* reply) {
             if (!self->titleModule) {
