@@ -1,6 +1,7 @@
 #include "app/debug_host_build.h"
 
 #include "app/debug_host.h"
+#include "app/disc_report.h"
 #include "app/host_objects.h"
 #include "app/rec_status.h"
 #include "app/unresolved_report.h"
@@ -46,6 +47,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.input = [&host](const std::string& arguments, std::string& answer) {
         return host.input->inputCommand(arguments, answer);
     };
+    host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     host.setup.addCommands(debugHost);
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };

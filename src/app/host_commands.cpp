@@ -2,6 +2,7 @@
 
 #include "app/debug_host.h"
 #include "app/host_setup.h"
+#include "app/settings_keys.h"
 #include "app/settings_modifiers.h"
 #include "core/title_module.h"
 
@@ -30,6 +31,22 @@ std::string modifiersReport(const HostSetup& host)
     std::string text = "modifiers in force: " + modifiersInForce(names, host.settings) + "\n";
     for (const std::string& key : strayModifierKeys(names, host.settings))
         text += "  the settings name " + key + ", which is no row of this title's: it does nothing\n";
+    return text;
+}
+
+std::string changesReport(const HostSetup& host)
+{
+    bool known = true;
+    const uint8_t mode = parseCameraMode(host.settings.getString(setting::modernCamera), known);
+    std::string text = "the title's changes to its game (TitleModule::changeGame): modern.camera = ";
+    text += mode == 1 ? "advanced" : mode == 2 ? "advanced_all" : "console";
+    if (!known)
+        text += " (the value in the settings is not one this build knows: console)";
+    text += "\n  " + (host.titleModule ? host.cameraEdit.report() : "no title module for this disc") + "\n";
+    if (!host.cameraEdit.ownLine.empty())
+        text += "  " + host.cameraEdit.ownLine + "\n";
+    if (!host.profile.modifierNames.empty())
+        text += "the title's modifiers: " + modifiersReport(host);
     return text;
 }
 
@@ -83,7 +100,12 @@ void HostSetup::addCommands(DebugHost& host)
     add("changes",
         "the title's changes to its own game this run (`modern.camera`; TitleModule::changeGame, core/game_edit): "
         "stores, refusals, what is standing, and the title's own line",
-        reportOf(self, &HostHooks::changes, "no title module for this disc\n"));
+        [self](const std::string& arguments, std::string* reply) {
+            if (self->hooks.changes)
+                return self->hooks.changes(arguments, reply);
+            *reply = changesReport(*self);
+            return true;
+        });
     add("modifiers",
         "the title's modifiers (core/title_facts, docs/MODIFIERS): which are in force and what the settings say, "
         "each one's parameters, and what its module's editor has done",
@@ -94,7 +116,12 @@ void HostSetup::addCommands(DebugHost& host)
     add("disc",
         "the disc in the drive, what its game says about its disc, and the player's change of discs when it asks "
         "for another (app/disc_change)",
-        reportOf(self, &HostHooks::disc, "no machine\n"));
+        [self](const std::string& arguments, std::string* reply) {
+            if (self->hooks.disc)
+                return self->hooks.disc(arguments, reply);
+            *reply = "no machine";
+            return false;
+        });
     add("title", "ARGS...  a diagnostic of the title module's own (TitleModule::debugCommand; `title help`)",
         [self](const std::string& arguments, std::string* reply) {
             if (!self->titleModule) {

@@ -12,6 +12,7 @@
 #include "app/pacing_hooks.h"
 #include "app/pad_buttons.h"
 #include "app/presentation.h"
+#include "core/game_edit.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -91,6 +92,8 @@ public:
     double aspectInForce = 1.0;
     double windowAspect = 1.0;
     AdvancedStageState stage;
+    // The title's changes to its game for the camera mode.
+    GameEdit cameraEdit;
     bool noStageFolder = false;
     double stageCheckMs = -1;
     double stageDecideMs = -1;

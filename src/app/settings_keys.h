@@ -189,6 +189,7 @@ inline constexpr TextKey displayScaling = tableTextKey("display.scaling");
 inline constexpr TextKey modernHud = tableTextKey("modern.hud");
 inline constexpr TextKey modernWorld = tableTextKey("modern.world");
 inline constexpr TextKey modernAspect = tableTextKey("modern.aspect");
+inline constexpr TextKey modernCamera = tableTextKey("modern.camera");
 
 // Keys outside the key table.
 inline constexpr TextKey mode{"settings.mode", ""};

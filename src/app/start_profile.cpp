@@ -20,6 +20,7 @@ void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
     facts.describesWorld = profile.describesWorld;
     facts.hasAdvancedStages = profile.advancedStagesGiven;
     facts.advancedStages = profile.advancedStages;
+    facts.worldView = profile.widescreenCondition.empty() ? nullptr : &profile.widescreenCondition;
     facts.operands = &profile.operands;
     facts.modifierNames.clear();
     for (const TitleProfile::Modifier& modifier : profile.modifiers)
@@ -51,6 +52,9 @@ bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
 {
     if (!host.setup.loadProfile(machine.bootPath, reason, machine.disc, host.profile))
         return false;
+    // The profile's mode holds even where the title has locked the pad's.
+    if (host.profile.analogAsked)
+        machine.pad.analogMode = host.profile.analogOn ? 1 : 0;
     if (const rec::LiftedProgram* program = host.runtime.currentProgram())
         bindProfileOperands(host.profile, liftOperandsFrom(program->operandSites), host.operandBinding);
     return true;

@@ -3,6 +3,8 @@
 #include "app/debug_host.h"
 #include "app/host_objects.h"
 #include "console/cpu_context.h"
+#include "console/system.h"
+#include "core/title_module.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,48 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
     host.window.open = false;
     debugHost.idle();
     EXPECT_TRUE(host.debug->quitRequest);
+}
+
+// A title module whose game asks for one disc.
+class AskingTitle : public TitleModule {
+public:
+    DiscRequest discRequest(const Bus&, uint32_t) override { return {DiscRequest::asksForDisc, "QVDM_000.02"}; }
+};
+
+TEST(DebugHostBuildTest, TheDiscCommandReportsTheDriveTheReleaseAndWhatTheGameAsks)
+{
+    HostObjects host;
+    rec::CpuContext ctx;
+    rec::initCpuContext(ctx);
+    DebugHost debugHost = buildDebugHost(host, ctx);
+    const auto disc = std::find_if(debugHost.commands.begin(), debugHost.commands.end(),
+                                   [](const DebugHost::Command& command) { return command.name == "disc"; });
+    ASSERT_NE(disc, debugHost.commands.end());
+    std::string reply;
+    EXPECT_FALSE(disc->handler("", &reply));
+    EXPECT_EQ(reply, "no machine");
+
+    auto machine = std::make_unique<System>();
+    machine->discImagePath = "game.cue";
+    host.setup.machine = machine.get();
+    EXPECT_TRUE(disc->handler("", &reply));
+    EXPECT_EQ(reply.substr(0, reply.find("change: ")),
+              "in the drive: game.cue\n"
+              "release: - (no title module to say) (the disc booted, by the title module)\n"
+              "the game: no title module for this disc, so nothing is read\n");
+    EXPECT_NE(reply.find("change: none under way\n"), std::string::npos) << reply;
+
+    AskingTitle title;
+    host.setup.titleModule = &title;
+    host.profile.releaseRead = "second";
+    EXPECT_TRUE(disc->handler("", &reply));
+    EXPECT_EQ(reply.substr(0, reply.find("change: ")), "in the drive: game.cue\n"
+                                                       "release: second (the disc booted, by the title module)\n"
+                                                       "the game: asks for QVDM_000.02\n");
+    host.profile.releaseRead.clear();
+    EXPECT_TRUE(disc->handler("", &reply));
+    EXPECT_NE(reply.find("release: pressed (the disc"), std::string::npos) << reply;
+    host.setup.machine = nullptr;
 }
 
 } // namespace

@@ -60,6 +60,23 @@ TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
     EXPECT_EQ(f.recalls, (std::vector<std::string>{"a command on the debug port"}));
 }
 
+TEST(HostCommandsTest, ChangesSaysWhetherATitleModuleIsThere)
+{
+    CommandHost f;
+    std::string reply;
+    EXPECT_TRUE(f.run("changes", "", reply));
+    EXPECT_EQ(reply, "the title's changes to its game (TitleModule::changeGame): modern.camera = console\n"
+                     "  no title module for this disc\n");
+    WordsTitle title;
+    f.host.titleModule = &title;
+    EXPECT_TRUE(f.run("changes", "", reply));
+    EXPECT_EQ(reply, "the title's changes to its game (TitleModule::changeGame): modern.camera = console\n"
+                     "  " +
+                         f.host.cameraEdit.report() + "\n");
+    EXPECT_EQ(reply.find("no title module"), std::string::npos);
+    f.host.titleModule = nullptr;
+}
+
 TEST(HostCommandsTest, PerfSavesOnlyToANewFile)
 {
     CommandHost f;

@@ -31,6 +31,7 @@ public:
     const rec::Runtime* runtime = nullptr;
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
+    uint8_t padAnalogAtClose = 0xFF;
 
     bool nextMessage(WindowMessage& message) override
     {
@@ -39,6 +40,7 @@ public:
             closed = true;
             const uint16_t* pixels = machine->gpu.vram.data();
             vramAtClose.assign(pixels, pixels + 1024 * 512);
+            padAnalogAtClose = machine->pad.analogMode;
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -233,6 +235,27 @@ TEST_F(StartupTest, TheDemoDiscBootsItsLiftAndDrawsAsTheInterpreterDoes)
     for (size_t i = 0; i < interpreted.size(); ++i)
         differing += window.vramAtClose[i] != interpreted[i];
     EXPECT_EQ(differing, 0u) << "pixels of video memory that differ from the interpreted run's";
+}
+
+TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
+{
+    // A condition that holds on any RAM: with the demo's module naming no stage folder, every
+    // frame of the world view is one without a folder.
+    std::ofstream(temp.path("wide.profile")) << "widescreen word[0x80000000] & 0 == 0\n";
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("wide.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_TRUE(host->setup.noStageFolder);
+}
+
+TEST_F(StartupTest, TheProfilesAnalogLinePutsThePadInAnalogMode)
+{
+    // The pad starts digital and the demo never asks for another mode.
+    std::ofstream(temp.path("pad.profile")) << "analog on\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("pad.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_EQ(window.padAnalogAtClose, 1);
 }
 
 } // namespace
