@@ -22,15 +22,14 @@ bool Disc::open(const std::filesystem::path& path, std::string& reason)
         return parseCue(*this, path, reason);
 
     // An image named by a cue sheet beside it is opened through that sheet, so that its
-    // audio tracks and gaps come with it.
+    // audio tracks and gaps come with it. A folder that can't be listed has no sheets to
+    // offer, and the image is opened raw.
     const std::string imageName = toLower(path.filename().string());
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::vector<plat::FolderEntry> entries;
     std::string listReason;
-    if (!plat::listFolder(folder, entries, listReason)) {
-        reason = "cannot look for cue sheets beside " + pathText(path) + ": " + listReason;
-        return false;
-    }
+    if (!plat::listFolder(folder, entries, listReason))
+        entries.clear();
     for (const plat::FolderEntry& entry : entries) {
         const std::filesystem::path sheet = folder / entry.name;
         if (entry.isFolder || toLower(sheet.extension().string()) != ".cue")

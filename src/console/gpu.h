@@ -171,6 +171,10 @@ public:
     // The texel a textured command samples at (u, v), through the texture window, its
     // texture page and, for palettes, the CLUT cache.
     uint16_t texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const;
+    // Palette entry i as a palette-textured command is drawn with it: the CLUT cache's when
+    // the cache already holds the command's palette (uploads over it don't refresh it),
+    // else video memory's.
+    uint16_t paletteEntry(const DrawCmd& cmd, uint32_t i) const;
 
     // Lists the record (completing it in place), hands a textured one to the capture,
     // and draws it.
@@ -260,6 +264,7 @@ private:
     void drawPolygon(uint32_t opcode);
     void drawLines(uint32_t opcode);
     void drawRectangle(uint32_t opcode);
+    bool clutHolds(const DrawCmd& cmd) const;
     void loadClut(const DrawCmd& cmd);
     void rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2);
     void rasterLine(const DrawCmd& cmd);

@@ -272,11 +272,22 @@ const Gpu::TexelLayout& Gpu::texelLayout(const DrawCmd& cmd)
     return layout;
 }
 
-void Gpu::loadClut(const DrawCmd& cmd)
+bool Gpu::clutHolds(const DrawCmd& cmd) const
 {
     const uint32_t n = cmd.depth == 1 ? 16 : 256;
-    if (clutEntries >= n && clutX == cmd.clutX && clutY == cmd.clutY)
+    return clutEntries >= n && clutX == cmd.clutX && clutY == cmd.clutY;
+}
+
+uint16_t Gpu::paletteEntry(const DrawCmd& cmd, uint32_t i) const
+{
+    return clutHolds(cmd) ? clut[i] : vram.at(cmd.clutX + i, cmd.clutY);
+}
+
+void Gpu::loadClut(const DrawCmd& cmd)
+{
+    if (clutHolds(cmd))
         return;
+    const uint32_t n = cmd.depth == 1 ? 16 : 256;
     for (uint32_t i = 0; i < n; ++i)
         clut[i] = vram.at(cmd.clutX + i, cmd.clutY);
     clutX = cmd.clutX;

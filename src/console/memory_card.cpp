@@ -102,7 +102,7 @@ bool MemoryCard::openImage(const std::string& path, std::string& error, bool& cr
             error = "cannot create " + path;
             return false;
         }
-        file.open(file_, std::ios::in | std::ios::out | std::ios::binary);
+        plat::openStream(file, file_, std::ios::in | std::ios::out | std::ios::binary);
         created = true;
         putIn(std::move(image), path);
         return true;
@@ -113,11 +113,10 @@ bool MemoryCard::openImage(const std::string& path, std::string& error, bool& cr
         return false;
     }
 
-    file.open(file_, std::ios::in | std::ios::out | std::ios::binary);
-    const bool writable = file.is_open();
+    const bool writable = plat::openStream(file, file_, std::ios::in | std::ios::out | std::ios::binary);
     if (!writable) {
         file.clear();
-        file.open(file_, std::ios::in | std::ios::binary);
+        plat::openStream(file, file_, std::ios::in | std::ios::binary);
     }
     if (!file.is_open()) {
         closeFile();
@@ -189,7 +188,7 @@ bool MemoryCard::writeFrame(uint32_t frame, const uint8_t* in)
 
     if (!file.is_open()) {
         file.clear();
-        file.open(osPath(filePath), std::ios::in | std::ios::out | std::ios::binary);
+        plat::openStream(file, osPath(filePath), std::ios::in | std::ios::out | std::ios::binary);
     }
     bool reached = false;
     if (file.is_open()) {

@@ -47,7 +47,8 @@ uint32_t colourFiveBits(int16_t value)
     return uint32_t(c < 0 ? 0 : c > 31 ? 31 : c);
 }
 
-// The normal-colour commands and CC, whose lighting setups the capture records.
+// The normal-colour commands, whose lighting setups the capture records (CC's only after a
+// light-matrix multiply).
 bool isCapturedLighting(uint32_t op)
 {
     switch (op) {
@@ -56,8 +57,7 @@ bool isCapturedLighting(uint32_t op)
     case 0x1B:
     case 0x1E:
     case 0x20:
-    case 0x3F:
-    case 0x1C: return true;
+    case 0x3F: return true;
     default: return false;
     }
 }
@@ -108,6 +108,8 @@ uint32_t Gte::execute(uint32_t command)
     sf = (command & (1u << 19)) ? 12 : 0;
     lm = command & (1u << 10);
     ++opcodeCounts[code];
+    // CC's note tells of the run it follows, so it is taken before CC ends the run.
+    const uint32_t runBefore = sqrRun;
     if (code == opMvmva && ((command >> 17) & 3) == lightMatrixField)
         sqrRun = 1;
     else if (code == opSqr)
@@ -116,8 +118,12 @@ uint32_t Gte::execute(uint32_t command)
         sqrRun = 0;
     if (isLightingCommand(code))
         noteLightSetup();
-    if (capture && isCapturedLighting(code))
-        capture->noteLightSetup(*this, uint8_t(code), code == opCc ? uint8_t(sqrRun) : 0);
+    if (capture && code == opCc) {
+        if (runBefore != 0)
+            capture->noteLightSetup(*this, uint8_t(code), uint8_t(runBefore - 1));
+    } else if (capture && isCapturedLighting(code)) {
+        capture->noteLightSetup(*this, uint8_t(code), 0);
+    }
     const Command run = commands[code];
     if (!run)
         return 0;

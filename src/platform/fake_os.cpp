@@ -1,5 +1,7 @@
 #include "platform/fake_os.h"
 
+#include <cerrno>
+
 namespace qv::plat {
 
 namespace {
@@ -87,6 +89,15 @@ bool FakeOs::moveFileReplace(const std::filesystem::path& from, const std::files
         return false;
     }
     return LinuxOs::moveFileReplace(from, to, reason);
+}
+
+bool FakeOs::openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode)
+{
+    if ((mode & std::ios::out) && takeFailure(Step::openForWriting)) {
+        errno = EACCES;
+        return false;
+    }
+    return LinuxOs::openStream(stream, file, mode);
 }
 
 bool FakeOs::listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason)

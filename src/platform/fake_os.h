@@ -13,7 +13,8 @@ namespace qv::plat {
 
 class FakeOs : public LinuxOs {
 public:
-    enum class Step { write, move, list };
+    // openForWriting: an open whose mode writes, as of a file the process may only read.
+    enum class Step { write, move, list, openForWriting };
 
     // Program at root/quillore, user folder root/Documents, cache root/cache.
     explicit FakeOs(std::filesystem::path root);
@@ -33,6 +34,7 @@ public:
     [[nodiscard]] bool cacheFolder(std::filesystem::path& out, std::string& reason) override;
     [[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                        std::string& reason) override;
+    bool openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode) override;
     [[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
                                   std::string& reason) override;
     [[nodiscard]] bool threadStackLimits(StackLimits& out, std::string& reason) override;

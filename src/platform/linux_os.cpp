@@ -116,6 +116,12 @@ bool LinuxOs::renameNoReplace(const std::filesystem::path& from, const std::file
     return false;
 }
 
+bool LinuxOs::openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode)
+{
+    stream.open(file, mode);
+    return stream.is_open();
+}
+
 bool LinuxOs::listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason)
 {
     std::error_code error;

@@ -12,6 +12,7 @@ public:
     [[nodiscard]] bool cacheFolder(std::filesystem::path& out, std::string& reason) override;
     [[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                        std::string& reason) override;
+    bool openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode) override;
     [[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
                                   std::string& reason) override;
     [[nodiscard]] bool threadStackLimits(StackLimits& out, std::string& reason) override;

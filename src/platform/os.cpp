@@ -59,6 +59,11 @@ bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::p
     return currentOs().moveFileReplace(from, to, reason);
 }
 
+bool openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode)
+{
+    return currentOs().openStream(stream, file, mode);
+}
+
 bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason)
 {
     return currentOs().listFolder(folder, out, reason);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ public:
 uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem = {});
 [[nodiscard]] bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                    std::string& reason);
+// Opens the file into the stream with the mode; false when it did not open (errno says why).
+bool openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode);
 // The folder's entries sorted by name, without "." and "..".
 [[nodiscard]] bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out, std::string& reason);
 

@@ -16,6 +16,7 @@ public:
     [[nodiscard]] virtual bool cacheFolder(std::filesystem::path& out, std::string& reason) = 0;
     [[nodiscard]] virtual bool moveFileReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                                std::string& reason) = 0;
+    virtual bool openStream(std::fstream& stream, const std::filesystem::path& file, std::ios::openmode mode) = 0;
     [[nodiscard]] virtual bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out,
                                           std::string& reason) = 0;
     [[nodiscard]] virtual bool threadStackLimits(StackLimits& out, std::string& reason) = 0;

@@ -62,4 +62,54 @@ TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTak
     EXPECT_EQ(system.discImagePath, "two.bin");
 }
 
+// The lid stays open until the game's GetStat has seen it; the change is done when the
+// game stops asking.
+TEST(DiscChangeTest, TheLidClosesAfterTheGameSawItOpenAndTheChangeEndsWhenTheGameStopsAsking)
+{
+    TempFolder temp;
+    qv::rec::Runtime runtime;
+    registerTestTitle(runtime);
+    makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
+    makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
+    InFolder here(temp.root());
+    qv::System system;
+    std::string reason;
+    ASSERT_TRUE(system.loadDisc("one.bin", reason)) << reason;
+    AskingModule module;
+    qv::DiscChange change;
+    module.asked = {qv::DiscRequest::asksForDisc, "TEST-00002"};
+    system.frameCounter = 100;
+    ASSERT_TRUE(change.step(system, &module, {}));
+
+    system.frameCounter = 120;
+    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_EQ(change.phase, qv::DiscChange::lidOpen) << "the game has not seen the lid open";
+    EXPECT_TRUE(system.cdrom.lidOpen());
+
+    // The game's GetStat, answered while every interrupt is acknowledged.
+    system.cdrom.writeRegister(0, 0);
+    system.cdrom.writeRegister(1, 0x01);
+    for (int i = 0; i < 1000 && !system.cdrom.lidSeen(); ++i) {
+        uint16_t bits = 0;
+        system.cdrom.tick(1000, bits);
+        system.cdrom.writeRegister(0, 1);
+        system.cdrom.writeRegister(3, 0x07);
+    }
+    ASSERT_TRUE(system.cdrom.lidSeen());
+
+    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_EQ(change.phase, qv::DiscChange::lidClosed);
+    EXPECT_FALSE(system.cdrom.lidOpen());
+
+    system.frameCounter = 130;
+    EXPECT_TRUE(change.step(system, &module, {})) << "still asked for";
+    module.asked = {qv::DiscRequest::nothing, ""};
+    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_EQ(change.phase, qv::DiscChange::noChange);
+    EXPECT_EQ(change.changesMade, 1u);
+    EXPECT_EQ(change.lastMessage.rfind("disc change: done in 30 frames (", 0), 0u) << change.lastMessage;
+    EXPECT_NE(change.lastMessage.find("the game running on two.bin (TEST-00002, the us release)"), std::string::npos)
+        << change.lastMessage;
+}
+
 } // namespace

@@ -82,18 +82,23 @@ TEST(DiscTest, ImageIsOpenedThroughTheSheetBesideItThatNamesIt)
     EXPECT_EQ(disc.sectorCount(), 20u);
 }
 
-TEST(DiscTest, AFolderThatCannotBeListedGivesAReason)
+// A folder that can't be listed offers no sheets: the image beside them opens raw.
+TEST(DiscTest, AnImageInAFolderThatCannotBeListedOpensRaw)
 {
     TempFolder temp;
     const std::string image = rawTrackFile(temp, "game.bin", 20, 0);
+    rawTrackFile(temp, "game2.bin", 30, 0);
+    temp.write("game.cue", "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+                           "FILE \"game2.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
     qv::plat::FakeOs fake(temp.root());
     qv::plat::ScopedOs scoped(fake);
     fake.failNext(qv::plat::FakeOs::Step::list);
     Disc disc;
     std::string reason;
-    EXPECT_FALSE(disc.open(image, reason));
-    EXPECT_EQ(reason.rfind("cannot look for cue sheets beside " + image + ": ", 0), 0u) << reason;
-    EXPECT_FALSE(disc.present());
+    ASSERT_TRUE(disc.open(image, reason)) << reason;
+    EXPECT_TRUE(disc.present());
+    EXPECT_EQ(disc.tracks().size(), 1u);
+    EXPECT_EQ(disc.sectorCount(), 20u);
 }
 
 // A pipe would block the open or the reads until a writer came: every way a disc is

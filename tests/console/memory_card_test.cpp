@@ -6,6 +6,7 @@
 
 #include "console/memory_card.h"
 #include "console/system.h"
+#include "platform/fake_os.h"
 #include "temp_folder.h"
 
 namespace qv {
@@ -160,15 +161,17 @@ TEST(MemoryCardTest, OpeningACardRemovesTheTemporariesOfItsCutShortWrites)
     EXPECT_TRUE(std::filesystem::exists(folder.root() / "other.mcd.tmp-4194304-0"));
 }
 
+// A file the process may only read (the platform refuses every open for writing, as it
+// would for a read-only file whatever the test's rights).
 TEST(MemoryCardTest, ReadOnlyFileLoadsAndLostWritesAreCountedAndLoggedOnce)
 {
     test::TempFolder folder;
     const std::vector<uint8_t> fresh = formattedCardImage();
     const std::string image(fresh.begin(), fresh.end());
     const std::string path = folder.write("ro.bin", image);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    if (std::ofstream(path, std::ios::in | std::ios::out))
-        GTEST_SKIP() << "the test runs with rights that write read-only files";
+    qv::plat::FakeOs fake(folder.root());
+    qv::plat::ScopedOs scoped(fake);
+    fake.failNext(qv::plat::FakeOs::Step::openForWriting, 1000);
     MemoryCard card;
     std::string error;
     bool created = true;
@@ -186,7 +189,6 @@ TEST(MemoryCardTest, ReadOnlyFileLoadsAndLostWritesAreCountedAndLoggedOnce)
     uint8_t back[128];
     ASSERT_TRUE(card.readFrame(70, back));
     EXPECT_EQ(back[0], 7);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     EXPECT_EQ(folder.read("ro.bin"), image);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "cpu/gte_capture_hooks.h"
 #include "cpu/gte_flag_tally.h"
 
@@ -57,6 +60,20 @@ public:
     void noteDepthCue(const Gte&, int64_t, int64_t, int64_t) override {}
     void noteLightSetup(const Gte&, uint8_t, uint8_t) override {}
     void colourPushed() override {}
+};
+
+// A capture that keeps the lighting notes it is given, as (opcode, extra value).
+class LightNoteCapture final : public qv::GteCaptureHooks {
+public:
+    uint32_t gteTag(uint32_t) const override { return 0; }
+    void setGteTag(uint32_t, uint32_t) override {}
+    void transformChanged(uint32_t, uint32_t, uint32_t) override {}
+    void noteVertex(const Gte&, int) override {}
+    void noteDepthCue(const Gte&, int64_t, int64_t, int64_t) override {}
+    void noteLightSetup(const Gte&, uint8_t opcode, uint8_t extra) override { notes.push_back({opcode, extra}); }
+    void colourPushed() override {}
+
+    std::vector<std::pair<uint8_t, uint8_t>> notes;
 };
 
 uint32_t colour(uint32_t r, uint32_t g, uint32_t b, uint32_t code)
@@ -604,6 +621,39 @@ TEST_F(GteTest, SqrRunFollowsALightMatrixMultiply)
     EXPECT_EQ(gte.sqrRun, 0u);
     gte.execute(command(SQR));
     EXPECT_EQ(gte.sqrRun, 0u);
+}
+
+// CC is noted only after a light-matrix multiply, with the number of SQRs that followed
+// it; the normal-colour commands are always noted, with 0.
+TEST_F(GteTest, CcIsNotedWithTheSqrRunBeforeIt)
+{
+    const uint32_t lightMultiply = command(MVMVA, true, false, 1);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> commands;
+        std::vector<std::pair<uint8_t, uint8_t>> notes;
+    };
+    const Case cases[] = {
+        {"CC alone", {command(CC)}, {}},
+        {"CC after another multiply", {command(MVMVA, true, false, 0), command(CC)}, {}},
+        {"CC right after the multiply", {lightMultiply, command(CC)}, {{CC, 0}}},
+        {"two SQRs between", {lightMultiply, command(SQR), command(SQR), command(CC)}, {{CC, 2}}},
+        {"nine SQRs between",
+         {lightMultiply, command(SQR), command(SQR), command(SQR), command(SQR), command(SQR), command(SQR),
+          command(SQR), command(SQR), command(SQR), command(CC)},
+         {{CC, 7}}},
+        {"a second CC", {lightMultiply, command(SQR), command(CC), command(CC)}, {{CC, 1}}},
+        {"NCS after the multiply", {lightMultiply, command(NCS)}, {{NCS, 0}}},
+    };
+    for (const Case& c : cases) {
+        gte.reset();
+        LightNoteCapture capture;
+        gte.capture = &capture;
+        for (uint32_t word : c.commands)
+            gte.execute(word);
+        EXPECT_EQ(capture.notes, c.notes) << c.name;
+        gte.capture = nullptr;
+    }
 }
 
 TEST_F(GteTest, LightingSetupsAreTabled)

@@ -91,7 +91,7 @@ void SceneCapture::noteTextureSource(const Gpu& gpu, DrawCmd& cmd)
         uint64_t hash = fnv64Start;
         const uint32_t entries = cmd.depth == 1 ? 16 : 256;
         for (uint32_t i = 0; i < entries; ++i)
-            hash = fnv64Step(hash, gpu.vram.at(cmd.clutX + i, cmd.clutY));
+            hash = fnv64Step(hash, gpu.paletteEntry(cmd, i));
         cmd.paletteHash = hash;
     }
 }

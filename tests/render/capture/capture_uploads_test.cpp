@@ -120,6 +120,34 @@ TEST_F(CaptureUploadTest, FillAndCopyKeepOwnersInStep)
     EXPECT_EQ(owner(5, 0), 0u);
 }
 
+// The palette hash is taken over the palette the draw is drawn with: a palette uploaded
+// over a cached one is not seen until the cache is flushed (GP0 0x01).
+TEST_F(CaptureUploadTest, PaletteHashFollowsTheLoadedPaletteCache)
+{
+    const std::vector<uint32_t> first = pattern(8, 8), second = pattern(8, 9);
+    auto paletteHashOfADraw = [&] {
+        gpu->writeGp0(0xE1000000, 0, 0); // texture page 0, 4-bit
+        gpu->writeGp0(0x64808080, 0, 0); // textured rectangle, palette at (0, 480)
+        gpu->writeGp0(10u << 16 | 10, 0, 0);
+        gpu->writeGp0((480u << 6) << 16, 0, 0);
+        gpu->writeGp0(4u << 16 | 4, 0, 0);
+        return gpu->frameDraws.back().paletteHash;
+    };
+    // 16 entries of 16 bits, two to a word, lowest first.
+    auto entryHash = [](const std::vector<uint32_t>& words) {
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (uint32_t w : words)
+            hash = ((hash ^ (w & 0xFFFF)) * 0x100000001B3ull ^ (w >> 16)) * 0x100000001B3ull;
+        return hash;
+    };
+    upload(0, 480, 16, 1, first);
+    EXPECT_EQ(paletteHashOfADraw(), entryHash(first));
+    upload(0, 480, 16, 1, second);
+    EXPECT_EQ(paletteHashOfADraw(), entryHash(first)) << "the cache still holds the first palette";
+    gpu->writeGp0(0x01000000, 0, 0);
+    EXPECT_EQ(paletteHashOfADraw(), entryHash(second));
+}
+
 // An MDEC decode sent by DMA to RAM and from there to VRAM is a movie frame, and a
 // sprite over it shows that decode.
 TEST(CaptureMovieTest, DecodePlacedAsMovieFrame)
