@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/disc_fixture.h"
 #include "console/system.h"
 
@@ -16,19 +18,29 @@ public:
     qv::DiscRequest asked;
 };
 
-TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTakeIsGivenUp)
-{
+// Two discs of the test title in a folder of their own, the first in the drive.
+class DiscChangeTwoDiscsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestTitle(runtime);
+        makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
+        makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
+        here.emplace(temp.root());
+        std::string reason;
+        ASSERT_TRUE(system.loadDisc("one.bin", reason)) << reason;
+    }
+
     TempFolder temp;
     qv::rec::Runtime runtime;
-    registerTestTitle(runtime);
-    makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
-    makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
-    InFolder here(temp.root());
+    std::optional<InFolder> here;
     qv::System system;
-    std::string reason;
-    ASSERT_TRUE(system.loadDisc("one.bin", reason)) << reason;
     AskingModule module;
     qv::DiscChange change;
+};
+
+TEST_F(DiscChangeTwoDiscsTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTakeIsGivenUp)
+{
     EXPECT_FALSE(change.step(system, nullptr, {}));
     EXPECT_EQ(change.report(system),
               "change: none under way\nchanges made: 0\n"
@@ -64,19 +76,8 @@ TEST(DiscChangeTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTak
 
 // The lid stays open until the game's GetStat has seen it; the change is done when the
 // game stops asking.
-TEST(DiscChangeTest, TheLidClosesAfterTheGameSawItOpenAndTheChangeEndsWhenTheGameStopsAsking)
+TEST_F(DiscChangeTwoDiscsTest, TheLidClosesAfterTheGameSawItOpenAndTheChangeEndsWhenTheGameStopsAsking)
 {
-    TempFolder temp;
-    qv::rec::Runtime runtime;
-    registerTestTitle(runtime);
-    makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
-    makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
-    InFolder here(temp.root());
-    qv::System system;
-    std::string reason;
-    ASSERT_TRUE(system.loadDisc("one.bin", reason)) << reason;
-    AskingModule module;
-    qv::DiscChange change;
     module.asked = {qv::DiscRequest::asksForDisc, "TEST-00002"};
     system.frameCounter = 100;
     ASSERT_TRUE(change.step(system, &module, {}));
