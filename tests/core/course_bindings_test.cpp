@@ -145,6 +145,9 @@ TEST_F(CourseBindingsTest, TheModuleNamesTheWorldsStageAndSumsItUp)
     EXPECT_TRUE(module.worldStage(bus, stageFolder)) << "a world screen";
     poke(0x80010000, 3);
     EXPECT_FALSE(module.worldStage(bus, stageFolder)) << "no folder is the course loaded now";
+    poke(0x80010000, 1);
+    readLine(module, "screens group=1F000000 entry=80050002 world=1/2");
+    EXPECT_FALSE(module.worldStage(bus, stageFolder)) << "the screen's group cannot be read";
 }
 
 } // namespace

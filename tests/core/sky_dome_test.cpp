@@ -245,6 +245,22 @@ TEST_F(SkyDomeTest, ASkyOfManyRingsWithoutASun)
     EXPECT_EQ(first.colour[1], 255);
 }
 
+TEST_F(SkyDomeTest, ADomeAboveTheHorizonEndsWithItsLowestRingAgain)
+{
+    readLine("sky dome=80060000");
+    const RingDome dome({60, 20}, {0, 120, 240}, [](uint16_t vertex, uint32_t) { return rgb(vertex, 0, 0); });
+    layOutDome(dome.points, dome.triangles);
+    SkyRecord sky;
+    ASSERT_TRUE(module.skyDome(0, bus, sky));
+    ASSERT_EQ(sky.layers.size(), 3u);
+    EXPECT_EQ(sky.layers[2].height, sky.layers[1].height);
+    EXPECT_EQ(sky.layers[1].distance, 4000000.0f);
+    EXPECT_EQ(sky.layers[2].distance, 0.0f);
+    EXPECT_EQ(sky.layers[2].radius, 4000000.0f);
+    EXPECT_EQ(sky.layers[2].towardSun[0], 3);
+    EXPECT_EQ(sky.domeFade, 0.0f) << "no fade word";
+}
+
 TEST_F(SkyDomeTest, DomesThatCannotBeRead)
 {
     readLine("sky dome=80060000");
