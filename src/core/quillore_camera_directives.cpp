@@ -37,37 +37,35 @@ bool readWordAddress(const std::string& value, uint32_t& out)
 
 void QuilloreModule::readCameraSource(const std::vector<std::string>& words, std::string& error)
 {
-    std::string reason;
+    // A word without "=" or of another key gets the usage; a bad value its key's text.
+    std::string reason = "camera: rot=ADDR pos=ADDR [pos_offset=X,Y,Z] [pos_scale=S]";
+    const auto refuse = [&](const char* text) {
+        reason = text;
+        return false;
+    };
     const bool good = readKeyWords(words, [&](const std::string& key, const std::string& value) {
-        if (key == "rot") {
-            reason = "camera: rot=ADDR (hexadecimal)";
-            return readHex(value, camera.rotation);
-        }
-        if (key == "pos") {
-            reason = "camera: pos=ADDR (hexadecimal)";
-            return readHex(value, camera.position);
-        }
+        if (key == "rot")
+            return readHex(value, camera.rotation) || refuse("camera: rot=ADDR (hexadecimal)");
+        if (key == "pos")
+            return readHex(value, camera.position) || refuse("camera: pos=ADDR (hexadecimal)");
         if (key == "pos_offset") {
-            reason = "camera: pos_offset=X,Y,Z";
             double offset[3] = {};
             if (!scanAll(value, "%lf,%lf,%lf", 3, &offset[0], &offset[1], &offset[2]))
-                return false;
+                return refuse("camera: pos_offset=X,Y,Z");
             std::memcpy(camera.positionOffset, offset, sizeof offset);
             return true;
         }
         if (key == "pos_scale") {
-            reason = "camera: pos_scale=S, positive";
             camera.positionScale = leadingDouble(value);
             if (camera.positionScale > 0)
                 return true;
             camera.positionScale = 1.0;
-            return false;
+            return refuse("camera: pos_scale=S, positive");
         }
-        reason = "camera: rot=ADDR pos=ADDR [pos_offset=X,Y,Z] [pos_scale=S]";
         return false;
     });
     if (!good)
-        error = reason.empty() ? "camera: rot=ADDR pos=ADDR [pos_offset=X,Y,Z] [pos_scale=S]" : reason;
+        error = reason;
 }
 
 void QuilloreModule::readCameraRig(const std::vector<std::string>& words, std::string& error)

@@ -439,21 +439,20 @@ void QuilloreModule::readHudMap(const std::vector<std::string>& words, std::stri
 
 void QuilloreModule::readHudFonts(const std::vector<std::string>& words, std::string& error)
 {
-    std::string reason;
+    // A word without "=" or of another key gets the usage; a font that does not load its reason.
+    std::string reason = "hud_fonts: figures=FILE words=FILE lcd=FILE";
     const bool good = readKeyWords(words, [&](const std::string& key, const std::string& value) {
         HudFont* font = key == "figures" ? &figuresFont : key == "words" ? &wordsFont : key == "lcd" ? &lcdFont : nullptr;
-        if (!font) {
-            reason = "hud_fonts: figures=FILE words=FILE lcd=FILE";
+        if (!font)
             return false;
-        }
-        if (!font->load(moduleFolder + "/" + value, reason)) {
-            reason = "hud_fonts: " + reason;
-            return false;
-        }
-        return true;
+        std::string loadReason;
+        if (font->load(moduleFolder + "/" + value, loadReason))
+            return true;
+        reason = "hud_fonts: " + loadReason;
+        return false;
     });
     if (!good)
-        error = reason.empty() ? "hud_fonts: figures=FILE words=FILE lcd=FILE" : reason;
+        error = reason;
 }
 
 void QuilloreModule::readWorldLight(const std::vector<std::string>& words, std::string& error)
@@ -537,29 +536,25 @@ void QuilloreModule::readWorldLamps(const std::vector<std::string>& words, std::
 
 void QuilloreModule::readSky(const std::vector<std::string>& words, std::string& error)
 {
-    std::string reason;
+    // A word without "=" or of another key gets the usage; a bad address its key's text.
+    std::string reason = "sky: dome=ADDR fade=ADDR metres_per_unit=M";
+    const auto refuse = [&](const char* text) {
+        reason = text;
+        return false;
+    };
     const bool good = readKeyWords(words, [&](const std::string& key, const std::string& value) {
-        if (key == "dome") {
-            if (readRamAddress(value, sky.dome))
-                return true;
-            reason = "sky: dome=ADDR, in RAM";
-            return false;
-        }
-        if (key == "fade") {
-            if (readHex(value, sky.fade))
-                return true;
-            reason = "sky: fade=ADDR";
-            return false;
-        }
+        if (key == "dome")
+            return readRamAddress(value, sky.dome) || refuse("sky: dome=ADDR, in RAM");
+        if (key == "fade")
+            return readHex(value, sky.fade) || refuse("sky: fade=ADDR");
         if (key == "metres_per_unit") {
             sky.metresPerUnit = float(leadingDouble(value));
             return true;
         }
-        reason = "sky: dome=ADDR fade=ADDR metres_per_unit=M";
         return false;
     });
     if (!good)
-        error = reason.empty() ? "sky: dome=ADDR fade=ADDR metres_per_unit=M" : reason;
+        error = reason;
     else if (sky.dome == 0)
         error = "sky: dome=ADDR";
 }

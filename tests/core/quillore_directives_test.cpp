@@ -231,6 +231,7 @@ TEST_F(QuilloreDirectivesTest, BadLinesGiveTheirTexts)
         {"hud_map", "taken"},
         {"hud_fonts", "taken"},
         {"hud_fonts numbers=a.txt", "hud_fonts: figures=FILE words=FILE lcd=FILE"},
+        {"hud_fonts lcd", "hud_fonts: figures=FILE words=FILE lcd=FILE"},
         {"world_light track=1FD", "world_light: an offset past the record's first 0x200 bytes, which are what is read"},
         {"world_light", "world_light: zones, course_end, sections, levels and level_row in RAM, and track, are needed"},
         {"world_light zones=x", "world_light: zones= zone_table= zone_count= course_end= sections= levels= "
@@ -248,6 +249,7 @@ TEST_F(QuilloreDirectivesTest, BadLinesGiveTheirTexts)
         {"sky dome=1000", "sky: dome=ADDR, in RAM"},
         {"sky dome=8010B000 fade=zz", "sky: fade=ADDR"},
         {"sky dome=8010B000 colour=1", "sky: dome=ADDR fade=ADDR metres_per_unit=M"},
+        {"sky dome=8010B000 fade", "sky: dome=ADDR fade=ADDR metres_per_unit=M"},
         {"sun", "sun: lights=ADDR, in RAM"},
         {"sun lights=1F800000", "sun: lights=ADDR, in RAM"},
         {"sun lights=8010B004 more", "sun: lights=ADDR, in RAM"},
@@ -269,6 +271,7 @@ TEST_F(QuilloreDirectivesTest, BadLinesGiveTheirTexts)
         {"camera pos_scale=0", "camera: pos_scale=S, positive"},
         {"camera lens=1", "camera: rot=ADDR pos=ADDR [pos_offset=X,Y,Z] [pos_scale=S]"},
         {"camera", "taken"},
+        {"camera rot=8010C000 pos", "camera: rot=ADDR pos=ADDR [pos_offset=X,Y,Z] [pos_scale=S]"},
         {"camera_rig view=20", "camera_rig: car= place= view=OFF:BIT pitch= yaw= roll= body_pitch= body_roll= "
                                "roll_shake= wheels= wheelbase= track= roll_div= angles= atan= [eye_less=X,Z] "
                                "(hexadecimal)"},
