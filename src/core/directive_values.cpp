@@ -104,10 +104,6 @@ bool scanAll(const std::string& text, const char* format, int count, ...)
     return found == count;
 }
 
-} // namespace qv
-
-namespace qv {
-
 bool readKeyWords(const std::vector<std::string>& words,
                   const std::function<bool(const std::string& key, const std::string& value)>& take)
 {

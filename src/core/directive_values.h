@@ -33,10 +33,6 @@ enum class LargeValue { leftOut, refused };
 // The text read as a formatted scan with the format reads it, every value found.
 [[nodiscard]] bool scanAll(const std::string& text, const char* format, int count, ...);
 
-} // namespace qv
-
-namespace qv {
-
 // A hexadecimal key of a line and the field it fills.
 struct HexField {
     const char* key;
