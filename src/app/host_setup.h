@@ -92,8 +92,9 @@ public:
     double aspectInForce = 1.0;
     double windowAspect = 1.0;
     AdvancedStageState stage;
-    // The title's changes to its game for the camera mode.
+    // The title's changes to its game for the camera mode, and for the modifiers.
     GameEdit cameraEdit;
+    GameEdit modifiersEdit;
     bool noStageFolder = false;
     double stageCheckMs = -1;
     double stageDecideMs = -1;

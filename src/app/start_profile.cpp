@@ -22,9 +22,7 @@ void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
     facts.advancedStages = profile.advancedStages;
     facts.worldView = profile.widescreenCondition.empty() ? nullptr : &profile.widescreenCondition;
     facts.operands = &profile.operands;
-    facts.modifierNames.clear();
-    for (const TitleProfile::Modifier& modifier : profile.modifiers)
-        facts.modifierNames.push_back(modifier.key);
+    facts.modifiers = profile.modifiers;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/debug_host.h"
 #include "app/host_objects.h"
 #include "console/guest_console.h"
 #include "console/system.h"
@@ -256,6 +257,27 @@ TEST_F(StartupTest, TheProfilesAnalogLinePutsThePadInAnalogMode)
     EXPECT_EQ(run({"--profile", temp.path("pad.profile"), "--image", QV_DEMO_DISC}), 0);
     EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
     EXPECT_EQ(window.padAnalogAtClose, 1);
+}
+
+TEST_F(StartupTest, TheProfilesModifiersReachTheModifiersReport)
+{
+    std::ofstream(temp.path("fog.profile")) << "param fog 0 switch\nmodifier fog fog=1 Thick fog\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("fog.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    ASSERT_NE(host->setup.titleModule, nullptr) << "the demo's own module";
+
+    DebugHost debug;
+    host->setup.addCommands(debug);
+    const auto command = std::find_if(debug.commands.begin(), debug.commands.end(),
+                                      [](const DebugHost::Command& c) { return c.name == "modifiers"; });
+    ASSERT_NE(command, debug.commands.end());
+    std::string reply;
+    EXPECT_TRUE(command->handler("", &reply));
+    EXPECT_EQ(reply, "in force: (not yet asked); the settings say none\n"
+                     "  fog \"Thick fog\": off  fog = 0 (on 1)\n"
+                     "  the module's editor: " +
+                         GameEdit().report() + "\n");
 }
 
 } // namespace
