@@ -49,7 +49,8 @@ enum class DefaultBy : uint8_t { fixed, waterQuality, seaState };
 
 using StoreValue = void (*)(RendererOptions&, double);
 
-template <typename T> constexpr T fromNumber(double value)
+template <typename T>
+constexpr T fromNumber(double value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return value != 0;
@@ -58,13 +59,15 @@ template <typename T> constexpr T fromNumber(double value)
 }
 
 // Stores into a member of the options, or into a member of one of its records.
-template <auto member> void to(RendererOptions& options, double value)
+template <auto member>
+void to(RendererOptions& options, double value)
 {
     auto& field = options.*member;
     field = fromNumber<std::remove_reference_t<decltype(field)>>(value);
 }
 
-template <auto record, auto member> void in(RendererOptions& options, double value)
+template <auto record, auto member>
+void in(RendererOptions& options, double value)
 {
     auto& field = (options.*record).*member;
     field = fromNumber<std::remove_reference_t<decltype(field)>>(value);
@@ -156,12 +159,20 @@ struct KeyRow {
 // Row makers, one for each way of reading.
 constexpr KeyRow upTo(int place, const char* key, StoreValue store, double fallback, double maximum)
 {
-    return {.place = place, .key = key, .read = KeyRead::numberUpTo, .store = store, .fallback = fallback,
+    return {.place = place,
+            .key = key,
+            .read = KeyRead::numberUpTo,
+            .store = store,
+            .fallback = fallback,
             .maximum = maximum};
 }
 constexpr KeyRow bounded(int place, const char* key, StoreValue store, double fallback, double maximum)
 {
-    return {.place = place, .key = key, .read = KeyRead::bounded, .store = store, .fallback = fallback,
+    return {.place = place,
+            .key = key,
+            .read = KeyRead::bounded,
+            .store = store,
+            .fallback = fallback,
             .maximum = maximum};
 }
 constexpr KeyRow noting(int place, const char* key, StoreValue store, bool fallback)
@@ -194,19 +205,31 @@ constexpr KeyRow leadingNumber(int place, const char* key, StoreValue store, con
 }
 constexpr KeyRow words(int place, const char* key, StoreValue store, const char* fallbackText, const WordTable& table)
 {
-    return {.place = place, .key = key, .read = KeyRead::words, .store = store, .fallbackText = fallbackText,
+    return {.place = place,
+            .key = key,
+            .read = KeyRead::words,
+            .store = store,
+            .fallbackText = fallbackText,
             .table = &table};
 }
 constexpr KeyRow mode(int place, const char* key, StoreValue store, const char* fallbackText,
                       uint8_t (*parse)(std::string_view, bool*))
 {
-    return {.place = place, .key = key, .read = KeyRead::words, .store = store, .fallbackText = fallbackText,
+    return {.place = place,
+            .key = key,
+            .read = KeyRead::words,
+            .store = store,
+            .fallbackText = fallbackText,
             .parse = parse};
 }
 constexpr KeyRow matches(int place, const char* key, StoreValue store, const char* fallbackText,
                          bool (*predicate)(std::string_view))
 {
-    return {.place = place, .key = key, .read = KeyRead::predicate, .store = store, .fallbackText = fallbackText,
+    return {.place = place,
+            .key = key,
+            .read = KeyRead::predicate,
+            .store = store,
+            .fallbackText = fallbackText,
             .predicate = predicate};
 }
 constexpr KeyRow own(int place, const char* key, void (*readOwn)(KeyReading&))

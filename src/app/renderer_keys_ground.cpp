@@ -20,11 +20,11 @@ constexpr WordTable groundTextures{textureWords, 1, true};
 constexpr std::array depthFirstWords{WordCode{"all", 2}, WordCode{"true", 2}, WordCode{"near", 1}};
 constexpr WordTable depthFirst{depthFirstWords, 0, false};
 constexpr std::array terrainShowWords{
-    WordCode{"normals", 1}, WordCode{"light", 2},   WordCode{"lighting", 2}, WordCode{"class", 3},
-    WordCode{"classes", 3}, WordCode{"shadow", 4},  WordCode{"shadows", 4},  WordCode{"patches", 5},
-    WordCode{"lod", 5},     WordCode{"albedo", 6},  WordCode{"density", 7},  WordCode{"foliage", 7},
-    WordCode{"bands", 8},   WordCode{"forest", 8},  WordCode{"rings", 9},    WordCode{"lines", 9},
-    WordCode{"canopy", 10}, WordCode{"tiles", 10},  WordCode{"crown", 11},   WordCode{"trees", 11},
+    WordCode{"normals", 1}, WordCode{"light", 2},  WordCode{"lighting", 2}, WordCode{"class", 3},
+    WordCode{"classes", 3}, WordCode{"shadow", 4}, WordCode{"shadows", 4},  WordCode{"patches", 5},
+    WordCode{"lod", 5},     WordCode{"albedo", 6}, WordCode{"density", 7},  WordCode{"foliage", 7},
+    WordCode{"bands", 8},   WordCode{"forest", 8}, WordCode{"rings", 9},    WordCode{"lines", 9},
+    WordCode{"canopy", 10}, WordCode{"tiles", 10}, WordCode{"crown", 11},   WordCode{"trees", 11},
 };
 constexpr WordTable terrainShow{terrainShowWords, 0, false};
 

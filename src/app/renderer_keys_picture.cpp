@@ -60,8 +60,8 @@ void readFogColour(KeyReading& reading)
 void readSkyParts(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
-    options.skyParts =
-        parsePartList(reading.settings.getString("modern.sky_parts", "all"), PartGroup::sky, options.skyPartsUnmatched);
+    options.skyParts = parsePartList(reading.settings.getString("modern.sky_parts", "all"), PartGroup::sky,
+                                     options.skyPartsUnmatched);
 }
 
 void readSkyColour(KeyReading& reading)
@@ -107,9 +107,9 @@ constexpr WordTable grade{gradeWords, 0, true};
 constexpr std::array distanceWords{WordCode{"standard", 0}, WordCode{"extended", 1}};
 constexpr WordTable distance{distanceWords, 0, true};
 constexpr std::array skyShowWords{
-    WordCode{"physics", 1},   WordCode{"physical", 1},  WordCode{"correction", 2}, WordCode{"rows", 3},
-    WordCode{"layers", 3},    WordCode{"elevation", 4}, WordCode{"azimuth", 5},    WordCode{"direction", 6},
-    WordCode{"projection", 7},
+    WordCode{"physics", 1}, WordCode{"physical", 1},  WordCode{"correction", 2},
+    WordCode{"rows", 3},    WordCode{"layers", 3},    WordCode{"elevation", 4},
+    WordCode{"azimuth", 5}, WordCode{"direction", 6}, WordCode{"projection", 7},
 };
 constexpr WordTable skyShow{skyShowWords, 0, false};
 constexpr std::array hudPictureWords{WordCode{"enhanced", 1}, WordCode{"original", 0}};

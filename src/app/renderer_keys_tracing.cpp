@@ -76,8 +76,8 @@ void readUpscaler(KeyReading& reading)
 void readRenderScale(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
-    options.renderScale =
-        clampRenderScale(reading.settings.getNumberUpTo("renderer.render_scale", 1.0f, 1.0f, &options.badKeys));
+    options.renderScale = clampRenderScale(
+        reading.settings.getNumberUpTo("renderer.render_scale", 1.0f, 1.0f, &options.badKeys));
     options.upscalerAsked = options.upscaler;
     if (options.rayReconstruction && options.upscaler != 2) {
         options.upscaler = 2;
@@ -107,8 +107,7 @@ void readMipBias(KeyReading& reading)
         noteBad(reading.options, "debug.upscaler_mip_bias");
 }
 
-constexpr std::array lampWords{WordCode{"restir", 1}, WordCode{"permute", 2}, WordCode{"ris", 3},
-                               WordCode{"ris8", 4}};
+constexpr std::array lampWords{WordCode{"restir", 1}, WordCode{"permute", 2}, WordCode{"ris", 3}, WordCode{"ris8", 4}};
 constexpr WordTable lamps{lampWords, 0, false};
 constexpr std::array noSunWords{WordCode{"sky", 1}, WordCode{"none", 1}};
 constexpr WordTable daylightNoSun{noSunWords, 0, false};

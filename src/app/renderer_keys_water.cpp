@@ -29,13 +29,13 @@ constexpr WordTable seaState{seaStateWords, 1, true};
 constexpr std::array spectrumWords{WordCode{"phillips", 0}};
 constexpr WordTable spectrum{spectrumWords, 1, true};
 constexpr std::array waterShowWords{
-    WordCode{"depth", 1},         WordCode{"bottom", 2},   WordCode{"shore", 3},     WordCode{"exposure", 4},
-    WordCode{"fetch", 4},         WordCode{"roughness", 5}, WordCode{"waves", 5},    WordCode{"foam", 6},
-    WordCode{"surf", 6},          WordCode{"sun", 7},      WordCode{"transmittance", 7}, WordCode{"spec", 8},
-    WordCode{"specular", 8},      WordCode{"air", 9},      WordCode{"transmission", 9}, WordCode{"sky", 10},
-    WordCode{"reflection", 10},   WordCode{"glitter", 11}, WordCode{"body", 12},     WordCode{"cascades", 13},
-    WordCode{"spectrum", 13},     WordCode{"height", 14},  WordCode{"shape", 14},    WordCode{"fold", 15},
-    WordCode{"jacobian", 15},     WordCode{"sss", 16},     WordCode{"glow", 16},
+    WordCode{"depth", 1},       WordCode{"bottom", 2},    WordCode{"shore", 3},         WordCode{"exposure", 4},
+    WordCode{"fetch", 4},       WordCode{"roughness", 5}, WordCode{"waves", 5},         WordCode{"foam", 6},
+    WordCode{"surf", 6},        WordCode{"sun", 7},       WordCode{"transmittance", 7}, WordCode{"spec", 8},
+    WordCode{"specular", 8},    WordCode{"air", 9},       WordCode{"transmission", 9},  WordCode{"sky", 10},
+    WordCode{"reflection", 10}, WordCode{"glitter", 11},  WordCode{"body", 12},         WordCode{"cascades", 13},
+    WordCode{"spectrum", 13},   WordCode{"height", 14},   WordCode{"shape", 14},        WordCode{"fold", 15},
+    WordCode{"jacobian", 15},   WordCode{"sss", 16},      WordCode{"glow", 16},
 };
 constexpr WordTable waterShow{waterShowWords, 0, false};
 

@@ -32,7 +32,8 @@ const std::vector<const KeyRow*>& rowsInReadingOrder()
         for (std::span<const KeyRow> table : {pictureKeyRows(), groundKeyRows(), waterKeyRows(), tracingKeyRows()})
             for (const KeyRow& row : table)
                 rows.push_back(&row);
-        std::stable_sort(rows.begin(), rows.end(), [](const KeyRow* a, const KeyRow* b) { return a->place < b->place; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const KeyRow* a, const KeyRow* b) { return a->place < b->place; });
         return rows;
     }();
     return ordered;
@@ -41,12 +42,9 @@ const std::vector<const KeyRow*>& rowsInReadingOrder()
 double fallbackOf(const KeyRow& row, const RendererOptions& options)
 {
     switch (row.defaultBy) {
-    case DefaultBy::waterQuality:
-        return row.presets[size_t(std::clamp(options.waterQuality, 0, 2))];
-    case DefaultBy::seaState:
-        return row.presets[size_t(std::clamp(options.seaState, 0, 3))];
-    case DefaultBy::fixed:
-        break;
+    case DefaultBy::waterQuality: return row.presets[size_t(std::clamp(options.waterQuality, 0, 2))];
+    case DefaultBy::seaState: return row.presets[size_t(std::clamp(options.seaState, 0, 3))];
+    case DefaultBy::fixed: break;
     }
     return row.fallback;
 }
@@ -64,18 +62,10 @@ bool readValue(KeyReading& reading, const KeyRow& row, double& value)
     case KeyRead::bounded:
         value = readBounded(settings, row.key, float(fallback), float(row.maximum), options.badKeys);
         return true;
-    case KeyRead::yesNoNoting:
-        value = settings.getBoolNotingBad(row.key, fallback != 0, &options.badKeys);
-        return true;
-    case KeyRead::yesNo:
-        value = settings.getBool(row.key, fallback != 0);
-        return true;
-    case KeyRead::whole:
-        value = settings.getInt(row.key, int32_t(fallback));
-        return true;
-    case KeyRead::number:
-        value = settings.getFloat(row.key, float(fallback));
-        return true;
+    case KeyRead::yesNoNoting: value = settings.getBoolNotingBad(row.key, fallback != 0, &options.badKeys); return true;
+    case KeyRead::yesNo: value = settings.getBool(row.key, fallback != 0); return true;
+    case KeyRead::whole: value = settings.getInt(row.key, int32_t(fallback)); return true;
+    case KeyRead::number: value = settings.getFloat(row.key, float(fallback)); return true;
     case KeyRead::numberOrAuto:
         value = settings.getNumberOrAuto(row.key);
         if (value > 0)
@@ -98,12 +88,8 @@ bool readValue(KeyReading& reading, const KeyRow& row, double& value)
             appendBadKey(options.badKeys, row.key);
         return true;
     }
-    case KeyRead::predicate:
-        value = row.predicate(settings.getString(row.key, row.fallbackText));
-        return true;
-    case KeyRead::own:
-        row.readOwn(reading);
-        return false;
+    case KeyRead::predicate: value = row.predicate(settings.getString(row.key, row.fallbackText)); return true;
+    case KeyRead::own: row.readOwn(reading); return false;
     }
     return false;
 }
@@ -164,6 +150,14 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
     }
     applyClosingRules(options, message, budgetBytes);
     return options;
+}
+
+bool isRendererKey(std::string_view key)
+{
+    for (const KeyRow* row : rowsInReadingOrder())
+        if (key == row->key)
+            return true;
+    return false;
 }
 
 float readBounded(const GraphicsSettings& settings, const char* key, float fallback, float maximum,

@@ -24,6 +24,9 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
                                      uint32_t deviceMaxMsaa, std::string* message, uint64_t budgetBytes,
                                      uint32_t outputWidth, uint32_t outputHeight);
 
+// Whether the reading reads the key.
+[[nodiscard]] bool isRendererKey(std::string_view key);
+
 // getNumberUpTo noting on the list, then clamped to [0, maximum].
 float readBounded(const GraphicsSettings& settings, const char* key, float fallback, float maximum,
                   std::string& badKeys);

@@ -27,40 +27,44 @@ int hexDigit(char c)
 }
 
 constexpr std::array sunWords{
-    WordCode{"off", 1},      WordCode{"none", 1},   WordCode{"false", 1}, WordCode{"0", 1},
-    WordCode{"modern", 2},   WordCode{"on", 2},     WordCode{"true", 2},  WordCode{"engine", 2},
-    WordCode{"advanced", 3}, WordCode{"light", 3},  WordCode{"bloom", 3}, WordCode{"", 0},
-    WordCode{"console", 0},  WordCode{"game", 0},
+    WordCode{"off", 1},   WordCode{"none", 1}, WordCode{"false", 1},   WordCode{"0", 1},        WordCode{"modern", 2},
+    WordCode{"on", 2},    WordCode{"true", 2}, WordCode{"engine", 2},  WordCode{"advanced", 3}, WordCode{"light", 3},
+    WordCode{"bloom", 3}, WordCode{"", 0},     WordCode{"console", 0}, WordCode{"game", 0},
 };
 constexpr std::array skyWords{
-    WordCode{"off", 1},      WordCode{"none", 1},       WordCode{"false", 1},    WordCode{"0", 1},
-    WordCode{"modern", 2},   WordCode{"engine", 2},     WordCode{"advanced", 3}, WordCode{"atmosphere", 3},
-    WordCode{"physical", 3}, WordCode{"", 0},           WordCode{"console", 0},  WordCode{"game", 0},
+    WordCode{"off", 1},      WordCode{"none", 1},   WordCode{"false", 1},    WordCode{"0", 1},
+    WordCode{"modern", 2},   WordCode{"engine", 2}, WordCode{"advanced", 3}, WordCode{"atmosphere", 3},
+    WordCode{"physical", 3}, WordCode{"", 0},       WordCode{"console", 0},  WordCode{"game", 0},
     WordCode{"on", 0},       WordCode{"true", 0},
 };
 constexpr std::array terrainWords{
-    WordCode{"off", 1},  WordCode{"none", 1}, WordCode{"false", 1},  WordCode{"0", 1},
-    WordCode{"advanced", 2}, WordCode{"on", 2}, WordCode{"true", 2}, WordCode{"modern", 3},
-    WordCode{"", 0},     WordCode{"console", 0}, WordCode{"game", 0},
+    WordCode{"off", 1},      WordCode{"none", 1},    WordCode{"false", 1}, WordCode{"0", 1},
+    WordCode{"advanced", 2}, WordCode{"on", 2},      WordCode{"true", 2},  WordCode{"modern", 3},
+    WordCode{"", 0},         WordCode{"console", 0}, WordCode{"game", 0},
 };
 constexpr std::array hudWords{
-    WordCode{"modern", 1}, WordCode{"advanced", 2}, WordCode{"", 0},
-    WordCode{"console", 0}, WordCode{"game", 0},    WordCode{"legacy", 0},
+    WordCode{"modern", 1},  WordCode{"advanced", 2}, WordCode{"", 0},
+    WordCode{"console", 0}, WordCode{"game", 0},     WordCode{"legacy", 0},
 };
 constexpr std::array objectsWords{
-    WordCode{"modern", 1}, WordCode{"advanced", 2}, WordCode{"", 0},
-    WordCode{"console", 0}, WordCode{"game", 0},    WordCode{"original", 0},
+    WordCode{"modern", 1},  WordCode{"advanced", 2}, WordCode{"", 0},
+    WordCode{"console", 0}, WordCode{"game", 0},     WordCode{"original", 0},
 };
 constexpr std::array waterWords{
-    WordCode{"console", 0}, WordCode{"game", 0},     WordCode{"flat", 0},     WordCode{"off", 0},
-    WordCode{"", 1},        WordCode{"modern", 1},   WordCode{"on", 1},       WordCode{"true", 1},
-    WordCode{"advanced", 2}, WordCode{"physical", 2},
+    WordCode{"console", 0}, WordCode{"game", 0}, WordCode{"flat", 0}, WordCode{"off", 0},      WordCode{"", 1},
+    WordCode{"modern", 1},  WordCode{"on", 1},   WordCode{"true", 1}, WordCode{"advanced", 2}, WordCode{"physical", 2},
 };
 constexpr std::array modernWords{
-    WordCode{"advanced", 1}, WordCode{"modern", 1}, WordCode{"", 0}, WordCode{"console", 0},
+    WordCode{"advanced", 1},
+    WordCode{"modern", 1},
+    WordCode{"", 0},
+    WordCode{"console", 0},
 };
 constexpr std::array refitWords{
-    WordCode{"exact", 1}, WordCode{"altitude", 1}, WordCode{"always", 1}, WordCode{"held", 0},
+    WordCode{"exact", 1},
+    WordCode{"altitude", 1},
+    WordCode{"always", 1},
+    WordCode{"held", 0},
 };
 constexpr std::array dlssPresetWords{
     WordCode{"recommended", 0}, WordCode{"dlss4", 1}, WordCode{"dlss4.5", 2}, WordCode{"j", 3},

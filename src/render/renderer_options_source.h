@@ -11,10 +11,10 @@
 namespace qv {
 
 struct TargetAsk {
-    uint32_t fitHeight = 1;     // the height the picture should fill
+    uint32_t fitHeight = 1;       // the height the picture should fill
     uint32_t consoleHeight = 240; // the console picture's lines
-    uint32_t deviceMaxMsaa = 1; // the most samples the device offers for the scene's targets
-    uint64_t budgetBytes = 0;   // the most bytes the scene targets may take
+    uint32_t deviceMaxMsaa = 1;   // the most samples the device offers for the scene's targets
+    uint64_t budgetBytes = 0;     // the most bytes the scene targets may take
     uint32_t outputWidth = 0;
     uint32_t outputHeight = 0;
 };

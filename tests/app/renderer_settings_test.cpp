@@ -614,8 +614,7 @@ TEST(RendererSettingsTest, AFileSettingEveryKeyGivesTheExpectedRecordAndItsBadKe
     settings.modeInForce = "advanced";
 
     std::string message;
-    const RendererOptions options =
-        qv::readRendererSettings(&settings, 1080, 240, 4, &message, noLimit, 1920, 1080);
+    const RendererOptions options = qv::readRendererSettings(&settings, 1080, 240, 4, &message, noLimit, 1920, 1080);
     const RendererOptions expected = everyKeyExpected();
     EXPECT_EQ(options.badKeys, expected.badKeys);
     EXPECT_EQ(message, "the device has no 8x MSAA");
@@ -688,16 +687,16 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"modern.hud", "legacy", [](O o) { return double(o.hudMode + 10 * o.hudWordKnown); }, 10, false},
         {"modern.objects", "original", [](O o) { return double(o.objectsMode + 10 * o.objectsWordKnown); }, 10, false},
         {"modern.aspect", "wide", [](O o) { return double(o.aspectWide + 10 * o.aspectWordKnown); }, 0, false},
-        {"modern.hud_pictures", "sharp", [](O o) { return double(o.hudPicturesEnhanced + 10 * o.hudPicturesKnown); },
-         1, false},
+        {"modern.hud_pictures", "sharp", [](O o) { return double(o.hudPicturesEnhanced + 10 * o.hudPicturesKnown); }, 1,
+         false},
         {"modern.texture_filter", "16x", [](O o) { return double(o.anisotropy); }, 16, false},
         {"modern.texture_filter", "aniso", [](O o) { return double(o.anisotropy); }, 16, false},
         {"modern.texture_filter", "4X", [](O o) { return double(o.anisotropy); }, 4, false},
         {"modern.texture_filter", "aniso99", [](O o) { return double(o.anisotropy); }, 16, false},
         {"modern.texture_filter", "Bilinear", [](O o) { return double(o.textureLinear + 10 * o.anisotropy); }, 11,
          false},
-        {"modern.texture_filter", "trilinear",
-         [](O o) { return double(o.textureLinear + 10 * o.textureFilterKnown); }, 0, false},
+        {"modern.texture_filter", "trilinear", [](O o) { return double(o.textureLinear + 10 * o.textureFilterKnown); },
+         0, false},
         {"modern.texture_filter", "x", [](O o) { return double(o.textureFilterKnown); }, 0, false},
         {"display.output_filter", "bilinear", [](O o) { return double(o.outputFilter); }, 2, false},
         {"display.output_filter", "Nearest", [](O o) { return double(o.outputFilter); }, 0, false},
@@ -738,7 +737,8 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"debug.rr_scale", "on", [](O o) { return double(o.rrScaleOn + 10 * o.rrScale); }, 1, false},
         {"debug.upscaler_mip_bias", "-4", [](O o) { return double(o.upscalerMipBias); }, -4, false},
         {"debug.upscaler_mip_bias", "1e9", [](O o) { return double(o.upscalerMipBias); }, 0, true},
-        {"debug.pt_daylight", "none", [](O o) { return double(o.ptDaylightNoSun + 10 * o.ptDaylightNoSky); }, 11, false},
+        {"debug.pt_daylight", "none", [](O o) { return double(o.ptDaylightNoSun + 10 * o.ptDaylightNoSky); }, 11,
+         false},
         {"debug.pt_daylight", "sky", [](O o) { return double(o.ptDaylightNoSun + 10 * o.ptDaylightNoSky); }, 1, false},
         {"debug.rt_sea_reach", "900m", [](O o) { return double(o.rtSeaReach); }, 900, false},
         {"debug.rtxdi_bias", "other", [](O o) { return double(o.rtxdiBias); }, 3, false},
@@ -777,8 +777,8 @@ TEST(RendererSettingsTest, TheWaterQualitySetsTheDefaultsOfTheCostlierFeatures)
         EXPECT_FLOAT_EQ(o.glint, c.glint) << c.quality;
     }
     // A key that is given is not replaced by the preset.
-    const RendererOptions given =
-        readAll(storeWith({{"modern.water_quality", "low"}, {"modern.water_sss", "2"}, {"modern.water_mesh", "6"}}));
+    const RendererOptions given = readAll(
+        storeWith({{"modern.water_quality", "low"}, {"modern.water_sss", "2"}, {"modern.water_mesh", "6"}}));
     EXPECT_FLOAT_EQ(given.subsurface, 2.0f);
     EXPECT_FLOAT_EQ(given.mesh, 6.0f);
 }
@@ -797,8 +797,8 @@ TEST(RendererSettingsTest, TheSeaStateSetsTheDefaultWindAndFetch)
         EXPECT_FLOAT_EQ(o.windSpeed, c.windSpeed) << c.state;
         EXPECT_FLOAT_EQ(o.fetch, c.fetch) << c.state;
     }
-    const RendererOptions given =
-        readAll(storeWith({{"modern.water_sea_state", "storm"}, {"modern.water_fetch", "30"}}));
+    const RendererOptions given = readAll(
+        storeWith({{"modern.water_sea_state", "storm"}, {"modern.water_fetch", "30"}}));
     EXPECT_FLOAT_EQ(given.fetch, 30.0f);
     EXPECT_FLOAT_EQ(given.windSpeed, 18.0f);
 }
@@ -837,8 +837,7 @@ TEST(RendererSettingsTest, PathTracingIsRefusedOutsideTheAdvancedModeAndTakesThe
         {"advanced", true, false, 1},
     };
     for (const Case& c : cases) {
-        const RendererOptions o =
-            readAll(storeWith({{"renderer.path_tracing", "true"}, {"modern.msaa", "4"}}, c.mode));
+        const RendererOptions o = readAll(storeWith({{"renderer.path_tracing", "true"}, {"modern.msaa", "4"}}, c.mode));
         EXPECT_TRUE(o.pathTracingAsked) << c.mode;
         EXPECT_EQ(o.pathTracing, c.inForce) << c.mode;
         EXPECT_EQ(o.pathTracingNotAdvanced, c.notAdvanced) << c.mode;
@@ -918,8 +917,7 @@ TEST(RendererSettingsTest, TheSamplesAndScaleAreFittedToTheBudget)
     constexpr uint64_t P = 524288;
     const Case cases[] = {
         {"nothing to fit", 8, noLimit, 8, 3, ""},
-        {"a budget of nothing", 8, 0, 1, 1,
-         "over the scene target budget even at one sample and the console's scale"},
+        {"a budget of nothing", 8, 0, 1, 1, "over the scene target budget even at one sample and the console's scale"},
         {"halved to four samples", 8, (12 * 4 + 4) * 9 * P, 4, 3, "clamped to fit the scene target budget"},
         {"one sample and scale 2", 8, 12 * 4 * P, 1, 2, "clamped to fit the scene target budget"},
         {"the device's limit", 4, noLimit, 4, 3, "the device has no 8x MSAA"},
@@ -950,4 +948,13 @@ TEST(RendererSettingsTest, WordsAndColoursOfTheKeys)
     std::string unmatched = "sun";
     EXPECT_EQ(qv::parsePartList("STARS,moon+comet", qv::PartGroup::sky, unmatched), 32u);
     EXPECT_EQ(unmatched, "sun, moon, comet");
+}
+
+TEST(RendererSettingsTest, TheRenderersKeysAreNotListedAsUnread)
+{
+    const GraphicsSettings settings = storeWith({{"modern.water_deep", "40"},
+                                                 {"renderer.upscaler", "plain"},
+                                                 {"modern.mystery", "3"},
+                                                 {"display.output_filter", "linear"}});
+    EXPECT_EQ(settings.unreadKeys(), std::vector<std::string>{"modern.mystery"});
 }

@@ -20,8 +20,8 @@ TEST(RendererOptionsTest, ThePhysicalSkyGivesWayToEveryDebugView)
     RendererOptions options;
     options.skyMode = 3;
     EXPECT_TRUE(options.drawsPhysicalSky());
-    for (int32_t RendererOptions::*view : {&RendererOptions::skyShow, &RendererOptions::terrainShow,
-                                           &RendererOptions::waterShow}) {
+    for (int32_t RendererOptions::*view :
+         {&RendererOptions::skyShow, &RendererOptions::terrainShow, &RendererOptions::waterShow}) {
         RendererOptions shown = options;
         shown.*view = 1;
         EXPECT_FALSE(shown.drawsPhysicalSky());

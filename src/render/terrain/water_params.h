@@ -34,8 +34,8 @@ struct WaterShoreParams {
 struct WaterShoalParams {
     static constexpr size_t turbidityIndex = 12;
     std::array<float, 21> values{0.45f, 0.075f, 0.016f, 0.0006f, 0.0013f, 0.0028f, 0.62f,
-                                 0.34f, 0.46f,  0.011f, 0.015f,  0.0105f, 0.0f,   0.78f,
-                                 0.72f, 0.58f,  0.11f,  0.12f,   0.1f,    0.015f, 1.25f};
+                                 0.34f, 0.46f,  0.011f, 0.015f,  0.0105f, 0.0f,    0.78f,
+                                 0.72f, 0.58f,  0.11f,  0.12f,   0.1f,    0.015f,  1.25f};
     float& turbidity() { return values[turbidityIndex]; }
     float turbidity() const { return values[turbidityIndex]; }
 

@@ -13,13 +13,20 @@ TEST(ScenePartsTest, NamesAreFoundInTheirGroupWithOrWithoutThePrefix)
         uint8_t id;
     };
     const Case cases[] = {
-        {"sky_stars", PartGroup::sky, true, 5},     {"stars", PartGroup::sky, true, 5},
-        {"Sky_Clouds", PartGroup::any, true, 7},    {"CLOUDS", PartGroup::sky, true, 7},
-        {"stars", PartGroup::any, false, 0},        {"stars", PartGroup::sun, false, 0},
-        {"smoke", PartGroup::object, true, 13},     {"hud", PartGroup::hud, true, 10},
-        {"glare", PartGroup::sun, true, 3},         {"lens_flare", PartGroup::sun, true, 2},
-        {"flare", PartGroup::sun, false, 0},        {"sky_", PartGroup::sky, false, 0},
-        {"", PartGroup::sky, false, 0},             {"moon", PartGroup::sky, false, 0},
+        {"sky_stars", PartGroup::sky, true, 5},
+        {"stars", PartGroup::sky, true, 5},
+        {"Sky_Clouds", PartGroup::any, true, 7},
+        {"CLOUDS", PartGroup::sky, true, 7},
+        {"stars", PartGroup::any, false, 0},
+        {"stars", PartGroup::sun, false, 0},
+        {"smoke", PartGroup::object, true, 13},
+        {"hud", PartGroup::hud, true, 10},
+        {"glare", PartGroup::sun, true, 3},
+        {"lens_flare", PartGroup::sun, true, 2},
+        {"flare", PartGroup::sun, false, 0},
+        {"sky_", PartGroup::sky, false, 0},
+        {"", PartGroup::sky, false, 0},
+        {"moon", PartGroup::sky, false, 0},
         {"terrain_ground", PartGroup::sky, false, 0},
     };
     for (const Case& c : cases) {
