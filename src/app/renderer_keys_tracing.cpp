@@ -8,6 +8,9 @@
 #include "app/renderer_settings.h"
 #include "base/number_text.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace qv {
 
 namespace {
@@ -35,6 +38,14 @@ void readPathTracing(KeyReading& reading)
     options.pathTracingAsked = reading.settings.getBoolNotingBad("renderer.path_tracing", false, &options.badKeys);
     options.pathTracingNotAdvanced = options.pathTracingAsked && !advanced;
     options.pathTracing = reading.rayTracing && options.pathTracingAsked && advanced;
+}
+
+// Only a key the store holds replaces the record's reach.
+void readSeaReach(KeyReading& reading)
+{
+    if (reading.settings.hasKey("debug.rt_sea_reach"))
+        reading.options.rtSeaReach = std::max(
+            0.0f, float(std::strtod(reading.settings.getString("debug.rt_sea_reach", "").c_str(), nullptr)));
 }
 
 void readLampOff(KeyReading& reading)
@@ -208,7 +219,7 @@ const std::array rows{
     upTo(231, "debug.rt_reflect_roughness", to<&O::rtReflectRoughness>, 0.25, 1),
     words(232, "debug.rt_world", to<&O::rtWorld>, "on", trueUnlessOff),
     words(233, "debug.rt_sea", to<&O::rtSea>, "on", trueUnlessOff),
-    leadingNumber(234, "debug.rt_sea_reach", to<&O::rtSeaReach>, "8112").atLeast(0),
+    own(234, "debug.rt_sea_reach", readSeaReach),
     words(235, "debug.rt_sea_parts", to<&O::rtSeaParts>, "all", seaParts),
     words(236, "debug.rt_ao_world", to<&O::rtAoWorld>, "on", trueUnlessOff),
     words(236, "debug.rt_ao_world", to<&O::rtAoWorldNotGround>, "on", notGround),
