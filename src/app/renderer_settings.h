@@ -7,7 +7,7 @@
 // gives a default, a bound or a code, and the record tells what was wrong.
 
 #include "render/renderer_options.h"
-#include "render/scene/scene_parts.h"
+#include "core/scene_parts.h"
 
 #include <cstdint>
 #include <string>

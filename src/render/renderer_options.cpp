@@ -1,6 +1,6 @@
 #include "render/renderer_options.h"
 
-#include "render/scene/scene_parts.h"
+#include "core/scene_parts.h"
 
 #include <algorithm>
 #include <cmath>

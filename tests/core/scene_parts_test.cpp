@@ -23,8 +23,8 @@ TEST(ScenePartsTest, LookupsByNameAndGroup)
         int id;
     };
     const Case cases[] = {
-        {"SUN_BODY", PartGroup::any, 1},   {"stars", PartGroup::sky, 5},      {"stars", PartGroup::any, 0},
-        {"glare", PartGroup::sky, 0},      {"glare", PartGroup::sun, 3},      {"smoke", PartGroup::object, 13},
+        {"SUN_BODY", PartGroup::any, 1},       {"stars", PartGroup::sky, 5},          {"stars", PartGroup::any, 0},
+        {"glare", PartGroup::sky, 0},          {"glare", PartGroup::sun, 3},          {"smoke", PartGroup::object, 13},
         {"Terrain_Ground", PartGroup::any, 8}, {"terrain_ground", PartGroup::sky, 0}, {"", PartGroup::hud, 0},
     };
     for (const Case& c : cases) {
@@ -39,6 +39,15 @@ TEST(ScenePartsTest, GroupsOfIds)
     const int groups[] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0};
     for (uint32_t id = 0; id <= 22; ++id)
         EXPECT_EQ(partGroup(id), groups[id]) << id;
+}
+
+TEST(ScenePartsTest, GroupsHoldTheirPartsAsBits)
+{
+    EXPECT_EQ(partMaskOfGroup(PartGroup::sun), 0xEu);
+    EXPECT_EQ(partMaskOfGroup(PartGroup::sky), 0xF0u);
+    EXPECT_EQ(partMaskOfGroup(PartGroup::terrain), 0x300u);
+    EXPECT_EQ(partMaskOfGroup(PartGroup::hud), 0x400u);
+    EXPECT_EQ(partMaskOfGroup(PartGroup::object), 0x3FF800u);
 }
 
 } // namespace
