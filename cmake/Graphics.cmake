@@ -19,3 +19,18 @@ function(qv_graphics_test_links)
   endif()
 endfunction()
 cmake_language(DEFER CALL qv_graphics_test_links)
+
+# The Direct3D 12 stand-in: Debian's real Direct3D 12 declarations compiled through their
+# Windows adapter (its stub folder holds small Windows headers, so only the code that
+# includes d3d12_api.h sees it). The interface identifiers come from dxguids.h.
+add_library(qv_d3d12_api INTERFACE)
+target_include_directories(qv_d3d12_api SYSTEM INTERFACE /usr/include/wsl/stubs /usr/include/directx)
+target_link_libraries(qv_platform PRIVATE qv_d3d12_api)
+function(qv_d3d12_api_links)
+  foreach(target test_platform qv_bench)
+    if(TARGET ${target})
+      target_link_libraries(${target} PRIVATE qv_d3d12_api)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL qv_d3d12_api_links)
