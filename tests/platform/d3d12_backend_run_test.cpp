@@ -56,7 +56,8 @@ TEST(D3D12BackendRunTest, AStartAFrameAndAStopReleaseEveryObject)
                                                   D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
         const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 2048,
                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-        const D3D12_DESCRIPTOR_HEAP_DESC rtvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 16, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+        const D3D12_DESCRIPTOR_HEAP_DESC rtvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 16, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                 0};
         ComPtr<ID3D12DescriptorHeap> views, samplers, targets;
         ASSERT_EQ(device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
         ASSERT_EQ(device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
@@ -93,8 +94,8 @@ TEST(D3D12BackendRunTest, AStartAFrameAndAStopReleaseEveryObject)
                                                    D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, nullptr, 0, nullptr,
                                                    IID_PPV_ARGS(&zeros)),
                   S_OK);
-        const D3D12_RESOURCE_DESC1 pictureDesc =
-            textureDesc(320, 240, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+        const D3D12_RESOURCE_DESC1 pictureDesc = textureDesc(320, 240, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
+                                                             D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
         ASSERT_EQ(device->CreateCommittedResource3(&defaultHeap, D3D12_HEAP_FLAG_NONE, &pictureDesc,
                                                    D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, nullptr, 0, nullptr,
                                                    IID_PPV_ARGS(&picture)),

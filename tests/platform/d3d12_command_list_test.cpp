@@ -101,7 +101,8 @@ TEST(D3D12CommandListTest, BlockCompressedLevelsGoThroughFootprintsAndBack)
             std::vector<uint8_t> row(rowBytes[level]);
             for (size_t x = 0; x < row.size(); ++x)
                 row[x] = uint8_t(level * 89 + r * 31 + x);
-            rig.write(upload.Get(), row.data(), row.size(), footprints[level].Offset + r * footprints[level].Footprint.RowPitch);
+            rig.write(upload.Get(), row.data(), row.size(),
+                      footprints[level].Offset + r * footprints[level].Footprint.RowPitch);
             sent[level].push_back(row);
         }
     ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc1, D3D12_BARRIER_LAYOUT_COPY_DEST);
@@ -155,11 +156,12 @@ TEST(D3D12CommandListTest, ClearsFillTheViewsMemory)
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
         D3d12Rig rig;
-        const D3D12_RESOURCE_FLAGS flags =
-            c.depth ? D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL : D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
+        const D3D12_RESOURCE_FLAGS flags = c.depth ? D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL
+                                                   : D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
         ComPtr<ID3D12Resource> target = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(16, 4, c.format, 1, flags),
                                                  D3D12_BARRIER_LAYOUT_COMMON);
-        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{c.depth ? D3D12_DESCRIPTOR_HEAP_TYPE_DSV : D3D12_DESCRIPTOR_HEAP_TYPE_RTV,
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{c.depth ? D3D12_DESCRIPTOR_HEAP_TYPE_DSV
+                                                          : D3D12_DESCRIPTOR_HEAP_TYPE_RTV,
                                                   1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
         ComPtr<ID3D12DescriptorHeap> heap;
         ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
@@ -190,10 +192,10 @@ TEST(D3D12CommandListTest, ClearsFillTheViewsMemory)
 TEST(D3D12CommandListTest, DepthClearKeepsStencilAndUnorderedClearFillsBufferElements)
 {
     D3d12Rig rig;
-    ComPtr<ID3D12Resource> depth =
-        rig.make(D3D12_HEAP_TYPE_DEFAULT,
-                 textureDesc(4, 4, DXGI_FORMAT_D24_UNORM_S8_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
-                 D3D12_BARRIER_LAYOUT_COMMON);
+    ComPtr<ID3D12Resource> depth = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc(4, 4, DXGI_FORMAT_D24_UNORM_S8_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+        D3D12_BARRIER_LAYOUT_COMMON);
     const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
     const D3D12_DESCRIPTOR_HEAP_DESC uavDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
                                              0};
@@ -206,7 +208,8 @@ TEST(D3D12CommandListTest, DepthClearKeepsStencilAndUnorderedClearFillsBufferEle
     rig.list->ClearDepthStencilView(dsv->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
                                     nullptr);
     const auto rows = readRows(rig, depth.Get(), 0);
-    EXPECT_EQ(std::vector<uint8_t>(rows[2].begin(), rows[2].begin() + 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x5A}));
+    EXPECT_EQ(std::vector<uint8_t>(rows[2].begin(), rows[2].begin() + 4),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x5A}));
 
     ComPtr<ID3D12Resource> words = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
     D3D12_UNORDERED_ACCESS_VIEW_DESC view{};
@@ -276,8 +279,8 @@ TEST(D3D12CommandListTest, TimestampsResolveToTicksOfTheQueuesFrequency)
 TEST(D3D12CommandListTest, LegacyBarrierFromTheWrongStateIsReported)
 {
     D3d12Rig rig;
-    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN,
-                                     0, 0};
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
     const D3D12_RESOURCE_DESC desc = narrowDesc(textureDesc(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 2));
     ComPtr<ID3D12Resource> sky;
     ASSERT_EQ(rig.device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST,
@@ -310,8 +313,9 @@ TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
     EXPECT_TRUE(rig.soft().messages().empty());
     textureBarrier(rig, picture.Get(), D3D12_BARRIER_LAYOUT_COPY_SOURCE, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
     ASSERT_EQ(rig.soft().messages().size(), 1u);
-    EXPECT_EQ(rig.soft().messages()[0], "Barrier in the list 'frame': the layout change of 'picture' subresource 0 from "
-                                        "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET");
+    EXPECT_EQ(rig.soft().messages()[0],
+              "Barrier in the list 'frame': the layout change of 'picture' subresource 0 from "
+              "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET");
     rig.run();
     EXPECT_EQ(rig.soft().work().barrierGroups().size(), 3u);
 }

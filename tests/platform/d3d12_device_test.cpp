@@ -72,7 +72,8 @@ TEST(D3D12DeviceTest, FeatureQueriesTakeOnlyTheirOwnSizeAndTheConfiguredFloor)
     D3D12_FEATURE_DATA_D3D12_OPTIONS12 barriers{};
     ASSERT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS12, &barriers, sizeof barriers), S_OK);
     EXPECT_FALSE(barriers.EnhancedBarriersSupported);
-    D3D12_FEATURE_DATA_FORMAT_SUPPORT rgba{DXGI_FORMAT_R32G32B32A32_FLOAT, D3D12_FORMAT_SUPPORT1_NONE, D3D12_FORMAT_SUPPORT2_NONE};
+    D3D12_FEATURE_DATA_FORMAT_SUPPORT rgba{DXGI_FORMAT_R32G32B32A32_FLOAT, D3D12_FORMAT_SUPPORT1_NONE,
+                                           D3D12_FORMAT_SUPPORT2_NONE};
     ASSERT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_FORMAT_SUPPORT, &rgba, sizeof rgba), S_OK);
     EXPECT_TRUE(rgba.Support2 & D3D12_FORMAT_SUPPORT2_UAV_TYPED_LOAD);
     // A query no caller makes is not answered.
@@ -173,8 +174,8 @@ TEST(D3D12DeviceTest, ResourcesMadeFromSeveralThreadsGetTheirOwnAddresses)
 TEST(D3D12DeviceTest, ResourcesAreCheckedAgainstTheirHeaps)
 {
     D3d12Rig rig;
-    const D3D12_HEAP_PROPERTIES upload{D3D12_HEAP_TYPE_UPLOAD, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN,
-                                       0, 0};
+    const D3D12_HEAP_PROPERTIES upload{D3D12_HEAP_TYPE_UPLOAD, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                       D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
     const D3D12_RESOURCE_DESC texture = narrowDesc(textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM));
     ComPtr<ID3D12Resource> out;
     EXPECT_EQ(rig.device->CreateCommittedResource(&upload, D3D12_HEAP_FLAG_NONE, &texture,
@@ -211,8 +212,8 @@ TEST(D3D12DeviceTest, ScriptedRefusalsAndRemovalAnswerTheirCodes)
 {
     D3d12Rig rig;
     rig.soft().script().refuseCall("CreateCommittedResource3");
-    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN,
-                                     0, 0};
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
     const D3D12_RESOURCE_DESC1 desc = bufferDesc(256);
     ComPtr<ID3D12Resource> out;
     EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_BARRIER_LAYOUT_UNDEFINED,
@@ -251,8 +252,8 @@ TEST(D3D12DeviceTest, DescriptorHeapsGiveStartsAndIncrementsAndCopiesKeepViews)
                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
     const D3D12_DESCRIPTOR_HEAP_DESC staging{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
                                              0};
-    const D3D12_DESCRIPTOR_HEAP_DESC targets{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 4, D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE,
-                                             0};
+    const D3D12_DESCRIPTOR_HEAP_DESC targets{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 4,
+                                             D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
     ComPtr<ID3D12DescriptorHeap> gpu, cpu, rtv;
     ASSERT_EQ(rig.device->CreateDescriptorHeap(&visible, IID_PPV_ARGS(&gpu)), S_OK);
     ASSERT_EQ(rig.device->CreateDescriptorHeap(&staging, IID_PPV_ARGS(&cpu)), S_OK);
@@ -321,8 +322,8 @@ TEST(D3D12DeviceTest, InfoQueueStoresValidationMessagesExceptDeniedIds)
     filter.DenyList.pIDList = denied;
     ASSERT_EQ(queue->AddStorageFilterEntries(&filter), S_OK);
     ComPtr<ID3D12Resource> out;
-    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN,
-                                     0, 0};
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
     const D3D12_RESOURCE_DESC1 empty = bufferDesc(0);
     EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &empty, D3D12_BARRIER_LAYOUT_UNDEFINED,
                                                    nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),

@@ -79,8 +79,8 @@ public:
     {
         const D3D12_HEAP_PROPERTIES properties{heap, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
         ComPtr<ID3D12Resource> out;
-        EXPECT_EQ(device->CreateCommittedResource3(&properties, D3D12_HEAP_FLAG_NONE, &desc, layout, nullptr, nullptr, 0,
-                                                   nullptr, IID_PPV_ARGS(&out)),
+        EXPECT_EQ(device->CreateCommittedResource3(&properties, D3D12_HEAP_FLAG_NONE, &desc, layout, nullptr, nullptr,
+                                                   0, nullptr, IID_PPV_ARGS(&out)),
                   S_OK);
         return out;
     }

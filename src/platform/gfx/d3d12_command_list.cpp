@@ -25,7 +25,8 @@ bool footprintAligned(const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& placed, std::str
         placed.Footprint.RowPitch % D3D12_TEXTURE_DATA_PITCH_ALIGNMENT == 0)
         return true;
     reason = "a footprint at " + std::to_string(placed.Offset) + " with rows " +
-             std::to_string(placed.Footprint.RowPitch) + " bytes apart is not placed at a multiple of 512 with rows "
+             std::to_string(placed.Footprint.RowPitch) +
+             " bytes apart is not placed at a multiple of 512 with rows "
              "a multiple of 256 apart";
     return false;
 }
@@ -53,7 +54,8 @@ std::vector<ViewPart> viewParts(const D3d12Descriptor& view)
         out.push_back({view.mip, view.firstSlice, back});
         return out;
     }
-    const uint32_t last = view.slices == UINT_MAX ? shape.arraySize : std::min(shape.arraySize, view.firstSlice + view.slices);
+    const uint32_t last = view.slices == UINT_MAX ? shape.arraySize
+                                                  : std::min(shape.arraySize, view.firstSlice + view.slices);
     for (uint32_t slice = view.firstSlice; slice < last; ++slice)
         out.push_back({view.mip + slice * shape.mipLevels, 0, 1});
     return out;
@@ -281,11 +283,11 @@ void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest
         std::string why;
         bool done;
         if (toFootprint)
-            done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin, from.SubresourceIndex,
-                                   b, why);
+            done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin, from.SubresourceIndex, b,
+                                   why);
         else if (fromFootprint)
-            done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin, footprintOf(from.PlacedFootprint),
-                                     b, why);
+            done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin, footprintOf(from.PlacedFootprint), b,
+                                     why);
         else
             done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
         if (!done)
@@ -328,7 +330,7 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
     });
 }
 
-void D3d12CommandList::clearView(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
+void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
                                  const uint8_t* mask, UINT rects, const D3D12_RECT* rect)
 {
     const D3d12Descriptor target = *descriptorAt(view);
@@ -336,29 +338,27 @@ void D3d12CommandList::clearView(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE v
     std::vector<uint8_t> value(block, block + bytes);
     std::vector<uint8_t> bits = mask ? std::vector<uint8_t>(mask, mask + bytes) : std::vector<uint8_t>();
     std::vector<D3D12_RECT> areas(rect, rect + (rect ? rects : 0));
-    record(std::string(call) == "ClearDepthStencilView" ? D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW
-                                                         : D3D12_AUTO_BREADCRUMB_OP_CLEARRENDERTARGETVIEW,
-           [=, this] {
-               Resource& memory = target.resource->memory();
-               for (const ViewPart& part : viewParts(target)) {
-                   const Box whole = memory.fullBox(part.subresource);
-                   std::vector<Box> boxes;
-                   for (const D3D12_RECT& r : areas)
-                       boxes.push_back({uint32_t(std::max<LONG>(r.left, 0)), uint32_t(std::max<LONG>(r.top, 0)),
-                                        part.front, std::min(uint32_t(r.right), whole.right),
-                                        std::min(uint32_t(r.bottom), whole.bottom), part.back});
-                   if (areas.empty())
-                       boxes.push_back({0, 0, part.front, whole.right, whole.bottom, part.back});
-                   for (const Box& box : boxes) {
-                       if (box.left >= box.right || box.top >= box.bottom)
-                           continue;
-                       std::string reason;
-                       if (!fillRegion(memory, part.subresource, &box, value.data(), uint32_t(value.size()), reason,
-                                       bits.empty() ? nullptr : bits.data()))
-                           fail(call, reason);
-                   }
-               }
-           });
+    record(op, [=, this] {
+        Resource& memory = target.resource->memory();
+        for (const ViewPart& part : viewParts(target)) {
+            const Box whole = memory.fullBox(part.subresource);
+            std::vector<Box> boxes;
+            for (const D3D12_RECT& r : areas)
+                boxes.push_back({uint32_t(std::max<LONG>(r.left, 0)), uint32_t(std::max<LONG>(r.top, 0)), part.front,
+                                 std::min(uint32_t(r.right), whole.right), std::min(uint32_t(r.bottom), whole.bottom),
+                                 part.back});
+            if (areas.empty())
+                boxes.push_back({0, 0, part.front, whole.right, whole.bottom, part.back});
+            for (const Box& box : boxes) {
+                if (box.left >= box.right || box.top >= box.bottom)
+                    continue;
+                std::string reason;
+                if (!fillRegion(memory, part.subresource, &box, value.data(), uint32_t(value.size()), reason,
+                                bits.empty() ? nullptr : bits.data()))
+                    fail(call, reason);
+            }
+        }
+    });
 }
 
 void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, const FLOAT colour[4], UINT rects,
@@ -377,7 +377,8 @@ void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, c
         fail("ClearRenderTargetView", reason);
         return;
     }
-    clearView("ClearRenderTargetView", view, block, nullptr, rects, rect);
+    clearView("ClearRenderTargetView", D3D12_AUTO_BREADCRUMB_OP_CLEARRENDERTARGETVIEW, view, block, nullptr, rects,
+              rect);
 }
 
 void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D3D12_CLEAR_FLAGS flags, FLOAT depth,
@@ -410,7 +411,7 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
         if ((isDepth && (flags & D3D12_CLEAR_FLAG_DEPTH)) || (isStencil && (flags & D3D12_CLEAR_FLAG_STENCIL)))
             mask[i] = 0xFF;
     }
-    clearView("ClearDepthStencilView", view, block, mask, rects, rect);
+    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect);
 }
 
 void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4],
@@ -439,7 +440,7 @@ void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HAN
         }
     }
     if (!target->resource->isBuffer()) {
-        clearView(call, cpu, block, nullptr, rects, rect);
+        clearView(call, D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, cpu, block, nullptr, rects, rect);
         return;
     }
     const D3d12Descriptor view = *target;
@@ -506,8 +507,8 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE,
     auto* queries = static_cast<D3d12QueryHeap*>(heap);
     D3d12Resource* to = asResource(dest);
     if (!queries || !to || first > queries->count() || count > queries->count() - first) {
-        fail("ResolveQueryData", "the queries " + std::to_string(first) + " to " + std::to_string(first + count) +
-                                     " are not in the heap");
+        fail("ResolveQueryData",
+             "the queries " + std::to_string(first) + " to " + std::to_string(first + count) + " are not in the heap");
         return;
     }
     record(D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA, [=, this] {
@@ -573,8 +574,8 @@ void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
         else if (r.IndexOrFirstMipLevel < memory.subresourceCount())
             subs.push_back(r.IndexOrFirstMipLevel);
     } else {
-        for (uint32_t slice = r.FirstArraySlice; slice < std::min(r.FirstArraySlice + r.NumArraySlices, memory.slices());
-             ++slice)
+        for (uint32_t slice = r.FirstArraySlice;
+             slice < std::min(r.FirstArraySlice + r.NumArraySlices, memory.slices()); ++slice)
             for (uint32_t mip = r.IndexOrFirstMipLevel; mip < std::min(r.IndexOrFirstMipLevel + r.NumMipLevels, levels);
                  ++mip)
                 subs.push_back(mip + slice * levels);
@@ -756,9 +757,9 @@ void D3d12CommandList::IASetVertexBuffers(UINT start, UINT count, const D3D12_VE
     if (bound_.vertexBuffers.size() < start + count)
         bound_.vertexBuffers.resize(start + count);
     for (UINT i = 0; i < count; ++i)
-        bound_.vertexBuffers[start + i] =
-            views ? D3d12VertexBuffer{views[i].BufferLocation, views[i].SizeInBytes, views[i].StrideInBytes}
-                  : D3d12VertexBuffer{};
+        bound_.vertexBuffers[start + i] = views ? D3d12VertexBuffer{views[i].BufferLocation, views[i].SizeInBytes,
+                                                                    views[i].StrideInBytes}
+                                                : D3d12VertexBuffer{};
 }
 
 void D3d12CommandList::RSSetViewports(UINT count, const D3D12_VIEWPORT* viewports)

@@ -109,9 +109,9 @@ public:
     void STDMETHODCALLTYPE EmitRaytracingAccelerationStructurePostbuildInfo(
         const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC* desc, UINT count,
         const D3D12_GPU_VIRTUAL_ADDRESS* sources) override;
-    void STDMETHODCALLTYPE CopyRaytracingAccelerationStructure(
-        D3D12_GPU_VIRTUAL_ADDRESS dest, D3D12_GPU_VIRTUAL_ADDRESS source,
-        D3D12_RAYTRACING_ACCELERATION_STRUCTURE_COPY_MODE mode) override;
+    void STDMETHODCALLTYPE
+    CopyRaytracingAccelerationStructure(D3D12_GPU_VIRTUAL_ADDRESS dest, D3D12_GPU_VIRTUAL_ADDRESS source,
+                                        D3D12_RAYTRACING_ACCELERATION_STRUCTURE_COPY_MODE mode) override;
 
 private:
     // Adds a command performed at execution; its breadcrumb operation is `op`
@@ -125,8 +125,8 @@ private:
     void recordWork(uint32_t op, const WorkArgs& args, const D3d12Snapshot& state);
     D3d12RootArgument& rootArgument(bool compute, UINT index);
     void setConstants(bool compute, UINT index, UINT count, const void* values, UINT offset);
-    void clearView(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block, const uint8_t* mask,
-                   UINT rects, const D3D12_RECT* rect);
+    void clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
+                   const uint8_t* mask, UINT rects, const D3D12_RECT* rect);
     void clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4], bool floats,
                         UINT rects, const D3D12_RECT* rect);
     void checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t);

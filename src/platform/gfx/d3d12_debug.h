@@ -25,8 +25,7 @@ void noteUnimplemented(const char* method);
 template <class Stubs>
 class D3d12DebugObject : public D3d12Unknown<Stubs> {
 protected:
-    explicit D3d12DebugObject(const D3d12Config& config) : D3d12Unknown<Stubs>(config.tally), settings_(config.debug)
-    {}
+    explicit D3d12DebugObject(const D3d12Config& config) : D3d12Unknown<Stubs>(config.tally), settings_(config.debug) {}
     void notImplemented(const char* method) override { noteUnimplemented(method); }
 
     std::shared_ptr<D3d12DebugSettings> settings_;

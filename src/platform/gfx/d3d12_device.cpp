@@ -15,8 +15,8 @@ namespace qv::plat::gfx {
 
 namespace {
 
-constexpr uint64_t kSmallAlignment = D3D12_SMALL_RESOURCE_PLACEMENT_ALIGNMENT;        // 4 KiB
-constexpr uint64_t kDefaultAlignment = D3D12_DEFAULT_RESOURCE_PLACEMENT_ALIGNMENT;    // 64 KiB
+constexpr uint64_t kSmallAlignment = D3D12_SMALL_RESOURCE_PLACEMENT_ALIGNMENT;              // 4 KiB
+constexpr uint64_t kDefaultAlignment = D3D12_DEFAULT_RESOURCE_PLACEMENT_ALIGNMENT;          // 64 KiB
 constexpr uint64_t kMultisampleAlignment = D3D12_DEFAULT_MSAA_RESOURCE_PLACEMENT_ALIGNMENT; // 4 MiB
 constexpr uint64_t kAddressStep = 64 * 1024;
 
@@ -61,7 +61,8 @@ ViewRange rangeOf(D3D12_RTV_DIMENSION dimension, const D3D12_RENDER_TARGET_VIEW_
     case D3D12_RTV_DIMENSION_TEXTURE2DARRAY:
         return {d.Texture2DArray.MipSlice, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
     case D3D12_RTV_DIMENSION_TEXTURE2DMS: return {0, 0, 1};
-    case D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY: return {0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
+    case D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY:
+        return {0, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize};
     case D3D12_RTV_DIMENSION_TEXTURE3D: return {d.Texture3D.MipSlice, d.Texture3D.FirstWSlice, d.Texture3D.WSize};
     default: return {};
     }
@@ -134,20 +135,21 @@ void formatSupport(D3D12_FEATURE_DATA_FORMAT_SUPPORT& data)
     data.Support2 = D3D12_FORMAT_SUPPORT2_NONE;
     if (!info.known())
         return;
-    data.Support1 = D3D12_FORMAT_SUPPORT1(data.Support1 | D3D12_FORMAT_SUPPORT1_TEXTURE1D | D3D12_FORMAT_SUPPORT1_TEXTURE2D |
-                                          D3D12_FORMAT_SUPPORT1_TEXTURE3D | D3D12_FORMAT_SUPPORT1_TEXTURECUBE |
-                                          D3D12_FORMAT_SUPPORT1_SHADER_LOAD | D3D12_FORMAT_SUPPORT1_SHADER_SAMPLE |
-                                          D3D12_FORMAT_SUPPORT1_MIP);
+    data.Support1 = D3D12_FORMAT_SUPPORT1(data.Support1 | D3D12_FORMAT_SUPPORT1_TEXTURE1D |
+                                          D3D12_FORMAT_SUPPORT1_TEXTURE2D | D3D12_FORMAT_SUPPORT1_TEXTURE3D |
+                                          D3D12_FORMAT_SUPPORT1_TEXTURECUBE | D3D12_FORMAT_SUPPORT1_SHADER_LOAD |
+                                          D3D12_FORMAT_SUPPORT1_SHADER_SAMPLE | D3D12_FORMAT_SUPPORT1_MIP);
     if (info.depth)
         data.Support1 = D3D12_FORMAT_SUPPORT1(data.Support1 | D3D12_FORMAT_SUPPORT1_DEPTH_STENCIL |
                                               D3D12_FORMAT_SUPPORT1_MULTISAMPLE_RENDERTARGET);
     else if (!info.compressed())
-        data.Support1 = D3D12_FORMAT_SUPPORT1(data.Support1 | D3D12_FORMAT_SUPPORT1_RENDER_TARGET |
-                                              D3D12_FORMAT_SUPPORT1_BLENDABLE | D3D12_FORMAT_SUPPORT1_MULTISAMPLE_RESOLVE |
-                                              D3D12_FORMAT_SUPPORT1_MULTISAMPLE_RENDERTARGET |
-                                              D3D12_FORMAT_SUPPORT1_TYPED_UNORDERED_ACCESS_VIEW);
+        data.Support1 = D3D12_FORMAT_SUPPORT1(
+            data.Support1 | D3D12_FORMAT_SUPPORT1_RENDER_TARGET | D3D12_FORMAT_SUPPORT1_BLENDABLE |
+            D3D12_FORMAT_SUPPORT1_MULTISAMPLE_RESOLVE | D3D12_FORMAT_SUPPORT1_MULTISAMPLE_RENDERTARGET |
+            D3D12_FORMAT_SUPPORT1_TYPED_UNORDERED_ACCESS_VIEW);
     if (info.packing == Packing::Plain && !info.depth)
-        data.Support2 = D3D12_FORMAT_SUPPORT2(D3D12_FORMAT_SUPPORT2_UAV_TYPED_LOAD | D3D12_FORMAT_SUPPORT2_UAV_TYPED_STORE);
+        data.Support2 = D3D12_FORMAT_SUPPORT2(D3D12_FORMAT_SUPPORT2_UAV_TYPED_LOAD |
+                                              D3D12_FORMAT_SUPPORT2_UAV_TYPED_STORE);
 }
 
 } // namespace
@@ -349,7 +351,8 @@ HRESULT D3d12Device::CheckFeatureSupport(D3D12_FEATURE feature, void* data, UINT
         if (auto* d = featureData<D3D12_FEATURE_DATA_D3D12_OPTIONS6>(data, size)) {
             *d = {};
             d->AdditionalShadingRatesSupported = all;
-            d->VariableShadingRateTier = all ? D3D12_VARIABLE_SHADING_RATE_TIER_2 : D3D12_VARIABLE_SHADING_RATE_TIER_NOT_SUPPORTED;
+            d->VariableShadingRateTier = all ? D3D12_VARIABLE_SHADING_RATE_TIER_2
+                                             : D3D12_VARIABLE_SHADING_RATE_TIER_NOT_SUPPORTED;
             d->ShadingRateImageTileSize = all ? 8 : 0;
             return S_OK;
         }
@@ -466,11 +469,12 @@ HRESULT D3d12Device::makeResource(const D3D12_HEAP_PROPERTIES& heap, const D3D12
                      " does not fit a heap of " + std::to_string(heapBytes);
     }
     if (!reason.empty()) {
-        note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATERESOURCE_INVALIDDESC, std::string(call) + ": " + reason);
+        note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATERESOURCE_INVALIDDESC,
+             std::string(call) + ": " + reason);
         return E_INVALIDARG;
     }
-    if (const HRESULT refused = admit({call, buffer ? DXGI_FORMAT_UNKNOWN : desc.Format, buffer ? 0 : shape.sampleCount,
-                                       uint32_t(desc.Flags)});
+    if (const HRESULT refused = admit(
+            {call, buffer ? DXGI_FORMAT_UNKNOWN : desc.Format, buffer ? 0 : shape.sampleCount, uint32_t(desc.Flags)});
         refused != S_OK)
         return refused;
     if (!out)
@@ -543,14 +547,15 @@ D3D12_RESOURCE_ALLOCATION_INFO D3d12Device::allocationInfo(const D3D12_RESOURCE_
         return {alignUp(desc.Width, kDefaultAlignment), kDefaultAlignment};
     // A texture takes its tightly packed bytes, every sample, as the core lays it out.
     const uint64_t total = Resource(shape).byteSize();
-    const bool target = desc.Flags & (D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET | D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL);
+    const bool target = desc.Flags &
+                        (D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET | D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL);
     if (desc.Alignment == kSmallAlignment) {
         if (!target && shape.sampleCount == 1 && total <= kDefaultAlignment)
             return {alignUp(total, kSmallAlignment), kSmallAlignment};
         return {UINT64_MAX, kDefaultAlignment};
     }
-    const uint64_t alignment =
-        shape.sampleCount > 1 && desc.Alignment != kDefaultAlignment ? kMultisampleAlignment : kDefaultAlignment;
+    const uint64_t alignment = shape.sampleCount > 1 && desc.Alignment != kDefaultAlignment ? kMultisampleAlignment
+                                                                                            : kDefaultAlignment;
     return {alignUp(total, alignment), alignment};
 }
 
@@ -604,7 +609,8 @@ HRESULT D3d12Device::CreateDescriptorHeap(const D3D12_DESCRIPTOR_HEAP_DESC* desc
     if (!desc || desc->NumDescriptors == 0)
         return E_INVALIDARG;
     const bool visible = desc->Flags & D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-    if (visible && desc->Type != D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV && desc->Type != D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER) {
+    if (visible && desc->Type != D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV &&
+        desc->Type != D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER) {
         note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATE_DESCRIPTOR_HEAP_INVALID_DESC,
              "CreateDescriptorHeap: only view and sampler heaps are seen by shaders");
         return E_INVALIDARG;
@@ -653,7 +659,8 @@ void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12
 }
 
 void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource*,
-                                            const D3D12_UNORDERED_ACCESS_VIEW_DESC* desc, D3D12_CPU_DESCRIPTOR_HANDLE at)
+                                            const D3D12_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                            D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
     writeDescriptor(at, D3d12Descriptor::Kind::UnorderedAccess, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
                     desc ? rangeOf(*desc) : ViewRange{});
@@ -715,8 +722,8 @@ void D3d12Device::CopyDescriptors(UINT destRanges, const D3D12_CPU_DESCRIPTOR_HA
         *to[i] = *from[i];
 }
 
-void D3d12Device::CopyDescriptorsSimple(UINT count, D3D12_CPU_DESCRIPTOR_HANDLE dest, D3D12_CPU_DESCRIPTOR_HANDLE source,
-                                        D3D12_DESCRIPTOR_HEAP_TYPE type)
+void D3d12Device::CopyDescriptorsSimple(UINT count, D3D12_CPU_DESCRIPTOR_HANDLE dest,
+                                        D3D12_CPU_DESCRIPTOR_HANDLE source, D3D12_DESCRIPTOR_HEAP_TYPE type)
 {
     CopyDescriptors(1, &dest, &count, 1, &source, &count, type);
 }
@@ -730,8 +737,7 @@ HRESULT D3d12Device::CreateRootSignature(UINT, const void* blob, SIZE_T size, RE
     return handOut(new D3d12RootSignature(*this, blob, size), iid, out);
 }
 
-HRESULT D3d12Device::CreateGraphicsPipelineState(const D3D12_GRAPHICS_PIPELINE_STATE_DESC* desc, REFIID iid,
-                                                 void** out)
+HRESULT D3d12Device::CreateGraphicsPipelineState(const D3D12_GRAPHICS_PIPELINE_STATE_DESC* desc, REFIID iid, void** out)
 {
     if (!desc || !desc->VS.pShaderBytecode) {
         note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATEGRAPHICSPIPELINESTATE_VS_ROOT_SIGNATURE_MISMATCH,

@@ -77,8 +77,7 @@ D3d12CommandSignature::D3d12CommandSignature(D3d12Device& device, const D3D12_CO
       arguments_(desc.pArgumentDescs, desc.pArgumentDescs + desc.NumArgumentDescs), root_(root)
 {}
 
-D3d12QueryHeap::D3d12QueryHeap(D3d12Device& device, const D3D12_QUERY_HEAP_DESC& desc)
-    : D3d12Child(device), desc_(desc)
+D3d12QueryHeap::D3d12QueryHeap(D3d12Device& device, const D3D12_QUERY_HEAP_DESC& desc) : D3d12Child(device), desc_(desc)
 {
     answers_.assign(uint64_t(desc.Count) * answerBytes(), 0);
 }

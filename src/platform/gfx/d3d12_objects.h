@@ -18,15 +18,23 @@ class D3d12Resource;
 // One descriptor as the device writes it into a heap: plain bytes, copied as they are by
 // CopyDescriptors. It names its resource without holding it, as the real ones do.
 struct D3d12Descriptor {
-    enum class Kind : uint32_t { Empty, ConstantBuffer, ShaderResource, UnorderedAccess, RenderTarget, DepthStencil, Sampler };
+    enum class Kind : uint32_t {
+        Empty,
+        ConstantBuffer,
+        ShaderResource,
+        UnorderedAccess,
+        RenderTarget,
+        DepthStencil,
+        Sampler
+    };
     Kind kind = Kind::Empty;
     D3d12Resource* resource = nullptr;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     uint32_t mip = 0;
     uint32_t firstSlice = 0;
     uint32_t slices = 1;
-    uint64_t first = 0; // a constant buffer's address, or a buffer view's first element
-    uint64_t count = 0; // a constant buffer's bytes, or a buffer view's elements
+    uint64_t first = 0;  // a constant buffer's address, or a buffer view's first element
+    uint64_t count = 0;  // a constant buffer's bytes, or a buffer view's elements
     uint32_t stride = 0; // a structured buffer's element; 0 for typed or raw views
     uint32_t flags = 0;  // a view's buffer flags, or a depth view's read-only flags
     D3D12_SAMPLER_DESC sampler{};

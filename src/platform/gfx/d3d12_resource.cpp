@@ -11,8 +11,8 @@ namespace qv::plat::gfx {
 
 namespace {
 
-constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;          // 256
-constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT;     // 512
+constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;      // 256
+constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT; // 512
 
 uint64_t alignUp(uint64_t value, uint64_t to)
 {
@@ -44,9 +44,10 @@ constexpr StateName kStates[] = {
 };
 
 constexpr const char* kLayouts[] = {
-    "COMMON", "GENERIC_READ", "RENDER_TARGET", "UNORDERED_ACCESS", "DEPTH_STENCIL_WRITE",
-    "DEPTH_STENCIL_READ", "SHADER_RESOURCE", "COPY_SOURCE", "COPY_DEST", "RESOLVE_SOURCE", "RESOLVE_DEST",
-    "SHADING_RATE_SOURCE",
+    "COMMON",           "GENERIC_READ",        "RENDER_TARGET",
+    "UNORDERED_ACCESS", "DEPTH_STENCIL_WRITE", "DEPTH_STENCIL_READ",
+    "SHADER_RESOURCE",  "COPY_SOURCE",         "COPY_DEST",
+    "RESOLVE_SOURCE",   "RESOLVE_DEST",        "SHADING_RATE_SOURCE",
 };
 
 } // namespace

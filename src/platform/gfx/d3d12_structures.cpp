@@ -103,15 +103,17 @@ bool readInputs(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& in, 
         return true;
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL:
         for (uint32_t i = 0; i < in.NumDescs; ++i) {
-            const D3D12_RAYTRACING_GEOMETRY_DESC* g =
-                in.DescsLayout == D3D12_ELEMENTS_LAYOUT_ARRAY ? &in.pGeometryDescs[i] : in.ppGeometryDescs[i];
+            const D3D12_RAYTRACING_GEOMETRY_DESC* g = in.DescsLayout == D3D12_ELEMENTS_LAYOUT_ARRAY
+                                                          ? &in.pGeometryDescs[i]
+                                                          : in.ppGeometryDescs[i];
             out.primitives += primitivesOf(*g);
         }
         return true;
     default:
         if (in.Type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_OPACITY_MICROMAP_ARRAY) {
             // The newer headers' union holds the micromap array's description here.
-            const auto* array = reinterpret_cast<const D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC*>(in.pGeometryDescs);
+            const auto* array = reinterpret_cast<const D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC*>(
+                in.pGeometryDescs);
             out.count = array ? array->NumOmmHistogramEntries : 0;
             for (uint32_t i = 0; i < out.count; ++i) {
                 const D3D12_RAYTRACING_OPACITY_MICROMAP_HISTOGRAM_ENTRY& e = array->pOmmHistogram[i];
@@ -131,7 +133,8 @@ D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuildSizes(const Struct
     D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO info{};
     switch (inputs.type) {
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL:
-        info.ResultDataMaxSizeInBytes = alignUp(sizeof(StructureHeader) + inputs.primitives * kInstanceBytes + 192, 256);
+        info.ResultDataMaxSizeInBytes = alignUp(sizeof(StructureHeader) + inputs.primitives * kInstanceBytes + 192,
+                                                256);
         break;
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL:
         info.ResultDataMaxSizeInBytes = alignUp(256 + inputs.primitives * 64, 256);
@@ -202,7 +205,9 @@ bool emitPostbuild(D3d12Device& device, const D3D12_RAYTRACING_ACCELERATION_STRU
         uint64_t answer[2] = {};
         uint64_t bytes = sizeof(uint64_t);
         switch (desc.InfoType) {
-        case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_COMPACTED_SIZE: answer[0] = header.compactedBytes; break;
+        case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_COMPACTED_SIZE:
+            answer[0] = header.compactedBytes;
+            break;
         case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_CURRENT_SIZE: answer[0] = header.resultBytes; break;
         case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_SERIALIZATION:
             answer[0] = header.resultBytes;

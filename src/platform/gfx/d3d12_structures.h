@@ -19,8 +19,8 @@ class D3d12Device;
 struct StructureInputs {
     D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
     uint32_t flags = 0;
-    uint32_t count = 0;       // geometries, instances or histogram entries
-    uint64_t primitives = 0;  // triangles and boxes, instances, or micromaps
+    uint32_t count = 0;      // geometries, instances or histogram entries
+    uint64_t primitives = 0; // triangles and boxes, instances, or micromaps
     uint64_t micromapBytes = 0;
     D3D12_ELEMENTS_LAYOUT layout = D3D12_ELEMENTS_LAYOUT_ARRAY;
     uint64_t instances = 0; // a top level's instance descriptions (or their pointers)
