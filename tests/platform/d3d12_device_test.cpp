@@ -236,6 +236,17 @@ TEST(D3D12DeviceTest, ScriptedRefusalsAndRemovalAnswerTheirCodes)
     EXPECT_EQ(rig.fence->GetCompletedValue(), UINT64_MAX);
 }
 
+TEST(D3D12DeviceTest, DeviceCreationCanBeRefused)
+{
+    D3d12Config config;
+    config.script->refuseCall("D3D12CreateDevice");
+    config.script->setRefusalCode(Result::Unsupported);
+    ComPtr<ID3D12Device10> device;
+    EXPECT_EQ(createDevice12(config, IID_PPV_ARGS(&device)), HRESULT(Result::Unsupported));
+    EXPECT_FALSE(device);
+    EXPECT_EQ(config.tally->made(), 0u);
+}
+
 TEST(D3D12DeviceTest, CallsNoCallerMakesAnswerNotImplemented)
 {
     D3d12Rig rig;

@@ -164,6 +164,13 @@ std::string narrowName(const WCHAR* name)
 
 HRESULT createDevice12(const D3d12Config& config, REFIID iid, void** device)
 {
+    std::string reason;
+    if (const Result refused = config.script->check({"D3D12CreateDevice"}, reason); refused != Result::Ok) {
+        std::printf("[d3d12] %s\n", reason.c_str());
+        if (device)
+            *device = nullptr;
+        return HRESULT(refused);
+    }
     return handOut(new D3d12Device(config), iid, device);
 }
 

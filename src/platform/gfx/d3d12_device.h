@@ -25,7 +25,8 @@ namespace qv::plat::gfx {
 class D3d12InfoQueue;
 class D3d12Resource;
 
-// Makes a device as D3D12CreateDevice would, for the interface asked.
+// Makes a device as D3D12CreateDevice would, for the interface asked; the script can
+// refuse the call by its name, "D3D12CreateDevice".
 HRESULT createDevice12(const D3d12Config& config, REFIID iid, void** device);
 // The debug layer's interfaces (ID3D12Debug1, ID3D12DeviceRemovedExtendedDataSettings1)
 // as D3D12GetDebugInterface gives them; they write into the settings a device is made with.
