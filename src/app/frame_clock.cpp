@@ -213,6 +213,15 @@ double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const
     return timing.vblankMs + std::floor((t - timing.vblankMs) / timing.periodMs) * timing.periodMs;
 }
 
+std::string refreshNote(const FrameClock::DisplayTiming& timing)
+{
+    if (!timing.valid)
+        return "the compositor gave none";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f ms, %d a tick", timing.periodMs, timing.refreshesPerFrame);
+    return text;
+}
+
 double nextSlot(double slot, double step, double now)
 {
     if (step <= 0)
