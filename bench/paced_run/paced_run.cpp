@@ -3,7 +3,10 @@
 // the process's CPU time per second of running, and the frames it ran a second. A host that
 // sleeps through its waits spends a small share of one core; one that spins spends it all.
 //
-//     build/bench/qv_paced_run [seconds]
+//     build/qv_paced_run [seconds [program options...]]
+//
+// The program's options follow the seconds, so the window's size can be given (`--window
+// 320 240` leaves the console renderer's scaling out of the measure).
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,7 +61,7 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: qv_paced_run [seconds]\n");
+        std::fprintf(stderr, "usage: qv_paced_run [seconds [program options...]]\n");
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
@@ -77,8 +81,11 @@ int main(int argc, char** argv)
     if (child == 0) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--no-splash",
-                static_cast<char*>(nullptr));
+        std::vector<const char*> args{"quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--no-splash"};
+        for (int i = 2; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execv(program.c_str(), const_cast<char* const*>(args.data()));
         ::_exit(127);
     }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 namespace {
@@ -162,6 +163,38 @@ TEST(DisplayPacerVblankTest, LateTicksAreSmoothedAndTheClocksRestartsNotedOnce)
                          "the game's clock fell behind by more than a tick and began again"),
               1);
     EXPECT_EQ(p.record.paces.at(2), "3 0.000 1");
+}
+
+TEST(DisplayPacerVblankTest, TheWorldTimeOfAPictureMadeNowFollowsTheClockUnderTheTimeline)
+{
+    Pacer p;
+    double timeline = 100.0;
+    p.pacer.worldTimeline = [&timeline] { return timeline; };
+    p.vblank(10, false, 10.0);
+    EXPECT_EQ(p.pacer.nextFrame, 11.0);
+    EXPECT_DOUBLE_EQ(p.pacer.predictWorldTime(false), 10.0); // at the tick itself
+    p.source.clock.advance(8'333'333);
+    EXPECT_NEAR(p.pacer.predictWorldTime(false), 10.5, 1e-6);
+    // Never past the world's timeline, and never before a time already shown.
+    timeline = 10.25;
+    EXPECT_DOUBLE_EQ(p.pacer.predictWorldTime(false), 10.25);
+    timeline = 5.0;
+    EXPECT_DOUBLE_EQ(p.pacer.predictWorldTime(false), 10.0);
+    // With VSync on a display that times the presents, the time is that of the display's
+    // vblank the picture will be shown at: the first after half a refresh from now.
+    p.display(60);
+    p.source.firstVblankMs = 0.5;
+    p.renderer->caps.maxSyncInterval = 1;
+    timeline = 100.0;
+    p.vblank(11, true, 11.0);
+    p.vblank(12, true, 12.0);
+    p.source.clock.advance(3'000'000);
+    const double periodMs = 1000.0 / 60;
+    const double shownMs = (p.pacer.predictWorldTime(true) - 12.0) * FrameClock::frameMs + p.pacer.lastTickMs;
+    const double phase = std::fmod(shownMs - 0.5, periodMs);
+    EXPECT_TRUE(phase < 1e-6 || periodMs - phase < 1e-6) << phase;
+    EXPECT_GT(shownMs, p.pacer.nowMs() - periodMs / 2);
+    EXPECT_LE(shownMs, p.pacer.nowMs() + periodMs / 2);
 }
 
 TEST(DisplayPacerVblankTest, DuringADiscChangeTheLastPictureIsPresentedAgainHeld)
