@@ -22,6 +22,15 @@ TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
     EXPECT_EQ(pacer.clock.lockText, "not yet asked");
     EXPECT_TRUE(pacer.vsync);
     EXPECT_EQ(pacer.players.lateMs, -1.0);
+    // Until the compositor gives a refresh the display is taken to refresh every tick.
+    EXPECT_EQ(pacer.refreshMs, 16.666666666666668);
+    EXPECT_EQ(pacer.lateMs, -1.0);
+    EXPECT_EQ(pacer.loop.posedTime, -1.0);
+    EXPECT_TRUE(pacer.coversDisplay);
+    EXPECT_TRUE(pacer.snapshotDue);
+    EXPECT_EQ(pacer.lastSecond, -1);
+    EXPECT_TRUE(pacer.schedule.empty());
+    EXPECT_FALSE(pacer.dueToPresent());
 }
 
 TEST(DisplayPacerTest, ThePacingsAreNotedAndSetTheClock)
