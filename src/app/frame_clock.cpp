@@ -77,7 +77,8 @@ double FrameClock::finishWait(int64_t startNs)
     const double remaining = msOf(nextTick - source->now());
     if (remaining > 1.5)
         sleep(remaining - 1.5);
-    // The last stretch is spun: no sleep ends that precisely.
+    // The last 1.5 ms are left to the source's wait for the tick's own instant, which a
+    // sleep of a duration would overshoot.
     source->spinUntil(nextTick);
     toVblankMs = msToVblank();
     return msOf(source->now() - startNs);

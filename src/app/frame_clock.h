@@ -33,6 +33,7 @@ public:
         virtual int64_t now() = 0; // ns on the monotonic clock
         virtual void sleepMs(double ms) = 0;
         virtual void sleepPrecise(double ms) = 0;
+        // Returns at the instant ns, not before.
         virtual void spinUntil(int64_t ns) = 0;
         virtual DisplayTiming displayTiming(int32_t hz) = 0;
         // Keeps (or no longer keeps) the raised timer resolution while the window is
