@@ -229,7 +229,6 @@ private:
     void note(const std::string& text);
     void noteAt(double ms, const std::string& text);
     void writePace(double waited, bool late, double driftMs, double stepMs);
-    void noteRefresh();
 };
 
 } // namespace qv

@@ -13,7 +13,6 @@
 #include "render/frame_input.h"
 #include "render/renderer.h"
 
-
 namespace qv {
 
 namespace {
