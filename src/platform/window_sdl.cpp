@@ -84,6 +84,11 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         }
         videoStarted_ = true;
     }
+    // With no screen to show it on, SDL would otherwise upload every picture through a
+    // software OpenGL renderer that nobody sees, at most of a core's cost; the window's
+    // surface in memory is enough.
+    if (driverHasNoScreen())
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
                                std::max(1, height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {

@@ -48,11 +48,13 @@ public:
         ++prerenders;
         return true;
     }
+    void setLowLatency(bool on) override { lowLatency.push_back(on); }
 
     PresentCaps caps;
     PresentStats stats;
     bool room = true; // the display has room for another picture
     int prerenders = 0;
+    std::vector<bool> lowLatency; // each mode the pacer set
 };
 
 } // namespace qv::test
