@@ -42,9 +42,10 @@ bool ControlsFile::load(const std::string& path, std::string& reason)
 {
     clear();
     const std::filesystem::path file = pathOfUtf8(path);
+    std::error_code error;
+    // A folder opens as a stream on Linux but has nothing to read.
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code error;
+    if (!in || std::filesystem::is_directory(file, error)) {
         if (!std::filesystem::exists(file, error) || error)
             return true;
         reason = "cannot read " + path;
