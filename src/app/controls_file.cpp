@@ -1,8 +1,8 @@
 #include "app/controls_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <filesystem>
 
 #include "app/mode_words.h"
 #include "base/number_text.h"

@@ -24,9 +24,9 @@ public:
     void clear();
     bool empty() const { return bindings.empty() && sensitivity == 100 && hold && problems.empty(); }
 
-    std::vector<Binding> bindings; // one per target, in the order of its first line
-    int32_t sensitivity = 100;     // percent, 1..1000
-    bool hold = true;              // false: recentre
+    std::vector<Binding> bindings;     // one per target, in the order of its first line
+    int32_t sensitivity = 100;         // percent, 1..1000
+    bool hold = true;                  // false: recentre
     std::vector<std::string> problems; // "line N: message"
 
 private:

@@ -11,8 +11,9 @@ namespace qv {
 
 namespace {
 
-constexpr const char* commandUsage = "input [mark NOTE | live | context [NAME|none|auto] | key NAME down|up|tap [FRAMES] | "
-                                     "key release | mouse [move DX DY [FRAMES] | stop]]";
+constexpr const char* commandUsage =
+    "input [mark NOTE | live | context [NAME|none|auto] | key NAME down|up|tap [FRAMES] | "
+    "key release | mouse [move DX DY [FRAMES] | stop]]";
 constexpr const char* keyUsage = "input key NAME down|up|tap [FRAMES], or input key release";
 constexpr const char* moveUsage =
     "input mouse move DX DY [FRAMES]: counts a frame, right and down positive; FRAMES -1 until `input mouse stop`";
@@ -146,7 +147,8 @@ std::string PlayerInput::describeContexts() const
     std::string text = "contexts:";
     for (const std::string& name : controls.contextNames)
         text += " " + name;
-    text += "  (" + std::to_string(controls.rules.size()) + " rules, first match wins; no match is none, the base map)\n";
+    text += "  (" + std::to_string(controls.rules.size()) +
+            " rules, first match wins; no match is none, the base map)\n";
     text += "in force: " + contextName(context.inForce) + " since frame " + std::to_string(context.lastChange);
     if (context.held)
         text += ", held by the debugger (`input context auto` lets go)";

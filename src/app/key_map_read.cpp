@@ -136,8 +136,8 @@ std::string KeyMap::describeHeldThrough() const
         if (!held[code] || !ignored[code])
             continue;
         const int32_t list = listAtPress[code];
-        const std::string where =
-            list <= 0 || size_t(list) > contextNames.size() ? std::string("none") : contextNames[size_t(list) - 1];
+        const std::string where = list <= 0 || size_t(list) > contextNames.size() ? std::string("none")
+                                                                                  : contextNames[size_t(list) - 1];
         text += (text.empty() ? "" : "  ") + keyNameOfCode(int32_t(code)) + " (pressed in " + where + ")";
     }
     return text;

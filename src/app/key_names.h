@@ -9,7 +9,7 @@
 namespace qv {
 
 // The mouse buttons and the mouse's pseudo-keys among the codes.
-constexpr int32_t mouseUpKey = 58;     // 58..61: movement up, down, left, right
+constexpr int32_t mouseUpKey = 58; // 58..61: movement up, down, left, right
 constexpr int32_t mouseRightKey = 61;
 constexpr int32_t wheelUpKey = 62;
 constexpr int32_t wheelDownKey = 63;

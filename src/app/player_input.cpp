@@ -63,7 +63,8 @@ void PlayerInput::setupTitleControls(bool read)
     std::printf("pad keys (%s): %s\n", controlsSource().c_str(), keyMap.describe(0).c_str());
     for (size_t c = 0; c < controls.contextNames.size(); ++c) {
         const std::string text = keyMap.describeContext(int32_t(c));
-        std::printf("pad keys in %s: %s\n", controls.contextNames[c].c_str(), text.empty() ? "as the base" : text.c_str());
+        std::printf("pad keys in %s: %s\n", controls.contextNames[c].c_str(),
+                    text.empty() ? "as the base" : text.c_str());
     }
     if (!unbound.empty())
         std::printf("pad keys not bound: %s\n", unbound.c_str());

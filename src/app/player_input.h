@@ -38,7 +38,7 @@ struct ContextState {
 };
 
 struct MouseState {
-    float stick[2] = {};      // the virtual stick, X and Y, -1..1
+    float stick[2] = {}; // the virtual stick, X and Y, -1..1
     int32_t lastCounts[2] = {};
     bool moving = false;
     int32_t debuggerDx = 0;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/host_window.h"
 #include "app/host_setup.h"
+#include "app/host_window.h"
 #include "app/key_names.h"
 
 namespace qv {
@@ -129,16 +129,16 @@ std::string PlayerInput::describeMouseState() const
     if (!keyMap.usesMouse())
         return "mouse: its movement and wheel bound to nothing (" +
                (controlsFile.empty() ? std::string("no controls file") : controlsPath) + ")\n";
-    const std::string read =
-        mouse.moving ? std::string("its movement read in this part") : "its movement not read in " + contextName(context.inForce);
+    const std::string read = mouse.moving ? std::string("its movement read in this part")
+                                          : "its movement not read in " + contextName(context.inForce);
     const bool held = setup.window && setup.window->cursorHeld;
     char line[400];
     std::snprintf(line, sizeof line,
                   "\n       last frame %ld,%ld counts -> %+.3f,%+.3f; %s; pointer %s; wheel %d up %d down queued; "
                   "debugger %ld,%ld x %d\n",
                   long(mouse.lastCounts[0]), long(mouse.lastCounts[1]), double(mouse.stick[0]), double(mouse.stick[1]),
-                  read.c_str(), held ? "held" : "free", mouse.wheelQueue[0], mouse.wheelQueue[1], long(mouse.debuggerDx),
-                  long(mouse.debuggerDy), mouse.debuggerFrames);
+                  read.c_str(), held ? "held" : "free", mouse.wheelQueue[0], mouse.wheelQueue[1],
+                  long(mouse.debuggerDx), long(mouse.debuggerDy), mouse.debuggerFrames);
     return "mouse: " + describeMouse() + line;
 }
 

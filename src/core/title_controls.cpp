@@ -18,9 +18,9 @@ struct DefaultBinding {
 
 // The engine's own map, used until a profile's first `key` line replaces it.
 constexpr DefaultBinding defaultMap[] = {
-    {"up", "up"},      {"down", "down"},  {"left", "left"}, {"right", "right"}, {"start", "enter"},
-    {"select", "rshift"}, {"cross", "z"}, {"circle", "x"},  {"square", "a"},    {"triangle", "s"},
-    {"l1", "q"},       {"r1", "w"},       {"l2", "1"},      {"r2", "2"},
+    {"up", "up"},         {"down", "down"}, {"left", "left"}, {"right", "right"}, {"start", "enter"},
+    {"select", "rshift"}, {"cross", "z"},   {"circle", "x"},  {"square", "a"},    {"triangle", "s"},
+    {"l1", "q"},          {"r1", "w"},      {"l2", "1"},      {"r2", "2"},
 };
 
 bool isNameChar(char c)

@@ -95,9 +95,10 @@ TEST_F(PlayerInputTest, StartUpReportsTheKeysOfAProfileAndAControlsFile)
                   "pad keys in menu: enter=cross (base start)\n"
                   "pad keys not bound: controls cross: p is the host's (pause), controls square: nokey is not a key\n"
                   "controls: " +
-                  path + " line 7: not NAME = VALUE\n"
-                         "mouse: movement at 50%, recentre, read in race\n"
-                         "pad: this title asks for digital mode\n");
+                  path +
+                  " line 7: not NAME = VALUE\n"
+                  "mouse: movement at 50%, recentre, read in race\n"
+                  "pad: this title asks for digital mode\n");
 }
 
 // One frame of a script: what is down, what happened, what the pad must say.
@@ -111,22 +112,21 @@ struct Step {
     uint8_t leftX = 0x80;
 };
 
-
 TEST_F(PlayerInputTest, KeysHeldThroughAChangeOfContextAndTheFocusClick)
 {
     start(raceProfile, "[keys]\nsquare = mouse1\n");
     constexpr int32_t enter = 13, up = 38, mouse1 = 1;
     const std::vector<Step> steps = {
-        {{enter, up}, 2, true, 0, 0, 0x4000 | 0x0010},   // menu: enter is cross
-        {{enter, up}, 0, true, 0, 0, 0x0010},            // none: enter means start now, so nothing
-        {{enter, up}, 2, true, 0, 0, 0x0010},            // back in the menu, still held: still nothing
-        {{}, 2},                                         // let go
-        {{enter}, 0, true, 0, 0, 0x0008},                // pressed again in none: start
-        {{mouse1}, 0, false},                            // in the back nothing is read
-        {{mouse1}, 0, true},                             // the click that brought the window forward
+        {{enter, up}, 2, true, 0, 0, 0x4000 | 0x0010}, // menu: enter is cross
+        {{enter, up}, 0, true, 0, 0, 0x0010},          // none: enter means start now, so nothing
+        {{enter, up}, 2, true, 0, 0, 0x0010},          // back in the menu, still held: still nothing
+        {{}, 2},                                       // let go
+        {{enter}, 0, true, 0, 0, 0x0008},              // pressed again in none: start
+        {{mouse1}, 0, false},                          // in the back nothing is read
+        {{mouse1}, 0, true},                           // the click that brought the window forward
         {{mouse1}, 0, true},
         {{}, 0, true},
-        {{mouse1}, 0, true, 0, 0, 0x8000},               // the next click presses square
+        {{mouse1}, 0, true, 0, 0, 0x8000}, // the next click presses square
     };
     uint64_t number = 1;
     for (const Step& step : steps) {
@@ -156,6 +156,24 @@ TEST_F(PlayerInputTest, WheelNotchesPressForFourFramesAndRestForTwo)
     }
     EXPECT_EQ(seen, "UUUU..UUUU..DDDD...");
     EXPECT_TRUE(fake.rawMouseWatched);
+}
+
+TEST_F(PlayerInputTest, ARefusedRawMouseIsAskedForAgainEachFrameAndLetGoWithTheMouse)
+{
+    start("", "[keys]\ncross = wheel_up\n");
+    fake.failRawMouse = true;
+    wheel(120);
+    frame(1);
+    EXPECT_FALSE(window.rawMouse);
+    fake.failRawMouse = false;
+    frame(2);
+    EXPECT_TRUE(window.rawMouse);
+    EXPECT_TRUE(fake.rawMouseWatched);
+    folder.write("settings.controls.ini", "[keys]\ncross = c\n");
+    EXPECT_FALSE(input.rereadKeys().empty());
+    frame(3);
+    EXPECT_FALSE(window.rawMouse);
+    EXPECT_FALSE(fake.rawMouseWatched);
 }
 
 TEST_F(PlayerInputTest, TheMouseStickRecentresOrHolds)
@@ -265,6 +283,30 @@ TEST_F(PlayerInputTest, TheDebuggerHoldsAContextAndMovesTheMouse)
     EXPECT_EQ(reply, "mouse: movement at 100%, hold, read in race\n"
                      "       last frame 400,0 counts -> +1.000,+0.000; its movement read in this part; pointer held; "
                      "wheel 0 up 0 down queued; debugger 400,0 x -1\n");
+}
+
+TEST_F(PlayerInputTest, TheInputReportGathersTheKeysTheMouseTheContextsAndThePads)
+{
+    start("analog on\ncontext race byte[0x100] == 1\nkey@race cross=mouse1\n", "[keys]\ncircle = space\nbad\n");
+    setup.settings.values["input.gamepad"] = "off";
+    std::string reply;
+    ASSERT_TRUE(input.inputCommand("", reply));
+    const std::string path = folder.path("settings.controls.ini");
+    EXPECT_EQ(reply, "keyboard (engine default + 1 of yours from " + path +
+                         "): select=rshift  start=enter  up=up  right=right  down=down  left=left  l2=1  r2=2  l1=Q  "
+                         "r1=W  triangle=S  circle=space  cross=Z  square=A\n"
+                         "controls: line 3: not NAME = VALUE\n"
+                         "mouse: its movement and wheel bound to nothing (" +
+                         path +
+                         ")\n"
+                         "contexts: race  (1 rules, first match wins; no match is none, the base map)\n"
+                         "in force: none since frame 0, no rule holds\n"
+                         "the RAM now: none (no rule holds)\n"
+                         "frames in each:\n"
+                         "changes (the last 16):\n"
+                         "keys in race: mouse1=cross (base nothing)\n"
+                         "gamepad: not read (input.gamepad = off)\n"
+                         "title asks for analog mode at boot\n");
 }
 
 class PlayerKeysRereadTest : public PlayerInputTest {};
