@@ -89,8 +89,6 @@ public:
     std::string unbound; // the keys the last build left unbound
     ContextState context;
     MouseState mouse;
-    // Set when the window is made: whether a replay feeds the pad (no recorder yet).
-    bool replayFeeding = false;
 
 private:
     bool movementRead() const;

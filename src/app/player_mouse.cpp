@@ -36,7 +36,7 @@ bool PlayerInput::movementRead() const
     if (list < keyMap.lists.size())
         for (const KeyMap::Entry& entry : keyMap.lists[list])
             bound = bound || isMouseMoveKey(entry.code);
-    if (!bound || replayFeeding)
+    if (!bound)
         return false;
     if (!controls.mouseAxesGiven)
         return true;
@@ -61,7 +61,7 @@ void PlayerInput::readMouse(HostWindow& window, bool inFront)
 
     const bool moving = movementRead();
     window.captureMouse(moving && inFront);
-    if (!inFront || replayFeeding)
+    if (!inFront)
         dx = dy = wheel = 0;
 
     const bool byDebugger = mouse.debuggerFrames != 0;
