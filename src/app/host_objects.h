@@ -19,6 +19,7 @@
 #include "app/host_seams.h"
 #include "app/host_setup.h"
 #include "app/host_window.h"
+#include "app/player_input.h"
 #include "app/render_command.h"
 #include "console/frame_mark.h"
 #include "console/lifted_runtime.h"
@@ -54,7 +55,7 @@ struct HostObjects {
     DisplayPacer pacer;
     HostScreen screen;
     std::unique_ptr<DebugLink> debug = std::make_unique<DebugLink>();
-    std::unique_ptr<HostInput> input = std::make_unique<HostInput>();
+    std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
     std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
     TitleProfile profile;

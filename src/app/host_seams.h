@@ -18,6 +18,7 @@ class HostSetup;
 class HostWindow;
 class Spu;
 class System;
+class TitleProfile;
 
 // The sound output.
 class SoundOutput {
@@ -41,6 +42,12 @@ public:
 class HostInput {
 public:
     virtual ~HostInput() = default;
+    // Start-up, around the title profile's read: the profile's controls lines go to the
+    // input while it is read; then the keys are set up from it.
+    virtual void takeProfileLines(TitleProfile&) {}
+    virtual void setupControls(const TitleProfile&, bool /*profileRead*/) {}
+    // F7: the keys read again; the message, empty when it says nothing.
+    virtual std::string rereadKeys() { return {}; }
     virtual void readInput(System&, HostWindow&, uint64_t /*frame*/) {}
     // The buttons held on the host's pads; 0 when none is connected.
     virtual uint32_t padButtons() { return 0; }

@@ -7,6 +7,8 @@
 #include "core/lift_operands.h"
 #include "core/profile_loading.h"
 
+#include <filesystem>
+
 namespace qv {
 
 namespace {
@@ -48,8 +50,12 @@ bool HostSetup::loadProfile(const std::string& bootName, std::string& reason, Di
 
 bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
 {
+    host.input->takeProfileLines(host.profile);
     if (!host.setup.loadProfile(machine.bootPath, reason, machine.disc, host.profile))
         return false;
+    std::error_code error;
+    host.input->setupControls(host.profile, std::filesystem::is_regular_file(host.profile.path, error));
+    host.setup.hooks.reloadControls = [&host] { return host.input->rereadKeys(); };
     // The profile's mode holds even where the title has locked the pad's.
     if (host.profile.analogAsked)
         machine.pad.analogMode = host.profile.analogOn ? 1 : 0;

@@ -33,6 +33,7 @@ public:
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
     uint8_t padAnalogAtClose = 0xFF;
+    uint16_t padButtonsAtClose = 0;
 
     bool nextMessage(WindowMessage& message) override
     {
@@ -42,6 +43,7 @@ public:
             const uint16_t* pixels = machine->gpu.vram.data();
             vramAtClose.assign(pixels, pixels + 1024 * 512);
             padAnalogAtClose = machine->pad.analogMode;
+            padButtonsAtClose = machine->pad.buttons;
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -278,6 +280,23 @@ TEST_F(StartupTest, TheProfilesModifiersReachTheModifiersReport)
                      "  fog \"Thick fog\": off  fog = 0 (on 1)\n"
                      "  the module's editor: " +
                          GameEdit().report() + "\n");
+}
+
+TEST_F(StartupTest, TheProfilesKeysAndTheCommandLinesButtonsReachThePad)
+{
+    std::ofstream(temp.path("keys.profile")) << "key cross=space circle=nokey\n";
+    window.keys[' '] = true;
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("keys.profile"), "--hold", "start", "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("pad keys (title): cross=space\npad keys not bound: nokey is not a key\n")) << log;
+    EXPECT_EQ(window.padButtonsAtClose, 0x4008);
+
+    // F7 reads the profile's keys again with the settings.
+    std::ofstream(temp.path("keys.profile")) << "key cross=space,x\n";
+    std::string answer;
+    host->setup.reloadSettings(answer);
+    EXPECT_NE(answer.find("\nkeys re-read from " + temp.path("keys.profile") + ": cross=space/X"), std::string::npos)
+        << answer;
 }
 
 } // namespace
