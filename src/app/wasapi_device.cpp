@@ -20,8 +20,10 @@ public:
 
     void enterThread() override
     {
+        std::string words;
+        static_cast<void>(plat::raiseAudioPriority(words));
         std::lock_guard guard(infoLock);
-        threadText = "its own priority (no multimedia class on this system)";
+        threadText = words;
     }
 
     void leaveThread() override { close(); }

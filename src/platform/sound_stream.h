@@ -51,6 +51,11 @@ public:
 // The stream over SDL2's audio: a real device, or whichever driver SDL_AUDIODRIVER names.
 std::unique_ptr<SoundStream> makeSdlSoundStream();
 
+// Asks the system to run the calling thread at an audio priority: real-time round robin at
+// the lowest real-time level, else a raised nice level. The words say which it gave, or why
+// neither was given.
+bool raiseAudioPriority(std::string& words);
+
 // The state of the user's sound server ("running", "stopped" when its socket is there and
 // nobody answers, "not installed" when no socket is there).
 std::string soundServerState(const std::string& server);

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -201,6 +205,24 @@ private:
 std::unique_ptr<SoundStream> makeSdlSoundStream()
 {
     return std::make_unique<SdlSoundStream>();
+}
+
+bool raiseAudioPriority(std::string& words)
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    const int realTime = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    if (realTime == 0) {
+        words = "the system's real-time audio priority";
+        return true;
+    }
+    // Without the right to real time, a better nice level for this thread alone.
+    if (::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), -11) == 0) {
+        words = "a raised nice level (no real-time priority: error " + std::to_string(realTime) + ")";
+        return true;
+    }
+    words = "its own priority (no audio priority: error " + std::to_string(errno) + ")";
+    return false;
 }
 
 std::string soundServerState(const std::string& server)

@@ -1,6 +1,8 @@
 #include "app/audio_out.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -169,18 +171,71 @@ TEST_F(AudioOutTest, ALostDeviceAndAChangedDefaultMakeTheStreamAgain)
                         "frames, period 10.0 ms, the delay it states 10.0 ms;"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("made again 2 time(s); its thread at its own priority"), std::string::npos) << text;
+    EXPECT_NE(text.find("made again 2 time(s); its thread at "), std::string::npos) << text;
     out.stop();
     EXPECT_FALSE(stream->isOpen());
     out.stop();
 }
 
+// A device whose first open does not return until the test lets it.
+class SilentDevice : public StreamDevice {
+public:
+    explicit SilentDevice(std::shared_ptr<std::atomic<bool>> letGo) : release(std::move(letGo)) {}
+    void enterThread() override {}
+    void leaveThread() override {}
+    bool open(bool, std::string& reason) override
+    {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        reason = "let go";
+        return false;
+    }
+    void close() override {}
+    bool defaultChanged() override { return false; }
+    plat::Event& readyEvent() override { return ready; }
+    SoundCard& card() override { std::abort(); }
+    int32_t lastError() override { return 0; }
+    void measureClock() override {}
+    double periodMs() override { return 10.0; }
+    StreamInfo info() override { return {}; }
+    double latencyMs() override { return -1.0; }
+    double lagMs() override { return -1e9; }
+
+    std::shared_ptr<std::atomic<bool>> release;
+    plat::Event ready{plat::Event::Reset::automatic};
+};
+
 TEST_F(AudioOutTest, AStreamThatNeverAnswersIsGivenUpOnAndTheCardPlays)
 {
-    out.wasapi.waits.startMs = 50.0;
+    struct Case {
+        double startMs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {50.0, "the device did not answer within 50 ms"},
+        {1500.0, "the device did not answer within 1.5 s"},
+    };
+    for (const Case& c : cases) {
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        AudioOut silent;
+        silent.cardFactory = out.cardFactory;
+        silent.wasapi.waits.startMs = c.startMs;
+        silent.wasapi.factory = [release] { return std::make_unique<SilentDevice>(release); };
+        ASSERT_TRUE(silent.open({"wasapi", "fixed", 50}));
+        EXPECT_STREQ(silent.wayName(), "winmm");
+        EXPECT_EQ(silent.openingText().rfind(std::string("no WASAPI stream (") + c.reason + ");", 0), 0u)
+            << silent.openingText();
+        // The thread left alone ends by itself once its device lets it go.
+        *release = true;
+        silent.stop();
+    }
+}
+
+TEST_F(AudioOutTest, AStreamDeviceMissingFromTheBuildFallsBackToTheCard)
+{
     out.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
     ASSERT_TRUE(out.open({"wasapi", "fixed", 50}));
-    EXPECT_EQ(out.openingText().substr(0, 50), "no WASAPI stream (no stream device in this build);");
+    EXPECT_EQ(out.openingText().rfind("no WASAPI stream (no stream device in this build);", 0), 0u);
 }
 
 TEST_F(AudioOutTest, TheAccountsSecondGivesTheAudioLineAndTheAudioText)
@@ -278,6 +333,21 @@ TEST_F(AudioOutTest, TheFixedWayDropsTheBacklogAndFillsWholeBlocks)
         EXPECT_EQ(block.size(), 2u * 512u);
     EXPECT_EQ(out.account.totals().framesMade, 20000u - 511u);
     out.stop();
+}
+
+TEST_F(AudioOutTest, ABlockTheCardRefusesIsDroppedAndCountedAsFailed)
+{
+    ASSERT_TRUE(out.open({"winmm", "fixed", 50}));
+    card->refuseWrites(2, -11);
+    Spu unit;
+    makeFrames(unit, 4 * 512);
+    out.takeFrame(unit, 0.0, -1.0);
+    ASSERT_TRUE(eventually([this] { return out.account.totals().failed == 2 && card->blocks().size() == 2; }));
+    const std::string text = out.describe();
+    out.stop();
+    EXPECT_NE(text.find("0 frames discarded, 2 hand-overs failed, 0 trims\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("audio: 44100 Hz stereo; 2048 frames handed to the card (0.05 s), 0 discarded;", 0), 0u)
+        << text;
 }
 
 TEST_F(AudioOutTest, NothingIsTakenWithoutAWay)
