@@ -34,4 +34,8 @@ public:
 // The card over ALSA's PCM interface.
 std::unique_ptr<PcmCard> makeAlsaCard();
 
+// ALSA's own complaints (a machine without a card has many, and SDL's audio reaches ALSA
+// too) would go to standard error; the refusals are put in words by their callers instead.
+void quietAlsa();
+
 } // namespace qv::plat

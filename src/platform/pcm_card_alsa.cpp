@@ -46,13 +46,9 @@ std::vector<PlaybackDevice> listDevices()
     return devices;
 }
 
-// ALSA's own complaints (a machine without a card has many) would go to standard error;
-// the card's refusals are put in words by its caller instead.
-void quiet(const char*, int, const char*, int, const char*, ...) {}
-
 class AlsaCard final : public PcmCard {
 public:
-    AlsaCard() { snd_lib_error_set_handler(&quiet); }
+    AlsaCard() { quietAlsa(); }
     ~AlsaCard() override { close(); }
 
     uint32_t deviceCount() override { return uint32_t(devices().size()); }
@@ -184,6 +180,17 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+void quietAlsa()
+{
+    snd_lib_error_set_handler(&quiet);
+}
 
 std::unique_ptr<PcmCard> makeAlsaCard()
 {

@@ -1,5 +1,7 @@
 #include "platform/sound_stream.h"
 
+#include "platform/pcm_card.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -43,6 +45,7 @@ public:
     bool open(StreamFacts& facts, StreamFault& fault, std::string& reason) override
     {
         close();
+        quietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             fault = StreamFault::noServer;
             reason = std::string("SDL's audio would not start: ") + SDL_GetError();
