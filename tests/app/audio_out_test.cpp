@@ -350,6 +350,29 @@ TEST_F(AudioOutTest, ABlockTheCardRefusesIsDroppedAndCountedAsFailed)
         << text;
 }
 
+TEST_F(AudioOutTest, TheManagedCardIsFedBlocksUpToItsCapAndMoreAsItPlays)
+{
+    ASSERT_TRUE(out.open({"winmm", "managed", 50}));
+    ASSERT_STREQ(out.wayName(), "winmm");
+    Spu unit;
+    makeFrames(unit, 3000);
+    out.takeFrame(unit, 0.0, -1.0);
+    const auto handed = [this] {
+        size_t frames = 0;
+        for (const auto& block : card->blocks())
+            frames += block.size() / 2;
+        return frames;
+    };
+    // The card holds at most the target (2205 frames) while it plays nothing: four blocks.
+    ASSERT_TRUE(eventually([&] { return handed() == 4 * 512; }));
+    for (const auto& block : card->blocks())
+        EXPECT_EQ(block.size(), 2u * 512u);
+    card->playFrames(1024);
+    ASSERT_TRUE(eventually([&] { return handed() > 4 * 512; }));
+    EXPECT_LE(handed(), 3000u);
+    out.stop();
+}
+
 TEST_F(AudioOutTest, NothingIsTakenWithoutAWay)
 {
     Spu unit;
