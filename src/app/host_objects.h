@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/audio_out.h"
 #include "app/disc_change.h"
 #include "app/display_pacer.h"
 #include "app/frame_pace.h"
@@ -40,14 +41,12 @@ struct SliceState {
     int64_t titleTime = 0;
     bool titleTimeSet = false;
     std::string titleSuffix;
-    uint64_t lastSoundSamples = 0;
-    bool soundSamplesSeen = false;
 };
 
 struct HostObjects {
     rec::Runtime runtime;
     OperandBinding operandBinding;
-    std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
+    AudioOut sound;
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<Recordings>();

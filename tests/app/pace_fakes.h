@@ -21,8 +21,13 @@ public:
     std::vector<std::string> paces;  // "frame waited late"
     std::vector<PresentLine> presents;
     std::vector<VblankTimes> times;
+    std::vector<std::string> kindLines; // "kind text"
 
     void writeEvent(uint64_t, double, const std::string& text) override { events.push_back(text); }
+    void writeKindLine(char kind, uint64_t, double, const std::string& text) override
+    {
+        kindLines.push_back(std::string(1, kind) + " " + text);
+    }
     void setNote(const std::string& name, const std::string& text) override { notes.push_back(name + ": " + text); }
     void writePace(uint64_t frame, double, double, double waitedMs, bool lateTick, bool, double, double) override
     {

@@ -6,6 +6,7 @@
 #include "console/system.h"
 #include "core/demo_title_registration.h"
 #include "platform/fake_clock.h"
+#include "platform/fake_pcm_card.h"
 #include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
@@ -63,6 +64,13 @@ protected:
         registerDemoTitle(host->runtime);
         window.runtime = &host->runtime;
         host->pacer.clock.source = &frames;
+        // No sound device: the run is silent, and its counts are the machine's alone.
+        host->sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
+        host->sound.cardFactory = [] {
+            auto card = std::make_unique<plat::FakePcmCard>();
+            card->defaultRefusal = -19;
+            return card;
+        };
     }
 
     // Runs the program with these words after the user folder and --no-splash; what it printed.
