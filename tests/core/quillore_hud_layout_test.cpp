@@ -251,6 +251,28 @@ TEST_F(QuilloreHudLayoutTest, AGearOutsideOneToNineIsBlank)
     EXPECT_EQ(shapeCount(uint16_t(-2)), blank);
 }
 
+TEST_F(QuilloreHudLayoutTest, TheSpeedReadoutStaysWithinThreeDigits)
+{
+    const auto pointsFor = [&](uint16_t speed) {
+        HudState engine = state;
+        engine.elements = hudEngineBit;
+        engine.speed = speed;
+        HudCanvas canvas(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_TRUE(draw(canvas, engine));
+        std::vector<float> coordinates;
+        for (const HudPoint& point : canvas.points()) {
+            coordinates.push_back(point.x);
+            coordinates.push_back(point.y);
+        }
+        return coordinates;
+    };
+    // At half a mile per hour a unit: 2400 is 1200 mph, shown as 999 like 1998.
+    EXPECT_EQ(pointsFor(2400), pointsFor(1998));
+    EXPECT_NE(pointsFor(1996), pointsFor(1998));
+    EXPECT_EQ(pointsFor(uint16_t(-40)), pointsFor(0)) << "a negative speed shows 000";
+    EXPECT_NE(pointsFor(2), pointsFor(0));
+}
+
 TEST_F(QuilloreHudLayoutTest, TheMapAndItsDots)
 {
     HudState map = state;
