@@ -8,6 +8,7 @@
 #include "base/text_utils.h"
 #include "core/directive_values.h"
 #include "core/profile_number.h"
+#include "core/title_memory.h"
 #include "cpu/bus.h"
 #include "platform/os.h"
 
@@ -66,22 +67,46 @@ bool readStatement(const std::vector<std::string>& words, CourseBinding& binding
     return false;
 }
 
-bool holds(const Bus& console, const CourseBinding& binding)
+// The conditions tested through a word reader and a byte copier, so that the console's bus
+// and the HUD's view of the title's memory share one test.
+template <typename ReadWord, typename CopyBytes>
+bool holds(const CourseBinding& binding, ReadWord readWord, CopyBytes copyBytes)
 {
     for (const CourseBinding::Word& word : binding.words) {
         uint32_t value = 0;
-        if (!console.copyOut(word.address, &value, 4) || value != word.value)
+        if (!readWord(word.address, value) || value != word.value)
             return false;
     }
     for (const CourseBinding::Bytes& condition : binding.byteConditions) {
         uint32_t pointer = 0;
-        if (!console.copyOut(condition.pointer, &pointer, 4) || !inRam(pointer))
+        if (!readWord(condition.pointer, pointer) || !inRam(pointer))
             return false;
         std::vector<uint8_t> bytes(condition.bytes.size());
-        if (!console.copyOut(pointer + condition.offset, bytes.data(), bytes.size()) || bytes != condition.bytes)
+        if (!copyBytes(pointer + condition.offset, bytes.data(), bytes.size()) || bytes != condition.bytes)
             return false;
     }
     return true;
+}
+
+bool holds(const Bus& console, const CourseBinding& binding)
+{
+    return holds(
+        binding, [&](uint32_t address, uint32_t& value) { return console.copyOut(address, &value, 4); },
+        [&](uint32_t address, uint8_t* out, std::size_t count) { return console.copyOut(address, out, count); });
+}
+
+// Words read as the HUD's reads do (0 outside the title's memory); bytes must lie wholly in it.
+bool holds(const TitleMemory& memory, const CourseBinding& binding)
+{
+    return holds(
+        binding,
+        [&](uint32_t address, uint32_t& value) {
+            value = readTitleWord(memory, address);
+            return true;
+        },
+        [&](uint32_t address, uint8_t* out, std::size_t count) {
+            return copyTitleBytes(memory, address, out, count);
+        });
 }
 
 } // namespace
@@ -130,15 +155,26 @@ void CourseBindings::read(const std::string& moduleFolder)
     }
 }
 
-bool CourseBindings::match(const Bus& console, std::string& path) const
+template <typename Memory>
+bool CourseBindings::matchIn(const Memory& memory, std::string& path) const
 {
     for (const CourseBinding& binding : bindings) {
-        if (binding.usable && holds(console, binding)) {
+        if (binding.usable && holds(memory, binding)) {
             path = binding.path;
             return true;
         }
     }
     return false;
+}
+
+bool CourseBindings::match(const Bus& console, std::string& path) const
+{
+    return matchIn(console, path);
+}
+
+bool CourseBindings::match(const TitleMemory& memory, std::string& path) const
+{
+    return matchIn(memory, path);
 }
 
 uint32_t CourseBindings::usableCount() const

@@ -10,6 +10,7 @@
 namespace qv {
 
 class Bus;
+struct TitleMemory;
 
 struct CourseBinding {
     struct Word {
@@ -37,11 +38,16 @@ public:
     bool isRead() const { return readDone; }
     // The path of the first usable binding whose conditions all hold.
     bool match(const Bus& console, std::string& path) const;
+    // The same test over the HUD's view of the title's memory.
+    bool match(const TitleMemory& memory, std::string& path) const;
     uint32_t usableCount() const;
     // In ascending order of their paths.
     const std::vector<CourseBinding>& list() const { return bindings; }
 
 private:
+    template <typename Memory>
+    bool matchIn(const Memory& memory, std::string& path) const;
+
     std::vector<CourseBinding> bindings;
     bool readDone = false;
 };

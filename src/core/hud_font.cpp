@@ -1,10 +1,12 @@
 #include "core/hud_font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "base/number_text.h"
 #include "base/text_utils.h"
+#include "core/hud_canvas.h"
 
 namespace qv {
 
@@ -158,6 +160,248 @@ bool HudFont::load(const std::string& filePath, std::string& reason)
         return false;
     }
     return true;
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+std::vector<uint32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<uint32_t> codePoints;
+    for (std::size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i++]);
+        uint32_t value = lead;
+        int following = 0;
+        if (lead >= 240) {
+            value = lead & 7;
+            following = 3;
+        } else if (lead >= 224) {
+            value = lead & 15;
+            following = 2;
+        } else if (lead >= 192) {
+            value = lead & 31;
+            following = 1;
+        } else if (lead >= 128) {
+            value = lead & 63;
+        }
+        for (int n = 0; n < following && i < text.size(); ++n)
+            value = value << 6 | (uint8_t(text[i++]) & 63);
+        codePoints.push_back(value);
+    }
+    return codePoints;
+}
+
+const HudFont::Glyph* glyphOf(const HudFont& font, uint32_t codePoint)
+{
+    auto found = font.glyphs.find(codePoint);
+    if (found == font.glyphs.end())
+        found = font.glyphs.find('?');
+    return found == font.glyphs.end() ? nullptr : &found->second;
+}
+
+float kerningOf(const HudFont& font, uint32_t first, uint32_t second)
+{
+    const auto found = font.kerning.find({first, second});
+    return found == font.kerning.end() ? 0.0f : found->second;
+}
+
+bool measurable(const HudFont& font)
+{
+    return font.cap > 0.0f && !font.glyphs.empty();
+}
+
+// Walks the text's pen as measuring does, handing each glyph and its pen position over.
+template <typename Visit>
+float walkText(const HudFont& font, const std::string& text, const HudTextStyle& style, Visit visit)
+{
+    const float k = style.size / font.cap;
+    float pen = 0.0f;
+    uint32_t previous = 0;
+    bool first = true;
+    for (const uint32_t codePoint : decodeUtf8(text)) {
+        if (!first)
+            pen += kerningOf(font, previous, codePoint) * k * style.stretch + style.tracking * style.size;
+        first = false;
+        previous = codePoint;
+        const HudFont::Glyph* glyph = glyphOf(font, codePoint);
+        if (!glyph)
+            continue;
+        visit(*glyph, pen);
+        pen += glyph->advance * k * style.stretch;
+    }
+    return pen;
+}
+
+// Contours of one text in canvas units, built op by op.
+class ContourBuilder {
+public:
+    void close()
+    {
+        if (current.size() >= 3) {
+            points.insert(points.end(), current.begin(), current.end());
+            lengths.push_back(uint32_t(current.size()));
+        }
+        current.clear();
+    }
+    void add(HudPoint point) { current.push_back(point); }
+    bool empty() const { return current.empty(); }
+
+    std::vector<HudPoint> points;
+    std::vector<uint32_t> lengths;
+
+private:
+    std::vector<HudPoint> current;
+};
+
+int curvePieces(double measure)
+{
+    return std::clamp(int(std::ceil(std::sqrt(measure))), 1, 64);
+}
+
+} // namespace
+
+HudBox measure(const HudFont& font, const std::string& text, const HudTextStyle& style)
+{
+    HudBox box;
+    if (!measurable(font))
+        return box;
+    const float k = style.size / font.cap;
+    bool any = false;
+    walkText(font, text, style, [&](const HudFont::Glyph& glyph, float pen) {
+        if (glyph.opCount == 0)
+            return;
+        const float slantLow = std::min(glyph.maxY * style.slant, glyph.minY * style.slant);
+        const float slantHigh = std::max(glyph.maxY * style.slant, glyph.minY * style.slant);
+        const HudBox glyphBox{(slantLow + glyph.minX) * k * style.stretch + pen,
+                              (slantHigh + glyph.maxX) * k * style.stretch + pen, -glyph.maxY * k,
+                              -glyph.minY * k};
+        if (!any) {
+            box = glyphBox;
+            any = true;
+            return;
+        }
+        box.left = std::min(box.left, glyphBox.left);
+        box.right = std::max(box.right, glyphBox.right);
+        box.top = std::min(box.top, glyphBox.top);
+        box.bottom = std::max(box.bottom, glyphBox.bottom);
+    });
+    return box;
+}
+
+float advanceOf(const HudFont& font, const std::string& text, const HudTextStyle& style)
+{
+    if (!measurable(font))
+        return 0.0f;
+    return walkText(font, text, style, [](const HudFont::Glyph&, float) {});
+}
+
+DigitCells digitCells(const HudFont& font, const std::string& text, const HudTextStyle& style)
+{
+    DigitCells cells;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cells.cell = std::max(cells.cell, advanceOf(font, std::string(1, digit), style));
+    for (const char c : text) {
+        const bool ownWidth = c == '"' || c == '\'' || c == ':';
+        cells.widths.push_back(ownWidth ? advanceOf(font, std::string(1, c), style) : cells.cell);
+        cells.total += cells.widths.back();
+    }
+    return cells;
+}
+
+HudTextStyle fitDigits(const HudFont& font, float size, float width, float pitch)
+{
+    HudTextStyle style{size, 0.0f, 0.0f, 1.0f};
+    const float natural = measure(font, "8", style).width();
+    if (natural > 0.0f)
+        style.stretch = width / natural;
+    if (pitch > 0.0f && size > 0.0f)
+        style.tracking = (pitch - advanceOf(font, "8", style)) / size;
+    return style;
+}
+
+void outlineText(const HudFont& font, const std::string& text, const HudTextStyle& style, HudPoint origin,
+                 float tolerance, HudCanvas& canvas, uint32_t colour, float brightness, bool outlined)
+{
+    if (!measurable(font))
+        return;
+    const float k = style.size / font.cap;
+    const double t = std::max(0.001, double(tolerance) / double(k));
+    ContourBuilder contours;
+    walkText(font, text, style, [&](const HudFont::Glyph& glyph, float pen) {
+        const auto place = [&](double px, double py) {
+            return HudPoint{float((px + py * style.slant) * k * style.stretch) + origin.x + pen,
+                            origin.y - float(py * k)};
+        };
+        double currentX = 0.0;
+        double currentY = 0.0;
+        double startX = 0.0;
+        double startY = 0.0;
+        for (uint32_t op = glyph.firstOp; op < glyph.firstOp + glyph.opCount; ++op) {
+            const float* n = font.numbers.data() + font.opStart[op];
+            const bool nextCloses = op + 1 < glyph.firstOp + glyph.opCount && font.ops[op + 1] == 'Z';
+            // The point ending a piece, left out when it repeats the start before a "Z".
+            const auto addEnd = [&](double x, double y, bool last) {
+                if (last && nextCloses && x == startX && y == startY)
+                    return;
+                contours.add(place(x, y));
+            };
+            switch (font.ops[op]) {
+            case 'M':
+                contours.close();
+                currentX = startX = n[0];
+                currentY = startY = n[1];
+                contours.add(place(currentX, currentY));
+                break;
+            case 'L':
+                addEnd(n[0], n[1], true);
+                currentX = n[0];
+                currentY = n[1];
+                break;
+            case 'Q': {
+                const double ddx = currentX - 2.0 * n[0] + n[2];
+                const double ddy = currentY - 2.0 * n[1] + n[3];
+                const int pieces = curvePieces(std::hypot(ddx, ddy) / (8.0 * t));
+                for (int i = 1; i <= pieces; ++i) {
+                    const double u = double(i) / pieces;
+                    const double a = (1 - u) * (1 - u);
+                    const double b = 2 * u * (1 - u);
+                    const double c = u * u;
+                    addEnd(a * currentX + b * n[0] + c * n[2], a * currentY + b * n[1] + c * n[3], i == pieces);
+                }
+                currentX = n[2];
+                currentY = n[3];
+                break;
+            }
+            case 'C': {
+                const double first = std::hypot(currentX - 2.0 * n[0] + n[2], currentY - 2.0 * n[1] + n[3]);
+                const double second = std::hypot(n[0] - 2.0 * n[2] + n[4], n[1] - 2.0 * n[3] + n[5]);
+                const int pieces = curvePieces(0.75 * std::max(first, second) / t);
+                for (int i = 1; i <= pieces; ++i) {
+                    const double u = double(i) / pieces;
+                    const double a = (1 - u) * (1 - u) * (1 - u);
+                    const double b = 3 * u * (1 - u) * (1 - u);
+                    const double c = 3 * u * u * (1 - u);
+                    const double d = u * u * u;
+                    addEnd(a * currentX + b * n[0] + c * n[2] + d * n[4],
+                           a * currentY + b * n[1] + c * n[3] + d * n[5], i == pieces);
+                }
+                currentX = n[4];
+                currentY = n[5];
+                break;
+            }
+            default: // 'Z'
+                contours.close();
+                currentX = startX;
+                currentY = startY;
+                break;
+            }
+        }
+        contours.close();
+    });
+    canvas.fillOutlined(contours.points, contours.lengths, colour, brightness, outlined);
 }
 
 } // namespace qv

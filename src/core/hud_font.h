@@ -10,6 +10,38 @@
 
 namespace qv {
 
+class HudCanvas;
+struct HudPoint;
+
+// How a text is set: size in canvas units (a glyph as tall as the font's cap height is size
+// units tall), tracking added between glyphs in multiples of size, slant (x moved by slant
+// times y) and stretch (horizontal scale).
+struct HudTextStyle {
+    float size = 0.0f;
+    float tracking = 0.0f;
+    float slant = 0.0f;
+    float stretch = 1.0f;
+};
+
+// A text's box in canvas units, baseline at y 0 and y growing downward.
+struct HudBox {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+
+    float width() const { return right - left; }
+    float height() const { return bottom - top; }
+};
+
+// Tabular figures: every byte of a text takes the cell width (the widest digit), except a
+// double quote, an apostrophe or a colon, which keep their own.
+struct DigitCells {
+    float cell = 0.0f;
+    std::vector<float> widths;
+    float total = 0.0f;
+};
+
 class HudFont {
 public:
     struct Glyph {
@@ -44,5 +76,18 @@ public:
     std::vector<uint32_t> opStart;
     std::map<std::pair<uint32_t, uint32_t>, float> kerning;
 };
+
+// The text is UTF-8; a character without a glyph takes the glyph of "?", and adds only its
+// kerning and tracking when that too is missing.
+HudBox measure(const HudFont& font, const std::string& text, const HudTextStyle& style);
+float advanceOf(const HudFont& font, const std::string& text, const HudTextStyle& style);
+DigitCells digitCells(const HudFont& font, const std::string& text, const HudTextStyle& style);
+// A style of the size whose stretch makes "8" exactly width wide and, when pitch is above 0,
+// whose tracking makes "8" advance exactly pitch.
+HudTextStyle fitDigits(const HudFont& font, float size, float width, float pitch);
+// The text's glyphs as closed contours, curves cut to the tolerance (canvas units), handed to
+// the canvas's fillOutlined in one call.
+void outlineText(const HudFont& font, const std::string& text, const HudTextStyle& style, HudPoint origin,
+                 float tolerance, HudCanvas& canvas, uint32_t colour, float brightness, bool outlined);
 
 } // namespace qv

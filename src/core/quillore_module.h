@@ -4,11 +4,14 @@
 // declared here so that the files of its larger operations and the tests reach its records.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/course_bindings.h"
+#include "core/course_map.h"
 #include "core/hud_font.h"
+#include "core/hud_state.h"
 #include "core/quillore_records.h"
 #include "core/title_module.h"
 
@@ -44,6 +47,22 @@ public:
     std::string domeDescription() const override;
     std::string courseBindings() const override;
     bool debugCommand(const std::string& arguments, std::string& output) override;
+    [[nodiscard]] bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
+                                    std::vector<uint8_t>& marks, std::string& reason) override;
+    bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* unusedA, uint32_t unusedB) override;
+    bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override;
+    bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const override;
+    std::string hudStatus() const override;
+    std::string hudStateName(const uint8_t* bytes, std::size_t size) const override;
+    std::string hudReadName(const HudRead& read) const override;
+
+    // The HUD state read from the title's memory once every check of hudReplaced passed.
+    HudState readHudNumbers(const TitleMemory& memory, uint32_t car, int32_t raceMode, uint32_t elements) const;
+    // The car's speed word in miles per hour, at least 0.
+    int32_t milesPerHour(uint16_t speed) const;
+    // The course map of the stage folder of that name, read at its first request and kept;
+    // null for an empty name or a map without points.
+    const CourseMap* courseMap(const std::string& mapName);
 
     // Reads the stage folders' runtime files, once in the module's life.
     void readCourseBindings() const;
@@ -121,6 +140,8 @@ private:
     std::string moduleFolder;
     // Read at the first question, also from the const report.
     mutable CourseBindings bindings;
+    // Every map name asked for, also those whose file was missing (an empty map).
+    std::map<std::string, CourseMap> courseMaps;
 };
 
 // Registers the title's single module once for the program (a second call does nothing).
