@@ -131,8 +131,9 @@ void CameraRig::rebuild(const uint8_t* carRecord, const int32_t gameAngles[3],
         out.reason = "the game's matrix is not these angles' this frame";
         return;
     }
+    // The eye is turned in doubles; a game eye exactly 3 off must not fail by their last bit.
     for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(eye[axis] - gameEye[axis]) > 3.0) {
+        if (std::fabs(eye[axis] - gameEye[axis]) > 3.0 + 1e-9) {
             easing.active = false;
             out.reason = "the eye is not the chase view's this frame";
             return;
