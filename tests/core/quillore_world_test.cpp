@@ -5,6 +5,7 @@
 
 #include "base/text_utils.h"
 #include "core/car_models.h"
+#include "core/game_camera.h"
 #include "core/quillore_module.h"
 #include "core/title_world.h"
 #include "core/world_math.h"
@@ -557,6 +558,176 @@ TEST_F(QuilloreWorldTest, FogNearIsNoughtWithoutItsDivisor)
     const TitleWorld world = describe();
     EXPECT_EQ(world.fog.on, 1);
     EXPECT_EQ(world.fog.near, 0);
+}
+
+TEST_F(QuilloreWorldTest, TheHostsCarCameraIsRebuiltFromTheGamesMatrix)
+{
+    const auto gameMatrix = [&](double pitch, double yaw) {
+        const std::array<float, 9> m = anglesToMatrix(pitch, yaw, 0);
+        for (int i = 0; i < 9; ++i)
+            half(0x8010C000 + 2 * uint32_t(i), uint16_t(int16_t(std::lround(m[std::size_t(i)] * 4096))));
+    };
+    CameraRebuild out;
+    EXPECT_TRUE(module.readCamera(bus, out, 0));
+    EXPECT_EQ(out.reason, "the game's camera did not read") << "no matrix yet";
+    gameMatrix(0, 0);
+    EXPECT_TRUE(module.readCamera(bus, out, 0));
+    EXPECT_EQ(out.rule, "the chase view");
+    EXPECT_EQ(out.reason, "the chase view's easing begun again from the game's this frame");
+    EXPECT_FALSE(out.rebuilt);
+    chaseCamera(10, 16);
+    gameMatrix(10, 16);
+    EXPECT_TRUE(module.readCamera(bus, out, 0));
+    EXPECT_TRUE(out.rebuilt) << out.reason;
+    EXPECT_FLOAT_EQ(out.pitchOffset, 0.625f);
+    const Vector3 eye = rotateByCarAngles(10.625, 100.0 / 6, 0, {0, -200, -600});
+    EXPECT_NEAR(out.eye[0], (1000 + eye[0]) / 2, 1e-3);
+    EXPECT_NEAR(out.eye[2], (2000 + eye[2]) / 2, 1e-3);
+    word(0x8010D000, 0);
+    EXPECT_TRUE(module.readCamera(bus, out, 0));
+    EXPECT_EQ(out.reason, "no car record");
+
+    QuilloreModule bare(folder.root().string());
+    EXPECT_FALSE(bare.readCamera(bus, out, 0));
+}
+
+TEST_F(QuilloreWorldTest, TheFlyByWithItsFigures)
+{
+    readLine("screens group=80112000 entry=80112002 world=2/1");
+    readLine("world_flyby mode=8010E000 modes=1,2,3 lens=8010E004 shot=8010E008 screens=2/1 figures=3");
+    readLine("world_figure places=80103000 course=80103004 record=80 model=80103008 mode=8010300C,3 "
+             "second=40,80103010 when=80103020,80103040,2");
+    half(0x80112000, 2);
+    half(0x80112002, 1);
+    word(0x80106000, 0);
+    words(0x8010E000, {3, 0, 0x105});
+    TitleWorld world = describe();
+    EXPECT_EQ(world.reason, "the fly-by has not begun (its lens is nought)");
+
+    word(0x8010E004, 300);
+    word(0x8010300C, 3);
+    word(0x80103000, 0x80160000);
+    word(0x80103004, 1);
+    word(0x80103008, modelDescription + 0x10);
+    word(0x80103010, modelDescription + 0x110);
+    words(0x80160080, {100, 200, 300});
+    half(0x80160090 + 2, 1024);
+    words(0x801600C0, {500, 600, 700});
+    half(0x80103040, 1);
+    half(0x80103022, 2);
+    word(0x80104000, 2);
+    world = describe();
+    ASSERT_TRUE(world.drawn) << world.reason;
+    EXPECT_EQ(world.camera.carRig, 0);
+    EXPECT_EQ(world.camera.lens, 300.0f);
+    EXPECT_TRUE(world.mirrorViews.empty());
+    ASSERT_EQ(world.bodies.size(), 4u);
+    const WorldBody& girl = world.bodies[2];
+    EXPECT_EQ(girl.label, "the grid girl");
+    EXPECT_EQ(girl.id, 100u);
+    EXPECT_EQ(girl.position, (std::array<double, 3>{50, 100, 150}));
+    expectRotation(girl.rotation, {0, 0, -1, 0, 1, 0, 1, 0, 0});
+    EXPECT_EQ(girl.modelKey, world.bodies[0].modelKey);
+    EXPECT_EQ(girl.paint.size(), 1u);
+    EXPECT_EQ(girl.light.present, 1);
+    EXPECT_EQ(world.bodies[3].label, "the second figure");
+    EXPECT_EQ(world.bodies[3].secondFigure, 1);
+    EXPECT_EQ(world.bodies[3].position[0], 250);
+
+    // The row of the table names no second figure; a new shot is a new camera.
+    half(0x80103040, 0xFFFF);
+    word(0x8010E008, 0x107);
+    word(0x80104000, 3);
+    world = describe();
+    EXPECT_EQ(world.bodies.size(), 3u);
+    EXPECT_EQ(world.camera.changes, 2u);
+}
+
+TEST_F(QuilloreWorldTest, TheCourseLightOnACarMixesItsZonesTwoLights)
+{
+    readLine("world_light zones=80109000 zone_table=4 zone_count=8 course_end=80109008 sections=8010900C "
+             "levels=801C0000 level_row=801C0100 track=C4 across=C8 along=CA squares=80109018 op=7");
+    readLine("sun lights=8010B004");
+    word(0x80109000, 0x80190000);
+    word(0x80190004, 0x80190100);
+    half(0x80190008, 2);
+    word(0x80109008, 1000);
+    words(0x80190100, {(500 << 16) | 999, 0x10, 499, 0});
+    word(0x8010900C, 0x801B0000);
+    word(0x801B0000 + 4 * 600, (3 << 22) | (1 << 6));
+    words(0x801C0000, {1024 << 16, (4096 << 16) | 2048});
+    word(0x80109018, 2);
+    word(0x8010B004, 0x801A0000);
+    half(0x801A0002, 1);
+    word(0x801A0004, 0x000010);
+    half(0x801A0010, 4096);
+    word(0x801A0004 + 44, 0x0000FF);
+
+    uint8_t record[512] = {};
+    int32_t t = 600;
+    std::memcpy(record + 0xC4, &t, 4);
+    CourseLightBlock block;
+    uint16_t headSwitch = 9;
+    module.carLight(bus, record, block, headSwitch);
+    EXPECT_EQ(headSwitch, 1);
+    EXPECT_EQ(block.present, 1);
+    EXPECT_EQ(block.directions[0], 0.75f) << "a quarter of the way to the second light";
+    EXPECT_EQ(block.colours[0], 1212 / 4096.0f);
+    EXPECT_EQ(block.scale, 4.0f);
+    EXPECT_EQ(block.op, 7);
+
+    t = 1200;
+    std::memcpy(record + 0xC4, &t, 4);
+    headSwitch = 9;
+    module.carLight(bus, record, block, headSwitch);
+    EXPECT_EQ(headSwitch, 9) << "above the first zone: no zone";
+    EXPECT_EQ(block.present, 0);
+    EXPECT_EQ(block.scale, 1.0f);
+}
+
+TEST_F(QuilloreWorldTest, TheGroundBlockOfALevelCar)
+{
+    readLine("world_car place=10 body=80 pitch=24 yaw=28 roll=2C body_pitch=30 body_roll=34 steer=90 spin=94 "
+             "rear_axis=6 pair_clut=40 heights=100 road=140 air=150 wheelbase=68 track=6A sprung_pitch=168 "
+             "sprung_roll=16C nodes=body,rear,front_left,front_right");
+    half(secondCar + 0x68, 400);
+    half(secondCar + 0x6A, 200);
+    for (uint32_t wheel = 0; wheel < 4; ++wheel)
+        word(secondCar + 0x100 + 16 * wheel, uint32_t(-40));
+    word(secondCar + 0x140, uint32_t(-20));
+    half(secondCar + 0x154, 5);
+    const TitleWorld world = describe();
+    ASSERT_TRUE(world.drawn) << world.reason;
+    const GroundBlock& ground = world.bodies.at(1).ground;
+    EXPECT_EQ(ground.present, 1);
+    expectRotation(ground.unsprung, {0, 0, -1, 0, 1, 0, 1, 0, 0});
+    EXPECT_EQ(ground.lift, 15.0);
+    EXPECT_EQ(ground.airborne, 1);
+    EXPECT_EQ(ground.wheelNodes, (std::vector<std::string>{"front_left", "front_right", "rear"}));
+    EXPECT_EQ(ground.nodes.size(), 4u);
+}
+
+TEST_F(QuilloreWorldTest, TheIntroWhileTheRaceIsStill)
+{
+    readLine("screens group=80112000 entry=80112002 world=2/1");
+    readLine("world_intro step=8010F000 from=1 steps=8 screens=2/1");
+    half(0x80112000, 2);
+    half(0x80112002, 1);
+    word(0x80104004, 2);
+    word(0x8010F000, 3);
+    word(0x80106000, 0);
+    TitleWorld world = describe();
+    ASSERT_TRUE(world.drawn) << world.reason;
+    EXPECT_EQ(world.camera.lens, 256.0f);
+    EXPECT_EQ(world.camera.carRig, 0);
+    EXPECT_EQ(world.camera.note, "");
+    EXPECT_TRUE(world.mirrorViews.empty());
+
+    // Past its steps, the game's camera mode 2 is a menu's.
+    word(0x8010F000, 8);
+    word(0x80104000, 2);
+    world = describe();
+    EXPECT_EQ(world.reason, "the camera is not the car's: a menu's");
 }
 
 } // namespace
