@@ -730,5 +730,44 @@ TEST_F(QuilloreWorldTest, TheIntroWhileTheRaceIsStill)
     EXPECT_EQ(world.reason, "the camera is not the car's: a menu's");
 }
 
+TEST_F(QuilloreWorldTest, AGlowingCarGlowsInTheMainViewAndTheMirror)
+{
+    readLine("world_effects trail=80102000 sprites=80102008,8010200C,80102010 frame=80102014 shift=80102018 "
+             "car_halo=80102040 car_kind=44 car_modes=80102048,8010204C");
+    readLine("world_lamps state=80180000 record=100 index=B0 index_base=80170000 tail=F0 brake=40 night=80170004 "
+             "glow=6C mirror=4");
+    ASSERT_TRUE(bus.copyIn(modelDescription + 0x100 + 0x44, "\x03", 1));
+    word(0x80102018, 1);
+    word(lampTable + 7 * 0x100 + 0x6C, 0x00FF00);
+    word(lampTable + 5 * 0x100 + 4 + 0x6C, 0x0000FF);
+    TitleWorld world = describe();
+    ASSERT_TRUE(world.drawn) << world.reason;
+    EXPECT_EQ(world.effectNotes,
+              (std::vector<std::string>{"car 1: its glow (kind 3)", "car 1 in the mirror: its glow (kind 3)"}));
+    ASSERT_EQ(world.glows.size(), 32u);
+    EXPECT_EQ(world.glows[0].views, 1u);
+    EXPECT_EQ(world.glows[0].note, 1u);
+    EXPECT_EQ(world.glows[0].parent, 1u);
+    EXPECT_EQ(world.glows[0].corners[0].colour[1], 0xFF);
+    EXPECT_EQ(world.glows[16].views, 2u);
+    EXPECT_EQ(world.glows[16].note, 2u);
+    EXPECT_EQ(world.glows[16].corners[0].colour[0], 0xFF);
+
+    struct Case {
+        uint32_t modes;
+        const char* kind;
+    };
+    const Case none[] = {{6, "\x03"}, {0, "\x01"}};
+    uint32_t step = 2;
+    for (const Case& c : none) {
+        word(0x80102048, c.modes);
+        ASSERT_TRUE(bus.copyIn(modelDescription + 0x100 + 0x44, c.kind, 1));
+        word(0x80104000, step++);
+        world = describe();
+        EXPECT_TRUE(world.glows.empty()) << c.modes;
+        EXPECT_TRUE(world.effectNotes.empty());
+    }
+}
+
 } // namespace
 } // namespace qv
