@@ -215,7 +215,7 @@ void QuilloreModule::readWorldCar(const std::vector<std::string>& words, std::st
         error = "world_car: a grounding word past the record's first bytes, which are what is read";
         return;
     }
-    carPose = line;
+    worldCar = line;
 }
 
 void QuilloreModule::readWorldFlyby(const std::vector<std::string>& words, std::string& error)

@@ -14,6 +14,7 @@
 #include "core/hud_state.h"
 #include "core/quillore_records.h"
 #include "core/title_module.h"
+#include "core/world_step_state.h"
 
 namespace qv {
 
@@ -79,7 +80,7 @@ public:
     std::string modelRegistry;
     CameraRig rig;
     WorldState worldState;
-    CarPose carPose;
+    CarPose worldCar;
     RaceSource race;
     ScreensSource screens;
     IntroSource intro;
@@ -101,6 +102,33 @@ public:
     CourseEffectsSource courseEffects;
     FigureSource figure;
     CarsSource cars;
+
+    // The world of a game step: its cameras, cars and figures, mirror, lamps and glows.
+    bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request) override;
+    bool describeWorld(const Bus& memory, TitleWorld& world) override;
+    void buildWorld(const Bus& console, TitleWorld& world);
+    void failWorld(const Bus& console, TitleWorld& world, std::string reason);
+    void listCarModels(const Bus& console, std::vector<uint64_t>& keys, std::vector<std::string>& names) const;
+    bool replayTableComplete() const;
+    std::string carView(const Bus& console, const uint8_t* carRecord, WorldCamera& camera, CarViewAnswer& answer);
+    std::string replayCamera(const Bus& console, const uint8_t* carRecord, WorldCamera& camera,
+                             int32_t& cameraId) const;
+    int32_t rollDivisor(const Bus& console, const uint8_t* carRecord) const;
+    std::string carModelName(const Bus& console, uint16_t slotHalfword) const;
+    bool carPose(const uint8_t* carRecord, const uint8_t (&frontWheels)[6], uint8_t rearAxis, WorldBody& body,
+                 Vector3& position) const;
+    void carLight(const Bus& console, const uint8_t* carRecord, CourseLightBlock& block, uint16_t& headSwitch) const;
+    bool carGround(const uint8_t* carRecord, WorldBody& body) const;
+    std::string addFigures(const Bus& console, std::vector<WorldBody>& bodies) const;
+    bool rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<MirrorView>& views,
+                        int32_t& mode) const;
+    void mirrorLamps(const Bus& console, TitleWorld& world, int32_t mode, uint32_t carCount);
+    void relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, LampList& lamps) const;
+    // False, the list untouched, when the lamp record does not read.
+    bool carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, LampList& list, bool mirrorView) const;
+    void carEffects(const Bus& console, uint32_t slotDescription, int32_t lampIndex, uint64_t carId, bool mirrorView,
+                    uint32_t views, TitleWorld& world) const;
+    WorldStepState worldStep;
 
 private:
     // The readers of the module's lines, each given the line's words and the error text.

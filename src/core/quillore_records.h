@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/world_math.h"
+
 namespace qv {
+
+struct CameraRebuild;
+struct ChaseEasing;
 
 // Screens named by group and entry, each as group * 65536 + entry.
 using ScreenList = std::vector<uint32_t>;
@@ -36,6 +41,13 @@ struct GameCameraSource {
     uint32_t position = 0;
     double positionOffset[3] = {};
     double positionScale = 1.0;
+
+    // A position of the game's in world units.
+    Vector3 toWorld(const Vector3& p) const
+    {
+        return {(p[0] - positionOffset[0]) / positionScale, (p[1] - positionOffset[1]) / positionScale,
+                (p[2] - positionOffset[2]) / positionScale};
+    }
 };
 
 struct CameraEyes {
@@ -69,6 +81,17 @@ struct CameraRig {
     uint32_t eyeLessX = 0;
     uint32_t eyeLessZ = 0;
     CameraEyes eyes;
+
+    // Rebuilds the car's chase view or own view from the car record when the game's words
+    // prove that the game's camera is that view; otherwise tells why in out.reason. The eye
+    // (the game's units) is the rebuilt one, or the computed chase eye when not rebuilt.
+    void rebuild(const uint8_t* carRecord, const int32_t gameAngles[3], const std::array<float, 9>& gameRotation,
+                 const int32_t gameEye[3], const AtanTable& table, int32_t rollDivisor, ChaseEasing& easing,
+                 CameraRebuild& out, Vector3& eye) const;
+    // The car's own view is on.
+    bool ownView(const uint8_t* carRecord) const;
+    // The eye's height replaced while the car crawls.
+    Vector3 eyeOf(const uint8_t* carRecord, const double (&base)[3], int32_t crawlDrop) const;
 };
 
 struct WorldState {

@@ -143,8 +143,8 @@ TEST_F(QuilloreDirectivesTest, EveryKeywordIsReadThroughTheProfile)
     EXPECT_TRUE(module.rig.eyes.given);
     EXPECT_EQ(module.rig.eyes.chase[2], -600.0);
     EXPECT_EQ(module.rig.eyes.crawlBelow, -30);
-    EXPECT_EQ(module.carPose.sprungRoll, 0x16Cu);
-    EXPECT_EQ(module.carPose.nodes[3], "front_right");
+    EXPECT_EQ(module.worldCar.sprungRoll, 0x16Cu);
+    EXPECT_EQ(module.worldCar.nodes[3], "front_right");
     EXPECT_EQ(module.flyby.modes, 0xEu);
     EXPECT_EQ(module.flyby.figures, 0x8u);
     EXPECT_EQ(module.flyby.screens, (ScreenList{0x20001, 0x20003}));
