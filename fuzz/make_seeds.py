@@ -140,6 +140,12 @@ def card_call_seeds(out):
     write(out, "file", calls + opened + bytes([8, 0, 3, 2, 3 | 16 << 3, 0, 9, 0, 3, 0, 0, 0]))
 
 
+def pictures_words_seeds(out):
+    for i, text in enumerate(("stall 250", "stall", "stallion", "reach", "3", " -3", "40", "100:120",
+                              "out/run/poses.txt", "lockstep")):
+        write(out, "text%d" % i, text)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -154,6 +160,7 @@ def main(argv):
     profile_seeds(os.path.join(out, "title_profile"))
     predicate_seeds(os.path.join(out, "mem_predicate"))
     card_call_seeds(os.path.join(out, "card_calls"))
+    pictures_words_seeds(os.path.join(out, "pictures_words"))
     return 0
 
 
