@@ -154,6 +154,12 @@ def card_call_seeds(out):
     write(out, "file", calls + opened + bytes([8, 0, 3, 2, 3 | 16 << 3, 0, 9, 0, 3, 0, 0, 0]))
 
 
+def pictures_words_seeds(out):
+    for i, text in enumerate(("stall 250", "stall", "stallion", "reach", "3", " -3", "40", "100:120",
+                              "out/run/poses.txt", "lockstep")):
+        write(out, "text%d" % i, text)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -170,6 +176,7 @@ def main(argv):
     card_call_seeds(os.path.join(out, "card_calls"))
     hud_font_seeds(os.path.join(out, "hud_font"))
     course_map_seeds(os.path.join(out, "course_map"))
+    pictures_words_seeds(os.path.join(out, "pictures_words"))
     return 0
 
 

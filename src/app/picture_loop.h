@@ -12,6 +12,8 @@ namespace qv {
 
 class PictureLoop {
 public:
+    class LeaseEnv; // the loop's surroundings over a render lease (picture_lease_env.h)
+
     struct State {
         double posedTime = -1.0;   // world time of the last picture posed (vblanks); -1 when none
         double shownTime = -1.0;   // the highest world time presented
