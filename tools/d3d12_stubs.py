@@ -15,7 +15,7 @@ WANTED = [
     "ID3D12GraphicsCommandList7", "ID3D12Resource", "ID3D12Heap", "ID3D12DescriptorHeap",
     "ID3D12RootSignature", "ID3D12PipelineState", "ID3D12CommandSignature", "ID3D12QueryHeap",
     "ID3D12InfoQueue", "ID3D12DeviceRemovedExtendedDataSettings1", "ID3D12DeviceRemovedExtendedData2",
-    "ID3D12Debug1",
+    "ID3D12Debug1", "ID3D12DeviceConfiguration",
 ]
 # Answered by the classes' shared base (reference counts, interface queries, names).
 SHARED = {"QueryInterface", "AddRef", "Release", "SetName", "GetDevice"}

@@ -4,6 +4,7 @@
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
 
+#include <climits>
 #include <set>
 #include <thread>
 
@@ -245,6 +246,46 @@ TEST(D3D12DeviceTest, DeviceCreationCanBeRefused)
     EXPECT_EQ(createDevice12(config, IID_PPV_ARGS(&device)), HRESULT(Result::Unsupported));
     EXPECT_FALSE(device);
     EXPECT_EQ(config.tally->made(), 0u);
+}
+
+TEST(D3D12DeviceTest, TheConfigurationTellsTheSdkVersionAndTheDebugSwitches)
+{
+    struct Case {
+        const char* what;
+        uint32_t sdkVersion;
+        bool debugLayer;
+        bool gpuValidation;
+        bool breadcrumbs;
+        UINT flags; // UINT_MAX: the interface is not answered
+    };
+    const Case cases[] = {
+        {"a plain device", 614, false, false, false, D3D12_DEVICE_FLAG_NONE},
+        {"the debug layer", 715, true, false, false, D3D12_DEVICE_FLAG_DEBUG_LAYER_ENABLED},
+        {"GPU validation and breadcrumbs", 614, true, true, true,
+         D3D12_DEVICE_FLAG_DEBUG_LAYER_ENABLED | D3D12_DEVICE_FLAG_GPU_BASED_VALIDATION_ENABLED |
+             D3D12_DEVICE_FLAG_DRED_AUTO_BREADCRUMBS_ENABLED},
+        {"a runtime without the interface", 0, false, false, false, UINT_MAX},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        D3d12Config config;
+        config.sdkVersion = k.sdkVersion;
+        config.debug->debugLayer = k.debugLayer;
+        config.debug->gpuValidation = k.gpuValidation;
+        config.debug->autoBreadcrumbs = k.breadcrumbs;
+        D3d12Rig rig(config);
+        ComPtr<ID3D12DeviceConfiguration> configuration;
+        const HRESULT asked = rig.device->QueryInterface(IID_PPV_ARGS(&configuration));
+        if (k.flags == UINT_MAX) {
+            EXPECT_EQ(asked, E_NOINTERFACE);
+            continue;
+        }
+        ASSERT_EQ(asked, S_OK);
+        const D3D12_DEVICE_CONFIGURATION_DESC desc = configuration->GetDesc();
+        EXPECT_EQ(desc.SDKVersion, k.sdkVersion);
+        EXPECT_EQ(UINT(desc.Flags), k.flags);
+        EXPECT_EQ(desc.NumEnabledExperimentalFeatures, 0u);
+    }
 }
 
 TEST(D3D12DeviceTest, CallsNoCallerMakesAnswerNotImplemented)

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::plat::gfx::test {
@@ -111,6 +112,20 @@ public:
         ASSERT_EQ(fence->SetEventOnCompletion(fenceValue, nullptr), S_OK);
         ASSERT_EQ(allocator->Reset(), S_OK);
         ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
+    }
+    // Clears a texture that waits in the PRESENT state (a swap chain's buffer) through a
+    // render-target view made at `view`, leaves it in PRESENT again, and runs the list.
+    void clearPresentable(ID3D12Resource* target, D3D12_CPU_DESCRIPTOR_HANDLE view, const float colour[4])
+    {
+        device->CreateRenderTargetView(target, nullptr, view);
+        D3D12_RESOURCE_BARRIER barrier{};
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        barrier.Transition = {target, 0, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET};
+        list->ResourceBarrier(1, &barrier);
+        list->ClearRenderTargetView(view, colour, 0, nullptr);
+        std::swap(barrier.Transition.StateBefore, barrier.Transition.StateAfter);
+        list->ResourceBarrier(1, &barrier);
+        run();
     }
     bool saidSomething(const std::string& words)
     {

@@ -4,6 +4,7 @@
 // debug layer's settings). The default is the floor the backend needs: shader model 6.6,
 // resource binding tier 3 and enhanced barriers, without the optional features.
 
+#include "platform/gfx/d3d12_api.h"
 #include "platform/gfx/failure_script.h"
 #include "platform/gfx/ref_counted.h"
 
@@ -43,6 +44,9 @@ struct D3d12Config {
     bool allOptionalFeatures = false;
     uint64_t timestampFrequency = 10'000'000;
     uint64_t ticksPerStamp = 1000; // between two timestamps the device writes
+    // The SDK version the device tells through its configuration interface; 0: the
+    // device does not answer that interface.
+    uint32_t sdkVersion = D3D12_SDK_VERSION;
 
     std::shared_ptr<ObjectTally> tally = std::make_shared<ObjectTally>();
     std::shared_ptr<FailureScript> script = std::make_shared<FailureScript>();

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_debug.h"
+#include "platform/gfx/d3d12_device_configuration.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/d3d12_resource.h"
@@ -201,6 +202,8 @@ HRESULT D3d12Device::QueryInterface(REFIID iid, void** out)
         return infoQueue_->QueryInterface(iid, out);
     if (D3d12RemovalData::answers(iid))
         return handOut(new D3d12RemovalData(*this), iid, out);
+    if (iid == __uuidof(ID3D12DeviceConfiguration) && config_.sdkVersion != 0)
+        return handOut(new D3d12DeviceConfiguration(*this), iid, out);
     return D3d12Unknown::QueryInterface(iid, out);
 }
 

@@ -1407,4 +1407,38 @@ public:
     }
 };
 
+class DeviceConfigurationStubs : public ID3D12DeviceConfiguration {
+public:
+    using Interface = ID3D12DeviceConfiguration;
+    static bool answers(REFIID iid)
+    {
+        return iid == __uuidof(IUnknown) || iid == __uuidof(ID3D12DeviceConfiguration);
+    }
+
+protected:
+    virtual void notImplemented(const char* method) = 0;
+
+public:
+    D3D12_DEVICE_CONFIGURATION_DESC STDMETHODCALLTYPE GetDesc() override
+    {
+        notImplemented("ID3D12DeviceConfiguration::GetDesc");
+        return D3D12_DEVICE_CONFIGURATION_DESC{};
+    }
+    HRESULT STDMETHODCALLTYPE GetEnabledExperimentalFeatures(GUID * /*pGuids*/, UINT /*NumGuids*/) override
+    {
+        notImplemented("ID3D12DeviceConfiguration::GetEnabledExperimentalFeatures");
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SerializeVersionedRootSignature(const D3D12_VERSIONED_ROOT_SIGNATURE_DESC * /*pDesc*/, _COM_Outptr_ ID3DBlob ** /*ppResult*/, ID3DBlob ** /*ppError*/) override
+    {
+        notImplemented("ID3D12DeviceConfiguration::SerializeVersionedRootSignature");
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CreateVersionedRootSignatureDeserializer(const void * /*pBlob*/, SIZE_T /*Size*/, REFIID /*riid*/, _COM_Outptr_ void ** /*ppvDeserializer*/) override
+    {
+        notImplemented("ID3D12DeviceConfiguration::CreateVersionedRootSignatureDeserializer");
+        return E_NOTIMPL;
+    }
+};
+
 } // namespace qv::plat::gfx

@@ -3,6 +3,7 @@
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_swap_chain.h"
+#include "platform/gfx/dxgi_swap_chain12.h"
 
 #include <cstdio>
 
@@ -41,6 +42,24 @@ Result DxgiFactory::createSwapChain(D3d11Device& device, const DxgiSwapChainDesc
         code = DxgiSwapChain::make(Ref<DxgiFactory>::share(this), device, desc, window, out, reason);
     if (failed(code))
         std::printf("[dxgi] createSwapChain: %s (%s)\n", reason.c_str(), resultText(code).c_str());
+    return code;
+}
+
+Result DxgiFactory::createSwapChainForQueue(ID3D12CommandQueue* queue, const DxgiSwapChainDesc& desc, Window& window,
+                                            Ref<DxgiSwapChain12>& out)
+{
+    out.reset();
+    std::string reason;
+    Result code = Result::InvalidCall;
+    if (!queue)
+        reason = "there is no queue";
+    else
+        code = script_->check({"createSwapChain", desc.format, desc.sampleCount, 0}, reason);
+    if (succeeded(code))
+        code = DxgiSwapChain12::make(Ref<DxgiFactory>::share(this), *static_cast<D3d12CommandQueue*>(queue), desc,
+                                     window, out, reason);
+    if (failed(code))
+        std::printf("[dxgi] createSwapChainForQueue: %s (%s)\n", reason.c_str(), resultText(code).c_str());
     return code;
 }
 

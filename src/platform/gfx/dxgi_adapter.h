@@ -5,6 +5,7 @@
 // it was released.
 
 #include "platform/gfx/d3d11_shared.h"
+#include "platform/gfx/d3d12_api.h"
 #include "platform/gfx/dxgi_types.h"
 #include "platform/gfx/failure_script.h"
 #include "platform/gfx/ref_counted.h"
@@ -18,6 +19,7 @@ class D3d11Context;
 class D3d11Device;
 class DxgiAdapter;
 class DxgiSwapChain;
+class DxgiSwapChain12;
 
 class DxgiFactory : public RefCounted {
 public:
@@ -30,6 +32,10 @@ public:
     bool supportsTearing() const { return setup_.tearing; }
     // A flip-model chain over the window, its buffers made on the device.
     Result createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window, Ref<DxgiSwapChain>& out);
+    // A flip-model chain over the window that a Direct3D 12 direct queue presents from,
+    // its buffers made on the queue's device (refused like createSwapChain, by that name).
+    Result createSwapChainForQueue(ID3D12CommandQueue* queue, const DxgiSwapChainDesc& desc, Window& window,
+                                   Ref<DxgiSwapChain12>& out);
 
     const DxgiSetup& setup() const { return setup_; }
     // Refusals of the factory's own calls ("createD3d11Device", "createSwapChain",

@@ -6,6 +6,7 @@
 // chain, as a real window outlives the chains that present to it.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "platform/gfx/dxgi_presentation.h"
 #include "platform/gfx/dxgi_types.h"
 #include "platform/gfx/frame_latency_waitable.h"
 #include "platform/gfx/ref_counted.h"
@@ -49,14 +50,13 @@ public:
 
     // The test's side: codes the next presents answer, in order (a failure shows nothing).
     std::deque<Result> presentCodes;
-    uint64_t presents() const { return presents_; }
-    uint64_t tearingPresents() const { return tearingPresents_; }
-    uint32_t lastSyncInterval() const { return lastInterval_; }
+    uint64_t presents() const { return log_.presents; }
+    uint64_t tearingPresents() const { return log_.tearingPresents; }
+    uint32_t lastSyncInterval() const { return log_.lastInterval; }
 
 private:
     DxgiSwapChain(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window);
     Result makeBuffers(std::string& reason);
-    void show(D3d11Texture2D& buffer);
 
     Ref<DxgiFactory> factory_;
     Ref<D3d11Device> device_;
@@ -67,11 +67,7 @@ private:
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
     Surface picture_;
-    uint64_t presents_ = 0;
-    uint64_t tearingPresents_ = 0;
-    uint32_t refreshes_ = 0;
-    uint32_t lastInterval_ = 0;
-    int64_t lastTime_ = 0;
+    PresentLog log_;
 };
 
 } // namespace qv::plat::gfx

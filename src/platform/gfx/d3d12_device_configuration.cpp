@@ -1,0 +1,42 @@
+#include "platform/gfx/d3d12_device_configuration.h"
+
+#include "platform/gfx/d3d12_device.h"
+
+namespace qv::plat::gfx {
+
+D3d12DeviceConfiguration::D3d12DeviceConfiguration(D3d12Device& device)
+    : D3d12Unknown(device.tally()), device_(Ref<D3d12Device>::share(&device))
+{}
+
+D3D12_DEVICE_CONFIGURATION_DESC D3d12DeviceConfiguration::GetDesc()
+{
+    const D3d12Config& config = device_->config();
+    const D3d12DebugSettings& debug = *config.debug;
+    uint32_t flags = D3D12_DEVICE_FLAG_NONE;
+    if (debug.debugLayer)
+        flags |= D3D12_DEVICE_FLAG_DEBUG_LAYER_ENABLED;
+    if (debug.gpuValidation)
+        flags |= D3D12_DEVICE_FLAG_GPU_BASED_VALIDATION_ENABLED;
+    if (debug.autoBreadcrumbs)
+        flags |= D3D12_DEVICE_FLAG_DRED_AUTO_BREADCRUMBS_ENABLED;
+    if (debug.pageFaults)
+        flags |= D3D12_DEVICE_FLAG_DRED_PAGE_FAULT_REPORTING_ENABLED;
+    if (debug.breadcrumbContexts)
+        flags |= D3D12_DEVICE_FLAG_DRED_BREADCRUMB_CONTEXT_ENABLED;
+    D3D12_DEVICE_CONFIGURATION_DESC desc{};
+    desc.Flags = D3D12_DEVICE_FLAGS(flags);
+    desc.SDKVersion = config.sdkVersion;
+    return desc;
+}
+
+HRESULT D3d12DeviceConfiguration::GetEnabledExperimentalFeatures(GUID*, UINT count)
+{
+    return count == 0 ? S_OK : E_INVALIDARG;
+}
+
+void D3d12DeviceConfiguration::notImplemented(const char* method)
+{
+    device_->notImplemented(method);
+}
+
+} // namespace qv::plat::gfx

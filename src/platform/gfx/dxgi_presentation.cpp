@@ -1,0 +1,165 @@
+#include "platform/gfx/dxgi_presentation.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+float fromHalf(uint16_t half)
+{
+    const int exponent = (half >> 10) & 0x1F;
+    const float mantissa = float(half & 0x3FF);
+    const float magnitude = exponent == 0    ? std::ldexp(mantissa, -24)
+                            : exponent == 31 ? 65504.0f
+                                             : std::ldexp(1024.0f + mantissa, exponent - 25);
+    return (half & 0x8000) ? -magnitude : magnitude;
+}
+
+uint32_t channel8(float value)
+{
+    return uint32_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+// One texel of a presentable format as a 0xAARRGGBB pixel.
+uint32_t toPixel(Format format, const uint8_t* texel)
+{
+    switch (format) {
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+        return uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16 | uint32_t(texel[3]) << 24;
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+        return uint32_t(texel[2]) | uint32_t(texel[1]) << 8 | uint32_t(texel[0]) << 16 | uint32_t(texel[3]) << 24;
+    case DXGI_FORMAT_R10G10B10A2_UNORM: {
+        uint32_t word = 0;
+        std::memcpy(&word, texel, 4);
+        const uint32_t r = (word >> 2) & 0xFF, g = (word >> 12) & 0xFF, b = (word >> 22) & 0xFF;
+        return b | g << 8 | r << 16 | ((word >> 30) * 85) << 24;
+    }
+    default: {
+        uint16_t half[4];
+        std::memcpy(half, texel, 8);
+        return channel8(fromHalf(half[2])) | channel8(fromHalf(half[1])) << 8 | channel8(fromHalf(half[0])) << 16 |
+               channel8(fromHalf(half[3])) << 24;
+    }
+    }
+}
+
+std::string bufferCountProblem(uint32_t count)
+{
+    if (count >= 2 && count <= 16)
+        return {};
+    return "a flip-model chain has 2 to 16 buffers, not " + std::to_string(count);
+}
+
+} // namespace
+
+bool presentable(Format format)
+{
+    return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM ||
+           format == DXGI_FORMAT_R10G10B10A2_UNORM || format == DXGI_FORMAT_R16G16B16A16_FLOAT;
+}
+
+std::string chainDescProblem(const DxgiSwapChainDesc& desc, bool tearingAllowed)
+{
+    if (desc.swapEffect != DxgiSwapEffect::FlipDiscard && desc.swapEffect != DxgiSwapEffect::FlipSequential)
+        return "only flip-model swap chains are made";
+    if (std::string problem = bufferCountProblem(desc.bufferCount); !problem.empty())
+        return problem;
+    if (desc.sampleCount != 1)
+        return "a flip-model chain's buffers have one sample";
+    if (!presentable(desc.format))
+        return "a chain's buffers cannot be " + formatName(desc.format);
+    if ((desc.flags & kSwapChainAllowTearing) && !tearingAllowed)
+        return "this factory does not allow tearing";
+    return {};
+}
+
+std::string resizeProblem(uint32_t count, Format format, uint32_t flags, uint32_t chainFlags)
+{
+    if ((flags ^ chainFlags) & kSwapChainFrameLatencyWaitable)
+        return "the frame-latency flag cannot change";
+    if (count != 0)
+        if (std::string problem = bufferCountProblem(count); !problem.empty())
+            return problem;
+    if (format != DXGI_FORMAT_UNKNOWN && !presentable(format))
+        return "a chain's buffers cannot be " + formatName(format);
+    return {};
+}
+
+void fillWindowSize(Window& window, uint32_t& width, uint32_t& height)
+{
+    int32_t clientWidth = 0, clientHeight = 0;
+    window.clientSize(clientWidth, clientHeight);
+    if (width == 0)
+        width = uint32_t(std::max(clientWidth, 1));
+    if (height == 0)
+        height = uint32_t(std::max(clientHeight, 1));
+}
+
+bool PresentLog::allowed(uint32_t syncInterval, uint32_t flags, uint32_t chainFlags)
+{
+    const bool tearing = flags & kPresentAllowTearing;
+    if (syncInterval <= 4 && (!tearing || (syncInterval == 0 && (chainFlags & kSwapChainAllowTearing))))
+        return true;
+    std::printf("[dxgi] present: interval %u with flags 0x%X is not one this chain takes\n", syncInterval, flags);
+    return false;
+}
+
+Result PresentLog::nextCode(std::deque<Result>& codes)
+{
+    if (codes.empty())
+        return Result::Ok;
+    const Result code = codes.front();
+    codes.pop_front();
+    return code;
+}
+
+void PresentLog::count(uint32_t syncInterval, uint32_t flags)
+{
+    ++presents;
+    if (flags & kPresentAllowTearing)
+        ++tearingPresents;
+    refreshes_ += std::max(syncInterval, 1u);
+    lastInterval = syncInterval;
+    lastTime_ = monotonicNs();
+}
+
+Result PresentLog::frameStatistics(DxgiFrameStatistics& out) const
+{
+    out = {};
+    if (presents == 0)
+        return Result::FrameStatisticsDisjoint;
+    out.presentCount = uint32_t(presents);
+    out.presentRefreshCount = refreshes_;
+    out.syncRefreshCount = refreshes_;
+    out.syncTime = lastTime_;
+    out.syncGpuTime = lastTime_;
+    return Result::Ok;
+}
+
+void showInWindow(const Resource& memory, Format format, Surface& picture, Window& window)
+{
+    const SubresourceLayout layout = memory.layout(0);
+    if (picture.width() != int32_t(layout.width) || picture.height() != int32_t(layout.height))
+        picture.resize(int32_t(layout.width), int32_t(layout.height));
+    const uint8_t* bytes = memory.readable();
+    const uint32_t texelBytes = memory.format().blockBytes;
+    for (uint32_t y = 0; y < layout.height; ++y) {
+        uint32_t* row = picture.row(int32_t(y));
+        if (!bytes) {
+            std::fill(row, row + layout.width, 0u);
+            continue;
+        }
+        const uint8_t* from = bytes + layout.offset + uint64_t(y) * layout.rowBytes;
+        for (uint32_t x = 0; x < layout.width; ++x)
+            row[x] = toPixel(format, from + uint64_t(x) * texelBytes);
+    }
+    window.present(picture);
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,47 @@
+#pragma once
+// What both kinds of swap chain share: the checks of their descriptions and presents,
+// the count of their presents with the frame statistics it gives, and the showing of a
+// back buffer's pixels in the window.
+
+#include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/resource.h"
+#include "platform/gfx/result.h"
+#include "platform/surface.h"
+
+#include <deque>
+#include <string>
+
+namespace qv::plat::gfx {
+
+bool presentable(Format format);
+// Why a chain cannot be made as described (empty when it can).
+std::string chainDescProblem(const DxgiSwapChainDesc& desc, bool tearingAllowed);
+// Why buffers cannot be remade with these (0 and an unknown format keep what the chain has).
+std::string resizeProblem(uint32_t count, Format format, uint32_t flags, uint32_t chainFlags);
+// The window's client size stands in for a width or height of 0.
+void fillWindowSize(Window& window, uint32_t& width, uint32_t& height);
+
+// The presents of one chain: scripted codes, the checks every present passes, counts and
+// the frame statistics they give.
+class PresentLog {
+public:
+    // Whether the chain takes a present with this interval and these flags (logged when not).
+    static bool allowed(uint32_t syncInterval, uint32_t flags, uint32_t chainFlags);
+    // Takes the next scripted code, or Ok when none is left.
+    static Result nextCode(std::deque<Result>& codes);
+    void count(uint32_t syncInterval, uint32_t flags);
+    Result frameStatistics(DxgiFrameStatistics& out) const;
+
+    uint64_t presents = 0;
+    uint64_t tearingPresents = 0;
+    uint32_t lastInterval = 0;
+
+private:
+    uint32_t refreshes_ = 0;
+    int64_t lastTime_ = 0;
+};
+
+// Shows subresource 0 of a presentable texture in the window, through the picture.
+void showInWindow(const Resource& memory, Format format, Surface& picture, Window& window);
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,155 @@
+#include "platform/gfx/dxgi_swap_chain12.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/dxgi_adapter.h"
+
+#include <cstdio>
+
+namespace qv::plat::gfx {
+
+Result DxgiSwapChain12::make(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& asked,
+                             Window& window, Ref<DxgiSwapChain12>& out, std::string& reason)
+{
+    out.reset();
+    DxgiSwapChainDesc desc = asked;
+    if (queue.device().removed()) {
+        reason = "the device was removed";
+        return Result::DeviceRemoved;
+    }
+    if (queue.GetDesc().Type != D3D12_COMMAND_LIST_TYPE_DIRECT)
+        reason = "a swap chain presents from a direct queue";
+    else
+        reason = chainDescProblem(desc, factory->supportsTearing());
+    if (!reason.empty())
+        return Result::InvalidCall;
+    fillWindowSize(window, desc.width, desc.height);
+    auto chain = Ref<DxgiSwapChain12>::adopt(new DxgiSwapChain12(std::move(factory), queue, desc, window));
+    const Result made = chain->makeBuffers(reason);
+    if (failed(made))
+        return made;
+    out = chain;
+    return Result::Ok;
+}
+
+DxgiSwapChain12::DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc,
+                                 Window& window)
+    : RefCounted(factory->tally()), factory_(std::move(factory)), queue_(Ref<D3d12CommandQueue>::share(&queue)),
+      desc_(desc), window_(window)
+{
+    if (desc_.flags & kSwapChainFrameLatencyWaitable)
+        waitable_ = std::make_shared<FrameLatencyWaitable>(latency_);
+}
+
+DxgiSwapChain12::~DxgiSwapChain12() = default;
+
+Result DxgiSwapChain12::makeBuffers(std::string& reason)
+{
+    buffers_.clear();
+    current_ = 0;
+    D3D12_RESOURCE_DESC1 texture{};
+    texture.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+    texture.Width = desc_.width;
+    texture.Height = desc_.height;
+    texture.DepthOrArraySize = 1;
+    texture.MipLevels = 1;
+    texture.Format = desc_.format;
+    texture.SampleDesc.Count = 1;
+    texture.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
+    ResourceShape shape;
+    std::string why;
+    if (!shapeOf(texture, shape, why)) {
+        reason = "the chain's buffers: " + why;
+        return Result::InvalidCall;
+    }
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+    for (uint32_t i = 0; i < desc_.bufferCount; ++i) {
+        auto buffer = Ref<D3d12Resource>::adopt(new D3d12Resource(queue_->device(), texture, shape, heap, nullptr));
+        buffer->initialiseStates(D3D12_RESOURCE_STATE_PRESENT, D3D12_BARRIER_LAYOUT_PRESENT);
+        buffers_.push_back(std::move(buffer));
+    }
+    return Result::Ok;
+}
+
+Result DxgiSwapChain12::getBuffer(uint32_t index, REFIID iid, void** out)
+{
+    if (!out)
+        return Result::InvalidArg;
+    *out = nullptr;
+    if (index >= buffers_.size())
+        return Result::InvalidCall;
+    return buffers_[index]->QueryInterface(iid, out) == S_OK ? Result::Ok : Result::NotFound;
+}
+
+Result DxgiSwapChain12::present(uint32_t syncInterval, uint32_t flags)
+{
+    if (!PresentLog::allowed(syncInterval, flags, desc_.flags))
+        return Result::InvalidCall;
+    if (queue_->device().removed())
+        return Result::DeviceRemoved;
+    const Result code = PresentLog::nextCode(presentCodes);
+    if (failed(code))
+        return code;
+    showInWindow(buffers_[current_]->memory(), desc_.format, picture_, window_);
+    current_ = (current_ + 1) % uint32_t(buffers_.size());
+    log_.count(syncInterval, flags);
+    if (waitable_)
+        waitable_->signal();
+    return code;
+}
+
+Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags)
+{
+    std::string reason;
+    for (size_t i = 0; i < buffers_.size() && reason.empty(); ++i)
+        if (buffers_[i]->refCount() > 1)
+            reason = "buffer " + std::to_string(i) + " is still held by " +
+                     std::to_string(buffers_[i]->refCount() - 1) + " references outside the chain";
+    if (reason.empty())
+        reason = resizeProblem(count, format, flags, desc_.flags);
+    Result code = reason.empty() ? Result::Ok : Result::InvalidCall;
+    if (reason.empty())
+        code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
+    if (failed(code)) {
+        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        return code;
+    }
+    DxgiSwapChainDesc next = desc_;
+    if (count != 0)
+        next.bufferCount = count;
+    next.width = width;
+    next.height = height;
+    fillWindowSize(window_, next.width, next.height);
+    if (format != DXGI_FORMAT_UNKNOWN)
+        next.format = format;
+    next.flags = flags;
+    const DxgiSwapChainDesc old = desc_;
+    desc_ = next;
+    code = makeBuffers(reason);
+    if (failed(code)) {
+        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        desc_ = old;
+        std::string ignored;
+        static_cast<void>(makeBuffers(ignored));
+    }
+    return code;
+}
+
+Result DxgiSwapChain12::setMaximumFrameLatency(uint32_t frames)
+{
+    if (!waitable_)
+        return Result::InvalidCall;
+    if (frames == 0 || frames > 16)
+        return Result::InvalidArg;
+    latency_ = frames;
+    waitable_->setLimit(frames);
+    return Result::Ok;
+}
+
+Result DxgiSwapChain12::lastPresentCount(uint32_t& count) const
+{
+    count = uint32_t(log_.presents);
+    return Result::Ok;
+}
+
+} // namespace qv::plat::gfx

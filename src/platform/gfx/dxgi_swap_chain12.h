@@ -1,0 +1,78 @@
+#pragma once
+// A flip-model swap chain made from a Direct3D 12 direct queue, over the host window. Its
+// buffers are committed resources of the queue's device, made in the PRESENT state (and
+// layout), which GetBuffer hands out as ID3D12Resource; the back buffer is the one at
+// the current index, which each present moves on. The queue performs its lists as they
+// are executed, so a present shows what the device wrote into the back buffer so far.
+// Presents can be scripted to answer given codes instead. The window must outlive the chain.
+
+#include "platform/gfx/d3d12_queue.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/dxgi_presentation.h"
+#include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/frame_latency_waitable.h"
+#include "platform/gfx/ref_counted.h"
+#include "platform/gfx/result.h"
+#include "platform/surface.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class DxgiFactory;
+
+class DxgiSwapChain12 : public RefCounted {
+public:
+    // Made by DxgiFactory::createSwapChainForQueue; the reason tells a refusal.
+    static Result make(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc,
+                       Window& window, Ref<DxgiSwapChain12>& out, std::string& reason);
+    ~DxgiSwapChain12() override;
+
+    // Buffer `index` itself (not counted from the back buffer), for the interface asked,
+    // with a reference of its own.
+    Result getBuffer(uint32_t index, REFIID iid, void** out);
+    uint32_t currentBackBufferIndex() const { return current_; }
+    Result present(uint32_t syncInterval, uint32_t flags);
+    // 0 buffers, a width or height of 0 and an unknown format keep what the chain has.
+    // Refused while anything outside the chain holds one of its buffers. The back
+    // buffer is buffer 0 again afterwards.
+    Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags);
+    const DxgiSwapChainDesc& desc() const { return desc_; }
+
+    // Waitable chains only: how many frames may be queued (1 to 16), and the object that
+    // is signalled as each frame is done.
+    Result setMaximumFrameLatency(uint32_t frames);
+    uint32_t maximumFrameLatency() const { return latency_; }
+    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const { return waitable_; }
+
+    Result lastPresentCount(uint32_t& count) const;
+    // FrameStatisticsDisjoint until the first present.
+    Result frameStatistics(DxgiFrameStatistics& out) const { return log_.frameStatistics(out); }
+
+    // The test's side: codes the next presents answer, in order (a failure shows nothing).
+    std::deque<Result> presentCodes;
+    uint64_t presents() const { return log_.presents; }
+    uint64_t tearingPresents() const { return log_.tearingPresents; }
+    uint32_t lastSyncInterval() const { return log_.lastInterval; }
+
+private:
+    DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc,
+                    Window& window);
+    Result makeBuffers(std::string& reason);
+
+    Ref<DxgiFactory> factory_;
+    Ref<D3d12CommandQueue> queue_;
+    DxgiSwapChainDesc desc_;
+    Window& window_;
+    std::vector<Ref<D3d12Resource>> buffers_;
+    uint32_t current_ = 0;
+    uint32_t latency_ = 1;
+    std::shared_ptr<FrameLatencyWaitable> waitable_;
+    Surface picture_;
+    PresentLog log_;
+};
+
+} // namespace qv::plat::gfx
