@@ -160,6 +160,20 @@ def pictures_words_seeds(out):
         write(out, "text%d" % i, text)
 
 
+def pad_report_seeds(out):
+    # The first byte picks the pad (1 DualShock 4, 2 DualSense, +4 adapter, +8 Bluetooth).
+    usb = bytes([0x01]) + bytes([0x80] * 4) + bytes([0x08]) + bytes(58)
+    write(out, "dualshock4_usb", bytes([1]) + usb)
+    write(out, "dualsense_usb", bytes([2]) + usb)
+    full = bytearray(78)
+    full[0], full[1] = 0x11, 0x80
+    write(out, "dualshock4_bluetooth", bytes([9]) + bytes(full))
+    full[0] = 0x31
+    write(out, "dualsense_bluetooth", bytes([10]) + bytes(full))
+    write(out, "descriptor", bytes([0, 0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x95, 0x3F,
+                                    0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x91, 0x02, 0xC0]))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -177,6 +191,7 @@ def main(argv):
     hud_font_seeds(os.path.join(out, "hud_font"))
     course_map_seeds(os.path.join(out, "course_map"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
+    pad_report_seeds(os.path.join(out, "pad_report"))
     return 0
 
 
