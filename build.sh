@@ -41,7 +41,17 @@ sanitizer_test() {
             "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
     fi
     cmake --build build-asan
-    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1" \
+    # SDL loads the GL libraries and Mesa's software driver for a window and unloads them when
+    # the window goes; what they keep until exit is then reported as leaked from an unknown
+    # place. Loaded up front they stay for the process's life, so their memory stays reachable
+    # and anything else they leave is named by library. A preload comes before the sanitizer's
+    # runtime in the library list, which is harmless here, so that check is off.
+    local libs="/usr/lib/$(gcc -print-multiarch)" preload="" lib
+    for lib in libGL.so.1 libEGL.so.1 libEGL_mesa.so.0 dri/swrast_dri.so; do
+        [ -e "$libs/$lib" ] && preload="$preload $libs/$lib"
+    done
+    LD_PRELOAD="${preload# }" \
+    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
         ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
