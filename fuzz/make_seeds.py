@@ -127,6 +127,20 @@ def predicate_seeds(out):
         write(out, "condition%d" % i, text)
 
 
+def hud_font_seeds(out):
+    write(out, "blocks.txt", "# a HUD font\nfont upm=1000 cap=700 xh=500\n"
+          "g 48 500 M 50 350 Q 50 0 250 0 Q 450 0 450 350 C 450 700 50 700 50 350 Z\n"
+          "g 56 500 M 50 0 L 450 0 L 450 700 L 50 700 Z M 150 100 L 150 300 L 350 300 L 350 100 Z\n"
+          "g 32 250\nk 48 56 -20\n")
+    write(out, "bad_op.txt", "g 48 500 M 0 0 X 1 1\n")
+    write(out, "header_only.txt", "font cap=700\n")
+
+
+def course_map_seeds(out):
+    write(out, "two_lines.txt", "# a course\nline 0 0 23000 0 23000 -23000\nline -5.5 1e3 7\n")
+    write(out, "other_lines.txt", "LINE 1 2\nlines 3 4\nline\t5 6\n")
+
+
 def card_call_seeds(out):
     # InitCARD, StartCARD, _bu_init, a write and a read of frame 64, frames, a search, a
     # new file written and read back.
@@ -154,6 +168,8 @@ def main(argv):
     profile_seeds(os.path.join(out, "title_profile"))
     predicate_seeds(os.path.join(out, "mem_predicate"))
     card_call_seeds(os.path.join(out, "card_calls"))
+    hud_font_seeds(os.path.join(out, "hud_font"))
+    course_map_seeds(os.path.join(out, "course_map"))
     return 0
 
 

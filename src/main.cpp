@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "base/log.h"
 #include "core/demo_title_registration.h"
+#include "core/quillore_module.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
 
@@ -21,9 +22,13 @@ qv::plat::TtfTextDrawer fonts;
 // The host's single objects, made before main in their order and gone after it in reverse.
 qv::HostObjects hostObjects;
 // After them the titles this build runs: the demo title, its lifted program (in the host's
-// runtime) and module.
+// runtime) and module, and beside it the module of the title Quillore.
 struct TitleRegistration {
-    TitleRegistration() { qv::registerDemoTitle(hostObjects.runtime); }
+    TitleRegistration()
+    {
+        qv::registerDemoTitle(hostObjects.runtime);
+        qv::registerQuilloreModule();
+    }
 } titleRegistration;
 
 } // namespace

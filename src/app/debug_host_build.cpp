@@ -1,5 +1,6 @@
 #include "app/debug_host_build.h"
 
+#include "app/audio_command.h"
 #include "app/debug_host.h"
 #include "app/disc_report.h"
 #include "app/host_objects.h"
@@ -49,6 +50,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     };
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     host.setup.addCommands(debugHost);
+    debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
     return debugHost;

@@ -1,3 +1,6 @@
+// The pacer's state between vblanks: what the vblank's pacing tells it of the settings, the
+// driver and the window, the renderer's low-latency mode and its lost device.
+
 #include "app/display_pacer.h"
 
 #include "app/frame_clock_source.h"
@@ -26,6 +29,11 @@ const char* driverWord(VrrState state)
     }
 }
 
+uint64_t growth(uint64_t now, uint64_t then)
+{
+    return now > then ? now - then : 0;
+}
+
 } // namespace
 
 DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
@@ -43,15 +51,40 @@ bool DisplayPacer::vrrOn() const
            (vrrSetting == 0 && (vrrState == VrrState::Active || (vrrState == VrrState::OnUnsaid && coversDisplay)));
 }
 
+bool DisplayPacer::refreshFollows() const
+{
+    return engineRate && modernPacing && vsync && caps.maxSyncInterval > 0 && vrrOn() && !caps.lowLatency;
+}
+
+bool DisplayPacer::worldUnlocked() const
+{
+    return engineRate && modernPacing && (!vsync || (vrrOn() && caps.lowLatency));
+}
+
+bool DisplayPacer::presentsUnsynced(bool withVsync) const
+{
+    return !(withVsync && caps.maxSyncInterval > 0 && !vrrOn());
+}
+
 IRenderer* DisplayPacer::inForce()
 {
     return renderers ? renderers->current() : nullptr;
 }
 
+bool DisplayPacer::lostBackendInForce()
+{
+    return lostRenderer && lostRenderer == inForce();
+}
+
 void DisplayPacer::note(const std::string& text)
 {
+    noteAt(nowMs(), text);
+}
+
+void DisplayPacer::noteAt(double ms, const std::string& text)
+{
     if (perf)
-        perf->writeEvent(frame, nowMs(), text);
+        perf->writeEvent(frame, ms, text);
 }
 
 void DisplayPacer::setRefresh(int32_t vrr, double fpsLimit, VrrState driverState, bool covers)
@@ -77,10 +110,12 @@ void DisplayPacer::setWorldMode(bool modern)
         modeNoted = true;
         modernPacing = modern;
         clock.exactTicks = modern;
-        if (modern)
+        if (modern) {
             ticked = false;
-        else
+            snapshotDue = true;
+        } else {
             players.ticked = false;
+        }
     }
     const bool precise = modern && clock.preciseWanted;
     if (precise != clock.preciseSleeps) {
@@ -98,6 +133,16 @@ void DisplayPacer::setWorldMode(bool modern)
         capsWorld = modern;
     }
     caps = renderer->presentCaps();
+    if (!modern) {
+        updateLowLatency(nowMs());
+        return;
+    }
+    if (lostRenderer && lostRenderer != renderer) {
+        note("another backend in force, its device not lost: pictures drawn and presented again");
+        lostRenderer = nullptr;
+        lostReason.clear();
+    }
+    checkDevice(renderer, renderer->presentStats(), nowMs());
 }
 
 void DisplayPacer::setPictureThread(bool wanted)
@@ -137,120 +182,55 @@ void DisplayPacer::setHidden(const std::string& reason, bool drivenFromOutside)
     }
 }
 
-void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorldTime, bool withCommands)
+bool DisplayPacer::lendable(bool pacedVblank)
 {
-    lent = false;
-    if (!modernPacing) {
-        players.beginFrame(vblank, withVsync, withCommands);
-        return;
-    }
-    frame = vblank;
-    vsync = withVsync;
-    worldTime = vblankWorldTime;
-    hasCommands = withCommands;
-    due = true;
-    presented = false;
-    presentAfterTick = true;
-    prerendered = false;
-    ++vblanks;
+    return pacedVblank && threadOwn && modernPacing && attached && !hidden && !lostBackendInForce() && ticked;
 }
 
-double DisplayPacer::waitTick()
+void DisplayPacer::updateLowLatency(double ms)
 {
-    if (!modernPacing)
-        return players.waitTick();
-    if (!paced) {
-        paced = true;
-        note("paced");
-    }
-    const double waited = clock.waitTick(*this);
-    lastTickMs = double(clock.nextTick) / 1e6;
-    nextFrame = double(frame + 1);
-    ticked = true;
-    if (dueToPresent())
-        presentDue(2.0);
-    return waited;
-}
-
-void DisplayPacer::unpaced()
-{
-    if (!modernPacing) {
-        players.unpaced();
-        return;
-    }
-    if (paced) {
-        paced = false;
-        note("uncapped or paused");
-    }
-    if (due && !lent) {
-        if (IRenderer* renderer = inForce()) {
-            PresentLine line;
-            line.kind = PresentKind::unpaced;
-            line.frame = frame;
-            line.worldTime = worldTime;
-            line.ms = nowMs();
-            log.writePresent(*renderer, PresentAsk{0, true}, line);
-            ++unpacedPresents;
-        }
-    }
-    due = false;
-    clock.nextTick = clock.source->now();
-    ticked = false;
-    lastTickMs = nowMs();
-    nextFrame = double(frame + 1);
-}
-
-bool DisplayPacer::lendable(bool pacedVblank) const
-{
-    return pacedVblank && threadOwn && modernPacing && attached && !hidden && ticked;
-}
-
-bool DisplayPacer::dueToPresent() const
-{
-    if (!modernPacing)
-        return players.renderers && players.due;
-    return renderers && due && !lent;
-}
-
-bool DisplayPacer::presentDue(double ms)
-{
-    if (!modernPacing || !dueToPresent())
-        return false;
     IRenderer* renderer = inForce();
-    if (!renderer || !renderer->waitForRoom(ms))
-        return false;
-    const int64_t t = clock.source->now();
-    log.writeSync(renderer->presentStats());
-    PresentLine line;
-    line.kind = worldTime >= 0 ? PresentKind::world : PresentKind::game;
-    line.frame = frame;
-    line.worldTime = worldTime;
-    line.ms = double(t) / 1e6;
-    line.interval = vsync ? 1 : 0;
-    line.world = worldTime >= 0;
-    line.free = !vsync;
-    const PresentStats stats = log.writePresent(*renderer, PresentAsk{line.interval, true}, line);
-    clock.refreshHz = stats.refreshHz;
-    if (!presented) {
-        presented = true;
-        firstPresentTime = t;
+    if (renderer != lowLatencyRenderer) {
+        if (lowLatencyRenderer && lowLatencyOn)
+            lowLatencyRenderer->setLowLatency(false);
+        lowLatencyRenderer = nullptr;
+        lowLatencyOn = false;
     }
-    if (line.world && worldTime > worldTimeShown)
-        worldTimeShown = worldTime;
-    due = false;
-    ++presents;
-    return true;
+    const bool on = renderer && modernPacing && paced && ticked && threadOwn && worldUnlocked() && caps.lowLatency;
+    if (on == lowLatencyOn)
+        return;
+    renderer->setLowLatency(on);
+    lowLatencyRenderer = renderer;
+    lowLatencyOn = on;
+    noteAt(ms, on ? "the world's pictures begun when the driver says (NVIDIA Reflex): each recorded while the GPU "
+                    "draws the one before"
+                  : "the world's pictures begun on the chain's room");
 }
 
-void DisplayPacer::presentBetweenFrames()
+void DisplayPacer::checkDevice(IRenderer* renderer, const PresentStats& stats, double ms)
 {
-    if (!dueToPresent())
+    if (!stats.lostReason.empty() && renderer != lostRenderer) {
+        lostRenderer = renderer;
+        lostReason = stats.lostReason;
+        ++deviceLosses;
+        noteAt(ms, "the device is lost (" + lostReason +
+                       "): no picture drawn or presented from now on; the game and its sound go on at 60 a second by "
+                       "the clock");
+    }
+    if (renderer != statsRenderer) {
+        statsRenderer = renderer;
+        statsStalls = stats.longWaitRuns;
+        statsRunOuts = stats.waitsRanOut;
         return;
-    const int64_t now = clock.source->now();
-    if (now < nextPresentNs)
-        return;
-    nextPresentNs = now + 250'000;
-    presentDue(0.0);
+    }
+    if (stats.longWaitRuns != statsStalls) {
+        stalls += growth(stats.longWaitRuns, statsStalls);
+        statsStalls = stats.longWaitRuns;
+        noteAt(ms, "three seconds of waits for the display's room or the GPU's frames ran out one after another; the "
+                   "device, asked, is not lost");
+    }
+    runOutWaits += growth(stats.waitsRanOut, statsRunOuts);
+    statsRunOuts = stats.waitsRanOut;
 }
 
 } // namespace qv

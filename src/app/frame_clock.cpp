@@ -77,7 +77,8 @@ double FrameClock::finishWait(int64_t startNs)
     const double remaining = msOf(nextTick - source->now());
     if (remaining > 1.5)
         sleep(remaining - 1.5);
-    // The last stretch is spun: no sleep ends that precisely.
+    // The last 1.5 ms are left to the source's wait for the tick's own instant, which a
+    // sleep of a duration would overshoot.
     source->spinUntil(nextTick);
     toVblankMs = msToVblank();
     return msOf(source->now() - startNs);
@@ -211,6 +212,15 @@ double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const
     if (!timing.valid)
         return t;
     return timing.vblankMs + std::floor((t - timing.vblankMs) / timing.periodMs) * timing.periodMs;
+}
+
+std::string refreshNote(const FrameClock::DisplayTiming& timing)
+{
+    if (!timing.valid)
+        return "the compositor gave none";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f ms, %d a tick", timing.periodMs, timing.refreshesPerFrame);
+    return text;
 }
 
 double nextSlot(double slot, double step, double now)

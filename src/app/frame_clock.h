@@ -33,6 +33,7 @@ public:
         virtual int64_t now() = 0; // ns on the monotonic clock
         virtual void sleepMs(double ms) = 0;
         virtual void sleepPrecise(double ms) = 0;
+        // Returns at the instant ns, not before.
         virtual void spinUntil(int64_t ns) = 0;
         virtual DisplayTiming displayTiming(int32_t hz) = 0;
         // Keeps (or no longer keeps) the raised timer resolution while the window is
@@ -103,6 +104,9 @@ private:
 // else, for the engine's pictures, first onto the next capped slot when that lies within
 // half a refresh after t, then to the vblank at or before t + half a refresh.
 double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const FrameClock::DisplayTiming& timing);
+// The pacings' "refresh" note: the display's period and refreshes a tick, or that the
+// compositor gave none.
+std::string refreshNote(const FrameClock::DisplayTiming& timing);
 // The next slot of the frame-rate limit after slot, `step` ms apart, not more than half a
 // step behind now; now when there is no step.
 double nextSlot(double slot, double step, double now);

@@ -37,8 +37,10 @@ void FrameClock::RealSource::sleepPrecise(double ms)
 
 void FrameClock::RealSource::spinUntil(int64_t ns)
 {
-    while (plat::monotonicNs() < ns)
-        __builtin_ia32_pause();
+    // The last stretch before a tick sleeps on its absolute deadline rather than spinning:
+    // such a sleep ends within tens of microseconds of it here, and a spin would burn a
+    // tenth of a core at 60 ticks a second.
+    plat::sleepUntilNs(ns);
 }
 
 FrameClock::DisplayTiming FrameClock::RealSource::displayTiming(int32_t)

@@ -2,7 +2,8 @@
 
 // The run's one source of time for the frame clock: the platform's monotonic clock and
 // sleeps. Sleeps of the platform clock are already precise here, so a precise sleep always
-// waits on the timer; there is no compositor to ask, so the display timing is never valid.
+// waits on the timer and the wait for the tick's last instant sleeps too; there is no
+// compositor to ask, so the display timing is never valid.
 
 #include "app/frame_clock.h"
 

@@ -1,6 +1,7 @@
 #include "app/graphics_settings.h"
 
 #include "app/mode_words.h"
+#include "app/renderer_words.h"
 #include "app/settings_keys.h"
 #include "base/ascii_case.h"
 #include "base/number_text.h"
@@ -118,6 +119,20 @@ float GraphicsSettings::getNumberUpTo(const char* key, float fallback, float max
     if (std::isnan(number) || number > double(maximum))
         return maximum;
     return float(number);
+}
+
+double GraphicsSettings::getNumberOrAuto(const std::string& key) const
+{
+    const std::string text = getString(key, "auto");
+    double number = 0;
+    if (isAuto(text) || !readWholeDouble(text, number) || !(number >= 0))
+        return -1;
+    return number;
+}
+
+bool GraphicsSettings::hasKey(const std::string& key) const
+{
+    return values.count(key) != 0;
 }
 
 bool GraphicsSettings::isAdvanced() const

@@ -87,6 +87,9 @@ public:
     // A number from 0 up to the maximum (larger ones give the maximum); a value that is not
     // one is appended to the list. An empty value gives the default without a mention.
     float getNumberUpTo(const char* key, float fallback, float maximum, std::string* badKeys) const;
+    // A number of at least 0, or -1 for an automatic word (absent is "auto") or a bad value.
+    double getNumberOrAuto(const std::string& key) const;
+    bool hasKey(const std::string& key) const;
     bool isAdvanced() const;
     bool hasCapability(const char* capability) const;
     std::string advancedRefusal() const;

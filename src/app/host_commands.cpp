@@ -2,8 +2,8 @@
 
 #include "app/debug_host.h"
 #include "app/host_setup.h"
+#include "app/modifiers_report.h"
 #include "app/settings_keys.h"
-#include "app/settings_modifiers.h"
 #include "core/title_module.h"
 
 namespace qv {
@@ -23,15 +23,10 @@ Handler reportOf(HostSetup* host, Handler HostHooks::*report, const char* missin
     };
 }
 
-std::string modifiersReport(const HostSetup& host)
+std::string modifiersText(const HostSetup& host)
 {
-    const std::vector<std::string>& names = host.profile.modifierNames;
-    if (names.empty())
-        return "this title has no modifiers (no `modifier` lines in its profile)\n";
-    std::string text = "modifiers in force: " + modifiersInForce(names, host.settings) + "\n";
-    for (const std::string& key : strayModifierKeys(names, host.settings))
-        text += "  the settings name " + key + ", which is no row of this title's: it does nothing\n";
-    return text;
+    return modifiersReport(host.modifiersEdit, host.profile.modifiers, host.settings, host.profile.operands,
+                           host.titleModule != nullptr);
 }
 
 std::string changesReport(const HostSetup& host)
@@ -45,8 +40,8 @@ std::string changesReport(const HostSetup& host)
     text += "\n  " + (host.titleModule ? host.cameraEdit.report() : "no title module for this disc") + "\n";
     if (!host.cameraEdit.ownLine.empty())
         text += "  " + host.cameraEdit.ownLine + "\n";
-    if (!host.profile.modifierNames.empty())
-        text += "the title's modifiers: " + modifiersReport(host);
+    if (!host.profile.modifiers.empty())
+        text += "the title's modifiers: " + modifiersText(host);
     return text;
 }
 
@@ -107,10 +102,10 @@ void HostSetup::addCommands(DebugHost& host)
             return true;
         });
     add("modifiers",
-        "the title's modifiers (core/title_facts, docs/MODIFIERS): which are in force and what the settings say, "
+        "the title's modifiers (core/title_facts, docs/MODIFIERS.md): which are in force and what the settings say, "
         "each one's parameters, and what its module's editor has done",
         [self](const std::string&, std::string* reply) {
-            *reply = modifiersReport(*self);
+            *reply = modifiersText(*self);
             return true;
         });
     add("disc",

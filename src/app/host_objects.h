@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/audio_out.h"
 #include "app/disc_change.h"
 #include "app/display_pacer.h"
 #include "app/frame_pace.h"
@@ -19,6 +20,7 @@
 #include "app/host_seams.h"
 #include "app/host_setup.h"
 #include "app/host_window.h"
+#include "app/player_input.h"
 #include "app/render_command.h"
 #include "console/frame_mark.h"
 #include "console/lifted_runtime.h"
@@ -39,14 +41,12 @@ struct SliceState {
     int64_t titleTime = 0;
     bool titleTimeSet = false;
     std::string titleSuffix;
-    uint64_t lastSoundSamples = 0;
-    bool soundSamplesSeen = false;
 };
 
 struct HostObjects {
     rec::Runtime runtime;
     OperandBinding operandBinding;
-    std::unique_ptr<SoundOutput> sound = std::make_unique<SoundOutput>();
+    AudioOut sound;
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<Recordings>();
@@ -54,7 +54,7 @@ struct HostObjects {
     DisplayPacer pacer;
     HostScreen screen;
     std::unique_ptr<DebugLink> debug = std::make_unique<DebugLink>();
-    std::unique_ptr<HostInput> input = std::make_unique<HostInput>();
+    std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
     std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
     TitleProfile profile;

@@ -2,15 +2,14 @@
 
 // The parts of the title profile that the host setup reads: whether the title describes its
 // world, the stage folders it opens the advanced mode in, the world-view conditions, the
-// operand sites the aspect rescales, and the modifiers' names. The profile load fills them.
+// operand sites the aspect rescales, and the modifiers. The profile load fills them.
+
+#include "core/title_profile.h"
 
 #include <string>
 #include <vector>
 
 namespace qv {
-
-class MemPredicate;
-class ProfileOperands;
 
 struct HostProfile {
     bool describesWorld = false;
@@ -21,7 +20,7 @@ struct HostProfile {
     // The profile's params and operand sites; null when it has none.
     ProfileOperands* operands = nullptr;
     double appliedAspect = 1.0;
-    std::vector<std::string> modifierNames; // in profile order
+    std::vector<TitleProfile::Modifier> modifiers; // in profile order
 };
 
 } // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 
 // The parts of the host that start-up and the frame's work call but that this build does
-// not have yet: the sound output, the host's input, the pictures' thread, the debug
-// server, the recordings and traces, and the title's world. Each is reached through a small
+// not have yet: the host's input, the pictures' thread, the debug server, the recordings
+// and traces, and the title's world. Each is reached through a small
 // interface whose own operations do nothing (or answer as a host without that part); the
 // part, once built, takes the interface's place.
 
@@ -16,31 +16,19 @@ namespace qv {
 class DebugHost;
 class HostSetup;
 class HostWindow;
-class Spu;
 class System;
-
-// The sound output.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    // Opens the output the settings choose; false when no device opened.
-    virtual bool open(HostSetup&) { return false; }
-    // 1 "fixed", 2 "winmm", 3 "wasapi"; anything else is no way.
-    virtual int32_t way() const { return 0; }
-    virtual const char* wayName() const { return "none"; }
-    virtual std::string statusLine() const { return "this build has no sound output"; }
-    // Once a frame: the sound unit's new samples counted, then its waiting samples taken.
-    virtual void addProduced(uint64_t) {}
-    virtual void feed(Spu&, double /*nowMs*/, uint64_t /*newSamples*/, double /*pacedMs*/) {}
-    virtual void stop() {}
-    virtual uint64_t playedFrames() const { return 0; }
-    virtual uint64_t discardedFrames() const { return 0; }
-};
+class TitleProfile;
 
 // The host's keyboard, mouse and pads read into the console's pad.
 class HostInput {
 public:
     virtual ~HostInput() = default;
+    // Start-up, around the title profile's read: the profile's controls lines go to the
+    // input while it is read; then the keys are set up from it.
+    virtual void takeProfileLines(TitleProfile&) {}
+    virtual void setupControls(const TitleProfile&, bool /*profileRead*/) {}
+    // F7: the keys read again; the message, empty when it says nothing.
+    virtual std::string rereadKeys() { return {}; }
     virtual void readInput(System&, HostWindow&, uint64_t /*frame*/) {}
     // The buttons held on the host's pads; 0 when none is connected.
     virtual uint32_t padButtons() { return 0; }

@@ -37,6 +37,7 @@ class IRenderer;
 class PaceRecord;
 class SceneCapture;
 class SceneTraceWriter;
+class SoundReport;
 class System;
 class TitleModule;
 class TitleProfile;
@@ -92,8 +93,9 @@ public:
     double aspectInForce = 1.0;
     double windowAspect = 1.0;
     AdvancedStageState stage;
-    // The title's changes to its game for the camera mode.
+    // The title's changes to its game for the camera mode, and for the modifiers.
     GameEdit cameraEdit;
+    GameEdit modifiersEdit;
     bool noStageFolder = false;
     double stageCheckMs = -1;
     double stageDecideMs = -1;
@@ -108,6 +110,8 @@ public:
     DisplayPacer* pacer = nullptr;
     SceneTraceWriter* traceWriter = nullptr;
     PaceRecord* perf = nullptr;
+    // The sound output, once start-up has opened it.
+    SoundReport* soundReport = nullptr;
     bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
     double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
     double pacedMs = -1.0;     // the last paced vblank's tick, on the pacer's clock; the sound's game clock
@@ -154,6 +158,9 @@ public:
                     const VblankSpans& spans);
     FrameInput frameInput();
     void applyAspect();
+    // Once a vblank the pacing handles, while a performance record is written: the vblank
+    // counted, and each closed second's audio line and sound events into the record.
+    void noteSound(bool paced);
 
     // The end, on every way out once the window exists and after a run: the renderer taken
     // back, the timer resolution and the display mode let go, every started renderer

@@ -13,8 +13,6 @@
 #include "render/frame_input.h"
 #include "render/renderer.h"
 
-#include <algorithm>
-
 namespace qv {
 
 namespace {
@@ -122,7 +120,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             coversDisplay = window && window->window && coversItsMonitor(*window);
     }
     displayPacer.setRefresh(vrr, readMaxFps(settings.getString(setting::displayMaxFps)), vrrState, coversDisplay);
-    displayPacer.mayWaitForShown = settings.getString(setting::composedWindow) == "on";
+    displayPacer.loop.mayWaitForShown = settings.getString(setting::composedWindow) == "on";
 
     turbo = turbo || discChanging;
     const bool windowPaused = pacingHooks.paused && pacingHooks.paused();
@@ -165,22 +163,9 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
     const uint64_t frame = frameNumber();
     const int32_t poses = pacingHooks.scheduledPoses ? pacingHooks.scheduledPoses() : 0;
     if (discChanging) {
-        // Nothing is drawn: the last picture is presented again, unpaced.
-        if (!renderPaused) {
-            displayPacer.lent = false;
-            if (displayPacer.modernPacing) {
-                displayPacer.vsync = vsync;
-                displayPacer.due = true;
-                displayPacer.presented = true;
-            } else {
-                PlayersPacing& players = displayPacer.players;
-                players.vsync = vsync;
-                players.hold = players.holdRefreshes();
-                players.due = true;
-                players.presented = true;
-                players.heldPicture = true;
-            }
-        }
+        // Nothing is drawn: the last picture is presented again.
+        if (!renderPaused)
+            displayPacer.presentAgain(vsync);
     } else {
         const int64_t t0 = source.now();
         std::function<double()> worldTime;
@@ -192,18 +177,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
         } else if (paced && modernWorld) {
             if (threadWanted && displayPacer.lendable(true)) {
                 DisplayPacer* p = &displayPacer;
-                worldTime = [p, vsync] {
-                    const PresentCaps& caps = p->caps;
-                    const bool untimed = !vsync || caps.maxSyncInterval <= 0 || (p->vrrOn() && caps.lowLatency);
-                    const bool refreshFollows = p->worldTime >= 0 && p->modernPacing && vsync &&
-                                                caps.maxSyncInterval > 0 && p->vrrOn() && !caps.lowLatency;
-                    double t = p->nowMs();
-                    if (vsync && !untimed && p->clock.timing.valid && !refreshFollows)
-                        t = snapToVblank(t, true, false, 0.0, p->clock.timing);
-                    double at = (t - p->lastTickMs) / FrameClock::frameMs + (p->nextFrame - 1.0);
-                    at = std::min(at, p->worldTimeline ? p->worldTimeline() : 0.0);
-                    return std::max(at, p->worldTimeShown);
-                };
+                worldTime = [p, vsync] { return p->predictWorldTime(vsync); };
             } else {
                 const double at = double(frame);
                 worldTime = [at] { return at; };

@@ -156,6 +156,22 @@ void HostWindow::setTitle(const std::string& text)
         window->setTitle(text);
 }
 
+void HostWindow::captureMouse(bool hold)
+{
+    if (!window)
+        return;
+    if (!hold) {
+        if (cursorHeld)
+            releaseCursor();
+        return;
+    }
+    window->confineCursor(true);
+    if (!cursorHeld)
+        window->showCursor(false);
+    cursorHeld = true;
+    cursorKept = true;
+}
+
 void HostWindow::releaseCursor()
 {
     window->confineCursor(false);

@@ -64,6 +64,9 @@ public:
     bool monitorRect(plat::Rect& rect) const;
     void show();
     void setTitle(const std::string& text);
+    // For mouse play: while held, the cursor is kept inside the client area (again every
+    // frame) and hidden; let go, it is freed and shown.
+    void captureMouse(bool hold);
 
 private:
     void releaseCursor();

@@ -38,6 +38,8 @@ class PaceRecord {
 public:
     virtual ~PaceRecord() = default;
     virtual void writeEvent(uint64_t frame, double ms, const std::string& text) = 0;
+    // A machine-readable line of a kind of its own, such as 'a' for the sound's second.
+    virtual void writeKindLine(char kind, uint64_t frame, double ms, const std::string& text) = 0;
     // A named note, written when it is new or changed.
     virtual void setNote(const std::string& name, const std::string& text) = 0;
     virtual void writePace(uint64_t frame, double beginMs, double lateMs, double waitedMs, bool lateTick,

@@ -1,22 +1,14 @@
 #include "app/pad_buttons.h"
 
+#include "core/pad_target.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace qv {
 
 namespace {
-
-struct ButtonName {
-    const char* name;
-    uint16_t bit;
-};
-
-constexpr ButtonName buttonNames[] = {
-    {"select", 0x0001}, {"start", 0x0008},  {"up", 0x0010}, {"right", 0x0020}, {"down", 0x0040},     {"left", 0x0080},
-    {"l2", 0x0100},     {"r2", 0x0200},     {"l1", 0x0400}, {"r1", 0x0800},    {"triangle", 0x1000}, {"circle", 0x2000},
-    {"cross", 0x4000},  {"square", 0x8000}, {"l3", 0x0002}, {"r3", 0x0004},
-};
 
 // Frames a scripted press holds its buttons after its first frame.
 constexpr uint64_t pressFrames = 12;
@@ -33,18 +25,12 @@ bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reas
             end = text.size();
         const std::string name = text.substr(start, end - start);
         if (!name.empty()) {
-            bool known = false;
-            for (const ButtonName& button : buttonNames) {
-                if (name == button.name) {
-                    mask |= button.bit;
-                    known = true;
-                    break;
-                }
-            }
-            if (!known) {
+            const std::optional<PadTarget> target = padTargetOfName(name);
+            if (!target || target->buttons == 0) {
                 reason = "'" + name + "' is not a button of the pad";
                 return false;
             }
+            mask |= target->buttons;
         }
         start = end + 1;
     }

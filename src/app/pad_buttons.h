@@ -14,7 +14,7 @@ namespace qv {
 // a reason that names it.
 [[nodiscard]] bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reason);
 
-// Buttons the command line holds from a frame up to and including a last frame.
+// Buttons the command line holds from a first frame up to, not including, an end frame.
 struct ScriptedPress {
     static constexpr uint64_t never = ~uint64_t(0);
     uint16_t buttons = 0;

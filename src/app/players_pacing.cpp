@@ -6,7 +6,6 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qv {
 
@@ -95,16 +94,8 @@ double PlayersPacing::waitTick()
         note("the game's clock fell behind by more than a tick and began again");
     }
     writePace(waited, lateTick, clock->driftMs, clock->stepMs);
-    if (perf) {
-        if (clock->timing.valid) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.2f ms, %d a tick", clock->timing.periodMs,
-                          clock->timing.refreshesPerFrame);
-            perf->setNote("refresh", text);
-        } else {
-            perf->setNote("refresh", "the compositor gave none");
-        }
-    }
+    if (perf)
+        perf->setNote("refresh", refreshNote(clock->timing));
     if (renderers && due) {
         const int64_t t = clock->source->now();
         if (IRenderer* renderer = inForce())

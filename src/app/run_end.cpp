@@ -14,13 +14,13 @@ namespace qv {
 int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::string& unresolvedPath)
 {
     endHostSetup(host);
-    host.sound->stop();
+    host.sound.stop();
     std::printf("stopped: %s\n", stop.reason.c_str());
     if (machine.gpu.trace())
         machine.gpu.stopTrace();
     std::printf(
         "ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64 " discarded)\n",
-        machine.frameCounter, host.runtime.interruptsTaken, host.sound->playedFrames(), host.sound->discardedFrames());
+        machine.frameCounter, host.runtime.interruptsTaken, host.sound.framesHanded(), host.sound.discardedSinceStart());
     uint32_t unresolved = 0;
     host.runtime.unresolvedTargets(unresolved);
     if (unresolved > 0) {

@@ -3,6 +3,7 @@
 
 #include "app/graphics_settings.h"
 #include "app/mode_words.h"
+#include "app/renderer_settings.h"
 #include "app/settings_tables.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool isReadByBuild(const std::string& key)
     for (const auto& [tableKey, fallback] : settingsKeyTable())
         if (key == tableKey)
             return true;
-    if (isRayTracingKey(key))
+    if (isRayTracingKey(key) || isRendererKey(key))
         return true;
     for (const ModeKeyRow& row : modeFixedKeys)
         if (key == row.key)

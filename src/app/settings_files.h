@@ -12,6 +12,11 @@ namespace qv {
 // Whether anything is at the path; a look that fails counts as nothing there.
 bool settingsFileExists(const std::string& filePath);
 
+// False, with a reason naming where it leads, when the path is a link whose file is gone
+// (kept on a drive that is not there, say): that is no missing file, and settings made in
+// its place would take what belongs there.
+[[nodiscard]] bool mayMakeSettingsFile(const std::string& filePath, std::string& reason);
+
 // Settings made in the user folder carry this build's stamp from their one write: a file
 // written first and stamped after would, cut short between the two, pass for an older
 // build's at the next start.

@@ -7,6 +7,7 @@
 #include "app/settings_keys.h"
 #include "app/settings_stamp.h"
 #include "app/settings_tables.h"
+#include "platform/file_links.h"
 #include "platform/os.h"
 
 #include <filesystem>
@@ -67,8 +68,20 @@ bool settingsFileExists(const std::string& filePath)
     return std::filesystem::exists(std::filesystem::path(filePath), error);
 }
 
+bool mayMakeSettingsFile(const std::string& filePath, std::string& reason)
+{
+    const plat::LinkEnd end = plat::followLinks(std::filesystem::path(filePath));
+    if (!end.dangling)
+        return true;
+    reason = "cannot open " + filePath + "; it is a link to " + end.path.string() +
+             ", which is not there, so it is kept as it is and no settings are made in its place";
+    return false;
+}
+
 bool copySettingsFile(const std::string& from, const std::string& to, bool stamped, std::string& reason)
 {
+    if (!mayMakeSettingsFile(to, reason))
+        return false;
     std::string why;
     if (!stamped) {
         if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), why))
@@ -89,6 +102,8 @@ bool copySettingsFile(const std::string& from, const std::string& to, bool stamp
 bool writeSettingsFile(const std::string& filePath, std::string_view header,
                        const std::vector<std::pair<std::string, std::string>>& pairs, bool stamped, std::string& reason)
 {
+    if (!mayMakeSettingsFile(filePath, reason))
+        return false;
     std::string text(header);
     std::string lastSection;
     for (const auto& [key, value] : pairs) {

@@ -7,7 +7,6 @@
 #include "app/settings_keys.h"
 #include "app/settings_tables.h"
 #include "base/text_utils.h"
-#include "platform/file_links.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,16 +31,8 @@ const char* newerKeyName(const std::string& key)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(mainPath), error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        // A link whose file is gone (kept on a drive that is not there, say) is no missing
-        // file: settings made in its place would take what belongs there.
-        const plat::LinkEnd end = plat::followLinks(std::filesystem::path(mainPath));
-        if (!end.dangling)
-            return true;
-        reason = readReason + "; it is a link to " + end.path.string() +
-                 ", which is not there, so it is kept as it is and no settings are made in its place";
-        return false;
-    }
+    if (status.type() == std::filesystem::file_type::not_found)
+        return mayMakeSettingsFile(mainPath, reason);
     reason = readReason +
              "; it is there but cannot be read, so it is kept as it is and no settings are made in its place";
     return false;

@@ -42,25 +42,6 @@ void followOverlay(HostObjects& host, System& machine)
         runtime.selectOverlay(overlay);
 }
 
-// Takes the sound unit's new samples into the sound output; nothing without a way.
-void feedSound(HostObjects& host, System& machine)
-{
-    SoundOutput& sound = *host.sound;
-    const int32_t way = sound.way();
-    if (way < 1 || way > 3)
-        return;
-    SliceState& slice = host.slice;
-    const uint64_t produced = machine.spu.stats.samples;
-    uint64_t fresh = 0;
-    if (slice.soundSamplesSeen)
-        fresh = produced - slice.lastSoundSamples;
-    slice.lastSoundSamples = produced;
-    slice.soundSamplesSeen = true;
-    if (fresh != 0)
-        sound.addProduced(fresh);
-    sound.feed(machine.spu, msBetween(0, plat::monotonicNs()), fresh, host.setup.pacedMs);
-}
-
 void setWindowTitle(HostObjects& host, System& machine, int64_t now)
 {
     SliceState& slice = host.slice;
@@ -99,7 +80,7 @@ void frameWork(HostObjects& host, System& machine)
     spans.pumpMs = msBetween(start, end);
 
     start = end;
-    feedSound(host, machine);
+    host.sound.takeFrame(machine.spu, msBetween(0, plat::monotonicNs()), setup.pacedMs);
     end = plat::monotonicNs();
     spans.soundMs = msBetween(start, end);
 

@@ -7,6 +7,8 @@
 #include "core/lift_operands.h"
 #include "core/profile_loading.h"
 
+#include <filesystem>
+
 namespace qv {
 
 namespace {
@@ -22,9 +24,7 @@ void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
     facts.advancedStages = profile.advancedStages;
     facts.worldView = profile.widescreenCondition.empty() ? nullptr : &profile.widescreenCondition;
     facts.operands = &profile.operands;
-    facts.modifierNames.clear();
-    for (const TitleProfile::Modifier& modifier : profile.modifiers)
-        facts.modifierNames.push_back(modifier.key);
+    facts.modifiers = profile.modifiers;
 }
 
 } // namespace
@@ -50,8 +50,12 @@ bool HostSetup::loadProfile(const std::string& bootName, std::string& reason, Di
 
 bool loadStartProfile(HostObjects& host, System& machine, std::string& reason)
 {
+    host.input->takeProfileLines(host.profile);
     if (!host.setup.loadProfile(machine.bootPath, reason, machine.disc, host.profile))
         return false;
+    std::error_code error;
+    host.input->setupControls(host.profile, std::filesystem::is_regular_file(host.profile.path, error));
+    host.setup.hooks.reloadControls = [&host] { return host.input->rereadKeys(); };
     // The profile's mode holds even where the title has locked the pad's.
     if (host.profile.analogAsked)
         machine.pad.analogMode = host.profile.analogOn ? 1 : 0;

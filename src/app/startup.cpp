@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/audio_settings.h"
 #include "app/build_id.h"
 #include "app/call_lifted.h"
 #include "app/canvas_settings.h"
@@ -230,11 +231,15 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     if (!host.recordings->open(*machine, profileInForce(host, serial), imageText, options.debugPort != 0, reason))
         return showStartFailure(failure, "The game can't start", "The input recording: " + reason);
 
-    if (host.sound->open(setup))
-        std::printf("audio: 44100 Hz stereo, the %s way (docs/SOUND.md)\n", host.sound->wayName());
+    const bool soundOpened = host.sound.open(readAudioSettings(setup.settings));
+    if (soundOpened)
+        std::printf("audio: 44100 Hz stereo, the %s way (docs/SOUND.md)\n", host.sound.wayName());
     else
         std::printf("audio: no output device opened, so no sound\n");
-    std::printf("audio: %s\n", host.sound->statusLine().c_str());
+    std::printf("audio: %s\n", host.sound.openingText().c_str());
+    machine->spu.ringOn = soundOpened;
+    setup.soundReport = &host.sound;
+    setup.pacingHooks.soundPaced = [&setup](bool paced) { setup.noteSound(paced); };
 
     if (!options.gpuTracePath.empty())
         startGpuTrace(host, *machine, options.gpuTracePath);
@@ -264,7 +269,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         if (!host.debug->listen(options.debugPort, reason)) {
             std::printf("debug server: %s\n", reason.c_str());
             endHostSetup(host);
-            host.sound->stop();
+            host.sound.stop();
             return 1;
         }
         DebugHost debugHost = buildDebugHost(host, ctx);

@@ -139,21 +139,24 @@ bool TitleProfile::readSettingsLock(const std::vector<std::string>& words, std::
     return true;
 }
 
+bool modifierHanded(const std::string& handed, const std::string& key)
+{
+    for (std::size_t at = 0; at <= handed.size();) {
+        const std::size_t comma = std::min(handed.find(',', at), handed.size());
+        if (handed.compare(at, comma - at, key) == 0)
+            return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
 void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus)
 {
     edit.inForce = handed;
-    std::vector<std::string> named;
-    for (std::size_t at = 0; at <= handed.size();) {
-        const std::size_t comma = std::min(handed.find(',', at), handed.size());
-        named.push_back(handed.substr(at, comma - at));
-        at = comma + 1;
-    }
     std::vector<std::string> on;
     ProfileOperands& operands = profile.operands;
     for (const TitleProfile::Modifier& modifier : profile.modifiers) {
-        bool isOn = false;
-        for (const std::string& name : named)
-            isOn = isOn || name == modifier.key;
+        const bool isOn = modifierHanded(handed, modifier.key);
         if (isOn)
             on.push_back(modifier.key);
         if (operands.held)

@@ -104,6 +104,9 @@ private:
 // debugger holds the params), and the title module's editor is asked for the keys in force.
 void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus);
 
+// Whether the key is one of handed's comma-separated elements, exactly.
+bool modifierHanded(const std::string& handed, const std::string& key);
+
 // The default profile of a title: in the module's folder, named after the folder's last
 // component; with no module, "title/" and the serial.
 std::string titleProfilePath(const TitleModule* module, const std::string& serial);

@@ -140,9 +140,18 @@ public:
     // desktop mode back when `mode` is null.
     virtual ModeChange changeMode(const std::string& device, const ScreenMode* mode) = 0;
 
-    // Keeps the pointer inside the client area, or lets it go.
+    // Keeps the pointer inside the client area, or lets it go; while it is kept the
+    // mouse's motion comes as relative counts that an edge of the screen does not stop.
     virtual void confineCursor(bool confine) = 0;
     virtual void showCursor(bool show) = 0;
+    // Whether a key is down now, by the host's key codes (the key map's numbering: letters
+    // and digits as their capital characters, 1, 2, 4, 5, 6 the mouse buttons).
+    virtual bool keyDown(int32_t code) const = 0;
+    // Asks for the mouse's raw motion (RawMouse messages), or stops it; false when the
+    // desktop refused.
+    virtual bool watchRawMouse(bool watch) = 0;
+    // Whether the pointer is over this window's client area.
+    virtual bool pointerInside() const = 0;
     // Asks to be told of session locks and of the display's power; false when the
     // desktop offers neither.
     virtual bool watchSessionAndPower() = 0;

@@ -192,6 +192,19 @@ void FakeWindow::showCursor(bool show)
     cursorShown = show;
 }
 
+bool FakeWindow::keyDown(int32_t code) const
+{
+    return code >= 0 && code < int32_t(keys.size()) && keys[size_t(code)];
+}
+
+bool FakeWindow::watchRawMouse(bool watch)
+{
+    if (failRawMouse)
+        return false;
+    rawMouseWatched = watch;
+    return true;
+}
+
 bool FakeWindow::watchSessionAndPower()
 {
     watching = true;

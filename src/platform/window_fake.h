@@ -2,6 +2,7 @@
 #include "platform/surface.h"
 #include "platform/window.h"
 
+#include <array>
 #include <deque>
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
     ModeChange changeMode(const std::string& device, const ScreenMode* mode) override;
     void confineCursor(bool confine) override;
     void showCursor(bool show) override;
+    bool keyDown(int32_t code) const override;
+    bool watchRawMouse(bool watch) override;
+    bool pointerInside() const override { return pointerOver; }
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
     void showFatalBox(const std::string& caption, const std::string& text) override;
@@ -73,6 +77,10 @@ public:
     bool front = true;
     bool cursorConfined = false;
     bool cursorShown = true;
+    std::array<bool, 256> keys{}; // by the host's key codes
+    bool rawMouseWatched = false;
+    bool failRawMouse = false; // the next watch requests are refused
+    bool pointerOver = true;
     bool watching = false;
     bool hasCompositor = true;
     uint32_t density = 96;

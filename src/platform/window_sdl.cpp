@@ -27,6 +27,54 @@ Key keyOf(const SDL_Keysym& key)
     }
 }
 
+int mouseButtonOfKey(int32_t code)
+{
+    switch (code) {
+    case 1: return SDL_BUTTON_LEFT;
+    case 2: return SDL_BUTTON_RIGHT;
+    case 4: return SDL_BUTTON_MIDDLE;
+    case 5: return SDL_BUTTON_X1;
+    case 6: return SDL_BUTTON_X2;
+    default: return 0;
+    }
+}
+
+// The keyboard key behind one of the host's key codes.
+SDL_Scancode scancodeOfKey(int32_t code)
+{
+    if (code >= 'A' && code <= 'Z')
+        return SDL_Scancode(SDL_SCANCODE_A + (code - 'A'));
+    if (code >= '1' && code <= '9')
+        return SDL_Scancode(SDL_SCANCODE_1 + (code - '1'));
+    if (code >= 96 && code <= 105)
+        return code == 96 ? SDL_SCANCODE_KP_0 : SDL_Scancode(SDL_SCANCODE_KP_1 + (code - 97));
+    if (code >= 112 && code <= 123)
+        return SDL_Scancode(SDL_SCANCODE_F1 + (code - 112));
+    struct Pair {
+        int32_t code;
+        SDL_Scancode scancode;
+    };
+    static constexpr Pair pairs[] = {
+        {'0', SDL_SCANCODE_0},           {13, SDL_SCANCODE_RETURN},        {32, SDL_SCANCODE_SPACE},
+        {9, SDL_SCANCODE_TAB},           {8, SDL_SCANCODE_BACKSPACE},      {27, SDL_SCANCODE_ESCAPE},
+        {160, SDL_SCANCODE_LSHIFT},      {161, SDL_SCANCODE_RSHIFT},       {162, SDL_SCANCODE_LCTRL},
+        {163, SDL_SCANCODE_RCTRL},       {164, SDL_SCANCODE_LALT},         {165, SDL_SCANCODE_RALT},
+        {38, SDL_SCANCODE_UP},           {40, SDL_SCANCODE_DOWN},          {37, SDL_SCANCODE_LEFT},
+        {39, SDL_SCANCODE_RIGHT},        {45, SDL_SCANCODE_INSERT},        {46, SDL_SCANCODE_DELETE},
+        {36, SDL_SCANCODE_HOME},         {35, SDL_SCANCODE_END},           {33, SDL_SCANCODE_PAGEUP},
+        {34, SDL_SCANCODE_PAGEDOWN},     {107, SDL_SCANCODE_KP_PLUS},      {109, SDL_SCANCODE_KP_MINUS},
+        {106, SDL_SCANCODE_KP_MULTIPLY}, {111, SDL_SCANCODE_KP_DIVIDE},    {108, SDL_SCANCODE_KP_ENTER},
+        {110, SDL_SCANCODE_KP_PERIOD},   {189, SDL_SCANCODE_MINUS},        {187, SDL_SCANCODE_EQUALS},
+        {219, SDL_SCANCODE_LEFTBRACKET}, {221, SDL_SCANCODE_RIGHTBRACKET}, {220, SDL_SCANCODE_BACKSLASH},
+        {186, SDL_SCANCODE_SEMICOLON},   {222, SDL_SCANCODE_APOSTROPHE},   {192, SDL_SCANCODE_GRAVE},
+        {188, SDL_SCANCODE_COMMA},       {190, SDL_SCANCODE_PERIOD},       {191, SDL_SCANCODE_SLASH},
+    };
+    for (const Pair& pair : pairs)
+        if (pair.code == code)
+            return pair.scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 // The X11 class the desktop groups and names the window by.
 constexpr const char* windowClass = "QVRecompiled";
 
@@ -84,6 +132,11 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         }
         videoStarted_ = true;
     }
+    // With no screen to show it on, SDL would otherwise upload every picture through a
+    // software OpenGL renderer that nobody sees, at most of a core's cost; the window's
+    // surface in memory is enough.
+    if (driverHasNoScreen())
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
                                std::max(1, height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -342,8 +395,44 @@ ModeChange SdlWindow::changeMode(const std::string& device, const ScreenMode* mo
 
 void SdlWindow::confineCursor(bool confine)
 {
-    if (window_)
-        SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
+    if (!window_)
+        return;
+    SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
+    // Relative mode keeps the motion coming when the pointer would stand at an edge.
+    SDL_SetRelativeMouseMode(confine ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SdlWindow::keyDown(int32_t code) const
+{
+    if (code <= 0)
+        return false;
+    if (code <= 6) {
+        const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+        const int button = mouseButtonOfKey(code);
+        return button != 0 && (buttons & SDL_BUTTON(button)) != 0;
+    }
+    const SDL_Scancode scancode = scancodeOfKey(code);
+    if (scancode == SDL_SCANCODE_UNKNOWN)
+        return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return state && int(scancode) < count && state[scancode] != 0;
+}
+
+bool SdlWindow::watchRawMouse(bool)
+{
+    // SDL reports every motion with its relative counts; there is nothing to ask for.
+    return window_ != nullptr;
+}
+
+bool SdlWindow::pointerInside() const
+{
+    if (!window_ || SDL_GetMouseFocus() != window_)
+        return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    return x >= 0 && y >= 0 && x < width && y < height;
 }
 
 void SdlWindow::showCursor(bool show)

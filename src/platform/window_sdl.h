@@ -39,6 +39,9 @@ public:
     ModeChange changeMode(const std::string& device, const ScreenMode* mode) override;
     void confineCursor(bool confine) override;
     void showCursor(bool show) override;
+    bool keyDown(int32_t code) const override;
+    bool watchRawMouse(bool watch) override;
+    bool pointerInside() const override;
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
     // Nothing shows under a driver without a screen (SDL's off-screen and dummy ones).

@@ -38,6 +38,7 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
                            [&](const DebugHost::Command& command) { return command.name == name; });
     };
     EXPECT_TRUE(named("display"));
+    EXPECT_TRUE(named("audio"));
     std::string reply;
     EXPECT_TRUE(debugHost.commands.back().handler("pause", &reply));
     EXPECT_TRUE(host.hold.renderWhileHeld);

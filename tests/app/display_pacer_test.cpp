@@ -1,50 +1,18 @@
 #include "app/display_pacer.h"
 
 #include "app/frame_clock_source.h"
-#include "app/presentation.h"
 
-#include "pace_fakes.h"
-#include "virtual_frame_source.h"
+#include "pacer_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv {
 namespace {
 
+using Pacer = test::PacerFixture;
 using test::PacedRenderer;
-using test::RecordedPace;
-
-// The pacer's clock source that also keeps the timer-resolution asks.
-class AskingSource : public test::VirtualFrameSource {
-public:
-    using VirtualFrameSource::VirtualFrameSource;
-    bool keepTimerResolution(bool keep) override
-    {
-        asks.push_back(keep);
-        return keep;
-    }
-    std::vector<bool> asks;
-};
-
-struct Pacer {
-    AskingSource source{3'000'000'000};
-    DisplayPacer pacer{source};
-    Presentation set;
-    std::shared_ptr<test::CallLog> calls = std::make_shared<test::CallLog>();
-    PacedRenderer* renderer;
-    RecordedPace record;
-
-    Pacer()
-    {
-        auto made = std::make_unique<PacedRenderer>("d3d11", calls);
-        renderer = made.get();
-        set.add(std::move(made));
-        pacer.renderers = pacer.players.renderers = &set;
-        pacer.perf = pacer.players.perf = &record;
-        pacer.log.record = pacer.players.log.record = &record;
-        pacer.attached = true;
-    }
-};
 
 TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
 {
@@ -54,6 +22,15 @@ TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
     EXPECT_EQ(pacer.clock.lockText, "not yet asked");
     EXPECT_TRUE(pacer.vsync);
     EXPECT_EQ(pacer.players.lateMs, -1.0);
+    // Until the compositor gives a refresh the display is taken to refresh every tick.
+    EXPECT_EQ(pacer.refreshMs, 16.666666666666668);
+    EXPECT_EQ(pacer.lateMs, -1.0);
+    EXPECT_EQ(pacer.loop.posedTime, -1.0);
+    EXPECT_TRUE(pacer.coversDisplay);
+    EXPECT_TRUE(pacer.snapshotDue);
+    EXPECT_EQ(pacer.lastSecond, -1);
+    EXPECT_TRUE(pacer.schedule.empty());
+    EXPECT_FALSE(pacer.dueToPresent());
 }
 
 TEST(DisplayPacerTest, ThePacingsAreNotedAndSetTheClock)
@@ -125,7 +102,8 @@ TEST(DisplayPacerTest, TheModernPacingTicksExactlySixtyASecondAndPresentsAfterEa
     }
     EXPECT_EQ(p.source.now() - start, 1'000'000'000);
     EXPECT_EQ(p.pacer.presents, 60u);
-    EXPECT_EQ(p.calls->back(), "d3d11 present 1 paced");
+    // Without a swap chain each picture goes out at once, right after its tick.
+    EXPECT_EQ(p.calls->back(), "d3d11 present 0 paced");
     EXPECT_FALSE(p.pacer.dueToPresent());
     EXPECT_EQ(p.pacer.nextFrame, 61.0);
     p.pacer.beginFrame(61, false, 12.0, true);
@@ -167,7 +145,7 @@ TEST(DisplayPacerTest, BetweenFramesADuePictureIsPresentedAtMostEveryQuarterMill
     Pacer p;
     p.pacer.setWorldMode(true);
     p.renderer->caps.lendable = true;
-    p.pacer.beginFrame(1, true, -1.0, true);
+    p.pacer.beginFrame(1, true, 1.0, true);
     p.pacer.lent = true;
     p.pacer.presentBetweenFrames();
     EXPECT_EQ(p.pacer.presents, 0u); // the pictures' thread holds it
@@ -175,7 +153,7 @@ TEST(DisplayPacerTest, BetweenFramesADuePictureIsPresentedAtMostEveryQuarterMill
     p.pacer.presentBetweenFrames();
     EXPECT_EQ(p.pacer.presents, 1u);
     EXPECT_EQ(p.pacer.nextPresentNs, p.source.now() + 250'000);
-    p.pacer.beginFrame(2, true, -1.0, true);
+    p.pacer.beginFrame(2, true, 2.0, true);
     p.pacer.presentBetweenFrames();
     EXPECT_EQ(p.pacer.presents, 1u);
     p.source.clock.advance(250'000);
@@ -196,6 +174,95 @@ TEST(DisplayPacerTest, OnlyAPacedTickedModernVblankWithItsOwnThreadIsLendable)
     EXPECT_FALSE(p.pacer.lendable(false));
     p.pacer.setHidden("cloaked", false);
     EXPECT_FALSE(p.pacer.lendable(true));
+}
+
+TEST(DisplayPacerTest, ALostDeviceIsNotedOnceAndAnotherBackendRecoversThePictures)
+{
+    Pacer p;
+    p.renderer->caps.maxSyncInterval = 1;
+    p.vblank(1);
+    // The renderer's statistics tell of the loss as the vblank's pacing begins.
+    p.renderer->stats.lostReason = "the GPU was removed";
+    p.vblank(2);
+    p.vblank(3);
+    EXPECT_EQ(p.pacer.presents, 1u);
+    EXPECT_EQ(p.pacer.deviceLosses, 1u);
+    EXPECT_TRUE(p.pacer.lostBackendInForce());
+    EXPECT_FALSE(p.pacer.dueToPresent());
+    p.renderer->caps.lendable = true;
+    p.pacer.setPictureThread(true);
+    EXPECT_FALSE(p.pacer.lendable(true));
+
+    PacedRenderer* other = p.addRenderer("d3d12");
+    other->caps.maxSyncInterval = 1;
+    p.set.makeCurrent(1);
+    p.vblank(5);
+    p.vblank(6);
+    EXPECT_EQ(p.pacer.presents, 3u);
+    EXPECT_EQ(p.calls->back(), "d3d12 present 1 paced");
+    const std::vector<std::string> lost{
+        "the device is lost (the GPU was removed): no picture drawn or presented from now on; the game and its sound "
+        "go on at 60 a second by the clock",
+        "another backend in force, its device not lost: pictures drawn and presented again",
+    };
+    std::vector<std::string> heard;
+    for (const std::string& event : p.record.events)
+        if (event.find("device") != std::string::npos)
+            heard.push_back(event);
+    EXPECT_EQ(heard, lost);
+}
+
+TEST(DisplayPacerTest, TheBackendsRunsOfWaitsThatRanOutAreNotedEachTimeTheyMove)
+{
+    Pacer p;
+    p.renderer->caps.maxSyncInterval = 1;
+    p.renderer->stats.longWaitRuns = 2; // before the pacer knew the backend: not counted
+    p.renderer->stats.waitsRanOut = 30;
+    p.vblank(1);
+    p.renderer->stats.waitsRanOut = 35;
+    p.vblank(2);
+    p.renderer->stats.longWaitRuns = 3;
+    p.renderer->stats.waitsRanOut = 80;
+    p.vblank(3);
+    p.vblank(4);
+    EXPECT_EQ(p.pacer.stalls, 1u);
+    EXPECT_EQ(p.pacer.runOutWaits, 50u);
+    EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
+                         "three seconds of waits for the display's room or the GPU's frames ran out one after another; "
+                         "the device, asked, is not lost"),
+              1);
+}
+
+TEST(DisplayPacerTest, TheLowLatencyModeIsOnWhileTheUnlockedWorldIsPacedOnItsOwnThread)
+{
+    Pacer p;
+    p.renderer->caps.lowLatency = true;
+    p.renderer->caps.lendable = true;
+    p.pacer.setWorldMode(true);
+    p.pacer.setPictureThread(true);
+    p.vblank(1, false, 1.0); // not yet ticked
+    p.vblank(2, false, 2.0);
+    EXPECT_TRUE(p.pacer.lowLatencyOn);
+    EXPECT_EQ(p.renderer->lowLatency, (std::vector<bool>{true}));
+    p.vblank(3, false, 3.0);
+    p.pacer.beginFrame(4, false, 4.0, true);
+    p.pacer.unpaced();
+    EXPECT_EQ(p.renderer->lowLatency, (std::vector<bool>{true, false}));
+    // Another renderer in force: the one the pacer had turned on is turned off.
+    p.vblank(5, false, 5.0);
+    p.vblank(6, false, 6.0);
+    PacedRenderer* other = p.addRenderer("d3d12");
+    p.set.makeCurrent(1);
+    p.vblank(7, false, 7.0);
+    EXPECT_EQ(p.renderer->lowLatency, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(other->lowLatency.empty());
+    EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
+                         "the world's pictures begun when the driver says (NVIDIA Reflex): each recorded while the GPU "
+                         "draws the one before"),
+              2);
+    EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
+                         "the world's pictures begun on the chain's room"),
+              1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/debug_host.h"
 #include "app/host_setup.h"
 #include "app/run_files.h"
+#include "core/operands.h"
 #include "core/title_module.h"
 
 #include "host_fixture.h"
@@ -54,6 +55,9 @@ TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
                                                "disc", "title"}));
     EXPECT_EQ(f.debug.commands[2].help,
               "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)");
+    EXPECT_EQ(f.debug.commands[6].help,
+              "the title's modifiers (core/title_facts, docs/MODIFIERS.md): which are in force and what the settings "
+              "say, each one's parameters, and what its module's editor has done");
     std::string reply;
     EXPECT_TRUE(f.run("modifiers", "", reply));
     EXPECT_EQ(reply, "this title has no modifiers (no `modifier` lines in its profile)\n");
@@ -74,6 +78,33 @@ TEST(HostCommandsTest, ChangesSaysWhetherATitleModuleIsThere)
                      "  " +
                          f.host.cameraEdit.report() + "\n");
     EXPECT_EQ(reply.find("no title module"), std::string::npos);
+    f.host.titleModule = nullptr;
+}
+
+TEST(HostCommandsTest, ModifiersReportsTheProfilesModifiersAndTheirEditAlsoUnderChanges)
+{
+    CommandHost f;
+    qv::ProfileOperands operands;
+    std::string reason;
+    ASSERT_TRUE(operands.readParam({"param", "fog", "0", "switch"}, reason)) << reason;
+    operands.setNow(0, 1);
+    f.host.profile.operands = &operands;
+    f.host.profile.modifiers = {{"fog", "Thick fog", {{"fog", 1}}}};
+    f.host.modifiersEdit.inForce = "fog";
+    f.host.modifiersEdit.ownLine = "the fog is thicker";
+    WordsTitle title;
+    f.host.titleModule = &title;
+    const std::string report = "in force: fog; the settings say none\n"
+                               "  fog \"Thick fog\": on  fog = 1 (on 1)\n"
+                               "  the module's editor: " +
+                               f.host.modifiersEdit.report() +
+                               "\n"
+                               "  the fog is thicker\n";
+    std::string reply;
+    EXPECT_TRUE(f.run("modifiers", "", reply));
+    EXPECT_EQ(reply, report);
+    EXPECT_TRUE(f.run("changes", "", reply));
+    EXPECT_TRUE(reply.ends_with("\nthe title's modifiers: " + report)) << reply;
     f.host.titleModule = nullptr;
 }
 

@@ -179,7 +179,7 @@ TEST(HostSetupPacingTest, DisplaySettingsAreReadAsWordsAndNumbers)
     Vblanks on(Vblanks::Settings{{"display.vrr", "on"}, {"debug.composed_window", "on"}});
     on.vblank();
     EXPECT_EQ(on.record.events.front(), "variable refresh: on");
-    EXPECT_TRUE(on.pacer.mayWaitForShown);
+    EXPECT_TRUE(on.pacer.loop.mayWaitForShown);
 }
 
 TEST(HostSetupPacingTest, DuringADiscChangeThePreviousPictureIsPresentedAgainUnpaced)

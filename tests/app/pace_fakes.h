@@ -21,8 +21,13 @@ public:
     std::vector<std::string> paces;  // "frame waited late"
     std::vector<PresentLine> presents;
     std::vector<VblankTimes> times;
+    std::vector<std::string> kindLines; // "kind text"
 
     void writeEvent(uint64_t, double, const std::string& text) override { events.push_back(text); }
+    void writeKindLine(char kind, uint64_t, double, const std::string& text) override
+    {
+        kindLines.push_back(std::string(1, kind) + " " + text);
+    }
     void setNote(const std::string& name, const std::string& text) override { notes.push_back(name + ": " + text); }
     void writePace(uint64_t frame, double, double, double waitedMs, bool lateTick, bool, double, double) override
     {
@@ -48,11 +53,13 @@ public:
         ++prerenders;
         return true;
     }
+    void setLowLatency(bool on) override { lowLatency.push_back(on); }
 
     PresentCaps caps;
     PresentStats stats;
     bool room = true; // the display has room for another picture
     int prerenders = 0;
+    std::vector<bool> lowLatency; // each mode the pacer set
 };
 
 } // namespace qv::test

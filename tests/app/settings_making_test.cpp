@@ -207,6 +207,54 @@ TEST(SettingsMakingTest, AMainFileLinkedToAFileThatIsGoneIsKept)
     }
 }
 
+TEST(SettingsMakingTest, TheOtherSettingsFilesLinkedToFilesThatAreGoneAreKept)
+{
+    struct Row {
+        const char* name;
+        const char* link;
+        const char* mainFile; // null: the first start makes it
+        bool shippedCopy;     // the config folder holds a copy of the linked file
+        bool stamped;
+        bool onlyMainNote; // the mode in force is left with only the main file
+    };
+    const std::vector<Row> rows{
+        {"a mode's file written beside a new main file", "settings.modern.ini", nullptr, false, true, false},
+        {"the mode in force's file written", "settings.advanced.ini", "[settings]\nmode = advanced\n", false, false,
+         true},
+        {"the mode in force's file copied", "settings.modern.ini", "[settings]\nmode = modern\n", true, false, true},
+        {"the mode in force's file copied and stamped", "settings.modern.ini", "[settings]\nmode = modern\n", true,
+         true, true},
+        {"the ray-tracing file copied", "settings.raytracing.ini", "[settings]\nmode = console\n", true, false, false},
+        {"the ray-tracing file copied and stamped", "settings.raytracing.ini", "[settings]\nmode = console\n", true,
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qv::test::TempFolder tree(row.name);
+        // The link's folder is there; only its file is gone.
+        const std::string target = std::string("elsewhere/") + row.link;
+        fs::create_directories(tree.root() / "elsewhere");
+        fs::create_symlink(target, tree.root() / row.link);
+        if (row.mainFile)
+            tree.write("settings.ini", row.mainFile);
+        GraphicsSettings s;
+        if (row.shippedCopy) {
+            tree.write(std::string("config/") + row.link, "[modern]\nhud = off\n");
+            s.configFolder = tree.path("config");
+        }
+        s.stampsMadeFiles = row.stamped;
+        std::string reason;
+        ASSERT_TRUE(s.load(tree.path("settings.ini"), reason)) << reason;
+        std::string note = "cannot open " + tree.path(row.link) + "; it is a link to " + tree.path(target) +
+                           ", which is not there, so it is kept as it is and no settings are made in its place";
+        if (row.onlyMainNote)
+            note += "; only " + tree.path("settings.ini") + " is in force";
+        EXPECT_EQ(s.notes, std::vector<std::string>{note});
+        EXPECT_TRUE(fs::is_symlink(tree.root() / row.link));
+        EXPECT_FALSE(tree.exists(target));
+    }
+}
+
 TEST(SettingsMakingTest, AFailedWriteOfTheMainFileFailsAndLeavesNothing)
 {
     qv::test::TempFolder tree;

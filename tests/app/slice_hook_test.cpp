@@ -4,6 +4,7 @@
 #include "console/cpu_context.h"
 #include "console/system.h"
 #include "platform/fake_clock.h"
+#include "platform/fake_pcm_card.h"
 #include "platform/window_fake.h"
 
 #include "virtual_frame_source.h"
@@ -18,14 +19,6 @@ class CountingInput : public HostInput {
 public:
     void readInput(System&, HostWindow&, uint64_t frame) override { frames.push_back(frame); }
     std::vector<uint64_t> frames;
-};
-
-// A sound output of the fixed way that keeps the game clock each take was given.
-class RecordingSound : public SoundOutput {
-public:
-    int32_t way() const override { return 1; }
-    void feed(Spu&, double, uint64_t, double pacedMs) override { pacedTimes.push_back(pacedMs); }
-    std::vector<double> pacedTimes;
 };
 
 class SliceHookTest : public testing::Test {
@@ -99,17 +92,27 @@ TEST_F(SliceHookTest, TheWindowTitleIsFirstSetHalfASecondAfterTheFirstSlice)
 
 TEST_F(SliceHookTest, TheSoundTakesTheTimeTheLastFrameWasPaced)
 {
-    auto recording = std::make_unique<RecordingSound>();
-    RecordingSound& sound = *recording;
-    host.sound = std::move(recording);
+    // The fixed way on a card that plays nothing: every frame made stays in the depth, so
+    // how far the sound is heard behind the game is the time since the paced frame plus
+    // the frames made before this frame's own.
+    host.sound.cardFactory = [] { return std::make_unique<plat::FakePcmCard>(); };
+    ASSERT_TRUE(host.sound.open({"winmm", "fixed", 50}));
+    machine.spu.ringOn = true;
+    machine.spu.writeRegister(0x1AA, 0xC000); // the unit on, making frames
     slice(0);
     const double firstTick = double(host.framePace.tickTime) / 1e6;
+    clock.advance(1'000'000'000); // the steady clock past the paced ticks
     slice(564480);
     const double secondTick = double(host.framePace.tickTime) / 1e6;
     slice(564480);
     // Taken before the frame's pacing: none before the first, then the frame before's.
-    EXPECT_EQ(sound.pacedTimes, (std::vector<double>{-1.0, firstTick, secondTick}));
+    const double now = double(clock.nowNs()) / 1e6;
+    const std::vector<double> heard = host.sound.account.heardSamples();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_DOUBLE_EQ(heard[0], now - firstTick);
+    EXPECT_DOUBLE_EQ(heard[1], now - secondTick + 735 * 1000.0 / 44100.0);
     EXPECT_LT(firstTick, secondTick);
+    host.sound.stop();
 }
 
 TEST_F(SliceHookTest, ADebugServerQuitEndsTheRunAfterItsPoll)

@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
+#include "app/debug_host.h"
 #include "app/host_objects.h"
 #include "console/guest_console.h"
 #include "console/system.h"
 #include "core/demo_title_registration.h"
 #include "platform/fake_clock.h"
+#include "platform/fake_pcm_card.h"
 #include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
@@ -32,6 +34,7 @@ public:
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
     uint8_t padAnalogAtClose = 0xFF;
+    uint16_t padButtonsAtClose = 0;
 
     bool nextMessage(WindowMessage& message) override
     {
@@ -41,6 +44,7 @@ public:
             const uint16_t* pixels = machine->gpu.vram.data();
             vramAtClose.assign(pixels, pixels + 1024 * 512);
             padAnalogAtClose = machine->pad.analogMode;
+            padButtonsAtClose = machine->pad.buttons;
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -60,6 +64,13 @@ protected:
         registerDemoTitle(host->runtime);
         window.runtime = &host->runtime;
         host->pacer.clock.source = &frames;
+        // No sound device: the run is silent, and its counts are the machine's alone.
+        host->sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
+        host->sound.cardFactory = [] {
+            auto card = std::make_unique<plat::FakePcmCard>();
+            card->defaultRefusal = -19;
+            return card;
+        };
     }
 
     // Runs the program with these words after the user folder and --no-splash; what it printed.
@@ -256,6 +267,44 @@ TEST_F(StartupTest, TheProfilesAnalogLinePutsThePadInAnalogMode)
     EXPECT_EQ(run({"--profile", temp.path("pad.profile"), "--image", QV_DEMO_DISC}), 0);
     EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
     EXPECT_EQ(window.padAnalogAtClose, 1);
+}
+
+TEST_F(StartupTest, TheProfilesModifiersReachTheModifiersReport)
+{
+    std::ofstream(temp.path("fog.profile")) << "param fog 0 switch\nmodifier fog fog=1 Thick fog\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("fog.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    ASSERT_NE(host->setup.titleModule, nullptr) << "the demo's own module";
+
+    DebugHost debug;
+    host->setup.addCommands(debug);
+    const auto command = std::find_if(debug.commands.begin(), debug.commands.end(),
+                                      [](const DebugHost::Command& c) { return c.name == "modifiers"; });
+    ASSERT_NE(command, debug.commands.end());
+    std::string reply;
+    EXPECT_TRUE(command->handler("", &reply));
+    EXPECT_EQ(reply, "in force: (not yet asked); the settings say none\n"
+                     "  fog \"Thick fog\": off  fog = 0 (on 1)\n"
+                     "  the module's editor: " +
+                         GameEdit().report() + "\n");
+}
+
+TEST_F(StartupTest, TheProfilesKeysAndTheCommandLinesButtonsReachThePad)
+{
+    std::ofstream(temp.path("keys.profile")) << "key cross=space circle=nokey\n";
+    window.keys[' '] = true;
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("keys.profile"), "--hold", "start", "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("pad keys (title): cross=space\npad keys not bound: nokey is not a key\n")) << log;
+    EXPECT_EQ(window.padButtonsAtClose, 0x4008);
+
+    // F7 reads the profile's keys again with the settings.
+    std::ofstream(temp.path("keys.profile")) << "key cross=space,x\n";
+    std::string answer;
+    host->setup.reloadSettings(answer);
+    EXPECT_NE(answer.find("\nkeys re-read from " + temp.path("keys.profile") + ": cross=space/X"), std::string::npos)
+        << answer;
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+// The scene parts: the kinds of things in a console frame that the modern frame may treat
+// on their own (the sun and its glare, the sky's layers, the terrain, the HUD, the title's
+// effects on objects). Part ids are 1 to 21; a set of parts has bit (id & 31) for a part.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+enum class PartGroup : uint8_t { sun = 0, sky = 1, terrain = 2, hud = 3, object = 4, any = 5 };
+
+struct ScenePart {
+    const char* name;
+    uint8_t id;
+    PartGroup group;
+    uint8_t recolour;   // may be recoloured with the sky colour instead of hidden
+    uint8_t layer;      // 1 the sun's, 2 the gradient, 3 the stars, 4 the bank and clouds
+    uint8_t worldHides; // hidden while the modern world draws its group in the advanced way
+    uint8_t effect;     // 1 exhausts and flames, 2 glows, 3 smoke
+    uint8_t kind;       // 0 may be taken over, 1 smoke and flames, 2 short-lived effects
+};
+
+// The 21 rows, "sun_body" (id 1) to "object_contrail" (id 21), in table order.
+const std::vector<ScenePart>& partNames();
+
+// Looks the name up (lower-cased) in the group, or in every group with PartGroup::any;
+// within one group the name may leave out the group's prefix ("stars" for "sky_stars").
+// False, leaving id as it was, when no part answers.
+[[nodiscard]] bool partFromName(std::string name, PartGroup group, uint8_t& id);
+
+// The group of the row with the id; 0 when no row has it.
+uint8_t partGroup(uint32_t id);
+
+// The set of every part of the group.
+uint32_t partMaskOfGroup(PartGroup group);
+
+} // namespace qv

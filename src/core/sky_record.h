@@ -1,0 +1,68 @@
+#pragma once
+// The title's sky as the title module states it: coloured layers toward and away from the
+// sun, zenith and ground colours, the sun's place, and for a dome its triangles as seen
+// from the eye. Heights are in the title's world units (y down, so a height is -y).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct SkyRecord {
+    enum class Shape : int32_t { layers = 0, dome = 1 };
+
+    struct Layer {
+        float height = 0.0f;
+        // Greater than 0 for a layer drawn this far ahead of the camera.
+        float distance = 0.0f;
+        // Greater than 0 for a layer drawn on a ring of this radius.
+        float radius = 0.0f;
+        uint8_t towardSun[3] = {};
+        uint8_t awayFromSun[3] = {};
+        bool turns = false;
+        bool glows = false;
+    };
+    struct ZenithSample {
+        float height = 0.0f;
+        uint8_t colour[3] = {};
+    };
+    struct HazeSample {
+        float distance = 0.0f;
+        float opacity = 0.0f;
+        float weight = 0.0f;
+    };
+    struct DomeCorner {
+        float direction[3] = {};
+        uint8_t colour[3] = {};
+    };
+
+    // An elevation of -999 or less means the sun's place is not stated.
+    static constexpr float sunUnstated = -1000.0f;
+
+    std::vector<Layer> layers;
+    uint8_t zenith[3] = {};
+    uint8_t ground[3] = {};
+    bool hasGround = false;
+    // Strength, radius and focal length of the sun's glow.
+    float glow[3] = {};
+    // Azimuth and elevation in degrees.
+    float sunAt[2] = {0.0f, sunUnstated};
+    bool sunDrawn = false;
+    std::vector<ZenithSample> zenithAt;
+    std::vector<HazeSample> hazeAt;
+    float metresPerUnit = 0.0f;
+    std::string name;
+    uint64_t hash = 0;
+    Shape shape = Shape::layers;
+    std::vector<DomeCorner> domeCorners;
+    float domeFade = 0.0f;
+};
+
+// The course's light: a unit direction and a colour whose brightest channel is 1.
+struct TitleLight {
+    float direction[3] = {0.0f, 0.0f, 1.0f};
+    float colour[3] = {1.0f, 1.0f, 1.0f};
+};
+
+} // namespace qv

@@ -1,0 +1,905 @@
+#include "platform/gfx/d3d12_command_list.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_objects.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/d3d12_structures.h"
+#include "platform/gfx/transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+Footprint footprintOf(const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& placed)
+{
+    const D3D12_SUBRESOURCE_FOOTPRINT& f = placed.Footprint;
+    return {placed.Offset, f.Format, f.Width, f.Height, f.Depth, f.RowPitch};
+}
+
+bool footprintAligned(const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& placed, std::string& reason)
+{
+    if (placed.Offset % D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT == 0 &&
+        placed.Footprint.RowPitch % D3D12_TEXTURE_DATA_PITCH_ALIGNMENT == 0)
+        return true;
+    reason = "a footprint at " + std::to_string(placed.Offset) + " with rows " +
+             std::to_string(placed.Footprint.RowPitch) +
+             " bytes apart is not placed at a multiple of 512 with rows "
+             "a multiple of 256 apart";
+    return false;
+}
+
+Box boxOf(const D3D12_BOX& box)
+{
+    return {box.left, box.top, box.front, box.right, box.bottom, box.back};
+}
+
+// The subresources a descriptor's view covers: (subresource, first depth slice, slices).
+struct ViewPart {
+    uint32_t subresource;
+    uint32_t front;
+    uint32_t back;
+};
+
+std::vector<ViewPart> viewParts(const D3d12Descriptor& view)
+{
+    Resource& memory = view.resource->memory();
+    const ResourceShape& shape = memory.shape();
+    std::vector<ViewPart> out;
+    if (shape.dimension == Dimension::Texture3D) {
+        const uint32_t depth = memory.layout(view.mip).depth;
+        const uint32_t back = view.slices == UINT_MAX ? depth : std::min(depth, view.firstSlice + view.slices);
+        out.push_back({view.mip, view.firstSlice, back});
+        return out;
+    }
+    const uint32_t last = view.slices == UINT_MAX ? shape.arraySize
+                                                  : std::min(shape.arraySize, view.firstSlice + view.slices);
+    for (uint32_t slice = view.firstSlice; slice < last; ++slice)
+        out.push_back({view.mip + slice * shape.mipLevels, 0, 1});
+    return out;
+}
+
+std::string wideText(const void* data, UINT size)
+{
+    std::string out;
+    const auto* units = static_cast<const uint8_t*>(data);
+    for (UINT i = 0; i + 1 < size; i += 2) {
+        const uint16_t unit = uint16_t(units[i] | units[i + 1] << 8);
+        if (unit == 0)
+            break;
+        out += unit < 128 ? char(unit) : '?';
+    }
+    return out;
+}
+
+} // namespace
+
+D3d12CommandList::D3d12CommandList(D3d12Device& device, D3D12_COMMAND_LIST_TYPE type, bool open,
+                                   ID3D12PipelineState* state)
+    : D3d12Child(device), type_(type), open_(open)
+{
+    bound_.pipelineState = state;
+}
+
+void D3d12CommandList::fail(const char* call, const std::string& reason) const
+{
+    device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_UNKNOWN,
+                  std::string(call) + " in the list '" + name() + "': " + reason);
+}
+
+bool D3d12CommandList::recording(const char* call)
+{
+    if (open_)
+        return true;
+    device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_COMMAND_LIST_CLOSED,
+                  std::string(call) + ": the list '" + name() + "' is closed");
+    return false;
+}
+
+void D3d12CommandList::record(uint32_t op, std::function<void()> work)
+{
+    if (op != kNoOperation)
+        operations_.push_back(op);
+    commands_.push_back(std::move(work));
+}
+
+void D3d12CommandList::execute(const std::string& queue)
+{
+    if (open_) {
+        device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_EXECUTECOMMANDLISTS_OPENCOMMANDLIST,
+                      "ExecuteCommandLists: the list '" + name() + "' was not closed");
+        return;
+    }
+    if (device().removed())
+        return;
+    for (const auto& command : commands_)
+        command();
+    if (device().config().debug->autoBreadcrumbs)
+        device().work().keepBreadcrumbs({name(), queue, operations_, contexts_});
+}
+
+HRESULT D3d12CommandList::Close()
+{
+    if (!open_) {
+        device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CLOSE_COMMAND_LIST_OPEN_QUERY,
+                      "Close: the list '" + name() + "' is not recording");
+        return E_FAIL;
+    }
+    open_ = false;
+    return device().removed() ? device().GetDeviceRemovedReason() : S_OK;
+}
+
+HRESULT D3d12CommandList::Reset(ID3D12CommandAllocator* allocator, ID3D12PipelineState* state)
+{
+    if (!allocator)
+        return E_INVALIDARG;
+    if (open_) {
+        device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_COMMAND_LIST_OPEN,
+                      "Reset: the list '" + name() + "' is still recording");
+        return E_FAIL;
+    }
+    commands_.clear();
+    operations_.clear();
+    contexts_.clear();
+    bound_ = {};
+    bound_.pipelineState = state;
+    computeRoot_ = nullptr;
+    graphicsArguments_.clear();
+    computeArguments_.clear();
+    open_ = true;
+    return S_OK;
+}
+
+D3d12Snapshot D3d12CommandList::snapshot(bool compute) const
+{
+    D3d12Snapshot state = bound_;
+    state.list = name();
+    if (compute) {
+        state.rootSignature = computeRoot_;
+        state.rootArguments = computeArguments_;
+    } else {
+        state.rootArguments = graphicsArguments_;
+    }
+    return state;
+}
+
+void D3d12CommandList::recordWork(uint32_t op, const WorkArgs& args, const D3d12Snapshot& state)
+{
+    D3d12Device* device = &this->device();
+    record(op, [device, args, state] { device->work().draws().record(args, state); });
+}
+
+void D3d12CommandList::DrawInstanced(UINT vertices, UINT instances, UINT firstVertex, UINT firstInstance)
+{
+    if (!recording("DrawInstanced"))
+        return;
+    WorkArgs args;
+    args.kind = WorkKind::DrawInstanced;
+    args.vertexCount = vertices;
+    args.instanceCount = instances;
+    args.startVertex = firstVertex;
+    args.startInstance = firstInstance;
+    recordWork(D3D12_AUTO_BREADCRUMB_OP_DRAWINSTANCED, args, snapshot(false));
+}
+
+void D3d12CommandList::DrawIndexedInstanced(UINT indices, UINT instances, UINT firstIndex, INT baseVertex,
+                                            UINT firstInstance)
+{
+    if (!recording("DrawIndexedInstanced"))
+        return;
+    WorkArgs args;
+    args.kind = WorkKind::DrawIndexedInstanced;
+    args.vertexCount = indices;
+    args.instanceCount = instances;
+    args.startVertex = firstIndex;
+    args.baseVertex = baseVertex;
+    args.startInstance = firstInstance;
+    recordWork(D3D12_AUTO_BREADCRUMB_OP_DRAWINDEXEDINSTANCED, args, snapshot(false));
+}
+
+void D3d12CommandList::Dispatch(UINT x, UINT y, UINT z)
+{
+    if (!recording("Dispatch"))
+        return;
+    WorkArgs args;
+    args.kind = WorkKind::Dispatch;
+    args.groups[0] = x;
+    args.groups[1] = y;
+    args.groups[2] = z;
+    recordWork(D3D12_AUTO_BREADCRUMB_OP_DISPATCH, args, snapshot(true));
+}
+
+void D3d12CommandList::ExecuteIndirect(ID3D12CommandSignature* signature, UINT maxCommands, ID3D12Resource* arguments,
+                                       UINT64 argumentOffset, ID3D12Resource* counts, UINT64 countOffset)
+{
+    if (!recording("ExecuteIndirect"))
+        return;
+    auto* kept = static_cast<D3d12CommandSignature*>(signature);
+    if (!kept || kept->arguments().empty() || !arguments) {
+        fail("ExecuteIndirect", "a command signature and an argument buffer are needed");
+        return;
+    }
+    WorkArgs args;
+    const bool compute = kept->arguments().back().Type == D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+    switch (kept->arguments().back().Type) {
+    case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW: args.kind = WorkKind::DrawInstancedIndirect; break;
+    case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED: args.kind = WorkKind::DrawIndexedInstancedIndirect; break;
+    default: args.kind = WorkKind::DispatchIndirect; break;
+    }
+    args.argumentOffset = argumentOffset;
+    D3d12Snapshot state = snapshot(compute);
+    state.commandSignature = signature;
+    state.argumentBuffer = arguments;
+    state.countBuffer = counts;
+    state.countOffset = countOffset;
+    state.maxCommands = maxCommands;
+    recordWork(D3D12_AUTO_BREADCRUMB_OP_EXECUTEINDIRECT, args, state);
+}
+
+void D3d12CommandList::CopyBufferRegion(ID3D12Resource* dest, UINT64 destOffset, ID3D12Resource* source,
+                                        UINT64 sourceOffset, UINT64 bytes)
+{
+    if (!recording("CopyBufferRegion"))
+        return;
+    D3d12Resource* to = asResource(dest);
+    D3d12Resource* from = asResource(source);
+    if (!to || !from) {
+        fail("CopyBufferRegion", "a copy needs two buffers");
+        return;
+    }
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYBUFFERREGION, [this, to, from, destOffset, sourceOffset, bytes] {
+        std::string reason;
+        if (!copyBufferRegion(to->memory(), destOffset, from->memory(), sourceOffset, bytes, reason))
+            fail("CopyBufferRegion", reason);
+    });
+}
+
+void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest, UINT x, UINT y, UINT z,
+                                         const D3D12_TEXTURE_COPY_LOCATION* source, const D3D12_BOX* box)
+{
+    if (!recording("CopyTextureRegion"))
+        return;
+    if (!dest || !source || !dest->pResource || !source->pResource) {
+        fail("CopyTextureRegion", "a copy needs two locations");
+        return;
+    }
+    const D3D12_TEXTURE_COPY_LOCATION to = *dest, from = *source;
+    const bool hasBox = box != nullptr;
+    const Box region = box ? boxOf(*box) : Box{};
+    std::string reason;
+    const bool toFootprint = to.Type == D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    const bool fromFootprint = from.Type == D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    if ((toFootprint && !footprintAligned(to.PlacedFootprint, reason)) ||
+        (fromFootprint && !footprintAligned(from.PlacedFootprint, reason)) || (toFootprint && fromFootprint)) {
+        fail("CopyTextureRegion", reason.empty() ? "a copy between two footprints needs CopyBufferRegion" : reason);
+        return;
+    }
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYTEXTUREREGION, [=, this] {
+        Resource& target = asResource(to.pResource)->memory();
+        Resource& origin = asResource(from.pResource)->memory();
+        const Box* b = hasBox ? &region : nullptr;
+        std::string why;
+        bool done;
+        if (toFootprint)
+            done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin, from.SubresourceIndex, b,
+                                   why);
+        else if (fromFootprint)
+            done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin, footprintOf(from.PlacedFootprint), b,
+                                     why);
+        else
+            done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
+        if (!done)
+            fail("CopyTextureRegion", why);
+    });
+}
+
+void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source)
+{
+    if (!recording("CopyResource"))
+        return;
+    D3d12Resource* to = asResource(dest);
+    D3d12Resource* from = asResource(source);
+    if (!to || !from) {
+        fail("CopyResource", "a copy needs two resources");
+        return;
+    }
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYRESOURCE, [this, to, from] {
+        std::string reason;
+        if (!copyWhole(to->memory(), from->memory(), reason))
+            fail("CopyResource", reason);
+    });
+}
+
+void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID3D12Resource* source, UINT sourceSub,
+                                          DXGI_FORMAT)
+{
+    if (!recording("ResolveSubresource"))
+        return;
+    D3d12Resource* to = asResource(dest);
+    D3d12Resource* from = asResource(source);
+    if (!to || !from) {
+        fail("ResolveSubresource", "a resolve needs two textures");
+        return;
+    }
+    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE, [=, this] {
+        std::string reason;
+        if (!resolveSample0(to->memory(), destSub, from->memory(), sourceSub, reason))
+            fail("ResolveSubresource", reason);
+    });
+}
+
+void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
+                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect)
+{
+    const D3d12Descriptor target = *descriptorAt(view);
+    const uint32_t bytes = formatInfo(target.format).blockBytes;
+    std::vector<uint8_t> value(block, block + bytes);
+    std::vector<uint8_t> bits = mask ? std::vector<uint8_t>(mask, mask + bytes) : std::vector<uint8_t>();
+    std::vector<D3D12_RECT> areas(rect, rect + (rect ? rects : 0));
+    record(op, [=, this] {
+        Resource& memory = target.resource->memory();
+        for (const ViewPart& part : viewParts(target)) {
+            const Box whole = memory.fullBox(part.subresource);
+            std::vector<Box> boxes;
+            for (const D3D12_RECT& r : areas)
+                boxes.push_back({uint32_t(std::max<LONG>(r.left, 0)), uint32_t(std::max<LONG>(r.top, 0)), part.front,
+                                 std::min(uint32_t(r.right), whole.right), std::min(uint32_t(r.bottom), whole.bottom),
+                                 part.back});
+            if (areas.empty())
+                boxes.push_back({0, 0, part.front, whole.right, whole.bottom, part.back});
+            for (const Box& box : boxes) {
+                if (box.left >= box.right || box.top >= box.bottom)
+                    continue;
+                std::string reason;
+                if (!fillRegion(memory, part.subresource, &box, value.data(), uint32_t(value.size()), reason,
+                                bits.empty() ? nullptr : bits.data()))
+                    fail(call, reason);
+            }
+        }
+    });
+}
+
+void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, const FLOAT colour[4], UINT rects,
+                                             const D3D12_RECT* rect)
+{
+    if (!recording("ClearRenderTargetView"))
+        return;
+    const D3d12Descriptor* target = descriptorAt(view);
+    uint8_t block[16] = {};
+    std::string reason;
+    if (!target || target->kind != D3d12Descriptor::Kind::RenderTarget || !target->resource) {
+        fail("ClearRenderTargetView", "the handle holds no render-target view");
+        return;
+    }
+    if (!encodeColour(target->format, colour, block, reason)) {
+        fail("ClearRenderTargetView", reason);
+        return;
+    }
+    clearView("ClearRenderTargetView", D3D12_AUTO_BREADCRUMB_OP_CLEARRENDERTARGETVIEW, view, block, nullptr, rects,
+              rect);
+}
+
+void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D3D12_CLEAR_FLAGS flags, FLOAT depth,
+                                             UINT8 stencil, UINT rects, const D3D12_RECT* rect)
+{
+    if (!recording("ClearDepthStencilView"))
+        return;
+    const D3d12Descriptor* target = descriptorAt(view);
+    if (!target || target->kind != D3d12Descriptor::Kind::DepthStencil || !target->resource) {
+        fail("ClearDepthStencilView", "the handle holds no depth-stencil view");
+        return;
+    }
+    const float values[4] = {depth, float(stencil), 0, 0};
+    uint8_t block[16] = {};
+    uint8_t mask[16] = {};
+    std::string reason;
+    if (!encodeColour(target->format, values, block, reason)) {
+        fail("ClearDepthStencilView", reason);
+        return;
+    }
+    const FormatInfo& info = formatInfo(target->format);
+    // Depth lies in the low bytes (3 of D24S8, 4 of D32S8, all of a depth-only format),
+    // stencil in the byte after it.
+    const uint32_t depthBytes = info.packing == Packing::Depth24Stencil8   ? 3
+                                : info.packing == Packing::Depth32Stencil8 ? 4
+                                                                           : info.blockBytes;
+    for (uint32_t i = 0; i < info.blockBytes; ++i) {
+        const bool isDepth = i < depthBytes;
+        const bool isStencil = i == depthBytes;
+        if ((isDepth && (flags & D3D12_CLEAR_FLAG_DEPTH)) || (isStencil && (flags & D3D12_CLEAR_FLAG_STENCIL)))
+            mask[i] = 0xFF;
+    }
+    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect);
+}
+
+void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4],
+                                      bool floats, UINT rects, const D3D12_RECT* rect)
+{
+    if (!recording(call))
+        return;
+    const D3d12Descriptor* target = descriptorAt(cpu);
+    if (!target || target->kind != D3d12Descriptor::Kind::UnorderedAccess || !target->resource) {
+        fail(call, "the handle holds no unordered-access view");
+        return;
+    }
+    uint8_t block[16] = {};
+    std::string reason;
+    const bool raw = target->format == DXGI_FORMAT_UNKNOWN || target->format == DXGI_FORMAT_R32_TYPELESS;
+    if (raw) {
+        std::memcpy(block, &words[0], 4); // raw and structured buffers take the first value as 32-bit words
+    } else {
+        float colour[4];
+        std::memcpy(colour, words, sizeof colour);
+        const bool encoded = floats ? encodeColour(target->format, colour, block, reason)
+                                    : encodeIntegers(target->format, words, block, reason);
+        if (!encoded) {
+            fail(call, reason);
+            return;
+        }
+    }
+    if (!target->resource->isBuffer()) {
+        clearView(call, D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, cpu, block, nullptr, rects, rect);
+        return;
+    }
+    const D3d12Descriptor view = *target;
+    const uint32_t element = raw ? 4 : formatInfo(view.format).blockBytes;
+    const uint32_t scale = view.stride && raw ? view.stride / 4 : 1;
+    std::vector<uint8_t> value(block, block + element);
+    record(D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, [=, this] {
+        const Box box{uint32_t(view.first * scale), 0, 0, uint32_t((view.first + view.count) * scale), 1, 1};
+        std::string why;
+        if (!fillRegion(view.resource->memory(), 0, &box, value.data(), element, why))
+            fail(call, why);
+    });
+}
+
+void D3d12CommandList::ClearUnorderedAccessViewUint(D3D12_GPU_DESCRIPTOR_HANDLE, D3D12_CPU_DESCRIPTOR_HANDLE cpu,
+                                                    ID3D12Resource*, const UINT values[4], UINT rects,
+                                                    const D3D12_RECT* rect)
+{
+    clearUnordered("ClearUnorderedAccessViewUint", cpu, values, false, rects, rect);
+}
+
+void D3d12CommandList::ClearUnorderedAccessViewFloat(D3D12_GPU_DESCRIPTOR_HANDLE, D3D12_CPU_DESCRIPTOR_HANDLE cpu,
+                                                     ID3D12Resource*, const FLOAT values[4], UINT rects,
+                                                     const D3D12_RECT* rect)
+{
+    uint32_t words[4];
+    std::memcpy(words, values, sizeof words);
+    clearUnordered("ClearUnorderedAccessViewFloat", cpu, words, true, rects, rect);
+}
+
+void D3d12CommandList::BeginQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT index)
+{
+    if (!recording("BeginQuery"))
+        return;
+    auto* queries = static_cast<D3d12QueryHeap*>(heap);
+    if (!queries || index >= queries->count())
+        fail("BeginQuery", "the query " + std::to_string(index) + " is not in the heap");
+}
+
+void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT index)
+{
+    if (!recording("EndQuery"))
+        return;
+    auto* queries = static_cast<D3d12QueryHeap*>(heap);
+    if (!queries || index >= queries->count()) {
+        fail("EndQuery", "the query " + std::to_string(index) + " is not in the heap");
+        return;
+    }
+    record(kNoOperation, [this, queries, type, index] {
+        uint8_t* answer = queries->answers().data() + uint64_t(index) * queries->answerBytes();
+        std::memset(answer, 0, queries->answerBytes());
+        if (type == D3D12_QUERY_TYPE_TIMESTAMP) {
+            const uint64_t stamp = device().nextStamp();
+            std::memcpy(answer, &stamp, sizeof stamp);
+        }
+    });
+}
+
+void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT first, UINT count,
+                                        ID3D12Resource* dest, UINT64 offset)
+{
+    if (!recording("ResolveQueryData"))
+        return;
+    auto* queries = static_cast<D3d12QueryHeap*>(heap);
+    D3d12Resource* to = asResource(dest);
+    if (!queries || !to || first > queries->count() || count > queries->count() - first) {
+        fail("ResolveQueryData",
+             "the queries " + std::to_string(first) + " to " + std::to_string(first + count) + " are not in the heap");
+        return;
+    }
+    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA, [=, this] {
+        const uint64_t bytes = uint64_t(count) * queries->answerBytes();
+        Resource& memory = to->memory();
+        if (offset > memory.byteSize() || bytes > memory.byteSize() - offset) {
+            fail("ResolveQueryData", "the answers reach past the end of the buffer");
+            return;
+        }
+        uint8_t* at = memory.writable();
+        if (at)
+            std::memcpy(at + offset, queries->answers().data() + uint64_t(first) * queries->answerBytes(), bytes);
+    });
+}
+
+void D3d12CommandList::checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t)
+{
+    D3d12Resource* resource = asResource(t.pResource);
+    if (!resource) {
+        fail("ResourceBarrier", "a transition names no resource");
+        return;
+    }
+    const uint32_t count = resource->memory().subresourceCount();
+    const bool all = t.Subresource == D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+    for (uint32_t sub = all ? 0 : t.Subresource; sub < (all ? count : std::min(t.Subresource + 1, count)); ++sub) {
+        const D3D12_RESOURCE_STATES now = resource->state(sub);
+        if (now != t.StateBefore)
+            device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_RESOURCE_BARRIER_BEFORE_AFTER_MISMATCH,
+                          "ResourceBarrier in the list '" + name() + "': the transition of " + resource->label() +
+                              " subresource " + std::to_string(sub) + " from " + stateText(t.StateBefore) + " to " +
+                              stateText(t.StateAfter) + " does not match its state " + stateText(now));
+        resource->setState(sub, t.StateAfter);
+    }
+}
+
+void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER* barriers)
+{
+    if (!recording("ResourceBarrier"))
+        return;
+    for (UINT i = 0; i < count; ++i)
+        if (barriers[i].Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION)
+            checkTransition(barriers[i].Transition);
+    record(D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER, [] {});
+}
+
+void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
+{
+    D3d12Resource* resource = asResource(b.pResource);
+    if (!resource) {
+        fail("Barrier", "a texture barrier names no resource");
+        return;
+    }
+    if (b.SyncBefore == D3D12_BARRIER_SYNC_NONE && b.AccessBefore != D3D12_BARRIER_ACCESS_NO_ACCESS)
+        fail("Barrier", "a barrier of " + resource->label() + " with no sync before it must have no access before it");
+    const Resource& memory = resource->memory();
+    const uint32_t levels = memory.shape().mipLevels;
+    std::vector<uint32_t> subs;
+    const D3D12_BARRIER_SUBRESOURCE_RANGE& r = b.Subresources;
+    if (r.NumMipLevels == 0) {
+        if (r.IndexOrFirstMipLevel == 0xFFFFFFFFu)
+            for (uint32_t s = 0; s < memory.subresourceCount(); ++s)
+                subs.push_back(s);
+        else if (r.IndexOrFirstMipLevel < memory.subresourceCount())
+            subs.push_back(r.IndexOrFirstMipLevel);
+    } else {
+        for (uint32_t slice = r.FirstArraySlice;
+             slice < std::min(r.FirstArraySlice + r.NumArraySlices, memory.slices()); ++slice)
+            for (uint32_t mip = r.IndexOrFirstMipLevel; mip < std::min(r.IndexOrFirstMipLevel + r.NumMipLevels, levels);
+                 ++mip)
+                subs.push_back(mip + slice * levels);
+    }
+    for (uint32_t sub : subs) {
+        const D3D12_BARRIER_LAYOUT now = resource->layout(sub);
+        if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore)
+            device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_INCOMPATIBLE_BARRIER_LAYOUT,
+                          "Barrier in the list '" + name() + "': the layout change of " + resource->label() +
+                              " subresource " + std::to_string(sub) + " from " + layoutText(b.LayoutBefore) + " to " +
+                              layoutText(b.LayoutAfter) + " does not match its layout " + layoutText(now));
+        resource->setLayout(sub, b.LayoutAfter);
+    }
+}
+
+void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
+{
+    if (!recording("Barrier"))
+        return;
+    if (!device().config().enhancedBarriers) {
+        fail("Barrier", "the device has no enhanced barriers");
+        return;
+    }
+    for (UINT32 g = 0; g < count; ++g) {
+        const D3D12_BARRIER_GROUP& group = groups[g];
+        std::vector<D3d12BarrierRecord> records;
+        for (UINT32 i = 0; i < group.NumBarriers; ++i) {
+            D3d12BarrierRecord r;
+            r.type = uint32_t(group.Type);
+            switch (group.Type) {
+            case D3D12_BARRIER_TYPE_GLOBAL: {
+                const D3D12_GLOBAL_BARRIER& b = group.pGlobalBarriers[i];
+                r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
+                r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
+                break;
+            }
+            case D3D12_BARRIER_TYPE_TEXTURE: {
+                const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
+                checkTextureBarrier(b);
+                r.resource = b.pResource;
+                r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
+                r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
+                r.layoutBefore = b.LayoutBefore, r.layoutAfter = b.LayoutAfter;
+                break;
+            }
+            case D3D12_BARRIER_TYPE_BUFFER: {
+                const D3D12_BUFFER_BARRIER& b = group.pBufferBarriers[i];
+                r.resource = b.pResource;
+                r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
+                r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
+                if (b.SyncBefore == D3D12_BARRIER_SYNC_NONE && b.AccessBefore != D3D12_BARRIER_ACCESS_NO_ACCESS)
+                    fail("Barrier", "a buffer barrier with no sync before it must have no access before it");
+                break;
+            }
+            }
+            records.push_back(r);
+        }
+        D3d12Device* device = &this->device();
+        record(D3D12_AUTO_BREADCRUMB_OP_BARRIER, [device, records] { device->work().keepBarriers(records); });
+    }
+}
+
+void D3d12CommandList::SetPipelineState(ID3D12PipelineState* state)
+{
+    bound_.pipelineState = state;
+}
+
+void D3d12CommandList::SetDescriptorHeaps(UINT count, ID3D12DescriptorHeap* const* heaps)
+{
+    bound_.descriptorHeaps[0] = bound_.descriptorHeaps[1] = nullptr;
+    for (UINT i = 0; i < std::min(count, 2u); ++i)
+        bound_.descriptorHeaps[i] = heaps[i];
+}
+
+void D3d12CommandList::SetComputeRootSignature(ID3D12RootSignature* root)
+{
+    if (computeRoot_ != root)
+        computeArguments_.clear();
+    computeRoot_ = root;
+}
+
+void D3d12CommandList::SetGraphicsRootSignature(ID3D12RootSignature* root)
+{
+    if (bound_.rootSignature != root)
+        graphicsArguments_.clear();
+    bound_.rootSignature = root;
+}
+
+D3d12RootArgument& D3d12CommandList::rootArgument(bool compute, UINT index)
+{
+    std::vector<D3d12RootArgument>& arguments = compute ? computeArguments_ : graphicsArguments_;
+    if (arguments.size() <= index)
+        arguments.resize(index + 1);
+    return arguments[index];
+}
+
+void D3d12CommandList::SetComputeRootDescriptorTable(UINT index, D3D12_GPU_DESCRIPTOR_HANDLE table)
+{
+    rootArgument(true, index) = {D3d12RootArgument::Kind::Table, table.ptr, {}};
+}
+
+void D3d12CommandList::SetGraphicsRootDescriptorTable(UINT index, D3D12_GPU_DESCRIPTOR_HANDLE table)
+{
+    rootArgument(false, index) = {D3d12RootArgument::Kind::Table, table.ptr, {}};
+}
+
+void D3d12CommandList::SetComputeRoot32BitConstant(UINT index, UINT value, UINT offset)
+{
+    SetComputeRoot32BitConstants(index, 1, &value, offset);
+}
+
+void D3d12CommandList::SetGraphicsRoot32BitConstant(UINT index, UINT value, UINT offset)
+{
+    SetGraphicsRoot32BitConstants(index, 1, &value, offset);
+}
+
+void D3d12CommandList::setConstants(bool compute, UINT index, UINT count, const void* values, UINT offset)
+{
+    D3d12RootArgument& argument = rootArgument(compute, index);
+    argument.kind = D3d12RootArgument::Kind::Constants;
+    if (argument.constants.size() < offset + count)
+        argument.constants.resize(offset + count);
+    std::memcpy(argument.constants.data() + offset, values, count * sizeof(uint32_t));
+}
+
+void D3d12CommandList::SetComputeRoot32BitConstants(UINT index, UINT count, const void* values, UINT offset)
+{
+    setConstants(true, index, count, values, offset);
+}
+
+void D3d12CommandList::SetGraphicsRoot32BitConstants(UINT index, UINT count, const void* values, UINT offset)
+{
+    setConstants(false, index, count, values, offset);
+}
+
+void D3d12CommandList::SetComputeRootConstantBufferView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(true, index) = {D3d12RootArgument::Kind::ConstantBuffer, address, {}};
+}
+
+void D3d12CommandList::SetGraphicsRootConstantBufferView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(false, index) = {D3d12RootArgument::Kind::ConstantBuffer, address, {}};
+}
+
+void D3d12CommandList::SetComputeRootShaderResourceView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(true, index) = {D3d12RootArgument::Kind::ShaderResource, address, {}};
+}
+
+void D3d12CommandList::SetGraphicsRootShaderResourceView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(false, index) = {D3d12RootArgument::Kind::ShaderResource, address, {}};
+}
+
+void D3d12CommandList::SetComputeRootUnorderedAccessView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(true, index) = {D3d12RootArgument::Kind::UnorderedAccess, address, {}};
+}
+
+void D3d12CommandList::SetGraphicsRootUnorderedAccessView(UINT index, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    rootArgument(false, index) = {D3d12RootArgument::Kind::UnorderedAccess, address, {}};
+}
+
+void D3d12CommandList::IASetPrimitiveTopology(D3D12_PRIMITIVE_TOPOLOGY topology)
+{
+    bound_.topology = uint32_t(topology);
+}
+
+void D3d12CommandList::IASetIndexBuffer(const D3D12_INDEX_BUFFER_VIEW* view)
+{
+    bound_.indexBuffer = view ? D3d12VertexBuffer{view->BufferLocation, view->SizeInBytes, uint32_t(view->Format)}
+                              : D3d12VertexBuffer{};
+}
+
+void D3d12CommandList::IASetVertexBuffers(UINT start, UINT count, const D3D12_VERTEX_BUFFER_VIEW* views)
+{
+    if (bound_.vertexBuffers.size() < start + count)
+        bound_.vertexBuffers.resize(start + count);
+    for (UINT i = 0; i < count; ++i)
+        bound_.vertexBuffers[start + i] = views ? D3d12VertexBuffer{views[i].BufferLocation, views[i].SizeInBytes,
+                                                                    views[i].StrideInBytes}
+                                                : D3d12VertexBuffer{};
+}
+
+void D3d12CommandList::RSSetViewports(UINT count, const D3D12_VIEWPORT* viewports)
+{
+    bound_.viewports = count;
+    if (count > 0) {
+        const D3D12_VIEWPORT& v = viewports[0];
+        const float values[6] = {v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth};
+        std::copy(values, values + 6, bound_.viewport);
+    }
+}
+
+void D3d12CommandList::RSSetScissorRects(UINT count, const D3D12_RECT*)
+{
+    bound_.scissors = count;
+}
+
+void D3d12CommandList::OMSetBlendFactor(const FLOAT factor[4])
+{
+    for (int i = 0; i < 4; ++i)
+        bound_.blendFactor[i] = factor ? factor[i] : 1.0f;
+}
+
+void D3d12CommandList::OMSetStencilRef(UINT reference)
+{
+    bound_.stencilReference = reference;
+}
+
+void D3d12CommandList::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR_HANDLE* targets, BOOL oneRange,
+                                          const D3D12_CPU_DESCRIPTOR_HANDLE* depth)
+{
+    bound_.renderTargets.clear();
+    for (UINT i = 0; i < count && targets; ++i)
+        bound_.renderTargets.push_back(oneRange ? targets[0].ptr + uint64_t(i) * D3d12DescriptorHeap::kIncrement
+                                                : targets[i].ptr);
+    bound_.depthStencil = depth ? depth->ptr : 0;
+}
+
+void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHADING_RATE_COMBINER*)
+{
+    if (!device().config().allOptionalFeatures) {
+        fail("RSSetShadingRate", "the device has no variable-rate shading");
+        return;
+    }
+    bound_.shadingRate = uint32_t(rate);
+}
+
+void D3d12CommandList::RSSetShadingRateImage(ID3D12Resource* image)
+{
+    if (!device().config().allOptionalFeatures) {
+        fail("RSSetShadingRateImage", "the device has no shading-rate image");
+        return;
+    }
+    bound_.shadingRateImage = image;
+}
+
+void D3d12CommandList::marker(UINT metadata, const void* data, UINT size)
+{
+    std::string text;
+    if (data && metadata == 0)
+        text = wideText(data, size);
+    else if (data)
+        text.assign(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size));
+    contexts_.emplace_back(uint32_t(operations_.size()), text);
+}
+
+void D3d12CommandList::SetMarker(UINT metadata, const void* data, UINT size)
+{
+    if (!recording("SetMarker"))
+        return;
+    marker(metadata, data, size);
+    record(D3D12_AUTO_BREADCRUMB_OP_SETMARKER, [] {});
+}
+
+void D3d12CommandList::BeginEvent(UINT metadata, const void* data, UINT size)
+{
+    if (!recording("BeginEvent"))
+        return;
+    marker(metadata, data, size);
+    record(D3D12_AUTO_BREADCRUMB_OP_BEGINEVENT, [] {});
+}
+
+void D3d12CommandList::EndEvent()
+{
+    if (recording("EndEvent"))
+        record(D3D12_AUTO_BREADCRUMB_OP_ENDEVENT, [] {});
+}
+
+void D3d12CommandList::BuildRaytracingAccelerationStructure(
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC* desc, UINT postbuildCount,
+    const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC* postbuild)
+{
+    if (!recording("BuildRaytracingAccelerationStructure"))
+        return;
+    if (!device().config().allOptionalFeatures) {
+        fail("BuildRaytracingAccelerationStructure", "the device has no ray tracing");
+        return;
+    }
+    StructureInputs inputs;
+    std::string reason;
+    if (!desc || !readInputs(desc->Inputs, inputs, reason)) {
+        fail("BuildRaytracingAccelerationStructure", desc ? reason : "no description");
+        return;
+    }
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC build = *desc;
+    record(D3D12_AUTO_BREADCRUMB_OP_BUILDRAYTRACINGACCELERATIONSTRUCTURE, [this, build, inputs] {
+        std::string why;
+        if (!buildStructure(device(), build, inputs, why))
+            fail("BuildRaytracingAccelerationStructure", why);
+    });
+    for (UINT i = 0; i < postbuildCount; ++i)
+        EmitRaytracingAccelerationStructurePostbuildInfo(&postbuild[i], 1, &desc->DestAccelerationStructureData);
+}
+
+void D3d12CommandList::EmitRaytracingAccelerationStructurePostbuildInfo(
+    const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC* desc, UINT count,
+    const D3D12_GPU_VIRTUAL_ADDRESS* sources)
+{
+    if (!recording("EmitRaytracingAccelerationStructurePostbuildInfo") || !desc || !sources)
+        return;
+    const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC info = *desc;
+    std::vector<uint64_t> from(sources, sources + count);
+    record(D3D12_AUTO_BREADCRUMB_OP_EMITRAYTRACINGACCELERATIONSTRUCTUREPOSTBUILDINFO, [this, info, from] {
+        std::string why;
+        if (!emitPostbuild(device(), info, from, why))
+            fail("EmitRaytracingAccelerationStructurePostbuildInfo", why);
+    });
+}
+
+void D3d12CommandList::CopyRaytracingAccelerationStructure(D3D12_GPU_VIRTUAL_ADDRESS dest,
+                                                           D3D12_GPU_VIRTUAL_ADDRESS source,
+                                                           D3D12_RAYTRACING_ACCELERATION_STRUCTURE_COPY_MODE mode)
+{
+    if (!recording("CopyRaytracingAccelerationStructure"))
+        return;
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYRAYTRACINGACCELERATIONSTRUCTURE, [this, dest, source, mode] {
+        std::string why;
+        if (!copyStructure(device(), dest, source, mode, why))
+            fail("CopyRaytracingAccelerationStructure", why);
+    });
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,52 @@
+#pragma once
+// How a software Direct3D 12 device is made: the adapter it reports, what it can do, its
+// clocks, and the test's hands on it (the tally of live objects, scripted refusals and the
+// debug layer's settings). The default is the floor the backend needs: shader model 6.6,
+// resource binding tier 3 and enhanced barriers, without the optional features.
+
+#include "platform/gfx/failure_script.h"
+#include "platform/gfx/ref_counted.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qv::plat::gfx {
+
+struct D3d12AdapterInfo {
+    std::string description = "Software Direct3D 12 adapter";
+    uint32_t vendorId = 0x1414;
+    uint64_t dedicatedVideoMemory = uint64_t(4) << 30;
+    uint32_t luidLow = 0x5130;
+    int32_t luidHigh = 0;
+};
+
+// What the debug layer was asked for before the device was made (through
+// getDebugInterface12): the layer itself, GPU validation, and the removal data.
+struct D3d12DebugSettings {
+    bool debugLayer = false;
+    bool gpuValidation = false;
+    bool autoBreadcrumbs = false;
+    bool pageFaults = false;
+    bool breadcrumbContexts = false;
+};
+
+struct D3d12Config {
+    D3d12AdapterInfo adapter;
+    uint32_t shaderModel = 0x66; // D3D_SHADER_MODEL
+    uint32_t bindingTier = 3;    // D3D12_RESOURCE_BINDING_TIER
+    bool enhancedBarriers = true;
+    // Inline ray tracing (tier 1.1, 1.2 for micromaps), variable-rate shading with its rate
+    // image, mesh shaders, GPU upload heaps and 64-bit atomics; with them the feature
+    // level is 12_2, else 12_1.
+    bool allOptionalFeatures = false;
+    uint64_t timestampFrequency = 10'000'000;
+    uint64_t ticksPerStamp = 1000; // between two timestamps the device writes
+
+    std::shared_ptr<ObjectTally> tally = std::make_shared<ObjectTally>();
+    std::shared_ptr<FailureScript> script = std::make_shared<FailureScript>();
+    std::shared_ptr<D3d12DebugSettings> debug = std::make_shared<D3d12DebugSettings>();
+};
+
+} // namespace qv::plat::gfx

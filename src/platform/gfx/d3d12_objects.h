@@ -1,0 +1,128 @@
+#pragma once
+// The Direct3D 12 stand-in's descriptor heaps (with the descriptors written into them)
+// and the objects it keeps as they were given: root signatures, pipeline states (the
+// graphics and compute descriptions, or the stream form's bytes, with copies of their
+// programs), command signatures and query heaps.
+
+#include "platform/gfx/d3d12_com.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class D3d12Device;
+class D3d12Resource;
+
+// One descriptor as the device writes it into a heap: plain bytes, copied as they are by
+// CopyDescriptors. It names its resource without holding it, as the real ones do.
+struct D3d12Descriptor {
+    enum class Kind : uint32_t {
+        Empty,
+        ConstantBuffer,
+        ShaderResource,
+        UnorderedAccess,
+        RenderTarget,
+        DepthStencil,
+        Sampler
+    };
+    Kind kind = Kind::Empty;
+    D3d12Resource* resource = nullptr;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    uint32_t mip = 0;
+    uint32_t firstSlice = 0;
+    uint32_t slices = 1;
+    uint64_t first = 0;  // a constant buffer's address, or a buffer view's first element
+    uint64_t count = 0;  // a constant buffer's bytes, or a buffer view's elements
+    uint32_t stride = 0; // a structured buffer's element; 0 for typed or raw views
+    uint32_t flags = 0;  // a view's buffer flags, or a depth view's read-only flags
+    D3D12_SAMPLER_DESC sampler{};
+};
+
+// The descriptor a CPU handle points at.
+inline D3d12Descriptor* descriptorAt(D3D12_CPU_DESCRIPTOR_HANDLE handle)
+{
+    return reinterpret_cast<D3d12Descriptor*>(handle.ptr);
+}
+
+class D3d12DescriptorHeap : public D3d12Child<DescriptorHeapStubs, D3d12Device> {
+public:
+    static constexpr uint32_t kIncrement = (sizeof(D3d12Descriptor) + 15) / 16 * 16;
+
+    D3d12DescriptorHeap(D3d12Device& device, const D3D12_DESCRIPTOR_HEAP_DESC& desc);
+    ~D3d12DescriptorHeap() override;
+    D3D12_DESCRIPTOR_HEAP_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
+    D3D12_CPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetCPUDescriptorHandleForHeapStart() override;
+    // Zero for a heap the shaders cannot see.
+    D3D12_GPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetGPUDescriptorHandleForHeapStart() override;
+
+private:
+    D3D12_DESCRIPTOR_HEAP_DESC desc_;
+    std::unique_ptr<uint8_t[]> slots_;
+    uint64_t gpuStart_ = 0;
+};
+
+class D3d12RootSignature : public D3d12Child<RootSignatureStubs, D3d12Device> {
+public:
+    D3d12RootSignature(D3d12Device& device, const void* blob, size_t size);
+    const std::vector<uint8_t>& blob() const { return blob_; }
+
+private:
+    std::vector<uint8_t> blob_;
+};
+
+class D3d12PipelineState : public D3d12Child<PipelineStateStubs, D3d12Device> {
+public:
+    enum class Form : uint8_t { Graphics, Compute, Stream };
+    D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc);
+    D3d12PipelineState(D3d12Device& device, const D3D12_COMPUTE_PIPELINE_STATE_DESC& desc);
+    D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc);
+
+    Form form() const { return form_; }
+    // The description as given; its program pointers point into programs() here.
+    const D3D12_GRAPHICS_PIPELINE_STATE_DESC& graphics() const { return graphics_; }
+    const D3D12_COMPUTE_PIPELINE_STATE_DESC& compute() const { return compute_; }
+    const std::vector<uint8_t>& stream() const { return stream_; }
+    const std::vector<std::vector<uint8_t>>& programs() const { return programs_; }
+
+private:
+    D3D12_SHADER_BYTECODE keep(const D3D12_SHADER_BYTECODE& program);
+
+    Form form_;
+    D3D12_GRAPHICS_PIPELINE_STATE_DESC graphics_{};
+    D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};
+    std::vector<uint8_t> stream_;
+    std::vector<std::vector<uint8_t>> programs_;
+    std::vector<D3D12_INPUT_ELEMENT_DESC> elements_;
+};
+
+class D3d12CommandSignature : public D3d12Child<CommandSignatureStubs, D3d12Device> {
+public:
+    D3d12CommandSignature(D3d12Device& device, const D3D12_COMMAND_SIGNATURE_DESC& desc, ID3D12RootSignature* root);
+    uint32_t stride() const { return stride_; }
+    const std::vector<D3D12_INDIRECT_ARGUMENT_DESC>& arguments() const { return arguments_; }
+    ID3D12RootSignature* rootSignature() const { return root_; }
+
+private:
+    uint32_t stride_;
+    std::vector<D3D12_INDIRECT_ARGUMENT_DESC> arguments_;
+    ID3D12RootSignature* root_;
+};
+
+class D3d12QueryHeap : public D3d12Child<QueryHeapStubs, D3d12Device> {
+public:
+    D3d12QueryHeap(D3d12Device& device, const D3D12_QUERY_HEAP_DESC& desc);
+    D3D12_QUERY_HEAP_TYPE type() const { return desc_.Type; }
+    uint32_t count() const { return desc_.Count; }
+    // The bytes one query's answer takes when resolved.
+    uint32_t answerBytes() const;
+    // Each query's answer, answerBytes() apiece.
+    std::vector<uint8_t>& answers() { return answers_; }
+
+private:
+    D3D12_QUERY_HEAP_DESC desc_;
+    std::vector<uint8_t> answers_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,107 @@
+#include "platform/gfx/d3d12_queue.h"
+
+#include "platform/events.h"
+#include "platform/gfx/d3d12_command_list.h"
+#include "platform/gfx/d3d12_device.h"
+
+#include <chrono>
+
+namespace qv::plat::gfx {
+
+D3d12Fence::D3d12Fence(D3d12Device& device, uint64_t initial) : D3d12Child(device), value_(initial) {}
+
+UINT64 D3d12Fence::GetCompletedValue()
+{
+    if (device().removed())
+        return UINT64_MAX;
+    std::lock_guard hold(lock_);
+    return value_;
+}
+
+HRESULT D3d12Fence::SetEventOnCompletion(UINT64 value, HANDLE event)
+{
+    std::unique_lock hold(lock_);
+    if (!event) {
+        reached_.wait(hold, [&] { return value_ >= value || device().removed(); });
+        return S_OK;
+    }
+    auto* waiter = static_cast<Event*>(event);
+    if (value_ >= value || device().removed()) {
+        hold.unlock();
+        waiter->set();
+        return S_OK;
+    }
+    waiting_.emplace_back(value, waiter);
+    return S_OK;
+}
+
+HRESULT D3d12Fence::Signal(UINT64 value)
+{
+    std::vector<Event*> due;
+    {
+        std::lock_guard hold(lock_);
+        value_ = value;
+        std::erase_if(waiting_, [&](const std::pair<uint64_t, Event*>& w) {
+            if (w.first > value)
+                return false;
+            due.push_back(w.second);
+            return true;
+        });
+    }
+    reached_.notify_all();
+    for (Event* event : due)
+        event->set();
+    return S_OK;
+}
+
+D3d12CommandQueue::D3d12CommandQueue(D3d12Device& device, const D3D12_COMMAND_QUEUE_DESC& desc)
+    : D3d12Child(device), desc_(desc)
+{}
+
+void D3d12CommandQueue::ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists)
+{
+    std::lock_guard hold(executing_);
+    for (UINT i = 0; i < count; ++i) {
+        auto* list = static_cast<D3d12CommandList*>(static_cast<ID3D12GraphicsCommandList7*>(lists[i]));
+        if (list)
+            list->execute(name());
+    }
+}
+
+HRESULT D3d12CommandQueue::Signal(ID3D12Fence* fence, UINT64 value)
+{
+    if (!fence)
+        return E_INVALIDARG;
+    if (device().removed())
+        return device().GetDeviceRemovedReason();
+    std::lock_guard hold(executing_);
+    return fence->Signal(value);
+}
+
+HRESULT D3d12CommandQueue::Wait(ID3D12Fence* fence, UINT64)
+{
+    return fence ? S_OK : E_INVALIDARG;
+}
+
+HRESULT D3d12CommandQueue::GetTimestampFrequency(UINT64* frequency)
+{
+    if (!frequency)
+        return E_INVALIDARG;
+    *frequency = device().config().timestampFrequency;
+    return S_OK;
+}
+
+HRESULT D3d12CommandQueue::GetClockCalibration(UINT64* gpu, UINT64* cpu)
+{
+    if (!gpu || !cpu)
+        return E_INVALIDARG;
+    *gpu = device().nextStamp();
+    *cpu = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return S_OK;
+}
+
+D3d12CommandAllocator::D3d12CommandAllocator(D3d12Device& device, D3D12_COMMAND_LIST_TYPE type)
+    : D3d12Child(device), type_(type)
+{}
+
+} // namespace qv::plat::gfx

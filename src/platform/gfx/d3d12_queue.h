@@ -1,0 +1,71 @@
+#pragma once
+// Direct3D 12 command queues, fences and allocators. A queue performs the lists it is
+// given at once, on the calling thread, so their work is done when ExecuteCommandLists
+// returns; a fence's value then moves when the queue (or the CPU) signals it, and the
+// events waiting for it are set from whichever thread moved it. An event is a
+// qv::plat::Event passed as the HANDLE.
+
+#include "platform/gfx/d3d12_com.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace qv::plat {
+class Event;
+}
+
+namespace qv::plat::gfx {
+
+class D3d12Device;
+
+// The HANDLE that stands for an event in SetEventOnCompletion.
+inline HANDLE eventHandle(Event& event)
+{
+    return &event;
+}
+
+class D3d12Fence : public D3d12Child<FenceStubs, D3d12Device> {
+public:
+    D3d12Fence(D3d12Device& device, uint64_t initial);
+    // UINT64_MAX once the device is removed.
+    UINT64 STDMETHODCALLTYPE GetCompletedValue() override;
+    // A null event blocks until the value is reached.
+    HRESULT STDMETHODCALLTYPE SetEventOnCompletion(UINT64 value, HANDLE event) override;
+    HRESULT STDMETHODCALLTYPE Signal(UINT64 value) override;
+
+private:
+    std::mutex lock_;
+    std::condition_variable reached_;
+    uint64_t value_;
+    std::vector<std::pair<uint64_t, Event*>> waiting_;
+};
+
+class D3d12CommandQueue : public D3d12Child<CommandQueueStubs, D3d12Device> {
+public:
+    D3d12CommandQueue(D3d12Device& device, const D3D12_COMMAND_QUEUE_DESC& desc);
+    void STDMETHODCALLTYPE ExecuteCommandLists(UINT count, ID3D12CommandList* const* lists) override;
+    HRESULT STDMETHODCALLTYPE Signal(ID3D12Fence* fence, UINT64 value) override;
+    // The queue has done everything before a wait already: nothing is left to hold.
+    HRESULT STDMETHODCALLTYPE Wait(ID3D12Fence* fence, UINT64 value) override;
+    HRESULT STDMETHODCALLTYPE GetTimestampFrequency(UINT64* frequency) override;
+    HRESULT STDMETHODCALLTYPE GetClockCalibration(UINT64* gpu, UINT64* cpu) override;
+    D3D12_COMMAND_QUEUE_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
+
+private:
+    D3D12_COMMAND_QUEUE_DESC desc_;
+    std::mutex executing_;
+};
+
+class D3d12CommandAllocator : public D3d12Child<CommandAllocatorStubs, D3d12Device> {
+public:
+    D3d12CommandAllocator(D3d12Device& device, D3D12_COMMAND_LIST_TYPE type);
+    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    D3D12_COMMAND_LIST_TYPE type() const { return type_; }
+
+private:
+    D3D12_COMMAND_LIST_TYPE type_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,111 @@
+#pragma once
+// What the Direct3D 12 stand-in's queues ran, kept for tests: each draw, dispatch and
+// indirect execution with the whole state bound when it was recorded (in the core's
+// recorder), each barrier group, each acceleration-structure build, and, for the device
+// removal data, the operations of the lists executed last with their debug events.
+
+#include "platform/gfx/recorder.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+// One root parameter as the list last set it.
+struct D3d12RootArgument {
+    enum class Kind : uint8_t { Unset, Table, ConstantBuffer, ShaderResource, UnorderedAccess, Constants };
+    Kind kind = Kind::Unset;
+    uint64_t address = 0; // a table's GPU handle or a view's GPU address
+    std::vector<uint32_t> constants;
+    bool operator==(const D3d12RootArgument&) const = default;
+};
+
+struct D3d12VertexBuffer {
+    uint64_t address = 0;
+    uint32_t bytes = 0;
+    uint32_t stride = 0;
+    bool operator==(const D3d12VertexBuffer&) const = default;
+};
+
+// The state bound on a list for one of its draws or dispatches. Objects are named by
+// their interface pointers, not held.
+struct D3d12Snapshot {
+    std::string list; // the list's name
+    const void* pipelineState = nullptr;
+    const void* rootSignature = nullptr; // of the draw's kind: graphics or compute
+    std::vector<D3d12RootArgument> rootArguments;
+    const void* descriptorHeaps[2] = {};
+    std::vector<uint64_t> renderTargets; // CPU handles
+    uint64_t depthStencil = 0;
+    uint32_t viewports = 0;
+    float viewport[6] = {}; // the first: x, y, width, height, min and max depth
+    uint32_t scissors = 0;
+    uint32_t topology = 0;
+    std::vector<D3d12VertexBuffer> vertexBuffers;
+    D3d12VertexBuffer indexBuffer; // its stride holds the DXGI format
+    float blendFactor[4] = {};
+    uint32_t stencilReference = 0;
+    uint32_t shadingRate = 0;
+    const void* shadingRateImage = nullptr;
+    // ExecuteIndirect's command signature, argument buffer and count buffer.
+    const void* commandSignature = nullptr;
+    const void* argumentBuffer = nullptr;
+    const void* countBuffer = nullptr;
+    uint64_t countOffset = 0;
+    uint32_t maxCommands = 0;
+};
+
+// A group of enhanced barriers: its type and, for each barrier, the resource (by
+// interface pointer) and its sync, access and layout changes.
+struct D3d12BarrierRecord {
+    uint32_t type = 0; // D3D12_BARRIER_TYPE
+    const void* resource = nullptr;
+    uint32_t syncBefore = 0, syncAfter = 0;
+    uint32_t accessBefore = 0, accessAfter = 0;
+    uint32_t layoutBefore = 0, layoutAfter = 0; // textures only
+};
+
+struct D3d12StructureBuild {
+    uint32_t type = 0; // D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE
+    uint32_t flags = 0;
+    uint32_t count = 0; // geometries, instances or micromap histogram entries
+    uint64_t destination = 0;
+    uint64_t source = 0; // an update's source, else 0
+    uint64_t scratch = 0;
+    uint64_t resultBytes = 0;
+};
+
+// One executed list's operations (D3D12_AUTO_BREADCRUMB_OP values) and, by operation
+// index, the debug events and markers begun before them.
+struct D3d12Breadcrumbs {
+    std::string list;
+    std::string queue;
+    std::vector<uint32_t> operations;
+    std::vector<std::pair<uint32_t, std::string>> contexts;
+};
+
+class D3d12Work {
+public:
+    Recorder<D3d12Snapshot>& draws() { return draws_; }
+
+    void keepBarriers(const std::vector<D3d12BarrierRecord>& group);
+    std::vector<std::vector<D3d12BarrierRecord>> barrierGroups() const;
+    void keepBuild(const D3d12StructureBuild& build);
+    std::vector<D3d12StructureBuild> builds() const;
+    // The newest lists' breadcrumbs (at most 16).
+    void keepBreadcrumbs(D3d12Breadcrumbs crumbs);
+    std::vector<D3d12Breadcrumbs> breadcrumbs() const;
+
+private:
+    static constexpr size_t kLimit = 4096;
+    Recorder<D3d12Snapshot> draws_;
+    mutable std::mutex lock_;
+    std::deque<std::vector<D3d12BarrierRecord>> barrierGroups_;
+    std::deque<D3d12StructureBuild> builds_;
+    std::deque<D3d12Breadcrumbs> breadcrumbs_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,404 @@
+#include "d3d12_fixture.h"
+
+#include "platform/gfx/d3d12_debug.h"
+#include "platform/gfx/d3d12_objects.h"
+#include "platform/gfx/d3d12_resource.h"
+
+#include <set>
+#include <thread>
+
+namespace qv::plat::gfx::test {
+namespace {
+
+D3d12Config optionalConfig(bool all)
+{
+    D3d12Config config;
+    config.allOptionalFeatures = all;
+    return config;
+}
+
+TEST(D3D12DeviceTest, FeaturesAnswerTheFloorOrEveryOptionalFeature)
+{
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all optional features" : "the floor");
+        D3d12Rig rig(optionalConfig(all));
+        ID3D12Device10* device = rig.device.Get();
+
+        D3D12_FEATURE_DATA_SHADER_MODEL model{D3D_SHADER_MODEL_6_9};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_SHADER_MODEL, &model, sizeof model), S_OK);
+        EXPECT_EQ(model.HighestShaderModel, D3D_SHADER_MODEL_6_6);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS options{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS, &options, sizeof options), S_OK);
+        EXPECT_EQ(options.ResourceBindingTier, D3D12_RESOURCE_BINDING_TIER_3);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS12 barriers{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS12, &barriers, sizeof barriers), S_OK);
+        EXPECT_TRUE(barriers.EnhancedBarriersSupported);
+
+        D3D12_FEATURE_DATA_D3D12_OPTIONS5 rays{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS5, &rays, sizeof rays), S_OK);
+        EXPECT_EQ(rays.RaytracingTier >= D3D12_RAYTRACING_TIER_1_1, all);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS6 rates{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS6, &rates, sizeof rates), S_OK);
+        EXPECT_EQ(rates.VariableShadingRateTier == D3D12_VARIABLE_SHADING_RATE_TIER_2, all);
+        EXPECT_EQ(rates.ShadingRateImageTileSize != 0, all);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS7 mesh{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS7, &mesh, sizeof mesh), S_OK);
+        EXPECT_EQ(mesh.MeshShaderTier == D3D12_MESH_SHADER_TIER_1, all);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS11 atomics{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS11, &atomics, sizeof atomics), S_OK);
+        EXPECT_EQ(bool(atomics.AtomicInt64OnDescriptorHeapResourceSupported), all);
+        D3D12_FEATURE_DATA_D3D12_OPTIONS16 upload{};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS16, &upload, sizeof upload), S_OK);
+        EXPECT_EQ(bool(upload.GPUUploadHeapSupported), all);
+
+        const D3D_FEATURE_LEVEL asked[] = {D3D_FEATURE_LEVEL_12_2, D3D_FEATURE_LEVEL_12_1, D3D_FEATURE_LEVEL_12_0};
+        D3D12_FEATURE_DATA_FEATURE_LEVELS levels{3, asked, D3D_FEATURE_LEVEL(0)};
+        ASSERT_EQ(device->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &levels, sizeof levels), S_OK);
+        EXPECT_EQ(levels.MaxSupportedFeatureLevel, all ? D3D_FEATURE_LEVEL_12_2 : D3D_FEATURE_LEVEL_12_1);
+    }
+}
+
+TEST(D3D12DeviceTest, FeatureQueriesTakeOnlyTheirOwnSizeAndTheConfiguredFloor)
+{
+    D3d12Config config;
+    config.shaderModel = D3D_SHADER_MODEL_6_5;
+    config.bindingTier = 2;
+    config.enhancedBarriers = false;
+    D3d12Rig rig(config);
+    D3D12_FEATURE_DATA_SHADER_MODEL model{D3D_SHADER_MODEL_6_9};
+    EXPECT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_SHADER_MODEL, &model, sizeof model - 1), E_INVALIDARG);
+    ASSERT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_SHADER_MODEL, &model, sizeof model), S_OK);
+    EXPECT_EQ(model.HighestShaderModel, D3D_SHADER_MODEL_6_5);
+    D3D12_FEATURE_DATA_D3D12_OPTIONS12 barriers{};
+    ASSERT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS12, &barriers, sizeof barriers), S_OK);
+    EXPECT_FALSE(barriers.EnhancedBarriersSupported);
+    D3D12_FEATURE_DATA_FORMAT_SUPPORT rgba{DXGI_FORMAT_R32G32B32A32_FLOAT, D3D12_FORMAT_SUPPORT1_NONE,
+                                           D3D12_FORMAT_SUPPORT2_NONE};
+    ASSERT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_FORMAT_SUPPORT, &rgba, sizeof rgba), S_OK);
+    EXPECT_TRUE(rgba.Support2 & D3D12_FORMAT_SUPPORT2_UAV_TYPED_LOAD);
+    // A query no caller makes is not answered.
+    D3D12_FEATURE_DATA_ARCHITECTURE architecture{};
+    EXPECT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_ARCHITECTURE, &architecture, sizeof architecture),
+              E_NOTIMPL);
+}
+
+struct FootprintCase {
+    const char* name;
+    D3D12_RESOURCE_DESC1 desc;
+    uint32_t subresource;
+    uint64_t offset;
+    uint32_t rowPitch;
+    uint32_t rows;
+    uint64_t rowBytes;
+};
+
+TEST(D3D12DeviceTest, CopyableFootprintsPadRowsTo256AndPlaceSubresourcesAt512)
+{
+    const FootprintCase cases[] = {
+        {"RGBA8 100 wide", textureDesc(100, 10, DXGI_FORMAT_R8G8B8A8_UNORM), 0, 0, 512, 10, 400},
+        {"BC7 level 0", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 0, 0, 256, 16, 256},
+        // Level 0 ends at 15 × 256 + 256 = 4096; level 1's 8 rows of 128 bytes follow.
+        {"BC7 level 1", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 1, 4096, 256, 8, 128},
+        // Level 1 ends at 4096 + 7 × 256 + 128 = 5920, placed on to 6144.
+        {"BC7 level 2", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 2, 6144, 256, 4, 64},
+        {"BC1 with a partial block", textureDesc(6, 6, DXGI_FORMAT_BC1_UNORM), 0, 0, 256, 2, 16},
+    };
+    D3d12Rig rig;
+    for (const FootprintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const D3D12_RESOURCE_DESC desc = narrowDesc(c.desc);
+        std::vector<D3D12_PLACED_SUBRESOURCE_FOOTPRINT> layouts(c.subresource + 1);
+        std::vector<UINT> rows(c.subresource + 1);
+        std::vector<UINT64> rowBytes(c.subresource + 1);
+        UINT64 total = 0;
+        rig.device->GetCopyableFootprints(&desc, 0, c.subresource + 1, 0, layouts.data(), rows.data(), rowBytes.data(),
+                                          &total);
+        EXPECT_EQ(layouts[c.subresource].Offset, c.offset);
+        EXPECT_EQ(layouts[c.subresource].Footprint.RowPitch, c.rowPitch);
+        EXPECT_EQ(rows[c.subresource], c.rows);
+        EXPECT_EQ(rowBytes[c.subresource], c.rowBytes);
+        EXPECT_EQ(total, c.offset + uint64_t(c.rowPitch) * (c.rows - 1) + c.rowBytes);
+    }
+}
+
+TEST(D3D12DeviceTest, AllocationInfoIsDeterministicAndSmallPlacementOnlyForSmallTextures)
+{
+    D3d12Rig rig;
+    D3D12_RESOURCE_DESC small = narrowDesc(textureDesc(32, 32, DXGI_FORMAT_R8G8B8A8_UNORM));
+    small.Alignment = 4096;
+    D3D12_RESOURCE_ALLOCATION_INFO info = rig.device->GetResourceAllocationInfo(0, 1, &small);
+    EXPECT_EQ(info.Alignment, 4096u);
+    EXPECT_EQ(info.SizeInBytes, 4096u);
+
+    small.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
+    info = rig.device->GetResourceAllocationInfo(0, 1, &small);
+    EXPECT_EQ(info.SizeInBytes, UINT64_MAX);
+    small.Alignment = 0;
+    info = rig.device->GetResourceAllocationInfo(0, 1, &small);
+    EXPECT_EQ(info.Alignment, 65536u);
+    EXPECT_EQ(info.SizeInBytes, 65536u);
+
+    const D3D12_RESOURCE_DESC buffers[] = {narrowDesc(bufferDesc(100)), narrowDesc(bufferDesc(70000))};
+    info = rig.device->GetResourceAllocationInfo(0, 2, buffers);
+    EXPECT_EQ(info.SizeInBytes, 65536u + 131072u);
+    const D3D12_RESOURCE_DESC bad = narrowDesc(textureDesc(0, 4, DXGI_FORMAT_R8G8B8A8_UNORM));
+    EXPECT_EQ(rig.device->GetResourceAllocationInfo(0, 1, &bad).SizeInBytes, UINT64_MAX);
+}
+
+TEST(D3D12DeviceTest, ResourcesMadeFromSeveralThreadsGetTheirOwnAddresses)
+{
+    D3d12Rig rig;
+    const int64_t before = rig.config().tally->live();
+    constexpr int kThreads = 4, kEach = 64;
+    std::vector<std::vector<ComPtr<ID3D12Resource>>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 1000 + i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::set<uint64_t> addresses;
+    for (const auto& list : made)
+        for (const auto& resource : list) {
+            ASSERT_TRUE(resource);
+            addresses.insert(resource->GetGPUVirtualAddress());
+        }
+    EXPECT_EQ(addresses.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(rig.config().tally->live(), before + kThreads * kEach);
+    made.clear();
+    EXPECT_EQ(rig.config().tally->live(), before);
+}
+
+TEST(D3D12DeviceTest, ResourcesAreCheckedAgainstTheirHeaps)
+{
+    D3d12Rig rig;
+    const D3D12_HEAP_PROPERTIES upload{D3D12_HEAP_TYPE_UPLOAD, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                       D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+    const D3D12_RESOURCE_DESC texture = narrowDesc(textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM));
+    ComPtr<ID3D12Resource> out;
+    EXPECT_EQ(rig.device->CreateCommittedResource(&upload, D3D12_HEAP_FLAG_NONE, &texture,
+                                                  D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&out)),
+              E_INVALIDARG);
+    EXPECT_TRUE(rig.saidSomething("only buffers lie in upload and read-back heaps"));
+    const D3D12_RESOURCE_DESC buffer = narrowDesc(bufferDesc(256));
+    EXPECT_EQ(rig.device->CreateCommittedResource(&upload, D3D12_HEAP_FLAG_NONE, &buffer,
+                                                  D3D12_RESOURCE_STATE_COPY_DEST, nullptr, IID_PPV_ARGS(&out)),
+              E_INVALIDARG);
+
+    ComPtr<ID3D12Resource> gpuOnly = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 256);
+    void* mapped = nullptr;
+    EXPECT_EQ(gpuOnly->Map(0, nullptr, &mapped), E_INVALIDARG);
+
+    D3D12_HEAP_DESC heapDesc{};
+    heapDesc.SizeInBytes = 1 << 20;
+    heapDesc.Properties.Type = D3D12_HEAP_TYPE_DEFAULT;
+    ComPtr<ID3D12Heap> heap;
+    ASSERT_EQ(rig.device->CreateHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    const D3D12_RESOURCE_DESC1 placed = textureDesc(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(rig.device->CreatePlacedResource2(heap.Get(), 65536, &placed, D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, 0,
+                                                nullptr, IID_PPV_ARGS(&out)),
+              S_OK);
+    EXPECT_EQ(rig.device->CreatePlacedResource2(heap.Get(), 100, &placed, D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, 0,
+                                                nullptr, IID_PPV_ARGS(&out)),
+              E_INVALIDARG);
+    EXPECT_EQ(rig.device->CreatePlacedResource2(heap.Get(), 1 << 20, &placed, D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr,
+                                                0, nullptr, IID_PPV_ARGS(&out)),
+              E_INVALIDARG);
+}
+
+TEST(D3D12DeviceTest, ScriptedRefusalsAndRemovalAnswerTheirCodes)
+{
+    D3d12Rig rig;
+    rig.soft().script().refuseCall("CreateCommittedResource3");
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+    const D3D12_RESOURCE_DESC1 desc = bufferDesc(256);
+    ComPtr<ID3D12Resource> out;
+    EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_BARRIER_LAYOUT_UNDEFINED,
+                                                   nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),
+              E_OUTOFMEMORY);
+    rig.soft().script().clear();
+    rig.soft().script().refuseFormat(DXGI_FORMAT_BC7_UNORM);
+    const D3D12_RESOURCE_DESC1 bc7 = textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM);
+    EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &bc7, D3D12_BARRIER_LAYOUT_COMMON,
+                                                   nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),
+              E_OUTOFMEMORY);
+    rig.soft().script().clear();
+
+    EXPECT_EQ(rig.device->GetDeviceRemovedReason(), S_OK);
+    rig.soft().removeDevice(HRESULT(0x887A0006));
+    EXPECT_EQ(rig.device->GetDeviceRemovedReason(), HRESULT(0x887A0006));
+    EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_BARRIER_LAYOUT_UNDEFINED,
+                                                   nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),
+              HRESULT(0x887A0005));
+    EXPECT_EQ(rig.fence->GetCompletedValue(), UINT64_MAX);
+}
+
+TEST(D3D12DeviceTest, DeviceCreationCanBeRefused)
+{
+    D3d12Config config;
+    config.script->refuseCall("D3D12CreateDevice");
+    config.script->setRefusalCode(Result::Unsupported);
+    ComPtr<ID3D12Device10> device;
+    EXPECT_EQ(createDevice12(config, IID_PPV_ARGS(&device)), HRESULT(Result::Unsupported));
+    EXPECT_FALSE(device);
+    EXPECT_EQ(config.tally->made(), 0u);
+}
+
+TEST(D3D12DeviceTest, CallsNoCallerMakesAnswerNotImplemented)
+{
+    D3d12Rig rig;
+    HANDLE handle = nullptr;
+    EXPECT_EQ(rig.device->CreateSharedHandle(rig.fence.Get(), nullptr, 0, nullptr, &handle), E_NOTIMPL);
+    EXPECT_EQ(rig.device->SetStablePowerState(TRUE), E_NOTIMPL);
+    EXPECT_EQ(rig.list->SetPrivateData(GUID{}, 0, nullptr), E_NOTIMPL);
+}
+
+TEST(D3D12DeviceTest, DescriptorHeapsGiveStartsAndIncrementsAndCopiesKeepViews)
+{
+    D3d12Rig rig;
+    const D3D12_DESCRIPTOR_HEAP_DESC visible{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 16,
+                                             D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    const D3D12_DESCRIPTOR_HEAP_DESC staging{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                             0};
+    const D3D12_DESCRIPTOR_HEAP_DESC targets{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 4,
+                                             D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> gpu, cpu, rtv;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&visible, IID_PPV_ARGS(&gpu)), S_OK);
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&staging, IID_PPV_ARGS(&cpu)), S_OK);
+    EXPECT_EQ(rig.device->CreateDescriptorHeap(&targets, IID_PPV_ARGS(&rtv)), E_INVALIDARG);
+    EXPECT_NE(gpu->GetGPUDescriptorHandleForHeapStart().ptr, 0u);
+    EXPECT_EQ(cpu->GetGPUDescriptorHandleForHeapStart().ptr, 0u);
+    const UINT step = rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    EXPECT_GT(step, 0u);
+
+    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
+                                              D3D12_BARRIER_LAYOUT_COMMON);
+    D3D12_CPU_DESCRIPTOR_HANDLE source = cpu->GetCPUDescriptorHandleForHeapStart();
+    source.ptr += step;
+    rig.device->CreateShaderResourceView(texture.Get(), nullptr, source);
+    D3D12_CPU_DESCRIPTOR_HANDLE dest = gpu->GetCPUDescriptorHandleForHeapStart();
+    dest.ptr += 5 * step;
+    rig.device->CopyDescriptorsSimple(1, dest, source, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    const D3d12Descriptor* copied = descriptorAt(dest);
+    EXPECT_EQ(copied->kind, D3d12Descriptor::Kind::ShaderResource);
+    EXPECT_EQ(copied->resource, asResource(texture.Get()));
+    EXPECT_EQ(copied->format, DXGI_FORMAT_R8G8B8A8_UNORM);
+}
+
+TEST(D3D12DeviceTest, ObjectsAreKeptAsGiven)
+{
+    D3d12Rig rig;
+    const uint8_t rootBlob[] = {1, 2, 3, 4, 5};
+    ComPtr<ID3D12RootSignature> root;
+    ASSERT_EQ(rig.device->CreateRootSignature(0, rootBlob, sizeof rootBlob, IID_PPV_ARGS(&root)), S_OK);
+    EXPECT_EQ(static_cast<D3d12RootSignature*>(root.Get())->blob(), std::vector<uint8_t>(rootBlob, rootBlob + 5));
+
+    const uint8_t program[] = {9, 8, 7};
+    D3D12_COMPUTE_PIPELINE_STATE_DESC compute{};
+    compute.pRootSignature = root.Get();
+    compute.CS = {program, sizeof program};
+    ComPtr<ID3D12PipelineState> pipeline;
+    ASSERT_EQ(rig.device->CreateComputePipelineState(&compute, IID_PPV_ARGS(&pipeline)), S_OK);
+    const auto* kept = static_cast<D3d12PipelineState*>(pipeline.Get());
+    EXPECT_EQ(kept->form(), D3d12PipelineState::Form::Compute);
+    EXPECT_EQ(kept->compute().pRootSignature, root.Get());
+    ASSERT_EQ(kept->programs().size(), 1u);
+    EXPECT_EQ(kept->programs()[0], std::vector<uint8_t>(program, program + 3));
+    EXPECT_NE(kept->compute().CS.pShaderBytecode, static_cast<const void*>(program));
+
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{20, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+    EXPECT_EQ(static_cast<D3d12CommandSignature*>(signature.Get())->stride(), 20u);
+}
+
+TEST(D3D12DeviceTest, InfoQueueStoresValidationMessagesExceptDeniedIds)
+{
+    D3d12Config config;
+    ComPtr<ID3D12Debug1> debug;
+    ASSERT_EQ(getDebugInterface12(config, IID_PPV_ARGS(&debug)), S_OK);
+    debug->EnableDebugLayer();
+    D3d12Rig rig(config);
+    ComPtr<ID3D12InfoQueue> queue;
+    ASSERT_EQ(rig.device->QueryInterface(IID_PPV_ARGS(&queue)), S_OK);
+
+    D3D12_MESSAGE_ID denied[] = {D3D12_MESSAGE_ID_CREATERESOURCE_INVALIDDESC};
+    D3D12_INFO_QUEUE_FILTER filter{};
+    filter.DenyList.NumIDs = 1;
+    filter.DenyList.pIDList = denied;
+    ASSERT_EQ(queue->AddStorageFilterEntries(&filter), S_OK);
+    ComPtr<ID3D12Resource> out;
+    const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                     D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+    const D3D12_RESOURCE_DESC1 empty = bufferDesc(0);
+    EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &empty, D3D12_BARRIER_LAYOUT_UNDEFINED,
+                                                   nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),
+              E_INVALIDARG);
+    EXPECT_EQ(queue->GetNumStoredMessages(), 0u);
+
+    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
+                                              D3D12_BARRIER_LAYOUT_COMMON);
+    D3D12_RESOURCE_BARRIER barrier{};
+    barrier.Transition = {texture.Get(), 0, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_SOURCE};
+    rig.list->ResourceBarrier(1, &barrier);
+    ASSERT_EQ(queue->GetNumStoredMessages(), 1u);
+    SIZE_T bytes = 0;
+    ASSERT_EQ(queue->GetMessage(0, nullptr, &bytes), S_OK);
+    std::vector<uint8_t> storage(bytes);
+    auto* message = reinterpret_cast<D3D12_MESSAGE*>(storage.data());
+    ASSERT_EQ(queue->GetMessage(0, message, &bytes), S_OK);
+    EXPECT_EQ(message->Severity, D3D12_MESSAGE_SEVERITY_ERROR);
+    EXPECT_NE(std::string(message->pDescription).find("does not match its state COMMON"), std::string::npos);
+    queue->ClearStoredMessages();
+    EXPECT_EQ(queue->GetNumStoredMessages(), 0u);
+}
+
+TEST(D3D12DeviceTest, RemovalDataReportTheListsRunAndTheFaultingResource)
+{
+    D3d12Config config;
+    ComPtr<ID3D12DeviceRemovedExtendedDataSettings1> dred;
+    ASSERT_EQ(getDebugInterface12(config, IID_PPV_ARGS(&dred)), S_OK);
+    dred->SetAutoBreadcrumbsEnablement(D3D12_DRED_ENABLEMENT_FORCED_ON);
+    dred->SetPageFaultEnablement(D3D12_DRED_ENABLEMENT_FORCED_ON);
+    dred->SetBreadcrumbContextEnablement(D3D12_DRED_ENABLEMENT_FORCED_ON);
+    D3d12Rig rig(config);
+    ASSERT_EQ(rig.list->SetName(L"qv part 1"), S_OK);
+    ComPtr<ID3D12Resource> target = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 4096);
+    ASSERT_EQ(target->SetName(L"the world"), S_OK);
+    const char16_t event[] = u"sky";
+    rig.list->BeginEvent(0, event, sizeof event);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->EndEvent();
+    rig.run();
+
+    ComPtr<ID3D12DeviceRemovedExtendedData2> data;
+    ASSERT_EQ(rig.device->QueryInterface(IID_PPV_ARGS(&data)), S_OK);
+    D3D12_DRED_AUTO_BREADCRUMBS_OUTPUT1 crumbs{};
+    EXPECT_NE(data->GetAutoBreadcrumbsOutput1(&crumbs), S_OK); // not while the device lives
+    rig.soft().removeDevice(HRESULT(0x887A0006), target->GetGPUVirtualAddress() + 100);
+    EXPECT_EQ(data->GetDeviceState(), D3D12_DRED_DEVICE_STATE_HUNG);
+    ASSERT_EQ(data->GetAutoBreadcrumbsOutput1(&crumbs), S_OK);
+    const D3D12_AUTO_BREADCRUMB_NODE1* node = crumbs.pHeadAutoBreadcrumbNode;
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->pCommandListDebugNameA, "qv part 1");
+    ASSERT_EQ(node->BreadcrumbCount, 3u);
+    EXPECT_EQ(node->pCommandHistory[0], D3D12_AUTO_BREADCRUMB_OP_BEGINEVENT);
+    EXPECT_EQ(node->pCommandHistory[1], D3D12_AUTO_BREADCRUMB_OP_DISPATCH);
+    EXPECT_EQ(node->pCommandHistory[2], D3D12_AUTO_BREADCRUMB_OP_ENDEVENT);
+    ASSERT_EQ(node->BreadcrumbContextsCount, 1u);
+    EXPECT_EQ(std::wstring(node->pBreadcrumbContexts[0].pContextString), L"sky");
+
+    D3D12_DRED_PAGE_FAULT_OUTPUT1 fault{};
+    ASSERT_EQ(data->GetPageFaultAllocationOutput1(&fault), S_OK);
+    EXPECT_EQ(fault.PageFaultVA, target->GetGPUVirtualAddress() + 100);
+    ASSERT_NE(fault.pHeadExistingAllocationNode, nullptr);
+    EXPECT_STREQ(fault.pHeadExistingAllocationNode->ObjectNameA, "the world");
+}
+
+} // namespace
+} // namespace qv::plat::gfx::test

@@ -1,0 +1,134 @@
+#pragma once
+// A software Direct3D 12 device for tests, with one direct queue, a fence, an allocator
+// and an open list, and helpers that make buffers and textures and run the list to the
+// end.
+
+#include "platform/gfx/d3d12_device.h"
+
+#include <gtest/gtest.h>
+#include <wsl/wrladapter.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx::test {
+
+using Microsoft::WRL::ComPtr;
+
+inline D3D12_RESOURCE_DESC1 bufferDesc(uint64_t bytes, D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE)
+{
+    D3D12_RESOURCE_DESC1 d{};
+    d.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
+    d.Width = bytes;
+    d.Height = 1;
+    d.DepthOrArraySize = 1;
+    d.MipLevels = 1;
+    d.SampleDesc.Count = 1;
+    d.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+    d.Flags = flags;
+    return d;
+}
+
+inline D3D12_RESOURCE_DESC1 textureDesc(uint32_t width, uint32_t height, DXGI_FORMAT format, uint16_t levels = 1,
+                                        D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE, uint32_t samples = 1)
+{
+    D3D12_RESOURCE_DESC1 d{};
+    d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+    d.Width = width;
+    d.Height = height;
+    d.DepthOrArraySize = 1;
+    d.MipLevels = levels;
+    d.Format = format;
+    d.SampleDesc.Count = samples;
+    d.Flags = flags;
+    return d;
+}
+
+inline D3D12_RESOURCE_DESC narrowDesc(const D3D12_RESOURCE_DESC1& d)
+{
+    D3D12_RESOURCE_DESC out{};
+    std::memcpy(&out, &d, sizeof out); // the first fields of the wider description are the same
+    return out;
+}
+
+class D3d12Rig {
+public:
+    explicit D3d12Rig(const D3d12Config& config = {}) : config_(config)
+    {
+        EXPECT_EQ(createDevice12(config_, IID_PPV_ARGS(&device)), S_OK);
+        const D3D12_COMMAND_QUEUE_DESC queueDesc{D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
+        EXPECT_EQ(device->CreateCommandQueue(&queueDesc, IID_PPV_ARGS(&queue)), S_OK);
+        EXPECT_EQ(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
+        EXPECT_EQ(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)), S_OK);
+        EXPECT_EQ(device->CreateCommandList1(0, D3D12_COMMAND_LIST_TYPE_DIRECT, D3D12_COMMAND_LIST_FLAG_NONE,
+                                             IID_PPV_ARGS(&list)),
+                  S_OK);
+        EXPECT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
+    }
+
+    D3d12Device& soft() { return *static_cast<D3d12Device*>(device.Get()); }
+    const D3d12Config& config() const { return config_; }
+
+    ComPtr<ID3D12Resource> buffer(D3D12_HEAP_TYPE heap, uint64_t bytes,
+                                  D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE)
+    {
+        return make(heap, bufferDesc(bytes, flags), D3D12_BARRIER_LAYOUT_UNDEFINED);
+    }
+    ComPtr<ID3D12Resource> make(D3D12_HEAP_TYPE heap, const D3D12_RESOURCE_DESC1& desc, D3D12_BARRIER_LAYOUT layout)
+    {
+        const D3D12_HEAP_PROPERTIES properties{heap, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+        ComPtr<ID3D12Resource> out;
+        EXPECT_EQ(device->CreateCommittedResource3(&properties, D3D12_HEAP_FLAG_NONE, &desc, layout, nullptr, nullptr,
+                                                   0, nullptr, IID_PPV_ARGS(&out)),
+                  S_OK);
+        return out;
+    }
+    void write(ID3D12Resource* resource, const void* data, size_t bytes, size_t at = 0)
+    {
+        void* mapped = nullptr;
+        ASSERT_EQ(resource->Map(0, nullptr, &mapped), S_OK);
+        std::memcpy(static_cast<uint8_t*>(mapped) + at, data, bytes);
+        resource->Unmap(0, nullptr);
+    }
+    std::vector<uint8_t> read(ID3D12Resource* resource, size_t bytes, size_t at = 0)
+    {
+        void* mapped = nullptr;
+        EXPECT_EQ(resource->Map(0, nullptr, &mapped), S_OK);
+        std::vector<uint8_t> out(bytes);
+        if (mapped)
+            std::memcpy(out.data(), static_cast<uint8_t*>(mapped) + at, bytes);
+        resource->Unmap(0, nullptr);
+        return out;
+    }
+    // Closes and executes the list, waits for the fence, and opens the list again.
+    void run()
+    {
+        ASSERT_EQ(list->Close(), S_OK);
+        ID3D12CommandList* lists[] = {list.Get()};
+        queue->ExecuteCommandLists(1, lists);
+        ASSERT_EQ(queue->Signal(fence.Get(), ++fenceValue), S_OK);
+        ASSERT_EQ(fence->SetEventOnCompletion(fenceValue, nullptr), S_OK);
+        ASSERT_EQ(allocator->Reset(), S_OK);
+        ASSERT_EQ(list->Reset(allocator.Get(), nullptr), S_OK);
+    }
+    bool saidSomething(const std::string& words)
+    {
+        for (const std::string& m : soft().messages())
+            if (m.find(words) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ComPtr<ID3D12Device10> device;
+    ComPtr<ID3D12CommandQueue> queue;
+    ComPtr<ID3D12Fence> fence;
+    ComPtr<ID3D12CommandAllocator> allocator;
+    ComPtr<ID3D12GraphicsCommandList7> list;
+    uint64_t fenceValue = 0;
+
+private:
+    D3d12Config config_;
+};
+
+} // namespace qv::plat::gfx::test
