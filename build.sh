@@ -36,22 +36,17 @@ build() {
 sanitizer_test() {
     local flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
     if [ ! -f build-asan/build.ninja ]; then
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQV_BENCH=OFF \
             "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1 $flags" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1 $flags" \
             "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
     fi
     cmake --build build-asan
-    # SDL loads the GL libraries and Mesa's software driver for a window and unloads them when
-    # the window goes; what they keep until exit is then reported as leaked from an unknown
-    # place. Loaded up front they stay for the process's life, so their memory stays reachable
-    # and anything else they leave is named by library. A preload comes before the sanitizer's
-    # runtime in the library list, which is harmless here, so that check is off.
-    local libs="/usr/lib/$(gcc -print-multiarch)" preload="" lib
-    for lib in libGL.so.1 libEGL.so.1 libEGL_mesa.so.0 dri/swrast_dri.so; do
-        [ -e "$libs/$lib" ] && preload="$preload $libs/$lib"
-    done
-    LD_PRELOAD="${preload# }" \
-    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0" \
+    # On an X server SDL opens the GL libraries and Mesa's software driver to choose how a
+    # window's surface is shown, and unloads them afterwards; what they keep until exit is then
+    # reported as leaked from a place that can no longer be named. The plain surface path
+    # needs no GL, so the sanitizer run takes it.
+    SDL_FRAMEBUFFER_ACCELERATION=0 \
+    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
         ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
