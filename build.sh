@@ -29,6 +29,29 @@ build() {
     cmake --build build
 }
 
+# The whole suite again, built in build-asan under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any finding fails the run. Guest programs are built by the MIPS cross compiler through their
+# own commands and keep their own flags. Debian's glslang has no RTTI, so the dynamic-type check
+# (vptr), which needs its classes' type information, stays off.
+sanitizer_test() {
+    local flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    if [ ! -f build-asan/build.ninja ]; then
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQV_BENCH=OFF \
+            "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1 $flags" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1 $flags" \
+            "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
+    fi
+    cmake --build build-asan
+    # On an X server SDL opens the GL libraries and Mesa's software driver to choose how a
+    # window's surface is shown, and unloads them afterwards; what they keep until exit is then
+    # reported as leaked from a place that can no longer be named. The plain surface path
+    # needs no GL, so the sanitizer run takes it.
+    SDL_FRAMEBUFFER_ACCELERATION=0 \
+    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+        ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+}
+
 # Builds the fuzzing harnesses in build-fuzz (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the seconds given on its seeds and a corpus
 # folder of build-fuzz: "corpus", kept from run to run, or "smoke", emptied first so that a
@@ -76,6 +99,7 @@ case "$cmd" in
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
         ctest --test-dir build --output-on-failure -j "$(nproc)"
+        sanitizer_test
         fuzz_all 10 smoke
         ;;
     fuzz)

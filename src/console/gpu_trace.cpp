@@ -51,7 +51,8 @@ bool GpuTrace::begin(const std::filesystem::path& path, std::string_view serial,
 
 void GpuTrace::put(const void* bytes, std::size_t size)
 {
-    if (broken || !file)
+    // An empty chunk has no payload to write, and may have no payload pointer at all.
+    if (broken || !file || size == 0)
         return;
     if (std::fwrite(bytes, 1, size, file) != size) {
         broken = true;

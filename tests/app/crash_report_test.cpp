@@ -33,7 +33,8 @@ int inChild(const std::string& output, void (*body)())
     return status;
 }
 
-[[gnu::noinline]] void writeThroughNull()
+// The fault is the point: the undefined-behaviour checks must let the store reach the memory.
+[[gnu::noinline, gnu::no_sanitize("null")]] void writeThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
