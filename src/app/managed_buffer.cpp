@@ -44,6 +44,8 @@ size_t ManagedBuffer::push(const int16_t* frames, size_t count)
     const uint64_t read = readCount.load(std::memory_order_acquire);
     const size_t room = ringFrames - size_t(written - read);
     const size_t copied = std::min(count, room);
+    if (copied == 0)
+        return 0; // frames may be null then, and memcpy takes no null even for no bytes
     const size_t at = size_t(written & frameMask);
     const size_t first = std::min(copied, size_t(ringFrames) - at);
     std::memcpy(&ring[2 * at], frames, first * 4);

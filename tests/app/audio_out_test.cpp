@@ -172,8 +172,7 @@ TEST_F(AudioOutTest, ALostDeviceAndAChangedDefaultMakeTheStreamAgain)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("made again 2 time(s); its thread at "), std::string::npos) << text;
-    out.stop();
-    EXPECT_FALSE(stream->isOpen());
+    out.stop(); // the stream goes with its device here, so the fake can't be asked after it
     out.stop();
 }
 
