@@ -94,8 +94,7 @@ bool HudFont::load(const std::string& filePath, std::string& reason)
         } else if (words[0] == "g") {
             uint32_t codePoint = 0;
             double advance = 0.0;
-            if (words.size() < 3 || !readWholeUint32(words[1], 10, codePoint) ||
-                !readWholeDouble(words[2], advance)) {
+            if (words.size() < 3 || !readWholeUint32(words[1], 10, codePoint) || !readWholeDouble(words[2], advance)) {
                 reason = where(lineNumber) + ": bad glyph";
                 failed = true;
                 break;
@@ -256,9 +255,12 @@ private:
     std::vector<HudPoint> current;
 };
 
+// A damaged font's curve can measure past any int (or be NaN): clamped before it is converted.
 int curvePieces(double measure)
 {
-    return std::clamp(int(std::ceil(std::sqrt(measure))), 1, 64);
+    if (!(measure > 1.0))
+        return 1;
+    return int(std::min(std::ceil(std::sqrt(measure)), 64.0));
 }
 
 } // namespace
@@ -276,8 +278,7 @@ HudBox measure(const HudFont& font, const std::string& text, const HudTextStyle&
         const float slantLow = std::min(glyph.maxY * style.slant, glyph.minY * style.slant);
         const float slantHigh = std::max(glyph.maxY * style.slant, glyph.minY * style.slant);
         const HudBox glyphBox{(slantLow + glyph.minX) * k * style.stretch + pen,
-                              (slantHigh + glyph.maxX) * k * style.stretch + pen, -glyph.maxY * k,
-                              -glyph.minY * k};
+                              (slantHigh + glyph.maxX) * k * style.stretch + pen, -glyph.maxY * k, -glyph.minY * k};
         if (!any) {
             box = glyphBox;
             any = true;
@@ -385,8 +386,8 @@ void outlineText(const HudFont& font, const std::string& text, const HudTextStyl
                     const double b = 3 * u * (1 - u) * (1 - u);
                     const double c = 3 * u * u * (1 - u);
                     const double d = u * u * u;
-                    addEnd(a * currentX + b * n[0] + c * n[2] + d * n[4],
-                           a * currentY + b * n[1] + c * n[3] + d * n[5], i == pieces);
+                    addEnd(a * currentX + b * n[0] + c * n[2] + d * n[4], a * currentY + b * n[1] + c * n[3] + d * n[5],
+                           i == pieces);
                 }
                 currentX = n[4];
                 currentY = n[5];

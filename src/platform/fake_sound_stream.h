@@ -19,7 +19,7 @@ public:
         std::string deviceName = "Fake Speakers";
     };
 
-    FakeSoundStream() = default;
+    FakeSoundStream() : FakeSoundStream(Settings{}) {}
     explicit FakeSoundStream(Settings chosen) : settings(std::move(chosen)) {}
 
     // The next `times` opens fail with this fault and reason.

@@ -95,7 +95,7 @@ TEST(HudFontTest, MeasuresTexts)
         {"1", {7, 0, 0.5f, 1}, 1.0f, 5.5f, -7.0f, 0.0f, 3.0f},
         {"-", {7, 0, 0, 1}, 0.5f, 3.5f, -4.0f, -3.0f, 4.0f},
         {"\xC3\xA9", {7, 0, 0, 1}, 0.5f, 4.5f, -7.0f, 0.0f, 5.0f}, // a missing glyph draws as "?"
-        {" ", {7, 0, 0, 1}, 0.0f, 0.0f, 0.0f, 0.0f, 2.5f},           // a glyph without points advances
+        {" ", {7, 0, 0, 1}, 0.0f, 0.0f, 0.0f, 0.0f, 2.5f},         // a glyph without points advances
         {"", {7, 0, 0, 1}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -171,6 +171,17 @@ TEST(HudFontTest, CurvesAreCutToTheToleranceAtMostSixtyFourTimes)
         ASSERT_EQ(canvas.shapes().size(), 1u) << c.tolerance;
         EXPECT_EQ(canvas.shapes()[0].pointCount, c.points) << c.tolerance;
     }
+}
+
+TEST(HudFontTest, ACurveOfADamagedFontTooLongToCountIsCutSixtyFourTimes)
+{
+    test::TempFolder folder;
+    const HudFont font = testFont(folder,
+                                  "font cap=700\ng 111 500 M 0 350 Q 5 0 35000000000000000000000000000 350 Z\n");
+    HudCanvas canvas(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+    outlineText(font, "o", {7, 0, 0, 1}, {0.0f, 0.0f}, 1.0f, canvas, 0xFFFFFF, 1.0f, false);
+    ASSERT_EQ(canvas.shapes().size(), 1u);
+    EXPECT_EQ(canvas.shapes()[0].pointCount, 65u);
 }
 
 } // namespace
