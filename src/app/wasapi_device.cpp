@@ -26,7 +26,11 @@ public:
         threadText = words;
     }
 
-    void leaveThread() override { close(); }
+    void leaveThread() override
+    {
+        close();
+        stream->threadEnds();
+    }
 
     bool open(bool prefill, std::string& reason) override
     {
@@ -35,7 +39,7 @@ public:
         plat::StreamFault fault = plat::StreamFault::none;
         std::string said;
         if (!stream->open(facts, fault, said)) {
-            const char* words = fault == plat::StreamFault::noServer ? "no device enumerator, "
+            const char* words = fault == plat::StreamFault::noServer   ? "no device enumerator, "
                                 : fault == plat::StreamFault::noDevice ? "no default playback device, "
                                                                        : "the stream refused, ";
             reason = words + streamFaultName(int32_t(fault)) + (said.empty() ? "" : ": " + said);
@@ -204,18 +208,12 @@ std::unique_ptr<StreamDevice> makeWasapiDevice()
 std::string streamFaultName(int32_t fault)
 {
     switch (plat::StreamFault(fault)) {
-    case plat::StreamFault::none:
-        return "STREAM_OK";
-    case plat::StreamFault::noServer:
-        return "STREAM_NO_SERVER";
-    case plat::StreamFault::noDevice:
-        return "STREAM_NO_DEVICE";
-    case plat::StreamFault::refused:
-        return "STREAM_REFUSED";
-    case plat::StreamFault::deviceLost:
-        return "STREAM_DEVICE_LOST";
-    case plat::StreamFault::notOpen:
-        return "STREAM_NOT_OPEN";
+    case plat::StreamFault::none: return "STREAM_OK";
+    case plat::StreamFault::noServer: return "STREAM_NO_SERVER";
+    case plat::StreamFault::noDevice: return "STREAM_NO_DEVICE";
+    case plat::StreamFault::refused: return "STREAM_REFUSED";
+    case plat::StreamFault::deviceLost: return "STREAM_DEVICE_LOST";
+    case plat::StreamFault::notOpen: return "STREAM_NOT_OPEN";
     }
     return "STREAM_FAULT_" + std::to_string(fault);
 }

@@ -14,11 +14,11 @@ namespace qv::plat {
 // What went wrong with a stream, in the few kinds the sound output tells apart.
 enum class StreamFault : int32_t {
     none,
-    noServer,     // no sound server or driver answers
-    noDevice,     // no default playback device
-    refused,      // the device would not take the stream
-    deviceLost,   // the device went away while it played
-    notOpen,      // no stream is open
+    noServer,   // no sound server or driver answers
+    noDevice,   // no default playback device
+    refused,    // the device would not take the stream
+    deviceLost, // the device went away while it played
+    notOpen,    // no stream is open
 };
 
 // What an opened stream is like.
@@ -46,6 +46,9 @@ public:
     // The name of the default playback device now; empty when there is none or the driver
     // does not say.
     virtual std::string defaultDevice() = 0;
+    // The thread that drove the stream ends: what the stream's library kept for that thread
+    // (its error text, for one) is let go.
+    virtual void threadEnds() {}
 };
 
 // The stream over SDL2's audio: a real device, or whichever driver SDL_AUDIODRIVER names.

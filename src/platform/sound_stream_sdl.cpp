@@ -106,6 +106,8 @@ public:
 
     Event& readyEvent() override { return ready; }
 
+    void threadEnds() override { SDL_TLSCleanup(); }
+
     bool queued(uint32_t& frames, StreamFault& fault) override
     {
         if (!usable(fault))
