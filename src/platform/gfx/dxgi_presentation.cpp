@@ -162,4 +162,30 @@ void showInWindow(const Resource& memory, Format format, Surface& picture, Windo
     window.present(picture);
 }
 
+DxgiSwapChainDesc resizedDesc(const DxgiSwapChainDesc& desc, Window& window, uint32_t count, uint32_t width,
+                              uint32_t height, Format format, uint32_t flags)
+{
+    DxgiSwapChainDesc next = desc;
+    if (count != 0)
+        next.bufferCount = count;
+    next.width = width;
+    next.height = height;
+    fillWindowSize(window, next.width, next.height);
+    if (format != DXGI_FORMAT_UNKNOWN)
+        next.format = format;
+    next.flags = flags;
+    return next;
+}
+
+Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32_t frames)
+{
+    if (!waitable)
+        return Result::InvalidCall;
+    if (frames == 0 || frames > 16)
+        return Result::InvalidArg;
+    latency = frames;
+    waitable->setLimit(frames);
+    return Result::Ok;
+}
+
 } // namespace qv::plat::gfx

@@ -4,6 +4,7 @@
 // back buffer's pixels in the window.
 
 #include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/frame_latency_waitable.h"
 #include "platform/gfx/resource.h"
 #include "platform/gfx/result.h"
 #include "platform/surface.h"
@@ -20,6 +21,9 @@ std::string chainDescProblem(const DxgiSwapChainDesc& desc, bool tearingAllowed)
 std::string resizeProblem(uint32_t count, Format format, uint32_t flags, uint32_t chainFlags);
 // The window's client size stands in for a width or height of 0.
 void fillWindowSize(Window& window, uint32_t& width, uint32_t& height);
+// The description a resize asks for (0 and an unknown format keep what the chain has).
+DxgiSwapChainDesc resizedDesc(const DxgiSwapChainDesc& desc, Window& window, uint32_t count, uint32_t width,
+                              uint32_t height, Format format, uint32_t flags);
 
 // The presents of one chain: scripted codes, the checks every present passes, counts and
 // the frame statistics they give.
@@ -40,6 +44,9 @@ private:
     uint32_t refreshes_ = 0;
     int64_t lastTime_ = 0;
 };
+
+// Sets a waitable chain's frame latency (1 to 16).
+Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32_t frames);
 
 // Shows subresource 0 of a presentable texture in the window, through the picture.
 void showInWindow(const Resource& memory, Format format, Surface& picture, Window& window);

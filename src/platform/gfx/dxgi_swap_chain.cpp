@@ -105,15 +105,7 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
         std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
         return code;
     }
-    DxgiSwapChainDesc next = desc_;
-    if (count != 0)
-        next.bufferCount = count;
-    next.width = width;
-    next.height = height;
-    fillWindowSize(window_, next.width, next.height);
-    if (format != DXGI_FORMAT_UNKNOWN)
-        next.format = format;
-    next.flags = flags;
+    const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
     const DxgiSwapChainDesc old = desc_;
     desc_ = next;
     code = makeBuffers(reason);
@@ -128,13 +120,7 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
 
 Result DxgiSwapChain::setMaximumFrameLatency(uint32_t frames)
 {
-    if (!waitable_)
-        return Result::InvalidCall;
-    if (frames == 0 || frames > 16)
-        return Result::InvalidArg;
-    latency_ = frames;
-    waitable_->setLimit(frames);
-    return Result::Ok;
+    return setFrameLatency(waitable_.get(), latency_, frames);
 }
 
 Result DxgiSwapChain::lastPresentCount(uint32_t& count) const

@@ -114,15 +114,7 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
         std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
         return code;
     }
-    DxgiSwapChainDesc next = desc_;
-    if (count != 0)
-        next.bufferCount = count;
-    next.width = width;
-    next.height = height;
-    fillWindowSize(window_, next.width, next.height);
-    if (format != DXGI_FORMAT_UNKNOWN)
-        next.format = format;
-    next.flags = flags;
+    const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
     const DxgiSwapChainDesc old = desc_;
     desc_ = next;
     code = makeBuffers(reason);
@@ -137,13 +129,7 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
 
 Result DxgiSwapChain12::setMaximumFrameLatency(uint32_t frames)
 {
-    if (!waitable_)
-        return Result::InvalidCall;
-    if (frames == 0 || frames > 16)
-        return Result::InvalidArg;
-    latency_ = frames;
-    waitable_->setLimit(frames);
-    return Result::Ok;
+    return setFrameLatency(waitable_.get(), latency_, frames);
 }
 
 Result DxgiSwapChain12::lastPresentCount(uint32_t& count) const
