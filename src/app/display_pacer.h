@@ -8,6 +8,7 @@
 // (the modern pacing); otherwise its players' pacing does.
 
 #include "app/frame_clock.h"
+#include "app/pacing_summary.h"
 #include "app/picture_loop.h"
 #include "app/players_pacing.h"
 #include "app/present_counters.h"
@@ -112,6 +113,7 @@ public:
     double lateMs = -1.0;
     uint64_t restartsSeen = 0;
     bool lent = false; // the pictures' thread took this vblank's pictures
+    bool worldHeldNoted = false; // the world held where its data ends, noted once a spell
     bool firstOfVblank = false;
     int64_t firstPresentTime = 0; // ns on the clock
 
@@ -217,6 +219,12 @@ public:
     int32_t hold() const;
     // The cap in pictures a second the host's own clock keeps; 0 for none.
     double hostClockCap() const;
+
+    // The pictures' thread: the plan of a lend, and the record it hands back after the recall.
+    PictureLoop::Plan planLend(bool pacedVblank);
+    void takeLendRecord(const PictureLoop::Record& record);
+    // The pacing of the second `second` of the steady clock, in a few figures.
+    PacingSummary pacingSummary(int64_t second) const;
 
     // The counters as they stand, and their growth taken into the per-second table.
     PresentCounters counters() const;

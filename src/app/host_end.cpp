@@ -25,6 +25,7 @@ void HostSetup::end(FrameClock& clock, HostInput& input)
 void endHostSetup(HostObjects& host)
 {
     host.setup.end(host.pacer.clock, *host.input);
+    host.pictures->end();
 }
 
 } // namespace qv

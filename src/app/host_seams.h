@@ -48,6 +48,10 @@ public:
     // The held game's picture, while the debug server holds the game.
     virtual void presentHeld() {}
     virtual uint64_t heldPresents() const { return 0; }
+    // The end of each vblank's work.
+    virtual void countVblank() {}
+    // The program's end: the thread stopped.
+    virtual void end() {}
 };
 
 // The debug server.

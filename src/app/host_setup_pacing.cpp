@@ -208,7 +208,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             times.lendWaitMs = lendWaitMs;
             perf->writeTimes(times);
         }
-        if (poses > 0 && modernWorld) {
+        if (scheduled) {
             if (pacingHooks.runScheduledPoses)
                 pacingHooks.runScheduledPoses(displayPacer, poses);
         } else if (pacingHooks.lendPictures) {

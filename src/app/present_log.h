@@ -6,9 +6,24 @@
 #include "app/pace_record.h"
 #include "render/present_types.h"
 
+#include <array>
+#include <cstdint>
+
 namespace qv {
 
 class IRenderer;
+
+// What the statistics said of the present before the last one the display took: whether it
+// was the very one before (consecutive), the sync interval it asked (0 when unknown), the
+// refreshes it stayed, whether it was a world picture and the ms from its present to the
+// refresh it was shown at (-1 when unknown).
+struct PresentSync {
+    bool consecutive = false;
+    int32_t asked = 0;
+    int32_t refreshes = 0;
+    bool world = false;
+    double latencyMs = -1.0;
+};
 
 class PresentLog {
 public:
@@ -17,7 +32,19 @@ public:
 
     // Presents with the ask and reads the statistics back; the line is passed on as it is.
     PresentStats writePresent(IRenderer& renderer, const PresentAsk& ask, const PresentLine& line);
-    void writeSync(const PresentStats& stats);
+    // Fresh statistics between presents; what they say of the present before.
+    PresentSync writeSync(const PresentStats& stats);
+
+private:
+    struct Sent {
+        uint64_t presentCount = 0;
+        int32_t interval = 0;
+        bool world = false;
+        double ms = 0.0;
+    };
+    std::array<Sent, 64> ring_{}; // by present count mod 64
+    uint64_t lastPresentCount_ = 0;
+    uint64_t lastRefreshCount_ = 0;
 };
 
 } // namespace qv

@@ -111,6 +111,7 @@ void frameWork(HostObjects& host, System& machine)
     if (!host.window.open)
         throw Quit{};
     slice.turbo = host.debug->runToFrame != 0 || host.debug->framesToStep > 0 || discStep;
+    host.pictures->countVblank();
     slice.frameWorkEnd = plat::monotonicNs();
 }
 

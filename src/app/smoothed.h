@@ -13,6 +13,9 @@ struct Smoothed {
     double deviation = 0.0;
     uint64_t samples = 0;
 
+    // The mean, 0 while there is no sample.
+    double meanOrZero() const { return samples ? mean : 0.0; }
+
     void add(double x)
     {
         if (samples++ == 0) {

@@ -22,6 +22,7 @@
 #include "app/start_disc.h"
 #include "app/start_failure.h"
 #include "app/start_lift.h"
+#include "app/start_pictures.h"
 #include "app/start_profile.h"
 #include "app/user_folder.h"
 #include "base/log.h"
@@ -256,6 +257,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return showStartFailure(failure, "The game can't start", reason);
     }
     setup.attachPlayer(host.pacer, nullptr);
+    attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 
     rec::LiftedSession session(host.runtime, *machine);

@@ -19,6 +19,7 @@ struct PresentStats {
     uint64_t waitsRanOut = 0;
     uint64_t presentCount = 0; // the swap chain's own counts, compared by the present log
     uint64_t refreshCount = 0;
+    double gpuMs = -1.0; // the GPU's time for the frame; -1 when the backend times none
 };
 
 struct PresentCaps {

@@ -79,27 +79,11 @@ TEST_F(HostPicturesTest, ReachMakesTheAccessHookTakeTheRendererBackOnce)
         << report;
 }
 
-TEST_F(HostPicturesTest, ReportWhileLentNamesWhereTheLoopStood)
-{
-    HostPictures::Reach reach;
-    reach.loopState = [] { return describePhase(1, 2.0, 5); };
-    HostPictures pictures(settings, presentation, reach);
-    ASSERT_TRUE(pictures.startThread(holdUntilAsked));
-    pictures.lend();
-    const std::string report = pictures.threadsCommand("anything");
-    EXPECT_NE(report.find("as this was asked the pictures' thread was between two pictures, for 2.0 ms; 5 "
-                          "picture(s) presented since it was lent\n"),
-              std::string::npos)
-        << report;
-    EXPECT_FALSE(pictures.lease().lent());
-}
-
 TEST_F(HostPicturesTest, WatchdogSpeaksAtATenthAndThenEachSecondOfVirtualTime)
 {
     plat::FakeClock fake(1'000 * msNs);
     plat::ScopedClock installed(fake);
     HostPictures::Reach reach;
-    reach.loopState = [] { return std::string(phaseWords(7)); };
     reach.writeEvent = [this](const std::string& text) { events.push_back(text); };
     HostPictures pictures(settings, presentation, reach);
     ASSERT_TRUE(pictures.startThread([](RenderLease& lease) {
@@ -122,8 +106,9 @@ TEST_F(HostPicturesTest, WatchdogSpeaksAtATenthAndThenEachSecondOfVirtualTime)
         EXPECT_GE(ms, firstMs[i]);
         EXPECT_LT(ms, firstMs[i] + 150);
     }
-    EXPECT_NE(events[0].find("it is inside a picture's present (composing it, or in the swap chain's Present). The "
-                             "main thread waits for it, wanting the renderer for the program's end"),
+    // The job is not the pictures' loop, so the loop stands outside.
+    EXPECT_NE(events[0].find("it is not in its loop (the loop has ended, or not begun). The main thread waits for "
+                             "it, wanting the renderer for the program's end"),
               std::string::npos);
     EXPECT_EQ(pictures.lastWatchdog(), events.back());
     EXPECT_DOUBLE_EQ(pictures.takeRecallWaitMs(), waited);

@@ -271,6 +271,28 @@ TEST(HostSetupPacingTest, TheHooksHearOfEachVblank)
     EXPECT_FALSE(v.record.times.back().paced);
 }
 
+TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOnly)
+{
+    TitleModule title;
+    ModernVblanks v(title);
+    std::vector<std::string> heard;
+    v.host.pacingHooks.scheduledPoses = [] { return 3; };
+    v.host.pacingHooks.stepWorld = [&heard](const std::function<double()>& worldTime, bool scheduled) {
+        heard.push_back(scheduled ? "step at " + std::to_string(worldTime()) : "step");
+        return 1.0;
+    };
+    v.host.pacingHooks.lendPictures = [&heard](DisplayPacer&, bool paced) {
+        heard.push_back(paced ? "lend paced" : "lend unpaced");
+    };
+    v.host.pacingHooks.runScheduledPoses = [&heard](DisplayPacer&, int32_t poses) {
+        heard.push_back("poses " + std::to_string(poses));
+    };
+    v.vblank();
+    v.vblank(true);
+    // Without a machine the vblank is 0: its own picture a quarter of a vblank after the one before.
+    EXPECT_EQ(heard, (std::vector<std::string>{"step", "lend paced", "step at -0.750000", "poses 3"}));
+}
+
 TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
 {
     TitleModule title;

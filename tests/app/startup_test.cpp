@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
+#include "render/classic_renderer.h"
 
 #include "fake_renderer.h"
 #include "hand_title.h"
@@ -58,15 +59,17 @@ private:
 
 class StartupTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { prepare(*host, window); }
+
+    void prepare(HostObjects& objects, ClosingWindow& closing)
     {
-        registerHandTitles(host->runtime);
-        registerDemoTitle(host->runtime);
-        window.runtime = &host->runtime;
-        host->pacer.clock.source = &frames;
+        registerHandTitles(objects.runtime);
+        registerDemoTitle(objects.runtime);
+        closing.runtime = &objects.runtime;
+        objects.pacer.clock.source = &frames;
         // No sound device: the run is silent, and its counts are the machine's alone.
-        host->sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
-        host->sound.cardFactory = [] {
+        objects.sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
+        objects.sound.cardFactory = [] {
             auto card = std::make_unique<plat::FakePcmCard>();
             card->defaultRefusal = -19;
             return card;
@@ -74,20 +77,25 @@ protected:
     }
 
     // Runs the program with these words after the user folder and --no-splash; what it printed.
-    int run(std::vector<std::string> words)
+    int run(std::vector<std::string> words) { return runOn(*host, window, std::move(words)); }
+
+    int runOn(HostObjects& objects, ClosingWindow& closing, std::vector<std::string> words)
     {
         words.insert(words.begin(), {"quillore", "--user-dir", temp.path("user"), "--no-splash"});
         StartEnvironment environment;
-        environment.window = &window;
+        environment.window = &closing;
         environment.text = &text;
         environment.unresolvedPath = temp.path("unresolved.txt");
         environment.makeRenderers = [this](HostSetup&) {
             std::vector<std::unique_ptr<IRenderer>> made;
-            made.push_back(std::make_unique<FakeRenderer>("classic", calls));
+            if (consoleRenderer)
+                made.push_back(std::make_unique<ClassicRenderer>());
+            else
+                made.push_back(std::make_unique<FakeRenderer>("classic", calls));
             return made;
         };
         testing::internal::CaptureStdout();
-        const int code = runProgram(words, *host, environment);
+        const int code = runProgram(words, objects, environment);
         log = testing::internal::GetCapturedStdout();
         return code;
     }
@@ -113,6 +121,7 @@ protected:
     std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
     std::unique_ptr<HostObjects> host = std::make_unique<HostObjects>();
     std::string log;
+    bool consoleRenderer = false; // the real console renderer in place of the fake
 };
 
 TEST_F(StartupTest, NoDiscShowsTheSearchOnTheMessageScreenUntilEsc)
@@ -246,6 +255,36 @@ TEST_F(StartupTest, TheDemoDiscBootsItsLiftAndDrawsAsTheInterpreterDoes)
     for (size_t i = 0; i < interpreted.size(); ++i)
         differing += window.vramAtClose[i] != interpreted[i];
     EXPECT_EQ(differing, 0u) << "pixels of video memory that differ from the interpreted run's";
+}
+
+TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
+{
+    consoleRenderer = true;
+    std::vector<std::vector<uint32_t>> shots;
+    for (const char* word : {"off", "on", "lockstep"}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        closing.closeAtFrame = 30;
+        const std::string settings = temp.write(std::string(word) + ".ini", std::string("[renderer]\nthread = ") +
+                                                                               word + "\n[debug]\nposes = 3\n");
+        ASSERT_EQ(runOn(*objects, closing, {"--settings", settings, "--image", QV_DEMO_DISC}), 0) << log;
+        EXPECT_TRUE(logHas("stopped: window closed\nran 30 frames, ")) << log;
+        EXPECT_EQ(objects->setup.settings.getString("renderer.thread", ""), word);
+        std::string reply;
+        ASSERT_TRUE(objects->setup.hooks.threads && objects->setup.hooks.threads("", &reply));
+        EXPECT_EQ(reply.rfind(std::string("renderer.thread: ") + word + "\n", 0), 0u) << reply;
+        std::vector<uint32_t> shot;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(objects->setup.presentation.renderers.at(0)->readPicture(shot, width, height));
+        EXPECT_EQ(width, 320u);
+        EXPECT_EQ(height, 240u);
+        shots.push_back(std::move(shot));
+    }
+    EXPECT_GT(std::count_if(shots[0].begin(), shots[0].end(), [&](uint32_t p) { return p != shots[0][0]; }), 5000)
+        << "the demo has drawn its cube";
+    EXPECT_TRUE(shots[1] == shots[0]) << "the thread on";
+    EXPECT_TRUE(shots[2] == shots[0]) << "the thread in lockstep";
 }
 
 TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
