@@ -6,11 +6,16 @@
 #include <thread>
 
 #include "app/graphics_settings.h"
+#include "app/host_setup.h"
+#include "app/host_window.h"
 #include "app/pad_bits.h"
+#include "app/player_input.h"
+#include "console/system.h"
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
 #include "platform/game_controllers_fake.h"
 #include "platform/hid_fake.h"
+#include "platform/window_fake.h"
 
 namespace qv {
 namespace {
@@ -338,6 +343,72 @@ TEST_F(GamepadsHidTest, ReadOnlyPadSaysSoOnceAndTurningThePadsOffStopsThem)
     hid->feed(bluetoothPath, bluetoothDualSense(0x80, 0, 0x28));
     (void)frameUntil([](const PadState& p) { return p.buttons != 0; });
     EXPECT_EQ(news.substr(0, 32), "gamepad: DualSense connected ove");
+}
+
+// The host input with both pads behind it: the keyboard, the XInput-style pad and the
+// PlayStation pad merged into the console's pad, and the console's motors on both pads.
+TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)
+{
+    addDualSense();
+    HostSetup setup;
+    System machine;
+    plat::FakeWindow fake;
+    HostWindow window;
+    std::string reason;
+    ASSERT_TRUE(window.create(fake, 640, 480, "test", reason)) << reason;
+    PlayerInput input(setup);
+    auto owned = std::make_unique<Gamepads>(oneLibrary(), hid);
+    Gamepads& both = *owned;
+    both.reader.timings = {20, 20, 20, 10};
+    input.takePads(std::move(owned));
+    setup.settings.values = {{"input.sensitivity", "100"}};
+    testing::internal::CaptureStdout();
+    setup.hooks.applyInputSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "gamepad: pads.so and PlayStation pads, rumble on\n");
+
+    // Both pads push the left stick left: the XInput pad to 0xF0's distance from the
+    // centre, the PlayStation pad to 0x10's, a tie the XInput pad keeps; the PlayStation
+    // pad's 0x0F is farther and wins.
+    plat::GamepadReading reading;
+    reading.leftX = 28784;
+    reading.buttons = plat::gamepadA;
+    library->pads[0] = reading;
+    const auto frameUntil = [&](uint16_t buttons) {
+        for (int i = 0; i < 5000 && machine.pad.buttons != buttons; ++i) {
+            testing::internal::CaptureStdout();
+            input.readInput(machine, window, uint64_t(i));
+            news += testing::internal::GetCapturedStdout();
+            if (machine.pad.buttons != buttons)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(machine.pad.buttons, buttons);
+        return machine.pad.sticks[2];
+    };
+    hid->feed(bluetoothPath, bluetoothDualSense(0x10, 0, 0x18)); // square and no direction
+    EXPECT_EQ(frameUntil(padCross | padSquare), 0xF0);
+    hid->feed(bluetoothPath, bluetoothDualSense(0x0F, 0, 0x88)); // triangle
+    EXPECT_EQ(frameUntil(padCross | padTriangle), 0x0F);
+
+    // The console's small motor on and its large one at 128: the XInput pad's words and the
+    // PlayStation pad's bytes carry the same strengths.
+    machine.pad.motors[0] = 1;
+    machine.pad.motors[1] = 128;
+    input.readInput(machine, window, 9000);
+    EXPECT_EQ(library->rumbles.back(), (plat::FakeGamepads::Rumble{0, 13037, 65535}));
+    const std::vector<uint8_t> report = waitForWrites(1).back();
+    EXPECT_EQ(report[5], 255);
+    EXPECT_EQ(report[6], 51);
+
+    // In the back both motors stop and no pad reaches the console.
+    fake.front = false;
+    input.readInput(machine, window, 9001);
+    EXPECT_EQ(library->rumbles.back(), (plat::FakeGamepads::Rumble{0, 0, 0}));
+    EXPECT_EQ(machine.pad.buttons, 0);
+    EXPECT_EQ(waitForWrites(2).back()[6], 0);
+
+    input.stopInput();
+    EXPECT_FALSE(both.reader.running());
+    EXPECT_FALSE(both.libraryLoaded());
 }
 
 } // namespace
