@@ -5,12 +5,15 @@
 
 #include "app/command_line.h"
 #include "app/crash_report.h"
+#include "app/gamepads.h"
 #include "app/host_objects.h"
 #include "app/log_file.h"
 #include "app/startup.h"
 #include "base/log.h"
 #include "core/demo_title_registration.h"
 #include "core/quillore_module.h"
+#include "platform/game_controllers.h"
+#include "platform/hid.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
 
@@ -41,6 +44,9 @@ int main(int argc, char** argv)
         qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
     environment.window = &platformWindow;
+    environment.makePads = [] {
+        return std::make_unique<qv::Gamepads>(qv::plat::gamepadLoaders(), qv::plat::makeLinuxHid());
+    };
     if (fonts.start(reason))
         environment.text = &fonts;
     else

@@ -10,9 +10,13 @@
 
 namespace qv {
 
+class GraphicsSettings;
+
 class HostPads {
 public:
     virtual ~HostPads() = default;
+    // The gamepad settings read, and the pads started or stopped as they say.
+    virtual void applySettings(const GraphicsSettings&) {}
     virtual PadState readXInput(bool /*inFront*/) { return {}; }
     virtual PadState readPlayStation(bool /*inFront*/) { return {}; }
     // Strengths from 0 to 1, before the rumble setting.

@@ -7,6 +7,7 @@
 // part, once built, takes the interface's place.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/lifted_runtime.h"
@@ -14,6 +15,7 @@
 namespace qv {
 
 class DebugHost;
+class HostPads;
 class HostSetup;
 class HostWindow;
 class System;
@@ -33,6 +35,8 @@ public:
     // The buttons held on the host's pads; 0 when none is connected.
     virtual uint32_t padButtons() { return 0; }
     virtual void stopInput() {}
+    // The host's pads take the place of none; the settings' application reaches them.
+    virtual void takePads(std::unique_ptr<HostPads>) {}
     // The "input" debug command.
     virtual bool inputCommand(const std::string&, std::string& answer)
     {

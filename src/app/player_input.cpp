@@ -25,6 +25,12 @@ float largeMotorStrength(uint8_t level)
 
 PlayerInput::PlayerInput(HostSetup& hostSetup) : setup(hostSetup) {}
 
+void PlayerInput::takePads(std::unique_ptr<HostPads> hostPads)
+{
+    pads = std::move(hostPads);
+    setup.hooks.applyInputSettings = [this] { pads->applySettings(setup.settings); };
+}
+
 void PlayerInput::takeProfileLines(TitleProfile& profile)
 {
     profile.readControlsLine = [this](const std::vector<std::string>& words, bool& isControls, std::string& reason) {

@@ -63,6 +63,7 @@ public:
     void readInput(System& machine, HostWindow& window, uint64_t frame) override;
     uint32_t padButtons() override { return pads->buttons(); }
     void stopInput() override { pads->stop(); }
+    void takePads(std::unique_ptr<HostPads> hostPads) override;
     bool inputCommand(const std::string& arguments, std::string& reply) override;
 
     // The parts of the above, each on its own.

@@ -168,6 +168,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     readCommandLine(args, setup, options);
 
     prepareUserFiles(setup);
+    if (env.makePads)
+        host.input->takePads(env.makePads());
     std::string settingsReason;
     const bool settingsRead = setup.readSettings(settingsReason);
 

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class HostPads;
 class HostSetup;
 struct HostObjects;
 class IRenderer;
@@ -28,6 +29,8 @@ struct StartEnvironment {
     std::string unresolvedPath = "unresolved.txt";
     // The renderers the host setup chooses from; empty makes the two console renderers.
     std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> makeRenderers;
+    // The host's game pads; empty reads none.
+    std::function<std::unique_ptr<HostPads>()> makePads;
 };
 
 // The process's exit code: 0 after a run that reached the title and when the window
