@@ -1,0 +1,122 @@
+#include "model/gltf_asset.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qv::gltf {
+
+namespace {
+
+void identity(double out[16])
+{
+    for (int i = 0; i < 16; ++i)
+        out[i] = i % 5 == 0 ? 1.0 : 0.0;
+}
+
+// out = a · b, all column-major; out may not be a or b.
+void multiply(const double a[16], const double b[16], double out[16])
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            out[column * 4 + row] = sum;
+        }
+}
+
+} // namespace
+
+double* trsMatrix(double out[16], const double translation[3], const double rotation[4], const double scale[3])
+{
+    double x = rotation[0], y = rotation[1], z = rotation[2], w = rotation[3];
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length > 0) {
+        x /= length;
+        y /= length;
+        z /= length;
+        w /= length;
+    } else {
+        x = y = z = 0;
+        w = 1;
+    }
+    const double columns[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+                                  {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+                                  {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r)
+            out[c * 4 + r] = scale[c] * columns[c][r];
+        out[c * 4 + 3] = 0;
+    }
+    out[12] = translation[0];
+    out[13] = translation[1];
+    out[14] = translation[2];
+    out[15] = 1;
+    return out;
+}
+
+double* Asset::nodeWorldMatrix(double out[16], int32_t node) const
+{
+    identity(out);
+    if (node < 0 || size_t(node) >= nodes.size())
+        return out;
+    // The chain from the node up; it holds at most one entry more than there are nodes.
+    std::vector<int32_t> chain;
+    for (int32_t at = node; at >= 0 && size_t(at) < nodes.size() && chain.size() <= nodes.size();
+         at = nodes[size_t(at)].parent)
+        chain.push_back(at);
+    for (size_t i = chain.size(); i-- > 0;) {
+        const Node& link = nodes[size_t(chain[i])];
+        double local[16];
+        if (link.hasMatrix)
+            std::memcpy(local, link.matrix, sizeof local);
+        else
+            trsMatrix(local, link.translation, link.rotation, link.scale);
+        double product[16];
+        multiply(out, local, product);
+        std::memcpy(out, product, sizeof product);
+    }
+    return out;
+}
+
+} // namespace qv::gltf
+
+namespace qv {
+
+bool invertMatrix4(const double m[16], double inverse[16])
+{
+    // The 3 x 3 minor of m without row `skipRow` and column `skipColumn` (indices of the
+    // column-major array: element (row, column) at column * 4 + row).
+    const auto minor = [m](int skipRow, int skipColumn) {
+        double a[9];
+        int n = 0;
+        for (int column = 0; column < 4; ++column) {
+            if (column == skipColumn)
+                continue;
+            for (int row = 0; row < 4; ++row)
+                if (row != skipRow)
+                    a[n++] = m[column * 4 + row];
+        }
+        // a is column-major 3 x 3.
+        return a[0] * (a[4] * a[8] - a[7] * a[5]) - a[3] * (a[1] * a[8] - a[7] * a[2]) +
+               a[6] * (a[1] * a[5] - a[4] * a[2]);
+    };
+    double cofactor[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            cofactor[column * 4 + row] = ((row + column) % 2 ? -1.0 : 1.0) * minor(row, column);
+    double determinant = 0;
+    for (int column = 0; column < 4; ++column)
+        determinant += m[column * 4] * cofactor[column * 4];
+    if (determinant == 0) {
+        gltf::identity(inverse);
+        return false;
+    }
+    // The inverse is the adjugate (the cofactors transposed) over the determinant.
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            inverse[column * 4 + row] = cofactor[row * 4 + column] / determinant;
+    return true;
+}
+
+} // namespace qv
