@@ -125,7 +125,7 @@ std::string pacingLine(const DisplayPacer& pacer, int64_t second, const PacingSu
     const PresentCounters& w = health.window;
     const PresentCounters& t = health.totals;
     text += limitedFormat(
-        1023,
+        2047, // room for every count at its widest
         "\n  %s, and since the modern pacing began: the game's clock begun again %llu (%llu); ticks past their time "
         "%llu (%llu); frames begun behind their clock %llu (%llu); world pictures held where its data ends %llu "
         "(%llu); pictures replaced before the display had room %llu (%llu); presents that waited a second without "
