@@ -3,6 +3,7 @@
 #include "app/audio_command.h"
 #include "app/debug_host.h"
 #include "app/disc_report.h"
+#include "app/frametime_command.h"
 #include "app/host_objects.h"
 #include "app/rec_status.h"
 #include "app/unresolved_report.h"
@@ -50,6 +51,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     };
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     host.setup.addCommands(debugHost);
+    debugHost.commands.push_back(frametimeCommand(host.framePace, host.pacer, [&host] { return host.pacer.report(); }));
     debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };

@@ -17,24 +17,24 @@ const char* vrrWord(int32_t setting)
     return setting == 1 ? "on" : setting == 2 ? "off" : "auto";
 }
 
-const char* driverWord(VrrState state)
-{
-    switch (state) {
-    case VrrState::Active: return "active";
-    case VrrState::NotFollowing: return "on for the display, not following this window";
-    case VrrState::Off: return "off";
-    case VrrState::OnUnsaid:
-        return "switched on for the display (its driver does not say whether it follows this window)";
-    default: return "not said";
-    }
-}
-
 uint64_t growth(uint64_t now, uint64_t then)
 {
     return now > then ? now - then : 0;
 }
 
 } // namespace
+
+const char* vrrStateWord(VrrState state)
+{
+    switch (state) {
+    case VrrState::Active: return "active";
+    case VrrState::OnNotFollowing: return "on for the display, not following this window";
+    case VrrState::Off: return "off";
+    case VrrState::OnUnsaid:
+        return "switched on for the display (its driver does not say whether it follows this window)";
+    default: return "not said";
+    }
+}
 
 DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
 
@@ -93,7 +93,7 @@ void DisplayPacer::setRefresh(int32_t vrr, double fpsLimit, VrrState driverState
         note(std::string("variable refresh: ") + vrrWord(vrr));
     if (driverState != vrrState) {
         ++vrrChanges;
-        note(std::string("the driver says variable refresh is ") + driverWord(driverState) +
+        note(std::string("the driver says variable refresh is ") + vrrStateWord(driverState) +
              " on the window's display");
     }
     vrrSetting = vrr;

@@ -8,6 +8,7 @@
 // (the modern pacing); otherwise its players' pacing does.
 
 #include "app/frame_clock.h"
+#include "app/pacing_report.h"
 #include "app/pacing_summary.h"
 #include "app/picture_loop.h"
 #include "app/players_pacing.h"
@@ -32,10 +33,13 @@ class Presentation;
 enum class VrrState : int32_t {
     Unanswered = 0,
     Active = 1,
-    NotFollowing = 2, // on for the display, not following this window
+    OnNotFollowing = 2, // on for the display, not following this window
     Off = 3,
     OnUnsaid = 4, // on for the display, without saying whether it follows this window
 };
+
+// The word the reports print for a driver's answer; any other value is "not said".
+const char* vrrStateWord(VrrState state);
 
 // The refreshes one picture is held for `fps` pictures a second on a display refreshing
 // every refreshMs, when that is a whole number the renderer accepts; else 0.
@@ -53,9 +57,8 @@ public:
     PaceRecord* perf = nullptr;
     bool attached = false;
     std::function<double()> worldTimeline; // the world's timeline, in vblanks
-    // The pacing trace's lines of a finished second, written by the pacing reports while a
-    // performance record is open; empty until they are installed.
-    std::function<void(DisplayPacer&, int64_t second, double ms)> traceSecond;
+    // The variable-refresh watch's long line for the pacing report; empty without a watch.
+    std::function<std::string()> driverWordText;
 
     FrameClock clock;
     PresentLog log;
@@ -223,12 +226,17 @@ public:
     // The pictures' thread: the plan of a lend, and the record it hands back after the recall.
     PictureLoop::Plan planLend(bool pacedVblank);
     void takeLendRecord(const PictureLoop::Record& record);
-    // The pacing of the second `second` of the steady clock, in a few figures.
-    PacingSummary pacingSummary(int64_t second) const;
 
     // The counters as they stand, and their growth taken into the per-second table.
     PresentCounters counters() const;
     void noteSecond(double ms);
+
+    // The pacing report, and what it and the pacing trace read of one second.
+    std::string report();
+    PacingView view();
+    PacingSummary pacingSummary(int64_t second) const;
+    // The health and limits lines of a finished second, while a performance record is open.
+    void traceSecond(int64_t second, double ms);
 
     double nowMs() const;
     IRenderer* inForce();

@@ -67,6 +67,9 @@ public:
     void sleep(double ms);
     // From now to the display's next vblank; -1.0 when the display gives no timing.
     double msToVblank();
+    // The pacing report's line on the clock, followed by its sleeps.
+    std::string report();
+    std::string sleepReport();
 
     Source* source;
     int64_t nextTick;

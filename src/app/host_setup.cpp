@@ -11,7 +11,11 @@
 
 namespace qv {
 
-HostSetup::HostSetup() = default;
+HostSetup::HostSetup()
+{
+    joinVrrWatch();
+}
+
 HostSetup::~HostSetup() = default;
 
 int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)

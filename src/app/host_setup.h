@@ -12,6 +12,7 @@
 #include "app/pacing_hooks.h"
 #include "app/pad_buttons.h"
 #include "app/presentation.h"
+#include "app/vrr_watch.h"
 #include "core/game_edit.h"
 
 #include <cstdint>
@@ -113,6 +114,9 @@ public:
     // The sound output, once start-up has opened it.
     SoundReport* soundReport = nullptr;
     bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
+    // The drivers' word on variable refresh, asked on a thread of its own.
+    VrrWatch vrrWatch;
+    bool noVrrSourceSaid = false;
     double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
     double pacedMs = -1.0;     // the last paced vblank's tick, on the pacer's clock; the sound's game clock
 
@@ -168,6 +172,9 @@ public:
     void end(FrameClock& clock, HostInput& input);
 
 private:
+    // Gives the pacer's ask, the window's changes and the report the variable-refresh watch.
+    void joinVrrWatch();
+    VrrState askVrrWatch();
     void recall(const char* reason);
     uint64_t frameNumber() const;
     const uint8_t* consoleRam() const;

@@ -75,6 +75,7 @@ void HostSetup::attachPlayer(DisplayPacer& displayPacer, SceneTraceWriter* scene
     displayPacer.players.log.record = perf;
     displayPacer.attached = true;
     displayPacer.worldTimeline = pacingHooks.worldTimeline;
+    displayPacer.driverWordText = [this] { return vrrWatch.driverWord(); };
 }
 
 FrameInput HostSetup::frameInput()

@@ -80,7 +80,7 @@ public:
         if (info.flags & 1u)
             return VrrState::Active;
         if (info.flags & 0x10u)
-            return VrrState::NotFollowing;
+            return VrrState::OnNotFollowing;
         return VrrState::Off;
     }
 

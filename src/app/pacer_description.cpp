@@ -36,7 +36,7 @@ int32_t holdFor(double fps, double refreshMs, int32_t maxInterval)
 
 int32_t DisplayPacer::hold() const
 {
-    if ((vrrSetting == 0 && vrrState == VrrState::NotFollowing) || refreshFollows())
+    if ((vrrSetting == 0 && vrrState == VrrState::OnNotFollowing) || refreshFollows())
         return 1;
     if (maxFps > 0) {
         const int32_t n = holdFor(maxFps, refreshMs, caps.maxSyncInterval);
@@ -49,7 +49,7 @@ double DisplayPacer::hostClockCap() const
 {
     const bool follows = refreshFollows();
     double base = 0.0;
-    if (maxFps > 0 && ((vrrSetting == 0 && vrrState == VrrState::NotFollowing) || follows ||
+    if (maxFps > 0 && ((vrrSetting == 0 && vrrState == VrrState::OnNotFollowing) || follows ||
                        holdFor(maxFps, refreshMs, caps.maxSyncInterval) == 0))
         base = maxFps;
     if (!follows)
@@ -117,7 +117,7 @@ std::string DisplayPacer::describe() const
         return "VSync's pictures on their time, each for a refresh as it comes: the display taken to follow the "
                "presents";
 
-    const char* display = vrrSetting == 0 && vrrState == VrrState::NotFollowing
+    const char* display = vrrSetting == 0 && vrrState == VrrState::OnNotFollowing
                               ? "in its variable mode, not following this window yet"
                               : "keeping its own refresh";
     const int32_t holdEach = hold();

@@ -107,29 +107,4 @@ void DisplayPacer::takeLendRecord(const PictureLoop::Record& record)
     updateLowLatency(now);
 }
 
-PacingSummary DisplayPacer::pacingSummary(int64_t second) const
-{
-    const CounterSecond& entry = seconds[size_t(((second % 60) + 60) % 60)];
-    const PresentCounters c = entry.second == second ? entry.counters : PresentCounters{};
-    PacingSummary out;
-    out.vsync = vsync;
-    out.maxFps = maxFps;
-    out.costMs = c.costCount ? c.costSumMs / double(c.costCount) : loop.cost.meanOrZero();
-    out.lagMs = c.lagCount ? c.lagSumMs / double(c.lagCount) : loop.lag.meanOrZero();
-    out.lateMs = c.lateCount ? c.lateTotal / double(c.lateCount) : late.meanOrZero();
-    out.timed = lowLatencyOn || !untimed;
-    out.mainThreadPresents = !threadOwn;
-    if (untimed) {
-        out.mode = vsync && vrrOn() ? 1 : 0;
-        out.refreshHz = refreshHz;
-        return out;
-    }
-    out.mode = 2;
-    out.refreshHz = refreshMs > 0 ? 1000.0 / refreshMs : 0.0;
-    out.hold = hold();
-    out.limitByHold = maxFps > 0 && !(hostClockCap() > 0);
-    out.refreshFollows = refreshFollows();
-    return out;
-}
-
 } // namespace qv

@@ -40,8 +40,8 @@ void DisplayPacer::noteSecond(double ms)
     const PresentCounters grown = counterGrowth(now, snapshot);
     snapshot = now;
     const int64_t second = int64_t(std::floor(ms / 1000));
-    if (lastSecond >= 0 && lastSecond < second && traceSecond)
-        traceSecond(*this, lastSecond, ms);
+    if (lastSecond >= 0 && lastSecond < second)
+        traceSecond(lastSecond, ms);
     if (lastSecond < 0 || lastSecond < second)
         lastSecond = second;
     CounterSecond& entry = seconds[size_t(second % int64_t(seconds.size()))];

@@ -58,6 +58,8 @@ public:
     double waitTick();
     void unpaced();
     void present(PresentKind kind, const PresentAsk& ask, int64_t t);
+    // The pacing report's text while the engine draws no world.
+    std::string report();
 
 private:
     IRenderer* inForce();

@@ -29,6 +29,9 @@ class PresentLog {
 public:
     PaceRecord* record = nullptr;
     PresentStats lastStats; // the statistics last seen
+    // The performance record's counts from the display's own count of presents.
+    uint64_t seenShown = 0;  // presents it showed as shown
+    uint64_t heldLonger = 0; // presents held longer than their sync interval asked
 
     // Presents with the ask and reads the statistics back; the line is passed on as it is.
     PresentStats writePresent(IRenderer& renderer, const PresentAsk& ask, const PresentLine& line);

@@ -12,9 +12,6 @@
 
 namespace qv {
 
-// The word the reports print for a driver's answer; any other value is "not said".
-const char* vrrStateWord(VrrState state);
-
 // The display asked about.
 struct VrrDisplay {
     char name[32] = {}; // the monitor's device name, cut to 31 characters

@@ -31,7 +31,7 @@ int64_t vrrNowMs()
 
 int64_t vrrAskDelayMs(int32_t equalRun, VrrState answer)
 {
-    return equalRun < 3 || answer == VrrState::NotFollowing ? 1000 : 10000;
+    return equalRun < 3 || answer == VrrState::OnNotFollowing ? 1000 : 10000;
 }
 
 VrrWatch::VrrWatch() : VrrWatch(vendorSources()) {}
@@ -136,6 +136,14 @@ void VrrWatch::record(const Entry* source, VrrState answer, const std::string& a
         sourceLabel = std::string(source->source->vendor()) + ", " + source->source->apiName();
     detail = answerDetail;
     reason = answerReason;
+    noSource = !entries.empty() && std::all_of(entries.begin(), entries.end(),
+                                               [](const Entry& entry) { return entry.opened && !entry.openOk; });
+}
+
+bool VrrWatch::noSourceOpens() const
+{
+    std::lock_guard lock(mutex);
+    return noSource;
 }
 
 void VrrWatch::run()

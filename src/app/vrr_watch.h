@@ -42,6 +42,8 @@ public:
     VrrState askDrivers(plat::MonitorId asked, bool fresh);
     // The long line of the pacing report.
     std::string driverWord() const;
+    // Every source was opened and none could be: no vendor's library answers on this machine.
+    bool noSourceOpens() const;
 
     // Names a monitor for the drivers; false when it has none. Set before the first ask.
     std::function<bool(plat::MonitorId, VrrDisplay&)> findDisplay;
@@ -67,6 +69,7 @@ public:
     std::string sourceLabel;
     std::string detail;
     std::string reason;
+    bool noSource = false;
 
 private:
     void run();

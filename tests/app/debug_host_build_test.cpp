@@ -40,6 +40,12 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
     EXPECT_TRUE(named("display"));
     EXPECT_TRUE(named("audio"));
     std::string reply;
+    // The frametime command reads the run's frame pace record and ends with the pacing report.
+    const auto frametime = std::find_if(debugHost.commands.begin(), debugHost.commands.end(),
+                                        [](const DebugHost::Command& command) { return command.name == "frametime"; });
+    ASSERT_NE(frametime, debugHost.commands.end());
+    EXPECT_TRUE(frametime->handler("", &reply));
+    EXPECT_EQ(reply, "frametime: no paced frames yet (a seek or a pause is not counted)\n" + host.pacer.report());
     EXPECT_TRUE(debugHost.commands.back().handler("pause", &reply));
     EXPECT_TRUE(host.hold.renderWhileHeld);
 

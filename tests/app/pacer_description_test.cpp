@@ -86,10 +86,10 @@ TEST(PacerDescriptionTest, EachWayOfPacingIsDescribedInWords)
          R"(VSync on a display keeping its own refresh: the world's pictures each held 2 refreshes (a frame rate limit), begun once the one before the one before is on the screen, one left waiting (a picture's cost fits the hold with room to spare))"},
         {with([](PacingState& s) { s.maxFps = -1, s.waitsForShown = true; }),
          R"(VSync on a display keeping its own refresh: the world's pictures each held 1 refresh (the limit unlimited), begun once the one before is on the screen (a picture's cost fits the refresh with room to spare))"},
-        {with([](PacingState& s) { s.vrrState = VrrState::NotFollowing, s.maxFps = 40, s.gaveUp = true; }),
+        {with([](PacingState& s) { s.vrrState = VrrState::OnNotFollowing, s.maxFps = 40, s.gaveUp = true; }),
          R"(VSync on a display in its variable mode, not following this window yet: the world's pictures each held 1 refresh (a frame rate limit), at most 40 a second by the host's clock, begun while the GPU draws the one before (begun on what the display had shown, they stood longer than asked with one left waiting too))"},
         // The longest text is cut at 319 characters.
-        {with([](PacingState& s) { s.vrrState = VrrState::NotFollowing, s.waitsForShown = true, s.extraHold = 1; }),
+        {with([](PacingState& s) { s.vrrState = VrrState::OnNotFollowing, s.waitsForShown = true, s.extraHold = 1; }),
          R"(VSync on a display in its variable mode, not following this window yet: the world's pictures each held 1 refresh (the limit auto), begun once all but one more than its hold asks are on the screen (the display shows this window's pictures a refresh after it takes them: begun with none waiting they stood longer than ask)"},
     };
     for (const DescribeCase& c : cases) {
@@ -166,7 +166,7 @@ TEST(PacerDescriptionTest, TheHoldAndTheHostClocksCapFollowTheLimitAndTheDisplay
         {with([](PacingState& s) { s.maxFps = 40; }), 1, 40},
         {with([](PacingState& s) { s.vrrSetting = 1, s.refreshHz = 144; }), 1, 138.24},
         {with([](PacingState& s) { s.vrrSetting = 1, s.refreshHz = 144, s.maxFps = 100; }), 1, 100},
-        {with([](PacingState& s) { s.vrrState = VrrState::NotFollowing, s.maxFps = 30; }), 1, 30},
+        {with([](PacingState& s) { s.vrrState = VrrState::OnNotFollowing, s.maxFps = 30; }), 1, 30},
     };
     for (const Case& c : cases) {
         test::VirtualFrameSource source;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qv {
@@ -44,8 +45,6 @@ TEST(PacerSecondsTest, EachSecondHoldsWhatTheCountersGrewInIt)
     test::PacerFixture p;
     p.display(60);
     p.renderer->caps.maxSyncInterval = 1;
-    std::vector<int64_t> traced;
-    p.pacer.traceSecond = [&traced](DisplayPacer&, int64_t second, double) { traced.push_back(second); };
     // The clock starts at 3 s: a second of the world at the display's rate, a tick into the
     // next. The first vblank's growth is the table's first snapshot.
     for (uint64_t frame = 1; frame <= 61; ++frame)
@@ -64,7 +63,10 @@ second 5: lates 60 | cost 0.000 lag 0.000 late 0.000
 second 6: lates 1 | cost 0.000 lag 0.000 late 0.000
 run: drags 1 vrr 1 world 61 lates 179 | cost 0.000 lag 0.000 late 5.000
 )");
-    EXPECT_EQ(traced, (std::vector<int64_t>{3, 4, 5}));
+    // Seconds 3, 4 and 5 finished, each traced with its health line.
+    EXPECT_EQ(std::count_if(p.record.kindLines.begin(), p.record.kindLines.end(),
+                            [](const std::string& line) { return line[0] == 'h'; }),
+              3);
     EXPECT_EQ(p.pacer.firstSecond, 3);
     // The reports' sums over the last seconds.
     EXPECT_EQ(secondsSum(p.pacer.seconds, 6, 2).lateCount, 61u);

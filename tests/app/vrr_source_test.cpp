@@ -213,7 +213,7 @@ TEST_F(VrrSourceTest, NvidiaFlagsGiveTheState)
         const char* detail;
     } cases[] = {
         {0x11, VrrState::Active, "flags 0x11"},
-        {0x10, VrrState::NotFollowing, "flags 0x10"},
+        {0x10, VrrState::OnNotFollowing, "flags 0x10"},
         {0x0, VrrState::Off, "flags 0x0"},
     };
     auto source = makeNvidiaVrrSource();

@@ -55,8 +55,8 @@ TEST(VrrWatchTest, TheNextPassComesASecondLaterUntilTheAnswerHoldsThreeTimes)
         int64_t ms;
     } cases[] = {
         {0, VrrState::Active, 1000},       {1, VrrState::Active, 1000},       {2, VrrState::Off, 1000},
-        {3, VrrState::Active, 10000},      {40, VrrState::Unanswered, 10000}, {3, VrrState::NotFollowing, 1000},
-        {400, VrrState::NotFollowing, 1000},
+        {3, VrrState::Active, 10000},      {40, VrrState::Unanswered, 10000}, {3, VrrState::OnNotFollowing, 1000},
+        {400, VrrState::OnNotFollowing, 1000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vrrAskDelayMs(c.equalRun, c.answer), c.ms) << c.equalRun << " " << int(c.answer);
