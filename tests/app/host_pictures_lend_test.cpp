@@ -91,7 +91,9 @@ TEST(HostPicturesLendTest, ARealThreadLendsLoopsAndGivesItsRecordToThePacerAtThe
     ASSERT_TRUE(pictures.lease().lent());
     EXPECT_TRUE(f.pacer.lent);
     EXPECT_EQ(f.lentFrames, 1);
-    EXPECT_EQ(pictures.currentRendererName(), "d3d12") << "from the cache while lent";
+    EXPECT_EQ(pictures.rendererName(), "d3d12") << "from the cache while lent";
+    EXPECT_TRUE(pictures.lease().lent());
+    EXPECT_EQ(pictures.unaskedRecalls(), 0u);
     // The first turn of a lend presents; give the thread time for it.
     for (int i = 0; i < 200 && f.poses.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
