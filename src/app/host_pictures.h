@@ -80,6 +80,7 @@ public:
     uint64_t heldPresents() const override { return heldPresents_; }
     // The end of a vblank's work, which scheduled poses drawn late compare against.
     void countVblank() override { ++vblanks_; }
+    std::string rendererName() override { return currentRendererName(); }
     // The program's end: the renderer taken back and the thread ended.
     void end() override;
 

@@ -54,6 +54,8 @@ public:
     virtual uint64_t heldPresents() const { return 0; }
     // The end of each vblank's work.
     virtual void countVblank() {}
+    // The current renderer's name, kept while the renderer is lent; empty when nothing keeps it.
+    virtual std::string rendererName() { return {}; }
     // The program's end: the thread stopped.
     virtual void end() {}
 };

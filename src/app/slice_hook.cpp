@@ -48,11 +48,16 @@ void setWindowTitle(HostObjects& host, System& machine, int64_t now)
     if (slice.titleSuffix.empty())
         slice.titleSuffix = "   build " + buildId();
     const std::string& name = host.setup.titleName.empty() ? std::string("PlayStation") : host.setup.titleName;
-    IRenderer* renderer = host.setup.presentation.current();
+    // While the renderer is lent its name comes from the host pictures, so the title reaches no backend.
+    std::string rendererName = host.pictures->rendererName();
+    if (rendererName.empty()) {
+        IRenderer* renderer = host.setup.presentation.current();
+        rendererName = renderer ? renderer->name() : "";
+    }
     char title[201];
     std::snprintf(title, sizeof title, "%s - recompiled   frame %" PRIu64 "   %ux%u   %s%s%s%s", name.c_str(),
                   machine.frameCounter, unsigned(machine.gpu.display.width), unsigned(machine.gpu.display.height),
-                  renderer ? renderer->name() : "", slice.turbo ? "   [turbo]" : "", "", slice.titleSuffix.c_str());
+                  rendererName.c_str(), slice.turbo ? "   [turbo]" : "", "", slice.titleSuffix.c_str());
     host.window.setTitle(title);
     slice.titleTime = now;
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace qv::test {
@@ -74,6 +75,15 @@ struct PicturesFixture : PacerFixture {
         pacer.waitTick();
     }
 
+    // A vblank of the engine's world that the display does not pace, its own picture posed at `at`.
+    void unpacedVblank(uint64_t vblank, double at)
+    {
+        frame = vblank;
+        world->posedAt = at;
+        pacer.setWorldMode(true);
+        pacer.beginFrame(vblank, false, at, true);
+    }
+
     GraphicsSettings settings;
     WorldRenderer* world = nullptr;
     uint64_t frame = 0;
@@ -91,7 +101,9 @@ TEST(HostPicturesLendTest, ARealThreadLendsLoopsAndGivesItsRecordToThePacerAtThe
     ASSERT_TRUE(pictures.lease().lent());
     EXPECT_TRUE(f.pacer.lent);
     EXPECT_EQ(f.lentFrames, 1);
-    EXPECT_EQ(pictures.currentRendererName(), "d3d12") << "from the cache while lent";
+    EXPECT_EQ(pictures.rendererName(), "d3d12") << "from the cache while lent";
+    EXPECT_TRUE(pictures.lease().lent());
+    EXPECT_EQ(pictures.unaskedRecalls(), 0u);
     // The first turn of a lend presents; give the thread time for it.
     for (int i = 0; i < 200 && f.poses.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -175,11 +187,9 @@ std::string posesLogOf(const std::string& threadSetting, const TempFolder& temp,
     EXPECT_EQ(pictures.posesAsked(), 3);
     for (uint64_t vblank = 1; vblank <= 5; ++vblank) {
         pictures.recall("the game's vblank");
-        f.frame = vblank;
-        f.pacer.loop.posedTime = double(vblank) - 0.75;
-        f.world->posedAt = f.pacer.loop.posedTime;
-        f.pacer.beginFrame(vblank, false, f.pacer.loop.posedTime, true);
+        f.unpacedVblank(vblank, double(vblank) - 0.75);
         pictures.scheduledPoses(f.pacer, 3);
+        EXPECT_EQ(pictures.lease().started(), threadSetting != "off");
         EXPECT_FALSE(pictures.lease().lent()) << "the poses are drawn before the game goes on";
         pictures.countVblank();
     }
@@ -207,6 +217,42 @@ TEST(HostPicturesLendTest, ScheduledPosesInLockstepGiveTheSameLogInEveryRun)
         EXPECT_TRUE(temp.exists("a/pose_f000002_" + std::to_string(index) + ".bmp")) << index;
     EXPECT_FALSE(temp.exists("a/pose_f000001_0.bmp"));
     EXPECT_FALSE(temp.exists("a/pose_f000003_0.bmp"));
+}
+
+TEST(HostPicturesLendTest, PosesDrawnAfterTheGameMovedOnCarryTheFaultWhenAskedTo)
+{
+    TempFolder temp;
+    PicturesFixture f;
+    f.settings.values["renderer.thread"] = "on";
+    f.settings.values["debug.poses_fault"] = "on";
+    f.settings.values["debug.poses_log"] = temp.path("poses.txt");
+    HostPictures::Reach reach = f.reach();
+    // The first pose, asked while the game is still in its vblank, waits until the game has gone
+    // on to the next.
+    std::promise<void> entered;
+    std::promise<void> movedOn;
+    std::shared_future<void> gone = movedOn.get_future().share();
+    reach.pose = [&f, &entered, gone](double at) {
+        if (f.poses.fetch_add(1) == 0) {
+            entered.set_value();
+            gone.wait();
+        }
+        f.world->posedAt = at;
+        return true;
+    };
+    HostPictures pictures(f.settings, f.set, reach);
+    f.unpacedVblank(1, 0.25);
+    pictures.scheduledPoses(f.pacer, 3);
+    EXPECT_TRUE(pictures.lease().lent()) << "the main thread goes on";
+    entered.get_future().wait();
+    pictures.countVblank();
+    movedOn.set_value();
+    pictures.recall("the game's vblank");
+    const std::string log = temp.read("poses.txt");
+    EXPECT_NE(log.find("1 0 0.250000 "), std::string::npos) << log;
+    EXPECT_NE(log.find("\n1 1 0.500000 "), std::string::npos) << "asked before the game moved on\n" << log;
+    EXPECT_NE(log.find("\n1 2 0.781250 "), std::string::npos) << log;
+    EXPECT_NE(log.find("\n1 3 1.031250 "), std::string::npos) << log;
 }
 
 } // namespace
