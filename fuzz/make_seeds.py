@@ -174,6 +174,18 @@ def pad_report_seeds(out):
                                     0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x91, 0x02, 0xC0]))
 
 
+def stage_seeds(stage_out, environment_out):
+    write(stage_out, "stage.txt", "# a stage\nversion 1\nframe 9\ntime 1.5\nterrain ground\nscenery pkg\n"
+          "scenery_at 1 2 3\nscenery_shown lit old\nlight 0 0 0 5 1 1 1 0 1 0 2 1 0 0 3 1 0.5 7 -1\n"
+          "lamp_beam 1 3 0.5 2\nfog_band 10 200 1 radial own\nprojection 256 160 120 0 0 320 240\n"
+          "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 1 2 3\ncamera_end\nsky_layer -100 0 0 1 2 3 4 5 6 1 0\n"
+          "sky_shape dome\nsky_dome 1 0 0 3 2 3 0 1 0 4 5 6 0 0 1 7 8 9\nsun_world 0 -1 0\n"
+          "sun_core_level 0 1 2 3\nsun_sprite3_pt 4 1 1 1 1 1\nsun_record_roll 3 1-2 4-5\n"
+          "sun_record_glare 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 1 -4\n")
+    write(environment_out, "environment.txt", "# seed\nversion 2\ngamma 2.4\nexposure 3 # note\n"
+          "sun_elevation 12\nmie_asymmetry -0.9\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -192,6 +204,7 @@ def main(argv):
     course_map_seeds(os.path.join(out, "course_map"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
+    stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     return 0
 
 

@@ -40,6 +40,10 @@ struct SkyRecord {
     // An elevation of -999 or less means the sun's place is not stated.
     static constexpr float sunUnstated = -1000.0f;
 
+    // The fingerprint that tells one sky from another: every colour, layer, sample and,
+    // for a dome, its corners. The name and the stored hash take no part.
+    static uint64_t hashOf(const SkyRecord& sky);
+
     std::vector<Layer> layers;
     uint8_t zenith[3] = {};
     uint8_t ground[3] = {};

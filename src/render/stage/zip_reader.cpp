@@ -1,6 +1,7 @@
 #include "render/stage/zip_reader.h"
 
 #include "base/bytes.h"
+#include "base/fnv64.h"
 #include "render/image/crc32.h"
 #include "render/image/inflate.h"
 
@@ -21,8 +22,6 @@ constexpr uint64_t kLargestArchive = uint64_t(1) << 31; // later seeks take sign
 // No DEFLATE stream yields more than 1032 bytes per packed byte (a 258-byte match coded
 // in two bits); a member claiming more cannot be genuine and gets no buffer of that size.
 constexpr uint64_t kMostInflatedPerByte = 1032;
-constexpr uint64_t kFingerprintStart = 0x14650fb0739d0383ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 
 } // namespace
 
@@ -138,10 +137,9 @@ bool ZipReader::readDirectory(const std::string& path, std::string* reason, bool
         at = entryEnd;
     }
 
-    uint64_t hash = kFingerprintStart;
-    for (uint8_t b : directory)
-        hash = (hash ^ b) * kFnvPrime;
-    fingerprint_ = hash;
+    Fnv64 hash;
+    hash.bytes(directory.data(), directory.size());
+    fingerprint_ = hash.value;
     opened_ = true;
     if (!keepOpen) {
         std::fclose(file_);

@@ -1,0 +1,186 @@
+#pragma once
+#include "core/sky_record.h"
+#include "core/sun_record.h"
+#include "render/stage/sprite_profile.h"
+#include "render/stage/stage_environment.h"
+#include "render/stage/sun_light.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct ModelPackage;
+
+// One viewpoint: a world-to-view rotation, the lens as the geometry unit holds it, and a
+// position when one is known. A camera without its rotation is skipped by every user.
+struct FrameCamera {
+    bool hasRotation = false;
+    float rotation[9] = {};
+    uint16_t lensH = 0;
+    int32_t lensOfx = 0; // 1/65536 of a pixel
+    int32_t lensOfy = 0;
+    // The camera estimate's lens values; -1 until it has made one.
+    float lensEstimate[3] = {-1.0f, -1.0f, -1.0f};
+    bool hasPosition = false;
+    float position[3] = {};
+    const char* status = "not attempted";
+};
+
+// The parts of a frame that may be absent, in the order of StageFrame::missingWhy.
+enum class StagePart : uint8_t {
+    cameras,
+    projection,
+    display,
+    ramp,
+    hazeColour,
+    fogBand,
+    skyRecord,
+    skyElements,
+    sun,
+    sunProfiles,
+    sunRecord,
+    ground,
+    models,
+};
+constexpr size_t kStagePartCount = 13;
+
+// Reads a package for a scenery entry. The model packages' owner supplies it; a stage
+// read without one places no packages.
+class SceneryReader {
+public:
+    virtual ~SceneryReader() = default;
+    [[nodiscard]] virtual bool readPackage(const std::string& path, std::shared_ptr<const ModelPackage>& package,
+                                           std::vector<std::string>& files, std::string& reason) const = 0;
+};
+
+// One scene of the modern world: where it came from, the viewpoints, the projection and
+// display, the depth cue and haze, the sky and the sun, the ground, the stage's own
+// scenery and lights, and its environment.
+struct StageFrame {
+    struct Scenery {
+        std::string path;
+        std::string resolvedPath;
+        std::string name;
+        double at[3] = {};
+        float axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        float unitsPerMetre = 1.0f;
+        float colourScale = 1.0f;
+        bool console = false;
+        std::vector<uint8_t> replaces = {8};
+        uint8_t shown = 0; // 0 always, 1 lit, 2 unlit
+        std::string keepsPlaceOf;
+        std::shared_ptr<const ModelPackage> package;
+        std::string why;
+        std::vector<std::string> files;
+    };
+    struct Light {
+        double position[3] = {};
+        float reach = 0.0f;
+        float colour[3] = {};
+        float facing[3] = {};
+        float radius = 0.0f;
+        float glowU[3] = {};
+        float glowV = 0.0f;
+        int32_t dial = 0;
+        float share = 0.0f;
+        int32_t fitting = -1;
+        int32_t side = 1;
+    };
+    struct Projection {
+        bool present = false;
+        float h = 0.0f;
+        float yStretch = 1.0f;
+        float centre[2] = {};
+        int32_t area[4] = {}; // x0, y0, x1, y1
+        int32_t offset[2] = {};
+    };
+    struct Display {
+        bool present = false;
+        int32_t x = 0, y = 0;
+        uint32_t width = 0, height = 0;
+        bool depth24 = false;
+    };
+    struct FogBand {
+        float start = -1.0f, end = -1.0f, curve = -1.0f;
+        bool radial = false;
+        bool metricStated = false;
+        bool ownColour = false;
+    };
+
+    static constexpr size_t lampBeamRows = 21;
+    static constexpr size_t lampBeamColumns = 13;
+    static constexpr size_t lampKinds = 4;
+
+    uint8_t source = 0; // 0 nothing, 1 a game frame, 2 a stage folder, 3 the title's state
+    uint64_t frame = 0;
+    std::array<const char*, kStagePartCount> missingWhy = {};
+    double worldClock = 0.0;
+    std::vector<FrameCamera> cameras;
+    uint32_t captureDepth = 0;
+    Projection projection;
+    Display display;
+    StageEnvironment environment;
+    int32_t ramp[2] = {};
+    uint32_t rampH = 0;
+    int32_t rampFar[3] = {};
+    uint64_t rampEvents = 0;
+    double rampShare = 0.0;
+    uint32_t rampDistinct = 0;
+    bool rampOverflow = false;
+    bool hasRamp = false;
+    uint8_t haze[3] = {};
+    bool hasHaze = false;
+    FogBand fogBand;
+    float groundReach = -1.0f;
+    bool hasFogBand = false;
+    SkyRecord sky;
+    bool hasSky = false;
+    bool skyMaskStated = false;
+    bool skyMaskRaised = false;
+    SunLight sun;
+    bool hasSunLight = false;
+    SpriteProfile sunCore, sunCorona;
+    bool hasSunCore = false, hasSunCorona = false;
+    SunRecord sunRecord;
+    bool hasSunRecord = false;
+    bool sunRecordUsable = false;
+    std::vector<SpriteProfile> sunRecordProfiles;
+    std::string terrainFolder;
+    std::string terrainName;
+    uint64_t terrainHash = 0;
+    bool hasTerrain = false;
+    bool noTerrain = false;
+    float groundLevel = 0.0f;
+    uint32_t groundLevelVertices = 0;
+    std::vector<Scenery> scenery;
+    std::vector<Light> lights;
+    // Dial d, row r, column c at r x 52 + c x 4 + d.
+    std::vector<float> lampBeam;
+    float lampBeamTilt = 0.0f;
+
+    const char*& missing(StagePart part) { return missingWhy[size_t(part)]; }
+    const char* missing(StagePart part) const { return missingWhy[size_t(part)]; }
+    // The first camera with its rotation, or null.
+    const FrameCamera* firstCamera() const;
+    // The first camera with both its rotation and its position, or null.
+    const FrameCamera* firstPlacedCamera() const;
+
+    // Reads a stage folder's stage.txt (version 1) and its environment.txt into the frame,
+    // reset first and marked as read from a folder; it is filled even when the read fails.
+    // With a scenery reader the scenery's packages are read too.
+    [[nodiscard]] static bool readStageTxt(const std::string& folder, StageFrame& frame, std::string* reason,
+                                           const SceneryReader* models);
+    // The same over stage.txt's text, already read; the environment is still read from the folder.
+    [[nodiscard]] static bool readStageText(const std::string& folder, std::string_view text, StageFrame& frame,
+                                            std::string* reason, const SceneryReader* models);
+};
+
+// "always" 0, "lit" 1, "unlit" 2 (exact); false for any other word, leaving shown alone.
+[[nodiscard]] bool parseSceneryShown(const std::string& word, uint8_t& shown);
+
+} // namespace qv
