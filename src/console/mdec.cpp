@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/fnv64.h"
+#include "base/fnv64.h"
 
 namespace qv {
 

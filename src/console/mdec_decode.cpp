@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "base/bytes.h"
-#include "console/fnv64.h"
+#include "base/fnv64.h"
 #include "console/mdec.h"
 
 // The picture decoder's macroblock path: run-length blocks dequantised into

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "console/fnv64.h"
+#include "base/fnv64.h"
 #include "console/writer_mark.h"
 #include "render/capture/scene_capture.h"
 
