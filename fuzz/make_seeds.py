@@ -186,6 +186,23 @@ def stage_seeds(stage_out, environment_out):
           "sun_elevation 12\nmie_asymmetry -0.9\n")
 
 
+def model_seeds(source, json_out, gltf_out, structure_out):
+    tool = os.path.join(source, "tools", "gltf_fixtures.py")
+    with tempfile.TemporaryDirectory() as work:
+        for kind in ("good", "broken", "structure"):
+            subprocess.run([sys.executable, tool, kind, os.path.join(work, kind)], check=True)
+        for folder, name in (("good", "embedded.gltf"), ("good", "model.glb"), ("broken", "cycle.gltf"),
+                             ("broken", "sparse_names.gltf"), ("broken", "glb_chunk_past.glb")):
+            os.makedirs(gltf_out, exist_ok=True)
+            shutil.copy(os.path.join(work, folder, name), os.path.join(gltf_out, name))
+        os.makedirs(structure_out, exist_ok=True)
+        shutil.copy(os.path.join(work, "structure", "house", "model.gltf"), os.path.join(structure_out, "house.gltf"))
+        shutil.copy(os.path.join(work, "good", "embedded.gltf"), os.path.join(structure_out, "embedded.gltf"))
+    write(json_out, "nested.json", '{"a":[1,-2.5e3,true,false,null],"s":"\\u00e9\\ud83d\\ude00\\n","o":{"":{}}}')
+    write(json_out, "numbers.json", "[0, -0.0, 1e-400, 1.7976931348623157e308, 123456789012345678901234567890]")
+    write(json_out, "deep.json", "[" * 200 + "]" * 200)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -205,6 +222,7 @@ def main(argv):
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
+    model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     return 0
 
 
