@@ -174,6 +174,14 @@ def pad_report_seeds(out):
                                     0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x91, 0x02, 0xC0]))
 
 
+def bctex_seeds(out):
+    # A 4 x 4 RGBA8 texture of three levels, and a BC7 one of one level.
+    rgba = [bytes((i * 7) & 255 for i in range(n)) for n in (64, 16, 4)]
+    write(out, "rgba8", b"QVBC" + struct.pack("<IBBHIII", 2, 0, 1, 0, 4, 4, 3) +
+          b"".join(struct.pack("<I", len(level)) + level for level in rgba))
+    write(out, "bc7", b"QVBC" + struct.pack("<IBBHIII", 2, 1, 0, 0, 4, 4, 1) + struct.pack("<I", 16) + bytes(16))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -192,6 +200,7 @@ def main(argv):
     course_map_seeds(os.path.join(out, "course_map"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
+    bctex_seeds(os.path.join(out, "bctex"))
     return 0
 
 
