@@ -4,6 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -73,37 +77,90 @@ bool leastSquaresEndpoints(const uint8_t texels[64], const std::array<uint8_t, 1
     return true;
 }
 
-} // namespace
-
-int64_t pickBc7Indices(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16])
+void buildPalette(const Bc7Endpoints& endpoints, int16_t palette[16][4])
 {
-    int palette[16][4];
     for (int c = 0; c < 4; ++c) {
         const int e0 = endpoints.values[0][c] << 1 | endpoints.pBits[0];
         const int e1 = endpoints.values[1][c] << 1 | endpoints.pBits[1];
         for (int i = 0; i < 16; ++i)
-            palette[i][c] = (e0 * (64 - kBc7Weights[i]) + e1 * kBc7Weights[i] + 32) >> 6;
+            palette[i][c] = int16_t((e0 * (64 - kBc7Weights[i]) + e1 * kBc7Weights[i] + 32) >> 6);
     }
+}
+
+// The lowest error of the 16 and its index, the first on a tie.
+int nearestEntry(const int32_t errors[16], int32_t& best)
+{
+    int index = 0;
+    best = errors[0];
+    for (int i = 1; i < 16; ++i)
+        if (errors[i] < best) {
+            best = errors[i];
+            index = i;
+        }
+    return index;
+}
+
+} // namespace
+
+int64_t pickBc7IndicesScalar(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16])
+{
+    int16_t palette[16][4];
+    buildPalette(endpoints, palette);
     int64_t total = 0;
     for (int k = 0; k < 16; ++k) {
-        int best = 0;
-        int bestError = INT32_MAX;
+        int32_t errors[16];
         for (int i = 0; i < 16; ++i) {
-            int error = 0;
+            int32_t error = 0;
             for (int c = 0; c < 4; ++c) {
-                const int d = int(texels[k * 4 + c]) - palette[i][c];
+                const int32_t d = int32_t(texels[k * 4 + c]) - palette[i][c];
                 error += d * d;
             }
-            if (error < bestError) {
-                bestError = error;
-                best = i;
-            }
+            errors[i] = error;
         }
-        indices[k] = uint8_t(best);
-        total += bestError;
+        int32_t best = 0;
+        indices[k] = uint8_t(nearestEntry(errors, best));
+        total += best;
     }
     return total;
 }
+
+#if defined(__SSE2__)
+int64_t pickBc7Indices(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16])
+{
+    alignas(16) int16_t palette[16][4];
+    buildPalette(endpoints, palette);
+    __m128i entries[8];
+    for (int r = 0; r < 8; ++r)
+        entries[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(palette[2 * r]));
+    int64_t total = 0;
+    for (int k = 0; k < 16; ++k) {
+        const uint8_t* t = texels + k * 4;
+        const __m128i texel = _mm_setr_epi16(t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3]);
+        alignas(16) int32_t errors[16];
+        for (int r = 0; r < 8; r += 2) {
+            // Each register holds two entries; madd leaves two half sums per entry.
+            const __m128i d0 = _mm_sub_epi16(entries[r], texel);
+            const __m128i d1 = _mm_sub_epi16(entries[r + 1], texel);
+            const __m128i m0 = _mm_madd_epi16(d0, d0);
+            const __m128i m1 = _mm_madd_epi16(d1, d1);
+            const __m128i s0 = _mm_add_epi32(_mm_shuffle_epi32(m0, _MM_SHUFFLE(2, 0, 2, 0)),
+                                             _mm_shuffle_epi32(m0, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i s1 = _mm_add_epi32(_mm_shuffle_epi32(m1, _MM_SHUFFLE(2, 0, 2, 0)),
+                                             _mm_shuffle_epi32(m1, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(errors + 2 * r), _mm_unpacklo_epi64(s0, s1));
+        }
+        int32_t best = 0;
+        indices[k] = uint8_t(nearestEntry(errors, best));
+        total += best;
+    }
+    return total;
+}
+#else
+int64_t pickBc7Indices(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16])
+{
+    return pickBc7IndicesScalar(texels, endpoints, indices);
+}
+#endif
 
 void quantizeBc7Endpoints(const uint8_t texels[64], const double endpoints[2][4], Bc7Choice& best)
 {

@@ -39,8 +39,10 @@ std::array<uint8_t, 8> encodeBc4Block(const uint8_t values[16]);
 // Tries the four p-bit pairs on the two real endpoints and keeps a trial in `best` only
 // when its error is strictly smaller than the one kept.
 void quantizeBc7Endpoints(const uint8_t texels[64], const double endpoints[2][4], Bc7Choice& best);
-// Each texel's nearest palette entry (lowest index on a tie); gives the summed error.
+// Each texel's nearest palette entry (lowest index on a tie); gives the summed error. Uses
+// vector instructions where the build has them; the scalar form gives the same answer.
 int64_t pickBc7Indices(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16]);
+int64_t pickBc7IndicesScalar(const uint8_t texels[64], const Bc7Endpoints& endpoints, uint8_t indices[16]);
 
 void encodeBlockRows(const BlockEncodeJob& job, uint32_t firstRow, uint32_t endRow);
 // ceil(width / 4) x ceil(height / 4) blocks of 16 bytes, rows of blocks from the top.

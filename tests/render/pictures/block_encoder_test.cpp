@@ -178,6 +178,25 @@ TEST(BlockEncoderTest, Bc7BlocksOfNoiseBeatTheirMeanColour)
     }
 }
 
+TEST(BlockEncoderTest, VectorAndScalarPaletteSearchesAgree)
+{
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 500; ++trial) {
+        uint8_t texels[64];
+        for (uint8_t& t : texels)
+            t = uint8_t(trial % 5 == 0 ? 255 * (rng() & 1) : rng());
+        Bc7Endpoints ends;
+        for (int j = 0; j < 2; ++j) {
+            ends.pBits[j] = int(rng() & 1);
+            for (int c = 0; c < 4; ++c)
+                ends.values[j][c] = int(trial % 7 == 0 ? 127 * (rng() & 1) : rng() % 128);
+        }
+        uint8_t vector[16], scalar[16];
+        EXPECT_EQ(pickBc7Indices(texels, ends, vector), pickBc7IndicesScalar(texels, ends, scalar)) << trial;
+        EXPECT_TRUE(std::equal(vector, vector + 16, scalar)) << trial;
+    }
+}
+
 TEST(BlockEncoderTest, Bc4BlockKeepsItsExtremesAndIndicesToTheNearestSeventh)
 {
     uint8_t values[16];
