@@ -203,6 +203,14 @@ def model_seeds(source, json_out, gltf_out, structure_out):
     write(json_out, "deep.json", "[" * 200 + "]" * 200)
 
 
+def bctex_seeds(out):
+    # A 4 x 4 RGBA8 texture of three levels, and a BC7 one of one level.
+    rgba = [bytes((i * 7) & 255 for i in range(n)) for n in (64, 16, 4)]
+    write(out, "rgba8", b"QVBC" + struct.pack("<IBBHIII", 2, 0, 1, 0, 4, 4, 3) +
+          b"".join(struct.pack("<I", len(level)) + level for level in rgba))
+    write(out, "bc7", b"QVBC" + struct.pack("<IBBHIII", 2, 1, 0, 0, 4, 4, 1) + struct.pack("<I", 16) + bytes(16))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -223,6 +231,7 @@ def main(argv):
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
+    bctex_seeds(os.path.join(out, "bctex"))
     return 0
 
 

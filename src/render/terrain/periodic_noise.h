@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+namespace qv {
+
+// Value noise whose lattice repeats every `period` cells, smoothed between lattice values;
+// in [-0.5, 0.5). Integer arithmetic wraps at 32 bits, so values are the same everywhere.
+float periodicValueNoise(float x, float z, uint32_t seed, int period);
+// Four octaves of domain-warped periodic value noise over the unit square, repeating when
+// x or z moves by 1; roughly -1 to 1.
+float periodicFbm(float x, float z, float period, uint32_t seed);
+// 0 to 1 along t^2 (3 - 2t); a step at edge1 when the edges do not rise.
+float smoothstep(float edge0, float edge1, float x);
+
+} // namespace qv
