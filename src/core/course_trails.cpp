@@ -220,7 +220,7 @@ void addBeamTriangle(const EffectContext& context, BeamPlace place, const std::a
     glow.cornerCount = 3;
     for (int i = 0; i < 3; ++i) {
         if (place == BeamPlace::world)
-            glow.corners[i].offset = eighthsToWorld(context, points[i]);
+            glow.corners[i].offset = eighthsToWorld(context, {points[i][0], points[i][1], points[i][2]});
         else
             for (int axis = 0; axis < 3; ++axis)
                 glow.corners[i].offset[axis] = double(points[i][axis]) * 4 / context.positionScale;

@@ -12,7 +12,7 @@
 namespace qv {
 
 // A point of the trail table, in eighths of a course unit.
-using TrailPoint = std::array<int32_t, 3>;
+using TrailPoint = std::array<int64_t, 3>;
 using Rgb = std::array<uint8_t, 3>;
 
 // 20 points; slot 0..2.

@@ -7,6 +7,7 @@
 #include "core/quillore_module.h"
 #include "core/title_world.h"
 #include "cpu/bus.h"
+#include "guest_memory_test.h"
 
 namespace qv {
 namespace {
@@ -48,9 +49,8 @@ struct CourseObject {
     int32_t active = 1;
 };
 
-class QuilloreCourseObjectsTest : public testing::Test {
+class QuilloreCourseObjectsTest : public test::GuestMemoryTest {
 protected:
-    Bus bus;
     QuilloreModule module{"unused"};
     TitleWorld world;
 
@@ -61,28 +61,7 @@ protected:
         layOutCourse();
     }
 
-    void readLine(const char* line)
-    {
-        std::string error;
-        ASSERT_TRUE(module.readDirective(splitWords(line), error)) << line;
-        ASSERT_EQ(error, "") << line;
-    }
-    void word(uint32_t address, uint32_t value) { ASSERT_TRUE(bus.copyIn(address, &value, 4)); }
-    void half(uint32_t address, uint16_t value) { ASSERT_TRUE(bus.copyIn(address, &value, 2)); }
-    void words(uint32_t address, std::initializer_list<int32_t> values)
-    {
-        for (int32_t value : values) {
-            word(address, uint32_t(value));
-            address += 4;
-        }
-    }
-    void halves(uint32_t address, std::initializer_list<int16_t> values)
-    {
-        for (int16_t value : values) {
-            half(address, uint16_t(value));
-            address += 2;
-        }
-    }
+    void readLine(const char* line) { readModuleLine(module, line); }
 
     void place(uint32_t i, const CourseObject& object)
     {
