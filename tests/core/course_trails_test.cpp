@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/course_trails.h"
 
 namespace qv {
@@ -96,6 +98,16 @@ TEST(CourseTrailsTest, AVapourTrailBehindAllSortsAtItsFixedDepth)
     EXPECT_DOUBLE_EQ(glows[5].farLimit, 64.0 * 448);
     EXPECT_DOUBLE_EQ(glows[5].nearLimit, 64.0);
     EXPECT_FLOAT_EQ(glows[5].depthFactor, 1.0f);
+}
+
+TEST(CourseTrailsTest, TrailPointsAtTheEdgeOfTheGamesRangeStayWhole)
+{
+    std::vector<TrailPoint> points(20, TrailPoint{INT32_MIN, INT32_MAX, INT32_MIN});
+    std::vector<WorldGlow> glows;
+    addVapourTrail(points, 0, 0, false, plainContext(), glows);
+    ASSERT_EQ(glows.size(), 36u);
+    expectCorner(glows[2], 0, {8.0 * INT32_MIN, 8.0 * INT32_MAX, 8.0 * (double(INT32_MIN) - 10)}, {20, 20, 10});
+    expectCorner(glows[3], 1, {8.0 * INT32_MIN, 8.0 * (double(INT32_MAX) + 10), 8.0 * INT32_MIN}, {20, 20, 10});
 }
 
 TEST(CourseTrailsTest, TheRibbonFadesFromItsTwentySecondSegmentAndJoinsTheObject)
