@@ -141,6 +141,36 @@ def course_map_seeds(out):
     write(out, "other_lines.txt", "LINE 1 2\nlines 3 4\nline\t5 6\n")
 
 
+def course_objects_seeds(out):
+    # A RAM image from 0x80100000: the course's words, one object of each effect, a model
+    # table of four models with a flat triangle each, the lit set and the road's sections.
+    ram = bytearray(0x6000)
+
+    def put(address, fmt, *values):
+        struct.pack_into("<" + fmt, ram, address - 0x80100000, *values)
+
+    records, states, table, lit = 0x80105C00, 0x80105800, 0x80104004, 0x80104800
+    put(0x80100000, "IIII", 6, records, states, table)
+    put(0x80100014, "II", lit, 0x80104C00)
+    put(0x80100020, "II", 7, 2)
+    put(0x80100030, "III", 0x80103200, 2, 0x80103400)
+    put(0x8010003C, "I", 0x80103000)
+    put(table - 4, "I", 4)
+    for m in range(4):
+        put(table + 12 * m, "III", 0x80104400 + 0x40 * m, 4, 0x80104100 + 0x80 * m)
+        put(0x80104100 + 0x80 * m, "hH", 1, 1)
+        put(0x80104400 + 0x40 * m, "hhhh", m, 2 * m, -m, 0)
+    put(lit, "III", 2, lit + 0x100, lit + 0x140)
+    put(lit + 12, "II", lit + 0x20, lit + 0x60)
+    put(lit + 0x20, "hH", 3, 1)
+    for i, (kind, third, effect, variant, selector) in enumerate(
+            ((0, 4, 2, 1, 0), (1, 1, 3, 1, 12), (2, 1, 0, 0, 0), (3, 0, 1, 1, 0), (5, 0, 4, 1, 1), (6, 5, 25, 1, 0))):
+        put(records + 48 * i, "iiii", i % 4, kind, third, effect)
+        put(states + 44 * i, "iiiiii", 30 * i, variant, selector, 1000, -40, 3000)
+        put(states + 44 * i + 36, "i", 1)
+    write(out, "six_objects", bytes(ram))
+
+
 def card_call_seeds(out):
     # InitCARD, StartCARD, _bu_init, a write and a read of frame 64, frames, a search, a
     # new file written and read back.
@@ -227,6 +257,7 @@ def main(argv):
     card_call_seeds(os.path.join(out, "card_calls"))
     hud_font_seeds(os.path.join(out, "hud_font"))
     course_map_seeds(os.path.join(out, "course_map"))
+    course_objects_seeds(os.path.join(out, "course_objects"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))

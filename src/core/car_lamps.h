@@ -18,7 +18,7 @@ void lampList(uint32_t headSwitch, uint32_t night, int32_t tail, int32_t brake, 
 // Appends "light_flare" and "light_head_cue".
 void flareLamps(uint32_t headSwitch, uint32_t night, int32_t flare, int32_t ring, int32_t cue, LampList& lamps);
 
-// Where and how a car's effect is drawn.
+// Where and how a car's or a course object's effect is drawn.
 struct EffectContext {
     double positionScale = 1.0;
     // 0..16.
@@ -28,6 +28,11 @@ struct EffectContext {
     uint64_t carId = 0;
     bool mirror = false;
     uint32_t note = 0;
+    // A course object's: its record's index, its place in world units and its turn.
+    std::array<double, 3> positionOffset = {};
+    uint32_t record = 0;
+    std::array<double, 3> position = {};
+    std::array<float, 9> rotation = identityRotation;
 
     // 2 to the power shift + k, in world units.
     double depthUnit(int32_t k) const;

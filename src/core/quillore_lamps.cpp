@@ -46,9 +46,7 @@ void QuilloreModule::carEffects(const Bus& console, uint32_t slotDescription, in
                                 bool mirrorView, uint32_t views, TitleWorld& world) const
 {
     const CourseEffectsSource& effects = courseEffects;
-    if (effects.trail == 0 || effects.sprites[0] == 0 || effects.sprites[1] == 0 || effects.sprites[2] == 0 ||
-        effects.frame == 0 || effects.shift == 0 || effects.carModes[0] == 0 || lamps.state == 0 || lampIndex < 0 ||
-        lampIndex > 63)
+    if (!courseEffectsGiven() || effects.carModes[0] == 0 || lamps.state == 0 || lampIndex < 0 || lampIndex > 63)
         return;
     uint8_t kind = 0;
     uint32_t m0 = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/car_lamps.h"
 #include "core/course_bindings.h"
 #include "core/course_map.h"
 #include "core/hud_font.h"
@@ -128,6 +129,19 @@ public:
     bool carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, LampList& list, bool mirrorView) const;
     void carEffects(const Bus& console, uint32_t slotDescription, int32_t lampIndex, uint64_t carId, bool mirrorView,
                     uint32_t views, TitleWorld& world) const;
+    // The course's objects as bodies, with their effects' glows, and notes on the kinds not drawn.
+    void addCourseObjects(const Bus& console, TitleWorld& world) const;
+    // position in course units; hasBody: the object's own body (id index + 300) is in the world.
+    void addCourseEffects(const Bus& console, uint32_t index, const uint8_t* objectRecord, const uint8_t* stateRecord,
+                          uint16_t row, uint32_t tableAddress, const Vector3& position,
+                          const std::array<float, 9>& rotation, bool hasBody, TitleWorld& world) const;
+    void addCourseFirework(const Bus& console, const uint8_t* stateRecord, int32_t recordIndex, bool paused,
+                           EffectContext& context, TitleWorld& world) const;
+    // The vapour trail, ribbon, searchlight or sweeping beams of the object's effect code.
+    void addCourseTrail(const Bus& console, const uint8_t* objectRecord, const uint8_t* stateRecord, uint16_t row,
+                        int32_t variety, EffectContext& context, TitleWorld& world) const;
+    // The effects are configured: the object walk hands them every active object.
+    bool courseEffectsGiven() const;
     WorldStepState worldStep;
 
 private:

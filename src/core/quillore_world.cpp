@@ -319,6 +319,7 @@ void QuilloreModule::buildWorld(const Bus& console, TitleWorld& world)
                                       "lamps there dark");
         }
     }
+    addCourseObjects(console, world);
     world.drawn = true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/course_objects.h"
 #include "core/directive_values.h"
 #include "core/quillore_module.h"
 #include "core/scene_parts.h"
@@ -54,21 +55,6 @@ uint32_t wordAt(const std::vector<uint8_t>& bytes, std::size_t at)
     uint32_t value = 0;
     std::memcpy(&value, &bytes[at], 4);
     return value;
-}
-
-// The size of one element of a primitive packet's type; 0 for a type the walk stops at.
-uint32_t elementSize(uint32_t type)
-{
-    switch (type) {
-    case 1:
-        return 28;
-    case 7:
-        return 20;
-    case 11:
-        return 32;
-    default:
-        return 0;
-    }
 }
 
 struct Ring {
@@ -165,7 +151,7 @@ bool QuilloreModule::skyDome(uint32_t, const Bus& memory, SkyRecord& out)
     while (at + 4 <= packets.size()) {
         const uint32_t type = halfAt(packets, at);
         const uint32_t count = halfAt(packets, at + 2);
-        const uint32_t size = type < 16 ? elementSize(type) : 0;
+        const uint32_t size = type < 16 ? courseElementSize(int16_t(type)) : 0;
         if (size == 0 || count == 0)
             break;
         const std::size_t end = at + 4 + std::size_t(count) * size;

@@ -89,6 +89,8 @@ struct WorldBody {
     uint8_t cameraCar = 0;
     // Not drawn: the view is from inside it.
     uint8_t seenFromInside = 0;
+    // One of the course's objects, not a car or a figure.
+    uint8_t course = 0;
     std::string label;
 };
 
@@ -132,24 +134,43 @@ struct MirrorView {
 // A glowing primitive the world draws over the bodies.
 struct WorldGlow {
     struct Corner {
+        // The corner's point (shapes 0 and 1), its offset about the centre in the camera
+        // plane (shape 2, X and Y), or a streak's ends (shape 3 of a car's sparks).
         std::array<double, 3> offset = {};
         uint8_t colour[3] = {};
         uint8_t u = 0;
         uint8_t v = 0;
     };
-    // 1 relative to the parent, 2 a sprite about the centre, 3 a streak.
+    // 0 world points, 1 relative to the parent, 2 a sprite about the centre, 3 a streak
+    // from the centre to the end.
     uint8_t shape = 0;
     // 1 + the console's semi-transparency mode, 2 adding.
     uint8_t blend = 0;
-    uint8_t cornerCount = 0;
+    uint8_t cornerCount = 4;
     std::array<Corner, 4> corners = {};
     std::array<double, 3> centre = {};
+    std::array<double, 3> end = {};
+    // A sprite's turn in the camera plane, radians.
+    float roll = 0.0f;
+    // A streak's width.
+    float width = 1.0f;
     uint64_t parent = 0;
     uint8_t textured = 0;
+    // Drawn without the colours' tint.
+    uint8_t rawTexture = 0;
     uint16_t page = 0;
     uint16_t palette = 0;
+    // The fraction of its own depth at which it sorts.
+    float depthFactor = 1.0f;
+    // Added to its depth, or the depth itself when fixed.
     double depthBias = 0.0;
+    uint8_t fixedDepth = 0;
+    // 0 for none.
     double farLimit = 0.0;
+    double nearLimit = 0.0;
+    // Drawn only when its corners wind forward on screen.
+    uint8_t oneSided = 0;
+    // Bit v: drawn in view v (0 the main view, the others the mirror views).
     uint32_t views = 0;
     uint32_t note = 0;
 };

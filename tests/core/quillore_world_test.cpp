@@ -10,6 +10,7 @@
 #include "core/title_world.h"
 #include "core/world_math.h"
 #include "cpu/bus.h"
+#include "guest_memory_test.h"
 #include "temp_folder.h"
 
 namespace qv {
@@ -41,10 +42,9 @@ constexpr uint32_t modelDescription = 0x80130000;
 constexpr uint32_t vertices = 0x80140100;
 constexpr uint32_t lampTable = 0x80180000;
 
-class QuilloreWorldTest : public testing::Test {
+class QuilloreWorldTest : public test::GuestMemoryTest {
 protected:
     test::TempFolder folder;
-    Bus bus;
     QuilloreModule module{folder.root().string()};
 
     void SetUp() override
@@ -55,21 +55,7 @@ protected:
         layOutRace();
     }
 
-    void readLine(const char* line)
-    {
-        std::string error;
-        ASSERT_TRUE(module.readDirective(splitWords(line), error)) << line;
-        ASSERT_EQ(error, "") << line;
-    }
-    void word(uint32_t address, uint32_t value) { ASSERT_TRUE(bus.copyIn(address, &value, 4)); }
-    void half(uint32_t address, uint16_t value) { ASSERT_TRUE(bus.copyIn(address, &value, 2)); }
-    void words(uint32_t address, std::initializer_list<int32_t> values)
-    {
-        for (int32_t value : values) {
-            word(address, uint32_t(value));
-            address += 4;
-        }
-    }
+    void readLine(const char* line) { readModuleLine(module, line); }
 
     // The game's chase camera behind the first car for its angle words.
     void chaseCamera(int32_t pitch, int32_t yaw)
@@ -767,6 +753,27 @@ TEST_F(QuilloreWorldTest, AGlowingCarGlowsInTheMainViewAndTheMirror)
         EXPECT_TRUE(world.glows.empty()) << c.modes;
         EXPECT_TRUE(world.effectNotes.empty());
     }
+}
+
+TEST_F(QuilloreWorldTest, TheCourseObjectsComeAfterTheCars)
+{
+    readLine("world_objects count=80190000 records=80190004 states=80190008 table=8019000C "
+             "frames=80190100,80190200 row=80190010");
+    words(0x80190000, {1, int32_t(0x80191000), int32_t(0x80192000), int32_t(0x80193004)});
+    // One model of one vertex whose packets end where its vertices begin.
+    words(0x80193000, {1, int32_t(0x80194000), 1, int32_t(0x80193800)});
+    words(0x80194000, {0x00020001, 3});
+    words(0x80192000, {0, 0, 0, 1000, -50, 2000});
+    word(0x80192000 + 36, 1);
+    const TitleWorld world = describe();
+    ASSERT_TRUE(world.drawn) << world.reason;
+    ASSERT_EQ(world.bodies.size(), 3u);
+    const WorldBody& object = world.bodies[2];
+    EXPECT_EQ(object.id, 300u);
+    EXPECT_EQ(object.label, "course object 0 (record 0)");
+    EXPECT_EQ(object.course, 1);
+    EXPECT_EQ(object.position, (std::array<double, 3>{500, -25, 1000}));
+    EXPECT_EQ(world.bodies[0].course, 0);
 }
 
 } // namespace
