@@ -174,6 +174,14 @@ def pad_report_seeds(out):
                                     0x81, 0x02, 0x85, 0x05, 0x95, 0x1F, 0x91, 0x02, 0xC0]))
 
 
+def debug_wire_seeds(out):
+    # The first byte is the length of the segments the rest arrives in, less one.
+    write(out, "session", b"\x07status\r\nbp 80010000 zz\nwatch A0100000 2 log\nstep 3\nwait\n\n")
+    write(out, "words", b"\xffshot \"my  file.png\" a\"b c\"d \"open\nsetreg $ra 0x10\nrunto 017\n")
+    write(out, "pad", b"\x03pad hold cross,,start\npad stick l -2 0.5\npad rumble 1 255 0\npad press circle 0\n")
+    write(out, "web", b"\x20GET / HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -192,6 +200,7 @@ def main(argv):
     course_map_seeds(os.path.join(out, "course_map"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
+    debug_wire_seeds(os.path.join(out, "debug_wire"))
     return 0
 
 
