@@ -241,6 +241,14 @@ def bctex_seeds(out):
     write(out, "bc7", b"QVBC" + struct.pack("<IBBHIII", 2, 1, 0, 0, 4, 4, 1) + struct.pack("<I", 16) + bytes(16))
 
 
+def debug_wire_seeds(out):
+    # The first byte is the length of the segments the rest arrives in, less one.
+    write(out, "session", b"\x07status\r\nbp 80010000 zz\nwatch A0100000 2 log\nstep 3\nwait\n\n")
+    write(out, "words", b"\xffshot \"my  file.png\" a\"b c\"d \"open\nsetreg $ra 0x10\nrunto 017\n")
+    write(out, "pad", b"\x03pad hold cross,,start\npad stick l -2 0.5\npad rumble 1 255 0\npad press circle 0\n")
+    write(out, "web", b"\x20GET / HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -263,6 +271,7 @@ def main(argv):
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     bctex_seeds(os.path.join(out, "bctex"))
+    debug_wire_seeds(os.path.join(out, "debug_wire"))
     return 0
 
 

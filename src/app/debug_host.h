@@ -1,8 +1,9 @@
 #pragma once
 
-// What the debug server reaches of the running host: the lifted context, the lifted code's
-// lookups and status, the idle step while it holds the game, the host's own commands and
-// the unresolved dispatch report. Start-up fills one and hands the server a copy.
+// What the host program lends the debug server: the title's CPU context, its frame
+// counter, its window, its renderer and its own commands. Start-up fills one and moves it
+// into the server; the host keeps no reference to it. Any callback may be empty; each use
+// says what an empty one means.
 
 #include <cstdint>
 #include <functional>
@@ -11,41 +12,45 @@
 
 namespace qv {
 
-namespace rec {
-struct CpuContext;
-}
-
 class DebugHost {
 public:
+    // Given the rest of the line; true with the output in the text, false with the error.
+    using CommandCallback = std::function<bool(const std::string& args, std::string* out)>;
+
     struct Command {
         std::string name;
         std::string help;
-        // Given the words after the name joined by single blanks and the reply; true when
-        // the reply is the answer, false when it is the error.
-        std::function<bool(const std::string& arguments, std::string* reply)> handler;
+        CommandCallback handler;
     };
-    using TextCommand = std::function<bool(const std::string& arguments, std::string& answer)>;
 
-    std::string engineName;
-    rec::CpuContext* context = nullptr;
+    // "interp" for the interpreter, "rec" for the lifted code.
+    const char* engine = "interp";
+    // The 32 general registers, HI, LO, the coprocessor-0 registers and each register's
+    // capture tag; null without a register file.
+    uint32_t* regs = nullptr;
     uint32_t* hi = nullptr;
     uint32_t* lo = nullptr;
     uint32_t* cop0 = nullptr;
-    uint32_t* loadTags = nullptr;
-    // The guest address of the block or call now running; the second slot is the same.
-    std::function<uint32_t()> currentAddress;
-    std::function<uint32_t()> currentAddressAgain;
-    // 1 with the first instruction word the lift recorded at a guest address, 0 when no
-    // lifted body is there.
-    std::function<int(uint32_t address, uint32_t& firstWord)> lookup;
-    std::function<void(std::string& out)> status;
-    // Runs while the server holds the game.
-    std::function<void()> idle;
-    TextCommand renderer, shot, settings, trace, input;
-    // Called after a command line is read and before any command runs.
+    uint32_t* regTags = nullptr;
+    // The title's program counter as the host knows it, and the one to report for a
+    // watched store the bus cannot name.
+    std::function<uint32_t()> pc;
+    std::function<uint32_t()> writerPc;
+    // 1 with the first instruction word the lift was made from when a lifted function
+    // begins at the address; 0 otherwise.
+    std::function<int(uint32_t address, uint32_t* firstWord)> liftedAt;
+    std::function<void(std::string&)> statusLines;
+    // One pass of the host's work while the run is held.
+    std::function<void()> whilePaused;
     std::function<void()> beforeCommand;
+    // Whether the host has finished building what it shows; fills why not.
+    std::function<bool(std::string* why)> ready;
+    std::function<void(bool hold)> settle;
+    std::function<uint64_t()> frame;
+    CommandCallback renderer, shot, settings, trace;
     std::vector<Command> commands;
-    std::function<void(std::string& out)> unresolved;
+    CommandCallback input;
+    std::function<void(std::string&)> unresolved;
 };
 
 } // namespace qv

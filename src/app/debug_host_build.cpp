@@ -2,6 +2,7 @@
 
 #include "app/audio_command.h"
 #include "app/debug_host.h"
+#include "app/debug_server.h"
 #include "app/disc_report.h"
 #include "app/frametime_command.h"
 #include "app/host_objects.h"
@@ -15,40 +16,45 @@ namespace qv {
 DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
 {
     DebugHost debugHost;
-    debugHost.engineName = "rec";
-    debugHost.context = &ctx;
+    debugHost.engine = "rec";
+    debugHost.regs = ctx.r;
     debugHost.hi = &ctx.hi;
     debugHost.lo = &ctx.lo;
     debugHost.cop0 = ctx.cop0;
-    debugHost.loadTags = ctx.loadTags;
-    debugHost.currentAddress = [&ctx] { return ctx.pc; };
-    debugHost.currentAddressAgain = debugHost.currentAddress;
+    debugHost.regTags = ctx.loadTags;
+    debugHost.pc = [&ctx] { return ctx.pc; };
+    debugHost.writerPc = debugHost.pc;
     const rec::Runtime& runtime = host.runtime;
-    debugHost.lookup = [&runtime](uint32_t address, uint32_t& firstWord) {
-        return runtime.findFunction(address) && runtime.firstWord(address, firstWord) ? 1 : 0;
+    debugHost.liftedAt = [&runtime](uint32_t address, uint32_t* firstWord) {
+        return runtime.findFunction(address) && runtime.firstWord(address, *firstWord) ? 1 : 0;
     };
-    debugHost.status = [&runtime, &ctx](std::string& out) { recStatusText(runtime, ctx, out); };
-    debugHost.idle = [&host] {
+    debugHost.statusLines = [&runtime, &ctx](std::string& out) { recStatusText(runtime, ctx, out); };
+    debugHost.whilePaused = [&host] {
         host.window.pumpMessages();
         host.pictures->presentHeld();
-        if (!host.window.open)
-            host.debug->quitRequest = true;
+        if (!host.window.open) {
+            host.debug.paused = false;
+            host.debug.quitRequested = true;
+        }
     };
-    debugHost.renderer = [&host](const std::string& arguments, std::string& answer) {
+    const auto answering = [](auto command) {
+        return [command](const std::string& arguments, std::string* out) { return command(arguments, *out); };
+    };
+    debugHost.renderer = answering([&host](const std::string& arguments, std::string& answer) {
         return host.setup.selectRenderer(arguments, answer);
-    };
-    debugHost.shot = [&host](const std::string& arguments, std::string& answer) {
-        return host.debug->shotCommand(arguments, answer);
-    };
-    debugHost.settings = [&host](const std::string& arguments, std::string& answer) {
+    });
+    debugHost.shot = answering([&host](const std::string& arguments, std::string& answer) {
+        return host.shots->shotCommand(arguments, answer);
+    });
+    debugHost.settings = answering([&host](const std::string& arguments, std::string& answer) {
         return host.setup.settingsCommand(arguments, answer);
-    };
-    debugHost.trace = [&host](const std::string& arguments, std::string& answer) {
+    });
+    debugHost.trace = answering([&host](const std::string& arguments, std::string& answer) {
         return host.recordings->traceCommand(arguments, answer);
-    };
-    debugHost.input = [&host](const std::string& arguments, std::string& answer) {
+    });
+    debugHost.input = answering([&host](const std::string& arguments, std::string& answer) {
         return host.input->inputCommand(arguments, answer);
-    };
+    });
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     host.setup.addCommands(debugHost);
     debugHost.commands.push_back(frametimeCommand(host.framePace, host.pacer, [&host] { return host.pacer.report(); }));
@@ -58,14 +64,14 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     return debugHost;
 }
 
-void attachDebugHost(DebugLink& server, System& machine, const DebugHost& debugHost)
+void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost)
 {
-    server.attach(machine, debugHost);
+    server.attach(&machine, std::move(debugHost));
 }
 
-void waitForRunCommand(DebugLink& server, const std::string& text)
+void waitForRunCommand(DebugServer& server, const std::string& text)
 {
-    server.holdUntilRun(text);
+    server.pause(text);
 }
 
 } // namespace qv

@@ -7,7 +7,7 @@
 namespace qv {
 
 class DebugHost;
-class DebugLink;
+class DebugServer;
 struct HostObjects;
 class System;
 
@@ -19,9 +19,10 @@ struct CpuContext;
 // command functions and commands (the host setup's, then "render"), and the unresolved
 // dispatch report.
 DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx);
-// Gives the server a copy of the host, with the machine.
-void attachDebugHost(DebugLink& server, System& machine, const DebugHost& debugHost);
-// Holds the game, showing the text to clients, until one of them says run.
-void waitForRunCommand(DebugLink& server, const std::string& text);
+// Gives the server the host, with the machine.
+void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost);
+// Holds the game with the text as the reason; the server's start keeps it held until a
+// client says run.
+void waitForRunCommand(DebugServer& server, const std::string& text);
 
 } // namespace qv

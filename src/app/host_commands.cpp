@@ -1,5 +1,6 @@
 // The host setup's own debug commands and the hook that runs before every command.
 
+#include "app/client_path.h"
 #include "app/debug_host.h"
 #include "app/host_setup.h"
 #include "app/modifiers_report.h"
@@ -85,7 +86,7 @@ void HostSetup::addCommands(DebugHost& host)
             }
             const std::string path = arguments.substr(5);
             std::string reason = "no performance record in this host";
-            if (!self->hooks.perfSave || !self->hooks.perfSave(path, reason)) {
+            if (!checkClientPath(path, reason) || !self->hooks.perfSave || !self->hooks.perfSave(path, reason)) {
                 *reply = reason;
                 return false;
             }

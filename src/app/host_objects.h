@@ -4,7 +4,7 @@
 // the order they come into being (and go again, in reverse): the lifted-code runtime with
 // the programs registered in it, the operand binding, the sound output, the window, the
 // host setup, the recordings and traces, the frame pace record, the display pacer, the
-// splash and message screens, the debug server; then what the frame's work keeps between
+// splash and message screens, screenshots, the debug server; then what the frame's work keeps between
 // slices. Main keeps one of these as a static object; start-up hands it to the slice hook
 // and the debug host.
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/audio_out.h"
+#include "app/debug_server.h"
 #include "app/disc_change.h"
 #include "app/display_pacer.h"
 #include "app/frame_pace.h"
@@ -53,7 +54,8 @@ struct HostObjects {
     FramePace framePace;
     DisplayPacer pacer;
     HostScreen screen;
-    std::unique_ptr<DebugLink> debug = std::make_unique<DebugLink>();
+    std::unique_ptr<Screenshots> shots = std::make_unique<Screenshots>();
+    DebugServer debug;
     std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
     std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();

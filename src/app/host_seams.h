@@ -1,8 +1,8 @@
 #pragma once
 
 // The parts of the host that start-up and the frame's work call but that this build does
-// not have yet: the host's input, the pictures' thread, the debug server, the recordings
-// and traces, and the title's world. Each is reached through a small
+// not have yet: the host's input, the pictures' thread, screenshots, the recordings and
+// traces, and the title's world. Each is reached through a small
 // interface whose own operations do nothing (or answer as a host without that part); the
 // part, once built, takes the interface's place.
 
@@ -10,11 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "console/lifted_runtime.h"
+#include "app/pad_state.h"
 
 namespace qv {
 
-class DebugHost;
 class HostPads;
 class HostSetup;
 class HostWindow;
@@ -31,7 +30,8 @@ public:
     virtual void setupControls(const TitleProfile&, bool /*profileRead*/) {}
     // F7: the keys read again; the message, empty when it says nothing.
     virtual std::string rereadKeys() { return {}; }
-    virtual void readInput(System&, HostWindow&, uint64_t /*frame*/) {}
+    // The debugger's override is merged into what the person's devices say.
+    virtual void readInput(System&, HostWindow&, uint64_t /*frame*/, const PadState& /*debugger*/) {}
     // The buttons held on the host's pads; 0 when none is connected.
     virtual uint32_t padButtons() { return 0; }
     virtual void stopInput() {}
@@ -60,30 +60,15 @@ public:
     virtual void end() {}
 };
 
-// The debug server.
-class DebugLink {
+// Screenshots, the F2 key's and the debug port's.
+class Screenshots {
 public:
-    virtual ~DebugLink() = default;
-    [[nodiscard]] virtual bool listen(uint16_t /*port*/, std::string& reason)
-    {
-        reason = "this build has no debug server";
-        return false;
-    }
-    virtual void attach(System&, const DebugHost&) {}
-    // The dispatcher's jump hook while the server runs.
-    virtual rec::JumpHook breakpointCheck() { return nullptr; }
-    virtual void beforeRun() {}
-    virtual void holdUntilRun(const std::string& /*message*/) {}
-    // Once a frame; may hold the game inside, and may set the requests below.
-    virtual void pollFrame() {}
+    virtual ~Screenshots() = default;
     virtual bool shotCommand(const std::string&, std::string& answer)
     {
         answer = "this build has no screenshots";
         return false;
     }
-    bool quitRequest = false;
-    uint32_t framesToStep = 0;
-    uint64_t runToFrame = 0;
 };
 
 // The input recording or replay, the performance record and the scene trace.

@@ -2,6 +2,7 @@
 
 #include "core/pad_target.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,9 +16,9 @@ constexpr uint64_t pressFrames = 12;
 
 } // namespace
 
-bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reason)
+bool parsePadButtons(const std::string& text, uint16_t* mask, std::string* badName)
 {
-    mask = 0;
+    *mask = 0;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(',', start);
@@ -27,14 +28,33 @@ bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reas
         if (!name.empty()) {
             const std::optional<PadTarget> target = padTargetOfName(name);
             if (!target || target->buttons == 0) {
-                reason = "'" + name + "' is not a button of the pad";
+                *badName = name;
                 return false;
             }
-            mask |= target->buttons;
+            *mask |= target->buttons;
         }
         start = end + 1;
     }
     return true;
+}
+
+std::string padButtonNames(uint16_t mask)
+{
+    std::string names;
+    for (const NamedPadTarget& named : padTargets()) {
+        if (named.target.buttons == 0 || !(mask & named.target.buttons))
+            continue;
+        if (!names.empty())
+            names += ',';
+        names += named.name;
+    }
+    return names.empty() ? "none" : names;
+}
+
+uint8_t stickByte(double position)
+{
+    const double held = std::clamp(position, -1.0, 1.0);
+    return uint8_t(int(held * (held < 0 ? 128.0 : 127.0)) + 128);
 }
 
 void addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedPress>& presses)
@@ -43,8 +63,8 @@ void addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedP
     const std::string name = value.substr(0, at);
     const uint64_t first = at == std::string::npos ? 0 : std::strtoull(value.c_str() + at + 1, nullptr, 0);
     uint16_t mask = 0;
-    std::string reason;
-    if (!parseButtonNames(name, mask, reason)) {
+    std::string badName;
+    if (!parsePadButtons(name, &mask, &badName)) {
         std::printf("unknown button '%s'\n", name.c_str());
         return;
     }

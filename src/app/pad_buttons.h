@@ -1,7 +1,8 @@
 #pragma once
 
 // The pad's button names, as the debug server's pad commands and the command line's
-// scripted presses take them, and the scripted presses of "--press" and "--hold".
+// scripted presses take them, a stick position as the pad's byte, and the scripted presses
+// of "--press" and "--hold".
 
 #include <cstdint>
 #include <string>
@@ -10,9 +11,15 @@
 namespace qv {
 
 // Reads a comma-separated list of button names ("start,cross") into a mask of the pad's
-// button bits; empty names are skipped. False for the first name that is no button, with
-// a reason that names it.
-[[nodiscard]] bool parseButtonNames(const std::string& text, uint16_t& mask, std::string& reason);
+// button bits, starting from 0; empty names are skipped. False at the first name that is
+// no button, with that name in badName. Case matters.
+[[nodiscard]] bool parsePadButtons(const std::string& text, uint16_t* mask, std::string* badName);
+// The names of the set bits in the table's order (select, start, up, ..., square, l3, r3)
+// joined by commas; "none" for none.
+std::string padButtonNames(uint16_t mask);
+// A stick position, held to -1.0 .. 1.0, as the pad's byte: 0 at -1.0, 128 at the centre,
+// 255 at 1.0.
+uint8_t stickByte(double position);
 
 // Buttons the command line holds from a first frame up to, not including, an end frame.
 struct ScriptedPress {

@@ -169,9 +169,9 @@ void PlayerInput::updateContext(uint64_t frame)
     ++context.framesIn[entry];
 }
 
-void PlayerInput::readInput(System& machine, HostWindow& window, uint64_t frame)
+void PlayerInput::readInput(System& machine, HostWindow& window, uint64_t frame, const PadState& debugger)
 {
-    readPad(machine.pad, &window, PadState{}, frame);
+    readPad(machine.pad, &window, debugger, frame);
 }
 
 void PlayerInput::readPad(PadPort& port, HostWindow* window, const PadState& debugger, uint64_t frame)

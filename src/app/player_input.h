@@ -60,7 +60,7 @@ public:
     void takeProfileLines(TitleProfile& profile) override;
     void setupControls(const TitleProfile& profile, bool profileRead) override;
     std::string rereadKeys() override;
-    void readInput(System& machine, HostWindow& window, uint64_t frame) override;
+    void readInput(System& machine, HostWindow& window, uint64_t frame, const PadState& debugger) override;
     uint32_t padButtons() override { return pads->buttons(); }
     void stopInput() override { pads->stop(); }
     void takePads(std::unique_ptr<HostPads> hostPads) override;

@@ -99,15 +99,16 @@ void frameWork(HostObjects& host, System& machine)
 
     setup.paceVblank(host.pacer, host.framePace, slice.turbo, discStep, host.hold.renderWhileHeld, spans);
 
-    host.debug->pollFrame();
-    if (host.debug->quitRequest)
+    host.debug.poll();
+    if (host.debug.quitRequested)
         throw Quit{};
+    const PadState debugger = host.debug.padOverride();
 
     setup.applyAspect();
     host.world->applyCameraMode(setup);
     host.operandBinding.apply(host.profile.operands);
 
-    host.input->readInput(machine, host.window, machine.frameCounter);
+    host.input->readInput(machine, host.window, machine.frameCounter, debugger);
 
     const int64_t now = plat::monotonicNs();
     if (now - slice.titleTime > titleEveryNs)
@@ -115,7 +116,7 @@ void frameWork(HostObjects& host, System& machine)
 
     if (!host.window.open)
         throw Quit{};
-    slice.turbo = host.debug->runToFrame != 0 || host.debug->framesToStep > 0 || discStep;
+    slice.turbo = host.debug.runToFrame != 0 || host.debug.stepFrames > 0 || discStep;
     host.pictures->countVblank();
     slice.frameWorkEnd = plat::monotonicNs();
 }

@@ -93,7 +93,7 @@ void registerKeys(HostObjects& host)
     HostKeyActions actions;
     actions.screenshot = [&host] {
         std::string answer;
-        host.debug->shotCommand("", answer);
+        host.shots->shotCommand("", answer);
         std::printf("%s\n", answer.c_str());
     };
     actions.gpuTrace = [&host] {
@@ -270,20 +270,21 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     prepareRun(host, session);
 
     if (options.debugPort != 0) {
-        if (!host.debug->listen(options.debugPort, reason)) {
+        if (!host.debug.listen(options.debugPort, reason)) {
             std::printf("debug server: %s\n", reason.c_str());
             endHostSetup(host);
             host.sound.stop();
             return 1;
         }
-        DebugHost debugHost = buildDebugHost(host, ctx);
-        host.runtime.jumpHook = host.debug->breakpointCheck();
-        attachDebugHost(*host.debug, *machine, debugHost);
+        host.runtime.jumpHook = [&server = host.debug](rec::CpuContext&, uint32_t target, uint32_t source) {
+            server.onIndirectJump(target, source);
+        };
+        attachDebugHost(host.debug, *machine, buildDebugHost(host, ctx));
         std::printf("debug server listening on 127.0.0.1:%u (tools/dbg)\n", unsigned(options.debugPort));
         if (options.debugWait)
-            waitForRunCommand(*host.debug, "waiting for a client to say run");
+            waitForRunCommand(host.debug, "waiting for a client to say run");
     }
-    host.debug->beforeRun();
+    host.debug.beforeRun();
 
     RunStop stopped;
     try {

@@ -21,6 +21,14 @@ bool readHalf(const Bus* bus, uint32_t address, uint16_t& out)
     return bus && inMainRam(address) && bus->copyOut(address, &out, 2);
 }
 
+// A store the host makes on the title's behalf; a watch on the address sees it as the host's.
+void hostStore(Bus* bus, uint32_t address, uint16_t value)
+{
+    bus->storePc = writerWord(WriterMark::host);
+    bus->write16(address, value);
+    bus->storePc = 0;
+}
+
 } // namespace
 
 void GameEdit::useBus(Bus* next)
@@ -46,7 +54,7 @@ void GameEdit::write(uint32_t address, uint16_t console, uint16_t ours)
         ++refused;
         return;
     }
-    bus->write16(address, ours);
+    hostStore(bus, address, ours);
     ++stores;
     Standing value;
     value.address = address;
@@ -69,7 +77,7 @@ void GameEdit::putBack()
             ++foundChanged;
             continue;
         }
-        bus->write16(value.address, value.restore);
+        hostStore(bus, value.address, value.restore);
         if (bus->writerMap)
             bus->writerMap[(value.address & 0x1FFFFF) >> 2] = writerWord(WriterMark::host);
         ++putBackCount;

@@ -97,6 +97,9 @@ public:
     std::vector<BusWrite>* writeLog = nullptr;
     uint32_t* wordTagMap = nullptr;
     uint32_t* writerMap = nullptr;
+    // Who makes the store now under way, for the write watch's callback: a writer mark
+    // while the host stores on the title's behalf, 0 when not known.
+    uint32_t storePc = 0;
 
 private:
     static constexpr uint32_t ksegMask[8] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,

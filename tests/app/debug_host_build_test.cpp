@@ -21,14 +21,15 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
     ctx.pc = 0x80012340;
     DebugHost debugHost = buildDebugHost(host, ctx);
 
-    EXPECT_EQ(debugHost.engineName, "rec");
-    EXPECT_EQ(debugHost.context, &ctx);
+    EXPECT_STREQ(debugHost.engine, "rec");
+    EXPECT_EQ(debugHost.regs, ctx.r);
     EXPECT_EQ(debugHost.hi, &ctx.hi);
     EXPECT_EQ(debugHost.cop0, ctx.cop0);
-    EXPECT_EQ(debugHost.currentAddress(), 0x80012340u);
-    EXPECT_EQ(debugHost.currentAddressAgain(), 0x80012340u);
+    EXPECT_EQ(debugHost.regTags, ctx.loadTags);
+    EXPECT_EQ(debugHost.pc(), 0x80012340u);
+    EXPECT_EQ(debugHost.writerPc(), 0x80012340u);
     uint32_t word = 0;
-    EXPECT_EQ(debugHost.lookup(0x80FF0000, word), 0);
+    EXPECT_EQ(debugHost.liftedAt(0x80FF0000, &word), 0);
 
     // The host setup's commands come first and "render" last.
     ASSERT_FALSE(debugHost.commands.empty());
@@ -50,16 +51,18 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
     EXPECT_TRUE(host.hold.renderWhileHeld);
 
     std::string status;
-    debugHost.status(status);
+    debugHost.statusLines(status);
     EXPECT_EQ(status.rfind("interrupts ", 0), 0u);
     std::string unresolved;
     debugHost.unresolved(unresolved);
     EXPECT_FALSE(unresolved.empty());
 
-    // A window closed while the game is held asks the server to quit.
+    // A window closed while the game is held releases it and asks the server to quit.
+    host.debug.paused = true;
     host.window.open = false;
-    debugHost.idle();
-    EXPECT_TRUE(host.debug->quitRequest);
+    debugHost.whilePaused();
+    EXPECT_FALSE(host.debug.paused);
+    EXPECT_TRUE(host.debug.quitRequested);
 }
 
 // A title module whose game asks for one disc.

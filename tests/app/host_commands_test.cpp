@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using qv::DebugHost;
 using qv::test::HostFixture;
 
@@ -108,7 +110,7 @@ TEST(HostCommandsTest, ModifiersReportsTheProfilesModifiersAndTheirEditAlsoUnder
     f.host.titleModule = nullptr;
 }
 
-TEST(HostCommandsTest, PerfSavesOnlyToANewFile)
+TEST(HostCommandsTest, PerfSavesOnlyToANewFileInsideTheFolder)
 {
     CommandHost f;
     qv::RunFiles files;
@@ -116,18 +118,29 @@ TEST(HostCommandsTest, PerfSavesOnlyToANewFile)
     f.host.hooks.perfSave = [&files](const std::string& path, std::string& reason) {
         return files.write(path, "quav-perf 1\n", reason);
     };
+    // Relative paths are the program's folder's; here the test's own.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(f.folder.root());
     std::string reply;
     EXPECT_TRUE(f.run("perf", "save", reply));
     EXPECT_EQ(reply, "12 frames kept\n");
-    const std::string path = f.folder.path("run.psxperf");
-    EXPECT_TRUE(f.run("perf", "save " + path, reply));
-    EXPECT_EQ(reply, "wrote " + path + "\n");
+    EXPECT_TRUE(f.run("perf", "save run.psxperf", reply));
+    EXPECT_EQ(reply, "wrote run.psxperf\n");
     EXPECT_EQ(f.folder.read("run.psxperf"), "quav-perf 1\n");
 
-    const std::string settings = f.host.settingsPath;
-    EXPECT_FALSE(f.run("perf", "save " + settings, reply));
-    EXPECT_EQ(reply, settings + " is there already and this run did not make it; it is left as it is");
+    EXPECT_FALSE(f.run("perf", "save settings.ini", reply));
+    EXPECT_EQ(reply, "settings.ini is there already and this run did not make it; it is left as it is");
     EXPECT_EQ(f.folder.read("settings.ini"), "[display]\nvsync = false\n");
+
+    // An absolute path or one that climbs out is refused before anything is written.
+    const std::string outside = f.folder.path("outside.psxperf");
+    for (const std::string& path : {outside, std::string("../outside.psxperf"), std::string("a/../../b.psxperf")}) {
+        EXPECT_FALSE(f.run("perf", "save " + path, reply)) << path;
+        EXPECT_EQ(reply.rfind("refused to write '" + path + "'", 0), 0u) << reply;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(f.folder.root().parent_path() / "outside.psxperf"));
+    std::filesystem::current_path(before);
 }
 
 TEST(HostCommandsTest, TitleGoesToTheModuleWithItsWords)

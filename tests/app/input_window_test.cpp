@@ -108,7 +108,7 @@ TEST(InputWindowTest, AKeyPressedOnTheRealWindowTurnsTheDemosCube)
     setup.machine = &played.sys;
     for (int frame = 0; frame < 30; ++frame) {
         window.host.pumpMessages();
-        input.readInput(played.sys, window.host, played.sys.frameCounter);
+        input.readInput(played.sys, window.host, played.sys.frameCounter, PadState{});
         ASSERT_EQ(played.sys.pad.buttons, 0x0020) << "frame " << frame;
         fed.sys.pad.buttons = 0x0020;
         for (test::GuestConsole* console : {&played, &fed, &idle})

@@ -57,7 +57,7 @@ protected:
     PadState frame(uint64_t number)
     {
         window.pumpMessages();
-        input.readInput(machine, window, number);
+        input.readInput(machine, window, number, PadState{});
         PadState pad;
         pad.buttons = machine.pad.buttons;
         std::copy(std::begin(machine.pad.sticks), std::end(machine.pad.sticks), pad.axes);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include "line_client.h"
 #include "temp_folder.h"
 
 namespace qv::test {
@@ -61,6 +66,77 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
     const size_t ran = text.find("\nran ");
     ASSERT_NE(ran, std::string::npos) << text;
     EXPECT_GT(std::stoull(text.substr(ran + 5)), 0u) << "frames run before the window closed";
+}
+
+// A port nothing listens on now: the one the system gives a socket bound to port 0.
+uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
+{
+    TempFolder temp;
+    const std::filesystem::path program = temp.root() / "quillore";
+    std::filesystem::copy_file(std::filesystem::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+    const std::filesystem::path log = temp.root() / "quillore.log";
+    const std::string userDir = temp.path("user");
+    const uint16_t port = freePort();
+    const std::string portText = std::to_string(port);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
+                portText.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+    int status = 0;
+    bool exited = false;
+    while (readFile(log).find(listening) == std::string::npos) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+        ::usleep(20'000);
+    }
+    ASSERT_FALSE(exited) << readFile(log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(port));
+    const std::string reply = client.ask("status");
+    EXPECT_EQ(reply.rfind("engine rec\nframe ", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\nstate running\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\nhost pid " + std::to_string(child) + "  size "), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\ninterrupts "), std::string::npos) << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 4), "\nok\n") << reply;
+    // The smallest client: its arguments as command lines, each reply through its last line.
+    const std::string dbg = "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing";
+    std::FILE* pipe = ::popen(dbg.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char piece[4096];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+        printed.append(piece, n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << printed;
+    EXPECT_EQ(printed.rfind("engine rec\n", 0), 0u) << printed;
+    EXPECT_NE(printed.find("\nok\nno breakpoints\nok\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nerr unknown command 'nothing' (help lists them)\n"), std::string::npos) << printed;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string text = readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 }
 
 } // namespace

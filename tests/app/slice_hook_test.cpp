@@ -17,8 +17,13 @@ namespace {
 // Counts the frames whose input was read, so a test can tell how far a frame's work went.
 class CountingInput : public HostInput {
 public:
-    void readInput(System&, HostWindow&, uint64_t frame) override { frames.push_back(frame); }
+    void readInput(System&, HostWindow&, uint64_t frame, const PadState& override) override
+    {
+        frames.push_back(frame);
+        debugger = override;
+    }
     std::vector<uint64_t> frames;
+    PadState debugger;
 };
 
 class SliceHookTest : public testing::Test {
@@ -117,9 +122,20 @@ TEST_F(SliceHookTest, TheSoundTakesTheTimeTheLastFrameWasPaced)
 
 TEST_F(SliceHookTest, ADebugServerQuitEndsTheRunAfterItsPoll)
 {
-    host.debug->quitRequest = true;
+    host.debug.quitRequested = true;
     EXPECT_THROW(slice(0), Quit);
     EXPECT_TRUE(input->frames.empty());
+}
+
+TEST_F(SliceHookTest, TheInputStepIsHandedTheDebuggersPadOverride)
+{
+    host.debug.heldMask = 0x4000;
+    host.debug.timedPresses.push_back({0x0008, 100});
+    host.debug.sticks[2] = 0;
+    slice(0);
+    EXPECT_EQ(input->debugger.buttons, 0x4008);
+    EXPECT_EQ(input->debugger.axes[2], 0);
+    EXPECT_EQ(input->debugger.axes[0], 0x80);
 }
 
 } // namespace

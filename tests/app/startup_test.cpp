@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/debug_host.h"
+#include "app/debug_server.h"
 #include "app/host_objects.h"
 #include "console/guest_console.h"
 #include "console/system.h"
@@ -209,8 +210,16 @@ TEST_F(StartupTest, AnUnresolvedTargetIsReportedAndWrittenWithCrLf)
 
 TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
 {
-    EXPECT_EQ(run({"--debug", "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
-    EXPECT_TRUE(logHas("debug server: this build has no debug server\n")) << log;
+    // Another program holds the port.
+    DebugServer holder;
+    std::string reason;
+    uint16_t port = 47310;
+    while (port < 47410 && !holder.listen(port, reason))
+        ++port;
+    ASSERT_TRUE(holder.listening()) << reason;
+    const std::string portText = std::to_string(port);
+    EXPECT_EQ(run({"--debug", portText, "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
+    EXPECT_TRUE(logHas("debug server: bind to 127.0.0.1:" + portText + " failed (error 98) - port in use?\n")) << log;
     EXPECT_EQ(calls->back(), "classic stop");
     EXPECT_FALSE(logHas("stopped:"));
 }
