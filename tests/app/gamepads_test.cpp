@@ -376,7 +376,7 @@ TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)
     const auto frameUntil = [&](uint16_t buttons) {
         for (int i = 0; i < 5000 && machine.pad.buttons != buttons; ++i) {
             testing::internal::CaptureStdout();
-            input.readInput(machine, window, uint64_t(i));
+            input.readInput(machine, window, uint64_t(i), PadState{});
             news += testing::internal::GetCapturedStdout();
             if (machine.pad.buttons != buttons)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -393,7 +393,7 @@ TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)
     // PlayStation pad's bytes carry the same strengths.
     machine.pad.motors[0] = 1;
     machine.pad.motors[1] = 128;
-    input.readInput(machine, window, 9000);
+    input.readInput(machine, window, 9000, PadState{});
     EXPECT_EQ(library->rumbles.back(), (plat::FakeGamepads::Rumble{0, 13037, 65535}));
     const std::vector<uint8_t> report = waitForWrites(1).back();
     EXPECT_EQ(report[5], 255);
@@ -401,7 +401,7 @@ TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)
 
     // In the back both motors stop and no pad reaches the console.
     fake.front = false;
-    input.readInput(machine, window, 9001);
+    input.readInput(machine, window, 9001, PadState{});
     EXPECT_EQ(library->rumbles.back(), (plat::FakeGamepads::Rumble{0, 0, 0}));
     EXPECT_EQ(machine.pad.buttons, 0);
     EXPECT_EQ(waitForWrites(2).back()[6], 0);
