@@ -66,7 +66,7 @@ struct ConsoleBatch {
     uint8_t byIdentity = 0;
     int32_t textureOrigin[2] = {};
     int32_t pageOrigin[2] = {};
-    uint32_t window[4] = {}; // mask x, mask y, offset x, offset y, in texels
+    uint32_t window[4] = {};        // mask x, mask y, offset x, offset y, in texels
     SharedEdge sharedEdges[4] = {}; // left, right, top, bottom
     const BackendTexture* nextTexture = nullptr;
     uint8_t pageCross = 0;

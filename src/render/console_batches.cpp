@@ -36,8 +36,8 @@ ConsoleBatch& ConsoleFrameBuilder::addBatch(BatchKind kind, const BackendTexture
     // anything; fills and upload pictures cover the whole of video memory.
     const bool areaHolds = cmd.areaX1 < cmd.areaX2 && cmd.areaY1 < cmd.areaY2;
     const bool takesArea = kind == BatchKind::draw ||
-                           (areaHolds && (kind == BatchKind::ground || kind == BatchKind::marker ||
-                                          kind == BatchKind::extraMarker));
+                           (areaHolds &&
+                            (kind == BatchKind::ground || kind == BatchKind::marker || kind == BatchKind::extraMarker));
     if (takesArea) {
         batch.clip[0] = cmd.areaX1;
         batch.clip[1] = cmd.areaY1;
@@ -169,8 +169,17 @@ void ConsoleFrameBuilder::finishSunBatch(uint32_t batchIndex, uint32_t firstVert
         vertices[firstVertex + i].colour = 0xFFFFFFFF;
     }
     const float sunConstants[12] = {
-        sun.x,         sun.y,         core,          glow,           sun.discStrength, 0.0f,
-        sun.glowStrength, sun.discPicture ? 48.0f : 0.0f, sun.colour[0], sun.colour[1], sun.colour[2],
+        sun.x,
+        sun.y,
+        core,
+        glow,
+        sun.discStrength,
+        0.0f,
+        sun.glowStrength,
+        sun.discPicture ? 48.0f : 0.0f,
+        sun.colour[0],
+        sun.colour[1],
+        sun.colour[2],
         sun.glowPicture ? 48.0f : 0.0f,
     };
     std::copy(sunConstants, sunConstants + 12, batch.sun);

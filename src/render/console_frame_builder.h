@@ -23,8 +23,8 @@ public:
     void closeBatch();
     // Two triangles: (left, top), (right, top), (left, bottom) and (left, bottom),
     // (right, top), (right, bottom), flat.
-    void addRect(float left, float top, float right, float bottom, float uLeft, float vTop, float uRight,
-                 float vBottom, uint32_t colour);
+    void addRect(float left, float top, float right, float bottom, float uLeft, float vTop, float uRight, float vBottom,
+                 uint32_t colour);
     // The console's line as one 1 x 1 rectangle per pixel it plots; gives the pixel count.
     uint32_t addLineSteps(const DrawCmd& line, std::optional<uint32_t> colour);
     // The line as one quad a pixel wide through the pixel centres of its ends.

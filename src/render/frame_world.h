@@ -14,9 +14,10 @@ namespace qv {
 // phase asymmetry and extinction ratio, ozone absorption per colour with the layer's
 // centre height and width, then the stage's own values.
 struct AtmosphereParams {
-    std::array<float, 33> values{6.36e6f, 1e5f, 5.802e-6f, 1.3558e-5f, 3.31e-5f, 1, 8000, 3.996e-6f, 1, 1200, 0.76f,
-                                 1.11f, 6.5e-7f, 1.881e-6f, 8.5e-8f, 1, 25000, 15000, 1, 1, 1, 20, 0.02f, 0.02f, 0.02f,
-                                 20, 2.2f, 0, 0, 180, 0, 0.9f, 0.75f};
+    std::array<float, 33> values{6.36e6f, 1e5f,  5.802e-6f, 1.3558e-5f, 3.31e-5f,  1,       8000,  3.996e-6f, 1,
+                                 1200,    0.76f, 1.11f,     6.5e-7f,    1.881e-6f, 8.5e-8f, 1,     25000,     15000,
+                                 1,       1,     1,         20,         0.02f,     0.02f,   0.02f, 20,        2.2f,
+                                 0,       0,     180,       0,          0.9f,      0.75f};
 };
 
 // The world's light in the first three spherical-harmonic bands, convolved with the cosine

@@ -69,15 +69,15 @@ bool SceneResolve::skyRecordByEngine() const
 
 bool SceneResolve::partInModels(uint32_t part) const
 {
-    return std::any_of(models.begin(), models.end(), [part](const ModelRecord& model) {
-        return model.inUse && (model.parts >> (part & 31) & 1);
-    });
+    return std::any_of(models.begin(), models.end(),
+                       [part](const ModelRecord& model) { return model.inUse && (model.parts >> (part & 31) & 1); });
 }
 
 bool SceneResolve::hasActiveModels() const
 {
-    return modelPass && worldDrawsObjects &&
-           std::any_of(models.begin(), models.end(), [](const ModelRecord& model) { return model.inUse && model.drawOn; });
+    return modelPass && worldDrawsObjects && std::any_of(models.begin(), models.end(), [](const ModelRecord& model) {
+               return model.inUse && model.drawOn;
+           });
 }
 
 bool SceneResolve::takeGroundOwnership(const GroundRule* stage)
@@ -169,13 +169,12 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
             return DrawRoute::hidden;
         }
         return DrawRoute::console;
-    case PartGroup::hud:
-        return DrawRoute::console;
-    default:
-        break;
+    case PartGroup::hud: return DrawRoute::console;
+    default: break;
     }
 
-    const bool advanced = (row->group == PartGroup::sky && skyMode == 3) || (row->group == PartGroup::sun && sunMode == 3);
+    const bool advanced = (row->group == PartGroup::sky && skyMode == 3) ||
+                          (row->group == PartGroup::sun && sunMode == 3);
     if (advanced && worldDrawnThisFrame() && row->worldHides && !upload) {
         part = m;
         count(PartTally::worldHidden, m);

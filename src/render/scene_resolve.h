@@ -29,15 +29,15 @@ class SceneCapture;
 
 // Routes of a console draw in the modern frame.
 enum class DrawRoute : uint8_t {
-    console,        // drawn as the console drew it
-    hidden,         // the modern frame draws this part
-    replacement,    // the part's replacement picture
-    worldMarker,    // the sun or the ground
-    recoloured,     // drawn in the sky colour
-    skyLayer,       // a layer of the sky
-    atmosphereSky,  // a gradient the atmosphere replaces
-    engineSky,      // a gradient redrawn from the modern sky record
-    sunBodyNoted,   // the sun body, noted and drawn as the console drew it
+    console,       // drawn as the console drew it
+    hidden,        // the modern frame draws this part
+    replacement,   // the part's replacement picture
+    worldMarker,   // the sun or the ground
+    recoloured,    // drawn in the sky colour
+    skyLayer,      // a layer of the sky
+    atmosphereSky, // a gradient the atmosphere replaces
+    engineSky,     // a gradient redrawn from the modern sky record
+    sunBodyNoted,  // the sun body, noted and drawn as the console drew it
 };
 
 // The per-part tallies the classification keeps, one array of 22 each.

@@ -33,10 +33,8 @@ TEST(DrawCmdTexelsTest, SpriteBounds)
         bool wraps;
     };
     const Case cases[] = {
-        {10, 20, 16, 8, 10, 20, 25, 27, false},
-        {250, 0, 10, 1, 0, 0, 255, 0, true},
-        {0, 250, 4, 10, 0, 0, 3, 255, true},
-        {7, 9, 0, 0, 7, 9, 7, 9, false},
+        {10, 20, 16, 8, 10, 20, 25, 27, false},  {250, 0, 10, 1, 0, 0, 255, 0, true},
+        {0, 250, 4, 10, 0, 0, 3, 255, true},     {7, 9, 0, 0, 7, 9, 7, 9, false},
         {0, 0, 256, 256, 0, 0, 255, 255, false},
     };
     for (const Case& c : cases) {

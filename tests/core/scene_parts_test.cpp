@@ -49,9 +49,9 @@ TEST(ScenePartsTest, NamesAndLayersOfIds)
         int layer;
     };
     const Case cases[] = {
-        {0, "none", 0},           {1, "sun_body", 1},       {3, "sun_glare", 1},     {4, "sky_gradient", 2},
-        {5, "sky_stars", 3},      {7, "sky_clouds", 4},     {8, "terrain_ground", 0}, {21, "object_contrail", 0},
-        {22, "none", 0},          {0xFFFFFFFF, "none", 0},
+        {0, "none", 0},      {1, "sun_body", 1},      {3, "sun_glare", 1},      {4, "sky_gradient", 2},
+        {5, "sky_stars", 3}, {7, "sky_clouds", 4},    {8, "terrain_ground", 0}, {21, "object_contrail", 0},
+        {22, "none", 0},     {0xFFFFFFFF, "none", 0},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(partName(c.id), c.name) << c.id;

@@ -50,10 +50,10 @@ TEST(ConsoleBatchesTest, BatchesClipToTheDrawingAreaOrTheWholeMemory)
         std::array<int32_t, 4> clip;
     };
     const Case cases[] = {
-        {BatchKind::draw, false, {-8, 16, 301, 201}},      {BatchKind::draw, true, {40, 16, 31, 201}},
-        {BatchKind::upload, false, {0, 0, 1024, 512}},     {BatchKind::fill, false, {0, 0, 1024, 512}},
-        {BatchKind::ground, false, {-8, 16, 301, 201}},    {BatchKind::ground, true, {0, 0, 1024, 512}},
-        {BatchKind::marker, false, {-8, 16, 301, 201}},    {BatchKind::extraMarker, true, {0, 0, 1024, 512}},
+        {BatchKind::draw, false, {-8, 16, 301, 201}},   {BatchKind::draw, true, {40, 16, 31, 201}},
+        {BatchKind::upload, false, {0, 0, 1024, 512}},  {BatchKind::fill, false, {0, 0, 1024, 512}},
+        {BatchKind::ground, false, {-8, 16, 301, 201}}, {BatchKind::ground, true, {0, 0, 1024, 512}},
+        {BatchKind::marker, false, {-8, 16, 301, 201}}, {BatchKind::extraMarker, true, {0, 0, 1024, 512}},
     };
     for (const Case& c : cases) {
         DrawCmd cmd;
@@ -115,8 +115,8 @@ TEST(ConsoleBatchesTest, BatchesTakeTheCommandsStateAndCloseOverTheirVertices)
 TEST(ConsoleBatchesTest, LineStepsLandOnTheConsolesPixels)
 {
     const std::array<int, 4> lines[] = {
-        {10, 5, 2, 5},   {20, 0, 22, 5},   {3, 40, 3, 30},  {0, 100, 37, 89}, {50, 60, 13, 71},
-        {7, 7, 7, 7},    {100, 10, 300, 200}, {300, 10, 100, 200}, {64, 64, 65, 190}, {5, 230, 319, 231},
+        {10, 5, 2, 5}, {20, 0, 22, 5},      {3, 40, 3, 30},      {0, 100, 37, 89},  {50, 60, 13, 71},
+        {7, 7, 7, 7},  {100, 10, 300, 200}, {300, 10, 100, 200}, {64, 64, 65, 190}, {5, 230, 319, 231},
     };
     for (const auto& l : lines) {
         auto gpu = std::make_unique<Gpu>();
@@ -185,7 +185,8 @@ TEST(ConsoleBatchesTest, LineStripIsAQuadAPixelWide)
     cmd.vertices[1].g = 200;
     builder.addLineStrip(cmd, std::nullopt);
     ASSERT_EQ(builder.vertices.size(), 6u);
-    const float expected[6][2] = {{2.5f, 4.0f}, {12.5f, 4.0f}, {2.5f, 3.0f}, {2.5f, 3.0f}, {12.5f, 4.0f}, {12.5f, 3.0f}};
+    const float expected[6][2] = {{2.5f, 4.0f}, {12.5f, 4.0f}, {2.5f, 3.0f},
+                                  {2.5f, 3.0f}, {12.5f, 4.0f}, {12.5f, 3.0f}};
     const uint32_t colours[6] = {packColour(0, 100, 0), packColour(0, 200, 0), packColour(0, 100, 0),
                                  packColour(0, 100, 0), packColour(0, 200, 0), packColour(0, 200, 0)};
     for (int i = 0; i < 6; ++i) {

@@ -43,8 +43,7 @@ TEST(FeedbackPicturesTest, SpriteSources)
     EXPECT_EQ(fields(pictures.spriteSource(sprite, true)), (std::array<int32_t, 7>{})) << "held draws";
 
     // Cut at x = 0: texels from u 22; the texel-minus-screen move stays the sprite's.
-    EXPECT_EQ(fields(pictures.spriteSource(sprite, false)),
-              (std::array<int32_t, 7>{1, 662, 264, 688, 284, 662, 234}));
+    EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{1, 662, 264, 688, 284, 662, 234}));
 
     DrawCmd paletted = sprite;
     paletted.depth = 1;

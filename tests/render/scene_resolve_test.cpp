@@ -90,16 +90,16 @@ struct ScriptedFrame {
             for (uint32_t word : words)
                 gpu->writeGp0(word, 0, 0);
         };
-        send({0x28204060, at(0, 0), at(320, 0), at(0, 120), at(320, 120)});       // 0 gradient
-        send({0x68FFFFFF, at(10, 10)});                                          // 1 star dot
-        send({0x20FFFFFF, at(20, 20), at(22, 20), at(20, 22)});                  // 2 star triangle
-        send({0x60FFFF00, at(200, 30), 0x00080008});                             // 3 sun body
-        send({0x60FFFF80, at(190, 20), 0x00200020});                             // 4 glare
-        send({0x60FFFFFF, at(150, 60), 0x00040004});                             // 5 lens flare
-        send({0x20306030, at(0, 200), at(320, 200), at(0, 239)});                // 6 ground
-        send({0x60804020, at(100, 150), 0x00040004});                            // 7 exhaust
-        send({0xA0000000, at(512, 0), 0x00010002, 0x7FFF7FFF});                  // 8 upload
-        send({0x60FFFFFF, at(4, 4), 0x00080040});                                // 9 hud
+        send({0x28204060, at(0, 0), at(320, 0), at(0, 120), at(320, 120)}); // 0 gradient
+        send({0x68FFFFFF, at(10, 10)});                                     // 1 star dot
+        send({0x20FFFFFF, at(20, 20), at(22, 20), at(20, 22)});             // 2 star triangle
+        send({0x60FFFF00, at(200, 30), 0x00080008});                        // 3 sun body
+        send({0x60FFFF80, at(190, 20), 0x00200020});                        // 4 glare
+        send({0x60FFFFFF, at(150, 60), 0x00040004});                        // 5 lens flare
+        send({0x20306030, at(0, 200), at(320, 200), at(0, 239)});           // 6 ground
+        send({0x60804020, at(100, 150), 0x00040004});                       // 7 exhaust
+        send({0xA0000000, at(512, 0), 0x00010002, 0x7FFF7FFF});             // 8 upload
+        send({0x60FFFFFF, at(4, 4), 0x00080040});                           // 9 hud
         const int parts[] = {4, 5, 5, 1, 3, 2, 8, 11, 5, 10};
         for (uint32_t i = 0; i < 10; ++i)
             title.parts[i] = parts[i];
@@ -128,17 +128,23 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
     // The sky's layers are ready; with the world drawn the advanced mode hides what the
     // world draws itself.
     const Mode modes[] = {
-        {"hide", 1, false,
+        {"hide",
+         1,
+         false,
          {R::recoloured, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::console, R::console,
           R::console},
          {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
-        {"replace", 2, false,
+        {"replace",
+         2,
+         false,
          {R::skyLayer, R::skyLayer, R::console, R::replacement, R::replacement, R::replacement, R::worldMarker,
           R::console, R::console, R::console},
          {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
-        {"advanced", 3, true,
-         {R::hidden, R::skyLayer, R::console, R::hidden, R::console, R::hidden, R::worldMarker, R::console,
-          R::console, R::console},
+        {"advanced",
+         3,
+         true,
+         {R::hidden, R::skyLayer, R::console, R::hidden, R::console, R::hidden, R::worldMarker, R::console, R::console,
+          R::console},
          {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
     };
     for (const Mode& mode : modes) {
@@ -276,8 +282,8 @@ TEST(SceneResolveTest, GroundOwnership)
         bool own, result;
     };
     const Case cases[] = {
-        {false, false, false, false, true, true},  {true, false, false, false, false, false},
-        {false, true, false, true, false, true},   {true, true, true, false, true, false},
+        {false, false, false, false, true, true}, {true, false, false, false, false, false},
+        {false, true, false, true, false, true},  {true, true, true, false, true, false},
         {false, true, false, false, true, true},
     };
     for (const Case& c : cases) {
