@@ -21,6 +21,13 @@ struct DrawVertex {
 struct DrawCmd {
     enum Kind : uint8_t { triangle, quad, line, rectangle, fill, vramWrite };
 
+    // The inclusive texel range the command samples; wraps (when given) is set for a
+    // sprite whose range passes texel 255.
+    void texelBounds(int& uMin, int& vMin, int& uMax, int& vMax, bool* wraps = nullptr) const;
+    // A sprite cut to its drawing area (an axis it is flipped in stays whole); false when
+    // the cut leaves nothing or changes nothing.
+    bool clipSprite(DrawCmd& out) const;
+
     uint8_t kind = triangle;
     // 0 opaque; 1 B/2 + F/2, 2 B + F, 3 B - F, 4 B + F/4.
     uint8_t blend = 0;

@@ -54,12 +54,39 @@ bool partFromName(std::string name, PartGroup group, uint8_t& id)
     return false;
 }
 
-uint8_t partGroup(uint32_t id)
+const ScenePart* partRow(uint32_t id)
 {
     for (const ScenePart& part : partNames())
         if (part.id == id)
-            return uint8_t(part.group);
-    return 0;
+            return &part;
+    return nullptr;
+}
+
+uint8_t partGroup(uint32_t id)
+{
+    const ScenePart* part = partRow(id);
+    return part ? uint8_t(part->group) : 0;
+}
+
+const char* partName(uint32_t id)
+{
+    const ScenePart* part = partRow(id);
+    return part ? part->name : "none";
+}
+
+uint8_t partLayer(uint32_t id)
+{
+    const ScenePart* part = partRow(id);
+    return part ? part->layer : 0;
+}
+
+uint32_t partMaskOfKind(uint8_t kind)
+{
+    uint32_t mask = 0;
+    for (const ScenePart& part : partNames())
+        if (part.kind == kind)
+            mask |= 1u << (part.id & 31);
+    return mask;
 }
 
 uint32_t partMaskOfGroup(PartGroup group)

@@ -31,10 +31,22 @@ const std::vector<ScenePart>& partNames();
 // False, leaving id as it was, when no part answers.
 [[nodiscard]] bool partFromName(std::string name, PartGroup group, uint8_t& id);
 
+// The row with the id, or null.
+const ScenePart* partRow(uint32_t id);
+
 // The group of the row with the id; 0 when no row has it.
 uint8_t partGroup(uint32_t id);
 
 // The set of every part of the group.
 uint32_t partMaskOfGroup(PartGroup group);
+
+// The set of every part of one kind (0 may be taken over, 1 smoke and flames, 2 short-lived).
+uint32_t partMaskOfKind(uint8_t kind);
+
+// The row's name; "none" for id 0 or an id no row has.
+const char* partName(uint32_t id);
+
+// The sky layer of the row with the id; 0 when no row has it.
+uint8_t partLayer(uint32_t id);
 
 } // namespace qv

@@ -41,6 +41,32 @@ TEST(ScenePartsTest, GroupsOfIds)
         EXPECT_EQ(partGroup(id), groups[id]) << id;
 }
 
+TEST(ScenePartsTest, NamesAndLayersOfIds)
+{
+    struct Case {
+        uint32_t id;
+        const char* name;
+        int layer;
+    };
+    const Case cases[] = {
+        {0, "none", 0},      {1, "sun_body", 1},      {3, "sun_glare", 1},      {4, "sky_gradient", 2},
+        {5, "sky_stars", 3}, {7, "sky_clouds", 4},    {8, "terrain_ground", 0}, {21, "object_contrail", 0},
+        {22, "none", 0},     {0xFFFFFFFF, "none", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(partName(c.id), c.name) << c.id;
+        EXPECT_EQ(partLayer(c.id), c.layer) << c.id;
+    }
+}
+
+TEST(ScenePartsTest, KindsHoldTheirPartsAsBits)
+{
+    EXPECT_EQ(partMaskOfKind(0), 0x1FFEu);
+    EXPECT_EQ(partMaskOfKind(1), 0x6000u);
+    EXPECT_EQ(partMaskOfKind(2), 0x3F8000u);
+    EXPECT_EQ(partMaskOfKind(3), 0u);
+}
+
 TEST(ScenePartsTest, GroupsHoldTheirPartsAsBits)
 {
     EXPECT_EQ(partMaskOfGroup(PartGroup::sun), 0xEu);

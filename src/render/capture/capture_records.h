@@ -82,7 +82,16 @@ struct DepthCue {
     uint64_t against = 0;
 };
 
+struct CaptureCue;
+
 struct DepthCueHistory {
+    // The law that holds for the frame: seen, agreed with more than against, and agreed
+    // with by more than a sixteenth of the frame's uses; the most agreed wins, the lower
+    // index on a tie. An all-zero record when none qualifies.
+    DepthCue settle() const;
+    // Whether the cue's far colour is the settled law's (true when none settled).
+    bool matchesFarColour(const CaptureCue& cue) const;
+
     DepthCue setups[16];
     uint64_t events = 0;
     uint64_t evictedUses = 0;

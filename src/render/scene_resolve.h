@@ -1,0 +1,244 @@
+#pragma once
+
+// The backend-independent state of the modern frame: what the title and the stage said
+// about this frame, the sun and the stars, the ground, the hidden draws, the per-part
+// tallies and the backend's capabilities. Each Direct3D backend owns one and hands it to
+// the frame builder every frame; beginFrame resets it at the start of each frame.
+
+#include "render/feedback_pictures.h"
+#include "render/frame_draws.h"
+#include "render/frame_world.h"
+#include "render/stage/atmo_stage.h"
+#include "render/stage/stage_frame.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+class Gpu;
+class TitleModule;
+struct CaptureLink;
+struct DrawCmd;
+struct RendererOptions;
+class SceneCapture;
+
+// Routes of a console draw in the modern frame.
+enum class DrawRoute : uint8_t {
+    console,       // drawn as the console drew it
+    hidden,        // the modern frame draws this part
+    replacement,   // the part's replacement picture
+    worldMarker,   // the sun or the ground
+    recoloured,    // drawn in the sky colour
+    skyLayer,      // a layer of the sky
+    atmosphereSky, // a gradient the atmosphere replaces
+    engineSky,     // a gradient redrawn from the modern sky record
+    sunBodyNoted,  // the sun body, noted and drawn as the console drew it
+};
+
+// The per-part tallies the classification keeps, one array of 22 each.
+enum class PartTally : uint8_t {
+    hud,
+    hudTotal,
+    hudHidden,
+    modelHidden,
+    objectHidden,
+    objectPartHidden,
+    worldHidden,
+    handled,
+    hiddenByMode,
+    recoloured,
+    keptGradient,
+    uploadKept,
+    taken,
+    notTaken,
+};
+constexpr size_t partTallyCount = 14;
+constexpr size_t partSlots = 22;
+
+// A star of the frame: its console position and colour.
+struct StarRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+};
+
+// How a star is drawn: its rectangle, centre and colour.
+struct StarPlace {
+    float rect[4] = {};
+    float centre[2] = {};
+    float colour[3] = {};
+};
+
+// The ground as the frame's draws see it.
+struct GroundState {
+    // A draw of the ground: its view record and the colours of its vertices.
+    void noteDraw(const std::array<float, 10>& record, bool maskSet, const uint32_t* colours, int count);
+
+    uint8_t kind = 0; // 2 a terrain, 3 a tile set
+    bool ready = false;
+    bool ownGround = false;
+    uint64_t draws = 0;
+    uint64_t maskedDraws = 0;
+    uint64_t groundDraws = 0;
+    uint64_t objectDraws = 0;
+    std::array<float, 10> view{};
+    uint64_t samples = 0;
+    double brightness = 0.0;
+};
+
+// The stage's rule for who draws the ground.
+struct GroundRule {
+    bool always = false;
+    bool never = false;
+};
+
+class SceneResolve {
+public:
+    // What the backend draws; zeroed here, then set by the backend's renderer.
+    struct Caps {
+        uint8_t skyRecolour = 0;
+        uint8_t engineSky = 0;
+        uint8_t fogComposite = 0;
+        uint32_t maxModels = 0; // 0: "this backend draws no models (SceneResolve::Caps::maxModels)"
+        uint8_t lines = 0;      // lines drawn as strips ("SceneResolve::Caps::lines")
+        uint8_t insets = 0;
+        uint8_t feedback = 0;
+        uint8_t modelShadows = 0;
+        uint8_t trails = 0;
+        uint8_t titleTextures = 0;
+    };
+
+    // The sun as this frame knows it.
+    struct Sun {
+        bool visible = false;
+        float x = 0.0f;
+        float y = 0.0f;
+        float coreRadius = 0.0f;
+        float glowRadius = 0.0f;
+        float direction[3] = {};
+        float colour[3] = {1.0f, 1.0f, 1.0f};
+        float discStrength = 1.0f;
+        float glowStrength = 1.0f;
+        uint64_t discPicture = 0;
+        uint64_t glowPicture = 0;
+    };
+
+    // One model the frame may draw and the parts it stands for.
+    struct ModelRecord {
+        bool inUse = false;
+        bool drawOn = false;
+        uint32_t parts = 0;
+    };
+
+    // The world pass's camera.
+    struct WorldCamera {
+        bool valid = false;
+        float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        float projection = 1.0f;
+        std::string status = "no camera: neither the ground nor a positioned camera with its own pass's projection";
+    };
+
+    SceneResolve();
+
+    void beginFrame();
+
+    // The route of the draw and the part it draws (0 none).
+    DrawRoute classifyDraw(const DrawCmd& cmd, uint32_t& part);
+    // The route of a draw of the part while its group is hidden.
+    DrawRoute hideDecision(const DrawCmd& cmd, uint32_t part);
+    void resetPartTallies(uint8_t group);
+    bool worldDrawnThisFrame();
+    bool skyRecordByEngine() const;
+    bool partInModels(uint32_t part) const;
+    bool hasActiveModels() const;
+    // Whether the title leaves the ground to the modern frame; sets the ground's own mark.
+    bool takeGroundOwnership(const GroundRule* stage);
+
+    // The palette the command's texels should be read through when the title staged it
+    // elsewhere in video memory, with its hash; none when it cannot say.
+    std::optional<std::vector<uint16_t>> stagedPalette(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash);
+    // The vertex's colour before the title's depth cue darkened it, alpha 255.
+    uint32_t vertexColour(const SceneCapture& capture, const CaptureLink* link, int vertex, const DrawCmd& cmd);
+    // Hands the ground state the projection and drawing area of a ground draw, with its
+    // vertices' colours before the fog.
+    void noteGroundDraw(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd);
+    StarPlace starPlace(size_t star) const;
+
+    uint64_t tally(PartTally which, uint32_t part) const { return tallies[size_t(which)][part]; }
+
+    std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
+    std::array<uint64_t, 4> sunReport{};
+    std::array<uint64_t, 8> textureIdReasons{};
+
+    Sun sun;
+    std::vector<FrameCamera> cameras;
+    std::vector<StarRecord> stars;
+    FrameWorld world;
+    GroundState ground;
+    AtmoStage atmosphere;
+
+    // Per draw sequence number: hidden marks, the HUD's marks, whether a model draws it
+    // and the part the model resolve gave it.
+    std::vector<uint8_t> hiddenMarks;
+    std::vector<uint8_t> hudMarks;
+    std::vector<uint8_t> drawsObject;
+    std::vector<uint8_t> commandPart;
+    uint32_t worldParts = 0;
+    bool hudRecreated = false;
+    std::array<bool, 3> hudSwitches{};
+
+    std::vector<ModelRecord> models;
+    bool modelPass = false;
+    bool worldDrawsObjects = false;
+
+    bool titleWorld = false;
+    bool skyAreaValid = false;
+    bool skyRecordValid = false;
+    uint8_t skyRecordShape = 0; // 0 layered, 1 dome
+    bool skyColourKnown = false;
+    bool gradientSeen = false;
+    std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
+
+    FeedbackPictures feedback;
+    FrameDraws heldDraws;
+    // Video-memory words the modern frame wrote, by y * 1024 + x.
+    std::unordered_map<uint32_t, uint16_t> vramPixels;
+
+    uint64_t coloursFromEvent = 0;
+    uint64_t coloursOtherRamp = 0;
+    uint64_t coloursNoCue = 0;
+    uint64_t palettesKept = 0;
+
+    std::string status = "not asked";
+    std::string secondStatus;
+    WorldCamera worldCamera;
+    uint32_t cameraFrames = 0;
+
+    Caps caps;
+    const RendererOptions* options = nullptr;
+    TitleModule* title = nullptr;
+
+private:
+    void count(PartTally which, uint32_t part);
+
+    uint8_t lastSun = 0;
+    uint8_t lastSky = 0;
+    uint8_t lastTerrain = 0;
+    uint8_t lastHud = 0;
+    uint32_t lastSkyParts = 0;
+    int worldDrawnFrame = -1; // 1 or 0 once worked out this frame
+};
+
+// count halfwords of row y from column x, the column wrapping at 1024.
+void readVramRow(const Gpu& gpu, uint32_t x, uint32_t y, uint32_t count, uint16_t* out);
+// 64-bit FNV-1a over 16-bit values.
+uint64_t hashHalfwords(const uint16_t* values, size_t count);
+
+} // namespace qv

@@ -1,0 +1,57 @@
+#include "console/draw_cmd.h"
+#include "render/feedback_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace qv {
+namespace {
+
+DrawCmd directSprite()
+{
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::rectangle;
+    cmd.depth = 3;
+    cmd.vertexCount = 1;
+    cmd.pageX = 640;
+    cmd.pageY = 256;
+    cmd.vertices[0].x = -6;
+    cmd.vertices[0].y = 30;
+    cmd.vertices[0].u = 16;
+    cmd.vertices[0].v = 8;
+    cmd.width = 32;
+    cmd.height = 20;
+    cmd.areaX2 = 319;
+    cmd.areaY2 = 239;
+    return cmd;
+}
+
+std::array<int32_t, 7> fields(const PictureSource& source)
+{
+    return {source.known, source.x0, source.y0, source.x1, source.y1, source.dx, source.dy};
+}
+
+TEST(FeedbackPicturesTest, SpriteSources)
+{
+    FeedbackPictures pictures;
+    const DrawCmd sprite = directSprite();
+    EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{}));
+    pictures.tracking = {true, false};
+    EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{}));
+    pictures.tracking = {true, true};
+    EXPECT_EQ(fields(pictures.spriteSource(sprite, true)), (std::array<int32_t, 7>{})) << "held draws";
+
+    // Cut at x = 0: texels from u 22; the texel-minus-screen move stays the sprite's.
+    EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{1, 662, 264, 688, 284, 662, 234}));
+
+    DrawCmd paletted = sprite;
+    paletted.depth = 1;
+    EXPECT_EQ(pictures.spriteSource(paletted, false).known, 0);
+    DrawCmd polygon = sprite;
+    polygon.kind = DrawCmd::quad;
+    EXPECT_EQ(pictures.spriteSource(polygon, false).known, 0);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,470 @@
+#include "console/gpu.h"
+#include "core/title_module.h"
+#include "render/capture/scene_capture.h"
+#include "render/renderer_options.h"
+#include "render/scene_resolve.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace qv {
+namespace {
+
+// A title that names parts by draw sequence number and says where palettes were staged.
+class ScriptedTitle : public TitleModule {
+public:
+    int partOfCommand(const DrawCmd& command) override
+    {
+        const auto found = parts.find(command.sequence);
+        return found != parts.end() ? found->second : 0;
+    }
+    bool paletteFor(const DrawCmd&, int& x, int& y) override
+    {
+        x = paletteX;
+        y = paletteY;
+        return staged;
+    }
+    bool holdsGround(const StageFolder*, uint64_t) override { return drawsGround; }
+
+    std::map<uint32_t, int> parts;
+    bool staged = false;
+    int paletteX = 0;
+    int paletteY = 0;
+    bool drawsGround = false;
+};
+
+uint32_t at(int x, int y)
+{
+    return uint32_t(y & 0x7FF) << 16 | uint32_t(x & 0x7FF);
+}
+
+TEST(SceneResolveTest, AFreshResolveHasAskedNothing)
+{
+    SceneResolve scene;
+    EXPECT_EQ(scene.status, "not asked");
+    EXPECT_FALSE(scene.worldCamera.valid);
+    EXPECT_EQ(scene.worldCamera.status,
+              "no camera: neither the ground nor a positioned camera with its own pass's projection");
+    EXPECT_EQ(scene.caps.maxModels, 0u);
+    EXPECT_EQ(scene.world.status, "unknown");
+    EXPECT_EQ(scene.world.atmosphere.values[0], 6.36e6f);
+    EXPECT_EQ(scene.world.atmosphere.values[32], 0.75f);
+
+    std::array<float, 27> out;
+    out.fill(5.0f);
+    EXPECT_FALSE(scene.world.copyIrradiance(out));
+    EXPECT_EQ(out[26], 5.0f);
+    scene.world.irradiance.coefficients[26] = 0.5f;
+    scene.world.irradiance.valid = true;
+    EXPECT_TRUE(scene.world.copyIrradiance(out));
+    EXPECT_EQ(out[26], 0.5f);
+}
+
+TEST(SceneResolveTest, BeginFrameTwiceIsOnceButForTheFrameCount)
+{
+    SceneResolve scene;
+    scene.sun.visible = true;
+    scene.sun.x = 3;
+    scene.sun.colour[0] = 0.2f;
+    scene.beginFrame();
+    EXPECT_FALSE(scene.sun.visible);
+    EXPECT_EQ(scene.sun.x, 0.0f);
+    EXPECT_EQ(scene.sun.colour[0], 1.0f);
+    const uint32_t frames = scene.cameraFrames;
+    scene.beginFrame();
+    EXPECT_FALSE(scene.sun.visible);
+    EXPECT_EQ(scene.cameraFrames, frames + 1);
+}
+
+// A frame the title draws: a sky gradient quad, a row of stars, a star drawn as a triangle,
+// the sun's body, its glare, a lens flare, the ground, an exhaust, an upload the title
+// names as stars and a HUD sprite.
+struct ScriptedFrame {
+    ScriptedFrame()
+    {
+        // Uploads are listed while a capture watches.
+        gpu->attachCapture(capture.get());
+        auto send = [&](std::initializer_list<uint32_t> words) {
+            for (uint32_t word : words)
+                gpu->writeGp0(word, 0, 0);
+        };
+        send({0x28204060, at(0, 0), at(320, 0), at(0, 120), at(320, 120)}); // 0 gradient
+        send({0x68FFFFFF, at(10, 10)});                                     // 1 star dot
+        send({0x20FFFFFF, at(20, 20), at(22, 20), at(20, 22)});             // 2 star triangle
+        send({0x60FFFF00, at(200, 30), 0x00080008});                        // 3 sun body
+        send({0x60FFFF80, at(190, 20), 0x00200020});                        // 4 glare
+        send({0x60FFFFFF, at(150, 60), 0x00040004});                        // 5 lens flare
+        send({0x20306030, at(0, 200), at(320, 200), at(0, 239)});           // 6 ground
+        send({0x60804020, at(100, 150), 0x00040004});                       // 7 exhaust
+        send({0xA0000000, at(512, 0), 0x00010002, 0x7FFF7FFF});             // 8 upload
+        send({0x60FFFFFF, at(4, 4), 0x00080040});                           // 9 hud
+        const int parts[] = {4, 5, 5, 1, 3, 2, 8, 11, 5, 10};
+        for (uint32_t i = 0; i < 10; ++i)
+            title.parts[i] = parts[i];
+    }
+
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    std::unique_ptr<Gpu> gpu = std::make_unique<Gpu>();
+    ScriptedTitle title;
+};
+
+TEST(SceneResolveTest, ClassificationAcrossTheModes)
+{
+    ScriptedFrame frame;
+    const std::vector<DrawCmd>& draws = frame.gpu->frameDraws;
+    ASSERT_EQ(draws.size(), 10u);
+    ASSERT_EQ(draws[8].kind, DrawCmd::vramWrite);
+
+    using R = DrawRoute;
+    struct Mode {
+        const char* name;
+        uint8_t mode;
+        bool worldReady;
+        R routes[10];
+        uint32_t parts[10];
+    };
+    // The sky's layers are ready; with the world drawn the advanced mode hides what the
+    // world draws itself.
+    const Mode modes[] = {
+        {"hide",
+         1,
+         false,
+         {R::recoloured, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::console, R::console,
+          R::console},
+         {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
+        {"replace",
+         2,
+         false,
+         {R::skyLayer, R::skyLayer, R::console, R::replacement, R::replacement, R::replacement, R::worldMarker,
+          R::console, R::console, R::console},
+         {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
+        {"advanced",
+         3,
+         true,
+         {R::hidden, R::skyLayer, R::console, R::hidden, R::console, R::hidden, R::worldMarker, R::console, R::console,
+          R::console},
+         {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
+    };
+    for (const Mode& mode : modes) {
+        RendererOptions options;
+        options.sunMode = options.skyMode = options.terrainMode = mode.mode;
+        SceneResolve scene;
+        scene.options = &options;
+        scene.title = &frame.title;
+        scene.skyColourKnown = true;
+        scene.groupReady = {1, 1, 1};
+        scene.ground.ready = true;
+        if (mode.worldReady) {
+            scene.titleWorld = true;
+            scene.skyAreaValid = true;
+            scene.atmosphere.options = &options;
+            scene.atmosphere.switches = {true, true, true, true};
+        }
+        scene.beginFrame();
+        for (size_t i = 0; i < draws.size(); ++i) {
+            uint32_t part = 99;
+            EXPECT_EQ(int(scene.classifyDraw(draws[i], part)), int(mode.routes[i])) << mode.name << " draw " << i;
+            EXPECT_EQ(part, mode.parts[i]) << mode.name << " draw " << i;
+        }
+        EXPECT_EQ(scene.ground.groundDraws, 1u) << mode.name;
+        EXPECT_TRUE(scene.gradientSeen) << mode.name;
+    }
+}
+
+TEST(SceneResolveTest, ClassificationNeedsOptionsATitleAndAMode)
+{
+    ScriptedFrame frame;
+    const DrawCmd& gradient = frame.gpu->frameDraws[0];
+    SceneResolve scene;
+    uint32_t part = 7;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console);
+    EXPECT_EQ(part, 0u);
+
+    RendererOptions options;
+    scene.options = &options;
+    scene.title = &frame.title;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console) << "every mode is the console's";
+    // A part the modern world draws brings the title in even then.
+    scene.worldParts = 1u << 4;
+    scene.skyColourKnown = true;
+    options.skyMode = 1;
+    scene.title = nullptr;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console);
+    scene.title = &frame.title;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::recoloured);
+    scene.skyColourKnown = false;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console);
+    EXPECT_EQ(scene.tally(PartTally::keptGradient, 4), 1u);
+
+    // Sky parts that leave the gradient out keep it.
+    options.skyParts = 1u << 5;
+    EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console);
+    EXPECT_EQ(part, 4u);
+}
+
+TEST(SceneResolveTest, MarksHideDrawsButNeverUploads)
+{
+    ScriptedFrame frame;
+    const std::vector<DrawCmd>& draws = frame.gpu->frameDraws;
+    RendererOptions options;
+    options.skyMode = 3;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.title = &frame.title;
+    scene.hiddenMarks.assign(10, 1);
+    scene.hudMarks.assign(10, 1);
+    scene.hudRecreated = true;
+    scene.hudSwitches = {true, true, true};
+    uint32_t part = 0;
+    EXPECT_EQ(scene.classifyDraw(draws[9], part), DrawRoute::hidden);
+    EXPECT_EQ(part, 10u);
+    EXPECT_EQ(scene.tally(PartTally::hudTotal, 10), 1u);
+    scene.hudSwitches[2] = false;
+    EXPECT_EQ(scene.classifyDraw(draws[2], part), DrawRoute::hidden);
+    EXPECT_EQ(part, 0u);
+    EXPECT_EQ(scene.classifyDraw(draws[8], part), DrawRoute::console) << "an upload";
+
+    // A model that stands for the stars hides their draws, not the upload.
+    scene.hiddenMarks.clear();
+    scene.models.push_back({true, true, 1u << 5});
+    scene.modelPass = true;
+    scene.worldDrawsObjects = true;
+    EXPECT_EQ(scene.classifyDraw(draws[1], part), DrawRoute::hidden);
+    EXPECT_EQ(scene.tally(PartTally::modelHidden, 5), 1u);
+    EXPECT_NE(scene.classifyDraw(draws[8], part), DrawRoute::hidden);
+    scene.drawsObject.assign(10, 1);
+    EXPECT_NE(scene.classifyDraw(draws[1], part), DrawRoute::hidden);
+
+    // Objects the world draws are hidden.
+    scene.worldParts = 1u << 11;
+    EXPECT_EQ(scene.classifyDraw(draws[7], part), DrawRoute::hidden);
+    EXPECT_EQ(part, 11u);
+    EXPECT_EQ(scene.tally(PartTally::objectHidden, 11), 1u);
+}
+
+TEST(SceneResolveTest, ModeChangesClearTheirGroupsTallies)
+{
+    ScriptedFrame frame;
+    const std::vector<DrawCmd>& draws = frame.gpu->frameDraws;
+    RendererOptions options;
+    options.sunMode = 2;
+    options.skyMode = 2;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.title = &frame.title;
+    uint32_t part = 0;
+    scene.classifyDraw(draws[3], part);
+    scene.classifyDraw(draws[1], part);
+    EXPECT_EQ(scene.tally(PartTally::handled, 1), 1u);
+    EXPECT_EQ(scene.tally(PartTally::handled, 5), 1u);
+    options.sunMode = 1;
+    scene.classifyDraw(draws[6], part);
+    EXPECT_EQ(scene.tally(PartTally::handled, 1), 0u);
+    EXPECT_EQ(scene.tally(PartTally::handled, 5), 1u);
+    options.skyParts = 0;
+    scene.classifyDraw(draws[6], part);
+    EXPECT_EQ(scene.tally(PartTally::handled, 5), 0u);
+
+    // With the sun left to the console, its body is noted while the sky is advanced.
+    options.sunMode = 0;
+    options.skyMode = 3;
+    EXPECT_EQ(scene.classifyDraw(draws[3], part), DrawRoute::sunBodyNoted);
+    EXPECT_EQ(scene.classifyDraw(draws[4], part), DrawRoute::console);
+}
+
+TEST(SceneResolveTest, GroundOwnership)
+{
+    struct Case {
+        bool titleDraws;
+        bool hasRule, always, never;
+        bool own, result;
+    };
+    const Case cases[] = {
+        {false, false, false, false, true, true}, {true, false, false, false, false, false},
+        {false, true, false, true, false, true},  {true, true, true, false, true, false},
+        {false, true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedTitle title;
+        title.drawsGround = c.titleDraws;
+        SceneResolve scene;
+        scene.title = &title;
+        const GroundRule rule{c.always, c.never};
+        EXPECT_EQ(scene.takeGroundOwnership(c.hasRule ? &rule : nullptr), c.result);
+        EXPECT_EQ(scene.ground.ownGround, c.own);
+    }
+    SceneResolve scene;
+    EXPECT_TRUE(scene.takeGroundOwnership(nullptr));
+}
+
+TEST(SceneResolveTest, StagedPalettes)
+{
+    auto gpu = std::make_unique<Gpu>();
+    for (uint32_t x = 0; x < 1024; ++x)
+        gpu->vram.at(x, 300) = uint16_t(x * 3);
+    ScriptedTitle title;
+    RendererOptions options;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.title = &title;
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::quad;
+    cmd.depth = 1;
+    cmd.paletteHash = 0x1234;
+    uint64_t hash = 0;
+    EXPECT_FALSE(scene.stagedPalette(*gpu, cmd, hash)) << "texture fog is the console's";
+    EXPECT_EQ(hash, 0x1234u);
+    options.textureFogOff = true;
+    EXPECT_FALSE(scene.stagedPalette(*gpu, cmd, hash)) << "the title cannot say";
+    title.staged = true;
+    title.paletteX = 1020;
+    title.paletteY = 300;
+
+    struct Case {
+        uint8_t depth;
+        size_t count;
+    };
+    for (const Case c : {Case{1, 16}, Case{2, 256}}) {
+        cmd.depth = c.depth;
+        const auto palette = scene.stagedPalette(*gpu, cmd, hash);
+        ASSERT_TRUE(palette);
+        ASSERT_EQ(palette->size(), c.count);
+        EXPECT_EQ((*palette)[0], 3060);
+        EXPECT_EQ((*palette)[3], 3069);
+        EXPECT_EQ((*palette)[4], 0) << "column 1024 wraps to column 0";
+        EXPECT_EQ((*palette)[5], 3);
+        EXPECT_EQ(hash, hashHalfwords(palette->data(), c.count));
+    }
+    cmd.depth = 3;
+    EXPECT_FALSE(scene.stagedPalette(*gpu, cmd, hash));
+
+    // Words the modern frame wrote stand in for video memory's.
+    cmd.depth = 1;
+    scene.vramPixels[300 * 1024 + 1] = 0x7777;
+    EXPECT_EQ((*scene.stagedPalette(*gpu, cmd, hash))[5], 0x7777);
+
+    // A 4-bit sprite whose palette is known reads the test ramp while pictures are tracked.
+    cmd.kind = DrawCmd::rectangle;
+    cmd.paletteUpload = 3;
+    scene.feedback.tracking = {true, true};
+    const auto ramp = scene.stagedPalette(*gpu, cmd, hash);
+    ASSERT_TRUE(ramp);
+    EXPECT_EQ((*ramp)[0], 0xFC00);
+    EXPECT_EQ((*ramp)[15], 0xFC0F);
+    EXPECT_EQ(hash, 0xC96553CA7B8B9A44ull);
+}
+
+TEST(SceneResolveTest, HalfwordHashIsFnv1a)
+{
+    EXPECT_EQ(hashHalfwords(nullptr, 0), 0xCBF29CE484222325ull);
+    const uint16_t one[] = {0x0102};
+    EXPECT_EQ(hashHalfwords(one, 1), (0xCBF29CE484222325ull ^ 0x0102) * 0x100000001B3ull);
+}
+
+TEST(SceneResolveTest, VertexColoursBeforeTheFog)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureCue cue;
+    cue.input[0] = 200.4f;
+    cue.input[1] = 300.0f;
+    cue.input[2] = 10.6f;
+    cue.farColour[0] = 50;
+    capture->frames[1].cues.push_back(cue);
+    capture->frames[3].cues.push_back(cue);
+    DrawCmd cmd;
+    cmd.vertices[0].r = 1;
+    cmd.vertices[0].g = 2;
+    cmd.vertices[0].b = 3;
+    const uint32_t own = 0xFF030201;
+    const uint32_t before = 0xFF0BFFC8; // 200, 255 held, 11
+    CaptureLink link;
+    link.cueTagged = 1;
+    link.cueRecords[0] = locate(0, 0);
+
+    RendererOptions options;
+    SceneResolve scene;
+    scene.options = &options;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), own) << "vertex fog is the console's";
+    options.vertexFogOff = true;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), before);
+    EXPECT_EQ(scene.coloursFromEvent, 1u);
+    EXPECT_EQ(scene.vertexColour(*capture, nullptr, 0, cmd), own);
+    link.cueTagged = 0;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), own);
+    link.cueTagged = 1;
+    link.cueRecords[0] = locate(2, 0);
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), before) << "kept frame 3";
+    link.cueRecords[0] = locate(3, 0);
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), own) << "depth 3 cannot be read";
+    link.cueRecords[0] = locate(0, 5);
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), own);
+
+    // A frame settled on another far colour keeps the vertex's own colour.
+    link.cueRecords[0] = locate(0, 0);
+    DepthCue& law = capture->frames[1].cueHistory.setups[0];
+    law.uses = 10;
+    law.agree = 10;
+    law.farColour[0] = 70;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), own);
+    EXPECT_EQ(scene.coloursOtherRamp, 1u);
+    law.farColour[0] = 50;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), before);
+    // A law that does not settle lets every colour through.
+    law.against = 20;
+    law.farColour[0] = 70;
+    EXPECT_EQ(scene.vertexColour(*capture, &link, 0, cmd), before);
+}
+
+TEST(SceneResolveTest, GroundDrawsGiveTheirProjectionAndBrightness)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureTransform transform;
+    transform.ofx = 170 << 16;
+    transform.ofy = 110 << 16;
+    capture->frames[2].transforms.push_back(transform);
+    CaptureVertex vertex;
+    vertex.transform = 0;
+    capture->frames[2].vertices.push_back(vertex);
+
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::triangle;
+    cmd.vertexCount = 3;
+    cmd.areaX1 = 8;
+    cmd.areaY1 = 16;
+    cmd.areaX2 = 327;
+    cmd.areaY2 = 255;
+    cmd.offsetX = 4;
+    cmd.offsetY = 2;
+    cmd.maskSet = 1;
+    cmd.vertices[0].r = cmd.vertices[0].g = cmd.vertices[0].b = 128;
+    cmd.vertices[1].r = 255;
+    SceneResolve scene;
+    FrameCamera camera;
+    camera.lensH = 300;
+    camera.lensOfx = 160 << 16;
+    camera.lensOfy = 120 << 16;
+    scene.cameras.push_back(camera);
+
+    scene.noteGroundDraw(*capture, nullptr, cmd);
+    EXPECT_EQ(scene.ground.draws, 1u);
+    EXPECT_EQ(scene.ground.maskedDraws, 1u);
+    EXPECT_EQ(scene.ground.view, (std::array<float, 10>{1, 1, 300, 8, 16, 156, 106, 319, 239, 0}));
+    EXPECT_EQ(scene.ground.samples, 3u);
+    EXPECT_DOUBLE_EQ(scene.ground.brightness, 1.0 + 255.0 / 3.0 / 128.0);
+
+    // A linked draw takes the offsets of its first vertex's transform, one kept frame on.
+    CaptureLink link;
+    link.linked = 1;
+    link.chosen[0] = locate(1, 0);
+    cmd.maskSet = 0;
+    scene.noteGroundDraw(*capture, &link, cmd);
+    EXPECT_EQ(scene.ground.maskedDraws, 1u);
+    EXPECT_EQ(scene.ground.view[2], 300.0f);
+    EXPECT_EQ(scene.ground.view[5], 166.0f);
+    EXPECT_EQ(scene.ground.view[6], 96.0f);
+}
+
+} // namespace
+} // namespace qv
