@@ -79,62 +79,84 @@ std::shared_ptr<const StageFrame> StageFolders::takeResult(const std::string& fo
                                                            const std::shared_ptr<Reading>& reading,
                                                            std::string* reason)
 {
-    std::shared_ptr<const StageFrame> frame;
-    {
-        std::lock_guard<std::mutex> hold(reading->lock);
-        frame = reading->frame;
-        if (!frame && reason)
-            *reason = reading->reason;
-    }
     std::lock_guard<std::mutex> hold(lock_);
     auto found = readings_.find(folder);
     if (found != readings_.end() && found->second == reading)
         readings_.erase(found);
-    if (!frame)
-        return nullptr;
+    // The first taker moves the frame out, so the reader thread, which may still hold the
+    // reading for a moment, never keeps a released frame alive.
+    std::shared_ptr<const StageFrame> frame;
+    std::string why;
+    {
+        std::lock_guard<std::mutex> holdReading(reading->lock);
+        frame = std::move(reading->frame);
+        why = reading->reason;
+    }
     if (auto live = find(folder))
         return live;
+    if (!frame) {
+        if (reason)
+            *reason = why;
+        return nullptr;
+    }
     finished_[folder] = frame;
     return frame;
 }
 
 std::shared_ptr<const StageFrame> StageFolders::readStageFrameFile(const std::string& folder, std::string* reason)
 {
-    std::shared_ptr<Reading> reading;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (auto frame = find(folder))
+    for (;;) {
+        std::shared_ptr<Reading> reading;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (auto frame = find(folder))
+                return frame;
+            reading = start(folder);
+        }
+        {
+            std::unique_lock<std::mutex> hold(reading->lock);
+            reading->signal.wait(hold, [&] { return reading->done; });
+        }
+        std::string why;
+        auto frame = takeResult(folder, reading, &why);
+        if (frame || !why.empty()) {
+            if (!frame && reason)
+                *reason = why;
             return frame;
-        reading = start(folder);
+        }
+        // Another asker took this reading's frame and every holder let it go since: read again.
     }
-    {
-        std::unique_lock<std::mutex> hold(reading->lock);
-        reading->signal.wait(hold, [&] { return reading->done; });
-    }
-    return takeResult(folder, reading, reason);
 }
 
 std::shared_ptr<const StageFrame> StageFolders::askStageFrame(const std::string& folder, std::string* reason,
                                                               bool& pending)
 {
     pending = false;
-    std::shared_ptr<Reading> reading;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (auto frame = find(folder))
+    for (;;) {
+        std::shared_ptr<Reading> reading;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (auto frame = find(folder))
+                return frame;
+            reading = start(folder);
+        }
+        {
+            std::lock_guard<std::mutex> hold(reading->lock);
+            if (!reading->done) {
+                pending = true;
+                if (reason)
+                    *reason = folder + " is still being read";
+                return nullptr;
+            }
+        }
+        std::string why;
+        auto frame = takeResult(folder, reading, &why);
+        if (frame || !why.empty()) {
+            if (!frame && reason)
+                *reason = why;
             return frame;
-        reading = start(folder);
-    }
-    {
-        std::lock_guard<std::mutex> hold(reading->lock);
-        if (!reading->done) {
-            pending = true;
-            if (reason)
-                *reason = folder + " is still being read";
-            return nullptr;
         }
     }
-    return takeResult(folder, reading, reason);
 }
 
 } // namespace qv

@@ -37,7 +37,8 @@ public:
     // The folder's reading, started on a detached reader thread when none is under way. Lock held.
     std::shared_ptr<Reading> start(const std::string& folder);
     // Takes a done reading's result: the folder's live frame (this one, or one registered
-    // meanwhile), or null with the reason.
+    // meanwhile), or null with the reason; null with no reason when another asker took the
+    // frame and every holder has let it go since.
     std::shared_ptr<const StageFrame> takeResult(const std::string& folder, const std::shared_ptr<Reading>& reading,
                                                  std::string* reason);
     // The folder's frame, waiting for its reading; null with the reason when it failed.
