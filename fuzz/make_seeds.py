@@ -211,6 +211,13 @@ def bctex_seeds(out):
     write(out, "bc7", b"QVBC" + struct.pack("<IBBHIII", 2, 1, 0, 0, 4, 4, 1) + struct.pack("<I", 16) + bytes(16))
 
 
+def input_recording_seeds(out):
+    header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
+    write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
+          "f 0 0000 80 80 80 80\nh 0 00000000000000AB\nt 0 0.0\nm 1 0.5 a note\nh 1 1\nend 1\n")
+    write(out, "card.psxinput", header + "card_image " + "0F" * 131072 + "\nf 3 4001 10 20 30 40\nh 3 FF\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -232,6 +239,7 @@ def main(argv):
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     bctex_seeds(os.path.join(out, "bctex"))
+    input_recording_seeds(os.path.join(out, "input_recording"))
     return 0
 
 
