@@ -249,6 +249,13 @@ def debug_wire_seeds(out):
     write(out, "web", b"\x20GET / HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n")
 
 
+def input_recording_seeds(out):
+    header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
+    write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
+          "f 0 0000 80 80 80 80\nh 0 00000000000000AB\nt 0 0.0\nm 1 0.5 a note\nh 1 1\nend 1\n")
+    write(out, "card.psxinput", header + "card_image " + "0F" * 131072 + "\nf 3 4001 10 20 30 40\nh 3 FF\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -272,6 +279,7 @@ def main(argv):
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
+    input_recording_seeds(os.path.join(out, "input_recording"))
     return 0
 
 

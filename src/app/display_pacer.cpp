@@ -38,7 +38,11 @@ const char* vrrStateWord(VrrState state)
 
 DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
 
-DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock(source), players(clock) {}
+DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock(source), players(clock)
+{
+    log.clock = &source;
+    players.log.clock = &source;
+}
 
 double DisplayPacer::nowMs() const
 {

@@ -17,6 +17,7 @@
 #include "app/disc_change.h"
 #include "app/display_pacer.h"
 #include "app/frame_pace.h"
+#include "app/host_recordings.h"
 #include "app/host_screen.h"
 #include "app/host_seams.h"
 #include "app/host_setup.h"
@@ -50,7 +51,7 @@ struct HostObjects {
     AudioOut sound;
     HostWindow window;
     HostSetup setup;
-    std::unique_ptr<Recordings> recordings = std::make_unique<Recordings>();
+    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup);
     FramePace framePace;
     DisplayPacer pacer;
     HostScreen screen;

@@ -14,9 +14,18 @@ namespace qv {
 HostSetup::HostSetup()
 {
     joinVrrWatch();
+    hooks.perfSummary = [this] { return perfRecord.status(); };
+    hooks.perfSave = [this](const std::string& path, std::string& reason) { return perfRecord.save(path, reason); };
 }
 
-HostSetup::~HostSetup() = default;
+HostSetup::~HostSetup()
+{
+    if (recordInputPath.empty())
+        return;
+    const std::string summary = inputRecorder.closeFile(recordInputPath);
+    if (!summary.empty())
+        std::printf("%s\n", summary.c_str());
+}
 
 int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
 {

@@ -9,8 +9,10 @@
 #include "app/display_output.h"
 #include "app/graphics_settings.h"
 #include "app/host_profile.h"
+#include "app/input_recorder.h"
 #include "app/pacing_hooks.h"
 #include "app/pad_buttons.h"
+#include "app/perf_record.h"
 #include "app/presentation.h"
 #include "app/vrr_watch.h"
 #include "core/game_edit.h"
@@ -110,7 +112,11 @@ public:
     PacingHooks pacingHooks;
     DisplayPacer* pacer = nullptr;
     SceneTraceWriter* traceWriter = nullptr;
-    PaceRecord* perf = nullptr;
+    // The run's input history and replay, and its performance record.
+    InputRecorder inputRecorder;
+    PerfRecord perfRecord;
+    PaceRecord* perf = &perfRecord;
+    bool historyWanted = false;
     // The sound output, once start-up has opened it.
     SoundReport* soundReport = nullptr;
     bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
@@ -132,6 +138,14 @@ public:
     [[nodiscard]] bool loadProfile(const std::string& bootName, std::string& reason, Disc& disc, TitleProfile& profile);
     [[nodiscard]] bool startRenderers(System* console, HostWindow* hostWindow, std::string& reason);
     void addCommands(DebugHost& host);
+    // The recordings at start-up, after the title profile is loaded: a replay read and the
+    // machine booted as it began, the performance record's notes and file, the history.
+    [[nodiscard]] bool startRecordings(System& console, const std::string& hostName, const std::string& discPath,
+                                       bool wantHistory, std::string& reason);
+    // Carries the performance record and the input history on to files named after a trace.
+    std::string carryRecordings(const std::string& tracePath, uint64_t frame);
+    // Writes the picture on screen to the path; the text says what was written.
+    bool takeShot(const std::string& path, std::string& text);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
     // next mode and the next HUD.
     void fillKeyActions(HostKeyActions& actions);

@@ -207,6 +207,11 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             times.worldStepMs = msOf(t1 - t0);
             times.drawMs = msOf(t2 - t1);
             times.lendWaitMs = lendWaitMs;
+            times.frame = frameNumber();
+            times.ms = msOf(t2);
+            times.stageParts[0] = stageCheckMs;
+            times.stageParts[1] = stageDecideMs;
+            times.stageParts[2] = stageApplyMs;
             perf->writeTimes(times);
         }
         if (scheduled) {

@@ -21,6 +21,13 @@ struct PresentLine {
     int32_t interval = 0; // the sync interval recorded
     bool world = false;
     bool free = false; // presented without a sync interval
+    // Filled by the present log from the statistics and its clock.
+    uint64_t presentCount = 0;
+    double presentMs = 0.0; // from the ask to the present's return
+    double gpuMs = -1.0;
+    double targetMs = 0.0;
+    double posingMs = 0.0;
+    int32_t extra = 0;
 };
 
 // The spans of one vblank's host work, in ms.
@@ -32,6 +39,11 @@ struct VblankTimes {
     double worldStepMs = 0.0;
     double drawMs = 0.0;
     double lendWaitMs = -1.0; // the pictures' recall wait; -1 without a pictures' thread
+    uint64_t frame = 0;
+    double ms = 0.0; // when the line is written, on the pacer's clock
+    // The advanced stage's parts: the stage folder's read, the gate's step and the settings'
+    // reload, the settings applied, the disc; -1 for a part that did not run.
+    double stageParts[4] = {-1.0, -1.0, -1.0, -1.0};
 };
 
 class PaceRecord {
@@ -46,6 +58,8 @@ public:
                            bool hasCommands, double driftMs, double stepMs) = 0;
     virtual void writePresent(const PresentLine& line) = 0;
     virtual void writeTimes(const VblankTimes& times) = 0;
+    // A whole line the present log made ('s': how long the present before stayed shown).
+    virtual void writeLine(const std::string&) {}
 };
 
 } // namespace qv

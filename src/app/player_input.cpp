@@ -171,10 +171,12 @@ void PlayerInput::updateContext(uint64_t frame)
 
 void PlayerInput::readInput(System& machine, HostWindow& window, uint64_t frame, const PadState& debugger)
 {
-    readPad(machine.pad, &window, debugger, frame);
+    const uint64_t fingerprint = setup.inputRecorder.wanted() ? machineFingerprint(&machine) : 0;
+    readPad(machine.pad, &window, debugger, frame, fingerprint);
 }
 
-void PlayerInput::readPad(PadPort& port, HostWindow* window, const PadState& debugger, uint64_t frame)
+void PlayerInput::readPad(PadPort& port, HostWindow* window, const PadState& debugger, uint64_t frame,
+                          uint64_t fingerprint)
 {
     plat::Window* platform = window ? window->window : nullptr;
     const bool inFront = platform && platform->inFront();
@@ -194,6 +196,8 @@ void PlayerInput::readPad(PadPort& port, HostWindow* window, const PadState& deb
     for (const ScriptedPress& press : setup.scriptedPresses)
         if (frame >= press.firstFrame && frame < press.lastFrame)
             keys.buttons |= press.buttons;
+    if (setup.inputRecorder.wanted())
+        setup.inputRecorder.recordFrame(frame, keys, fingerprint);
 
     port.buttons = keys.buttons;
     for (int i = 0; i < 4; ++i)

@@ -91,11 +91,7 @@ std::vector<std::unique_ptr<IRenderer>> consoleRenderers(HostSetup& setup)
 void registerKeys(HostObjects& host)
 {
     HostKeyActions actions;
-    actions.screenshot = [&host] {
-        std::string answer;
-        host.shots->shotCommand("", answer);
-        std::printf("%s\n", answer.c_str());
-    };
+    actions.screenshot = [&host] { screenshotKey(host.setup); };
     actions.gpuTrace = [&host] {
         std::string answer;
         host.recordings->traceCommand("", answer);

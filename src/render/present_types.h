@@ -12,6 +12,19 @@ struct PresentAsk {
     bool paced = false;    // the pacer's scheduled and unpaced presents
 };
 
+// One step of a frame's draw, with what of it the frame's thread itself ran.
+struct PresentDrawStep {
+    const char* name = nullptr; // null ends the list
+    double ms = 0.0;
+    double ranMs = 0.0;
+};
+
+// A kind of work since the start: how often, and its ms in all.
+struct PresentWork {
+    uint64_t count = 0;
+    double ms = 0.0;
+};
+
 struct PresentStats {
     int32_t refreshHz = 0;     // 0 when the swap chain gives none
     std::string lostReason;    // empty while the device is not lost
@@ -20,6 +33,13 @@ struct PresentStats {
     uint64_t presentCount = 0; // the swap chain's own counts, compared by the present log
     uint64_t refreshCount = 0;
     double gpuMs = -1.0; // the GPU's time for the frame; -1 when the backend times none
+    double refreshMs = -1.0; // when the refresh of refreshCount came, in ms; -1 unknown
+    // The frame's phases in ms: build, textures, draw, scan-out, present, waiting for the GPU.
+    double phaseMs[6] = {};
+    PresentDrawStep drawSteps[16] = {};
+    // Since the start: pipelines, model assets and paints made on the frame's thread; waits
+    // for the GPU, textures made and resources let go in the device's layer.
+    PresentWork work[6] = {};
 };
 
 struct PresentCaps {

@@ -39,6 +39,7 @@ TEST_F(HostSetupSoundTest, EachClosedSecondWritesItsAudioLineAndSoundEventsIntoT
 
 TEST_F(HostSetupSoundTest, WithoutAPerformanceRecordNoSecondCloses)
 {
+    setup.perf = nullptr;
     setup.soundReport = &sound;
     for (int i = 0; i < 3; ++i) {
         setup.noteSound(true);

@@ -22,6 +22,7 @@ public:
     std::vector<PresentLine> presents;
     std::vector<VblankTimes> times;
     std::vector<std::string> kindLines; // "kind text"
+    std::vector<std::string> lines;     // the present log's own lines
 
     void writeEvent(uint64_t, double, const std::string& text) override { events.push_back(text); }
     void writeKindLine(char kind, uint64_t, double, const std::string& text) override
@@ -37,6 +38,7 @@ public:
     }
     void writePresent(const PresentLine& line) override { presents.push_back(line); }
     void writeTimes(const VblankTimes& t) override { times.push_back(t); }
+    void writeLine(const std::string& line) override { lines.push_back(line); }
 };
 
 class PacedRenderer : public FakeRenderer {

@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace qv::test {
 namespace {
@@ -37,10 +39,17 @@ public:
     std::vector<uint16_t> vramAtClose;
     uint8_t padAnalogAtClose = 0xFF;
     uint16_t padButtonsAtClose = 0;
+    // A RAM byte flipped once the console reaches this frame, and the frame it was at.
+    uint64_t flipAtFrame = std::numeric_limits<uint64_t>::max();
+    uint64_t flippedAt = 0;
 
     bool nextMessage(WindowMessage& message) override
     {
         const System* machine = runtime ? runtime->machine : nullptr;
+        if (machine && flippedAt == 0 && machine->frameCounter >= flipAtFrame) {
+            flippedAt = machine->frameCounter;
+            const_cast<System*>(machine)->bus.ram[0x1F0000] ^= 0x01;
+        }
         if (!closed && machine && machine->frameCounter >= closeAtFrame) {
             closed = true;
             const uint16_t* pixels = machine->gpu.vram.data();
@@ -353,6 +362,84 @@ TEST_F(StartupTest, TheProfilesKeysAndTheCommandLinesButtonsReachThePad)
     host->setup.reloadSettings(answer);
     EXPECT_NE(answer.find("\nkeys re-read from " + temp.path("keys.profile") + ": cross=space/X"), std::string::npos)
         << answer;
+}
+
+// The h lines of a recording: frame and hash.
+std::vector<std::pair<uint64_t, std::string>> fingerprintLines(const std::string& path)
+{
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, hash;
+        uint64_t frame = 0;
+        if (words >> kind >> frame >> hash && kind == "h")
+            lines.emplace_back(frame, hash);
+    }
+    return lines;
+}
+
+TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
+{
+    const std::string recorded = temp.path("run.psxinput");
+    window.closeAtFrame = 40;
+    ASSERT_EQ(run({"--record-input", recorded, "--press", "cross@5", "--hold", "start@12", "--image", QV_DEMO_DISC}),
+              0)
+        << log;
+    EXPECT_TRUE(logHas("[input] recording the session to " + recorded + "; M marks a frame\n")) << log;
+    EXPECT_TRUE(logHas("[perf] recording the session's performance to " + temp.path("run.psxperf"))) << log;
+    host.reset(); // ends the recording with its end line
+    const auto original = fingerprintLines(recorded);
+    ASSERT_GT(original.size(), 30u);
+    const std::string text = temp.read("run.psxinput");
+    EXPECT_NE(text.find("\nend "), std::string::npos);
+    EXPECT_TRUE(temp.read("run.psxperf").starts_with("quav-perf 1\n# host brenmar\n"));
+
+    // Replayed without the presses: the recording hands the console the same pads.
+    for (const bool flip : {false, true}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        closing.closeAtFrame = 40;
+        if (flip)
+            closing.flipAtFrame = 20;
+        const std::string again = temp.path(flip ? "flipped.psxinput" : "again.psxinput");
+        ASSERT_EQ(runOn(*objects, closing, {"--replay-input", recorded, "--record-input", again, "--image",
+                                            QV_DEMO_DISC}),
+                  0)
+            << log;
+        EXPECT_TRUE(logHas("[input replay] memory card:")) << log;
+        const InputRecorder& replay = objects->setup.inputRecorder;
+        EXPECT_GT(replay.checked, 30u);
+        EXPECT_EQ(replay.recordedPads.size(), objects->setup.inputRecorder.padChanges.size());
+        objects.reset();
+        const auto replayed = fingerprintLines(again);
+        if (!flip) {
+            EXPECT_EQ(replay.differing, 0u) << log;
+            EXPECT_EQ(replayed, original);
+            continue;
+        }
+        ASSERT_GT(replay.differing, 0u) << log;
+        size_t first = 0;
+        while (first < replayed.size() && first < original.size() && replayed[first] == original[first])
+            ++first;
+        ASSERT_LT(first, replayed.size());
+        EXPECT_EQ(replay.firstDiffering, replayed[first].first);
+        EXPECT_GE(replay.firstDiffering, closing.flippedAt);
+        EXPECT_LE(replay.firstDiffering, closing.flippedAt + 1);
+        EXPECT_TRUE(logHas("[input replay] the machine differs from the recording at frame " +
+                           std::to_string(replay.firstDiffering) + ": this is no longer the run that was recorded\n"))
+            << log;
+    }
+}
+
+TEST_F(StartupTest, AReplayOfABrokenRecordingStopsTheStart)
+{
+    const std::string broken = temp.write("broken.psxinput", "quav-input 2\nh 1 00\n");
+    pressEscape();
+    EXPECT_NE(run({"--replay-input", broken, "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas(broken + " does not say what card the run started with")) << log;
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+// Reading an input recording back and replaying it: the pads handed to the console, the
+// fingerprints compared, the recorded asks of the title's game; and the history's report.
+
+#include "app/input_recorder.h"
+#include "app/limited_format.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace qv {
+
+namespace {
+
+using ull = unsigned long long;
+
+constexpr size_t cardBytes = 131072;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+constexpr size_t lineLimit = 1023;
+
+} // namespace
+
+std::string replayPathFor(const std::string& path)
+{
+    if (endsWith(path, ".psxgpu") || endsWith(path, ".psxscene"))
+        return inputPathFor(path);
+    return path;
+}
+
+bool InputRecorder::readRecording(const std::string& path, std::string& reason)
+{
+    const std::string resolved = replayPathFor(path);
+    std::ifstream in(resolved);
+    if (!in) {
+        reason = "cannot read " + resolved;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readRecordingText(text, resolved, reason);
+}
+
+bool InputRecorder::readRecordingText(const std::string& text, const std::string& path, std::string& reason)
+{
+    replayPath = path;
+    bool formatRead = false;
+    bool cardSaid = false;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        if (kind == "quav-input") {
+            int version = 0;
+            in >> version;
+            formatRead = version == 2;
+        } else if (kind == "host") {
+            in >> recordedHost;
+        } else if (kind == "progressive") {
+            in >> recordedProgressive;
+        } else if (kind == "analog") {
+            in >> recordedAnalog;
+        } else if (kind == "card_image") {
+            std::string word;
+            in >> word;
+            if (word == "none") {
+                recordedCard.clear();
+                cardSaid = true;
+            } else if (word.size() == cardBytes * 2) {
+                recordedCard.resize(cardBytes);
+                for (size_t i = 0; i < cardBytes; ++i)
+                    recordedCard[i] = uint8_t(hexDigit(word[2 * i]) << 4 | hexDigit(word[2 * i + 1]));
+                cardSaid = true;
+            }
+        } else if (kind == "f") {
+            ull frame = 0, buttons = 0, axes[4] = {};
+            in >> frame >> std::hex >> buttons >> axes[0] >> axes[1] >> axes[2] >> axes[3];
+            if (!in.fail()) {
+                PadRecord r{frame, {}};
+                r.pad.buttons = uint16_t(buttons);
+                for (int i = 0; i < 4; ++i)
+                    r.pad.axes[i] = uint8_t(axes[i]);
+                recordedPads.push_back(r);
+            }
+        } else if (kind == "h") {
+            ull frame = 0, hash = 0;
+            in >> frame >> std::hex >> hash;
+            if (!in.fail())
+                recordedFingerprints.push_back({frame, hash});
+        } else if (kind == "m") {
+            InputMark m;
+            in >> m.frame >> m.seconds >> std::ws;
+            std::getline(in, m.note);
+            recordedMarks.push_back(m);
+        } else if (kind == "ask") {
+            InputAsk a;
+            in >> a.frame >> a.name >> a.word;
+            if (!in.fail())
+                recordedAsks.push_back(a);
+        } else if (kind == "end") {
+            in >> endFrame;
+        }
+    }
+    std::stable_sort(recordedAsks.begin(), recordedAsks.end(),
+                     [](const InputAsk& a, const InputAsk& b) { return a.frame < b.frame; });
+    if (!formatRead) {
+        reason = path + " is not an input recording this build reads (quav-input 2)";
+        return false;
+    }
+    if (!cardSaid) {
+        reason = path + " does not say what card the run started with";
+        return false;
+    }
+    if (endFrame == 0 && !recordedFingerprints.empty())
+        endFrame = recordedFingerprints.back().frame;
+    if (endFrame == 0 && !recordedPads.empty())
+        endFrame = recordedPads.back().frame;
+    replaying = true;
+    return true;
+}
+
+void InputRecorder::replayFrame(uint64_t frame, PadState& pad, uint64_t fingerprint)
+{
+    if (frame > endFrame) {
+        if (!replayEnded) {
+            replayEnded = true;
+            std::printf("[input replay] the recording ends at frame %llu; live input from here. %s\n", ull(endFrame),
+                        fingerprintSummary().c_str());
+        }
+        return;
+    }
+    for (; padCursor < recordedPads.size() && recordedPads[padCursor].frame <= frame; ++padCursor)
+        replayPad = recordedPads[padCursor].pad;
+    pad = replayPad;
+    while (hashCursor < recordedFingerprints.size() && recordedFingerprints[hashCursor].frame < frame)
+        ++hashCursor;
+    if (hashCursor < recordedFingerprints.size() && recordedFingerprints[hashCursor].frame == frame) {
+        ++checked;
+        if (recordedFingerprints[hashCursor].hash != fingerprint) {
+            if (differing++ == 0) {
+                firstDiffering = frame;
+                std::printf("[input replay] the machine differs from the recording at frame %llu: this is no longer "
+                            "the run that was recorded\n",
+                            ull(frame));
+            }
+        }
+    }
+}
+
+bool InputRecorder::recordedAsk(const std::string& name, uint64_t frame, std::string& word) const
+{
+    if (!replaying || replayEnded || frame > endFrame)
+        return false;
+    bool found = false;
+    for (const InputAsk& a : recordedAsks) {
+        if (a.name != name)
+            continue;
+        if (found && a.frame > frame)
+            break;
+        word = a.word;
+        found = true;
+        if (a.frame > frame)
+            break;
+    }
+    return found;
+}
+
+std::string InputRecorder::fingerprintSummary() const
+{
+    if (differing == 0)
+        return limitedFormat(lineLimit, "%llu fingerprints checked, all match", ull(checked));
+    return limitedFormat(lineLimit, "%llu fingerprints checked, %llu differ, the first at frame %llu", ull(checked),
+                         ull(differing), ull(firstDiffering));
+}
+
+std::string InputRecorder::report() const
+{
+    std::string out;
+    if (historyOn) {
+        out += limitedFormat(lineLimit, "input history: frames %llu..%llu, %zu input changes, %zu marks\n",
+                             ull(fingerprints.empty() ? 0 : fingerprints.front().frame), ull(currentFrame),
+                             padChanges.size(), marks.size());
+        for (const OpenFile& open : files_)
+            out += "  writing to " + open.path + "\n";
+        for (size_t i = 0; i < marks.size(); ++i)
+            out += limitedFormat(lineLimit, "  mark %zu: frame %llu at %.1f s", i + 1, ull(marks[i].frame),
+                                 marks[i].seconds) +
+                   (marks[i].note.empty() ? "" : "  " + marks[i].note) + "\n";
+    } else {
+        out += "input history: not kept by this host\n";
+    }
+    if (!replaying)
+        return out;
+    out += "input replay: " + replayPath + " (" + recordedHost + ")" +
+           limitedFormat(lineLimit, ", frame %llu of %llu", ull(currentFrame), ull(endFrame)) +
+           (replayEnded ? ", ended - live input" : "") + "; " + fingerprintSummary() + "\n";
+    for (size_t i = 0; i < recordedMarks.size(); ++i)
+        out += limitedFormat(lineLimit, "  recorded mark %zu: frame %llu at %.1f s", i + 1, ull(recordedMarks[i].frame),
+                             recordedMarks[i].seconds) +
+               (recordedMarks[i].note.empty() ? "" : "  " + recordedMarks[i].note) + "\n";
+    if (recordedAsks.empty()) {
+        out += "  the recording carries no asks of the game (TitleModule::changeGame): a player's settings decide "
+               "them\n";
+        return out;
+    }
+    out += "  the recording carries its host's asks of the game (TitleModule::changeGame), which a player hands the "
+           "title in place of its settings:";
+    const size_t shown = std::min<size_t>(recordedAsks.size(), 8);
+    for (size_t i = 0; i < shown; ++i)
+        out += (i == 0 ? "" : ",") + recordedAsks[i].name + " " + recordedAsks[i].word +
+               limitedFormat(lineLimit, " from frame %llu", ull(recordedAsks[i].frame));
+    if (recordedAsks.size() > shown)
+        out += limitedFormat(lineLimit, ", and %zu more", recordedAsks.size() - shown);
+    out += "\n";
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,71 @@
+#include "render/image/picture_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+uint32_t le32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | uint8_t(bytes[at + i]);
+    return v;
+}
+
+TEST(PictureFileTest, FormatFollowsTheName)
+{
+    test::TempFolder folder;
+    const uint32_t pixels[2] = {0xFF102030, 0x00405060};
+    const struct {
+        const char* name;
+        bool png;
+    } cases[] = {{"a.png", true},      {"a.PNG", true}, {"a.pNg", true}, {"png", false},
+                 {"a.png.bmp", false}, {"apng", false}, {"a.bmp", false}};
+    for (const auto& c : cases) {
+        const std::string path = folder.path(c.name);
+        ASSERT_TRUE(writePicture(path.c_str(), pixels, 2, 1, 24)) << c.name;
+        const std::string bytes = folder.read(c.name);
+        EXPECT_EQ(bytes.substr(0, 4) == "\x89PNG", c.png) << c.name;
+        EXPECT_EQ(bytes.substr(0, 2) == "BM", !c.png) << c.name;
+    }
+    EXPECT_FALSE(writePicture(folder.path("no/folder/a.bmp").c_str(), pixels, 2, 1, 24));
+}
+
+TEST(PictureFileTest, BmpRowsTopFirstWithPaddingAndAlphaAsAsked)
+{
+    test::TempFolder folder;
+    // Three pixels wide, two rows: the top row red-ish, the bottom blue-ish.
+    const uint32_t pixels[6] = {0xAA112233, 0xAA112233, 0xAA112233, 0xBB445566, 0xBB445566, 0xBB445566};
+    const struct {
+        int bits;
+        uint32_t stride;
+    } cases[] = {{24, 12}, {32, 12}};
+    for (const auto& c : cases) {
+        const std::string path = folder.path("p.bmp");
+        ASSERT_TRUE(writePicture(path.c_str(), pixels, 3, 2, c.bits));
+        const std::string bytes = folder.read("p.bmp");
+        ASSERT_EQ(bytes.size(), 54u + c.stride * 2);
+        EXPECT_EQ(le32(bytes, 2), 54u + c.stride * 2);
+        EXPECT_EQ(int32_t(le32(bytes, 22)), -2);
+        EXPECT_EQ(uint8_t(bytes[28]), c.bits == 32 ? 32 : 24);
+        EXPECT_EQ(bytes.substr(54, 3), "\x33\x22\x11") << "the top row first, blue green red";
+        if (c.bits == 32) {
+            EXPECT_EQ(uint8_t(bytes[57]), 0xAA);
+        } else {
+            EXPECT_EQ(bytes.substr(54 + 9, 3), std::string(3, '\0')) << "padding";
+            EXPECT_EQ(bytes.find('\xAA'), std::string::npos) << "no alpha in 24 bits";
+        }
+    }
+    ASSERT_TRUE(writePicture(folder.path("empty.bmp").c_str(), pixels, 0, 0, 24));
+    EXPECT_EQ(folder.read("empty.bmp").size(), 54u);
+}
+
+} // namespace
+} // namespace qv
