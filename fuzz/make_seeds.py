@@ -7,12 +7,14 @@ SOURCE is the source tree (its tools/ make the pictures, archives and discs); OU
 one folder of seeds per harness. The seeds of the program's own encoders (shader
 programs, card images, executables) come from qv_fuzz_seeds instead.
 """
+import io
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 
@@ -256,6 +258,19 @@ def input_recording_seeds(out):
     write(out, "card.psxinput", header + "card_image " + "0F" * 131072 + "\nf 3 4001 10 20 30 40\nh 3 FF\n")
 
 
+def movie_seeds(movie_out, manifest_out):
+    # A stored-member pack of two frames, and a texture pack manifest.
+    manifest = b"movie 1\nstream s\nsize 8 8\nvideo v.ivf av1\nframes 2\nkeys 0\nframe 0 a1\nframe 1 b2\nalso 1 c3\n"
+    ivf = b"DKIF" + bytes(4) + b"AV01" + bytes(20) + b"".join(struct.pack("<I", 2) + bytes(8) + b"\x12\x00" for _ in range(2))
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        archive.writestr("movie.txt", manifest, zipfile.ZIP_DEFLATED)
+        archive.writestr("v.ivf", ivf, zipfile.ZIP_STORED)
+    write(movie_out, "two_frames.movie", buffer.getvalue())
+    write(movie_out, "manifest.txt", manifest)
+    write(manifest_out, "manifest.txt", "# store\ntex 0xAB 01 4 a.png\nvideo 10 v.png\ntex 1 2 8\n")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -280,6 +295,7 @@ def main(argv):
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     input_recording_seeds(os.path.join(out, "input_recording"))
+    movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     return 0
 
 

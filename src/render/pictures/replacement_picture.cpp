@@ -22,9 +22,9 @@ bool endsInPng(const std::string& name)
 
 } // namespace
 
-ReplacementDecoded readReplacementPicture(PackFolder& pack, const std::string& folder, const std::string& name)
+ReplacementStore::Decoded readReplacementPicture(PackFolder& pack, const std::string& folder, const std::string& name)
 {
-    ReplacementDecoded result;
+    ReplacementStore::Decoded result;
     auto image = std::make_unique<ReplacementImage>();
     if (endsInPng(name)) {
         std::vector<uint8_t> bytes;

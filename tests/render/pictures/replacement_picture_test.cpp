@@ -61,7 +61,7 @@ TEST(ReplacementPictureTest, FolderPackReadsPngsOfAnyCaseAndBmps)
                           {"deep.bmp", {0x80112233, 0x01445566}},
                           {"flat.bmp", {0xFF112233, 0xFF445566}}};
     for (const Case& c : cases) {
-        const ReplacementDecoded decoded = readReplacementPicture(pack, root, c.name);
+        const ReplacementStore::Decoded decoded = readReplacementPicture(pack, root, c.name);
         ASSERT_TRUE(decoded.image) << c.name << ": " << decoded.error;
         EXPECT_TRUE(decoded.error.empty());
         EXPECT_EQ(decoded.image->width, 2u);
@@ -99,11 +99,11 @@ TEST(ReplacementPictureTest, FailuresNameThePicture)
         {&archive, "x.bmp", "x.bmp: an archive's images are PNGs"},
     };
     for (const Case& c : cases) {
-        const ReplacementDecoded decoded = readReplacementPicture(*c.pack, c.pack->path(), c.name);
+        const ReplacementStore::Decoded decoded = readReplacementPicture(*c.pack, c.pack->path(), c.name);
         EXPECT_FALSE(decoded.image) << c.name;
         EXPECT_EQ(decoded.error, c.error) << c.name;
     }
-    const ReplacementDecoded bad = readReplacementPicture(plain, root, "bad.png");
+    const ReplacementStore::Decoded bad = readReplacementPicture(plain, root, "bad.png");
     EXPECT_FALSE(bad.image);
     EXPECT_EQ(bad.error.rfind("bad.png: ", 0), 0u) << bad.error;
 }

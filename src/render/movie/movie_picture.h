@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qv {
+
+struct MoviePack;
+
+// One decoded film picture, shared between the decoder's run and whoever draws it. The
+// planes are the decoder's own memory, kept alive by `owner`.
+struct MoviePicture {
+    int32_t pack = -1;
+    uint32_t frame = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t chromaWidth = 0;
+    uint32_t chromaHeight = 0;
+    int32_t depth = 10;
+    const void* planes[3] = {nullptr, nullptr, nullptr};
+    ptrdiff_t strides[3] = {0, 0, 0}; // luma, then both chroma planes
+    const void* source = nullptr;
+    std::shared_ptr<const void> owner;
+};
+
+// Turns a picture's Y', Cb and Cr samples, as fractions of their largest value, into red,
+// green and blue: each row is factor x Y' + factor x Cb + factor x Cr + constant.
+struct YuvMatrix {
+    float rows[12] = {};
+    float lumaWidth = 0.0f;
+    float lumaHeight = 0.0f;
+    const void* texture = nullptr;
+};
+
+YuvMatrix movieColourMatrix(const MoviePack& pack, const MoviePicture& picture);
+
+} // namespace qv

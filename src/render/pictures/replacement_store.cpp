@@ -1,0 +1,201 @@
+#include "render/pictures/replacement_store.h"
+
+#include "base/text_utils.h"
+#include "render/format_text.h"
+#include "render/image/bmp_writer.h"
+#include "render/image/png_writer.h"
+#include "render/pictures/replacement_picture.h"
+#include "render/stage/manifest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStoreHeader = "# QUAV replacement store (src/render/replacements)\n";
+
+uint64_t hexWord(const std::string& word)
+{
+    return std::strtoull(word.c_str(), nullptr, 16);
+}
+
+bool readWholeText(const std::string& path, std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return false;
+    char piece[1024];
+    size_t got = 0;
+    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        text.append(piece, got);
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+void ReplacementStore::readManifest(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::vector<std::string> w = splitWords(text.substr(at, end - at).c_str());
+        at = end + 1;
+        if (w.size() >= 5 && w[0] == "tex") {
+            const TextureKey key{hexWord(w[1]), hexWord(w[2]), uint8_t(std::strtoul(w[3].c_str(), nullptr, 10))};
+            textures[key] = Entry{w[4], nullptr, false, {}};
+        } else if (w.size() >= 3 && w[0] == "video") {
+            videos[hexWord(w[1])] = Entry{w[2], nullptr, false, {}};
+        }
+    }
+}
+
+bool ReplacementStore::contains(uint64_t key, uint64_t palette, uint8_t depth) const
+{
+    return textures.count(TextureKey{key, palette, depth}) != 0;
+}
+
+void ReplacementStore::takeDecoded(Entry& entry)
+{
+    Decoded decoded = entry.decode.get();
+    if (decoded.image) {
+        entry.image = std::move(decoded.image);
+        return;
+    }
+    entry.failed = true;
+    ++imagesFailed;
+    lastLoadError = decoded.error;
+}
+
+ReplacementStore::Fetch ReplacementStore::textureAsync(uint64_t key, uint64_t palette, uint8_t depth,
+                                                       const ReplacementImage** out)
+{
+    *out = nullptr;
+    const auto found = textures.find(TextureKey{key, palette, depth});
+    if (found == textures.end())
+        return Fetch::None;
+    Entry& entry = found->second;
+    if (!entry.image) {
+        if (entry.failed)
+            return Fetch::Failed;
+        if (!entry.decode.valid()) {
+            ++decodesStarted;
+            entry.decode = std::async(std::launch::async, [this, file = entry.file] {
+                return readReplacementPicture(pack, path, file);
+            });
+            return Fetch::Decoding;
+        }
+        if (entry.decode.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return Fetch::Decoding;
+        takeDecoded(entry);
+    }
+    if (entry.failed)
+        return Fetch::Failed;
+    ++imagesHanded;
+    *out = entry.image.get();
+    return Fetch::Given;
+}
+
+void ReplacementStore::dropImage(const TextureKey& key)
+{
+    const auto found = textures.find(key);
+    if (found != textures.end() && !found->second.decode.valid())
+        found->second.image.reset();
+}
+
+size_t ReplacementStore::decodesRunning() const
+{
+    size_t running = 0;
+    for (const auto& [key, entry] : textures)
+        running += entry.decode.valid() ? 1 : 0;
+    return running;
+}
+
+bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth, const ReplacementImage& image,
+                                   std::string* error, bool asPng)
+{
+    const TextureKey textureKey{key, palette, depth};
+    if (textures.count(textureKey))
+        return false;
+    const std::string name = formatText("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,
+                                       (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
+    const std::string file = path + "/" + name;
+    bool written = false;
+    if (asPng) {
+        std::vector<uint8_t> rgba(image.pixels.size() * 4);
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const uint32_t p = image.pixels[i];
+            rgba[i * 4] = uint8_t(p >> 16);
+            rgba[i * 4 + 1] = uint8_t(p >> 8);
+            rgba[i * 4 + 2] = uint8_t(p);
+            rgba[i * 4 + 3] = uint8_t(p >> 24);
+        }
+        written = writePng(file, rgba.data(), image.width, image.height, 4, true);
+    } else {
+        std::string ignored;
+        written = writeBmp(file, image.pixels, image.width, image.height, ignored);
+    }
+    if (!written) {
+        if (error)
+            *error = "cannot write " + name;
+        return false;
+    }
+    const std::string line = formatText("tex %016llx %016llx %u %s\n", (unsigned long long)key,
+                                       (unsigned long long)palette, unsigned(depth), name.c_str());
+    if (!appendManifest(path, line, error))
+        return false;
+    textures[textureKey] = Entry{name, nullptr, false, {}};
+    return true;
+}
+
+bool openReplacementPack(ReplacementStore& store, const std::string& path, bool create, std::string* error)
+{
+    store.path = path;
+    store.textures.clear();
+    store.videos.clear();
+    store.decodesStarted = store.imagesHanded = store.imagesFailed = 0;
+    store.lastLoadError.clear();
+    std::error_code code;
+    if (!create && fs::is_regular_file(path, code)) {
+        std::vector<uint8_t> manifest;
+        if (store.pack.open(path, "manifest.txt") && store.pack.reason().empty() &&
+            store.pack.readFile("manifest.txt", manifest, error)) {
+            store.readManifest(std::string(manifest.begin(), manifest.end()));
+            return true;
+        }
+        if (error && error->empty())
+            *error = store.pack.reason().empty() ? path + ": not a pack" : store.pack.reason();
+        store.path.clear();
+        return false;
+    }
+    (void)store.pack.open(path, "manifest.txt");
+    std::string text;
+    if (readWholeText(path + "/manifest.txt", text)) {
+        store.readManifest(text);
+        return true;
+    }
+    if (!create)
+        return true;
+    fs::create_directory(path, code);
+    if (std::FILE* file = std::fopen((path + "/manifest.txt").c_str(), "w")) {
+        const bool wrote = std::fputs(kStoreHeader, file) >= 0;
+        if (std::fclose(file) == 0 && wrote) {
+            (void)store.pack.open(path, "manifest.txt");
+            return true;
+        }
+    }
+    if (error)
+        *error = "cannot create " + path + "/manifest.txt";
+    store.path.clear();
+    return false;
+}
+
+} // namespace qv

@@ -1,0 +1,43 @@
+#include "render/movie/movie_fixtures.h"
+
+#include "render/stage/zip_builder.h"
+
+#include <cstring>
+
+namespace qv::test {
+
+std::vector<uint8_t> ivfFile(const std::vector<std::vector<uint8_t>>& frames, const char* fourcc)
+{
+    std::vector<uint8_t> out(32, 0);
+    std::memcpy(out.data(), "DKIF", 4);
+    out[6] = 32;
+    std::memcpy(out.data() + 8, fourcc, 4);
+    for (const std::vector<uint8_t>& frame : frames) {
+        const size_t at = out.size();
+        out.resize(at + 12, 0);
+        put32(out, at, uint32_t(frame.size()));
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+std::string movieManifest(uint32_t frames, const std::string& keys, const std::string& extra)
+{
+    std::string text = "movie 1\nstream intro\nsource 320 240\nsize 64 64\nrate 30\nvideo video.ivf av1\n";
+    text += "frames " + std::to_string(frames) + "\nkeys " + keys + "\n";
+    char line[64];
+    for (uint32_t n = 0; n < frames; ++n) {
+        std::snprintf(line, sizeof line, "frame %u %llx\n", n, 0x100ull + n);
+        text += line;
+    }
+    return text + extra;
+}
+
+std::vector<uint8_t> moviePackBytes(const std::string& manifest, const std::vector<uint8_t>& ivf, bool videoDeflated)
+{
+    return buildZip({{"movie.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()), true},
+                     {"video.ivf", ivf, videoDeflated}})
+        .bytes;
+}
+
+} // namespace qv::test
