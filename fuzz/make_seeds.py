@@ -211,6 +211,19 @@ def bctex_seeds(out):
     write(out, "bc7", b"QVBC" + struct.pack("<IBBHIII", 2, 1, 0, 0, 4, 4, 1) + struct.pack("<I", 16) + bytes(16))
 
 
+def shader_cache_seeds(out):
+    def digest(data):
+        a, b = 0xcbf29ce484222325, 0x9e3779b97f4a7c15
+        for byte in data:
+            a = ((a ^ byte) * 0x100000001b3) & (2**64 - 1)
+            x = ((b ^ byte) * 0xff51afd7ed558ccd) & (2**64 - 1)
+            b = x ^ (x >> 29)
+        return a, b
+    code = b"\x03\x02\x23\x07program"
+    write(out, "sound", b"QVSHADE2" + struct.pack("<QQQQQ", 1, 2, len(code), *digest(code)) + code)
+    write(out, "defines", b"A, B=2,,C =3")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -232,6 +245,7 @@ def main(argv):
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     bctex_seeds(os.path.join(out, "bctex"))
+    shader_cache_seeds(os.path.join(out, "shader_cache"))
     return 0
 
 
