@@ -271,6 +271,19 @@ def movie_seeds(movie_out, manifest_out):
     write(manifest_out, "manifest.txt", "# store\ntex 0xAB 01 4 a.png\nvideo 10 v.png\ntex 1 2 8\n")
 
 
+def shader_cache_seeds(out):
+    def digest(data):
+        a, b = 0xcbf29ce484222325, 0x9e3779b97f4a7c15
+        for byte in data:
+            a = ((a ^ byte) * 0x100000001b3) & (2**64 - 1)
+            x = ((b ^ byte) * 0xff51afd7ed558ccd) & (2**64 - 1)
+            b = x ^ (x >> 29)
+        return a, b
+    code = b"\x03\x02\x23\x07program"
+    write(out, "sound", b"QVSHADE2" + struct.pack("<QQQQQ", 1, 2, len(code), *digest(code)) + code)
+    write(out, "defines", b"A, B=2,,C =3")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -296,6 +309,7 @@ def main(argv):
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     input_recording_seeds(os.path.join(out, "input_recording"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
+    shader_cache_seeds(os.path.join(out, "shader_cache"))
     return 0
 
 

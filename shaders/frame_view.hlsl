@@ -1,0 +1,27 @@
+cbuffer Frame : register(b0) {
+    float4 vramSize;
+    float4 viewOrigin;
+    float4 viewShift;
+};
+
+// Output pixels per video-memory texel across and down.
+float2 viewPx()
+{
+    return float2(vramSize.w > 0.0 ? vramSize.w : max(vramSize.z, 1.0), max(vramSize.z, 1.0));
+}
+
+float2 viewPixel(float2 pos)
+{
+    return pos + viewShift.xy;
+}
+
+float2 pxToVram(float2 pos)
+{
+    return viewOrigin.xy + viewPixel(pos) / viewPx();
+}
+
+float2 vramToNdc(float2 cv)
+{
+    float2 r = (cv - viewOrigin.xy) / vramSize.xy;
+    return float2(2.0 * r.x - 1.0, 1.0 - 2.0 * r.y);
+}

@@ -1,0 +1,451 @@
+// The title's 3D models: their draws, shadows, environment, ambient occlusion, floor, photo
+// backdrop and the passes after them; the ray-traced and path-traced programs need DXIL.
+
+// @MODEL_LAYOUT@
+
+#define RT_GEOM_ROWS 9u
+
+cbuffer ModelFrame : register(b4) {
+    float4 mfR0, mfR1, mfR2, mfProj, mfDepth, mfSun, mfSunE, mfGround, mfEnv, mfShow, mfMisc, mfViewport;
+    float4 mfAo, mfTexel, mfFloor, mfLens, mfPhoto, mfEdge, mfPicture, mfGlow;
+    float4 mfLight[64];
+    float4 mfLightGrid0, mfLightGrid1;
+    float4 mfConsoleFog[2];
+    float4 mfRt;
+    float4 mfRt2;
+    float4 mfRt3, mfRt4, mfRt5, mfRt6, mfRt7, mfRt8, mfRt9, mfRt10;
+    float4 mfFilter;
+    float4 mfPrev0, mfPrev1, mfPrev2, mfPrevProj, mfPrevOn;
+    float4 mfNrd;
+    float4 mfSharc0, mfSharc1, mfSharc2, mfSharc3;
+    float4 mfDbg;
+    float4 mfRtxdi0, mfRtxdi1, mfRtxdi2, mfRtxdi3, mfRtxdi4, mfRtxdi5;
+    float4 mfWater[22];
+    float4 mfCache, mfCacheMovers;
+};
+
+cbuffer ModelDraw : register(b5) {
+    float4 mdShadow0, mdShadow1, mdShadow2, mdShadow3;
+    float4 mdMorph0, mdMorph1, mdInfo, mdLod, mdTexel;
+    float4 mdDecal0, mdDecal1, mdDecalFactor, mdLook, mdParams;
+    float4 mdCavity[6];
+    float4 mdConsole[7];
+    float4 mdLayer;
+};
+
+cbuffer ModelMaterial : register(b6) {
+    float4 mtBase, mtEmissive, mtPbr, mtCoat, mtTrans, mtIrid, mtSpecColour, mtAniso, mtBlackbody, mtTint;
+    float4 mtBeam;
+    float4 mtSlot[32];
+};
+
+cbuffer ModelStudio : register(b7) {
+    float4 msHead, msWallH, msWallZ, msFloorL;
+    float4 msBox[64];
+};
+
+cbuffer ModelBlackbody : register(b8) {
+    float4 mbRange;
+    float4 mbEntry[64];
+    float4 mbBeamHead;
+    float4 mbBeam[273];
+#ifdef QV_D3D12_DXIL
+    float4 mbBeamCell[960];
+#endif
+};
+
+cbuffer ModelMotion : register(b1) {
+    float4 mmM0, mmM1, mmM2, mmT, mmPrev, mmCur;
+};
+
+Texture2D tMoverHeld : register(t56);
+StructuredBuffer<float4> tLightRows : register(t57);
+StructuredBuffer<uint> tLightCells : register(t58);
+StructuredBuffer<uint> tLightIndex : register(t59);
+Texture2D<float2> tGiKeptMv : register(t60);
+Texture2D<float> tGiKeptZ : register(t61);
+Texture2D<float> tGiNowZ : register(t62);
+Texture2D<float> tDepthWorld : register(t63);
+Texture2D<float2> tGiMove : register(t64);
+Texture2D<float2> tGiNowMv : register(t65);
+Texture2D tGiAirNow : register(t66);
+Texture2D tGiAirKept : register(t67);
+Texture2D tGiKeptN : register(t68);
+StructuredBuffer<float4> tLightRowsKept : register(t69);
+Texture2D tLampMap : register(t70);
+Buffer<float2> tRtxdiOffsets : register(t71);
+Texture2D tLampNow : register(t72);
+Texture2D tGiNowN : register(t73);
+Texture2D tPtA : register(t74);
+Texture2D tPtB : register(t75);
+Texture2D tPtLight : register(t76);
+StructuredBuffer<float4> tRtGeom : register(t78);
+Texture2D tPtHit : register(t88);
+StructuredBuffer<float4> tMoverSums : register(t89);
+Texture2D tSlot0 : register(t90);
+Texture2D tSlot1 : register(t91);
+Texture2D tSlot2 : register(t92);
+Texture2D tSlot3 : register(t93);
+Texture2D tSlot4 : register(t94);
+Texture2D tSlot5 : register(t95);
+Texture2D tSlot6 : register(t96);
+Texture2D tSlot7 : register(t97);
+Texture2D tSlot8 : register(t98);
+Texture2D tSlot9 : register(t99);
+Texture2D tSlot10 : register(t100);
+Texture2D tSlot11 : register(t101);
+Texture2D tSlot12 : register(t102);
+TextureCube tEnvSpec : register(t103);
+Texture2D<float2> tDfg : register(t104);
+StructuredBuffer<float4> tSh : register(t105);
+Texture2DArray<float> tShadowMap : register(t106);
+StructuredBuffer<float4> tMorph : register(t107);
+TextureCube tEnvSource : register(t108);
+Texture2D tDecal : register(t109);
+StructuredBuffer<float4> tNodes : register(t110);
+Texture2D tSlot13 : register(t111);
+Texture2D tSlot14 : register(t112);
+Texture2D tSlot15 : register(t113);
+Texture2D<float> tAo : register(t114);
+Texture2D tPhoto : register(t115);
+Texture2D tReflect : register(t116);
+Texture2D tFloorMap : register(t117);
+Texture2D<float> tDepthR : register(t118);
+Texture2D tColour : register(t119);
+Texture2DMS<float> tSceneDepthMs : register(t120);
+StructuredBuffer<float4> tNodesPrev : register(t120);
+Texture2D<float> tSceneDepth1 : register(t121);
+Texture2D<float2> tMotionPlane : register(t121);
+Texture2D<float> tAoRaw : register(t122);
+Texture2D tBlurSrc : register(t123);
+Texture2D tGi : register(t124);
+Texture2D tGiBox : register(t125);
+#ifdef QV_D3D12_DXIL
+RaytracingAccelerationStructure tRtForest : register(t77);
+RaytracingAccelerationStructure tRtModels : register(t79);
+RaytracingAccelerationStructure tRtScene : register(t127);
+#endif
+RWTexture2D<float4> uGi : register(u0);
+RWTexture2D<float4> uPtLight : register(u0);
+RWTexture2D<float4> uPtNormal : register(u1);
+RWTexture2D<float4> uPtAir : register(u2);
+RWTexture2D<float4> uPtHit : register(u3);
+SamplerComparisonState sShadowCmp : register(s3);
+SamplerState sEnv : register(s4);
+SamplerState sW0 : register(s7);
+SamplerState sW1 : register(s8);
+SamplerState sW2 : register(s9);
+SamplerState sW3 : register(s10);
+SamplerState sW4 : register(s11);
+SamplerState sW5 : register(s12);
+SamplerState sW6 : register(s13);
+SamplerState sW7 : register(s14);
+SamplerState sW8 : register(s15);
+
+// @BRDF@
+
+// @SCENEDEPTH_NEAREST@
+
+#ifdef QV_D3D12_DXIL
+// The model's own sun rays let a texel's alpha decide; the ground's are forced opaque.
+bool rtAlphaPasses(RayQuery<RAY_FLAG_ACCEPT_FIRST_HIT_AND_END_SEARCH> q)
+{
+    return true;
+}
+#define RT_ALPHA_TEST 1
+#endif
+
+// @RT_SUN@
+
+// @RR_GUIDES@
+
+// @TEXEL_FILTER@
+
+// @WAVE_TRAINS@
+
+#ifdef QV_D3D12_DXIL
+#define RTXDI_LIGHT_RESERVOIR_BUFFER lampReservoirs()
+#define RTXDI_NEIGHBOR_OFFSETS_BUFFER tRtxdiOffsets
+#endif
+
+// @RTXDI_RESAMPLING@
+
+struct ModelVertex {
+    float3 pos : POSITION;
+    float3 normal : NORMAL;
+    float2 uv : TEXCOORD0;
+    uint node : BLENDINDICES;
+};
+
+struct ModelPixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 normal : TEXCOORD1;
+    float2 uv : TEXCOORD2;
+};
+
+struct FullPixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+float3 modelNodePoint(uint node, float3 p)
+{
+    uint row = node * kModelNodeRows;
+    return float3(dot(tNodes[row].xyz, p), dot(tNodes[row + 1u].xyz, p), dot(tNodes[row + 2u].xyz, p)) +
+           float3(tNodes[row].w, tNodes[row + 1u].w, tNodes[row + 2u].w);
+}
+
+float4 modelProject(float3 world)
+{
+    float3 d = world - mfGround.xyz;
+    float3 v = float3(dot(d, mfR0.xyz), dot(d, mfR1.xyz), dot(d, mfR2.xyz));
+    return float4(v.xy * mfProj.xy, mfDepth.x * v.z + mfDepth.y, v.z);
+}
+
+ModelPixel vsModel(ModelVertex v)
+{
+    ModelPixel o;
+    o.world = modelNodePoint(v.node, v.pos);
+    o.pos = modelProject(o.world);
+    o.normal = v.normal;
+    o.uv = v.uv * mdTexel.xy + mdTexel.zw;
+    return o;
+}
+
+ModelPixel vsModelMotion(ModelVertex v)
+{
+    return vsModel(v);
+}
+
+float2 psModelMotion(ModelPixel p) : SV_Target
+{
+    float3 was = float3(dot(mmM0.xyz, p.world), dot(mmM1.xyz, p.world), dot(mmM2.xyz, p.world)) + mmT.xyz;
+    return was.xy * mmPrev.xy - p.pos.xy * mmCur.xy;
+}
+
+float4 vsModelShadow(ModelVertex v) : SV_Position
+{
+    float3 world = modelNodePoint(v.node, v.pos);
+    return float4(dot(mdShadow0, float4(world, 1.0)), dot(mdShadow1, float4(world, 1.0)), dot(mdShadow2, float4(world, 1.0)), 1.0);
+}
+
+float3 modelShade(ModelPixel p)
+{
+    float3 n = normalize(p.normal);
+    float3 l = mfSun.xyz;
+    float3 v = normalize(mfGround.xyz - p.world);
+    float3 h = normalize(l + v);
+    float a2 = max(mtPbr.y * mtPbr.y, 1e-4);
+    float NdotL = saturate(dot(n, l));
+    float3 spec = fSchlick(lerp(0.04, mtBase.rgb, mtPbr.x), 1.0, saturate(dot(h, v))) *
+                  dGgx(saturate(dot(n, h)), a2) * vSmithGgx(NdotL, saturate(dot(n, v)), a2);
+    return (mtBase.rgb / kBrdfPi + spec) * NdotL * mfSunE.rgb + mtEmissive.rgb;
+}
+
+float4 psModel(ModelPixel p) : SV_Target
+{
+    return float4(modelShade(p), 1.0);
+}
+
+float4 psModelRr(ModelPixel p) : SV_Target
+{
+    rrNote(mtBase.rgb, 0.04, p.normal, mtPbr.y, length(p.world - mfGround.xyz));
+    return float4(modelShade(p), 1.0);
+}
+
+float4 psModelDirect(ModelPixel p) : SV_Target
+{
+    return float4(modelShade(p), 1.0);
+}
+
+float4 psModelTransparent(ModelPixel p) : SV_Target
+{
+    return float4(modelShade(p), mtBase.a);
+}
+
+float4 psModelWire(ModelPixel p) : SV_Target
+{
+    return float4(mfShow.rgb, 1.0);
+}
+
+void psModelDepthCut(ModelPixel p)
+{
+    clip(mtBase.a - 0.5);
+}
+
+void psModelShadow(ModelPixel p)
+{
+    clip(mtBase.a - 0.5);
+}
+
+FullPixel vsModelFull(uint id : SV_VertexID)
+{
+    FullPixel o;
+    o.uv = float2((id << 1) & 2, id & 2);
+    o.pos = float4(o.uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+    return o;
+}
+
+float psDepthResolve(FullPixel p) : SV_Target
+{
+    return sceneDepthNearestOf(tSceneDepthMs, int2(p.pos.xy), int(max(1.0, mfViewport.w)));
+}
+
+float4 psAo(FullPixel p) : SV_Target
+{
+    // Will estimate ambient occlusion around tDepthR by mfAo's radius; neutral (unoccluded) for now.
+    return float4(1.0, 1.0, 1.0, 1.0);
+}
+
+float4 psAoHalf(FullPixel p) : SV_Target
+{
+    return psAo(p);
+}
+
+float4 psAoBlur(FullPixel p) : SV_Target
+{
+    return tAoRaw.Load(int3(p.pos.xy, 0)).xxxx;
+}
+
+float4 psAoUpsample(FullPixel p) : SV_Target
+{
+    return tAo.Load(int3(p.pos.xy / 2, 0)).xxxx;
+}
+
+float4 psEnvCapture(ModelPixel p) : SV_Target
+{
+    // Will render the studio's walls of msBox into the environment cube; neutral black for now.
+    return float4(0.0, 0.0, 0.0, 1.0);
+}
+
+float4 psEnvPrefilter(FullPixel p) : SV_Target
+{
+    float3 dir = normalize(float3(p.uv * 2.0 - 1.0, 1.0));
+    return tEnvSource.SampleLevel(sEnv, dir, mfEnv.x);
+}
+
+float4 psEnvSh(FullPixel p) : SV_Target
+{
+    // Will project the environment onto nine spherical-harmonic rows; neutral (no light) for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float2 psDfg(FullPixel p) : SV_Target
+{
+    return rrEnvBrdfApprox2(p.uv.x, p.uv.y);
+}
+
+ModelPixel vsModelBackdrop(ModelVertex v)
+{
+    return vsModel(v);
+}
+
+float4 psModelBackdrop(ModelPixel p) : SV_Target
+{
+    return float4(msFloorL.rgb, 1.0);
+}
+
+float4 psPhotoBackdrop(FullPixel p) : SV_Target
+{
+    return tPhoto.SampleLevel(sW0, p.uv * mfPhoto.xy + mfPhoto.zw, 0);
+}
+
+float4 psFloor(ModelPixel p) : SV_Target
+{
+    // Will shade the studio floor with its reflection and contact shadow; neutral (floor colour) for now.
+    return float4(msFloorL.rgb * mfFloor.x, 1.0);
+}
+
+float4 psBlur(FullPixel p) : SV_Target
+{
+    float2 step = mfTexel.xy;
+    return 0.25 * (tBlurSrc.SampleLevel(sW0, p.uv - step, 0) + 2.0 * tBlurSrc.SampleLevel(sW0, p.uv, 0) +
+                   tBlurSrc.SampleLevel(sW0, p.uv + step, 0));
+}
+
+float4 psPhotoOver(FullPixel p) : SV_Target
+{
+    return tColour.SampleLevel(sW0, p.uv, 0) * mfPicture.x;
+}
+
+float4 psEdges(FullPixel p) : SV_Target
+{
+    // Will outline the models by depth and normal steps; neutral (no edges) for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psDof(FullPixel p) : SV_Target
+{
+    // Will blur by the circle of confusion from mfLens; neutral (sharp) for now.
+    return tColour.SampleLevel(sW0, p.uv, 0);
+}
+
+#ifdef QV_D3D12_DXIL
+float4 psModelPt(FullPixel p) : SV_Target
+{
+    // Will compose the path tracer's light tPtA and tPtB; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psModelPtFull(FullPixel p) : SV_Target
+{
+    return psModelPt(p);
+}
+
+float4 psAoRt(FullPixel p) : SV_Target
+{
+    // Will trace occlusion rays against tRtScene; neutral (unoccluded) for now.
+    return float4(1.0, 1.0, 1.0, 1.0);
+}
+
+float4 psGiGuides(FullPixel p) : SV_Target
+{
+    // Will write the indirect light's guides; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psGiRt(FullPixel p) : SV_Target
+{
+    // Will trace one bounce of indirect light; neutral (none) for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psLampRt(FullPixel p) : SV_Target
+{
+    // Will sample the lamps with RTXDI's reservoirs; neutral (no lamp light) for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psPathComposite(FullPixel p) : SV_Target
+{
+    return tPtLight.Load(int3(p.pos.xy, 0));
+}
+
+float4 psPathCompositeRr(FullPixel p) : SV_Target
+{
+    return tPtLight.Load(int3(p.pos.xy, 0));
+}
+
+static const uint kGiWaves = 2u;
+
+// The path tracer's and radiance caches' compute passes: each will trace or resolve its
+// part of the path-traced light; until then they write nothing.
+[numthreads(32 * kGiWaves, 1, 1)] void csGiProbes(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathFirst(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPath(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathFirstEmit(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathEmit(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathFirstFull(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathFull(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathHitView(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID) {}
+[numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
+[numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID) {}
+[numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID) {}
+#endif

@@ -1,0 +1,176 @@
+// The console's video memory drawn by the modern renderers: its draws as batches, the
+// displayed picture's scan-out, the sky backdrop, the tiled world and the exposure meter.
+
+// @FRAME@ - b0 and its helpers (shaders/frame_view)
+
+// @ATMO@
+
+// @DISPLAY@ - where scan-out reads the displayed rectangle (shaders/display_rect)
+
+// @LIGHT@ - the modern world's colours as light (shaders/display_light)
+
+// @TEXEL_FILTER@
+
+cbuffer Batch : register(b1) {
+    float4 mode;
+    float4 texA;
+    float4 texB;
+    float4 texC;
+    float4 depthA;
+    float4 misc;
+    float4 fogA;
+    float4 fogB;
+    float4 texD;
+    float4 fbMap;
+    float4 texE;
+    float4 texF;
+    float4 texG;
+};
+
+cbuffer Blit : register(b2) {
+    float4 disp;
+};
+
+cbuffer SkyBackdrop : register(b5) {
+    float4 sbR[3];
+    float4 sbFwd;
+    float4 sbAxis;
+    float4 sbLine[4];
+    float4 sbColour[6];
+    float4 sbBand;
+};
+
+cbuffer TileView : register(b4) {
+    float4 tileR0, tileR1, tileR2;
+    float4 tileProj;
+    float4 tileChunk;
+    float4 tileAtlas;
+    float4 tileReach;
+};
+
+Texture2D tex : register(t0);
+Texture2D<uint> raw : register(t1);
+Texture2D prof : register(t2);
+Texture2D prof2 : register(t3);
+Texture2D tileColour : register(t7);
+Texture2D tileMask : register(t8);
+Texture2D fbPic : register(t47);
+Texture2D<uint> tileWord : register(t54);
+Texture2D tileLive : register(t55);
+Texture2D texNext : register(t57);
+SamplerState smp : register(s0);
+SamplerState smpOut : register(s1);
+SamplerState tileSmp : register(s3);
+
+struct BatchVertex {
+    float2 pos : POSITION;
+    float4 colour : COLOR0;
+    float2 uv : TEXCOORD0;
+    float depth : TEXCOORD1;
+};
+
+struct BatchPixel {
+    float4 pos : SV_Position;
+    float4 colour : COLOR0;
+    float2 uv : TEXCOORD0;
+};
+
+struct BlitPixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+BatchPixel vs(BatchVertex v)
+{
+    BatchPixel o;
+    o.pos = float4(vramToNdc(v.pos), saturate(v.depth * depthA.x + depthA.y), 1.0);
+    o.colour = v.colour;
+    o.uv = v.uv;
+    return o;
+}
+
+float4 ps(BatchPixel p) : SV_Target
+{
+    // The batch's texel fetch, palette and blend follow the draw state; until then the
+    // vertex colour is drawn as the console's flat shading would.
+    return float4(p.colour.rgb * mode.w, p.colour.a);
+}
+
+float4 psDisplay(BlitPixel p) : SV_Target
+{
+    return tex.SampleLevel(smpOut, displayUv(disp, p.uv, float2(1024.0, 512.0)), 0);
+}
+
+float4 psSceneColour(BlitPixel p) : SV_Target
+{
+    // Will blend the modern world's colour under the console picture; neutral black for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 vsTile(float3 pos : POSITION) : SV_Position
+{
+    // Will place the tiled world's chunks by tileR0 to tileR2 and tileProj; neutral for now.
+    return float4(0.0, 0.0, 0.0, 1.0);
+}
+
+float4 psTile(float4 p : SV_Position) : SV_Target
+{
+    // Will shade a world tile from tileColour through tileAtlas; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psTileStencil(float4 p : SV_Position) : SV_Target
+{
+    // Will cut the tile by tileMask for the stencil pass; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+BlitPixel bvs(uint id : SV_VertexID)
+{
+    BlitPixel o;
+    o.uv = float2((id << 1) & 2, id & 2);
+    o.pos = float4(o.uv * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+    return o;
+}
+
+float4 bps(BlitPixel p) : SV_Target
+{
+    return tex.SampleLevel(smp, p.uv, 0);
+}
+
+float4 bpsOut(BlitPixel p) : SV_Target
+{
+    return tex.SampleLevel(smpOut, displayUv(disp, p.uv, float2(1024.0, 512.0)), 0);
+}
+
+float4 bpsScene(BlitPixel p) : SV_Target
+{
+    float3 c = tex.SampleLevel(smpOut, displayUv(disp, p.uv, float2(1024.0, 512.0)), 0).rgb;
+    return float4(lightToDisplay(atmoDisplay(c).r), lightToDisplay(atmoDisplay(c).g), lightToDisplay(atmoDisplay(c).b), 1.0);
+}
+
+// The exposure meter: each cell averages the log luminance of a 4 by 4 grid of the displayed
+// picture and counts the samples with a negative channel.
+float4 bpsMeter(BlitPixel p) : SV_Target
+{
+    float sum = 0.0;
+    float negative = 0.0;
+    float floorLum = 0.18 / 256.0 / max(atmoGrade.w, 1e-6);
+    [unroll] for (int y = 0; y < 4; ++y) {
+        [unroll] for (int x = 0; x < 4; ++x) {
+            float2 offset = (float2(x, y) - 1.5) / (4.0 * float2(kMeterW, kMeterH));
+            float3 c = fbPic.SampleLevel(smp, displayUv(disp, p.uv + offset, float2(1024.0, 512.0)), 0).rgb *
+                       atmoGrade.rgb;
+            float lum = dot(c, float3(0.2126, 0.7152, 0.0722));
+            sum += log2(max(lum, floorLum));
+            negative += min(c.r, min(c.g, c.b)) < -0.001 * lum ? 1.0 : 0.0;
+        }
+    }
+    return float4(sum / 16.0, 1.0, negative / 16.0, 1.0);
+}
+
+float4 bps24(BlitPixel p) : SV_Target
+{
+    // Will unpack the 24-bit picture from raw's 16-bit words; neutral black for now.
+    return float4(0.0, 0.0, 0.0, 1.0);
+}

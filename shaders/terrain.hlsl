@@ -1,0 +1,371 @@
+// The advanced ground: terrain patches, buildings, foliage and forest, water, the city and
+// the canopy capture, with their compute passes.
+
+// @FRAME@ - b0 and its helpers (shaders/frame_view)
+
+// @ATMO@
+
+cbuffer Terrain : register(b4) {
+    float4 tR0, tR1, tR2;
+    float4 tCam;
+    float4 tProj;
+    float4 tDepth;
+    float4 tGrid;
+    float4 tOrigin;
+    float4 tHeight;
+    float4 tColour;
+    float4 tSun;
+    float4 tLight;
+    float4 tAtmo;
+    float4 tDetail;
+    float4 tFog;
+    float4 tFogCol;
+    float4 tMisc;
+    float4 tSH[9];
+    float4 tCasc[12];
+    float4 tCascSplit;
+    float4 tShadow;
+    float4 tFoliage;
+    float4 tFoliageMap;
+    float4 tFoliage2;
+    float4 tFoliage3;
+    float4 tFoliage4;
+    float4 tFoliage5;
+    float4 tForest;
+    float4 tTreeFrustum;
+    float4 tBareMat[LOOK_ROLES];
+    float4 tPlanTone[3];
+    float4 tLook;
+    float4 tLookColour[LOOK_COLOURS];
+    float4 tLookMeta;
+};
+
+cbuffer TerrainPass : register(b5) {
+    float4 tPass;
+    float4 tPass2;
+    float4 tPass3;
+    float4 tPass4;
+};
+
+cbuffer CanopyCapture : register(b8) {
+    float4 tCapture;
+    float4 tCaptureStand;
+    float4 tCaptureEye;
+};
+
+cbuffer TerrainRt : register(b10) {
+    float4 trModels;
+    float4 trSpheres[127];
+    float4 trReflect;
+};
+
+cbuffer FoliageArgs : register(b6) {
+    uint4 fSlot[16];
+};
+
+cbuffer ForestRt : register(b1) {
+    uint4 frN;
+    float4 frEye;
+    uint4 frBlas[5];
+    float4 frSun;
+    float4 frReach;
+    float4 frSpheres[16];
+};
+
+Texture2D<float4> tPatches : register(t7);
+Texture2D<float> tHeights : register(t8);
+Texture2D tColourMap : register(t9);
+Texture2D tCover : register(t10);
+Texture2D<float> tShadowMap : register(t11);
+Texture2D<uint> tPages : register(t12);
+Texture2D tPalette : register(t13);
+StructuredBuffer<float4> tBuildings : register(t14);
+StructuredBuffer<uint4> tTris : register(t15);
+StructuredBuffer<float4> tKinds : register(t16);
+StructuredBuffer<uint> tKindTri : register(t17);
+StructuredBuffer<float4> tBVerts : register(t18);
+StructuredBuffer<uint> tBKind : register(t19);
+Texture2D tDensity : register(t20);
+StructuredBuffer<float4> tFInst : register(t21);
+StructuredBuffer<float4> tFMesh : register(t22);
+StructuredBuffer<float4> tFClusters : register(t23);
+StructuredBuffer<uint> tFKind : register(t24);
+StructuredBuffer<float4> tTrees : register(t25);
+StructuredBuffer<uint> tCount : register(t26);
+Texture2DArray tLeaf : register(t27);
+StructuredBuffer<float4> tTreeKind : register(t28);
+Texture2DArray tCanopyTile : register(t29);
+Texture2DArray tCanopyAlb : register(t30);
+Texture2DArray tTreeColourViews : register(t41);
+Texture2DArray tTreeNormalViews : register(t42);
+Texture2DArray tBark : register(t43);
+Texture3D tTreeLight0 : register(t44);
+Texture3D tTreeLight1 : register(t45);
+Texture2D tCapturedSky : register(t46);
+Texture2D tCapturedSun : register(t47);
+Texture2D<uint> tTrackCells : register(t54);
+Texture2D<float> tTrackSdf : register(t55);
+Texture2D tBareMap : register(t56);
+Texture2DArray tBareTex : register(t57);
+Texture2D<uint> tZoneCells : register(t58);
+Texture2D<float> tZoneSdf : register(t59);
+Texture2DArray tDetail_ : register(t76);
+Texture2DArray tStructTex : register(t77);
+StructuredBuffer<float4> tStructMat : register(t78);
+Texture2D<float> tPlanSdf : register(t79);
+StructuredBuffer<float4> tWays : register(t80);
+Texture3D tHazeL : register(t81);
+Texture3D tHazeT : register(t82);
+#ifdef QV_D3D12_DXIL
+RaytracingAccelerationStructure tRtWorld : register(t126);
+RaytracingAccelerationStructure tRtModels : register(t127);
+#endif
+SamplerComparisonState tShadowSmp : register(s4);
+SamplerState tBarkSmp : register(s5);
+SamplerState tCanopySmp : register(s6);
+SamplerState tMaterialSmp : register(s7);
+SamplerState tFoliageSmp : register(s8);
+
+struct TerrainPixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 normal : TEXCOORD1;
+};
+
+float4 terrainProject(float3 world)
+{
+    float3 d = world - tCam.xyz;
+    float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
+    return float4(v.xy * tProj.xy, tDepth.x * v.z + tDepth.y, v.z);
+}
+
+// @WATERVS@
+
+// @RR_GUIDES@
+
+// @WATER@
+
+// @BARE_GROUND@
+
+// @PLANS@
+
+// @BARE_UPLAND@
+
+// @BRDF@
+
+// @RT_SUN@
+
+float4 terrainLit(TerrainPixel p, float3 albedo)
+{
+    float3 n = normalize(p.normal);
+    float3 light = albedo * (saturate(dot(n, tSun.xyz)) * tLight.rgb + tSH[0].rgb);
+    float4 air = atmoAirSeen(p.world);
+    return float4(light * air.a + air.rgb, 1.0);
+}
+
+// @INTERIOR@
+
+// @STRUCTURES@
+
+// @CITY_DECL@
+
+// @CITY_GROUND@
+
+// @CITY@
+
+// @CANOPY_CAPTURE@
+
+RWTexture3D<float4> uHazeL : register(u0);
+RWTexture3D<float4> uHazeT : register(u1);
+RWStructuredBuffer<float4> uTrees : register(u0);
+RWStructuredBuffer<uint> uCount : register(u1);
+RWStructuredBuffer<uint> uGroup : register(u2);
+RWStructuredBuffer<uint> uArgs : register(u0);
+RWStructuredBuffer<float4> uRtInst : register(u3);
+
+[numthreads(8, 8, 1)]
+void csHazeGrid(uint3 id : SV_DispatchThreadID)
+{
+    // Will fill the haze grid's light and transmittance from the atmosphere; neutral (clear air) for now.
+    uHazeL[id] = float4(0.0, 0.0, 0.0, 0.0);
+    uHazeT[id] = float4(1.0, 1.0, 1.0, 1.0);
+}
+
+[numthreads(64, 1, 1)]
+void csFoliageCull(uint3 id : SV_DispatchThreadID)
+{
+    // Will cull tFInst's instances against tTreeFrustum into uTrees; neutral (nothing kept) for now.
+}
+
+[numthreads(64, 1, 1)]
+void csFoliageCount(uint3 id : SV_DispatchThreadID)
+{
+    // Will count the kept instances of each kind into uCount; neutral for now.
+}
+
+[numthreads(64, 1, 1)]
+void csFoliageWrite(uint3 id : SV_DispatchThreadID)
+{
+    // Will write each kept instance at its kind's place in uTrees; neutral for now.
+}
+
+[numthreads(4, 1, 1)]
+void csFoliageScan(uint3 id : SV_DispatchThreadID)
+{
+    // Will turn the counts into each kind's first place in uGroup; neutral for now.
+}
+
+[numthreads(16, 1, 1)]
+void csFoliageArgs(uint3 id : SV_DispatchThreadID)
+{
+    // Writes each foliage slot's indirect draw: no instances until the cull counts them.
+    uint base = id.x * 5u;
+    uArgs[base] = fSlot[id.x].x;
+    uArgs[base + 1u] = 0u;
+    uArgs[base + 2u] = fSlot[id.x].y;
+    uArgs[base + 3u] = 0u;
+    uArgs[base + 4u] = 0u;
+}
+
+[numthreads(64, 1, 1)]
+void csForestRtInstances(uint3 id : SV_DispatchThreadID)
+{
+    // Will write the ray-traced forest's instances from frBlas and frSpheres; neutral for now.
+    if (id.x < frN.x)
+        uRtInst[id.x] = float4(0.0, 0.0, 0.0, 0.0);
+}
+
+TerrainPixel vsPatch(uint id : SV_VertexID)
+{
+    TerrainPixel o;
+    float2 cell = float2(id % uint(tGrid.x + 1.0), id / uint(tGrid.x + 1.0));
+    float2 xz = tOrigin.xz + cell * tGrid.z;
+    float h = tHeights.Load(int3(cell, 0)) * tHeight.x + tHeight.y;
+    o.world = float3(xz.x, h, xz.y);
+    o.pos = terrainProject(o.world);
+    o.normal = float3(0.0, 1.0, 0.0);
+    return o;
+}
+
+float3 patchAlbedo(TerrainPixel p)
+{
+    return tColourMap.SampleLevel(tMaterialSmp, (p.world.xz - tOrigin.xz) * tOrigin.w, 0).rgb * tColour.rgb;
+}
+
+float4 psPatchColour(TerrainPixel p) : SV_Target
+{
+    return float4(patchAlbedo(p), 1.0);
+}
+
+float psPatchShadow(TerrainPixel p) : SV_Target
+{
+    return p.pos.z;
+}
+
+float4 psPatchStencil(TerrainPixel p) : SV_Target
+{
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psPatch(TerrainPixel p) : SV_Target
+{
+    return terrainLit(p, patchAlbedo(p));
+}
+
+float4 psPatchRr(TerrainPixel p) : SV_Target
+{
+    rrNote(patchAlbedo(p), 0.04, p.normal, 0.9, length(p.world - tCam.xyz));
+    return terrainLit(p, patchAlbedo(p));
+}
+
+TerrainPixel vsBuilding(uint id : SV_VertexID)
+{
+    TerrainPixel o;
+    float4 v = tBVerts[id];
+    o.world = v.xyz;
+    o.pos = terrainProject(v.xyz);
+    o.normal = float3(0.0, 1.0, 0.0);
+    return o;
+}
+
+float4 psBuildingColour(TerrainPixel p) : SV_Target
+{
+    return float4(kCityStone, 1.0);
+}
+
+float psBuildingShadow(TerrainPixel p) : SV_Target
+{
+    return p.pos.z;
+}
+
+float4 psBuildingStencil(TerrainPixel p) : SV_Target
+{
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psBuilding(TerrainPixel p) : SV_Target
+{
+    return terrainLit(p, kCityStone);
+}
+
+float4 psBuildingRr(TerrainPixel p) : SV_Target
+{
+    return terrainLit(p, kCityStone);
+}
+
+TerrainPixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
+{
+    // Will build a tree's cards from tFMesh at its instance in tTrees; neutral (collapsed) for now.
+    TerrainPixel o = (TerrainPixel)0;
+    o.pos = float4(0.0, 0.0, 0.0, 1.0);
+    return o;
+}
+
+float psFoliageDepth(TerrainPixel p) : SV_Target
+{
+    return p.pos.z;
+}
+
+float4 psFoliageFarColour(TerrainPixel p) : SV_Target
+{
+    // Will shade the far canopy from tCanopyAlb; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psFoliageColour(TerrainPixel p) : SV_Target
+{
+    // Will shade a leaf card from tLeaf with the tree light; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float psFoliageShadow(TerrainPixel p) : SV_Target
+{
+    return p.pos.z;
+}
+
+float4 psFoliageStencil(TerrainPixel p) : SV_Target
+{
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psFoliageFar(TerrainPixel p) : SV_Target
+{
+    // Will light the far canopy with the sun and the haze; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psFoliage(TerrainPixel p) : SV_Target
+{
+    // Will light the near foliage with its tree light volumes; neutral for now.
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
+float4 psFoliageFarRr(TerrainPixel p) : SV_Target
+{
+    return psFoliageFar(p);
+}
+
+float4 psFoliageRr(TerrainPixel p) : SV_Target
+{
+    return psFoliage(p);
+}

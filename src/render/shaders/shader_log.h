@@ -1,0 +1,60 @@
+#pragma once
+
+#include "render/d3d11_shader_programs.h"
+#include "render/shaders/shader_cache.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// The record of every program asked for in this process, which the programs report reads.
+// Every field is guarded by the mutex.
+struct ShaderLog {
+    struct Entry {
+        uint8_t group = 0;
+        std::string entry;
+        std::string target;
+        const ShaderProgramSpec* row = nullptr; // null when the build's list does not name it
+        bool ok = false;
+        bool fromStore = false;
+        bool stored = false;
+        bool replaced = false;
+        double ms = 0;
+        size_t codeSize = 0;
+    };
+
+    std::mutex mutex;
+    std::vector<Entry> programs;
+    // The compile settings of the run, set by the backend when it starts.
+    bool strictShaders = false;
+    bool shaderDebugInfo = false;
+    // The Direct3D 11 advanced ground's compile worker.
+    bool workerStarted = false;
+    bool workerReady = false;
+    uint32_t workerThreads = 0;
+    size_t workerPrograms = 0;
+    double workerReadyMs = 0;
+    int64_t workerStartNs = 0;
+
+    // The flags every compile of this run passes.
+    uint32_t compileFlags() const;
+    // Appends the entry for one compiled program (takes the mutex).
+    void note(uint8_t group, const std::string& entry, const std::string& target, const CompileResult& result);
+};
+
+struct ShaderLogHandle {
+    const std::filesystem::path* folder = nullptr;
+    std::shared_ptr<ShaderLog> log;
+
+    // Compiles one program of a group through the cache and logs it.
+    CompileResult compile(uint8_t group, const std::string& entry, const std::string& target) const;
+};
+
+// The process-wide handle: the shader cache folder and the shader log, made on first call.
+const ShaderLogHandle& shaderLog();
+
+} // namespace qv

@@ -1,0 +1,146 @@
+#include "render/d3d11_shader_programs.h"
+#include "render/shaders/shader_compiler_identity.h"
+#include "render/shaders/shader_sources.h"
+
+#include "platform/gfx/shader_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace qv {
+namespace {
+
+using plat::gfx::BindingKind;
+
+// The constant blocks the host fills: register and size in float4 rows, member for member.
+struct BlockLayout {
+    const char* name;
+    int reg;
+    int rows;
+};
+
+// Sizes with the ground look's 9 roles and 16 colours and the city's 8 styles.
+constexpr BlockLayout kBlocks[] = {
+    {"Frame", 0, 3},        {"Atmo", 3, 35},         {"SceneView", 10, 8},    {"Batch", 1, 13},
+    {"Blit", 2, 1},         {"SkyBackdrop", 5, 16},  {"TileView", 4, 7},      {"Post", 0, 8},
+    {"Overlay", 0, 5},      {"Terrain", 4, 78},      {"TerrainPass", 5, 4},   {"CanopyCapture", 8, 3},
+    {"TerrainRt", 10, 129}, {"FoliageArgs", 6, 16},  {"ForestRt", 1, 25},     {"Water", 7, 20},
+    {"City", 9, 23},        {"Wave", 0, 3},          {"ModelFrame", 4, 140},  {"ModelDraw", 5, 28},
+    {"ModelMaterial", 6, 43}, {"ModelStudio", 7, 68}, {"ModelBlackbody", 8, 339}, {"ModelMotion", 1, 6},
+    {"ModelExhaust", 9, 10}, {"ModelTrail", 10, 4},  {"MipChain", 0, 2},      {"Motion", 1, 6},
+    {"Upscale", 1, 4},      {"Vrs", 1, 3},           {"RtCheck", 1, 8},      {"MovieCb", 2, 4},
+};
+
+// Rows a declaration's member lines give: one per name, an array's count per array.
+int declaredRows(const std::string& body)
+{
+    int rows = 0;
+    static const std::regex member(R"((float4|uint4)\s+([^;]+);)");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), member); it != std::sregex_iterator(); ++it) {
+        const std::string names = (*it)[2];
+        size_t start = 0;
+        while (start < names.size()) {
+            size_t end = names.find(',', start);
+            if (end == std::string::npos)
+                end = names.size();
+            const std::string name = names.substr(start, end - start);
+            const size_t bracket = name.find('[');
+            if (bracket == std::string::npos) {
+                ++rows;
+            } else {
+                const std::string count = name.substr(bracket + 1, name.find(']') - bracket - 1);
+                static const std::map<std::string, int> kSizes = {
+                    {"LOOK_ROLES", 9}, {"LOOK_COLOURS", 16}, {"CITY_STYLES", 8}};
+                rows += kSizes.contains(count) ? kSizes.at(count) : std::stoi(count);
+            }
+            start = end + 1;
+        }
+    }
+    return rows;
+}
+
+TEST(ShaderProgramListTest, RowsPerBatchAndTargets)
+{
+    size_t perBatch[kShaderBatches] = {};
+    std::set<std::string> seen;
+    for (const ShaderProgramSpec& spec : kShaderPrograms) {
+        ASSERT_LT(spec.batch, kShaderBatches);
+        ++perBatch[spec.batch];
+        const std::string entry = spec.entry;
+        const char* target = entry.starts_with("vs") || entry.starts_with("bvs") || entry == "OverlayVS" ||
+                                     entry == "FullVS"
+                                 ? "vs_5_0"
+                                 : (entry.starts_with("cs") ? "cs_5_0" : "ps_5_0");
+        EXPECT_STREQ(spec.target, target) << entry;
+        EXPECT_TRUE(seen.insert(std::to_string(spec.group) + entry).second) << entry << " twice";
+    }
+    EXPECT_EQ(perBatch[0], 31u);
+    EXPECT_EQ(perBatch[1], 7u);
+    EXPECT_EQ(perBatch[2], 34u);
+    EXPECT_EQ(perBatch[3], 34u);
+    EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[74]);
+    EXPECT_EQ(findShaderProgram(8, "psModel", "vs_5_0"), nullptr);
+}
+
+TEST(ShaderConstantBlockTest, DeclarationsMatchTheHostLayouts)
+{
+    std::map<std::string, int> found;
+    static const std::regex declaration(R"(cbuffer (\w+) : register\(b(\d+)\) \{([^}]*)\})");
+    for (uint8_t group = 0; group < kProgramGroups; ++group) {
+        const std::string& source = buildShaderSources(group);
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator();
+             ++it) {
+            const std::string name = (*it)[1];
+            const auto block = std::find_if(std::begin(kBlocks), std::end(kBlocks),
+                                            [&](const BlockLayout& b) { return name == b.name; });
+            ASSERT_NE(block, std::end(kBlocks)) << name;
+            EXPECT_EQ(std::stoi((*it)[2]), block->reg) << name;
+            std::string body = (*it)[3];
+            // The blackbody table's beam cells exist only for DXIL.
+            body = std::regex_replace(body, std::regex(R"(#ifdef QV_D3D12_DXIL[^#]*#endif)"), "");
+            EXPECT_EQ(declaredRows(body), block->rows) << name;
+            ++found[name];
+        }
+    }
+    for (const BlockLayout& block : kBlocks)
+        EXPECT_GT(found[block.name], 0) << block.name << " is declared nowhere";
+}
+
+// Every program of the list compiles, and every constant block a compiled program binds has
+// the host's size.
+TEST(ShaderProgramListTest, EveryProgramCompiles)
+{
+    std::string failures;
+    for (const ShaderProgramSpec& spec : kShaderPrograms) {
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!compileShaderText(buildShaderSources(spec.group), spec.entry, spec.target, 0x8000, code, error)) {
+            failures += std::string(programGroupName(spec.group)) + " " + spec.entry + ": " + error + "\n";
+            continue;
+        }
+        plat::gfx::ShaderProgram program;
+        std::string reason;
+        ASSERT_TRUE(plat::gfx::decodeShaderProgram(code.data(), code.size(), program, reason)) << reason;
+        for (const plat::gfx::ShaderBinding& binding : program.bindings) {
+            if (binding.kind != BindingKind::ConstantBlock)
+                continue;
+            const auto block = std::find_if(std::begin(kBlocks), std::end(kBlocks),
+                                            [&](const BlockLayout& b) { return binding.name == b.name; });
+            ASSERT_NE(block, std::end(kBlocks)) << spec.entry << " binds " << binding.name;
+            EXPECT_EQ(binding.slot, uint32_t(block->reg)) << spec.entry << " " << binding.name;
+            EXPECT_EQ(binding.size, uint32_t(block->rows * 16)) << spec.entry << " " << binding.name;
+        }
+    }
+    if (!failures.empty())
+        std::printf("programs that do not compile:\n%s", failures.c_str());
+    EXPECT_TRUE(failures.empty());
+}
+
+} // namespace
+} // namespace qv
