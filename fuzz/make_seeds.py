@@ -173,6 +173,15 @@ def course_objects_seeds(out):
     write(out, "six_objects", bytes(ram))
 
 
+def hud_geometry_seeds(out):
+    # Two shapes (a closed stroke and a fill of two contours over the same points), the
+    # contour counts 4 and 4, then eight points.
+    shapes = bytes([0, 1 | 4, 0, 8, 0, 0, 16, 32, 0, 0] + [0] * 6) + bytes([7, 2, 0, 8, 0, 2, 8, 32, 0, 1] + [0] * 6)
+    points = [(0, 0), (40, 0), (40, 40), (0, 40), (10, 10), (10, 30), (30, 30), (30, 10)]
+    tail = bytes([2, 4, 4]) + b"".join(struct.pack("<hh", x, y) for x, y in points)
+    write(out, "stroke_and_holed_fill.bin", bytes([2]) + shapes + tail)
+
+
 def card_call_seeds(out):
     # InitCARD, StartCARD, _bu_init, a write and a read of frame 64, frames, a search, a
     # new file written and read back.
@@ -301,6 +310,7 @@ def main(argv):
     hud_font_seeds(os.path.join(out, "hud_font"))
     course_map_seeds(os.path.join(out, "course_map"))
     course_objects_seeds(os.path.join(out, "course_objects"))
+    hud_geometry_seeds(os.path.join(out, "hud_geometry"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))

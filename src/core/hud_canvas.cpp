@@ -34,21 +34,17 @@ HudShape HudCanvas::shapeOf(uint8_t kind, const HudStyle& style) const
 {
     HudShape shape;
     shape.kind = kind;
-    shape.firstPoint = uint32_t(points_.size());
-    shape.firstContour = uint32_t(contourLengths_.size());
-    shape.red = style.red;
-    shape.green = style.green;
-    shape.blue = style.blue;
-    shape.alpha = style.alpha;
-    shape.solid = style.solid;
-    shape.lineWidth = style.width * scale_;
+    shape.firstPoint = uint32_t(list_.points.size());
+    shape.firstContour = uint32_t(list_.contourCounts.size());
+    shape.style = style;
+    shape.style.width = style.width * scale_;
     return shape;
 }
 
 void HudCanvas::appendPoints(const std::vector<HudPoint>& points, float moveX, float moveY)
 {
     for (const HudPoint& point : points)
-        points_.push_back({scale_ * (point.x + moveX) + originX_, scale_ * (point.y + moveY) + originY_});
+        list_.points.push_back({scale_ * (point.x + moveX) + originX_, scale_ * (point.y + moveY) + originY_});
 }
 
 void HudCanvas::addPath(bool fill, const std::vector<HudPoint>& points, bool closed, const HudStyle& style)
@@ -57,7 +53,7 @@ void HudCanvas::addPath(bool fill, const std::vector<HudPoint>& points, bool clo
     shape.pointCount = uint32_t(points.size());
     shape.closed = closed;
     appendPoints(points, 0.0f, 0.0f);
-    shapes_.push_back(shape);
+    list_.shapes.push_back(shape);
 }
 
 void HudCanvas::addContours(const std::vector<HudPoint>& points, const std::vector<uint32_t>& contourLengths,
@@ -70,8 +66,8 @@ void HudCanvas::addContours(const std::vector<HudPoint>& points, const std::vect
     shape.contourCount = uint32_t(contourLengths.size());
     shape.closed = true;
     appendPoints(points, 0.0f, 0.0f);
-    contourLengths_.insert(contourLengths_.end(), contourLengths.begin(), contourLengths.end());
-    shapes_.push_back(shape);
+    list_.contourCounts.insert(list_.contourCounts.end(), contourLengths.begin(), contourLengths.end());
+    list_.shapes.push_back(shape);
 }
 
 void HudCanvas::fillOutlined(const std::vector<HudPoint>& points, const std::vector<uint32_t>& contourLengths,

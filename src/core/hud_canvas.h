@@ -6,43 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/hud_shapes.h"
+
 namespace qv {
-
-struct HudPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-// A shape's look: colour bytes, a solid-fill flag and a line width in game units.
-struct HudStyle {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t alpha = 255;
-    bool solid = true;
-    float width = 1.0f;
-};
 
 // A colour 0xRRGGBB scaled by a brightness, opaque, width 1.
 HudStyle hudStyle(uint32_t colour, float brightness);
-
-struct HudShape {
-    enum Kind : uint8_t { strokedPath = 0, filledPath = 1, filledContours = 7 };
-
-    uint8_t kind = strokedPath;
-    uint32_t firstPoint = 0;
-    uint32_t pointCount = 0;
-    uint32_t firstContour = 0;
-    uint32_t contourCount = 0;
-    bool closed = false;
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t alpha = 255;
-    bool solid = true;
-    // Target units: the style's width times the scale.
-    float lineWidth = 0.0f;
-};
 
 class HudCanvas {
 public:
@@ -66,9 +35,12 @@ public:
     // Angles in radians; a sweep of a whole turn or more is a full circle.
     void arc(HudPoint centre, float radius, float from, float to, const HudStyle& style, bool filled);
 
-    const std::vector<HudPoint>& points() const { return points_; }
-    const std::vector<uint32_t>& contourLengths() const { return contourLengths_; }
-    const std::vector<HudShape>& shapes() const { return shapes_; }
+    const std::vector<HudPoint>& points() const { return list_.points; }
+    const std::vector<uint32_t>& contourLengths() const { return list_.contourCounts; }
+    const std::vector<HudShape>& shapes() const { return list_.shapes; }
+    // What was drawn, in target units; its canvas size is its reader's to set.
+    const HudShapeList& shapeList() const { return list_; }
+    HudShapeList& shapeList() { return list_; }
 
 private:
     HudShape shapeOf(uint8_t kind, const HudStyle& style) const;
@@ -79,9 +51,7 @@ private:
     float originX_;
     float originY_;
     float pixelsPerUnit_;
-    std::vector<HudPoint> points_;
-    std::vector<uint32_t> contourLengths_;
-    std::vector<HudShape> shapes_;
+    HudShapeList list_;
 };
 
 } // namespace qv

@@ -54,17 +54,17 @@ TEST(CourseMapTest, DrawsTheLineAndTheDots)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(shapes[i].kind, HudShape::strokedPath);
         EXPECT_TRUE(shapes[i].closed);
-        EXPECT_EQ(shapes[i].red, lines[i].grey);
-        EXPECT_FLOAT_EQ(shapes[i].lineWidth, lines[i].width);
+        EXPECT_EQ(shapes[i].style.red, lines[i].grey);
+        EXPECT_FLOAT_EQ(shapes[i].style.width, lines[i].width);
         EXPECT_FLOAT_EQ(canvas.points()[shapes[i].firstPoint + 2].x, 6.6f + lines[i].move);
         EXPECT_FLOAT_EQ(canvas.points()[shapes[i].firstPoint + 2].y, 225.6f + lines[i].move);
     }
     EXPECT_EQ(shapes[3].kind, HudShape::filledPath);
     EXPECT_EQ(shapes[3].pointCount, 15u);
-    EXPECT_EQ(shapes[3].green, 0xC0) << "car 2";
+    EXPECT_EQ(shapes[3].style.green, 0xC0) << "car 2";
     EXPECT_FLOAT_EQ(canvas.points()[shapes[3].firstPoint].x, 15.6f + 2.6f);
     EXPECT_FLOAT_EQ(canvas.points()[shapes[3].firstPoint].y, 246.6f);
-    EXPECT_EQ(shapes[4].red, 0x28) << "car 9 takes car 1's colour";
+    EXPECT_EQ(shapes[4].style.red, 0x28) << "car 9 takes car 1's colour";
 
     HudCanvas twoPoints(320.0f, 1.0f, 0.0f, 0.0f, 4.0f);
     EXPECT_EQ(drawCourseMap(twoPoints, state, {{0, 0}, {1150, 0}}), 2u);

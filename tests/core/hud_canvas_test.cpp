@@ -39,7 +39,7 @@ TEST(HudCanvasTest, PointsGoToTheTargetAndWidthsScale)
     ASSERT_EQ(canvas.shapes().size(), 1u);
     EXPECT_EQ(canvas.shapes()[0].kind, HudShape::strokedPath);
     EXPECT_TRUE(canvas.shapes()[0].closed);
-    EXPECT_FLOAT_EQ(canvas.shapes()[0].lineWidth, 3.6f);
+    EXPECT_FLOAT_EQ(canvas.shapes()[0].style.width, 3.6f);
     EXPECT_EQ(canvas.points()[1].x, 16.0f);
     EXPECT_EQ(canvas.points()[1].y, 28.0f);
 }
@@ -64,13 +64,13 @@ TEST(HudCanvasTest, OutlinedFillsStrokeThenShadowThenFill)
     ASSERT_EQ(shapes.size(), 4u) << "two contours stroked (not the one of a single point), a shadow and a fill";
     EXPECT_EQ(shapes[0].kind, HudShape::strokedPath);
     EXPECT_EQ(shapes[0].pointCount, 4u);
-    EXPECT_EQ(shapes[0].red, 56);
+    EXPECT_EQ(shapes[0].style.red, 56);
     EXPECT_EQ(shapes[1].pointCount, 3u);
     EXPECT_EQ(shapes[2].kind, HudShape::filledContours);
-    EXPECT_EQ(shapes[2].red, 16);
+    EXPECT_EQ(shapes[2].style.red, 16);
     EXPECT_EQ(canvas.points()[shapes[2].firstPoint].x, 0.5f);
     EXPECT_EQ(canvas.points()[shapes[2].firstPoint].y, 0.5f);
-    EXPECT_EQ(shapes[3].red, 120);
+    EXPECT_EQ(shapes[3].style.red, 120);
     EXPECT_EQ(canvas.points()[shapes[3].firstPoint].x, 0.0f);
 
     HudCanvas plain(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);

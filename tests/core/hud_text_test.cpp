@@ -59,9 +59,9 @@ TEST_F(HudTextTest, LcdDigitsSitOverUnlitEights)
     ASSERT_EQ(shapes.size(), 1u + 3u + 2u) << "the unlit eights, then the outlined digits";
     EXPECT_EQ(shapes[0].kind, HudShape::filledContours);
     EXPECT_EQ(shapes[0].contourCount, 6u);
-    EXPECT_EQ(shapes[0].red, 0x3C);
+    EXPECT_EQ(shapes[0].style.red, 0x3C);
     EXPECT_EQ(spanOf(shapes[0]), std::make_pair(86.0f, 100.0f));
-    EXPECT_EQ(shapes[5].red, 0xF0);
+    EXPECT_EQ(shapes[5].style.red, 0xF0);
     EXPECT_EQ(spanOf(shapes[5]), std::make_pair(86.5f, 98.0f)) << "the 1 from the first eight's origin";
 }
 

@@ -5,8 +5,7 @@
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
 #include "core/quillore_module.h"
-#include "hud_test_font.h"
-#include "temp_folder.h"
+#include "core/race_hud_painting.h"
 
 namespace qv {
 namespace {
@@ -15,38 +14,7 @@ constexpr float pi = 3.14159265358979f;
 
 class QuilloreHudLayoutTest : public ::testing::Test {
 protected:
-    QuilloreHudLayoutTest() : module(folder.root().string())
-    {
-        const std::string path = folder.write("hud_font.txt", test::hudTestFont());
-        std::string reason;
-        EXPECT_TRUE(module.figuresFont.load(path, reason)) << reason;
-        EXPECT_TRUE(module.wordsFont.load(path, reason)) << reason;
-        EXPECT_TRUE(module.lcdFont.load(path, reason)) << reason;
-        module.hud.mphPerUnit = 0.5f;
-        folder.write("stages/coast/course/map.txt", "line 0 0 23000 0 23000 -23000\n");
-
-        state.place = 1;
-        state.cars = 4;
-        state.lap = 2;
-        state.laps = 3;
-        state.lapTimes[0] = 61234;
-        state.lapTimes[1] = 59876;
-        state.bestTime = 58000;
-        state.timeLimit = 2745;
-        state.elements = 0x7F;
-        state.sectionTime = 15000;
-        state.sectionRecord = 14000;
-        state.sectionNumber = 3;
-        state.splitShown = 1;
-        state.split = -1250;
-        state.speed = 200;
-        state.gear = 3;
-        state.rpm = 4000;
-        state.dotCount = 2;
-        state.dots[0] = {11500, -23000, 0};
-        state.dots[1] = {0, 0, 9};
-        std::snprintf(state.mapName, sizeof state.mapName, "%s", "coast");
-    }
+    QuilloreHudLayoutTest() { EXPECT_TRUE(painting.loaded); }
 
     bool draw(HudCanvas& canvas, const HudState& drawn, const HudState* previous = nullptr, float t = 0.0f)
     {
@@ -56,9 +24,10 @@ protected:
         return module.hudNumbers(request, canvas);
     }
 
-    test::TempFolder folder;
-    QuilloreModule module;
-    HudState state;
+    test::RaceHudPainting painting;
+    test::TempFolder& folder = painting.folder;
+    QuilloreModule& module = painting.module;
+    HudState& state = painting.state;
 };
 
 TEST_F(QuilloreHudLayoutTest, DrawsNothingWithoutAStateOrFonts)
@@ -115,7 +84,7 @@ TEST_F(QuilloreHudLayoutTest, ThePlaceBlockWhereItIsDrawn)
     const float bar = 14.0f + 400.0f / 35.0f + 5.0f;
     bool barFound = false;
     for (const HudShape& shape : canvas.shapes()) {
-        if (shape.kind != HudShape::filledContours || shape.pointCount != 4 || shape.red != 255)
+        if (shape.kind != HudShape::filledContours || shape.pointCount != 4 || shape.style.red != 255)
             continue;
         const HudPoint& corner = canvas.points()[shape.firstPoint];
         if (std::fabs(corner.x - (2.0f * bar + 5.0f)) < 1e-3f && std::fabs(corner.y - (2.0f * 28.0f + 7.0f)) < 1e-3f)
@@ -148,9 +117,9 @@ TEST_F(QuilloreHudLayoutTest, ThePodiumPulsesThePlace)
         ASSERT_GE(canvas.shapes().size(), 9u);
         const HudShape& fill = canvas.shapes()[8];
         EXPECT_EQ(fill.kind, HudShape::filledContours);
-        EXPECT_EQ(fill.red, c.red) << int(c.pulse);
-        EXPECT_EQ(fill.green, c.green) << int(c.pulse);
-        EXPECT_EQ(fill.blue, c.blue) << int(c.pulse);
+        EXPECT_EQ(fill.style.red, c.red) << int(c.pulse);
+        EXPECT_EQ(fill.style.green, c.green) << int(c.pulse);
+        EXPECT_EQ(fill.style.blue, c.blue) << int(c.pulse);
     }
 }
 
@@ -281,7 +250,7 @@ TEST_F(QuilloreHudLayoutTest, TheMapAndItsDots)
     ASSERT_TRUE(draw(canvas, map));
     ASSERT_EQ(canvas.shapes().size(), 3u + 2u);
     EXPECT_EQ(canvas.points()[0].x, 5.6f);
-    EXPECT_EQ(canvas.shapes()[4].blue, 0xF0) << "car 9 takes the colour of car 1";
+    EXPECT_EQ(canvas.shapes()[4].style.blue, 0xF0) << "car 9 takes the colour of car 1";
 
     map.mapName[0] = '\0';
     HudCanvas dotsOnly(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);
