@@ -229,8 +229,9 @@ TEST(InputReplayTest, AsksAreHandedByFrame)
     for (const auto& c : cases) {
         std::string word;
         EXPECT_EQ(recorder.recordedAsk(c.name, c.frame, word), c.found) << c.name << " " << c.frame;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(word, c.word) << c.name << " " << c.frame;
+        }
     }
     EXPECT_NE(recorder.report().find(":camera advanced from frame 100,modifiers a,b from frame 150,camera console "
                                      "from frame 200\n"),

@@ -410,9 +410,13 @@ TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
                   0)
             << log;
         EXPECT_TRUE(logHas("[input replay] memory card:")) << log;
-        const InputRecorder& replay = objects->setup.inputRecorder;
-        EXPECT_GT(replay.checked, 30u);
-        EXPECT_EQ(replay.recordedPads.size(), objects->setup.inputRecorder.padChanges.size());
+        const InputRecorder& recorder = objects->setup.inputRecorder;
+        EXPECT_GT(recorder.checked, 30u);
+        EXPECT_EQ(recorder.recordedPads.size(), recorder.padChanges.size());
+        // What the checks below read, taken before the host (and its recorder) goes.
+        struct {
+            uint64_t differing, firstDiffering;
+        } const replay{recorder.differing, recorder.firstDiffering};
         objects.reset();
         const auto replayed = fingerprintLines(again);
         if (!flip) {
