@@ -345,6 +345,40 @@ TEST_F(GamepadsHidTest, ReadOnlyPadSaysSoOnceAndTurningThePadsOffStopsThem)
     EXPECT_EQ(news.substr(0, 32), "gamepad: DualSense connected ove");
 }
 
+TEST_F(GamepadsHidTest, UsbDualShock4IsAnnouncedAndReportedWithItsSticks)
+{
+    const std::string path = "/dev/hidraw2 usb#vid_054c&pid_09cc";
+    plat::FakeHid::Device device;
+    device.listing = {path, 0x054C, 0x09CC};
+    device.caps = {1, 5, 64, 32, 64};
+    hid->add(device);
+    settings.values = {{"input.sensitivity", "100"}, {"input.deadzone", "10"}};
+    (void)apply(pads);
+    std::vector<uint8_t> report(64, 0);
+    report[0] = 0x01;
+    report[1] = 0x00; // left stick full left
+    report[2] = 0x80;
+    report[3] = 0x84; // right stick barely off the centre: inside the deadzone
+    report[4] = 0x80;
+    report[5] = 0x08;
+    report[6] = 0x20; // options
+    report[9] = 0xFF; // R2 fully down
+    hid->feed(path, report);
+    const PadState pad = frameUntil([](const PadState& p) { return p.buttons != 0; });
+    EXPECT_EQ(pad.buttons, padStart | padR2);
+    const uint8_t axes[4] = {0x80, 0x80, 0x00, 0x80};
+    EXPECT_TRUE(std::equal(std::begin(axes), std::end(axes), pad.axes));
+    EXPECT_EQ(news, "gamepad: DualShock 4 connected over USB (its path names its USB ids)\n");
+    EXPECT_EQ(pads.describe("true"),
+              "gamepad: sensitivity 100%  deadzone 10%  trigger 25%  rumble 100%\n"
+              "  XInput: not on this machine\n"
+              "  PlayStation: DualShock 4 over USB (its path names its USB ids), its full report; 1 reports read\n"
+              "    motors: written when the game runs them; told 0,0 (large, small) in 0 writes, 0 failed\n"
+              "    sticks now: left raw   0,128 (-1.000,0.004 |1.000|) -> pad 00,80\n"
+              "                right raw 132,128 (0.035,0.004 |0.035|) -> pad 80,80\n"
+              "                triggers 0,255  buttons 0008\n"); // r2 comes from the trigger byte
+}
+
 // The host input with both pads behind it: the keyboard, the XInput-style pad and the
 // PlayStation pad merged into the console's pad, and the console's motors on both pads.
 TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)

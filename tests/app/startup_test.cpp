@@ -2,12 +2,14 @@
 
 #include "app/debug_host.h"
 #include "app/debug_server.h"
+#include "app/gamepads.h"
 #include "app/host_objects.h"
 #include "console/guest_console.h"
 #include "console/system.h"
 #include "core/demo_title_registration.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_pcm_card.h"
+#include "platform/game_controllers_fake.h"
 #include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
@@ -104,6 +106,7 @@ protected:
                 made.push_back(std::make_unique<FakeRenderer>("classic", calls));
             return made;
         };
+        environment.makePads = makePads;
         testing::internal::CaptureStdout();
         const int code = runProgram(words, objects, environment);
         log = testing::internal::GetCapturedStdout();
@@ -130,6 +133,7 @@ protected:
     plat::FakeTextDrawer text;
     std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
     std::unique_ptr<HostObjects> host = std::make_unique<HostObjects>();
+    std::function<std::unique_ptr<HostPads>()> makePads;
     std::string log;
     bool consoleRenderer = false; // the real console renderer in place of the fake
 };
@@ -444,6 +448,27 @@ TEST_F(StartupTest, AReplayOfABrokenRecordingStopsTheStart)
     pressEscape();
     EXPECT_NE(run({"--replay-input", broken, "--image", QV_DEMO_DISC}), 0);
     EXPECT_TRUE(logHas(broken + " does not say what card the run started with")) << log;
+}
+
+TEST_F(StartupTest, TheHostsGamepadsAreStartedByTheSettingsAndReachThePad)
+{
+    Gamepads* made = nullptr;
+    makePads = [&made] {
+        const plat::GamepadLoader load = [] {
+            auto pads = std::make_unique<plat::FakeGamepads>("fake pads");
+            pads->pads[0] = plat::GamepadReading{plat::gamepadStart | plat::gamepadA};
+            return pads;
+        };
+        auto pads = std::make_unique<Gamepads>(std::vector<plat::GamepadLoader>{load}, nullptr);
+        made = pads.get();
+        return pads;
+    };
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("gamepad: fake pads, rumble on\n")) << log;
+    EXPECT_EQ(window.padButtonsAtClose, 0x4008);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->libraryLoaded()); // stopped at the host's end
 }
 
 } // namespace
