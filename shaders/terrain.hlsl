@@ -278,6 +278,75 @@ float4 psPatchRr(TerrainPixel p) : SV_Target
     return terrainLit(p, patchAlbedo(p));
 }
 
+// The patch colour programs the ground picks per group of patches: the far ones without
+// near detail, and each without the city ground, made ground, bare ground, water or holes
+// its group lacks, so no patch pays for a part it does not have.
+float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
+{
+    // Will shade made ground and water from their own layers (made, water); for now they keep the tile's colour.
+    gNearDetail = nearDetail;
+    if (holes)
+        clip(tCover.SampleLevel(tMaterialSmp, (p.world.xz - tOrigin.xz) * tOrigin.w, 0).a - 0.5);
+    float3 albedo = tMeadowShade(patchAlbedo(p), p.world.xz);
+    if (bare)
+        albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
+    if (city)
+        albedo = cityGround(p.world.xz, albedo);
+    return terrainLit(p, albedo);
+}
+
+#define PATCH_VARIANT(name, nearDetail, city, made, bare, water, holes) \
+    float4 name(TerrainPixel p) : SV_Target { return patchVariant(p, nearDetail, city, made, bare, water, holes); }
+
+PATCH_VARIANT(psPatchPlain, true, true, true, true, true, true)
+PATCH_VARIANT(psPatchFar, false, true, true, true, true, true)
+PATCH_VARIANT(psPatchNoCity, true, false, true, true, true, true)
+PATCH_VARIANT(psPatchFarNoCity, false, false, true, true, true, true)
+PATCH_VARIANT(psPatchNoMade, true, true, false, true, true, true)
+PATCH_VARIANT(psPatchFarNoMade, false, true, false, true, true, true)
+PATCH_VARIANT(psPatchNoCityNoMade, true, false, false, true, true, true)
+PATCH_VARIANT(psPatchFarNoCityNoMade, false, false, false, true, true, true)
+PATCH_VARIANT(psPatchNoBare, true, true, true, false, true, true)
+PATCH_VARIANT(psPatchFarNoBare, false, true, true, false, true, true)
+PATCH_VARIANT(psPatchNoCityNoBare, true, false, true, false, true, true)
+PATCH_VARIANT(psPatchFarNoCityNoBare, false, false, true, false, true, true)
+PATCH_VARIANT(psPatchNoMadeNoBare, true, true, false, false, true, true)
+PATCH_VARIANT(psPatchFarNoMadeNoBare, false, true, false, false, true, true)
+PATCH_VARIANT(psPatchNoCityNoMadeNoBare, true, false, false, false, true, true)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoBare, false, false, false, false, true, true)
+PATCH_VARIANT(psPatchPlainNoWater, true, true, true, true, false, true)
+PATCH_VARIANT(psPatchFarNoWater, false, true, true, true, false, true)
+PATCH_VARIANT(psPatchNoCityNoWater, true, false, true, true, false, true)
+PATCH_VARIANT(psPatchFarNoCityNoWater, false, false, true, true, false, true)
+PATCH_VARIANT(psPatchNoMadeNoWater, true, true, false, true, false, true)
+PATCH_VARIANT(psPatchFarNoMadeNoWater, false, true, false, true, false, true)
+PATCH_VARIANT(psPatchNoCityNoMadeNoWater, true, false, false, true, false, true)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoWater, false, false, false, true, false, true)
+PATCH_VARIANT(psPatchNoBareNoWater, true, true, true, false, false, true)
+PATCH_VARIANT(psPatchFarNoBareNoWater, false, true, true, false, false, true)
+PATCH_VARIANT(psPatchNoCityNoBareNoWater, true, false, true, false, false, true)
+PATCH_VARIANT(psPatchFarNoCityNoBareNoWater, false, false, true, false, false, true)
+PATCH_VARIANT(psPatchNoMadeNoBareNoWater, true, true, false, false, false, true)
+PATCH_VARIANT(psPatchFarNoMadeNoBareNoWater, false, true, false, false, false, true)
+PATCH_VARIANT(psPatchNoCityNoMadeNoBareNoWater, true, false, false, false, false, true)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoWater, false, false, false, false, false, true)
+PATCH_VARIANT(psPatchFarNoHoles, false, true, true, true, true, false)
+PATCH_VARIANT(psPatchFarNoCityNoHoles, false, false, true, true, true, false)
+PATCH_VARIANT(psPatchFarNoMadeNoHoles, false, true, false, true, true, false)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoHoles, false, false, false, true, true, false)
+PATCH_VARIANT(psPatchFarNoBareNoHoles, false, true, true, false, true, false)
+PATCH_VARIANT(psPatchFarNoCityNoBareNoHoles, false, false, true, false, true, false)
+PATCH_VARIANT(psPatchFarNoMadeNoBareNoHoles, false, true, false, false, true, false)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoHoles, false, false, false, false, true, false)
+PATCH_VARIANT(psPatchFarNoWaterNoHoles, false, true, true, true, false, false)
+PATCH_VARIANT(psPatchFarNoCityNoWaterNoHoles, false, false, true, true, false, false)
+PATCH_VARIANT(psPatchFarNoMadeNoWaterNoHoles, false, true, false, true, false, false)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoWaterNoHoles, false, false, false, true, false, false)
+PATCH_VARIANT(psPatchFarNoBareNoWaterNoHoles, false, true, true, false, false, false)
+PATCH_VARIANT(psPatchFarNoCityNoBareNoWaterNoHoles, false, false, true, false, false, false)
+PATCH_VARIANT(psPatchFarNoMadeNoBareNoWaterNoHoles, false, true, false, false, false, false)
+PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoWaterNoHoles, false, false, false, false, false, false)
+
 TerrainPixel vsBuilding(uint id : SV_VertexID)
 {
     TerrainPixel o;

@@ -1,6 +1,7 @@
 #include "render/shaders/shader_log.h"
 
 #include "render/shaders/cache_folder.h"
+#include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
 
 namespace qv {
@@ -37,6 +38,17 @@ CompileResult ShaderLogHandle::compile(uint8_t group, const std::string& entry, 
     CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags);
     log->note(group, entry, target, result);
     return result;
+}
+
+bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, const std::string& target,
+                                    plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const
+{
+    const CompileResult result = compile(group, entry, target);
+    if (result.ok)
+        return blobFromText(result.code, out, reason);
+    if (reason)
+        *reason = "shader " + entry + ": " + result.error;
+    return false;
 }
 
 const ShaderLogHandle& shaderLog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/shader_blob.h"
 #include "render/d3d11_shader_programs.h"
 #include "render/shaders/shader_cache.h"
 
@@ -52,6 +53,10 @@ struct ShaderLogHandle {
 
     // Compiles one program of a group through the cache and logs it.
     CompileResult compile(uint8_t group, const std::string& entry, const std::string& target) const;
+    // The same, handing the program over as a blob in `out`; false with "shader <entry>: "
+    // and the compiler's words, or the blob's failure.
+    [[nodiscard]] bool compileShader(uint8_t group, const std::string& entry, const std::string& target,
+                                     plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const;
 };
 
 // The process-wide handle: the shader cache folder and the shader log, made on first call.

@@ -60,34 +60,36 @@ bool ZipReader::readAt(int64_t offset, void* buffer, size_t count)
     return file_ && readFileRange(file_, offset, buffer, count);
 }
 
+bool ZipReader::failDirectory(const std::string& reason, std::string* error)
+{
+    if (error)
+        *error = path_ + ": " + reason;
+    close();
+    return false;
+}
+
 bool ZipReader::readDirectory(const std::string& path, std::string* reason, bool keepOpen)
 {
     close();
     path_ = path;
-    auto fail = [&](const std::string& sentence) {
-        if (reason)
-            *reason = path + ": " + sentence;
-        close();
-        return false;
-    };
 
     std::error_code ec;
     const uint64_t fileSize = std::filesystem::file_size(path, ec);
     if (ec)
-        return fail("cannot be read");
+        return failDirectory("cannot be read", reason);
     if (fileSize >= kLargestArchive)
-        return fail("is larger than 2 GB, which is not read");
+        return failDirectory("is larger than 2 GB, which is not read", reason);
     if (fileSize < kEndRecord)
-        return fail("is not a zip archive");
+        return failDirectory("is not a zip archive", reason);
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
-        return fail("cannot open");
+        return failDirectory("cannot open", reason);
     size_ = fileSize;
 
     const size_t tailLength = size_t(std::min<uint64_t>(fileSize, 65535 + kEndRecord));
     std::vector<uint8_t> tail(tailLength);
     if (!readAt(int64_t(fileSize - tailLength), tail.data(), tailLength))
-        return fail("cannot be read to its end");
+        return failDirectory("cannot be read to its end", reason);
     const uint8_t* end = nullptr;
     for (size_t p = tailLength - kEndRecord + 1; p-- > 0;) {
         if (le32(&tail[p]) == kEndSignature && p + kEndRecord + le16(&tail[p + 20]) == tailLength) {
@@ -96,30 +98,30 @@ bool ZipReader::readDirectory(const std::string& path, std::string* reason, bool
         }
     }
     if (!end)
-        return fail("is not a zip archive (no end record)");
+        return failDirectory("is not a zip archive (no end record)", reason);
     const uint16_t thisDisk = le16(end + 4), directoryDisk = le16(end + 6);
     const uint16_t entriesHere = le16(end + 8), total = le16(end + 10);
     const uint32_t directorySize = le32(end + 12), directoryOffset = le32(end + 16);
     if (total == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu)
-        return fail("is a ZIP64 archive, which is not read");
+        return failDirectory("is a ZIP64 archive, which is not read", reason);
     if (thisDisk != 0 || directoryDisk != 0 || entriesHere != total)
-        return fail("is split over several disks, which is not read");
+        return failDirectory("is split over several disks, which is not read", reason);
     if (uint64_t(directoryOffset) + directorySize > fileSize)
-        return fail("has a directory past its end");
+        return failDirectory("has a directory past its end", reason);
     std::vector<uint8_t> directory(directorySize);
     if (directorySize > 0 && !readAt(directoryOffset, directory.data(), directorySize))
-        return fail("cannot read its directory");
+        return failDirectory("cannot read its directory", reason);
 
     members_.reserve(std::min<size_t>(total, directorySize / kEntryFixed));
     size_t at = 0;
     for (uint32_t i = 0; i < total; ++i) {
         if (directorySize - at < kEntryFixed || le32(&directory[at]) != kEntrySignature)
-            return fail("has a malformed directory");
+            return failDirectory("has a malformed directory", reason);
         const uint8_t* e = &directory[at];
         const size_t nameLength = le16(e + 28);
         const size_t entryEnd = at + kEntryFixed + nameLength + le16(e + 30) + le16(e + 32);
         if (entryEnd > directorySize)
-            return fail("has a malformed directory");
+            return failDirectory("has a malformed directory", reason);
         Member m;
         m.name.assign(reinterpret_cast<const char*>(e + kEntryFixed), nameLength);
         m.flags = le16(e + 8);
@@ -129,9 +131,9 @@ bool ZipReader::readDirectory(const std::string& path, std::string* reason, bool
         m.size = le32(e + 24);
         m.headerOffset = le32(e + 42);
         if (m.packedSize == 0xFFFFFFFFu || m.size == 0xFFFFFFFFu || m.headerOffset == 0xFFFFFFFFu)
-            return fail("has a ZIP64 member, which is not read: " + m.name);
+            return failDirectory("has a ZIP64 member, which is not read: " + m.name, reason);
         if (index_.count(m.name))
-            return fail("names " + m.name + " twice");
+            return failDirectory("names " + m.name + " twice", reason);
         index_.emplace(m.name, members_.size());
         members_.push_back(std::move(m));
         at = entryEnd;

@@ -49,6 +49,10 @@ public:
     const std::vector<Member>& members() const { return members_; }
 
 private:
+    // The directory reader's refusal: the path, ": " and the reason into `error` when one
+    // was asked for, then the reader closed; always false.
+    bool failDirectory(const std::string& reason, std::string* error);
+
     std::FILE* file_ = nullptr;
     bool opened_ = false;
     std::string path_;

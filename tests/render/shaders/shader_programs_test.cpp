@@ -1,12 +1,18 @@
 #include "render/d3d11_shader_programs.h"
+#include "render/movie/movie_picture.h"
+#include "render/shaders/d3d11_shader_batch.h"
 #include "render/shaders/shader_compiler_identity.h"
+#include "render/shaders/shader_programs_report.h"
 #include "render/shaders/shader_sources.h"
 
 #include "platform/gfx/shader_program.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -112,34 +118,104 @@ TEST(ShaderConstantBlockTest, DeclarationsMatchTheHostLayouts)
         EXPECT_GT(found[block.name], 0) << block.name << " is declared nowhere";
 }
 
-// Every program of the list compiles, and every constant block a compiled program binds has
-// the host's size.
-TEST(ShaderProgramListTest, EveryProgramCompiles)
+// Every program of the list compiles, each batch on worker threads into a fresh store, and
+// every constant block a compiled program binds has the host's size. A second run of a batch
+// takes everything from the store.
+TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
 {
+    test::TempFolder folder;
+    const std::filesystem::path path = folder.root();
+    const ShaderLogHandle handle{&path, std::make_shared<ShaderLog>()};
     std::string failures;
-    for (const ShaderProgramSpec& spec : kShaderPrograms) {
-        std::vector<uint8_t> code;
-        std::string error;
-        if (!compileShaderText(buildShaderSources(spec.group), spec.entry, spec.target, 0x8000, code, error)) {
-            failures += std::string(programGroupName(spec.group)) + " " + spec.entry + ": " + error + "\n";
-            continue;
-        }
-        plat::gfx::ShaderProgram program;
-        std::string reason;
-        ASSERT_TRUE(plat::gfx::decodeShaderProgram(code.data(), code.size(), program, reason)) << reason;
-        for (const plat::gfx::ShaderBinding& binding : program.bindings) {
-            if (binding.kind != BindingKind::ConstantBlock)
+    // The advanced ground's batch goes last, so the worker the report describes is its own.
+    for (uint8_t batchCode : {0, 1, 3, 2}) {
+        D3D11ShaderBatch batch = D3D11ShaderBatch::start(batchCode, 4, handle);
+        batch.wait();
+        for (const ShaderProgramSpec& spec : kShaderPrograms) {
+            if (spec.batch != batchCode)
                 continue;
-            const auto block = std::find_if(std::begin(kBlocks), std::end(kBlocks),
-                                            [&](const BlockLayout& b) { return binding.name == b.name; });
-            ASSERT_NE(block, std::end(kBlocks)) << spec.entry << " binds " << binding.name;
-            EXPECT_EQ(binding.slot, uint32_t(block->reg)) << spec.entry << " " << binding.name;
-            EXPECT_EQ(binding.size, uint32_t(block->rows * 16)) << spec.entry << " " << binding.name;
+            plat::gfx::Ref<plat::gfx::ShaderBlob> blob;
+            std::string reason;
+            if (!batch.program(spec.group, spec.entry, spec.target, blob, &reason)) {
+                failures += std::string(programGroupName(spec.group)) + " " + reason + "\n";
+                continue;
+            }
+            plat::gfx::ShaderProgram program;
+            ASSERT_TRUE(plat::gfx::decodeShaderProgram(blob->data(), blob->size(), program, reason)) << reason;
+            for (const plat::gfx::ShaderBinding& binding : program.bindings) {
+                if (binding.kind != BindingKind::ConstantBlock)
+                    continue;
+                const auto block = std::find_if(std::begin(kBlocks), std::end(kBlocks),
+                                                [&](const BlockLayout& b) { return binding.name == b.name; });
+                ASSERT_NE(block, std::end(kBlocks)) << spec.entry << " binds " << binding.name;
+                EXPECT_EQ(binding.slot, uint32_t(block->reg)) << spec.entry << " " << binding.name;
+                EXPECT_EQ(binding.size, uint32_t(block->rows * 16)) << spec.entry << " " << binding.name;
+            }
         }
     }
     if (!failures.empty())
         std::printf("programs that do not compile:\n%s", failures.c_str());
     EXPECT_TRUE(failures.empty());
+
+    const std::string report = shaderProgramsStatus(handle);
+    for (const char* line : {"  at device creation: 31 of its 31 programs asked for - 0 from the store, 31 compiled here, 0 failed;",
+                             "  for the overlay: 7 of its 7 programs asked for - 0 from the store, 7 compiled here, 0 failed;",
+                             "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 failed;",
+                             "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 failed;",
+                             "    on 4 worker threads, ready ",
+                             "  0 compiled that the build's list does not name (render/d3d11_shader_programs, kShaderPrograms)\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+    D3D11ShaderBatch warm = D3D11ShaderBatch::start(0, 2, handle);
+    warm.wait();
+    std::lock_guard lock(handle.log->mutex);
+    ASSERT_EQ(handle.log->programs.size(), kShaderProgramCount + 31);
+    for (size_t i = kShaderProgramCount; i < handle.log->programs.size(); ++i)
+        EXPECT_TRUE(handle.log->programs[i].fromStore) << handle.log->programs[i].entry;
+}
+
+// The ground's patch colour programs: 32 indexed by far, no city, no made ground, no bare
+// ground and no water, and 16 far ones without holes; a few of them compiled.
+TEST(ShaderProgramListTest, PatchVariants)
+{
+    static constexpr const char* kWords[] = {"Far", "NoCity", "NoMade", "NoBare", "NoWater"};
+    std::vector<std::string> names;
+    for (unsigned n = 0; n < 32; ++n) {
+        std::string name = (n & 15) == 0 ? "psPatchPlain" : "psPatch";
+        for (unsigned bit = 0; bit < 5; ++bit)
+            if (n >> bit & 1)
+                name += kWords[bit];
+        names.push_back(name);
+    }
+    for (unsigned n = 0; n < 16; ++n) {
+        std::string name = "psPatchFar";
+        for (unsigned bit = 0; bit < 4; ++bit)
+            if (n >> bit & 1)
+                name += kWords[bit + 1];
+        names.push_back(name + "NoHoles");
+    }
+    EXPECT_EQ(names[16], "psPatchPlainNoWater");
+    EXPECT_EQ(names[7], "psPatchFarNoCityNoMade");
+    EXPECT_EQ(names[47], "psPatchFarNoCityNoMadeNoBareNoWaterNoHoles");
+    const std::string& terrain = buildShaderSources(6);
+    for (const std::string& name : names)
+        EXPECT_NE(terrain.find("PATCH_VARIANT(" + name + ", "), std::string::npos) << name;
+    for (const char* entry : {"psPatchPlain", "psPatchFarNoCityNoMadeNoBareNoWater", "psPatchFarNoBareNoHoles"}) {
+        std::vector<uint8_t> code;
+        std::string error;
+        EXPECT_TRUE(compileShaderText(terrain, entry, "ps_5_0", 0x8000, code, error)) << entry << ": " << error;
+    }
+}
+
+// The film's colour matrix goes into MovieCb as it is: three rows, then the luma size.
+TEST(ShaderConstantBlockTest, MovieBlockMatchesTheColourMatrix)
+{
+    static_assert(sizeof(YuvMatrix::rows) == 3 * 16, "rowR, rowG and rowB");
+    static_assert(offsetof(YuvMatrix, lumaWidth) == 3 * 16 && offsetof(YuvMatrix, lumaHeight) == 3 * 16 + 4,
+                  "lumaSize follows the rows");
+    const BlockLayout* movie = std::find_if(std::begin(kBlocks), std::end(kBlocks),
+                                            [](const BlockLayout& b) { return std::string(b.name) == "MovieCb"; });
+    EXPECT_EQ(size_t(movie->rows) * 16, offsetof(YuvMatrix, lumaWidth) + 16);
 }
 
 } // namespace

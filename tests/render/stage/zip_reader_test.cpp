@@ -132,6 +132,17 @@ TEST(ZipReaderTest, DirectoryRefusals)
     fs::resize_file(huge, uint64_t(1) << 31);
     EXPECT_FALSE(zip.readDirectory(huge, &reason, false));
     EXPECT_EQ(reason, huge + ": is larger than 2 GB, which is not read");
+
+    // Refused with no reason asked for: an archive held open is closed, nothing else changes.
+    const std::string held = folder / "held.zip";
+    test::writeBytes(held, good.bytes);
+    ASSERT_TRUE(zip.readDirectory(held, nullptr, true));
+    ASSERT_TRUE(zip.isOpen());
+    test::writeBytes(held, std::vector<uint8_t>(300, 7));
+    EXPECT_FALSE(zip.readDirectory(held, nullptr, true));
+    EXPECT_FALSE(zip.isOpen());
+    EXPECT_TRUE(zip.members().empty());
+    EXPECT_EQ(zip.path(), held);
 }
 
 TEST(ZipReaderTest, EndRecordSearchAndSpareDirectoryBytes)
