@@ -13,6 +13,13 @@ written to OUT.bin; OUT.cue names it and every audio track's file.
   --audio SPEC       add a CD-DA track of SECTORS sectors in its own file OUT_NN.bin;
                      SPEC is SECTORS, SECTORS:index0 (a 2-second INDEX 00 part in the
                      file) or SECTORS:pregap (a 2-second PREGAP); may be repeated
+  --audio-file PATH  add a CD-DA track whose samples are PATH's bytes (16-bit little-endian
+                     stereo pairs), padded with silence to whole sectors; may be repeated,
+                     and these tracks follow the --audio ones
+  --xa NAME=PATH     put the interleaved XA file PATH on the disc as the file NAME: PATH holds
+                     Mode 2 Form 2 sectors of 2336 bytes (subheader, data and EDC, as they
+                     follow the sector header), each written as one raw sector; the file's
+                     directory entry gives 2048 bytes for each; may be repeated
   --truncate N       keep only the first N sectors of OUT.bin (an incomplete image)
   --iso              also keep the 2048-byte image as OUT.iso
 
@@ -29,6 +36,7 @@ import tempfile
 
 RAW = 2352
 USER = 2048
+FORM2 = 2336
 GAP = 150  # two seconds of sectors
 LICENCE = {
     "america": b"          Licensed  by          Sony Computer Entertainment Amer  ica ",
@@ -54,6 +62,40 @@ def wrap(user, sector, mode1):
         subheader = bytes([0, 0, 0x08, 0]) * 2
         body = sync + msf(sector) + b"\x02" + subheader + user
     return body + bytes(RAW - len(body))
+
+
+def wrap_form2(body, sector):
+    sync = b"\x00" + b"\xff" * 10 + b"\x00"
+    return sync + msf(sector) + b"\x02" + body
+
+
+def read_xa(spec):
+    name, _, path = spec.partition("=")
+    if not name or not path:
+        sys.exit("make_disc: --xa takes NAME=PATH")
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data or len(data) % FORM2:
+        sys.exit("make_disc: %s is not whole %d-byte sectors" % (path, FORM2))
+    return name.upper(), [data[i:i + FORM2] for i in range(0, len(data), FORM2)]
+
+
+def root_extents(image):
+    """The root directory's files: upper-case name without version -> first sector."""
+    pvd = image[16 * USER:17 * USER]
+    root = pvd[156:156 + 34]
+    first = struct.unpack_from("<I", root, 2)[0]
+    size = struct.unpack_from("<I", root, 10)[0]
+    extents = {}
+    for sector in range(first, first + (size + USER - 1) // USER):
+        block = image[sector * USER:(sector + 1) * USER]
+        at = 0
+        while at < USER and block[at]:
+            length = block[at]
+            name = block[at + 33:at + 33 + block[at + 32]].decode("ascii", "replace")
+            extents[name.split(";")[0].upper()] = struct.unpack_from("<I", block, at + 2)[0]
+            at += length
+    return extents
 
 
 def make_iso(folder, iso):
@@ -85,15 +127,31 @@ def main():
     parser.add_argument("--mode1", action="store_true")
     parser.add_argument("--region", choices=sorted(LICENCE))
     parser.add_argument("--audio", action="append", default=[])
+    parser.add_argument("--audio-file", action="append", default=[])
+    parser.add_argument("--xa", action="append", default=[])
     parser.add_argument("--truncate", type=int)
     parser.add_argument("--iso", action="store_true")
     options = parser.parse_args()
 
+    streams = [read_xa(spec) for spec in options.xa]
     with tempfile.TemporaryDirectory() as work:
+        folder = options.folder
+        if streams:
+            # Each XA file is laid out by the file system maker as a placeholder of its size.
+            folder = os.path.join(work, "files")
+            shutil.copytree(options.folder, folder)
+            for name, sectors in streams:
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(bytes(USER * len(sectors)))
         iso = os.path.join(work, "image.iso")
-        make_iso(options.folder, iso)
+        make_iso(folder, iso)
         with open(iso, "rb") as f:
             image = bytearray(f.read())
+    form2 = {}
+    extents = root_extents(image) if streams else {}
+    for name, sectors in streams:
+        for i, body in enumerate(sectors):
+            form2[extents[name] + i] = body
     if options.region:
         text = LICENCE[options.region]
         image[4 * USER:4 * USER + len(text)] = text
@@ -107,7 +165,10 @@ def main():
     base = os.path.basename(options.out)
     with open(options.out + ".bin", "wb") as f:
         for sector in range(count):
-            f.write(wrap(bytes(image[sector * USER:(sector + 1) * USER]), sector, options.mode1))
+            if sector in form2:
+                f.write(wrap_form2(form2[sector], sector))
+            else:
+                f.write(wrap(bytes(image[sector * USER:(sector + 1) * USER]), sector, options.mode1))
     kind = "MODE1/2352" if options.mode1 else "MODE2/2352"
     cue = ['FILE "%s.bin" BINARY' % base, "  TRACK 01 " + kind, "    INDEX 01 00:00:00"]
 
@@ -127,6 +188,14 @@ def main():
             cue += ["    PREGAP " + cue_time(GAP), "    INDEX 01 00:00:00"]
         else:
             cue += ["    INDEX 01 00:00:00"]
+    for number, path in enumerate(options.audio_file, start=2 + len(options.audio)):
+        with open(path, "rb") as f:
+            samples = f.read()
+        samples += bytes(-len(samples) % RAW)
+        name = "%s_%02d.bin" % (base, number)
+        with open(os.path.join(os.path.dirname(options.out) or ".", name), "wb") as f:
+            f.write(samples)
+        cue += ['FILE "%s" BINARY' % name, "  TRACK %02d AUDIO" % number, "    INDEX 01 00:00:00"]
     with open(options.out + ".cue", "w", newline="\r\n") as f:
         f.write("\n".join(cue) + "\n")
 

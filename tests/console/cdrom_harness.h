@@ -60,6 +60,13 @@ public:
         EXPECT_TRUE(disc.open(temp.write("disc.cue", sheet), reason)) << reason;
     }
 
+    // A disc made elsewhere, from its cue sheet.
+    explicit CdHarness(const std::filesystem::path& cueSheet)
+    {
+        std::string reason;
+        EXPECT_TRUE(disc.open(cueSheet, reason)) << reason;
+    }
+
     struct Answer {
         uint8_t type = 0;
         std::vector<uint8_t> bytes;

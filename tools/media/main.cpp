@@ -1,0 +1,94 @@
+// Makes the demo title's media from generated pictures and tunes:
+//   qv_media movie OUT     the intro movie (our movie file of picture-decoder words)
+//   qv_media xa OUT        the race music, an interleaved XA file of 4-bit stereo audio
+//   qv_media cdda OUT      the title tune as CD audio: 16-bit stereo pairs at 44,100 Hz
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "intro_pictures.h"
+#include "movie_file.h"
+#include "tune.h"
+#include "xa_encoder.h"
+#include "xa_file.h"
+
+namespace {
+
+constexpr uint32_t movieWidth = 128;
+constexpr uint32_t movieHeight = 96;
+constexpr uint32_t movieFrames = 48;
+constexpr uint32_t movieScale = 2;
+constexpr uint32_t xaChannels = 2;
+constexpr double xaSeconds = 16;
+constexpr double cdSeconds = 16;
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::vector<uint8_t> introMovie()
+{
+    const qv::MovieTables tables = qv::movieTables();
+    std::vector<qv::MovieFrame> frames;
+    for (uint32_t f = 0; f < movieFrames; ++f)
+        frames.push_back({qv::encodeMacroblocks(qv::introPicture(f, movieFrames, movieWidth, movieHeight), tables,
+                                                movieScale)});
+    return qv::writeMovieFile(qv::movieSetupWords(tables), frames, movieWidth, movieHeight, movieScale);
+}
+
+// Channel 0 carries the race tune, channel 1 the same tune an octave higher.
+std::vector<uint8_t> raceMusic()
+{
+    std::vector<qv::XaChannel> channels;
+    for (uint32_t c = 0; c < xaChannels; ++c) {
+        qv::Tune tune = qv::raceTune();
+        for (double& pitch : tune.notes)
+            pitch *= double(1u << c);
+        const std::vector<int16_t> samples = qv::renderTune(tune, 37800, xaSeconds);
+        qv::XaEncoder encoder(true);
+        channels.push_back({encoder.codingByte(false), encoder.encode(samples, samples)});
+    }
+    return qv::writeXaFile(channels, 1);
+}
+
+std::vector<uint8_t> titleAudio()
+{
+    const std::vector<int16_t> samples = qv::renderTune(qv::titleTune(), 44100, cdSeconds);
+    std::vector<uint8_t> bytes;
+    for (const int16_t s : samples)
+        for (int channel = 0; channel < 2; ++channel) {
+            bytes.push_back(uint8_t(uint16_t(s)));
+            bytes.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qv_media movie|xa|cdda OUT\n");
+        return 2;
+    }
+    const std::string what = argv[1];
+    std::vector<uint8_t> bytes;
+    if (what == "movie")
+        bytes = introMovie();
+    else if (what == "xa")
+        bytes = raceMusic();
+    else if (what == "cdda")
+        bytes = titleAudio();
+    else {
+        std::fprintf(stderr, "[media] unknown kind %s\n", what.c_str());
+        return 2;
+    }
+    if (!writeFile(argv[2], bytes)) {
+        std::fprintf(stderr, "[media] could not write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
