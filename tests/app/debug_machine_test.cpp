@@ -444,6 +444,44 @@ TEST_F(DebugMachineTest, ExecRecordsTwoOverlaysAndItsTargetsFileLiftsWithEveryJu
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(DebugMachineTest, ExecRangesJoinWordsUpToTheGapAndKeepFourVersions)
+{
+    boot(overlayCaller);
+    EXPECT_EQ(ask("exec on").substr(0, 5), "exec:");
+    CPU& cpu = machine.cpu;
+    const auto ran = [&](uint32_t pc, uint32_t word, uint64_t frame) {
+        machine.frameCounter = frame;
+        cpu.pc = pc;
+        f.server.recordExec(cpu, word);
+    };
+    // Five images at one word: the fifth is no version, but its frame is the last run.
+    for (uint32_t n = 0; n < 5; ++n)
+        ran(0x80030000, mips::addiu(2, 0, n), 10 + n);
+    // A word with one unrun word before it, and one 4096 bytes on.
+    ran(0x8003000C, mips::nop, 20);
+    ran(0x8003100C, mips::nop, 21);
+    // A return adds no target; a jump through t9 in RAM does, one out of RAM does not.
+    cpu.regs[t9] = 0x80030008;
+    cpu.regs[ra] = 0x80030000;
+    ran(0x80030004, jr(ra), 22);
+    ran(0x80030004, jr(t9), 22);
+    cpu.regs[t9] = 0xBFC00000;
+    ran(0x80030004, jr(t9), 22);
+    EXPECT_EQ(ask("exec 0"),
+              "exec: 3 ranges outside the boot executable 80010000-80010020 (GUEST.EXE), recording\n"
+              "  80030000-80030008       2 words run  frames 10-22  other code at 2 of them, up to 4 versions; "
+              "others first ran at frames 11 12 13 22\n"
+              "  8003000C-80030010       1 words run  frames 20-20  one version\n"
+              "  8003100C-80031010       1 words run  frames 21-21  one version\n"
+              "ok\n");
+    EXPECT_EQ(ask("exec 4096").rfind("exec: 1 ranges outside", 0), 0u);
+    EXPECT_EQ(f.server.execTargets.size(), 1u);
+    EXPECT_EQ(f.server.execTargets.begin()->first.site, 0x80030004u);
+    EXPECT_EQ(ask("exec clear"), "exec: cleared\nok\n");
+    EXPECT_EQ(ask("exec"), "exec: 0 ranges outside the boot executable 80010000-80010020 (GUEST.EXE), recording\n"
+                           "ok\n");
+}
+
 TEST_F(DebugMachineTest, ExecIsTheInterpretersOnly)
 {
     boot(overlayCaller);
