@@ -260,6 +260,12 @@ def debug_wire_seeds(out):
     write(out, "web", b"\x20GET / HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n")
 
 
+def debug_machine_seeds(out):
+    write(out, "memory", b"mem 80010000 5\nmemb 0 100000\nw16 80100000 12345\nfind32 0 80100002 80100006\nmemt 1F800000 3\n")
+    write(out, "state", b"regs tags\nreg $r31\nsetreg sp 801FFF00\nstack 2000\nfn 80010048\ntty 3\ntty off\n")
+    write(out, "gte", b"gte\ngte ops clear\ngte lights\ngte flags on\ngte flags\nexec on\nexec 0x10\nexec off\nbios\nevents\n")
+
+
 def input_recording_seeds(out):
     header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
     write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
@@ -317,6 +323,7 @@ def main(argv):
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
+    debug_machine_seeds(os.path.join(out, "debug_machine"))
     input_recording_seeds(os.path.join(out, "input_recording"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))

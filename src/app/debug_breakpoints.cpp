@@ -228,6 +228,8 @@ void DebugServer::onInstruction(CPU& cpu, uint32_t word)
         savedInstrHook(cpu, word);
     if (inPauseLoop)
         return;
+    if (execRecording)
+        recordExec(cpu, word);
     if (stepInstructions > 0 && --stepInstructions == 0)
         pause("stepi done");
     const uint32_t at = physical(cpu.pc);
@@ -247,7 +249,7 @@ void DebugServer::ensureInstrHook()
 {
     if (!system || isRec(host) || inPauseLoop)
         return;
-    const bool wanted = !breakpoints.empty() || stepInstructions > 0;
+    const bool wanted = !breakpoints.empty() || stepInstructions > 0 || execRecording;
     if (wanted == instrHookInstalled)
         return;
     if (wanted) {

@@ -49,7 +49,8 @@ void DebugServer::dispatch(Client& client, const std::string& line)
     bool deferred = false;
     if (words[0] == "help" || words[0] == "?") {
         out = helpText();
-    } else if (!cmdRun(words, out, err, client, deferred) && !cmdDevices(words, out, err) &&
+    } else if (!cmdRun(words, out, err, client, deferred) && !cmdMachine(words, out, err) &&
+               !cmdDevices(words, out, err) &&
                !cmdPad(words, out, err) && !hostCommand(words, out, err)) {
         err = "unknown command '" + words[0] + "' (help lists them)";
     }

@@ -12,6 +12,9 @@
 
 namespace qv {
 
+class ProfileOperands;
+class SceneCapture;
+
 class DebugHost {
 public:
     // Given the rest of the line; true with the output in the text, false with the error.
@@ -51,6 +54,11 @@ public:
     std::vector<Command> commands;
     CommandCallback input;
     std::function<void(std::string&)> unresolved;
+    // The scene capture whose tags and writers the memory and state commands read (it may
+    // be made while the run goes on); empty or null without one.
+    std::function<SceneCapture*()> capture;
+    // The title profile's operand table; null without one.
+    ProfileOperands* operands = nullptr;
 };
 
 } // namespace qv

@@ -61,6 +61,8 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
+    debugHost.capture = [&host] { return host.setup.sceneCapture.get(); };
+    debugHost.operands = host.setup.profile.operands;
     return debugHost;
 }
 

@@ -6,6 +6,7 @@
 #include "base/ascii_case.h"
 #include "base/log.h"
 #include "console/system.h"
+#include "cpu/gte_flag_tally.h"
 
 namespace qv {
 

@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/debug_host.h"
 #include "app/pad_state.h"
+#include "app/run_files.h"
 #include "platform/sockets.h"
 
 namespace qv {
 
 class CPU;
+struct GteFlagTally;
+class SceneCapture;
 class System;
 
 class DebugServer {
@@ -55,6 +60,34 @@ public:
     struct TimedPress {
         uint16_t mask = 0;
         uint64_t untilFrame = 0;
+    };
+    // One RAM word of the exec record: the instruction words seen there, first seen first.
+    struct ExecWord {
+        uint32_t versions[4] = {};
+        uint32_t firstRan[4] = {};
+        uint32_t lastRan = 0;
+        uint8_t count = 0;
+    };
+    // Where an indirect jump, a call out of the boot executable or the kernel arrived.
+    struct JumpTarget {
+        uint32_t target = 0;
+        uint32_t word = 0;
+        uint32_t site = 0;
+        bool operator<(const JumpTarget& other) const
+        {
+            return std::tie(target, word, site) < std::tie(other.target, other.word, other.site);
+        }
+    };
+    // A run of loaded code in the exec report; start and end are RAM offsets.
+    struct ExecRange {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        uint32_t wordsRun = 0;
+        uint32_t multiVersion = 0;
+        uint32_t firstFrame = 0xFFFFFFFF;
+        uint32_t lastFrame = 0;
+        uint32_t mostVersions = 0;
+        std::vector<uint32_t> laterFrames;
     };
     using InstructionHook = std::function<void(CPU&, uint32_t word)>;
     static constexpr std::size_t writeRing = 16;
@@ -95,6 +128,9 @@ public:
     void describeOrigin(uint32_t value, std::string& text) const;
     uint32_t functionStart(uint32_t address) const;
 
+    // Exec recording (debug_exec_record.cpp): one interpreted instruction, before it runs.
+    void recordExec(CPU& cpu, uint32_t word);
+
     // The pad override (debug_pad.cpp).
     uint16_t heldButtons() const;
     PadState padOverride() const;
@@ -130,12 +166,42 @@ public:
     uint64_t motorUntil = 0;
     uint8_t sticks[4] = {0x80, 0x80, 0x80, 0x80};
     std::vector<TimedPress> timedPresses;
+    // Exec recording: the per-word record (empty until first switched on), the targets
+    // seen with their counts, and the boot executable's physical range.
+    bool execRecording = false;
+    std::vector<ExecWord> execRecord;
+    std::map<JumpTarget, uint64_t> execTargets;
+    uint32_t bootStart = 0;
+    uint32_t bootEnd = 0;
+    // The files clients had written, which only they may write over.
+    RunFiles writtenFiles;
+    // The FLAG read counts of `gte flags`, made on first use.
+    std::unique_ptr<GteFlagTally> flagTally;
 
 private:
     // A command group takes the words when the first is its own; false otherwise.
     bool cmdRun(const std::vector<std::string>& words, std::string& out, std::string& err, Client& client,
                 bool& deferred);
     bool cmdDevices(const std::vector<std::string>& words, std::string& out, std::string& err);
+    // The machine's inspection: state (debug_cmd_cpu.cpp), then memory, then the kernel.
+    bool cmdMachine(const std::vector<std::string>& words, std::string& out, std::string& err);
+    bool cmdState(const std::vector<std::string>& words, std::string& out, std::string& err);
+    bool cmdMemory(const std::vector<std::string>& words, std::string& out, std::string& err);
+    bool cmdKernel(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void cmdExec(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void cmdGte(const std::vector<std::string>& words, std::string& out);
+    void cmdOperands(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void cmdFn(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void cmdTty(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void cmdRegs(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void memoryTags(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void gteFlags(const std::vector<std::string>& words, std::string& out);
+    void execReport(const std::vector<std::string>& words, std::string& out);
+    void execTargetsFile(const std::vector<std::string>& words, std::string& out, std::string& err);
+    // The host's scene capture, or null.
+    SceneCapture* sceneCapture() const;
+    // "D:I" of the record a capture tag names, or "-" when no kept frame holds it.
+    std::string tagRecordText(uint32_t tag) const;
     bool cmdHost(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool cmdPad(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool hostCommand(const std::vector<std::string>& words, std::string& out, std::string& err);

@@ -98,11 +98,16 @@ bool parseNumber(const std::string& word, uint64_t* value)
     return true;
 }
 
-int registerIndex(const std::string& word)
+const char* registerName(int index)
 {
     static const char* const names[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
                                           "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
                                           "s6",   "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
+    return names[index & 31];
+}
+
+int registerIndex(const std::string& word)
+{
     const std::string name = !word.empty() && word[0] == '$' ? word.substr(1) : word;
     if (name == "s8")
         return 30;
@@ -117,7 +122,7 @@ int registerIndex(const std::string& word)
             return number <= 31 ? number : -1;
     }
     for (int i = 0; i < 32; ++i)
-        if (name == names[i])
+        if (name == registerName(i))
             return i;
     return -1;
 }

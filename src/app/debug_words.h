@@ -24,6 +24,8 @@ std::string joinWords(const std::vector<std::string>& words, std::size_t from);
 // The general register a word names ("$" optional; r0..r31, s8, or the conventional
 // names, so "ra" is 31); -1 for anything else. Case matters.
 int registerIndex(const std::string& word);
+// The conventional name of general register index (0..31).
+const char* registerName(int index);
 // Formats printf-style, appends at most 2047 characters of the result, then a line feed.
 [[gnu::format(printf, 2, 3)]] void appendLine(std::string& text, const char* format, ...);
 

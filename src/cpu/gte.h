@@ -51,6 +51,12 @@ public:
     uint32_t readControl(uint32_t n) const;
     void writeControl(uint32_t n, uint32_t value);
 
+    // What the debugger shows: FLAG without counting it as the title's read, H as held
+    // (the control register reads it sign-extended), the last command's shift.
+    uint32_t flagValue() const { return flag; }
+    uint16_t projectionDistance() const { return h; }
+    int shift() const { return sf; }
+
     // X in the low half, Y in the high, as the screen registers hold them.
     static uint32_t packScreenXY(int32_t x, int32_t y) { return uint16_t(x) | uint32_t(uint16_t(y)) << 16; }
 

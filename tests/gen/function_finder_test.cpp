@@ -76,6 +76,29 @@ TEST(FunctionFinderTest, CallsMakeFunctionsAndAJumpToAnotherEntryIsATailCall)
     EXPECT_TRUE(plan.warnings.empty());
 }
 
+TEST(FunctionFinderTest, ASeedWithAnInstructionWordGoesOnlyToTheOverlaysHoldingIt)
+{
+    LiftInput input = program({jr(ra), mips::nop});
+    for (uint32_t first : {mips::addiu(v0, 0, 1), mips::addiu(v0, 0, 2)}) {
+        CodeSpace overlay;
+        overlay.name = first == mips::addiu(v0, 0, 1) ? "one" : "two";
+        overlay.base = 0x80020000;
+        overlay.words = {first, jr(ra), mips::nop};
+        input.overlays.push_back(overlay);
+    }
+    SeedEntry seed{0x80020000, "", ""};
+    seed.matchWord = true;
+    seed.word = mips::addiu(v0, 0, 2);
+    input.seeds.push_back(seed);
+    seed.word = mips::addiu(v0, 0, 3);
+    input.seeds.push_back(seed);
+
+    const LiftPlan plan = findFunctions(input);
+    EXPECT_FALSE(plan.find(0, 0x80020000));
+    EXPECT_TRUE(plan.find(1, 0x80020000));
+    EXPECT_EQ(plan.warnings, (std::vector<std::string>{"the entry point 80020000 is in no code the lift was given"}));
+}
+
 TEST(FunctionFinderTest, AnAlwaysTakenBranchDoesNotRunOnIntoWhatFollows)
 {
     std::vector<uint32_t> words{mips::beq(0, 0, 0xFFFF), mips::nop, 0xFFFFFFFF, 0xFFFFFFFF};

@@ -47,6 +47,28 @@ TEST_F(LiftFilesTest, SeedAndIndirectTargetLinesWithCommentsNamesAndOverlays)
     EXPECT_EQ(cases[0x80031F44], (std::vector<uint32_t>{0x80031F60, 0x80031F80}));
 }
 
+TEST_F(LiftFilesTest, TheDebuggersExecTargetsAreSeedsByWordOrCasesOfTheirJump)
+{
+    std::vector<SeedEntry> seeds;
+    std::map<uint32_t, std::vector<uint32_t>> cases;
+    std::string reason;
+    ASSERT_TRUE(readIndirectTargets(write("exec.txt", "# header\n80020000 word=3C198002   # x5\n"
+                                                      "80020010 word=03E00008 jr=80020008   # x1\n"
+                                                      "80020018 word=03E00008 jr=80020008   # x1\n"
+                                                      "80020010 word=03E00008 jr=80020008\n"),
+                                    seeds, cases, reason))
+        << reason;
+    ASSERT_EQ(seeds.size(), 1u);
+    EXPECT_EQ(seeds[0].address, 0x80020000u);
+    EXPECT_TRUE(seeds[0].matchWord);
+    EXPECT_EQ(seeds[0].word, 0x3C198002u);
+    EXPECT_EQ(cases, (std::map<uint32_t, std::vector<uint32_t>>{{0x80020008, {0x80020010, 0x80020018}}}));
+    for (const char* bad : {"80020000 word=\n", "80020000 word=3C19800G\n", "80020002 word=0\n",
+                            "80020000 word=0 jr=80020002\n", "80020000 word=0 site=80020000\n",
+                            "80020000 word=0 jr=80020000 x\n"})
+        EXPECT_FALSE(readIndirectTargets(write("bad.txt", bad), seeds, cases, reason)) << bad;
+}
+
 TEST_F(LiftFilesTest, ABadLineIsNamedWithItsNumber)
 {
     struct Case {

@@ -186,13 +186,16 @@ private:
         addEntry(mainSpace, input.entry, "start");
         for (const SeedEntry& seed : input.seeds) {
             bool placed = false;
-            if (seed.overlay.empty() && input.main.contains(seed.address)) {
+            const auto holds = [&seed](const CodeSpace& space) {
+                return space.contains(seed.address) && (!seed.matchWord || space.word(seed.address) == seed.word);
+            };
+            if (seed.overlay.empty() && holds(input.main)) {
                 addEntry(mainSpace, seed.address, seed.name);
                 placed = true;
             }
             for (std::size_t i = 0; i < input.overlays.size(); ++i) {
                 const CodeSpace& o = input.overlays[i];
-                if (o.contains(seed.address) && (seed.overlay.empty() || seed.overlay == o.name)) {
+                if (holds(o) && (seed.overlay.empty() || seed.overlay == o.name)) {
                     addEntry(int(i), seed.address, seed.name);
                     placed = true;
                 }

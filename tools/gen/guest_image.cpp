@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/text_utils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,28 @@ bool parseSeed(const std::vector<std::string>& fields, SeedEntry& seed)
     return true;
 }
 
+// "<target> word=<word> [jr=<site>]": an arrival the debugger's exec recording saw.
+bool takeExecTarget(const std::vector<std::string>& fields, std::vector<SeedEntry>& seeds,
+                    std::map<uint32_t, std::vector<uint32_t>>& jumpCases)
+{
+    SeedEntry seed;
+    if (fields.size() > 3 || !parseHex(fields[0], seed.address) || (seed.address & 3) ||
+        !parseHex(fields[1].substr(5), seed.word))
+        return false;
+    seed.matchWord = true;
+    if (fields.size() == 2) {
+        seeds.push_back(seed);
+        return true;
+    }
+    uint32_t site = 0;
+    if (fields[2].rfind("jr=", 0) != 0 || !parseHex(fields[2].substr(3), site) || (site & 3))
+        return false;
+    std::vector<uint32_t>& cases = jumpCases[site];
+    if (std::find(cases.begin(), cases.end(), seed.address) == cases.end())
+        cases.push_back(seed.address);
+    return true;
+}
+
 } // namespace
 
 bool readConsoleExecutable(const std::string& path, CodeSpace& space, uint32_t& entry, std::string& reason)
@@ -143,6 +166,8 @@ bool readIndirectTargets(const std::string& path, std::vector<SeedEntry>& seeds,
             }
             return true;
         }
+        if (fields.size() >= 2 && fields[1].rfind("word=", 0) == 0)
+            return takeExecTarget(fields, seeds, jumpCases);
         SeedEntry seed;
         if (!parseSeed(fields, seed))
             return false;

@@ -27,6 +27,9 @@ struct SeedEntry {
     uint32_t address = 0;
     std::string name;
     std::string overlay;
+    // When set, only a space whose instruction at the address is word takes the seed.
+    bool matchWord = false;
+    uint32_t word = 0;
 };
 
 struct LiftInput {
@@ -50,7 +53,9 @@ struct LiftInput {
 [[nodiscard]] bool readSeeds(const std::string& path, std::vector<SeedEntry>& seeds, std::string& reason);
 // Indirect-targets file: a line "<hex target> [name] [@overlay]" names an entry point
 // reached only through the dispatcher; "<hex jump address> -> <hex target>..." names
-// the cases of one indirect jump.
+// the cases of one indirect jump. The debugger's exec targets lines are taken too:
+// "<hex target> word=<hex word>" seeds the target into the spaces holding that word
+// there, and with "jr=<hex site>" the target is instead a case of the jump at the site.
 [[nodiscard]] bool readIndirectTargets(const std::string& path, std::vector<SeedEntry>& seeds,
                                        std::map<uint32_t, std::vector<uint32_t>>& jumpCases, std::string& reason);
 
