@@ -15,6 +15,7 @@
 
 #include "app/debug_host.h"
 #include "app/pad_state.h"
+#include "app/run_files.h"
 #include "platform/sockets.h"
 
 namespace qv {
@@ -130,6 +131,8 @@ public:
     uint64_t motorUntil = 0;
     uint8_t sticks[4] = {0x80, 0x80, 0x80, 0x80};
     std::vector<TimedPress> timedPresses;
+    // The files this run wrote where a client asked; only these are ever written over.
+    RunFiles clientFiles;
 
 private:
     // A command group takes the words when the first is its own; false otherwise.
@@ -137,6 +140,10 @@ private:
                 bool& deferred);
     bool cmdDevices(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool cmdHost(const std::vector<std::string>& words, std::string& out, std::string& err);
+    // The devices group's own words: the GPU and video memory (debug_cmd_gpu.cpp), the
+    // device reports (debug_cmd_devices.cpp).
+    bool cmdGpu(const std::vector<std::string>& words, std::string& out, std::string& err);
+    bool cmdDeviceReports(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool cmdPad(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool hostCommand(const std::vector<std::string>& words, std::string& out, std::string& err);
     std::string helpText() const;
