@@ -142,6 +142,13 @@ TEST(DebugCmdDevicesTest, TheDrivesCountersItsCommandLogAndItsLid)
     };
     for (const auto& c : cases)
         EXPECT_EQ(withoutCycles(m.ask(c.line)), c.reply) << c.line;
+
+    // Command bytes the drive has no name for.
+    cdCommand(machine, 0x17);
+    cdCommand(machine, 0x40);
+    const std::string unnamed = m.ask("cd log");
+    EXPECT_NE(unnamed.find("  17 ?17      "), std::string::npos) << unnamed;
+    EXPECT_NE(unnamed.find("  40 ?        "), std::string::npos) << unnamed;
 }
 
 TEST(DebugCmdDevicesTest, TheLidOpensAndClosesAndAFailedDiscChangeLeavesItOpen)
