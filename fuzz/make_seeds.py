@@ -299,6 +299,24 @@ def shader_cache_seeds(out):
     write(out, "defines", b"A, B=2,,C =3")
 
 
+def card_dir_seeds(out):
+    # A card with one save of two blocks, the second frame's checksum wrong, and a short image.
+    image = bytearray(131072)
+    image[0:2] = b"MC"
+    for block, state, link in ((1, 0x51, 1), (2, 0x53, 0xFFFF)):
+        frame = bytearray(128)
+        frame[0] = state
+        frame[4:8] = struct.pack("<I", 16384 if state == 0x51 else 0)
+        frame[8:10] = struct.pack("<H", link)
+        frame[10:27] = b"BASLUS-00001QUILL"
+        for i in range(127):
+            frame[127] ^= frame[i]
+        image[128 * block:128 * block + 128] = frame
+    image[8192:8194] = b"SC"
+    write(out, "two_blocks.mcd", bytes(image))
+    write(out, "short.mcd", bytes(image[:300]))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -327,6 +345,7 @@ def main(argv):
     input_recording_seeds(os.path.join(out, "input_recording"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
+    card_dir_seeds(os.path.join(out, "card_dir"))
     return 0
 
 

@@ -60,7 +60,7 @@ void DebugServer::dispatch(Client& client, const std::string& line)
 
 bool DebugServer::cmdDevices(const std::vector<std::string>& words, std::string& out, std::string& err)
 {
-    return cmdHost(words, out, err);
+    return cmdHost(words, out, err) || cmdGpu(words, out, err) || cmdDeviceReports(words, out, err);
 }
 
 std::string DebugServer::helpText() const

@@ -79,6 +79,9 @@ public:
     const Counters& counters() const { return stats; }
     const std::map<uint8_t, uint64_t>& commandCounts() const { return perCommand; }
     const std::deque<LogEntry>& commandLog() const { return log; }
+    void clearCommandLog() { log.clear(); }
+    // The mode byte Setmode set.
+    uint8_t modeByte() const { return mode; }
 
 private:
     // What a later answer settles when delivered: Init's and Stop's clear their pending

@@ -57,6 +57,7 @@ public:
     uint64_t wordsWritten() const { return words; }
     uint64_t frameMarks() const { return marks; }
     bool failed() const { return broken; }
+    const std::filesystem::path& path() const { return filePath; }
 
 private:
     void put(const void* bytes, std::size_t size);

@@ -24,6 +24,8 @@ public:
         uint64_t wordsIn = 0;
         uint64_t wordsOut = 0;
         uint64_t macroblocks = 0;
+        // 8 x 8 blocks decoded into output: six a colour macroblock, one a mono block.
+        uint64_t blocksOut = 0;
     };
     static constexpr std::size_t decodeLogCap = 512;
 
@@ -38,6 +40,7 @@ public:
     uint32_t depthCode() const { return depth; }
     const Decode& currentDecode() const { return current; }
     const std::deque<Decode>& decodeLog() const { return log; }
+    void clearDecodeLog() { log.clear(); }
     const Counts& counts() const { return tally; }
 
     // Wired by the console: its frame counter, which decodes are stamped with.

@@ -147,6 +147,7 @@ void Mdec::convertMacroblock()
     }
     packPixels(rgb, 256);
     ++tally.macroblocks;
+    tally.blocksOut += 6;
 }
 
 void Mdec::convertMonoBlock()
@@ -159,6 +160,7 @@ void Mdec::convertMonoBlock()
     }
     packPixels(rgb, 64);
     ++tally.macroblocks;
+    ++tally.blocksOut;
 }
 
 void Mdec::packPixels(const uint8_t* rgb, std::size_t pixels)

@@ -236,6 +236,17 @@ void PadPort::answer(uint8_t byte, uint8_t reply, bool acknowledge, bool first)
         logStopped = true;
 }
 
+void PadPort::setLog(bool on, bool skipPollBytes, bool arm)
+{
+    logOn = on;
+    skipPolls = skipPollBytes;
+    stopAtMotorStart = arm;
+    logStopped = false;
+    stopLog = false;
+    if (on)
+        logIndex = 0;
+}
+
 void PadPort::setMotor(uint32_t motor, uint8_t value, bool count)
 {
     const auto strength = [motor](uint8_t v) -> uint8_t { return motor == 0 ? ((v & 1) ? 0xFF : 0) : v; };

@@ -29,6 +29,9 @@ public:
     // interruptStatus when the pad acknowledges.
     void tick(uint32_t cycles, uint16_t& interruptStatus);
     void setMotor(uint32_t motor, uint8_t value, bool count);
+    // Switches the wire log: polls left out (skipPolls) or stopping at the first motor
+    // value (arm); the frozen state is cleared, and switching it on starts the count afresh.
+    void setLog(bool on, bool skipPollBytes, bool arm);
 
     // The host's side: pressed buttons (1 = pressed) and the four stick axes.
     uint16_t buttons = 0;

@@ -197,6 +197,7 @@ void System::writeRange(const IoRange& range, uint32_t address, uint32_t value, 
     case IoDevice::memoryControl: return;
     case IoDevice::serial:
         countSerial(offset);
+        ++serialWrites;
         pad.writeRegister(offset, value);
         return;
     case IoDevice::interruptStatus: interruptStatus &= uint16_t(value); return;

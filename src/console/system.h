@@ -101,6 +101,7 @@ public:
     PadPort pad;
     MemoryCard memoryCards[2];
     uint64_t serialAccesses = 0;
+    uint64_t serialWrites = 0;
     uint64_t serialRegisterAccesses[16] = {};
     uint64_t frameCounter = 0;
     std::string bootPath = "PSX.EXE";

@@ -18,6 +18,8 @@ Bus::Bus() : ram(ramSize, 0), scratchpad(scratchpadSize, 0) {}
 
 uint32_t Bus::readIo(uint32_t masked, uint32_t size)
 {
+    if (masked & (size - 1))
+        ++misalignedAccesses;
     if (masked < 0x800000) {
         // The last bytes of RAM: the access wraps to its start.
         uint32_t value = 0;
@@ -41,6 +43,8 @@ uint32_t Bus::readIo(uint32_t masked, uint32_t size)
 
 void Bus::writeIo(uint32_t masked, uint32_t value, uint32_t size)
 {
+    if (masked & (size - 1))
+        ++misalignedAccesses;
     if (masked < 0x800000) {
         for (uint32_t i = 0; i < size; ++i) {
             const uint32_t offset = (masked + i) & 0x1FFFFF;

@@ -93,6 +93,9 @@ public:
     uint64_t unmappedReads = 0;
     uint64_t unmappedWrites = 0;
     uint32_t lastUnmappedAddress = 0;
+    // Accesses not aligned to their size that reached the slow paths (RAM's fast path
+    // takes the others without counting them).
+    uint64_t misalignedAccesses = 0;
     // Not owned: the debug server's log and the attached scene capture's two maps.
     std::vector<BusWrite>* writeLog = nullptr;
     uint32_t* wordTagMap = nullptr;

@@ -98,6 +98,8 @@ TEST(MdecTest, DcOnlyBlockOfZeroIsGrey128)
         EXPECT_EQ(w, 0x42104210u);
     EXPECT_EQ(mdec.decodeLog().size(), 2u);
     EXPECT_EQ(mdec.decodeLog().back().macroblocks, 1u);
+    // Two colour macroblocks of six blocks each.
+    EXPECT_EQ(mdec.counts().blocksOut, 12u);
 }
 
 // Tables of 2 throughout: a DC value v becomes the coefficient 2v, and both IDCT passes
@@ -151,6 +153,7 @@ TEST(MdecTest, InputArrivingInPiecesDecodesAndHashes)
     EXPECT_EQ(mdec.counts().macroblocks, 0u);
     mdec.writeCommand(packHalves(halves)[1]);
     EXPECT_EQ(mdec.counts().macroblocks, 1u);
+    EXPECT_EQ(mdec.counts().blocksOut, 1u) << "a mono block";
     EXPECT_EQ(mdec.readStatus() & 0x80000000, 0u);
     int words = 0;
     while (!(mdec.readStatus() & 0x80000000)) {

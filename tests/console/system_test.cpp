@@ -94,6 +94,7 @@ TEST_F(SystemTest, RegistersRouteToTheirDevices)
     EXPECT_EQ(bus.read16(0x1F80104A), 0x0002u);
     EXPECT_EQ(bus.read16(0x1F801044), 5u);
     EXPECT_EQ(sys.serialAccesses, 3u);
+    EXPECT_EQ(sys.serialWrites, 1u);
     EXPECT_EQ(sys.serialRegisterAccesses[5], 2u);
     EXPECT_EQ(sys.serialRegisterAccesses[2], 1u);
 }

@@ -66,6 +66,9 @@ TEST(BusTest, ScratchpadHoldsItsKilobyteAndNothingPastIt)
     EXPECT_EQ(bus.read32(0x1F8003FE), 0u); // runs past the end
     EXPECT_EQ(bus.unmappedReads, 1u);
     EXPECT_EQ(bus.lastUnmappedAddress, 0x1F8003FEu);
+    EXPECT_EQ(bus.misalignedAccesses, 1u);
+    bus.write16(0x1F800001, 0);
+    EXPECT_EQ(bus.misalignedAccesses, 2u);
 }
 
 TEST(BusTest, DeviceWindowGoesToTheHandlers)

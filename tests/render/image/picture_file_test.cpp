@@ -1,5 +1,6 @@
 #include "render/image/picture_file.h"
 
+#include "render/image/png_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,33 @@ TEST(PictureFileTest, BmpRowsTopFirstWithPaddingAndAlphaAsAsked)
     }
     ASSERT_TRUE(writePicture(folder.path("empty.bmp").c_str(), pixels, 0, 0, 24));
     EXPECT_EQ(folder.read("empty.bmp").size(), 54u);
+}
+
+TEST(PictureFileTest, PngReadsBackAsTheWordsWithAlphaOnlyWhenAsked)
+{
+    test::TempFolder folder;
+    std::vector<uint32_t> pixels(5 * 3);
+    for (uint32_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (0x11 * i) << 24 | ((0x0F0301 * (i + 1)) & 0xFFFFFF);
+    for (int bits : {24, 32}) {
+        const std::string path = folder.path("p.png");
+        ASSERT_TRUE(writePicture(path.c_str(), pixels.data(), 5, 3, bits));
+        // Colour type: RGB for 24 bits, RGBA for 32.
+        EXPECT_EQ(uint8_t(folder.read("p.png")[25]), bits == 32 ? 6 : 2);
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(readPngFile(path, rgba, width, height, &error)) << error;
+        ASSERT_EQ(width, 5u);
+        ASSERT_EQ(height, 3u);
+        for (uint32_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t p = pixels[i];
+            const uint32_t alpha = bits == 32 ? p >> 24 : 0xFF;
+            EXPECT_EQ(uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2], p & 0xFFFFFF);
+            EXPECT_EQ(rgba[4 * i + 3], alpha) << bits << " bits, pixel " << i;
+        }
+    }
+    EXPECT_FALSE(writePicture(folder.path("no/folder/a.png").c_str(), pixels.data(), 5, 3, 24));
 }
 
 } // namespace
