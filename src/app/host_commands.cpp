@@ -38,7 +38,11 @@ std::string changesReport(const HostSetup& host)
     text += mode == 1 ? "advanced" : mode == 2 ? "advanced_all" : "console";
     if (!known)
         text += " (the value in the settings is not one this build knows: console)";
-    text += "\n  " + (host.titleModule ? host.cameraEdit.report() : "no title module for this disc") + "\n";
+    text += "\n";
+    const std::string replayNote = host.titleCameraMode();
+    if (!replayNote.empty())
+        text += "  " + replayNote;
+    text += "  " + (host.titleModule ? host.cameraEdit.report() : "no title module for this disc") + "\n";
     if (!host.cameraEdit.ownLine.empty())
         text += "  " + host.cameraEdit.ownLine + "\n";
     if (!host.profile.modifiers.empty())

@@ -58,7 +58,6 @@ struct HostObjects {
     std::unique_ptr<Screenshots> shots = std::make_unique<Screenshots>();
     DebugServer debug;
     std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
-    std::unique_ptr<WorldLink> world = std::make_unique<WorldLink>();
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
     TitleProfile profile;
     // The player's change of discs when the game asks for another.

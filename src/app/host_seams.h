@@ -2,9 +2,8 @@
 
 // The parts of the host that start-up and the frame's work call but that this build does
 // not have yet: the host's input, the pictures' thread, screenshots, the recordings and
-// traces, and the title's world. Each is reached through a small
-// interface whose own operations do nothing (or answer as a host without that part); the
-// part, once built, takes the interface's place.
+// traces. Each is reached through a small interface whose own operations do nothing (or
+// answer as a host without that part); the part, once built, takes the interface's place.
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +14,6 @@
 namespace qv {
 
 class HostPads;
-class HostSetup;
 class HostWindow;
 class System;
 class TitleProfile;
@@ -90,14 +88,6 @@ public:
         return false;
     }
     virtual void mark(uint64_t /*frame*/) {}
-};
-
-// The title's world as the host follows it once a frame.
-class WorldLink {
-public:
-    virtual ~WorldLink() = default;
-    // Hands the title the camera mode.
-    virtual void applyCameraMode(HostSetup&) {}
 };
 
 } // namespace qv

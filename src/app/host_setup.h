@@ -144,6 +144,8 @@ public:
                                        bool wantHistory, std::string& reason);
     // Carries the performance record and the input history on to files named after a trace.
     std::string carryRecordings(const std::string& tracePath, uint64_t frame);
+    // Ends the files a trace carried; their summaries, one a line, empty when none was open.
+    std::string stopCarried(const std::string& tracePath);
     // Writes the picture on screen to the path; the text says what was written.
     bool takeShot(const std::string& path, std::string& text);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
@@ -176,6 +178,14 @@ public:
                     const VblankSpans& spans);
     FrameInput frameInput();
     void applyAspect();
+    // The title's game asked for the frame: the modifiers, then the camera mode, each from
+    // the settings or from a replayed recording; nothing while a GPU trace replays in place
+    // of the title.
+    void applyCameraMode(bool replayingTrace);
+    void replayModifiers();
+    // The line saying which camera mode a replayed recording hands the title; empty when it
+    // hands none at the current frame.
+    std::string titleCameraMode() const;
     // Once a vblank the pacing handles, while a performance record is written: the vblank
     // counted, and each closed second's audio line and sound events into the record.
     void noteSound(bool paced);

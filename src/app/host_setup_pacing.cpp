@@ -75,6 +75,8 @@ void HostSetup::attachPlayer(DisplayPacer& displayPacer, SceneTraceWriter* scene
     displayPacer.players.log.record = perf;
     displayPacer.attached = true;
     displayPacer.worldTimeline = pacingHooks.worldTimeline;
+    displayPacer.log.posingReport = pacingHooks.posingReport;
+    displayPacer.players.log.posingReport = pacingHooks.posingReport;
     displayPacer.driverWordText = [this] { return vrrWatch.driverWord(); };
 }
 
@@ -212,6 +214,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             times.stageParts[0] = stageCheckMs;
             times.stageParts[1] = stageDecideMs;
             times.stageParts[2] = stageApplyMs;
+            times.stageParts[3] = spans.discMs;
             perf->writeTimes(times);
         }
         if (scheduled) {

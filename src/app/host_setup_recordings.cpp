@@ -1,5 +1,6 @@
 // The host setup's recordings: start-up of the input replay, the history and the
-// performance record, their carrying on to a trace's files, and the screenshot.
+// performance record, their carrying on to a trace's files and ending there, and the
+// screenshot.
 
 #include "app/disc_checks.h"
 #include "app/host_setup.h"
@@ -96,6 +97,15 @@ std::string HostSetup::carryRecordings(const std::string& tracePath, uint64_t fr
     if (inputRecorder.openFile(inputPath, int64_t(frame), reason))
         return text + "\n[input] history from boot to " + inputPath;
     return text + "\n[input] " + reason;
+}
+
+std::string HostSetup::stopCarried(const std::string& tracePath)
+{
+    const std::string perfSummary = perfRecord.close();
+    const std::string inputSummary = inputRecorder.closeFile(inputPathFor(tracePath));
+    if (perfSummary.empty() || inputSummary.empty())
+        return perfSummary + inputSummary;
+    return perfSummary + "\n" + inputSummary;
 }
 
 bool HostSetup::takeShot(const std::string& path, std::string& text)

@@ -34,14 +34,27 @@ std::vector<std::string> wordsOf(const std::string& text)
 
 bool PlayerInput::inputCommand(const std::string& arguments, std::string& reply)
 {
+    InputRecorder& recorder = setup.inputRecorder;
     if (arguments.starts_with("mark")) {
-        // No input recorder runs in this build, so no history is kept.
-        reply = "no input history is being kept";
-        return false;
+        if (!recorder.historyOn) {
+            reply = "no input history is being kept";
+            return false;
+        }
+        if (setup.machine)
+            recorder.mark(setup.machine->frameCounter, arguments.size() > 5 ? arguments.substr(5) : std::string());
+        reply = recorder.report();
+        return true;
     }
     if (arguments == "live") {
-        reply = "no input replay is running";
-        return false;
+        if (!recorder.replaying) {
+            reply = "no input replay is running";
+            return false;
+        }
+        if (recorder.endReplay())
+            std::printf("[input replay] ended at frame %llu by request; live input from here. %s\n",
+                        static_cast<unsigned long long>(recorder.endFrame), recorder.fingerprintSummary().c_str());
+        reply = recorder.report();
+        return true;
     }
     if (arguments == "context" || arguments.starts_with("context "))
         return contextCommand(arguments == "context" ? std::string() : arguments.substr(8), reply);
@@ -187,7 +200,8 @@ std::string PlayerInput::describeContexts() const
 
 std::string PlayerInput::inputReport() const
 {
-    std::string text = "keyboard (" + controlsSource() + "): " + keyMap.describe(0) + "\n";
+    std::string text = setup.inputRecorder.report() + setup.titleCameraMode();
+    text += "keyboard (" + controlsSource() + "): " + keyMap.describe(0) + "\n";
     if (!unbound.empty())
         text += "not bound: " + unbound + "\n";
     for (const std::string& problem : controlsFile.problems)

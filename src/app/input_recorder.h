@@ -52,6 +52,12 @@ std::string replayPathFor(const std::string& path);
 // The machine's fingerprint: RAM, then scratchpad, then video memory; 0 without a machine.
 uint64_t machineFingerprint(const System* machine);
 
+class InputRecorder;
+
+// The modifiers handed to the title for a frame: a replayed recording's own, "none" while a
+// recording that never noted them replays, else the settings' text.
+std::string titleModifiers(const std::string& fromSettings, const InputRecorder& recorder, uint64_t frame);
+
 class InputRecorder {
 public:
     InputRecorder() = default;
@@ -121,6 +127,9 @@ public:
     std::string fingerprintSummary() const;
     // The input history report of the debugger's `input` command and start-up.
     std::string report() const;
+    // Ends a replay that has not ended and whose last frame is still ahead: its last frame
+    // becomes the current one. False when there was nothing to end.
+    bool endReplay();
 
 private:
     struct OpenFile {

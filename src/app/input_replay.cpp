@@ -184,6 +184,25 @@ bool InputRecorder::recordedAsk(const std::string& name, uint64_t frame, std::st
     return found;
 }
 
+bool InputRecorder::endReplay()
+{
+    if (!replaying || replayEnded || currentFrame >= endFrame)
+        return false;
+    endFrame = currentFrame;
+    replayEnded = true;
+    return true;
+}
+
+std::string titleModifiers(const std::string& fromSettings, const InputRecorder& recorder, uint64_t frame)
+{
+    std::string word;
+    if (recorder.recordedAsk("modifiers", frame, word))
+        return word;
+    if (recorder.replaying && !recorder.replayEnded && frame <= recorder.endFrame)
+        return "none";
+    return fromSettings;
+}
+
 std::string InputRecorder::fingerprintSummary() const
 {
     if (differing == 0)

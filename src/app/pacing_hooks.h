@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qv {
 
@@ -17,6 +18,7 @@ struct VblankSpans {
     double pumpMs = 0.0;
     double soundMs = 0.0;
     double stageMs = 0.0; // the advanced stage's update with the disc change's step
+    double discMs = -1.0; // the disc change's step alone; -1 when it did not run
 };
 
 struct PacingHooks {
@@ -44,6 +46,8 @@ struct PacingHooks {
     std::function<void(DisplayPacer&, int32_t poses)> runScheduledPoses;
     // The modern world's timeline, in vblanks.
     std::function<double()> worldTimeline;
+    // Describes the world's last posing, for the report of a slow present.
+    std::function<void(std::string&)> posingReport;
     // Writes the host's status notes on the display, variable refresh and the thread.
     std::function<void()> statusNotes;
 };

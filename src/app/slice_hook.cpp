@@ -92,8 +92,11 @@ void frameWork(HostObjects& host, System& machine)
     start = end;
     setup.updateAdvancedStage();
     bool discStep = false;
-    if (setup.machine && !host.replayingTrace)
+    if (setup.machine && !host.replayingTrace) {
+        const int64_t discStart = plat::monotonicNs();
         discStep = host.discChange.step(machine, setup.titleModule, liftAcceptance(host.runtime));
+        spans.discMs = msBetween(discStart, plat::monotonicNs());
+    }
     end = plat::monotonicNs();
     spans.stageMs = msBetween(start, end);
 
@@ -105,7 +108,7 @@ void frameWork(HostObjects& host, System& machine)
     const PadState debugger = host.debug.padOverride();
 
     setup.applyAspect();
-    host.world->applyCameraMode(setup);
+    setup.applyCameraMode(host.replayingTrace);
     host.operandBinding.apply(host.profile.operands);
 
     host.input->readInput(machine, host.window, machine.frameCounter, debugger);

@@ -152,25 +152,31 @@ bool modifierHanded(const std::string& handed, const std::string& key)
 
 void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus)
 {
+    applyModifiers(profile.modifiers, &profile.operands, profile.titleModule, handed, edit, bus);
+}
+
+void applyModifiers(const std::vector<TitleProfile::Modifier>& modifiers, ProfileOperands* operands,
+                    TitleModule* module, const std::string& handed, GameEdit& edit, Bus* bus)
+{
     edit.inForce = handed;
     std::vector<std::string> on;
-    ProfileOperands& operands = profile.operands;
-    for (const TitleProfile::Modifier& modifier : profile.modifiers) {
+    for (const TitleProfile::Modifier& modifier : modifiers) {
         const bool isOn = modifierHanded(handed, modifier.key);
         if (isOn)
             on.push_back(modifier.key);
-        if (operands.held)
+        if (!operands || operands->held)
             continue;
         for (const TitleProfile::ModifierSetting& setting : modifier.settings) {
-            const int index = operands.findParam(setting.param);
+            const int index = operands->findParam(setting.param);
             if (index >= 0)
-                operands.setNow(std::size_t(index), isOn ? setting.value : operands.params[std::size_t(index)].console);
+                operands->setNow(std::size_t(index),
+                                 isOn ? setting.value : operands->params[std::size_t(index)].console);
         }
     }
-    if (!profile.titleModule || (on.empty() && edit.standing.empty()))
+    if (!module || (on.empty() && edit.standing.empty()))
         return;
     edit.useBus(bus);
-    profile.titleModule->editForModifiers(on, edit);
+    module->editForModifiers(on, edit);
     if (on.empty())
         edit.putBack();
 }

@@ -55,10 +55,13 @@ struct CaptionBand {
     uint8_t bytes[16] = {};
 };
 
-// The camera mode handed to changeGame, and whether the title drew in its last frame.
+// The camera mode handed to changeGame, whether the title drew in its last frame, whether
+// the mode's word is one this build knows, and the frame.
 struct CameraAsk {
     uint8_t mode = 0;
     bool drewLastFrame = false;
+    bool known = true;
+    uint64_t frame = 0;
 };
 
 class TitleModule {

@@ -103,6 +103,10 @@ private:
 // their switch params, the others put theirs back to the console's values (unless the
 // debugger holds the params), and the title module's editor is asked for the keys in force.
 void applyModifiers(TitleProfile& profile, const std::string& handed, GameEdit& edit, Bus* bus);
+// The same over the modifiers, the params (none: no param changes) and the module (none: no
+// editor is asked) held apart from a profile.
+void applyModifiers(const std::vector<TitleProfile::Modifier>& modifiers, ProfileOperands* operands,
+                    TitleModule* module, const std::string& handed, GameEdit& edit, Bus* bus);
 
 // Whether the key is one of handed's comma-separated elements, exactly.
 bool modifierHanded(const std::string& handed, const std::string& key);

@@ -1,6 +1,7 @@
 #include "app/debug_host.h"
 #include "app/host_setup.h"
 #include "app/run_files.h"
+#include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"
 
@@ -81,6 +82,23 @@ TEST(HostCommandsTest, ChangesSaysWhetherATitleModuleIsThere)
                          f.host.cameraEdit.report() + "\n");
     EXPECT_EQ(reply.find("no title module"), std::string::npos);
     f.host.titleModule = nullptr;
+
+    // Under a replay that hands the title its own camera mode, the report says so.
+    qv::System machine;
+    machine.frameCounter = 8;
+    f.host.machine = &machine;
+    f.host.settings.values["modern.camera"] = "sideways";
+    std::string reason;
+    ASSERT_TRUE(f.host.inputRecorder.readRecordingText("quav-input 2\ncard_image none\nask 0 camera advanced\nend 9\n",
+                                                       "r", reason))
+        << reason;
+    EXPECT_TRUE(f.run("changes", "", reply));
+    EXPECT_EQ(reply, "the title's changes to its game (TitleModule::changeGame): modern.camera = console (the value in "
+                     "the settings is not one this build knows: console)\n"
+                     "  input replay: the title is handed the recording's modern.camera = advanced, not the settings' "
+                     "console\n"
+                     "  no title module for this disc\n");
+    f.host.machine = nullptr;
 }
 
 TEST(HostCommandsTest, ModifiersReportsTheProfilesModifiersAndTheirEditAlsoUnderChanges)

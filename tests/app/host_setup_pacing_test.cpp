@@ -62,10 +62,11 @@ struct Vblanks {
         calls->clear();
     }
 
-    void vblank(bool turbo = false, bool discChanging = false, bool renderPaused = false)
+    void vblank(bool turbo = false, bool discChanging = false, bool renderPaused = false,
+                const VblankSpans& spans = {1.0, 2.0, 3.0})
     {
         pace.beginSample(frame++, 0.0);
-        host.paceVblank(pacer, pace, turbo, discChanging, renderPaused, VblankSpans{1.0, 2.0, 3.0});
+        host.paceVblank(pacer, pace, turbo, discChanging, renderPaused, spans);
         pace.lastMark = source.now();
     }
 };
@@ -269,6 +270,37 @@ TEST(HostSetupPacingTest, TheHooksHearOfEachVblank)
                                                "world step", "notes", "lend unpaced"}));
     EXPECT_EQ(v.record.times.back().lendWaitMs, 0.5);
     EXPECT_FALSE(v.record.times.back().paced);
+}
+
+TEST(HostSetupPacingTest, TheVblanksTimesCarryTheStageStepsPartsWithTheDiscLast)
+{
+    Vblanks v;
+    v.host.stageCheckMs = 0.25;
+    v.vblank(false, false, false, {1.0, 2.0, 3.0, 0.75});
+    v.vblank();
+    ASSERT_EQ(v.record.times.size(), 2u);
+    const double* first = v.record.times[0].stageParts;
+    EXPECT_EQ(std::vector<double>(first, first + 4), (std::vector<double>{0.25, -1.0, -1.0, 0.75}));
+    const double* second = v.record.times[1].stageParts;
+    EXPECT_EQ(std::vector<double>(second, second + 4), (std::vector<double>{-1.0, -1.0, -1.0, -1.0}))
+        << "each part is the vblank's own";
+}
+
+TEST(HostSetupPacingTest, ThePresentLogsAskTheWorldHowItWasPosed)
+{
+    test::VirtualFrameSource source{1'000'000'000};
+    DisplayPacer pacer{source};
+    HostSetup host;
+    host.attachPlayer(pacer, nullptr);
+    EXPECT_FALSE(pacer.log.posingReport) << "no world, no report";
+    host.pacingHooks.posingReport = [](std::string& text) { text = "posed at 12.5"; };
+    host.attachPlayer(pacer, nullptr);
+    for (PresentLog* log : {&pacer.log, &pacer.players.log}) {
+        std::string text;
+        ASSERT_TRUE(log->posingReport);
+        log->posingReport(text);
+        EXPECT_EQ(text, "posed at 12.5");
+    }
 }
 
 TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOnly)

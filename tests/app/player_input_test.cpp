@@ -292,7 +292,8 @@ TEST_F(PlayerInputTest, TheInputReportGathersTheKeysTheMouseTheContextsAndThePad
     std::string reply;
     ASSERT_TRUE(input.inputCommand("", reply));
     const std::string path = folder.path("settings.controls.ini");
-    EXPECT_EQ(reply, "keyboard (engine default + 1 of yours from " + path +
+    EXPECT_EQ(reply, "input history: not kept by this host\n"
+                     "keyboard (engine default + 1 of yours from " + path +
                          "): select=rshift  start=enter  up=up  right=right  down=down  left=left  l2=1  r2=2  l1=Q  "
                          "r1=W  triangle=S  circle=space  cross=Z  square=A\n"
                          "controls: line 3: not NAME = VALUE\n"
@@ -307,6 +308,57 @@ TEST_F(PlayerInputTest, TheInputReportGathersTheKeysTheMouseTheContextsAndThePad
                          "keys in race: mouse1=cross (base nothing)\n"
                          "gamepad: not read (input.gamepad = off)\n"
                          "title asks for analog mode at boot\n");
+}
+
+TEST_F(PlayerInputTest, TheDebuggerMarksTheHistoryAndEndsAReplay)
+{
+    start(raceProfile);
+    InputRecorder& recorder = setup.inputRecorder;
+    recorder.startTime = std::chrono::steady_clock::now();
+    recorder.historyOn = true;
+    std::string reason;
+    ASSERT_TRUE(recorder.readRecordingText("quav-input 2\nhost brenmar\ncard_image none\nf 0 0001 80 80 80 80\n"
+                                           "ask 0 camera advanced\nend 100\n",
+                                           "r.psxinput", reason))
+        << reason;
+    machine.frameCounter = 30;
+    for (uint64_t f = 0; f <= 30; ++f)
+        EXPECT_EQ(frame(f).buttons, 0x0001) << "the recording's pad, frame " << f;
+
+    // Marks take the rest of the text after "mark ", nothing when there is none.
+    std::string reply;
+    testing::internal::CaptureStdout();
+    for (const char* arguments : {"mark a lap", "mark"})
+        EXPECT_TRUE(input.inputCommand(arguments, reply)) << reply;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[input] mark 1 at frame 30: a lap\n[input] mark 2 at frame 30\n");
+    ASSERT_EQ(recorder.marks.size(), 2u);
+    EXPECT_EQ(recorder.marks[0].note, "a lap");
+    EXPECT_EQ(recorder.marks[1].note, "");
+
+    const std::string reportHead = "input history: frames 0..30, 1 input changes, 2 marks\n";
+    ASSERT_TRUE(input.inputCommand("", reply));
+    EXPECT_TRUE(reply.starts_with(reportHead)) << reply;
+    EXPECT_NE(reply.find("input replay: r.psxinput (brenmar), frame 30 of 100; 0 fingerprints checked, all match\n"),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("\ninput replay: the title is handed the recording's modern.camera = advanced, not the "
+                         "settings' console\nkeyboard ("),
+              std::string::npos)
+        << reply;
+
+    // `live` ends the replay here, once; the person's input is read from the next frame.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(input.inputCommand("live", reply));
+    ASSERT_TRUE(input.inputCommand("live", reply));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[input replay] ended at frame 30 by request; live input from here. 0 fingerprints checked, all "
+              "match\n");
+    EXPECT_TRUE(recorder.replayEnded);
+    EXPECT_EQ(recorder.endFrame, 30u);
+    EXPECT_NE(reply.find(", frame 30 of 30, ended - live input;"), std::string::npos) << reply;
+    EXPECT_EQ(setup.titleCameraMode(), "");
+    EXPECT_EQ(frame(31).buttons, 0x0000);
 }
 
 class PlayerKeysRereadTest : public PlayerInputTest {};

@@ -345,7 +345,8 @@ TEST_F(StartupTest, TheProfilesModifiersReachTheModifiersReport)
     ASSERT_NE(command, debug.commands.end());
     std::string reply;
     EXPECT_TRUE(command->handler("", &reply));
-    EXPECT_EQ(reply, "in force: (not yet asked); the settings say none\n"
+    // Each frame handed the title the modifiers the settings name: none.
+    EXPECT_EQ(reply, "in force: none; the settings say none\n"
                      "  fog \"Thick fog\": off  fog = 0 (on 1)\n"
                      "  the module's editor: " +
                          GameEdit().report() + "\n");
