@@ -12,6 +12,12 @@
 
 namespace qv::plat::gfx {
 
+class ShaderBlob;
+
+// A new blob holding a copy of the bytes; false, with `out` empty, when there is no memory
+// for it.
+[[nodiscard]] bool createShaderBlob(const void* bytes, std::size_t size, Ref<ShaderBlob>& out);
+
 class ShaderBlob : public RefCounted {
 public:
     const uint8_t* data() const { return bytes_.data(); }
@@ -23,9 +29,5 @@ private:
 
     std::vector<uint8_t> bytes_;
 };
-
-// A new blob holding a copy of the bytes; false, with `out` empty, when there is no memory
-// for it.
-[[nodiscard]] bool createShaderBlob(const void* bytes, std::size_t size, Ref<ShaderBlob>& out);
 
 } // namespace qv::plat::gfx
