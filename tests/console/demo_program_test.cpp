@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "demo_intro.h"
@@ -114,6 +115,79 @@ TEST(DemoProgramTest, PlaysTheTitleTuneFromCdAudioAndStreamsTheRaceMusic)
     const uint64_t xaSectors = cd.xaSectors;
     ASSERT_TRUE(console.runFrames(20)) << console.sys.cpu.errorText;
     EXPECT_EQ(cd.xaSectors, xaSectors);
+}
+
+// What waits in the sound unit's output ring, left channel.
+std::vector<int16_t> drain(test::GuestConsole& console)
+{
+    std::vector<int16_t> left;
+    std::vector<int16_t> pairs(2 * 8192);
+    for (size_t n; (n = console.sys.spu.takeSamples(pairs.data(), 8192)) != 0;)
+        for (size_t i = 0; i < n; ++i)
+            left.push_back(pairs[2 * i]);
+    return left;
+}
+
+// The sound unit's output over that many frames, left channel.
+std::vector<int16_t> listen(test::GuestConsole& console, int frames)
+{
+    std::vector<int16_t> left;
+    for (int f = 0; f < frames; f += 10) {
+        EXPECT_TRUE(console.runFrames(10)) << console.sys.cpu.errorText;
+        const std::vector<int16_t> more = drain(console);
+        left.insert(left.end(), more.begin(), more.end());
+    }
+    return left;
+}
+
+// The pitches heard in windows of 50 ms, from their rising zero crossings.
+std::vector<double> pitches(const std::vector<int16_t>& samples)
+{
+    constexpr size_t window = 2205;
+    std::vector<double> out;
+    for (size_t from = 0; from + window <= samples.size(); from += window) {
+        size_t first = 0, last = 0, crossings = 0;
+        for (size_t i = from + 1; i < from + window; ++i) {
+            if (samples[i - 1] < 0 && samples[i] >= 0) {
+                first = crossings == 0 ? i : first;
+                last = i;
+                ++crossings;
+            }
+        }
+        if (crossings > 2)
+            out.push_back(double(crossings - 1) * 44100.0 / double(last - first));
+    }
+    return out;
+}
+
+bool heard(const std::vector<double>& found, double pitch)
+{
+    return std::any_of(found.begin(), found.end(), [&](double p) { return std::abs(p - pitch) < pitch * 0.015; });
+}
+
+TEST(DemoProgramTest, TheTunesSoundAtTheirPitches)
+{
+    test::GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    console.sys.spu.ringOn = true;
+    untilMovie(console);
+    ASSERT_TRUE(console.runFrames(20)) << console.sys.cpu.errorText;
+    drain(console);
+    // The title tune from the CD audio track: a quarter second each of 261.6, 329.6 and
+    // 392 Hz, and on.
+    const std::vector<double> title = pitches(listen(console, 90));
+    for (const double pitch : {261.63, 329.63, 392.0, 523.25})
+        EXPECT_TRUE(heard(title, pitch)) << pitch << " Hz in the title tune";
+
+    // The race music from the XA file, away from the demo's beep (frames 0 to 30 of every
+    // 120): an eighth of a second each of 440, 659.3, 523.3, 392 and 329.6 Hz.
+    test::skipDemoIntro(console, test::DemoMusic::on);
+    ASSERT_TRUE(console.runFrames(40)) << console.sys.cpu.errorText;
+    drain(console);
+    const std::vector<double> race = pitches(listen(console, 70));
+    for (const double pitch : {440.0, 659.26, 523.25, 392.0})
+        EXPECT_TRUE(heard(race, pitch)) << pitch << " Hz in the race music";
 }
 
 TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
