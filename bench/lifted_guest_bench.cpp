@@ -12,9 +12,11 @@ namespace {
 constexpr double consoleCyclesPerSecond = 33'868'800.0;
 constexpr uint64_t runFrames = 600;
 
+// A guest's executable, or the cue sheet of a disc given whole.
 std::string guestPath(const char* guest)
 {
-    return std::string(QV_GUEST_DIR "/") + guest + ".exe";
+    const std::string name = guest;
+    return name.ends_with(".cue") ? name : std::string(QV_GUEST_DIR "/") + name + ".exe";
 }
 
 // The guest's cycles per host second over the console's: how many times faster than the
@@ -75,5 +77,10 @@ void BM_InterpretedGuest(benchmark::State& state, const char* guest)
 GUEST_BENCHMARKS(bios_calls);
 GUEST_BENCHMARKS(indirect_calls);
 GUEST_BENCHMARKS(demo);
+// The demo booted from its disc: its intro movie with the CD audio tune, then the race with
+// its music streamed from the disc.
+BENCHMARK_CAPTURE(BM_LiftedGuest, demo_disc, QV_DEMO_DISC, qv::lifted::demo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

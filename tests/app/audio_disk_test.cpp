@@ -66,8 +66,10 @@ TEST(AudioDiskTest, TheDemosToneReachesTheDiskDriversFileWholeAndInTune)
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
         ::setenv("SDL_DISKAUDIODELAY", "5", 1);
+        // Select held keeps the demo's music off and Start skips its intro: its tone is all
+        // there is to hear.
         ::execl(program.c_str(), "quillore", "--tty", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(),
-                "--no-splash", static_cast<char*>(nullptr));
+                "--no-splash", "--hold", "select", "--hold", "start", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // Three seconds of the game: its tone at the start and another two seconds later.

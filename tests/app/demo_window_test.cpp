@@ -43,7 +43,7 @@ TEST(DemoWindowTest, DemoDiscRunsInARealWindowWithTheClassicRenderer)
     ASSERT_EQ(pictureHeight, 240);
     const uint32_t background = picture[0];
     ASSERT_GT(std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return p != background; }), 5000)
-        << "the demo has drawn its cube";
+        << "the demo has drawn its intro movie";
     // Each console pixel becomes a 2 x 2 block of the 640 x 480 window.
     std::vector<uint32_t> expected(640 * 480);
     for (size_t y = 0; y < 480; ++y)

@@ -3,6 +3,7 @@
 #include "app/player_input.h"
 
 #include "app/host_setup.h"
+#include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "core/title_profile.h"
 
@@ -103,8 +104,10 @@ TEST(InputWindowTest, AKeyPressedOnTheRealWindowTurnsTheDemosCube)
     testing::internal::GetCapturedStdout();
 
     test::GuestConsole played, fed, idle;
-    for (test::GuestConsole* console : {&played, &fed, &idle})
+    for (test::GuestConsole* console : {&played, &fed, &idle}) {
         ASSERT_TRUE(console->boot(QV_DEMO_DISC, reason)) << reason;
+        test::skipDemoIntro(*console);
+    }
     setup.machine = &played.sys;
     for (int frame = 0; frame < 30; ++frame) {
         window.host.pumpMessages();

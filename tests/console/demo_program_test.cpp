@@ -1,20 +1,25 @@
-// The demo title's program on the interpreter, booted from its disc: its picture, its
-// tone, its text and its answer to the pad.
+// The demo title's program on the interpreter, booted from its disc: its intro movie, its
+// picture, its tone, its text and its answer to the pad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "demo_intro.h"
 #include "guest_console.h"
 
 namespace qv {
 namespace {
 
 // The demo's state record (tests/guest/demo/demo.h).
-enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers };
-constexpr uint32_t stateRecord = 0x80100000;
+enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers, movieFrames, sectorsRead, musicLoops,
+                             musicOn };
+constexpr uint32_t stateRecord = test::demoStateRecord;
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
+// The intro's frames, 128 x 96 in the middle of the picture, each shown for 4 vertical blanks.
+constexpr uint32_t introFrames = 48;
 
 uint32_t state(test::GuestConsole& console, StateWord word)
 {
@@ -30,17 +35,174 @@ std::vector<uint32_t> shownPicture(const Gpu& gpu)
     return pixels;
 }
 
+// Runs until the intro's first movie frame is on show.
+void untilMovie(test::GuestConsole& console)
+{
+    for (int i = 0; i < 150 && state(console, movieFrames) == 0; ++i)
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+    ASSERT_NE(state(console, movieFrames), 0u) << "the intro never began";
+}
+
+TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
+{
+    test::GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    console.sys.pad.buttons = test::demoSelectButton; // no music
+    untilMovie(console);
+    console.sys.pad.buttons = 0;
+    ASSERT_TRUE(console.runFrames(80)) << console.sys.cpu.errorText;
+    const uint32_t shown = state(console, movieFrames);
+    EXPECT_GE(shown, 20u);
+    EXPECT_LE(shown, 22u) << "a movie frame every 4 vertical blanks";
+    EXPECT_EQ(state(console, frames), 0u) << "no cube during the intro";
+    EXPECT_EQ(console.sys.mdec.currentDecode().macroblocks, 48u);
+    EXPECT_EQ(console.sys.mdec.counts().macroblocks, 48u * shown);
+    EXPECT_EQ(console.sys.cdrom.counters().cdAudioSectors, 0u) << "Select held: no title tune";
+
+    // The movie sits in the middle on black: sky above the road, the road below.
+    const std::vector<uint32_t> picture = shownPicture(console.sys.gpu);
+    ASSERT_EQ(picture.size(), 320u * 240u);
+    EXPECT_EQ(picture[0], 0u);
+    EXPECT_EQ(picture[239 * 320 + 319], 0u);
+    const uint32_t sky = picture[80 * 320 + 110];
+    EXPECT_GT(sky & 0xFF, (sky >> 16) & 0xFF) << "a blue sky at the top";
+    EXPECT_NE(picture[160 * 320 + 160], 0u) << "the road";
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), 320 * 240 - 128 * 96) << "the movie's size";
+
+    ASSERT_TRUE(console.runFrames(introFrames * 4 + 10 - 80)) << console.sys.cpu.errorText;
+    EXPECT_EQ(state(console, movieFrames), introFrames);
+    EXPECT_GT(state(console, frames), 0u) << "the cube follows the whole movie";
+    EXPECT_NE(console.sys.bios.ttyCapture.find("intro: 48 movie frames\nframe 0, "), std::string::npos)
+        << console.sys.bios.ttyCapture;
+}
+
+TEST(DemoProgramTest, PlaysTheTitleTuneFromCdAudioAndStreamsTheRaceMusic)
+{
+    test::GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    untilMovie(console);
+    const CdRom::Counters& cd = console.sys.cdrom.counters();
+    EXPECT_GE(cd.dataSectors, 2u) << "the volume descriptor and the root directory";
+    EXPECT_GE(console.sys.cdrom.commandCounts().at(0x06), 2u) << "read with ReadN";
+    ASSERT_TRUE(console.runFrames(30)) << console.sys.cpu.errorText;
+    EXPECT_GE(cd.cdAudioSectors, 30u) << "the title tune plays at single speed under the movie";
+    EXPECT_EQ(cd.xaSectors, 0u);
+    const uint64_t pairsWithTune = console.sys.spu.stats.cdPairsIn;
+    EXPECT_GE(pairsWithTune, 30u * 588) << "the tune reaches the sound unit's CD input";
+
+    test::skipDemoIntro(console, test::DemoMusic::on);
+    const uint64_t audioSectors = cd.cdAudioSectors;
+    ASSERT_TRUE(console.runFrames(60)) << console.sys.cpu.errorText;
+    EXPECT_EQ(cd.cdAudioSectors, audioSectors) << "the tune stops for the race";
+    EXPECT_GE(console.sys.cdrom.commandCounts().at(0x1B), 1u) << "streamed with ReadS";
+    // At single speed a second brings 75 sectors, every fourth one of channel 0: 2,016
+    // stereo samples each at 37,800 Hz, 2,352 pairs at 44,100 Hz.
+    EXPECT_GE(cd.xaSectors, 15u);
+    EXPECT_LE(cd.xaSectors, 20u);
+    EXPECT_EQ(console.sys.cdAudio.lastCoding(), 0x01) << "stereo, 37,800 Hz, 4-bit";
+    EXPECT_GE(console.sys.cdAudio.xaPairsSent, 15u * 2352);
+    EXPECT_EQ(console.sys.cdAudio.xaPairsDropped, 0u) << "streamed no faster than it plays";
+    EXPECT_GT(console.sys.spu.stats.cdPairsIn, pairsWithTune + 15u * 2352);
+    EXPECT_EQ(state(console, musicOn), 1u);
+
+    // Select turns the music off: the drive pauses.
+    console.sys.pad.buttons = test::demoSelectButton;
+    ASSERT_TRUE(console.runFrames(10)) << console.sys.cpu.errorText;
+    console.sys.pad.buttons = 0;
+    EXPECT_EQ(state(console, musicOn), 0u);
+    const uint64_t xaSectors = cd.xaSectors;
+    ASSERT_TRUE(console.runFrames(20)) << console.sys.cpu.errorText;
+    EXPECT_EQ(cd.xaSectors, xaSectors);
+}
+
+// What waits in the sound unit's output ring, left channel.
+std::vector<int16_t> drain(test::GuestConsole& console)
+{
+    std::vector<int16_t> left;
+    std::vector<int16_t> pairs(2 * 8192);
+    for (size_t n; (n = console.sys.spu.takeSamples(pairs.data(), 8192)) != 0;)
+        for (size_t i = 0; i < n; ++i)
+            left.push_back(pairs[2 * i]);
+    return left;
+}
+
+// The sound unit's output over that many frames, left channel.
+std::vector<int16_t> listen(test::GuestConsole& console, int frames)
+{
+    std::vector<int16_t> left;
+    for (int f = 0; f < frames; f += 10) {
+        EXPECT_TRUE(console.runFrames(10)) << console.sys.cpu.errorText;
+        const std::vector<int16_t> more = drain(console);
+        left.insert(left.end(), more.begin(), more.end());
+    }
+    return left;
+}
+
+// The pitches heard in windows of 50 ms, from their rising zero crossings.
+std::vector<double> pitches(const std::vector<int16_t>& samples)
+{
+    constexpr size_t window = 2205;
+    std::vector<double> out;
+    for (size_t from = 0; from + window <= samples.size(); from += window) {
+        size_t first = 0, last = 0, crossings = 0;
+        for (size_t i = from + 1; i < from + window; ++i) {
+            if (samples[i - 1] < 0 && samples[i] >= 0) {
+                first = crossings == 0 ? i : first;
+                last = i;
+                ++crossings;
+            }
+        }
+        if (crossings > 2)
+            out.push_back(double(crossings - 1) * 44100.0 / double(last - first));
+    }
+    return out;
+}
+
+bool heard(const std::vector<double>& found, double pitch)
+{
+    return std::any_of(found.begin(), found.end(), [&](double p) { return std::abs(p - pitch) < pitch * 0.015; });
+}
+
+TEST(DemoProgramTest, TheTunesSoundAtTheirPitches)
+{
+    test::GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    console.sys.spu.ringOn = true;
+    untilMovie(console);
+    ASSERT_TRUE(console.runFrames(20)) << console.sys.cpu.errorText;
+    drain(console);
+    // The title tune from the CD audio track: a quarter second each of 261.6, 329.6 and
+    // 392 Hz, and on.
+    const std::vector<double> title = pitches(listen(console, 90));
+    for (const double pitch : {261.63, 329.63, 392.0, 523.25})
+        EXPECT_TRUE(heard(title, pitch)) << pitch << " Hz in the title tune";
+
+    // The race music from the XA file, away from the demo's beep (frames 0 to 30 of every
+    // 120): an eighth of a second each of 440, 659.3, 523.3, 392 and 329.6 Hz.
+    test::skipDemoIntro(console, test::DemoMusic::on);
+    ASSERT_TRUE(console.runFrames(40)) << console.sys.cpu.errorText;
+    drain(console);
+    const std::vector<double> race = pitches(listen(console, 70));
+    for (const double pitch : {440.0, 659.26, 523.25, 392.0})
+        EXPECT_TRUE(heard(race, pitch)) << pitch << " Hz in the race music";
+}
+
 TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
 {
     test::GuestConsole console;
     std::string reason;
     ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     EXPECT_EQ(console.sys.bootPath, "QVDM_000.01");
+    test::skipDemoIntro(console);
+    EXPECT_LT(state(console, movieFrames), introFrames);
     ASSERT_TRUE(console.runFrames(125)) << console.sys.cpu.errorText;
 
     const uint32_t drawn = state(console, frames);
     EXPECT_GE(drawn, 123u) << "one picture a vertical blank";
-    EXPECT_LE(drawn, 125u);
+    EXPECT_LE(drawn, 127u);
     EXPECT_EQ(state(console, padAnswers), drawn);
     EXPECT_EQ(state(console, buttons), 0u);
     EXPECT_GE(state(console, facesDrawn), 1u);
@@ -48,8 +210,9 @@ TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
     EXPECT_EQ(state(console, keyOns), 2u) << "a beep at frames 0 and 120";
     EXPECT_EQ(console.sys.spu.stats.keyOns, 2u);
     EXPECT_GT(console.sys.spu.stats.voiceSamples, 0u);
-    EXPECT_EQ(console.sys.bios.ttyCapture.rfind("quillore demo QVDM-00001\nframe 0, ", 0), 0u)
+    EXPECT_EQ(console.sys.bios.ttyCapture.rfind("quillore demo QVDM-00001\nintro: ", 0), 0u)
         << console.sys.bios.ttyCapture;
+    EXPECT_NE(console.sys.bios.ttyCapture.find(" movie frames\nframe 0, "), std::string::npos);
     EXPECT_NE(console.sys.bios.ttyCapture.find("frame 120, "), std::string::npos);
     EXPECT_TRUE(console.sys.bios.unservedCalls.empty());
 
@@ -68,6 +231,8 @@ TEST(DemoProgramTest, AnswersThePad)
     std::string reason;
     ASSERT_TRUE(still.boot(QV_DEMO_DISC, reason)) << reason;
     ASSERT_TRUE(steered.boot(QV_DEMO_DISC, reason)) << reason;
+    test::skipDemoIntro(still);
+    test::skipDemoIntro(steered);
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
     EXPECT_EQ(shownPicture(still.sys.gpu), shownPicture(steered.sys.gpu)) << "the demo is deterministic";

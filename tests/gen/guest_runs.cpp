@@ -66,6 +66,14 @@ public:
         };
     }
 
+    // A console executable is loaded; a cue sheet's disc is put in and booted from.
+    bool start(const std::string& path, std::string& reason)
+    {
+        if (path.ends_with(".cue"))
+            return boot(path.c_str(), reason);
+        return load(path, reason);
+    }
+
     void keep(GuestOutcome& out) const
     {
         out.ram.resize(Bus::ramSize);
@@ -76,6 +84,13 @@ public:
         out.vram.assign(pixels, pixels + 1024 * 512);
         out.frames = sys.frameCounter;
         out.tty = sys.bios.ttyCapture;
+        out.soundSamples = sys.spu.stats.samples;
+        out.soundPeaks[0] = sys.spu.stats.peakLeft;
+        out.soundPeaks[1] = sys.spu.stats.peakRight;
+        out.cdPairsIn = sys.spu.stats.cdPairsIn;
+        out.xaSectors = sys.cdrom.counters().xaSectors;
+        out.cdAudioSectors = sys.cdrom.counters().cdAudioSectors;
+        out.movieMacroblocks = sys.mdec.counts().macroblocks;
     }
 
     bool retrying = false;
@@ -90,7 +105,7 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
                     std::vector<SliceMark>* marks, bool report, std::string& reason)
 {
     RunConsole console;
-    if (!console.load(exePath, reason))
+    if (!console.start(exePath, reason))
         return false;
     rec::Runtime runtime;
     runtime.registerProgram(&program);
@@ -162,7 +177,7 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
                          GuestOutcome& out, std::string& reason)
 {
     RunConsole console;
-    if (!console.load(exePath, reason))
+    if (!console.start(exePath, reason))
         return false;
     CPU& cpu = console.sys.cpu;
     console.deliverLikeTheBiosHook();
@@ -184,7 +199,7 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
 bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason)
 {
     RunConsole console;
-    if (!console.load(exePath, reason))
+    if (!console.start(exePath, reason))
         return false;
     CPU& cpu = console.sys.cpu;
     uint64_t cyclesAtSlice = 0;

@@ -26,6 +26,13 @@ struct GuestOutcome {
     uint64_t cycles = 0;
     uint64_t frames = 0;
     std::string tty;
+    // What the sound unit made and what reached it from the disc and the picture decoder.
+    uint64_t soundSamples = 0;
+    uint32_t soundPeaks[2] = {};
+    uint64_t cdPairsIn = 0;
+    uint64_t xaSectors = 0;
+    uint64_t cdAudioSectors = 0;
+    uint64_t movieMacroblocks = 0;
     // The targets the lifted run dispatched without a lifted function.
     std::vector<rec::UnresolvedTarget> unresolved;
     // Host seconds the guest ran, without making and loading the console.
@@ -37,6 +44,9 @@ struct SliceMark {
     uint32_t cycles;
     bool deliver;
 };
+
+// The program's path in the runs below is its executable, or a disc's cue sheet to boot it
+// from.
 
 // Runs the program's lift, registered in a runtime of the run's own, until frames
 // vertical blanks have passed. marks, when given, receive the run's slices; a target

@@ -15,6 +15,8 @@ struct GuestCase {
     const char* name;
     const qv::rec::LiftedProgram& (*lift)();
     uint64_t frames;
+    // Booted from this disc, when given, rather than loaded from the guest's executable.
+    const char* disc = nullptr;
 };
 
 // The first byte where two memories differ, or -1.
@@ -31,7 +33,7 @@ class LiftedGuestTest : public ::testing::TestWithParam<GuestCase> {};
 TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
 {
     const GuestCase& c = GetParam();
-    const std::string exe = std::string(QV_GUEST_DIR "/") + c.name + ".exe";
+    const std::string exe = c.disc ? std::string(c.disc) : std::string(QV_GUEST_DIR "/") + c.name + ".exe";
     GuestOutcome lifted, interpreted;
     std::vector<qv::test::SliceMark> marks;
     std::string reason;
@@ -52,6 +54,20 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
     EXPECT_EQ(firstDifference(lifted.scratchpad, interpreted.scratchpad), -1) << "scratchpad";
     EXPECT_TRUE(lifted.vram == interpreted.vram) << "VRAM";
     EXPECT_EQ(lifted.tty, interpreted.tty);
+    EXPECT_EQ(lifted.soundSamples, interpreted.soundSamples);
+    EXPECT_EQ(lifted.soundPeaks[0], interpreted.soundPeaks[0]);
+    EXPECT_EQ(lifted.soundPeaks[1], interpreted.soundPeaks[1]);
+    EXPECT_EQ(lifted.cdPairsIn, interpreted.cdPairsIn);
+    EXPECT_EQ(lifted.xaSectors, interpreted.xaSectors);
+    EXPECT_EQ(lifted.cdAudioSectors, interpreted.cdAudioSectors);
+    EXPECT_EQ(lifted.movieMacroblocks, interpreted.movieMacroblocks);
+    if (c.disc) {
+        // The demo's disc run: the intro movie with the title tune, then the race music.
+        EXPECT_GE(lifted.movieMacroblocks, 48u * 30) << "30 movie frames decoded";
+        EXPECT_GT(lifted.cdAudioSectors, 100u);
+        EXPECT_GT(lifted.xaSectors, 30u);
+        EXPECT_GT(lifted.soundPeaks[0], 1000u) << "the music is heard";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
@@ -59,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
                                            GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
                                            GuestCase{"bios_calls", qv::lifted::bios_calls, 10},
                                            GuestCase{"indirect_calls", qv::lifted::indirect_calls, 3},
-                                           GuestCase{"demo", qv::lifted::demo, 130}),
+                                           GuestCase{"demo", qv::lifted::demo, 130},
+                                           GuestCase{"demo_disc", qv::lifted::demo, 600, QV_DEMO_DISC}),
                          [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // Makes the demo title's media from generated pictures and tunes:
 //   qv_media movie OUT     the intro movie (our movie file of picture-decoder words)
-//   qv_media xa OUT        the race music, an interleaved XA file of 4-bit stereo audio
+//   qv_media xa OUT        the race music, an XA file of four interleaved channels of 4-bit
+//                          stereo audio at 37,800 Hz
 //   qv_media cdda OUT      the title tune as CD audio: 16-bit stereo pairs at 44,100 Hz
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,7 @@ constexpr uint32_t movieWidth = 128;
 constexpr uint32_t movieHeight = 96;
 constexpr uint32_t movieFrames = 48;
 constexpr uint32_t movieScale = 2;
-constexpr uint32_t xaChannels = 2;
+constexpr uint32_t xaChannels = 4;
 constexpr double xaSeconds = 16;
 constexpr double cdSeconds = 16;
 
@@ -39,14 +40,16 @@ std::vector<uint8_t> introMovie()
     return qv::writeMovieFile(qv::movieSetupWords(tables), frames, movieWidth, movieHeight, movieScale);
 }
 
-// Channel 0 carries the race tune, channel 1 the same tune an octave higher.
+// Four channels, so that at single speed each gets one sector in four: 18.75 sectors a
+// second, what 37,800 Hz stereo takes. Even channels carry the race tune, odd ones the same
+// tune an octave higher.
 std::vector<uint8_t> raceMusic()
 {
     std::vector<qv::XaChannel> channels;
     for (uint32_t c = 0; c < xaChannels; ++c) {
         qv::Tune tune = qv::raceTune();
         for (double& pitch : tune.notes)
-            pitch *= double(1u << c);
+            pitch *= double(1u << (c % 2));
         const std::vector<int16_t> samples = qv::renderTune(tune, 37800, xaSeconds);
         qv::XaEncoder encoder(true);
         channels.push_back({encoder.codingByte(false), encoder.encode(samples, samples)});

@@ -1,6 +1,9 @@
-/* The demo title: a spinning cube, half its faces shaded and half textured, drawn with
-   the GTE and the GPU through an ordering table; a tone on the sound unit; the pad read
-   through the serial port; text through the BIOS; one picture a vertical blank. */
+/* The demo title: an intro movie from the disc through the picture decoder with the title
+   tune from the disc's CD audio track, then a spinning cube, half its faces shaded and half
+   textured, drawn with the GTE and the GPU through an ordering table, with music streamed
+   from the disc's XA file; a tone on the sound unit; the pad read through the serial port;
+   text through the BIOS; one picture a vertical blank. Select held at the start, or
+   pressed, turns the music off (and on again). */
 #ifndef DEMO_H
 #define DEMO_H
 
@@ -24,11 +27,17 @@ struct DemoState {
     unsigned int facesDrawn;
     unsigned int keyOns;
     unsigned int padAnswers;
+    unsigned int movieFrames;
+    unsigned int sectorsRead;
+    unsigned int musicLoops;
+    unsigned int musicOn;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
 /* Pad buttons as the port gives them, 1 = pressed. */
 enum {
+    buttonSelect = 1 << 0,
+    buttonStart = 1 << 3,
     buttonUp = 1 << 4,
     buttonRight = 1 << 5,
     buttonDown = 1 << 6,
@@ -37,6 +46,12 @@ enum {
 };
 
 int bios_printf(const char* format, ...);
+int bios_open(const char* name, int mode);
+int bios_read(int fd, void* destination, int bytes);
+int bios_close(int fd);
+
+/* Waits for the next vertical blank and acknowledges it. */
+void waitVblank(void);
 
 void gpuStart(void);
 void gpuUploadTexture(void);
@@ -59,6 +74,19 @@ void soundKeyOff(void);
 
 /* The pad's buttons, 1 = pressed; answered is set when a pad answered. */
 unsigned int padRead(int* answered);
+
+/* Plays the disc's intro movie until its end or Start; gives the frames shown (0 without
+   a movie on the disc). */
+unsigned int moviePlay(void);
+
+/* Finds the music file on the disc (read with ReadN) and lets CD audio into the mix. */
+void cdStart(void);
+/* The title tune from the CD audio track. */
+void cdPlayTitleTune(void);
+/* The race music streamed from the XA file; kept going by cdKeepMusic once a frame. */
+void cdStartRaceMusic(void);
+void cdKeepMusic(void);
+void cdStop(void);
 
 #define ORDERING_LENGTH 256
 

@@ -1,10 +1,10 @@
-/* The demo's main loop: one picture a vertical blank, a beep every two seconds or when
-   cross is pressed, and a line of text every second. */
+/* The demo's main loop, after the intro movie: one picture a vertical blank, a beep every
+   two seconds or when cross is pressed, and a line of text every second. */
 #include "demo.h"
 
 /* The wait runs guest code, as a title's own wait does: the console's vertical blank comes
    when the guest's cycles reach it, so a wait inside the kernel would never see it. */
-static void waitVblank(void)
+void waitVblank(void)
 {
     while (!(I_STAT & 1))
         ;
@@ -14,7 +14,7 @@ static void waitVblank(void)
 int main(void)
 {
     /* Counted rather than divided, so the loop has no division and no trap for zero. */
-    unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0;
+    unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0, movieFrames;
     int shown = 0, answered;
 
     bios_printf("quillore demo QVDM-00001\n");
@@ -22,7 +22,19 @@ int main(void)
     gpuUploadTexture();
     sceneStart();
     soundStart();
+    cdStart();
+    buttons = padRead(&answered);
+    STATE->musicOn = !(buttons & buttonSelect);
+    if (STATE->musicOn)
+        cdPlayTitleTune();
+    else
+        cdStop();
     I_STAT = 0;
+    movieFrames = moviePlay();
+    if (movieFrames)
+        bios_printf("intro: %d movie frames\n", movieFrames);
+    if (STATE->musicOn)
+        cdStartRaceMusic();
     for (frame = 0;; ++frame) {
         unsigned int* ordering = gpuBeginFrame(!shown);
         unsigned int previous = buttons;
@@ -32,6 +44,15 @@ int main(void)
             STATE->padAnswers = STATE->padAnswers + 1;
         STATE->facesDrawn = sceneDraw(ordering, buttons);
         gpuEndFrame(ordering);
+        if (pressed & buttonSelect) {
+            STATE->musicOn = !STATE->musicOn;
+            if (STATE->musicOn)
+                cdStartRaceMusic();
+            else
+                cdStop();
+        }
+        if (STATE->musicOn)
+            cdKeepMusic();
         if (beat == 0 || (pressed & buttonCross))
             soundKeyOn();
         else if (beat == 30)
