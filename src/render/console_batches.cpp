@@ -185,4 +185,38 @@ void ConsoleFrameBuilder::finishSunBatch(uint32_t batchIndex, uint32_t firstVert
     std::copy(sunConstants, sunConstants + 12, batch.sun);
 }
 
+float ConsoleFrameBuilder::washBeforeGround(SceneResolve& scene, const RendererOptions* options, const DrawCmd& cmd)
+{
+    const FogBand& band = scene.bandInForce();
+    if (!band.applies() || !band.options || !band.canComposite || band.options->fogColourBlend || !options ||
+        !options->depth || !scene.washSwitch)
+        return 0.0f;
+    const float strength =
+        band.options->drawDistanceExtended ? band.options->extendedDrawDistance / 100.0f : 1.0f;
+    if (strength <= 1.0f || scene.washHeldOff)
+        return strength;
+    if (!scene.groupReady[1] || !scene.groupReady[2]) {
+        ++scene.washMisses;
+        scene.washMissed = true;
+        return strength;
+    }
+    if (cmd.areaX2 < cmd.areaX1 || cmd.areaY2 < cmd.areaY1)
+        return strength;
+    ConsoleBatch& batch = addBatch(BatchKind::draw, nullptr, cmd);
+    batch.blend = 0;
+    batch.raw = 1;
+    batch.maskSet = 0;
+    batch.maskCheck = 1;
+    batch.dither = 0;
+    batch.is3D = 0;
+    const std::array<float, 3> haze = band.colour();
+    auto channel = [](float value) { return uint32_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+    addRect(float(cmd.areaX1), float(cmd.areaY1), float(cmd.areaX2 + 1), float(cmd.areaY2 + 1), 0, 0, 0, 0,
+            packColour(channel(haze[0]), channel(haze[1]), channel(haze[2])));
+    closeBatch();
+    ++scene.washes;
+    scene.washed = true;
+    return strength;
+}
+
 } // namespace qv

@@ -6,6 +6,7 @@
 // object derives from ConsoleFrameBackend, so one object serves both interfaces.
 
 #include "render/capture/capture_records.h"
+#include "render/texture_key.h"
 
 #include <cstdint>
 #include <string>
@@ -21,16 +22,6 @@ struct BackendTexture {
     uint32_t height = 0;
     float scale = 1.0f;
     void* view = nullptr;
-};
-
-// A console texture's key, compared word by word in order: the capture upload that holds
-// the draw's texels, the draw's texture id and the bits per texel (4, 8 or 15).
-struct TextureKey {
-    uint64_t upload = 0;
-    uint64_t textureId = 0;
-    uint64_t bits = 0;
-
-    auto operator<=>(const TextureKey&) const = default;
 };
 
 struct TargetSize {

@@ -33,6 +33,10 @@ public:
     // the frame holds no visible sun.
     void finishSunBatch(uint32_t batchIndex, uint32_t firstVertex, const SceneResolve& scene,
                         const RendererOptions* options);
+    // Before the first ground draw, fills the command's drawing area with the haze colour
+    // when the fog band is composited behind a ground drawn farther than the console's;
+    // gives the draw distance's strength (0 when the band asks no wash).
+    float washBeforeGround(SceneResolve& scene, const RendererOptions* options, const DrawCmd& cmd);
 
     std::vector<ConsoleVertex> vertices;
     std::vector<ConsoleBatch> batches;

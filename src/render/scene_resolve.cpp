@@ -33,7 +33,9 @@ SceneResolve::SceneResolve() = default;
 void SceneResolve::beginFrame()
 {
     ++cameraFrames;
+    cameras.clear();
     sun = Sun{};
+    pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;
 }
@@ -116,8 +118,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         lastHud = options->hudMode;
         resetPartTallies(3);
     }
-    if (hudRecreated && hudSwitches[0] && hudSwitches[1] && hudSwitches[2] && markOf(hudMarks, cmd.sequence) &&
-        !upload) {
+    if (hud.drawsRecreated() && markOf(hud.marks, cmd.sequence) && !upload) {
         part = hudPart;
         count(PartTally::hud, part);
         count(PartTally::hudTotal, part);
@@ -277,20 +278,30 @@ uint64_t hashHalfwords(const uint16_t* values, size_t count)
 
 std::optional<std::vector<uint16_t>> SceneResolve::stagedPalette(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash)
 {
-    hash = cmd.paletteHash;
-    if (cmd.kind == DrawCmd::rectangle && cmd.depth == 1 && cmd.paletteUpload != 0 && feedback.tracked()) {
-        std::vector<uint16_t> ramp(16);
-        for (uint16_t i = 0; i < 16; ++i)
-            ramp[i] = uint16_t(0xFC00 + i);
-        hash = 0xC96553CA7B8B9A44ull;
-        return ramp;
-    }
     const bool fogOff = options && options->textureFogOff;
-    if (!(fogOff || atmosphere.holdsEnvironment()) || !title || (cmd.depth != 1 && cmd.depth != 2))
+    return stagedPaletteWith(gpu, cmd, hash, feedback.tracked(), fogOff || atmosphere.holdsEnvironment());
+}
+
+std::optional<std::vector<uint16_t>> SceneResolve::stagedPaletteWith(const Gpu& gpu, const DrawCmd& cmd,
+                                                                      uint64_t& hash, bool ramp, bool staged)
+{
+    hash = cmd.paletteHash;
+    if (ramp && cmd.kind == DrawCmd::rectangle && cmd.depth == 1 && cmd.paletteUpload != 0) {
+        std::vector<uint16_t> words(16);
+        for (uint16_t i = 0; i < 16; ++i)
+            words[i] = uint16_t(0xFC00 + i);
+        hash = 0xC96553CA7B8B9A44ull;
+        return words;
+    }
+    if (!staged || !title || (cmd.depth != 1 && cmd.depth != 2))
         return std::nullopt;
     int x = 0, y = 0;
     if (!title->paletteFor(cmd, x, y))
         return std::nullopt;
+    if (markOf(ownPalette, cmd.sequence)) {
+        ++palettesKept;
+        return std::nullopt;
+    }
     const uint32_t count = cmd.depth == 1 ? 16 : 256;
     std::vector<uint16_t> palette(count);
     readVramRow(gpu, uint32_t(x), uint32_t(y), count, palette.data());
@@ -385,6 +396,35 @@ StarPlace SceneResolve::starPlace(size_t index) const
     place.colour[1] = star.green * brightness;
     place.colour[2] = star.blue * brightness;
     return place;
+}
+
+const TextureIdRecord* SceneResolve::lookupTextureId(const SceneCapture& capture, const DrawCmd& cmd, uint32_t part)
+{
+    TextureIdMiss why = TextureIdMiss::untextured;
+    const TextureIdRecord* record = textureIds.find(capture, cmd, why);
+    if (record) {
+        if (part < partSlots)
+            ++textureIdsFound[part];
+        return record;
+    }
+    if (part < partSlots)
+        ++textureIdsMissing[part];
+    ++textureIdReasons[size_t(why)];
+    return nullptr;
+}
+
+void BuildTimings::note(const std::array<float, 4>& times, uint64_t frame, uint32_t draws)
+{
+    last = times;
+    lastFrame = frame;
+    lastDraws = draws;
+    auto sum = [](const std::array<float, 4>& t) { return t[0] + t[1] + t[2] + t[3]; };
+    if (sum(times) > sum(worst)) {
+        worst = times;
+        worstFrame = frame;
+        worstDraws = draws;
+    }
+    ++timedFrames;
 }
 
 void GroundState::noteDraw(const std::array<float, 10>& record, bool maskSet, const uint32_t* colours, int count)

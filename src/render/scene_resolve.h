@@ -6,10 +6,13 @@
 // the frame builder every frame; beginFrame resets it at the start of each frame.
 
 #include "render/feedback_pictures.h"
+#include "render/fog.h"
 #include "render/frame_draws.h"
 #include "render/frame_world.h"
+#include "render/hud_stage.h"
 #include "render/stage/atmo_stage.h"
 #include "render/stage/stage_frame.h"
+#include "render/texture_identities.h"
 
 #include <array>
 #include <cstdint>
@@ -93,6 +96,46 @@ struct GroundState {
     double brightness = 0.0;
 };
 
+// A glow the title drew: its position in 16.16 fixed point and its size.
+struct GlowRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint16_t size = 0;
+};
+
+// A point of a sky gradient that glows (at most 64 a frame): its position, the glow's
+// position and size, its colour and whether it lies outside the drawing area's rows.
+struct GlowPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float glow[3] = {};
+    uint32_t colour = 0;
+    bool outside = false;
+};
+
+// The last build's four stage times (ms: asks, models and sun, draw loop, after the loop)
+// with its frame and draw count, and the worst frame's.
+struct BuildTimings {
+    // Keeps the frame's times; they become the worst when their sum exceeds the worst's.
+    void note(const std::array<float, 4>& times, uint64_t frame, uint32_t draws);
+
+    std::array<float, 4> last{};
+    uint64_t lastFrame = 0;
+    uint32_t lastDraws = 0;
+    std::array<float, 4> worst{};
+    uint64_t worstFrame = 0;
+    uint32_t worstDraws = 0;
+    uint64_t timedFrames = 0;
+};
+
+// The drawing area the dropped draws kept (x1, y1, x2, y2 exclusive) and the sequence
+// number of the draw that held it.
+struct HeldArea {
+    bool held = false;
+    int32_t rect[4] = {};
+    uint32_t sequence = 0;
+};
+
 // The stage's rule for who draws the ground.
 struct GroundRule {
     bool always = false;
@@ -137,6 +180,22 @@ public:
         uint32_t parts = 0;
     };
 
+    // The camera fit's pass state of the frame (4 at first), the pass camera given to the
+    // fit when valid, and its scales.
+    struct PassState {
+        uint32_t state = 4;
+        bool cameraValid = false;
+        FrameCamera camera;
+        float scales[2] = {1.0f, 1.0f};
+    };
+
+    // Whether the frame draws a sky gradient of its own, and whether every such draw is
+    // semi-transparent.
+    struct SkyMarks {
+        bool ownGradient = false;
+        bool allSemiTransparent = false;
+    };
+
     // The world pass's camera.
     struct WorldCamera {
         bool valid = false;
@@ -164,35 +223,65 @@ public:
     // The palette the command's texels should be read through when the title staged it
     // elsewhere in video memory, with its hash; none when it cannot say.
     std::optional<std::vector<uint16_t>> stagedPalette(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash);
+    // The same with its two cases as switches: the test ramp of tracked pictures, and the
+    // palette where the title staged it.
+    std::optional<std::vector<uint16_t>> stagedPaletteWith(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash,
+                                                           bool ramp, bool staged);
     // The vertex's colour before the title's depth cue darkened it, alpha 255.
     uint32_t vertexColour(const SceneCapture& capture, const CaptureLink* link, int vertex, const DrawCmd& cmd);
     // Hands the ground state the projection and drawing area of a ground draw, with its
     // vertices' colours before the fog.
     void noteGroundDraw(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd);
     StarPlace starPlace(size_t star) const;
+    // The record the draw's texture identity names, counted for the part as found or
+    // missing (with the reason); null when none.
+    const TextureIdRecord* lookupTextureId(const SceneCapture& capture, const DrawCmd& cmd, uint32_t part);
+    // The fog band in force: the stage folder's when the frame took one, else the frame's.
+    const FogBand& bandInForce() const { return folderBand ? folderFog : fog; }
 
     uint64_t tally(PartTally which, uint32_t part) const { return tallies[size_t(which)][part]; }
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};
-    std::array<uint64_t, 8> textureIdReasons{};
+    std::array<uint64_t, textureIdMissCount> textureIdReasons{};
+    std::array<uint64_t, partSlots> textureIdsFound{};
+    std::array<uint64_t, partSlots> textureIdsMissing{};
 
     Sun sun;
+    std::vector<GlowRecord> glows;
+    PassState pass;
     std::vector<FrameCamera> cameras;
     std::vector<StarRecord> stars;
+    // The frame's stage record; the stage folder standing for the title's world, when the
+    // asks took its ground.
+    StageFrame stage;
+    const StageFrame* folderStage = nullptr;
+    bool folderGround = false;
+    // The frame's fog band and the folder's; the stage record's band is taken as the title
+    // band while takesStageBand is set.
+    FogBand fog;
+    FogBand folderFog;
+    bool folderBand = false;
+    bool takesStageBand = false;
+    BuildTimings buildTimings;
     FrameWorld world;
+    std::vector<GlowPoint> glowPoints;
     GroundState ground;
     AtmoStage atmosphere;
+    TextureIdentities textureIds;
 
-    // Per draw sequence number: hidden marks, the HUD's marks, whether a model draws it
-    // and the part the model resolve gave it.
+    HudStage hud;
+    // Per draw sequence number: hidden marks, whether a model draws it and the part the
+    // model resolve gave it.
     std::vector<uint8_t> hiddenMarks;
-    std::vector<uint8_t> hudMarks;
     std::vector<uint8_t> drawsObject;
     std::vector<uint8_t> commandPart;
+    // Per draw sequence number: draws whose texels keep their own palette, however the
+    // title staged it; draws whose drawing area is held when they are dropped.
+    std::vector<uint8_t> ownPalette;
+    std::vector<uint8_t> areaMarks;
+    HeldArea heldArea;
     uint32_t worldParts = 0;
-    bool hudRecreated = false;
-    std::array<bool, 3> hudSwitches{};
 
     std::vector<ModelRecord> models;
     bool modelPass = false;
@@ -203,6 +292,7 @@ public:
     bool skyRecordValid = false;
     uint8_t skyRecordShape = 0; // 0 layered, 1 dome
     bool skyColourKnown = false;
+    uint32_t skyColour = 0xFF000000; // red in the low byte, alpha 255
     bool gradientSeen = false;
     std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
 
@@ -215,6 +305,21 @@ public:
     uint64_t coloursOtherRamp = 0;
     uint64_t coloursNoCue = 0;
     uint64_t palettesKept = 0;
+
+    // The sky marks, and their copies taken when the ground was first drawn.
+    SkyMarks skyMarks;
+    SkyMarks skyMarksAtGround;
+    // The haze wash before the ground: whether it may run and is held off this frame,
+    // what it did this frame and its counts over the run.
+    bool washSwitch = true;
+    bool washHeldOff = false;
+    bool washed = false;
+    bool washMissed = false;
+    uint64_t washes = 0;
+    uint64_t washMisses = 0;
+    // Read by the sky layers' sort, with the value after them.
+    std::array<float, 5> skyTuning{2.6f, 0.35f, 0.85f, 0.18f, 1.1f};
+    float skyTuningLast = -2.0f;
 
     std::string status = "not asked";
     std::string secondStatus;

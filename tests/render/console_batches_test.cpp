@@ -254,5 +254,103 @@ TEST(ConsoleBatchesTest, StarsAndTheSun)
     EXPECT_EQ(builder.batches[0].sun[3], 9.0f);
 }
 
+TEST(ConsoleBatchesTest, HazeWashBeforeTheGround)
+{
+    // A band from 100 to 300 screen units, in an orange haze, drawn twice as far as the
+    // console does, with the depth plane on.
+    struct Case {
+        const char* name;
+        void (*change)(RendererOptions&, SceneResolve&, DrawCmd&);
+        float strength;
+        bool washed, missed;
+    };
+    const Case cases[] = {
+        {"washed", [](RendererOptions&, SceneResolve&, DrawCmd&) {}, 2.0f, true, false},
+        {"fog off", [](RendererOptions& o, SceneResolve&, DrawCmd&) { o.fog = false; }, 0.0f, false, false},
+        {"not composited", [](RendererOptions&, SceneResolve& s, DrawCmd&) { s.fog.canComposite = false; }, 0.0f,
+         false, false},
+        {"the fog colour blends", [](RendererOptions& o, SceneResolve&, DrawCmd&) { o.fogColourBlend = true; }, 0.0f,
+         false, false},
+        {"no depth plane", [](RendererOptions& o, SceneResolve&, DrawCmd&) { o.depth = false; }, 0.0f, false, false},
+        {"switched off", [](RendererOptions&, SceneResolve& s, DrawCmd&) { s.washSwitch = false; }, 0.0f, false,
+         false},
+        {"the console's distance", [](RendererOptions& o, SceneResolve&, DrawCmd&) { o.drawDistanceExtended = false; },
+         1.0f, false, false},
+        {"held off", [](RendererOptions&, SceneResolve& s, DrawCmd&) { s.washHeldOff = true; }, 2.0f, false, false},
+        {"the sky not ready", [](RendererOptions&, SceneResolve& s, DrawCmd&) { s.groupReady[1] = 0; }, 2.0f, false,
+         true},
+        {"the ground not ready", [](RendererOptions&, SceneResolve& s, DrawCmd&) { s.groupReady[2] = 0; }, 2.0f,
+         false, true},
+        {"an empty area", [](RendererOptions&, SceneResolve&, DrawCmd& c) { c.areaY2 = 7; }, 2.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.fog = true;
+        options.fogStart = 100.0f;
+        options.fogEnd = 300.0f;
+        options.fogColour = 0xFF8000;
+        options.depth = true;
+        options.drawDistanceExtended = true;
+        options.extendedDrawDistance = 200.0f;
+        auto scene = std::make_unique<SceneResolve>();
+        scene->options = &options;
+        scene->caps.fogComposite = 1;
+        scene->groupReady = {1, 1, 1};
+        scene->fog.options = &options;
+        scene->fog.canComposite = true;
+        DrawCmd cmd;
+        cmd.sequence = 31;
+        cmd.blend = 2;
+        cmd.maskSet = 1;
+        cmd.dither = 1;
+        cmd.areaX1 = 4;
+        cmd.areaY1 = 8;
+        cmd.areaX2 = 323;
+        cmd.areaY2 = 247;
+        c.change(options, *scene, cmd);
+
+        ConsoleFrameBuilder builder;
+        EXPECT_EQ(builder.washBeforeGround(*scene, &options, cmd), c.strength) << c.name;
+        EXPECT_EQ(scene->washed, c.washed) << c.name;
+        EXPECT_EQ(scene->washes, c.washed ? 1u : 0u) << c.name;
+        EXPECT_EQ(scene->washMissed, c.missed) << c.name;
+        EXPECT_EQ(scene->washMisses, c.missed ? 1u : 0u) << c.name;
+        ASSERT_EQ(builder.batches.size(), c.washed ? 1u : 0u) << c.name;
+        if (!c.washed)
+            continue;
+        const ConsoleBatch& batch = builder.batches[0];
+        EXPECT_EQ(batch.sequence, 31u);
+        EXPECT_EQ(batch.batchKind, BatchKind::draw);
+        EXPECT_EQ(batch.texture, nullptr);
+        EXPECT_EQ((std::array{batch.blend, batch.raw, batch.maskSet, batch.maskCheck, batch.dither, batch.is3D}),
+                  (std::array<uint8_t, 6>{0, 1, 0, 1, 0, 0}));
+        EXPECT_EQ(batch.vertexCount, 6u);
+        EXPECT_EQ(builder.vertices[0].x, 4.0f);
+        EXPECT_EQ(builder.vertices[0].y, 8.0f);
+        EXPECT_EQ(builder.vertices[5].x, 324.0f);
+        EXPECT_EQ(builder.vertices[5].y, 248.0f);
+        EXPECT_EQ(builder.vertices[2].colour, packColour(255, 128, 0));
+    }
+
+    // The folder's band stands in for the frame's when the frame took one.
+    RendererOptions options;
+    options.fog = true;
+    options.depth = true;
+    options.drawDistanceExtended = true;
+    auto scene = std::make_unique<SceneResolve>();
+    scene->groupReady = {1, 1, 1};
+    scene->folderFog.options = &options;
+    scene->folderFog.canComposite = true;
+    scene->folderFog.cue.dqa = -256;
+    scene->folderFog.cue.h = 1000;
+    scene->folderFog.cue.uses = 1;
+    ConsoleFrameBuilder builder;
+    DrawCmd cmd;
+    EXPECT_EQ(builder.washBeforeGround(*scene, &options, cmd), 0.0f);
+    scene->folderBand = true;
+    EXPECT_EQ(builder.washBeforeGround(*scene, &options, cmd), 1.75f);
+    EXPECT_EQ(builder.batches.size(), 1u) << "a one-pixel area";
+}
+
 } // namespace
 } // namespace qv

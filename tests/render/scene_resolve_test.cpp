@@ -1,6 +1,9 @@
 #include "console/gpu.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
+#include "render/console_frame_builder.h"
+#include "render/fog_bands.h"
+#include "render/pictures/console_texture_cache.h"
 #include "render/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -72,10 +75,31 @@ TEST(SceneResolveTest, BeginFrameTwiceIsOnceButForTheFrameCount)
     EXPECT_FALSE(scene.sun.visible);
     EXPECT_EQ(scene.sun.x, 0.0f);
     EXPECT_EQ(scene.sun.colour[0], 1.0f);
+    scene.cameras.emplace_back();
+    scene.pass.scales[1] = 3.0f;
+    scene.pass.state = 2;
     const uint32_t frames = scene.cameraFrames;
     scene.beginFrame();
     EXPECT_FALSE(scene.sun.visible);
     EXPECT_EQ(scene.cameraFrames, frames + 1);
+    EXPECT_TRUE(scene.cameras.empty());
+    EXPECT_EQ(scene.pass.scales[1], 1.0f);
+    EXPECT_EQ(scene.pass.state, 2u) << "the fit's own state";
+}
+
+TEST(SceneResolveTest, BuildTimingsKeepTheWorstFrame)
+{
+    BuildTimings timings;
+    timings.note({1, 2, 3, 4}, 10, 50);
+    timings.note({5, 0, 0, 0}, 11, 60);
+    timings.note({0, 0, 10, 1}, 12, 70);
+    EXPECT_EQ(timings.last, (std::array<float, 4>{0, 0, 10, 1}));
+    EXPECT_EQ(timings.lastFrame, 12u);
+    EXPECT_EQ(timings.worst, (std::array<float, 4>{0, 0, 10, 1}));
+    EXPECT_EQ(timings.worstDraws, 70u);
+    timings.note({11, 0, 0, 0}, 13, 80);
+    EXPECT_EQ(timings.worstFrame, 12u) << "equal sums keep the earlier";
+    EXPECT_EQ(timings.timedFrames, 4u);
 }
 
 // A frame the title draws: a sky gradient quad, a row of stars, a star drawn as a triangle,
@@ -173,6 +197,69 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
     }
 }
 
+// A frame that uploads a 15-bit picture, draws it as the sun's body and then draws the
+// ground: the replaced sun finds the picture its texels' identity names, and the ground's
+// first draw washes its drawing area with the haze.
+TEST(SceneResolveTest, ClassifiedDrawsFindTheirPicturesAndWashTheGround)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    auto gpu = std::make_unique<Gpu>();
+    gpu->attachCapture(capture.get());
+    for (uint32_t word : {0xE3000000u, 0xE4000000u | 239u << 10 | 319u, 0xE1000108u, // area, page 512, 15-bit
+                          0xA0000000u, at(512, 0), 0x00020004u, 0x7C1F7C1Fu, 0x03E003E0u, 0x001F001Fu, 0x7FFF7FFFu,
+                          0x64808080u, at(200, 30), 0x00000000u, 0x00020004u, // the sun's body
+                          0x20306030u, at(0, 200), at(320, 200), at(0, 239)})  // the ground
+        gpu->writeGp0(word, 0, 0);
+    const std::vector<DrawCmd>& draws = gpu->frameDraws;
+    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_NE(draws[1].textureUpload, 0u);
+    ScriptedTitle title;
+    title.parts = {{1, 1}, {2, 8}};
+
+    RendererOptions options;
+    options.sunMode = 2;
+    options.terrainMode = 2;
+    options.fog = true;
+    options.fogStart = 2.0f;
+    options.fogEnd = 900.0f;
+    options.fogColour = 0x336699;
+    options.depth = true;
+    options.drawDistanceExtended = true;
+    auto scene = std::make_unique<SceneResolve>();
+    scene->options = &options;
+    scene->title = &title;
+    scene->caps.fogComposite = 1;
+    scene->groupReady = {1, 1, 1};
+    scene->ground.ready = true;
+    int sunPicture = 0;
+    scene->textureIds.add(capture->uploads[draws[1].textureUpload].hash, 0, 15, {21, &sunPicture});
+    scene->beginFrame();
+    updateFogBands(*scene);
+
+    ConsoleFrameBuilder builder;
+    std::vector<DrawRoute> routes;
+    for (const DrawCmd& cmd : draws) {
+        uint32_t part = 0;
+        const DrawRoute route = scene->classifyDraw(cmd, part);
+        routes.push_back(route);
+        if (route == DrawRoute::replacement) {
+            const TextureIdRecord* found = scene->lookupTextureId(*capture, cmd, part);
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->picture, &sunPicture);
+        } else if (route == DrawRoute::worldMarker && part == 8) {
+            EXPECT_EQ(builder.washBeforeGround(*scene, &options, cmd), 1.75f);
+        }
+    }
+    EXPECT_EQ(routes, (std::vector<DrawRoute>{DrawRoute::console, DrawRoute::replacement, DrawRoute::worldMarker}));
+    EXPECT_EQ(scene->textureIdsFound[1], 1u);
+    ASSERT_EQ(builder.batches.size(), 1u);
+    EXPECT_EQ(builder.batches[0].sequence, 2u);
+    EXPECT_EQ(builder.vertices[5].x, 320.0f);
+    EXPECT_EQ(builder.vertices[5].y, 240.0f);
+    EXPECT_EQ(builder.vertices[0].colour, packColour(0x33, 0x66, 0x99));
+    EXPECT_TRUE(scene->washed);
+}
+
 TEST(SceneResolveTest, ClassificationNeedsOptionsATitleAndAMode)
 {
     ScriptedFrame frame;
@@ -214,14 +301,17 @@ TEST(SceneResolveTest, MarksHideDrawsButNeverUploads)
     scene.options = &options;
     scene.title = &frame.title;
     scene.hiddenMarks.assign(10, 1);
-    scene.hudMarks.assign(10, 1);
-    scene.hudRecreated = true;
-    scene.hudSwitches = {true, true, true};
+    options.hudMode = 1;
+    scene.hud.settings = &options;
+    scene.hud.marks.assign(10, 1);
+    scene.hud.recreated = true;
+    scene.hud.overlayAble = true;
+    scene.hud.overlayStarted = true;
     uint32_t part = 0;
     EXPECT_EQ(scene.classifyDraw(draws[9], part), DrawRoute::hidden);
     EXPECT_EQ(part, 10u);
     EXPECT_EQ(scene.tally(PartTally::hudTotal, 10), 1u);
-    scene.hudSwitches[2] = false;
+    scene.hud.overlayStarted = false;
     EXPECT_EQ(scene.classifyDraw(draws[2], part), DrawRoute::hidden);
     EXPECT_EQ(part, 0u);
     EXPECT_EQ(scene.classifyDraw(draws[8], part), DrawRoute::console) << "an upload";
@@ -354,6 +444,118 @@ TEST(SceneResolveTest, StagedPalettes)
     EXPECT_EQ((*ramp)[0], 0xFC00);
     EXPECT_EQ((*ramp)[15], 0xFC0F);
     EXPECT_EQ(hash, 0xC96553CA7B8B9A44ull);
+}
+
+TEST(SceneResolveTest, PalettesTheDrawKeepsAndTheCachesSwitches)
+{
+    auto gpu = std::make_unique<Gpu>();
+    for (uint32_t x = 0; x < 16; ++x)
+        gpu->vram.at(x, 40) = uint16_t(0x100 + x);
+    ScriptedTitle title;
+    title.staged = true;
+    title.paletteY = 40;
+    RendererOptions options;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.title = &title;
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::rectangle;
+    cmd.depth = 1;
+    cmd.sequence = 2;
+    cmd.paletteUpload = 1;
+    cmd.paletteHash = 0x55;
+    uint64_t hash = 0;
+
+    // The frame composition hook switches the two cases itself.
+    ConsoleTextureCache<int> cache;
+    struct Case {
+        bool ramp, staged;
+        uint16_t first; // 0 for none
+        uint64_t hash;
+    };
+    const uint16_t row[16] = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107,
+                              0x108, 0x109, 0x10A, 0x10B, 0x10C, 0x10D, 0x10E, 0x10F};
+    for (const Case c : {Case{false, false, 0, 0x55}, Case{true, false, 0xFC00, 0xC96553CA7B8B9A44ull},
+                         Case{true, true, 0xFC00, 0xC96553CA7B8B9A44ull}, Case{false, true, 0x100, 0}}) {
+        const auto palette = cache.stagedPalette(scene, *gpu, cmd, hash, c.ramp, c.staged);
+        EXPECT_EQ(palette.has_value(), c.first != 0);
+        if (palette) {
+            EXPECT_EQ((*palette)[0], c.first);
+        }
+        EXPECT_EQ(hash, c.hash ? c.hash : hashHalfwords(row, 16));
+    }
+
+    // A draw that keeps its own palette is read through it, and counted.
+    options.textureFogOff = true;
+    ASSERT_TRUE(scene.stagedPalette(*gpu, cmd, hash));
+    scene.ownPalette.assign(3, 0);
+    scene.ownPalette[2] = 1;
+    EXPECT_FALSE(scene.stagedPalette(*gpu, cmd, hash));
+    EXPECT_EQ(hash, 0x55u);
+    EXPECT_EQ(scene.palettesKept, 1u);
+    title.staged = false;
+    EXPECT_FALSE(scene.stagedPalette(*gpu, cmd, hash));
+    EXPECT_EQ(scene.palettesKept, 1u) << "the title said nothing, so nothing was kept";
+}
+
+TEST(SceneResolveTest, TextureIdentitiesAndWhyTheyMiss)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    capture->uploads.resize(3);
+    capture->uploads[1].hash = 0xABC;
+    capture->uploads[2].hash = 0xDEF;
+    int picture = 0;
+    SceneResolve scene;
+
+    DrawCmd sprite;
+    sprite.kind = DrawCmd::rectangle;
+    sprite.depth = 1;
+    sprite.textureUpload = 1;
+    sprite.paletteHash = 0x77;
+    using M = TextureIdMiss;
+    struct Case {
+        const char* name;
+        void (*change)(DrawCmd&);
+        bool stored;
+        M why;
+    };
+    const Case cases[] = {
+        {"untextured", [](DrawCmd& c) { c.depth = 0; }, true, M::untextured},
+        {"through a window", [](DrawCmd& c) { c.textureWindow = 1u << 5; }, true, M::throughWindow},
+        {"no upload", [](DrawCmd& c) { c.textureUpload = 0; }, true, M::noUpload},
+        {"a stale upload", [](DrawCmd& c) { c.textureUpload = 3; }, true, M::staleUpload},
+        {"an empty store", [](DrawCmd&) {}, false, M::emptyStore},
+        {"other texels", [](DrawCmd& c) { c.textureUpload = 2; }, true, M::unknownTexels},
+        {"another palette", [](DrawCmd& c) { c.paletteHash = 0x78; }, true, M::unknownPalette},
+        {"another depth", [](DrawCmd& c) { c.depth = 2; }, true, M::unknownPalette},
+    };
+    for (const Case& c : cases) {
+        scene.textureIds.clear();
+        if (c.stored)
+            scene.textureIds.add(0xABC, 0x77, 4, {9, &picture});
+        DrawCmd cmd = sprite;
+        c.change(cmd);
+        const uint64_t before = scene.textureIdReasons[size_t(c.why)];
+        EXPECT_EQ(scene.lookupTextureId(*capture, cmd, 1), nullptr) << c.name;
+        EXPECT_EQ(scene.textureIdReasons[size_t(c.why)], before + 1) << c.name;
+    }
+    EXPECT_EQ(scene.textureIdsMissing[1], std::size(cases));
+
+    const TextureIdRecord* found = scene.lookupTextureId(*capture, sprite, 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->textureId, 9u);
+    EXPECT_EQ(found->picture, &picture);
+    EXPECT_EQ(scene.textureIdsFound[1], 1u);
+    scene.lookupTextureId(*capture, sprite, 40);
+    EXPECT_EQ(scene.textureIdsFound[1], 1u) << "a part beyond the tallies is not counted";
+
+    scene.textureIds.add(0xABC, 0x77, 4, {9, nullptr, true});
+    EXPECT_EQ(scene.lookupTextureId(*capture, sprite, 1), nullptr);
+    EXPECT_EQ(scene.textureIdReasons[size_t(M::refused)], 1u);
+    // A 15-bit texture reads no palette.
+    scene.textureIds.add(0xABC, 0, 15, {4, &picture});
+    sprite.depth = 3;
+    EXPECT_NE(scene.lookupTextureId(*capture, sprite, 1), nullptr);
 }
 
 TEST(SceneResolveTest, HalfwordHashIsFnv1a)

@@ -73,6 +73,10 @@ struct CaptureCue {
 
 // One depth-cue law as the title programmed it.
 struct DepthCue {
+    // The screen depth at which the law reaches the level (0 clear, 4096 complete); 0 when
+    // the law is unseen, has no slope or lens, or never reaches it.
+    int64_t depthAt(int32_t level) const;
+
     int32_t dqa = 0;
     int32_t dqb = 0;
     uint32_t h = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include "render/pictures/replacement_image.h"
 #include "render/stage/pack_folder.h"
+#include "render/texture_key.h"
 
 #include <cstdint>
 #include <future>
@@ -9,16 +10,6 @@
 #include <string>
 
 namespace qv {
-
-// A console texture's key: the key of its texels, the key of its palette and its depth
-// (4, 8 or 15), compared in that order.
-struct TextureKey {
-    uint64_t key = 0;
-    uint64_t palette = 0;
-    uint8_t depth = 0;
-
-    auto operator<=>(const TextureKey&) const = default;
-};
 
 // A texture pack: a folder or ZIP archive with manifest.txt naming a picture for each
 // console texture it replaces. Pictures are decoded on worker tasks the first time they

@@ -1,0 +1,69 @@
+#pragma once
+
+// The fog band of a frame: where the fog starts (the clear depth) and where it is complete,
+// along which metric and toward which colour. It comes from the settings, the band the
+// stage record carried (a stage folder's fog_band line or the title's suggestion) and the
+// depth cue the title programmed, held over frames that bring none.
+
+#include "render/capture/capture_records.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qv {
+
+struct RendererOptions;
+struct StageFrame;
+
+struct FogBand {
+    // Takes the frame's stage record: its haze colour and, when it carries one, its depth
+    // cue; the last frame's batch counts start again.
+    void takeStageFrame(const StageFrame& stage);
+    // Takes the band the stage record carries as the title band, only when it differs from
+    // the one held; a record without one clears it.
+    void takeTitleBand(const StageFrame& stage);
+
+    // Whether the settings or the title band state any of start, end or curve.
+    bool hasBand() const;
+    // A setting below 0 gives the title depth, above 1 is a depth in screen units, and from
+    // 0 to 1 a share of the far depth (the settings', else the cue's complete depth).
+    float resolveDepth(float setting, uint32_t titleDepth) const;
+    float clearDepth() const;
+    float fullDepth() const;
+    bool applies() const;
+    // The band is measured along the ray rather than the view axis.
+    bool radial() const;
+    // The colour the band hazes toward, each channel 0 to 1.
+    std::array<float, 3> colour() const;
+
+    const RendererOptions* options = nullptr;
+    // The band the stage record carried last; a value below 0 is not said.
+    float titleStart = -1.0f;
+    float titleEnd = -1.0f;
+    float titleCurve = -1.0f;
+    bool titleRadial = false;
+    bool titleMetricStated = false;
+    bool titleOwnColour = false;
+    float titleReach = -1.0f; // where the title's own ground ends along the view axis
+    bool titleBand = false;
+    bool canComposite = false;
+    uint8_t haze[3] = {};
+    bool hazePresent = false;
+    DepthCue cue;
+    double cueShare = 0.0;
+    uint32_t cueRecords = 0;
+    bool cueOverflow = false;
+    uint64_t cueTag = 0;
+    uint64_t framesWithoutCue = 0;
+    uint64_t framesWithCue = 0;
+    uint64_t batchesHazed = 0;
+    uint32_t lastFrameBatches = 0;
+    uint32_t lastFrameHazed = 0;
+
+private:
+    float drawDistanceScale() const;
+    float startSetting() const;
+    float endSetting() const;
+};
+
+} // namespace qv

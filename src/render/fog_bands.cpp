@@ -1,0 +1,34 @@
+#include "render/fog_bands.h"
+
+#include "render/scene_resolve.h"
+
+namespace qv {
+
+namespace {
+
+void takeInto(FogBand& band, const SceneResolve& scene, const StageFrame& stage, bool takesBand)
+{
+    band.options = scene.options;
+    band.canComposite = scene.caps.fogComposite != 0;
+    if (takesBand)
+        band.takeTitleBand(stage);
+    else
+        band.titleBand = false;
+    band.takeStageFrame(stage);
+}
+
+} // namespace
+
+void updateFogBands(SceneResolve& scene)
+{
+    scene.skyMarks = {};
+    scene.washed = false;
+    scene.washMissed = false;
+    takeInto(scene.fog, scene, scene.stage, scene.takesStageBand);
+    // The folder's record gives its own band, or none.
+    scene.folderBand = scene.folderGround && scene.folderStage;
+    if (scene.folderBand)
+        takeInto(scene.folderFog, scene, *scene.folderStage, true);
+}
+
+} // namespace qv

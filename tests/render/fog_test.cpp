@@ -1,0 +1,232 @@
+#include "render/fog.h"
+#include "render/fog_bands.h"
+#include "render/renderer_options.h"
+#include "render/scene_resolve.h"
+#include "render/stage/stage_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+// A law that is clear up to screen depth 500 and complete at 1000 (H 1000).
+DepthCue farLaw()
+{
+    DepthCue cue;
+    cue.dqa = -256;
+    cue.dqb = 2 << 24;
+    cue.h = 1000;
+    cue.uses = 40;
+    cue.farColour[0] = 16 * 255;
+    cue.farColour[1] = 16 * 51;
+    cue.farColour[2] = -16;
+    return cue;
+}
+
+TEST(FogBandTest, DepthsOfALaw)
+{
+    struct Case {
+        const char* name;
+        int32_t dqa, dqb;
+        uint32_t h;
+        uint64_t uses;
+        int64_t clear, full;
+    };
+    const Case cases[] = {
+        {"a law", -256, 2 << 24, 1000, 1, 500, 1000},
+        {"no slope", 0, 2 << 24, 1000, 1, 0, 0},
+        {"no lens", -256, 2 << 24, 0, 1, 0, 0},
+        {"unseen", -256, 2 << 24, 1000, 0, 0, 0},
+        // The offset already passes the complete level: the law never comes nearer.
+        {"offset beyond the level", 256, 2 << 24, 1000, 1, 0, 0},
+        // Rounded to the nearest: 1000 * 65536 / 196608 = 333.33 and 1000 * 65536 / 131072.
+        {"rounded", -256, 3 << 24, 1000, 1, 333, 500},
+    };
+    for (const Case& c : cases) {
+        DepthCue cue;
+        cue.dqa = c.dqa;
+        cue.dqb = c.dqb;
+        cue.h = c.h;
+        cue.uses = c.uses;
+        EXPECT_EQ(cue.depthAt(0), c.clear) << c.name;
+        EXPECT_EQ(cue.depthAt(4096), c.full) << c.name;
+    }
+}
+
+TEST(FogBandTest, ClearAndFullDepthsFromSettingsTitleAndCue)
+{
+    struct Case {
+        const char* name;
+        float start, end, far;
+        bool extended;
+        bool titleBand;
+        float clear, full;
+    };
+    const Case cases[] = {
+        {"the cue's own", -1, -1, 0, false, false, 500, 1000},
+        {"shares of the cue's complete depth", 0.5f, 1.0f, 0, false, false, 500, 1000},
+        {"shares of the far setting", 0.5f, 1.0f, 8000, false, false, 4000, 8000},
+        {"screen depths", 2.5f, 900, 8000, false, false, 2.5f, 900},
+        {"extended twice as far", 0.5f, -1, 8000, true, false, 8000, 2000},
+        {"the title's band", -1, -1, 0, false, true, 300, 600},
+        {"the settings over the title's", 2.5f, -1, 0, false, true, 2.5f, 600},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.fog = true;
+        options.fogStart = c.start;
+        options.fogEnd = c.end;
+        options.fogFar = c.far;
+        options.drawDistanceExtended = c.extended;
+        options.extendedDrawDistance = 200.0f;
+        FogBand band;
+        band.options = &options;
+        band.cue = farLaw();
+        if (c.titleBand) {
+            band.titleBand = true;
+            band.titleStart = 300;
+            band.titleEnd = 600;
+        }
+        EXPECT_FLOAT_EQ(band.clearDepth(), c.clear) << c.name;
+        EXPECT_FLOAT_EQ(band.fullDepth(), c.full) << c.name;
+    }
+}
+
+TEST(FogBandTest, WhenTheBandApplies)
+{
+    FogBand band;
+    band.cue = farLaw();
+    EXPECT_FALSE(band.applies()) << "no options";
+    RendererOptions options;
+    band.options = &options;
+    EXPECT_FALSE(band.applies()) << "modern.fog is off";
+    options.fog = true;
+    EXPECT_FALSE(band.hasBand());
+    EXPECT_TRUE(band.applies()) << "the console's own law";
+    band.cue.dqa = 0;
+    EXPECT_FALSE(band.applies());
+
+    // A stated band applies when it ends beyond where it starts.
+    options.fogCurve = 0.0f;
+    EXPECT_TRUE(band.hasBand());
+    EXPECT_FALSE(band.applies()) << "the law gives no depths";
+    options.fogStart = 100.0f;
+    options.fogEnd = 50.0f;
+    EXPECT_FALSE(band.applies());
+    options.fogEnd = 150.0f;
+    EXPECT_TRUE(band.applies());
+}
+
+TEST(FogBandTest, MetricAndColour)
+{
+    struct Shape {
+        bool given, planar, titleStates, titleRadial, radial;
+    };
+    for (const Shape s : {Shape{false, false, true, true, true}, Shape{false, false, false, true, false},
+                          Shape{true, true, true, true, false}, Shape{true, false, false, false, true}}) {
+        RendererOptions options;
+        options.fogShapeGiven = s.given;
+        options.fogPlanar = s.planar;
+        FogBand band;
+        band.options = &options;
+        band.titleBand = true;
+        band.titleMetricStated = s.titleStates;
+        band.titleRadial = s.titleRadial;
+        EXPECT_EQ(band.radial(), s.radial);
+    }
+
+    const float fifth = 51.0f / 255.0f;
+    RendererOptions options;
+    FogBand band;
+    band.options = &options;
+    band.cue = farLaw();
+    EXPECT_EQ(band.colour(), (std::array<float, 3>{1.0f, fifth, 0.0f})) << "the law's far colour";
+    band.hazePresent = true;
+    band.haze[0] = 51;
+    band.titleBand = true;
+    band.titleOwnColour = true;
+    EXPECT_EQ(band.colour(), (std::array<float, 3>{fifth, 0.0f, 0.0f})) << "the stage's own haze";
+    options.fogColour = 0x00FF33;
+    EXPECT_EQ(band.colour(), (std::array<float, 3>{0.0f, 1.0f, fifth})) << "the setting's colour";
+}
+
+TEST(FogBandTest, StageRecordsAreTakenOnceAFrame)
+{
+    StageFrame stage;
+    stage.hasRamp = true;
+    stage.ramp[0] = -256;
+    stage.ramp[1] = 2 << 24;
+    stage.rampH = 1000;
+    stage.rampEvents = 12;
+    stage.rampShare = 0.75;
+    stage.rampDistinct = 3;
+    stage.rampOverflow = true;
+    stage.hasHaze = true;
+    stage.haze[2] = 9;
+    FogBand band;
+    band.lastFrameBatches = 5;
+    band.takeStageFrame(stage);
+    EXPECT_EQ(band.cue.depthAt(4096), 1000);
+    EXPECT_EQ(band.cueShare, 0.75);
+    EXPECT_EQ(band.cueRecords, 3u);
+    EXPECT_TRUE(band.cueOverflow);
+    EXPECT_EQ(band.haze[2], 9);
+    EXPECT_EQ(band.framesWithCue, 1u);
+    EXPECT_EQ(band.lastFrameBatches, 0u);
+
+    // A frame without a cue keeps fogging with the last law seen.
+    stage.hasRamp = false;
+    stage.hasHaze = false;
+    band.takeStageFrame(stage);
+    band.takeStageFrame(stage);
+    EXPECT_EQ(band.cue.depthAt(4096), 1000);
+    EXPECT_EQ(band.framesWithoutCue, 2u);
+    EXPECT_FALSE(band.hazePresent);
+}
+
+TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
+{
+    RendererOptions options;
+    auto scene = std::make_unique<SceneResolve>();
+    scene->options = &options;
+    scene->caps.fogComposite = 1;
+    scene->stage.hasFogBand = true;
+    scene->stage.fogBand = {10.0f, 200.0f, 1.0f, true, true, false};
+    scene->stage.groundReach = 640.0f;
+    scene->washed = true;
+
+    updateFogBands(*scene);
+    EXPECT_EQ(scene->fog.options, &options);
+    EXPECT_TRUE(scene->fog.canComposite);
+    EXPECT_FALSE(scene->fog.titleBand) << "the scene resolve takes no bands";
+    EXPECT_FALSE(scene->washed);
+    EXPECT_EQ(&scene->bandInForce(), &scene->fog);
+
+    scene->takesStageBand = true;
+    updateFogBands(*scene);
+    EXPECT_TRUE(scene->fog.titleBand);
+    EXPECT_EQ(scene->fog.titleEnd, 200.0f);
+    EXPECT_EQ(scene->fog.titleReach, 640.0f);
+    EXPECT_TRUE(scene->fog.radial());
+    scene->stage.hasFogBand = false;
+    updateFogBands(*scene);
+    EXPECT_FALSE(scene->fog.titleBand) << "the band stopped";
+
+    // The folder standing for the title's world gives its own band.
+    StageFrame folder;
+    folder.hasFogBand = true;
+    folder.fogBand.end = 900.0f;
+    scene->folderStage = &folder;
+    updateFogBands(*scene);
+    EXPECT_FALSE(scene->folderBand) << "its ground was not taken";
+    scene->folderGround = true;
+    updateFogBands(*scene);
+    EXPECT_TRUE(scene->folderBand);
+    EXPECT_EQ(&scene->bandInForce(), &scene->folderFog);
+    EXPECT_EQ(scene->folderFog.titleEnd, 900.0f);
+}
+
+} // namespace
+} // namespace qv
