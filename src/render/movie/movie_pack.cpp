@@ -127,15 +127,14 @@ bool readMovieManifest(MoviePack& pack, const std::string& text, std::string* er
         const std::string named = p + ": `also " + std::to_string(n) + "`";
         if (n < 0 || uint32_t(n) >= pack.frameCount())
             return setReason(error, named + " names a frame past its last");
-        const auto [first, last] = pack.byFingerprint.equal_range(print);
-        if (first == last) {
+        const std::vector<uint32_t> frames = pack.framesWithFingerprint(print);
+        if (frames.empty()) {
             pack.byFingerprint.emplace(print, uint32_t(n));
             continue;
         }
-        const bool among = std::any_of(first, last, [n = n](const auto& entry) { return entry.second == uint32_t(n); });
-        if (!among)
+        if (std::find(frames.begin(), frames.end(), uint32_t(n)) == frames.end())
             return setReason(error, named + " gives frame " + std::to_string(n) + " a fingerprint frame " +
-                                        std::to_string(first->second) + " already has");
+                                        std::to_string(frames.front()) + " already has");
     }
     if (!isMovie)
         return setReason(error, p + ": not a movie pack (no `movie 1`)");
@@ -234,6 +233,57 @@ void MoviePackList::scan(const std::string& folderPath)
         else
             notRead.push_back(error);
     }
+}
+
+std::vector<uint32_t> MoviePack::framesWithFingerprint(uint64_t fingerprint) const
+{
+    std::vector<uint32_t> frames;
+    const auto [first, last] = byFingerprint.equal_range(fingerprint);
+    for (auto it = first; it != last; ++it)
+        frames.push_back(it->second);
+    return frames;
+}
+
+bool MoviePackList::find(uint64_t fingerprint, int previousPack, uint32_t previousFrame, int& pack, uint32_t& frame,
+                         bool& ambiguous) const
+{
+    pack = -1;
+    frame = 0;
+    ambiguous = false;
+    std::vector<int> holders;
+    for (size_t i = 0; i < packs.size(); ++i)
+        if (packs[i].byFingerprint.count(fingerprint) != 0)
+            holders.push_back(int(i));
+    if (holders.empty())
+        return false;
+    if (holders.size() == 1) {
+        pack = holders.front();
+    } else if (std::find(holders.begin(), holders.end(), previousPack) != holders.end()) {
+        pack = previousPack;
+    } else {
+        for (int holder : holders) {
+            const std::vector<uint32_t> frames = packs[size_t(holder)].framesWithFingerprint(fingerprint);
+            if (std::find(frames.begin(), frames.end(), 0u) == frames.end())
+                continue;
+            if (pack >= 0) {
+                pack = -1;
+                break;
+            }
+            pack = holder;
+        }
+        if (pack < 0) {
+            ambiguous = true;
+            return false;
+        }
+    }
+    const std::vector<uint32_t> frames = packs[size_t(pack)].framesWithFingerprint(fingerprint);
+    frame = frames.front();
+    if (pack == previousPack) {
+        const auto after = std::find_if(frames.begin(), frames.end(), [&](uint32_t f) { return f > previousFrame; });
+        if (after != frames.end())
+            frame = *after;
+    }
+    return true;
 }
 
 } // namespace qv

@@ -37,6 +37,31 @@ void MoviePacks::noteIdle()
     decoder.rest();
 }
 
+const MoviePacks::Answer* MoviePacks::answerFor(uint64_t sequence) const
+{
+    for (const Answer& answer : answers_)
+        if (answer.filled && answer.sequence == sequence)
+            return &answer;
+    return nullptr;
+}
+
+bool MoviePacks::identify(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame)
+{
+    if (const Answer* known = answerFor(sequence)) {
+        pack = known->pack;
+        frame = known->frame;
+        return pack >= 0;
+    }
+    const Answer* before = answerFor(sequence - 1);
+    bool ambiguous = false;
+    list.find(fingerprint, before ? before->pack : -1, before ? before->frame : 0, pack, frame, ambiguous);
+    if (ambiguous)
+        ++ambiguousDecodes;
+    answers_[answersFiled_ % 16] = Answer{sequence, pack, frame, true};
+    ++answersFiled_;
+    return pack >= 0;
+}
+
 std::string MoviePacks::status()
 {
     if (!options || !options->modernMovies) {

@@ -1,14 +1,21 @@
 #pragma once
 #include "render/movie/movie_decoder.h"
 #include "render/movie/movie_pack.h"
+#include "render/movie/movie_plan.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
+class SceneCapture;
+class Vram;
+struct ConsoleTexels;
 struct RendererOptions;
 class TitleModule;
 
@@ -24,6 +31,14 @@ public:
         bool pal = false;
         bool replayRecordedMovies = false;
         uint64_t replayOtherArea = 0;
+        // What the display plan reads: the capture, the console's display area in pixels
+        // and its video memory, the recogniser of that area and the HUD's subtitles.
+        const SceneCapture* capture = nullptr;
+        const Vram* vram = nullptr;
+        uint32_t x = 0, y = 0, width = 0, height = 0;
+        bool colour24 = false;
+        std::function<void(uint32_t x, uint32_t y, uint32_t width, uint32_t height, MovieRecognition& out)> recognise;
+        std::optional<WordRect> subtitles;
     };
 
     struct Region {
@@ -38,6 +53,24 @@ public:
     // A film is on display: the count of idle vsyncs starts again.
     void noteShown() { idleVsyncs.store(0); }
     std::string status();
+
+    // The film frame a whole picture-decoder upload stands for: a sequence answered lately
+    // is answered again from the ring of the last 16; otherwise the fingerprint is looked up
+    // with the answer for the sequence before it as the previous frame.
+    bool identify(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame);
+    // A film frame the game draws as a texture: the decoded picture over the console's
+    // texels at a whole scale of their size, the console's transparency kept. False when
+    // the frame is not decoded yet (counted) or there is nothing to draw.
+    bool frameTexture(int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale);
+
+    // Once a refresh, for a target of width x height: whether a film picture stands for the
+    // console's display and where it goes, with the game's own pixels kept over it. Keeps the
+    // decoder working towards the films the console decodes and counts what it found.
+    MoviePlan planDisplay(int width, int height);
+    // Places the console's display around the film's picture in the plan.
+    void placeConsoleDisplay(MoviePlan& plan, int targetHeight) const;
+    // Gathers the game's own pixels over and around the film; true when there are some.
+    bool keepOwnPixels(MoviePlan& plan, int targetWidth, int targetHeight);
 
     const RendererOptions* options = nullptr;
     TitleModule* titleModule = nullptr;
@@ -55,6 +88,8 @@ public:
     uint64_t framesInNoPack = 0;
     uint64_t vsyncsNotWhole = 0, vsyncsDrawnOver = 0, vsyncsSmallPart = 0;
     uint64_t windowFramesMade = 0, windowAskedEarly = 0, windowInNoPack = 0;
+    // The last picture-decoder upload drawn as a texture that no pack held.
+    uint64_t lastWindowInNoPack = 0;
     uint64_t ambiguousDecodes = 0;
     int32_t lastLatePack = -1;
     uint32_t lastLateFrame = 0;
@@ -65,6 +100,24 @@ public:
     uint32_t keptDisplayWidth = 0, keptDisplayHeight = 0;
     uint32_t hudPixels = 0;
     uint64_t hudVsyncs = 0;
+
+    MovieRecognition recognition;
+    KeptPixels kept;
+
+private:
+    struct Answer {
+        uint64_t sequence = 0;
+        int32_t pack = -1;
+        uint32_t frame = 0;
+        bool filled = false;
+    };
+    const Answer* answerFor(uint64_t sequence) const;
+
+    Answer answers_[16];
+    uint32_t answersFiled_ = 0;
+    uint64_t lastWalked_ = 0;
+    uint64_t lastOnDisplay_ = 0;
+    uint64_t lastInNoPack_ = 0;
 };
 
 } // namespace qv

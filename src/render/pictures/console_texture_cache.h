@@ -76,6 +76,14 @@ public:
         savedHook = nullptr;
     }
 
+    // At a new console frame: the draw ids noted while it was drawn become the ones
+    // lookups read, and the current map starts empty.
+    void swapDrawIds()
+    {
+        std::swap(drawIds[0], drawIds[1]);
+        drawIds[0].clear();
+    }
+
     void update(ReplacementSource& source, uint64_t frame, const MakeTexture& make, const FilmTexels& film)
     {
         for (auto& [key, texels] : pendingByKey) {
@@ -167,6 +175,7 @@ public:
 
     std::map<TextureKey, Entry> byKey;
     std::unordered_map<uint64_t, Entry> byContent;
+    // Draw id to content key: [0] filled while the console draws, [1] read by lookups.
     std::unordered_map<uint32_t, uint64_t> drawIds[2];
     std::map<TextureKey, ConsoleTexels> pendingByKey;
     std::unordered_map<uint64_t, ConsoleTexels> pendingByContent;

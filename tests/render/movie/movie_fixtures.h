@@ -3,11 +3,38 @@
 // Builds movie packs for the movie tests: an IVF stream of given frame payloads and a ZIP
 // archive holding it with a manifest.
 
+#include "core/title_module.h"
+#include "render/movie/movie_codec.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv::test {
+
+// A title whose movie packs are in the given folder.
+class MovieFolderTitle final : public TitleModule {
+public:
+    explicit MovieFolderTitle(std::string folder) : folder_(std::move(folder)) {}
+    std::string moviePacks() const override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+// Answers every frame with no picture: tests of what is around the decoding need none.
+class SilentCodec final : public MovieCodec {
+public:
+    bool isOpen() const override { return true; }
+    bool open(std::string&) override { return true; }
+    void close() override {}
+    void flush() override {}
+    bool decode(uint32_t frame, const std::vector<uint8_t>&, MoviePicture&, std::string& reason) override
+    {
+        reason = "frame " + std::to_string(frame) + ": dav1d failed";
+        return false;
+    }
+};
 
 std::vector<uint8_t> ivfFile(const std::vector<std::vector<uint8_t>>& frames, const char* fourcc = "AV01");
 // A manifest naming `frames` frames with fingerprints 0x100 + n and the given key frames.

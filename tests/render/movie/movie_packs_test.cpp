@@ -1,4 +1,3 @@
-#include "core/title_module.h"
 #include "render/fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
@@ -9,29 +8,6 @@
 
 namespace qv {
 namespace {
-
-class FolderTitle final : public TitleModule {
-public:
-    explicit FolderTitle(std::string folder) : folder_(std::move(folder)) {}
-    std::string moviePacks() const override { return folder_; }
-
-private:
-    std::string folder_;
-};
-
-// Answers every frame with no picture: the object's tests need no decoding.
-class SilentCodec final : public MovieCodec {
-public:
-    bool isOpen() const override { return true; }
-    bool open(std::string&) override { return true; }
-    void close() override {}
-    void flush() override {}
-    bool decode(uint32_t frame, const std::vector<uint8_t>&, MoviePicture&, std::string& reason) override
-    {
-        reason = "frame " + std::to_string(frame) + ": dav1d failed";
-        return false;
-    }
-};
 
 RendererOptions modernMovies()
 {
@@ -61,13 +37,13 @@ TEST(MoviePacksTest, ReportBeforeAndWithoutPacks)
         {&modern, true, "  movie packs: read when the first scan-out asks (none yet)\n"},
     };
     for (const Case& c : cases) {
-        MoviePacks packs(std::make_unique<SilentCodec>());
+        MoviePacks packs(std::make_unique<test::SilentCodec>());
         packs.options = c.options;
         packs.drawsMovies = c.draws;
         EXPECT_EQ(packs.status(), c.want);
     }
 
-    MoviePacks packs(std::make_unique<SilentCodec>());
+    MoviePacks packs(std::make_unique<test::SilentCodec>());
     packs.options = &modern;
     packs.drawsMovies = true;
     EXPECT_FALSE(packs.refresh());
@@ -87,9 +63,9 @@ TEST(MoviePacksTest, ReadsTheTitlesFolderOnce)
     test::TempFolder folder("movie_packs");
     test::writeBytes(folder / "a.movie", {1});
     test::writeBytes(folder / "b.movie", test::moviePackBytes(test::movieManifest(2, "9"), test::ivfFile({{0}, {1}})));
-    FolderTitle title(folder.root().string());
+    test::MovieFolderTitle title(folder.root().string());
     const RendererOptions modern = modernMovies();
-    MoviePacks packs(std::make_unique<SilentCodec>());
+    MoviePacks packs(std::make_unique<test::SilentCodec>());
     packs.options = &modern;
     packs.drawsMovies = true;
     packs.titleModule = &title;
@@ -109,7 +85,7 @@ TEST(MoviePacksTest, ReadsTheTitlesFolderOnce)
                      test::moviePackBytes(test::movieManifest(2, "0"), test::ivfFile({{0}, {1}})));
     EXPECT_FALSE(packs.refresh());
 
-    MoviePacks fresh(std::make_unique<SilentCodec>());
+    MoviePacks fresh(std::make_unique<test::SilentCodec>());
     fresh.options = &modern;
     fresh.drawsMovies = true;
     fresh.titleModule = &title;
@@ -130,13 +106,15 @@ TEST(MoviePacksTest, ReadsTheTitlesFolderOnce)
 TEST(MoviePacksTest, RestsAfterASecondWithoutFilm)
 {
     struct Case {
-        MoviePacks::Display display;
+        bool captured;
+        bool pal;
         uint32_t limit;
     };
-    const Case cases[] = {{{true, true, false, 0}, 50}, {{true, false, false, 0}, 60}, {{}, 1}};
+    const Case cases[] = {{true, true, 50}, {true, false, 60}, {false, false, 1}};
     for (const Case& c : cases) {
-        MoviePacks packs(std::make_unique<SilentCodec>());
-        packs.display = c.display;
+        MoviePacks packs(std::make_unique<test::SilentCodec>());
+        packs.display.captured = c.captured;
+        packs.display.pal = c.pal;
         for (uint32_t n = 1; n <= c.limit + 3; ++n) {
             packs.noteIdle();
             EXPECT_EQ(packs.idleVsyncs.load(), std::min(n, c.limit));
@@ -149,7 +127,7 @@ TEST(MoviePacksTest, RestsAfterASecondWithoutFilm)
 TEST(MoviePacksTest, OptionalReportLines)
 {
     const RendererOptions modern = modernMovies();
-    MoviePacks packs(std::make_unique<SilentCodec>());
+    MoviePacks packs(std::make_unique<test::SilentCodec>());
     packs.options = &modern;
     packs.drawsMovies = true;
     EXPECT_FALSE(packs.refresh());
@@ -175,6 +153,86 @@ TEST(MoviePacksTest, OptionalReportLines)
           "as text: render/hud_stage), 6 pixels of them on the last\n",
           "    the game's own pixels last kept: 1 region of a 320x240 display: 1,2-3,4 to 7x8 at 5,6;\n"})
         EXPECT_NE(status.find(want), std::string::npos) << want;
+}
+
+// Three packs whose fingerprints repeat within and across films.
+MoviePackList sharedPrints()
+{
+    const std::vector<std::vector<uint64_t>> films = {{0xA, 0xB, 0xA, 0xC}, {0xA, 0xD, 0xC, 0xE}, {0xE, 0xC}};
+    MoviePackList list;
+    for (const auto& prints : films) {
+        MoviePack pack;
+        for (uint32_t n = 0; n < prints.size(); ++n) {
+            pack.fingerprints.push_back(prints[n]);
+            pack.byFingerprint.emplace(prints[n], n);
+        }
+        list.packs.push_back(pack);
+    }
+    return list;
+}
+
+TEST(MoviePacksTest, FindsTheFilmFrameOfAFingerprint)
+{
+    const MoviePackList list = sharedPrints();
+    struct Case {
+        uint64_t print;
+        int previousPack;
+        uint32_t previousFrame;
+        bool found;
+        int pack;
+        uint32_t frame;
+        bool ambiguous;
+    };
+    const Case cases[] = {
+        {0xB, -1, 0, true, 0, 1, false},
+        {0xD, 0, 3, true, 1, 1, false},
+        {0xF, 0, 0, false, -1, 0, false},
+        {0xA, -1, 0, false, -1, 0, true},  // the first frame of two films
+        {0xA, 0, 1, true, 0, 2, false},    // a repeated picture advances the film
+        {0xA, 0, 2, true, 0, 0, false},    // none after the previous frame: the first
+        {0xA, 1, 0, true, 1, 0, false},
+        {0xC, -1, 0, false, -1, 0, true},  // in three films, the first frame of none
+        {0xC, 2, 0, true, 2, 1, false},
+        {0xE, 0, 5, true, 2, 0, false},    // the one film it starts
+    };
+    for (const Case& c : cases) {
+        int pack = 7;
+        uint32_t frame = 7;
+        bool ambiguous = !c.ambiguous;
+        EXPECT_EQ(list.find(c.print, c.previousPack, c.previousFrame, pack, frame, ambiguous), c.found) << c.print;
+        EXPECT_EQ(pack, c.pack) << c.print;
+        EXPECT_EQ(frame, c.frame) << c.print;
+        EXPECT_EQ(ambiguous, c.ambiguous) << c.print;
+    }
+}
+
+TEST(MoviePacksTest, IdentifiesUploadsThroughTheRingOfAnswers)
+{
+    MoviePacks packs(std::make_unique<test::SilentCodec>());
+    packs.list = sharedPrints();
+    int pack = -1;
+    uint32_t frame = 0;
+    EXPECT_FALSE(packs.identify(5, 0xA, pack, frame));
+    EXPECT_EQ(packs.ambiguousDecodes, 1u);
+    EXPECT_TRUE(packs.identify(10, 0xB, pack, frame));
+    EXPECT_EQ(pack, 0);
+    EXPECT_EQ(frame, 1u);
+    // The answer for the sequence before says which film and where in it.
+    EXPECT_TRUE(packs.identify(11, 0xA, pack, frame));
+    EXPECT_EQ(pack, 0);
+    EXPECT_EQ(frame, 2u);
+    // A sequence answered before keeps its answer.
+    EXPECT_TRUE(packs.identify(11, 0xD, pack, frame));
+    EXPECT_EQ(pack, 0);
+    EXPECT_EQ(frame, 2u);
+    EXPECT_FALSE(packs.identify(5, 0xB, pack, frame));
+    EXPECT_EQ(packs.ambiguousDecodes, 1u);
+    // Sixteen later answers push it out of the ring.
+    for (uint64_t sequence = 100; sequence < 116; ++sequence)
+        packs.identify(sequence, 0xF, pack, frame);
+    EXPECT_TRUE(packs.identify(11, 0xD, pack, frame));
+    EXPECT_EQ(pack, 1);
+    EXPECT_EQ(frame, 1u);
 }
 
 } // namespace
