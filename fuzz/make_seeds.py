@@ -260,6 +260,13 @@ def debug_wire_seeds(out):
     write(out, "web", b"\x20GET / HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n")
 
 
+def debug_scene_seeds(out):
+    # One scene subcommand line without its first word.
+    for name, line in (("rec", b"rec 1:0x2"), ("polys", b"polys cur 1 2 exact"), ("find", b"find -3 7"),
+                       ("src", b"src 1020 0 8"), ("face", b"face 0xDEADBEEF cur"), ("cue", b"cue 3")):
+        write(out, name, line)
+
+
 def input_recording_seeds(out):
     header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
     write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
@@ -318,6 +325,7 @@ def main(argv):
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     input_recording_seeds(os.path.join(out, "input_recording"))
+    debug_scene_seeds(os.path.join(out, "debug_scene"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     return 0

@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class SceneCapture;
+
 class DebugHost {
 public:
     // Given the rest of the line; true with the output in the text, false with the error.
@@ -51,6 +53,9 @@ public:
     std::vector<Command> commands;
     CommandCallback input;
     std::function<void(std::string&)> unresolved;
+    // The host's scene capture, made when it has none yet; empty: the scene command has
+    // no capture to show.
+    std::function<SceneCapture*()> sceneCapture;
 };
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "app/debug_host.h"
 #include "app/pad_state.h"
 #include "platform/sockets.h"
+#include "render/capture/mesh_identity.h"
 
 namespace qv {
 
@@ -130,6 +131,10 @@ public:
     uint64_t motorUntil = 0;
     uint8_t sticks[4] = {0x80, 0x80, 0x80, 0x80};
     std::vector<TimedPress> timedPresses;
+    // The faces and meshes of the last frame that drew exact polygons, kept by the hook
+    // the scene command chains onto the capture's end of frame.
+    MeshIdentity meshIdentity;
+    SceneCapture* hookedCapture = nullptr;
 
 private:
     // A command group takes the words when the first is its own; false otherwise.
@@ -139,6 +144,9 @@ private:
     bool cmdHost(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool cmdPad(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool hostCommand(const std::vector<std::string>& words, std::string& out, std::string& err);
+    // The scene capture's reports and switch (debug_cmd_scene.cpp).
+    bool cmdScene(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void hookCapture(SceneCapture& capture);
     std::string helpText() const;
     // The help of the built-in commands, word for word (debug_help.cpp).
     static const char* builtInHelp();
