@@ -412,6 +412,28 @@ TEST_F(DebugSceneTest, ArgumentErrorsRepeatTheirUsageAndPrintNothing)
     EXPECT_EQ(ask("scene"), "err no machine attached\n");
 }
 
+TEST_F(DebugSceneTest, SwitchedOffTheKeptFramesStaySummarisedAndRecordsBeginAgainWithATransform)
+{
+    scriptedFrame();
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(ask("scene off"), "ok\n");
+    EXPECT_FALSE(machine->captureAttached());
+    const std::string summary = ask("scene");
+    EXPECT_EQ(summary.rfind("capture off  frame index 1  next tag id 9\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("\n  depth 1: 7 records, 2 xforms, 1 fog events, ids from 1 (last complete)\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(ask("scene rec 1:0"), "err capture is off (`scene on`, or run the host with --scene-cov)\n");
+
+    // Projected with the capture off, a vertex leaves no record; switched on again, the
+    // next one starts a transform of its own though no control register was written.
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(capture->frames[0].vertices.size(), 2u);
+    EXPECT_EQ(capture->frames[0].transforms.size(), 2u);
+}
+
 // The face line of a polygon's detail, and its screen words.
 std::string faceLine(const std::string& detail)
 {
