@@ -266,6 +266,13 @@ def debug_machine_seeds(out):
     write(out, "gte", b"gte\ngte ops clear\ngte lights\ngte flags on\ngte flags\nexec on\nexec 0x10\nexec off\nbios\nevents\n")
 
 
+def debug_scene_seeds(out):
+    # One scene subcommand line without its first word.
+    for name, line in (("rec", b"rec 1:0x2"), ("polys", b"polys cur 1 2 exact"), ("find", b"find -3 7"),
+                       ("src", b"src 1020 0 8"), ("face", b"face 0xDEADBEEF cur"), ("cue", b"cue 3")):
+        write(out, name, line)
+
+
 def input_recording_seeds(out):
     header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
     write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
@@ -343,6 +350,7 @@ def main(argv):
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     debug_machine_seeds(os.path.join(out, "debug_machine"))
     input_recording_seeds(os.path.join(out, "input_recording"))
+    debug_scene_seeds(os.path.join(out, "debug_scene"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/debug_words.h"
+#include "app/scene_record_id.h"
 #include "console/system.h"
 #include "render/capture/scene_capture.h"
 
@@ -103,16 +104,13 @@ void find32(Bus& bus, const std::vector<std::string>& words, std::string& out, s
 
 SceneCapture* DebugServer::sceneCapture() const
 {
-    return host.capture ? host.capture() : nullptr;
+    return host.sceneCapture ? host.sceneCapture(false) : nullptr;
 }
 
 std::string DebugServer::tagRecordText(uint32_t tag) const
 {
     const SceneCapture* capture = sceneCapture();
-    const uint32_t located = capture ? capture->locateTag(tag) : noRecord;
-    if (located == noRecord)
-        return "-";
-    return std::to_string(located >> 30) + ":" + std::to_string(located & 0x3FFFFFFF);
+    return formatRecordId(capture ? capture->locateTag(tag) : noRecord);
 }
 
 void DebugServer::memoryTags(const std::vector<std::string>& words, std::string& out, std::string& err)

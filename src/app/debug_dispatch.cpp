@@ -50,8 +50,8 @@ void DebugServer::dispatch(Client& client, const std::string& line)
     if (words[0] == "help" || words[0] == "?") {
         out = helpText();
     } else if (!cmdRun(words, out, err, client, deferred) && !cmdMachine(words, out, err) &&
-               !cmdDevices(words, out, err) &&
-               !cmdPad(words, out, err) && !hostCommand(words, out, err)) {
+               !cmdDevices(words, out, err) && !cmdPad(words, out, err) && !cmdScene(words, out, err) &&
+               !hostCommand(words, out, err)) {
         err = "unknown command '" + words[0] + "' (help lists them)";
     }
     if (!deferred)

@@ -54,9 +54,9 @@ public:
     std::vector<Command> commands;
     CommandCallback input;
     std::function<void(std::string&)> unresolved;
-    // The scene capture whose tags and writers the memory and state commands read (it may
-    // be made while the run goes on); empty or null without one.
-    std::function<SceneCapture*()> capture;
+    // The host's scene capture: with make, one is made when the host has none; null when
+    // there is none (or it may not be made). Empty: no capture to show.
+    std::function<SceneCapture*(bool make)> sceneCapture;
     // The title profile's operand table; null without one.
     ProfileOperands* operands = nullptr;
 };

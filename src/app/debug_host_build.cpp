@@ -10,6 +10,7 @@
 #include "app/unresolved_report.h"
 #include "console/cpu_context.h"
 #include "console/lifted_runtime.h"
+#include "render/capture/scene_capture.h"
 
 namespace qv {
 
@@ -61,7 +62,11 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
-    debugHost.capture = [&host] { return host.setup.sceneCapture.get(); };
+    debugHost.sceneCapture = [&host](bool make) {
+        if (!host.setup.sceneCapture && make)
+            host.setup.sceneCapture = std::make_unique<SceneCapture>();
+        return host.setup.sceneCapture.get();
+    };
     debugHost.operands = host.setup.profile.operands;
     return debugHost;
 }

@@ -19,6 +19,7 @@
 #include "app/pad_state.h"
 #include "app/run_files.h"
 #include "platform/sockets.h"
+#include "render/capture/mesh_identity.h"
 
 namespace qv {
 
@@ -177,6 +178,10 @@ public:
     RunFiles writtenFiles;
     // The FLAG read counts of `gte flags`, made on first use.
     std::unique_ptr<GteFlagTally> flagTally;
+    // The faces and meshes of the last frame that drew exact polygons, kept by the hook
+    // the scene command chains onto the capture's end of frame.
+    MeshIdentity meshIdentity;
+    SceneCapture* hookedCapture = nullptr;
 
 private:
     // A command group takes the words when the first is its own; false otherwise.
@@ -209,6 +214,9 @@ private:
     bool cmdDeviceReports(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool cmdPad(const std::vector<std::string>& words, std::string& out, std::string& err);
     bool hostCommand(const std::vector<std::string>& words, std::string& out, std::string& err);
+    // The scene capture's reports and switch (debug_cmd_scene.cpp).
+    bool cmdScene(const std::vector<std::string>& words, std::string& out, std::string& err);
+    void hookCapture(SceneCapture& capture);
     std::string helpText() const;
     // The help of the built-in commands, word for word (debug_help.cpp).
     static const char* builtInHelp();

@@ -97,7 +97,7 @@ protected:
         host.cop0 = machine.cpu.cop0;
         host.regTags = machine.cpu.tags;
         host.pc = [this] { return machine.cpu.pc; };
-        host.capture = [this] { return &capture; };
+        host.sceneCapture = [this](bool) { return &capture; };
         if (withOperands)
             host.operands = &operands;
         f.server.attach(&machine, std::move(host));

@@ -82,36 +82,49 @@ uint16_t freePort()
     return ntohs(address.sin_port);
 }
 
+// The program on the demo disc with its debug server on a free port, in a folder of its own;
+// port is 0 when the server never said it listened.
+struct DebugRun {
+    DebugRun()
+    {
+        const std::filesystem::path program = temp.root() / "quillore";
+        std::filesystem::copy_file(std::filesystem::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+        const std::string userDir = temp.path("user");
+        const uint16_t free = freePort();
+        const std::string portText = std::to_string(free);
+        child = ::fork();
+        if (child == 0) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
+                    portText.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+        while (child > 0 && readFile(log).find(listening) == std::string::npos) {
+            if (::waitpid(child, &status, WNOHANG) == child)
+                return;
+            ::usleep(20'000);
+        }
+        port = free;
+    }
+
+    TempFolder temp;
+    std::filesystem::path log = temp.root() / "quillore.log";
+    pid_t child = -1;
+    int status = 0;
+    uint16_t port = 0;
+};
+
 TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
 {
-    TempFolder temp;
-    const std::filesystem::path program = temp.root() / "quillore";
-    std::filesystem::copy_file(std::filesystem::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
-    const std::filesystem::path log = temp.root() / "quillore.log";
-    const std::string userDir = temp.path("user");
-    const uint16_t port = freePort();
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    const pid_t child = run.child;
+    const std::filesystem::path& log = run.log;
+    const uint16_t port = run.port;
     const std::string portText = std::to_string(port);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
-                portText.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
     int status = 0;
-    bool exited = false;
-    while (readFile(log).find(listening) == std::string::npos) {
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            exited = true;
-            break;
-        }
-        ::usleep(20'000);
-    }
-    ASSERT_FALSE(exited) << readFile(log);
     LineClient client;
     ASSERT_TRUE(client.connect(port));
     const std::string reply = client.ask("status");
@@ -137,6 +150,47 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     const std::string text = readFile(log);
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsCube)
+{
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(run.port));
+    EXPECT_EQ(client.ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    // Two vertical blanks on, the last complete frame is one captured whole.
+    std::string summary;
+    for (int tries = 0; tries < 500 && summary.empty(); ++tries) {
+        summary = client.ask("scene");
+        const std::size_t depth1 = summary.find("\n  depth 1: ");
+        if (depth1 == std::string::npos || summary.compare(depth1 + 13, 2, "0 ") == 0)
+            summary.clear();
+        ::usleep(10'000);
+    }
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.rfind("capture on  frame index ", 0), 0u) << summary;
+    // Every face's first three corners are projected before its back is culled; a drawn
+    // face has a fourth, and becomes one linked quad.
+    const std::size_t links = summary.find("\nlinks: ");
+    ASSERT_NE(links, std::string::npos) << summary;
+    const std::string inProgress = " in the frame in progress, ";
+    const std::size_t inLast = summary.find(inProgress, links);
+    ASSERT_NE(inLast, std::string::npos) << summary;
+    const unsigned faces = std::stoul(summary.substr(inLast + inProgress.size()));
+    EXPECT_GE(faces, 1u) << summary;
+    EXPECT_LE(faces, 3u) << summary;
+    EXPECT_NE(summary.find("\n  depth 1: " + std::to_string(18 + faces) + " records, 1 xforms, 0 fog events, ids from "),
+              std::string::npos)
+        << summary;
+    const std::string stats = client.ask("scene stats");
+    EXPECT_EQ(stats.rfind("last complete frame: " + std::to_string(faces) + " polygons, " + std::to_string(faces) +
+                              " linked (100.0%), 0 partial, 0 none\n",
+                          0),
+              0u)
+        << stats;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
 }
 
 } // namespace

@@ -6,16 +6,23 @@ namespace qv {
 
 DepthCue DepthCueHistory::settle() const
 {
+    const int slot = settleSlot();
+    return slot < 0 ? DepthCue{} : setups[slot];
+}
+
+int DepthCueHistory::settleSlot() const
+{
     uint64_t total = 0;
     for (const DepthCue& setup : setups)
         total += setup.uses;
-    const DepthCue* best = nullptr;
-    for (const DepthCue& setup : setups) {
+    int best = -1;
+    for (int i = 0; i < 16; ++i) {
+        const DepthCue& setup = setups[i];
         const bool qualifies = setup.uses > 0 && setup.agree > setup.against && setup.agree * 16 > total;
-        if (qualifies && (!best || setup.agree > best->agree))
-            best = &setup;
+        if (qualifies && (best < 0 || setup.agree > setups[best].agree))
+            best = i;
     }
-    return best ? *best : DepthCue{};
+    return best;
 }
 
 bool DepthCueHistory::matchesFarColour(const CaptureCue& cue) const

@@ -93,6 +93,8 @@ struct DepthCueHistory {
     // with by more than a sixteenth of the frame's uses; the most agreed wins, the lower
     // index on a tie. An all-zero record when none qualifies.
     DepthCue settle() const;
+    // The slot settle() takes, or -1.
+    int settleSlot() const;
     // Whether the cue's far colour is the settled law's (true when none settled).
     bool matchesFarColour(const CaptureCue& cue) const;
 

@@ -124,6 +124,16 @@ const CaptureVertex& SceneCapture::recordAt(uint32_t located) const
     return frames[located >> 30].vertices[located & 0x3FFFFFFF];
 }
 
+bool SceneCapture::hasRecord(uint32_t located) const
+{
+    return located != noRecord && (located & 0x3FFFFFFF) < frames[located >> 30].vertices.size();
+}
+
+const CaptureTransform& SceneCapture::transformOf(uint32_t located) const
+{
+    return frames[located >> 30].transforms[recordAt(located).transform];
+}
+
 void SceneCapture::drawHook(const Gpu& gpu, const DrawCmd& cmd)
 {
     if (drawHookFn)

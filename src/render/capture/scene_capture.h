@@ -9,6 +9,7 @@
 
 #include "console/console_capture_hooks.h"
 #include "render/capture/capture_records.h"
+#include "render/capture/movie_display.h"
 
 namespace qv {
 
@@ -57,6 +58,10 @@ public:
     uint32_t locateTag(uint32_t tag) const;
     uint32_t locateCueTag(uint32_t tag) const;
     const CaptureVertex& recordAt(uint32_t located) const;
+    // Whether the id names a record of its kept frame.
+    bool hasRecord(uint32_t located) const;
+    // The transform the record names, in the record's own kept frame.
+    const CaptureTransform& transformOf(uint32_t located) const;
 
     // Uploads.
     bool continuesUpload(const CaptureUpload& previous, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
@@ -68,6 +73,12 @@ public:
     const MovieDecode* findDecode(uint64_t decodeId) const;
     bool isWholeMovieFrame(const MovieDecode& decode, int* reason = nullptr) const;
     const MovieDecode* movieFrameAt(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const;
+    // The newest placed decode whose box lies inside the rectangle, when it is whole;
+    // state (a MovieDisplay::State) and count (its words no longer movie output) say how.
+    const MovieDecode* movieFrameIn(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t& state,
+                                    uint32_t& count) const;
+    // The answer for the rectangle: live from the decodes, or the recorded one in a replay.
+    void movieOnDisplay(uint32_t x, uint32_t y, uint32_t width, uint32_t height, MovieDisplay& answer);
 
     // The GPU's side.
     void beginUpload(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
@@ -107,6 +118,9 @@ public:
     struct MovieState {
         uint8_t mode = 0;
         std::vector<uint64_t> watched;
+        // In a replay: the answer the trace recorded, and the askings about another rectangle.
+        MovieDisplay recorded;
+        uint32_t mismatches = 0;
     } movieState;
     uint8_t chained = 0;
     uint64_t chainHash = 0;
@@ -121,6 +135,8 @@ public:
     uint32_t translationRa = 0;
 
 private:
+    // Whether an MDEC upload last wrote the VRAM word.
+    bool movieWord(uint32_t x, uint32_t y) const;
     void tallyDepthCues(CaptureFrame& frame) const;
     void restartTags();
     void giveOwnedWords(uint32_t from, uint32_t to, uint16_t x, uint16_t y, uint16_t width, uint16_t height);

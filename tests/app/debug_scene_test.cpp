@@ -1,0 +1,465 @@
+#include "app/debug_server.h"
+
+#include <memory>
+
+#include "debug_fixture.h"
+#include "render/capture/scene_capture.h"
+#include "scene_script.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+class DebugSceneTest : public ::testing::Test {
+protected:
+    DebugSceneTest()
+    {
+        DebugHost host;
+        host.sceneCapture = [this](bool) { return capture.get(); };
+        f.server.attach(machine.get(), std::move(host));
+        client = f.connect();
+    }
+
+    std::string ask(const std::string& line) { return f.ask(client, line + "\n"); }
+
+    void expectReplies(std::initializer_list<std::pair<const char*, const char*>> replies)
+    {
+        for (const auto& [line, reply] : replies)
+            EXPECT_EQ(ask(line), reply) << line;
+    }
+
+    // The capture switched on, then one scripted frame with its pictures and a movie frame.
+    void scriptedFrame()
+    {
+        ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+        uploadPictures(3);
+        script.movieFrame(160, 0, 7);
+        script.drawFrame(0);
+    }
+
+    // The texture and its palette, uploaded from RAM, and a movie frame beside the picture.
+    void uploadPictures(uint32_t paletteSeed, uint32_t paletteX = 0)
+    {
+        std::vector<uint32_t> texels(32), palette(8);
+        for (uint32_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0x01234567u * (i + 1);
+        for (uint32_t i = 0; i < palette.size(); ++i)
+            palette[i] = (paletteSeed + i) * 0x00010001u;
+        script.upload(640, 0, 4, 16, texels, SceneScript::pixels, 0x80013000);
+        script.upload(paletteX, 480, 16, 1, palette, SceneScript::pixels + 0x1000, 0x80013100);
+    }
+
+    DebugFixture f;
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    std::unique_ptr<System> machine = std::make_unique<System>();
+    SceneScript script{*machine, *capture};
+    plat::Socket client = 0;
+};
+
+TEST_F(DebugSceneTest, TheSwitchAndTheSummaryWithTheCaptureOff)
+{
+    expectReplies({
+        {"scene",
+         R"--(capture off  frame index 0  next tag id 1
+  depth 0: 0 records, 0 xforms, 0 fog events, ids from 0 (in progress)
+  depth 1: 0 records, 0 xforms, 0 fog events, ids from 0 (last complete)
+  depth 2: 0 records, 0 xforms, 0 fog events, ids from 0
+  depth 3: 0 records, 0 xforms, 0 fog events, ids from 0
+camera: no title module (the pose is estimated), no guest memory; last complete frame does not carry an exact pose
+links: 0 in the frame in progress, 0 in the last complete frame
+SXY tag FIFO 0 0 0
+display list: 0 now, 0 at the last vsync
+ok
+)--"},
+        {"scene stats",
+         R"--(err capture is off (`scene on`, or run the host with --scene-cov)
+)--"},
+        {"scene on",
+         R"--(capture attached; records begin with the next transform
+ok
+)--"},
+        {"scene on",
+         R"--(already on
+ok
+)--"},
+        {"scene off",
+         R"--(ok
+)--"},
+        {"scene",
+         R"--(capture off  frame index 0  next tag id 1
+  depth 0: 0 records, 0 xforms, 0 fog events, ids from 0 (in progress)
+  depth 1: 0 records, 0 xforms, 0 fog events, ids from 0 (last complete)
+  depth 2: 0 records, 0 xforms, 0 fog events, ids from 0
+  depth 3: 0 records, 0 xforms, 0 fog events, ids from 0
+camera: no title module (the pose is estimated), no guest memory; last complete frame does not carry an exact pose
+links: 0 in the frame in progress, 0 in the last complete frame
+SXY tag FIFO 0 0 0
+display list: 0 now, 0 at the last vsync
+ok
+)--"},
+        {"scene on",
+         R"--(capture attached; records begin with the next transform
+ok
+)--"},
+    });
+}
+
+TEST_F(DebugSceneTest, TheLinkReportsOfAScriptedFrame)
+{
+    scriptedFrame();
+    expectReplies({
+        {"scene",
+         R"--(capture on  frame index 1  next tag id 8
+  depth 0: 0 records, 0 xforms, 0 fog events, ids from 8 (in progress)
+  depth 1: 7 records, 2 xforms, 1 fog events, ids from 1 (last complete)
+  depth 2: 0 records, 0 xforms, 0 fog events, ids from 0
+  depth 3: 0 records, 0 xforms, 0 fog events, ids from 0
+camera: no title module (the pose is estimated), guest memory reachable; last complete frame does not carry an exact pose
+links: 0 in the frame in progress, 4 in the last complete frame
+SXY tag FIFO 5 6 7
+display list: 0 now, 7 at the last vsync
+ok
+)--"},
+        {"scene stats",
+         R"--(last complete frame: 4 polygons, 3 linked (75.0%), 0 partial, 1 none
+exact by tag 2 (50.0%), 0 of them linkable by tag alone; partly tagged 0; wrong tag 1; stale tag 1
+records from depth 1/2/3: 3/0/0  (expired 0, mixed 0)
+reprojection: max 0.51 px, >1.5 px on 0 of 10 comparable vertices
+GTE this frame: 7 records, 2 xforms, 1 fog events
+records by coordinate: 7 coordinates, the most at one 1, at 186,146
+lights: 0 lit transforms, 0 normal-colour ops; 0 ops on 0 transforms ran under another light than their transform's first; 0 ran before their transform's first vertex (held for it)
+tagged-vertex masks over coordinate-linked polygons (v0v1v2v3): 0000:1 1110:1 1111:1
+ok
+)--"},
+        {"scene polys",
+         R"--(  #0     order 3     3v matched 7 amb 0 tagged 7 EXACT depth 1  v0 110,70  v1 210,70  v2 110,170
+  #1     order 4     4v matched F amb 0 tagged F EXACT depth 1  v0 133,93  v1 186,93  v2 133,146  v3 186,146
+  #2     order 5     3v matched 7 amb 0 tagged 0 depth 1  v0 110,70 wr 80012304  v1 210,70 wr 80012304  v2 110,170 wr 80012304
+  #3     order 6     3v matched 0 amb 0 tagged 0 WRONG STALE depth -  v0 16,16  v1 32,16  v2 16,32 wr 8001240C
+4 shown of 4 matching (4 polygons)
+ok
+)--"},
+        {"scene polys exact",
+         R"--(  #0     order 3     3v matched 7 amb 0 tagged 7 EXACT depth 1  v0 110,70  v1 210,70  v2 110,170
+  #1     order 4     4v matched F amb 0 tagged F EXACT depth 1  v0 133,93  v1 186,93  v2 133,146  v3 186,146
+2 shown of 2 matching (4 polygons)
+ok
+)--"},
+        {"scene polys untagged",
+         R"--(  #2     order 5     3v matched 7 amb 0 tagged 0 depth 1  v0 110,70 wr 80012304  v1 210,70 wr 80012304  v2 110,170 wr 80012304
+1 shown of 1 matching (4 polygons)
+ok
+)--"},
+        {"scene polys partial",
+         R"--(0 shown of 0 matching (4 polygons)
+ok
+)--"},
+        {"scene polys wrong",
+         R"--(  #3     order 6     3v matched 0 amb 0 tagged 0 WRONG STALE depth -  v0 16,16  v1 32,16  v2 16,32 wr 8001240C
+1 shown of 1 matching (4 polygons)
+ok
+)--"},
+        {"scene polys stale",
+         R"--(  #3     order 6     3v matched 0 amb 0 tagged 0 WRONG STALE depth -  v0 16,16  v1 32,16  v2 16,32 wr 8001240C
+1 shown of 1 matching (4 polygons)
+ok
+)--"},
+        {"scene polys unlinked",
+         R"--(  #3     order 6     3v matched 0 amb 0 tagged 0 WRONG STALE depth -  v0 16,16  v1 32,16  v2 16,32 wr 8001240C
+1 shown of 1 matching (4 polygons)
+ok
+)--"},
+        {"scene polys 1 1",
+         R"--(  #1     order 4     4v matched F amb 0 tagged F EXACT depth 1  v0 133,93  v1 186,93  v2 133,146  v3 186,146
+  ... more
+1 shown of 3 matching (4 polygons)
+ok
+)--"},
+        {"scene polys 0 0",
+         R"--(  ... more
+0 shown of 1 matching (4 polygons)
+ok
+)--"},
+        {"scene edges",
+         R"--(last complete frame: 1 routines; per routine, polygons inside the clip, partly out, wholly past a side (and the most px past it), wholly above or below
+  op func_80010000 ra func_00000000 matrix from func_00000000      3 polys  in     3  part     0  sides     0 (   0 px)  ends     0
+1 polygons not linked to a record (the 2D layer, or a miss)
+ok
+)--"},
+        {"scene writers",
+         R"--(3 untagged 3D vertex words in 4 polygons (0 partly tagged); 0 with no recorded writer
+  pc 80012304      3 words  in func_80010000+2304
+ok
+)--"},
+        {"scene stats cur",
+         R"--(frame in progress: 0 polygons, 0 linked (0.0%), 0 partial, 0 none
+exact by tag 0 (0.0%), 0 of them linkable by tag alone; partly tagged 0; wrong tag 0; stale tag 0
+records from depth 1/2/3: 0/0/0  (expired 0, mixed 0)
+reprojection: max 0.00 px, >1.5 px on 0 of 0 comparable vertices
+GTE this frame: 0 records, 0 xforms, 0 fog events
+lights: 0 lit transforms, 0 normal-colour ops; 0 ops on 0 transforms ran under another light than their transform's first; 0 ran before their transform's first vertex (held for it)
+tagged-vertex masks over coordinate-linked polygons (v0v1v2v3):
+ok
+)--"},
+        {"scene edges cur",
+         R"--(frame in progress: 0 routines; per routine, polygons inside the clip, partly out, wholly past a side (and the most px past it), wholly above or below
+0 polygons not linked to a record (the 2D layer, or a miss)
+ok
+)--"},
+    });
+}
+
+TEST_F(DebugSceneTest, PolygonsInFullByIndexFaceAndMesh)
+{
+    scriptedFrame();
+    // A face or mesh lists its polygons as the index does, then counts them.
+    const auto detail = [this](const char* line) {
+        const std::string reply = ask(line);
+        return reply.substr(0, reply.size() - 3);
+    };
+    EXPECT_EQ(ask("scene face 93ce5fe728d155b1"), detail("scene poly 0") + "1 polygons with face 93ce5fe728d155b1\nok\n");
+    EXPECT_EQ(ask("scene mesh 0xa50aa3dd88ce338a"),
+              detail("scene poly 1") + "1 polygons with mesh a50aa3dd88ce338a\nok\n");
+    expectReplies({
+        {"scene poly 0",
+         R"--(polygon #0  order 3  3 vertices  matched 7 ambiguous 0 tagged 7 wrong 0 stale 0  exact yes  depth 1 spread 2
+  face 93ce5fe728d155b1  mesh e2b5f33ee1b27d7c
+     3 tri   110,70    210,70    110,170   uv   0,0    15,0     0,15   fmt 1 page 640,0 clut 0,480  rgb 808080/808080/808080  flat blend 0  mask -  clip 0,0..319,239  src 80030000
+  texels: upload #1 ce126cc659c68365  4x16 at 640,0  from cpu  uploaded on frame 0  1 uploads carried it  sampled by 1 primitives (named)
+  palette: 337a1b0ec5eec415 at 0,480  from upload #2 1a81972ace2b8565  16x1 at 0,480  from cpu  frame 0
+  v0 word 0046006E = 110,70  from RAM 00030004
+     tag record  : 1:0  obj -50 -50 0  gte 110,70 sz 1000  seq 0 xform 0 flag 00000000  view -50.0 -50.0 1000.0  reproj 110.00,70.00
+     colour 808080  fog: no depth-cue event produced it
+  v1 word 004600D2 = 210,70  from RAM 0003000C
+     tag record  : 1:1  obj 50 -50 0  gte 210,70 sz 1000  seq 1 xform 0 flag 00000000  view 50.0 -50.0 1000.0  reproj 210.00,70.00
+     colour 808080  fog: no depth-cue event produced it
+  v2 word 00AA006E = 110,170  from RAM 00030014
+     tag record  : 1:2  obj -50 50 0  gte 110,170 sz 1000  seq 2 xform 0 flag 00000000  view -50.0 50.0 1000.0  reproj 110.00,170.00
+     colour 808080  fog: no depth-cue event produced it
+ok
+)--"},
+        {"scene poly 2",
+         R"--(polygon #2  order 5  3 vertices  matched 7 ambiguous 0 tagged 0 wrong 0 stale 0  exact no  depth 1 spread 2
+     5 tri   110,70    210,70    110,170   uv   0,0     0,0     0,0    fmt 0 page 640,0 clut 0,0  rgb 0000FF/0000FF/0000FF  flat blend 0  mask -  clip 0,0..319,239  src 80030200
+  v0 word 0046006E = 110,70  from RAM 00030204
+     last writer pc 80012304 in func_80010000+2304
+     tag record  : -
+     coord record: 1:0  obj -50 -50 0  gte 110,70 sz 1000  seq 0 xform 0 flag 00000000  view -50.0 -50.0 1000.0  reproj 110.00,70.00
+     colour FF0000  fog: no depth-cue event produced it
+  v1 word 004600D2 = 210,70  from RAM 00030208
+     last writer pc 80012304 in func_80010000+2304
+     tag record  : -
+     coord record: 1:1  obj 50 -50 0  gte 210,70 sz 1000  seq 1 xform 0 flag 00000000  view 50.0 -50.0 1000.0  reproj 210.00,70.00
+     colour FF0000  fog: no depth-cue event produced it
+  v2 word 00AA006E = 110,170  from RAM 0003020C
+     last writer pc 80012304 in func_80010000+2304
+     tag record  : -
+     coord record: 1:2  obj -50 50 0  gte 110,170 sz 1000  seq 2 xform 0 flag 00000000  view -50.0 50.0 1000.0  reproj 110.00,170.00
+     colour FF0000  fog: no depth-cue event produced it
+ok
+)--"},
+        {"scene face 12345",
+         R"--(no polygon in that frame has face 0000000000012345 (2 of 4 carry an identity)
+ok
+)--"},
+    });
+}
+
+TEST_F(DebugSceneTest, TheGteRecordsOfAScriptedFrame)
+{
+    scriptedFrame();
+    expectReplies({
+        {"scene rec 1:0",
+         R"--(record 1:0  tag id 1
+  object -50 -50 0  ->  screen 110,70  sz 1000   seq 0  flag 00000000
+  xform 0: RT [4096 0 0 | 0 4096 0 | 0 0 4096]  TR 0 0 1000  OFX 10485760 OFY 7864320 H 1000 sf 12
+  view space -50.00 -50.00 1000.00  reprojects to 110.00,70.00  (valid)
+ok
+)--"},
+        {"scene tag 1",
+         R"--(record 1:0  tag id 1
+  object -50 -50 0  ->  screen 110,70  sz 1000   seq 0  flag 00000000
+  xform 0: RT [4096 0 0 | 0 4096 0 | 0 0 4096]  TR 0 0 1000  OFX 10485760 OFY 7864320 H 1000 sf 12
+  view space -50.00 -50.00 1000.00  reprojects to 110.00,70.00  (valid)
+ok
+)--"},
+        {"scene tag 0",
+         R"--(tag 0: none
+ok
+)--"},
+        {"scene tag 900",
+         R"--(tag 900: stale (older than the frames kept)
+ok
+)--"},
+        {"scene xform 1:1",
+         R"--(xform 1:1: RT [4096 0 0 | 0 4096 0 | 0 0 4096]  TR 0 0 1500  OFX 10485760 OFY 7864320 H 1000 sf 12
+  used by 4 records
+  no object of the title's
+  the world's camera then: no rotation
+ok
+)--"},
+        {"scene xforms",
+         R"--(  0: RT [4096 0 0 | 0 4096 0 | 0 0 4096]  TR 0 0 1000  OFX 10485760 OFY 7864320 H 1000 sf 12  rot pc 80012010 ra 00000000  tr pc 8001201C ra 00000000
+  1: RT [4096 0 0 | 0 4096 0 | 0 0 4096]  TR 0 0 1500  OFX 10485760 OFY 7864320 H 1000 sf 12  rot pc 80012010 ra 00000000  tr pc 80012200 ra 00000000
+2 xforms at depth 1
+ok
+)--"},
+        {"scene verts 1 5",
+         R"--(  1:5 obj    -40     40     10  screen  133,146  sz  1510  xform 1 seq 5 flag 00000000  pc 80012220
+  1:6 obj     40     40     10  screen  186,146  sz  1510  xform 1 seq 6 flag 00000000  pc 80012230
+7 records at depth 1
+ok
+)--"},
+        {"scene fogs",
+         R"--(  0: in 128.0 96.0 64.0  out 44 48 52  ir0 3036 (0.741)  fc 256 512 768  seq 7
+1 fog events at depth 1
+ok
+)--"},
+        {"scene find 110 70",
+         R"--(  1:0  obj -50 -50 0  sz 1000  seq 0  xform 0  pc 80012100
+1 records at 110,70 across the kept frames
+ok
+)--"},
+        {"scene lights",
+         R"--(0 lit transforms of 2 at depth 1
+ok
+)--"},
+        {"scene cue",
+         R"--(   0: DQA   -100 DQB  16777216 H 1000  far  16, 32, 48       1 events (100.0%),      1 mixed as its law mixes,      0 against it  <- the atmosphere
+1 depth cues at depth 1, 1 ramps, 0 events of ramps that gave up their slot; the atmosphere the ramp with the most events mixed as its law mixes, of those with more of them than against it and than a sixteenth of the cues
+ok
+)--"},
+        {"scene cue 2",
+         R"--(0 depth cues at depth 2, 0 ramps, 0 events of ramps that gave up their slot; no ramp tallied (every event read as the air)
+ok
+)--"},
+    });
+}
+
+TEST_F(DebugSceneTest, UploadsSourcesAndTheMovieOnDisplay)
+{
+    scriptedFrame();
+    expectReplies({
+        {"scene uploads",
+         R"--(3 distinct uploads so far; display 320x240p at 0,0
+      3  518f69da0b0b2ba5    16x16   at  160,0    from mdec  frame 0       x1    tex 0  clut 0
+      2  1a81972ace2b8565    16x1    at    0,480  from cpu   frame 0       x1    tex 0  clut 1
+      1  ce126cc659c68365     4x16   at  640,0    from cpu   frame 0       x1    tex 1  clut 0
+ok
+)--"},
+        {"scene tex 1",
+         R"--(3 distinct uploads so far; display 320x240p at 0,0
+      1  ce126cc659c68365     4x16   at  640,0    from cpu   frame 0       x1    tex 1  clut 0
+ok
+)--"},
+        {"scene src 640 0 2",
+         R"--(   640,0    upload 1  ce126cc659c68365  4x16 at 640,0 (+0 more)  from cpu  frame 0  in place
+   641,0    upload 1  ce126cc659c68365  4x16 at 640,0 (+0 more)  from cpu  frame 0  in place
+ok
+)--"},
+        {"scene src 1023 0 2",
+         R"--(  1023,0    no upload (drawn over, or never uploaded)
+  1024,0    no upload (drawn over, or never uploaded)
+ok
+)--"},
+        {"scene video",
+         R"--(display 320x240 at 0,0 15-bit  frame 1: shown (live)
+  on display: decode 7  fingerprint 5eed000000000007  1 macroblocks  16x16 words at 160,0  0 of its words drawn over
+  decode 7       5eed000000000007  15     1 mb   16x16  words at  160,0    256 of 256 words  frame 0
+1 decoded frames kept
+0 primitives at the last vsync drew a decoded frame as their texture
+ok
+)--"},
+    });
+}
+
+TEST_F(DebugSceneTest, ArgumentErrorsRepeatTheirUsageAndPrintNothing)
+{
+    scriptedFrame();
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"scene bogus", "scene [on|off|stats|polys|poly|writers|rec|tag|xform|xforms|verts|fogs|find|dump]"},
+        {"scene polys nothing", "filter: all|exact|untagged|partial|wrong|stale|unlinked"},
+        {"scene poly", "scene poly N [cur]"},
+        {"scene poly 9", "no such polygon (4 in that frame)"},
+        {"scene face", "scene face HASH [cur]"},
+        {"scene mesh 12g4", "scene mesh HASH [cur]"},
+        {"scene rec", "scene rec DEPTH:INDEX"},
+        {"scene rec 4:0", "scene rec DEPTH:INDEX"},
+        {"scene rec 1:7", "no such record"},
+        {"scene tag x", "scene tag ID"},
+        {"scene xform 1:2", "no such xform"},
+        {"scene xforms 4", "scene xforms DEPTH [FROM N]"},
+        {"scene fogs 1 x", "scene fogs DEPTH [FROM N]"},
+        {"scene find 12", "scene find X Y"},
+        {"scene find 12 x", "scene find X Y (decimal)"},
+        {"scene lights 4", "scene lights [DEPTH]"},
+        {"scene cue z", "scene cue [DEPTH]"},
+        {"scene uploads x", "scene uploads [FROM N]"},
+        {"scene tex 1 y", "scene tex [FROM N]"},
+        {"scene src 1", "scene src X Y [N]"},
+        {"scene video n", "scene video [N]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ask(c.line), std::string("err ") + c.error + "\n") << c.line;
+    EXPECT_EQ(ask("scene find -3 7"), "0 records at -3,7 across the kept frames\nok\n");
+    EXPECT_EQ(ask("scene src 5 5 0"), "ok\n");
+
+    f.server.attach(nullptr, DebugHost{});
+    EXPECT_EQ(ask("scene"), "err no machine attached\n");
+}
+
+TEST_F(DebugSceneTest, SwitchedOffTheKeptFramesStaySummarisedAndRecordsBeginAgainWithATransform)
+{
+    scriptedFrame();
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(ask("scene off"), "ok\n");
+    EXPECT_FALSE(machine->captureAttached());
+    const std::string summary = ask("scene");
+    EXPECT_EQ(summary.rfind("capture off  frame index 1  next tag id 9\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("\n  depth 1: 7 records, 2 xforms, 1 fog events, ids from 1 (last complete)\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(ask("scene rec 1:0"), "err capture is off (`scene on`, or run the host with --scene-cov)\n");
+
+    // Projected with the capture off, a vertex leaves no record; switched on again, the
+    // next one starts a transform of its own though no control register was written.
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    script.project({{1, 2, 3}}, SceneScript::code);
+    EXPECT_EQ(capture->frames[0].vertices.size(), 2u);
+    EXPECT_EQ(capture->frames[0].transforms.size(), 2u);
+}
+
+// The face line of a polygon's detail, and its screen words.
+std::string faceLine(const std::string& detail)
+{
+    const std::size_t at = detail.find("\n  face ");
+    return at == std::string::npos ? "" : detail.substr(at + 1, detail.find('\n', at + 1) - at - 1);
+}
+
+TEST_F(DebugSceneTest, FaceNamesStayWhileTheCameraMovesAndChangeWithAPalette)
+{
+    scriptedFrame();
+    const std::string textured = ask("scene poly 0"), plain = ask("scene poly 1");
+    ASSERT_NE(faceLine(textured), "") << textured;
+    script.drawFrame(30);
+    const std::string moved = ask("scene poly 0");
+    EXPECT_EQ(faceLine(moved), faceLine(textured));
+    EXPECT_EQ(faceLine(ask("scene poly 1")), faceLine(plain));
+    EXPECT_NE(moved.find("  v0 word 0046008C = 140,70"), std::string::npos) << moved;
+
+    uploadPictures(9, 16);
+    script.drawFrame(30, 16);
+    EXPECT_NE(faceLine(ask("scene poly 0")), faceLine(textured)) << "a new palette";
+    EXPECT_EQ(faceLine(ask("scene poly 1")), faceLine(plain)) << "the untextured quad";
+    EXPECT_EQ(f.server.meshIdentity.faces, 2u);
+    EXPECT_EQ(f.server.meshIdentity.facesDrawnBefore, 1u);
+    EXPECT_EQ(f.server.meshIdentity.meshesDrawnBefore, 1u);
+}
+
+} // namespace
+} // namespace qv::test
