@@ -96,8 +96,9 @@ struct DebugRun {
         if (child == 0) {
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
-                    portText.c_str(), static_cast<char*>(nullptr));
+            // Start and Select held: the demo's intro gives way to its cube, without music.
+            ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--hold",
+                    "start", "--hold", "select", "--debug", portText.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
@@ -164,7 +165,7 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsCube)
     for (int tries = 0; tries < 500 && summary.empty(); ++tries) {
         summary = client.ask("scene");
         const std::size_t depth1 = summary.find("\n  depth 1: ");
-        if (depth1 == std::string::npos || summary.compare(depth1 + 13, 2, "0 ") == 0)
+        if (depth1 == std::string::npos || summary.compare(depth1 + 12, 2, "0 ") == 0)
             summary.clear();
         ::usleep(10'000);
     }
