@@ -1,5 +1,9 @@
 #include "render/movie/upload_picture.h"
 
+#include "render/format_text.h"
+
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -43,6 +47,30 @@ bool pictureOfUpload(const SceneCapture& capture, const Vram& vram, uint32_t upl
         }
     }
     return true;
+}
+
+std::string writeMovieUploads(ReplacementStore& store, const SceneCapture& capture, const Vram& vram,
+                              uint32_t& nextUpload, uint64_t frame)
+{
+    uint32_t end = uint32_t(capture.uploads.size());
+    if (capture.openUpload != 0 && capture.openUpload + 1 == end)
+        --end;
+    std::string lines;
+    for (uint32_t id = std::max<uint32_t>(nextUpload, 1); id < end; ++id) {
+        const CaptureUpload& upload = capture.uploads[id];
+        if (upload.source != sourceMdec15 && upload.source != sourceMdec24)
+            continue;
+        if (store.videos.count(upload.hash) != 0)
+            continue;
+        ReplacementImage picture;
+        if (!pictureOfUpload(capture, vram, id, picture))
+            continue;
+        std::string error;
+        if (!store.writeMovieFrame(upload.hash, picture, &error) && !error.empty())
+            lines += formatText("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
+    }
+    nextUpload = std::max(nextUpload, end);
+    return lines;
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "render/movie/upload_picture.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -70,6 +72,49 @@ TEST(UploadPictureTest, PictureNoLongerWholeIsRefused)
     EXPECT_FALSE(pictureOfUpload(capture, vram, second, picture));
     for (uint32_t id : {0u, 99u})
         EXPECT_FALSE(pictureOfUpload(capture, vram, id, picture)) << id;
+}
+
+TEST(UploadPictureTest, FilmUploadsWrittenOncePerContent)
+{
+    test::TempFolder folder("upload_picture_store");
+    ReplacementStore store;
+    std::string error;
+    ASSERT_TRUE(openReplacementPack(store, folder / "store", true, &error)) << error;
+    SceneCapture capture;
+    Vram vram;
+    const uint8_t sources[] = {sourceMdec15, sourceCpu, sourceMdec24, sourceMdec15};
+    for (uint32_t i = 0; i < 4; ++i) {
+        placeUpload(capture, uint16_t(i * 16), 0, 6, 4, sources[i]);
+        capture.uploads.back().hash = 0xA0 + i;
+    }
+    capture.openUpload = 4; // still being written: left for the next call
+
+    uint32_t next = 0;
+    EXPECT_EQ(writeMovieUploads(store, capture, vram, next, 7), "");
+    EXPECT_EQ(next, 4u);
+    EXPECT_EQ(store.videos.size(), 2u);
+    EXPECT_TRUE(folder.exists("store/video_00000000000000a0.bmp"));
+    EXPECT_TRUE(folder.exists("store/video_00000000000000a2.bmp"));
+    EXPECT_FALSE(folder.exists("store/video_00000000000000a1.bmp"));
+
+    // The same content placed again later is not written again; the finished upload is.
+    capture.openUpload = 0;
+    placeUpload(capture, 200, 0, 6, 4, sourceMdec15);
+    capture.uploads.back().hash = 0xA0;
+    EXPECT_EQ(writeMovieUploads(store, capture, vram, next, 8), "");
+    EXPECT_EQ(next, 6u);
+    EXPECT_EQ(store.videos.size(), 3u);
+
+    // A store that cannot be written names each picture and goes on with the next.
+    placeUpload(capture, 300, 0, 6, 4, sourceMdec15);
+    capture.uploads.back().hash = 0xB0;
+    placeUpload(capture, 400, 0, 6, 4, sourceMdec24);
+    capture.uploads.back().hash = 0xB1;
+    store.path = folder / "gone";
+    EXPECT_EQ(writeMovieUploads(store, capture, vram, next, 9),
+              "[scene f9] cannot write video_00000000000000b0.bmp\n"
+              "[scene f9] cannot write video_00000000000000b1.bmp\n");
+    EXPECT_EQ(next, 8u);
 }
 
 } // namespace
