@@ -201,6 +201,12 @@ def pictures_words_seeds(out):
         write(out, "text%d" % i, text)
 
 
+def texture_export_seeds(out):
+    for i, text in enumerate((" export", " export 5", " export my dumps 12", " export dumps 000012", " export dumps x12",
+                              " export dumps 1234567", "Export dumps")):
+        write(out, "text%d" % i, text)
+
+
 def pad_report_seeds(out):
     # The first byte picks the pad (1 DualShock 4, 2 DualSense, +4 adapter, +8 Bluetooth).
     usb = bytes([0x01]) + bytes([0x80] * 4) + bytes([0x08]) + bytes(58)
@@ -354,6 +360,7 @@ def main(argv):
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))
+    texture_export_seeds(os.path.join(out, "texture_export_words"))
     return 0
 
 

@@ -105,6 +105,8 @@ struct FrameCompose {
         }
         if (keyed) {
             const TextureKey key = keyOf(capture, cmd, palette.key);
+            if (in.source && in.source->textureExport.wants(key))
+                in.source->textureExport.captured[key] = uploadTexels(gpu, capture, cmd, palette);
             if (auto known = cache.byKey.find(key); known != cache.byKey.end()) {
                 known->second.lastUsed = frame;
                 if (known->second.packAsked == packWanted(in) &&

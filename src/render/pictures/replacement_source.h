@@ -1,10 +1,10 @@
 #pragma once
 #include "render/pictures/console_texels.h"
 #include "render/pictures/replacement_store.h"
+#include "render/pictures/texture_export.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace qv {
@@ -34,9 +34,7 @@ struct ReplacementSource {
     uint64_t taken = 0;
     uint64_t refused = 0;
     uint64_t deviceRefused = 0;
-    ReplacementStore exportStore;
-    std::map<TextureKey, ConsoleTexels> exportTextures;
-    unsigned exportFrames = 0;
+    TextureExport textureExport;
 
     // The options ask for the pack and this backend draws packs.
     bool wantsPack() const;

@@ -156,6 +156,23 @@ bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth
     return true;
 }
 
+bool ReplacementStore::writeMovieFrame(uint64_t hash, const ReplacementImage& picture, std::string* error)
+{
+    if (videos.count(hash))
+        return false;
+    const std::string name = formatText("video_%016llx.bmp", (unsigned long long)hash);
+    std::string ignored;
+    if (!writeBmp(path + "/" + name, picture.pixels, picture.width, picture.height, ignored)) {
+        if (error)
+            *error = "cannot write " + name;
+        return false;
+    }
+    if (!appendManifest(path, formatText("video %016llx %s\n", (unsigned long long)hash, name.c_str()), error))
+        return false;
+    videos[hash] = Entry{name, nullptr, false, {}};
+    return true;
+}
+
 bool openReplacementPack(ReplacementStore& store, const std::string& path, bool create, std::string* error)
 {
     store.path = path;

@@ -54,6 +54,10 @@ struct ReplacementStore {
     // false when the store already names the key or the writing failed.
     [[nodiscard]] bool dumpTexture(uint64_t key, uint64_t palette, uint8_t depth, const ReplacementImage& image,
                                    std::string* error, bool asPng);
+    // Writes a film picture (its alpha ignored) into the store's folder as a 24-bit BMP named
+    // by its content hash and names it in the manifest; false, with no error, when the store
+    // already holds the hash.
+    [[nodiscard]] bool writeMovieFrame(uint64_t hash, const ReplacementImage& picture, std::string* error);
     // Decodes whose results have not been taken yet.
     size_t decodesRunning() const;
 };

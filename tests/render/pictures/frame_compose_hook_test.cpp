@@ -51,6 +51,17 @@ protected:
         in_.movies = &movies_;
     }
 
+    // An upload of the given size at the texture page's corner.
+    void addUpload(uint64_t hash, uint16_t width, uint16_t height)
+    {
+        CaptureUpload upload;
+        upload.hash = hash;
+        upload.x = 64;
+        upload.width = width;
+        upload.height = height;
+        capture_.uploads.push_back(upload);
+    }
+
     void hook(const DrawCmd& cmd, uint64_t frame = 1) { FrameCompose::hookScene(cache_, gpu_, cmd, in_, frame); }
 
     Gpu gpu_;
@@ -134,13 +145,7 @@ TEST_F(FrameComposeHookTest, BlendedFilteringWidensTrianglesOnly)
 
 TEST_F(FrameComposeHookTest, DirectTexturesOfAnUploadAreLookedUpByKey)
 {
-    CaptureUpload upload;
-    upload.hash = 0xABCD;
-    upload.x = 64;
-    upload.y = 0;
-    upload.width = 32;
-    upload.height = 8;
-    capture_.uploads.push_back(upload);
+    addUpload(0xABCD, 32, 8);
     DrawCmd cmd = texturedTriangle(3, 1);
     cmd.textureUpload = 1;
     hook(cmd);
@@ -166,6 +171,33 @@ TEST_F(FrameComposeHookTest, DirectTexturesOfAnUploadAreLookedUpByKey)
     source.titleTextures = true;
     hook(cmd, 3);
     EXPECT_EQ(cache_.pendingByKey.size(), 1u);
+}
+
+TEST_F(FrameComposeHookTest, ARunningExportGrabsKeyedTexturesItLacks)
+{
+    addUpload(0x5150, 16, 4);
+    DrawCmd cmd = texturedTriangle(3, 1);
+    cmd.textureUpload = 1;
+    ReplacementSource source;
+    in_.source = &source;
+    hook(cmd); // idle: nothing grabbed
+    EXPECT_TRUE(source.textureExport.captured.empty());
+
+    source.textureExport.framesLeft = 1;
+    source.textureExport.store.path = "unused";
+    cache_.pendingByKey.clear();
+    hook(cmd, 2);
+    ASSERT_EQ(source.textureExport.captured.size(), 1u);
+    const auto& [key, texels] = *source.textureExport.captured.begin();
+    EXPECT_EQ(key.key, 0x5150u);
+    EXPECT_EQ(texels.width, 16u);
+    EXPECT_EQ(texels.pixels, cache_.pendingByKey.at(key).pixels);
+
+    // A key the export store already holds is not grabbed.
+    source.textureExport.captured.clear();
+    source.textureExport.store.textures[key].file = "there.png";
+    hook(cmd, 3);
+    EXPECT_TRUE(source.textureExport.captured.empty());
 }
 
 TEST_F(FrameComposeHookTest, FilmFramesDrawnAsTexturesAreAskedFor)

@@ -1,5 +1,6 @@
 #include "render/fixture_files.h"
 #include "render/image/png_writer.h"
+#include "render/pictures/replacement_picture.h"
 #include "render/pictures/replacement_store.h"
 #include "render/stage/zip_builder.h"
 #include "temp_folder.h"
@@ -114,6 +115,39 @@ TEST(ReplacementStoreTest, DumpReadsBackTheSame)
         EXPECT_EQ(error, "cannot write tex_0000000000000005_0000000000000005_4.png");
     }
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST(ReplacementStoreTest, MovieFrameWrittenOncePerHash)
+{
+    test::TempFolder folder("replacement_video");
+    const std::string path = folder / "store";
+    ReplacementStore store;
+    std::string error;
+    ASSERT_TRUE(openReplacementPack(store, path, true, &error)) << error;
+    ReplacementImage picture = patterned(4, 3);
+    picture.pixels[0] = 0x00A0B0C0u; // the picture's alpha is not kept
+    ASSERT_TRUE(store.writeMovieFrame(0xfeed, picture, &error)) << error;
+    error.clear();
+    EXPECT_FALSE(store.writeMovieFrame(0xfeed, picture, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(fileText(path + "/manifest.txt"), "# QUAV replacement store (src/render/replacements)\n"
+                                                "video 000000000000feed video_000000000000feed.bmp\n");
+
+    ReplacementStore reopened;
+    ASSERT_TRUE(openReplacementPack(reopened, path, false, &error)) << error;
+    EXPECT_EQ(reopened.videos.count(0xfeed), 1u);
+    EXPECT_TRUE(reopened.textures.empty());
+    ReplacementStore::Decoded decoded = readReplacementPicture(reopened.pack, path, "video_000000000000feed.bmp");
+    ASSERT_TRUE(decoded.image) << decoded.error;
+    ASSERT_EQ(decoded.image->pixels.size(), picture.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        EXPECT_EQ(decoded.image->pixels[i] & 0xFFFFFF, picture.pixels[i] & 0xFFFFFF) << i;
+
+    // A store whose folder has gone writes nothing and names the picture.
+    store.path = folder / "gone";
+    EXPECT_FALSE(store.writeMovieFrame(0x1, picture, &error));
+    EXPECT_EQ(error, "cannot write video_0000000000000001.bmp");
+    EXPECT_EQ(store.videos.count(0x1), 0u);
 }
 
 TEST(ReplacementStoreTest, ArchivePackDecodesOnTheWorker)

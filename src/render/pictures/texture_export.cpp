@@ -1,0 +1,140 @@
+#include "render/pictures/texture_export.h"
+
+#include "base/text_utils.h"
+#include "render/format_text.h"
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kUsage = "renderer info textures export DIR [FRAMES]\n";
+constexpr size_t kLongestReply = 599;
+constexpr size_t kLongestListing = 199;
+constexpr size_t kMostDigits = 6;
+
+bool allDigits(const std::string& word)
+{
+    if (word.empty())
+        return false;
+    for (char c : word)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The dumps' own FNV-1a start value, kept as the reports have always printed it.
+uint64_t dumpHash(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 0x14650FB0739D0383ull;
+    for (uint8_t byte : bytes)
+        hash = (hash ^ byte) * 0x100000001B3ull;
+    return hash;
+}
+
+} // namespace
+
+bool TextureExport::wants(const TextureKey& key) const
+{
+    return running() && captured.count(key) == 0 && store.textures.count(key) == 0;
+}
+
+std::optional<ExportWords> readExportWords(const std::string& arguments)
+{
+    std::vector<std::string> words = splitWords(arguments.c_str());
+    if (words.empty() || words[0] != "export")
+        return std::nullopt;
+    ExportWords read;
+    if (words.size() >= 3 && allDigits(words.back())) {
+        const std::string& last = words.back();
+        const unsigned long value = last.size() <= kMostDigits ? std::stoul(last) : 0;
+        if (value == 0) {
+            read.refusal = "renderer info textures export DIR [FRAMES]: FRAMES is 1 to 999999\n";
+            return read;
+        }
+        read.frames = uint32_t(value);
+        words.pop_back();
+    }
+    if (words.size() < 2) {
+        read.refusal = kUsage;
+        return read;
+    }
+    read.folder = words[1];
+    for (size_t i = 2; i < words.size(); ++i)
+        read.folder += " " + words[i];
+    return read;
+}
+
+std::optional<std::string> textureExportCommand(TextureExport& exporter, const std::string& arguments)
+{
+    const std::optional<ExportWords> words = readExportWords(arguments);
+    if (!words)
+        return std::nullopt;
+    if (!words->refusal.empty())
+        return words->refusal;
+    const std::string& folder = words->folder;
+    const uint32_t frames = words->frames;
+    if (exporter.store.path != folder) {
+        std::string reason;
+        if (!openReplacementPack(exporter.store, folder, true, &reason)) {
+            // The store that was open is closed now: an export still running would have
+            // nowhere to write.
+            exporter.framesLeft = 0;
+            exporter.captured.clear();
+            return "cannot open " + folder + ": " + reason + "\n";
+        }
+    }
+    exporter.framesLeft = frames;
+    exporter.written = 0;
+    exporter.firstFailure.clear();
+    std::string reply = formatText("exporting the textures 3D primitives sample over the next %u drawn frames into %s "
+                                   "(%zu there already)\n",
+                                   frames, folder.c_str(), exporter.store.textures.size());
+    if (reply.size() > kLongestReply)
+        reply.resize(kLongestReply);
+    return reply;
+}
+
+void exportFrameTextures(TextureExport& exporter, const std::set<TextureKey>& sampled)
+{
+    if (!exporter.running() || exporter.store.path.empty())
+        return;
+    for (const TextureKey& key : sampled) {
+        if (exporter.store.textures.count(key) != 0)
+            continue;
+        const auto grabbed = exporter.captured.find(key);
+        if (grabbed == exporter.captured.end())
+            continue;
+        ReplacementImage image;
+        image.width = grabbed->second.width;
+        image.height = grabbed->second.height;
+        image.pixels = grabbed->second.pixels;
+        for (uint32_t& pixel : image.pixels)
+            pixel |= 0xFF000000u;
+        std::string error;
+        if (exporter.store.dumpTexture(key.key, key.palette, key.depth, image, &error, true))
+            ++exporter.written;
+        else if (exporter.firstFailure.empty())
+            exporter.firstFailure = error;
+        exporter.captured.erase(grabbed);
+    }
+    --exporter.framesLeft;
+}
+
+std::string exportTextureFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& texels,
+                              uint32_t width, uint32_t height, uint32_t bytesPerTexel)
+{
+    bool written = false;
+    if (std::FILE* file = std::fopen((folder + "/" + name + ".bin").c_str(), "wb")) {
+        written = std::fwrite(texels.data(), 1, texels.size(), file) == texels.size();
+        written = std::fclose(file) == 0 && written;
+    }
+    std::string line = formatText("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,
+                                  bytesPerTexel, (unsigned long long)dumpHash(texels), written ? "" : "  (not written)");
+    if (line.size() > kLongestListing)
+        line.resize(kLongestListing);
+    return line;
+}
+
+} // namespace qv
