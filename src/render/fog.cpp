@@ -137,4 +137,30 @@ std::array<float, 3> FogBand::colour() const
     return rgb;
 }
 
+std::array<float, 4> FogBand::shaderConstants() const
+{
+    std::array<float, 4> fogA{};
+    if (applies())
+        fogA[3] = radial() ? 2.0f : 1.0f;
+    if (hasBand()) {
+        const float clear = clearDepth();
+        const float full = fullDepth();
+        fogA[0] = clear;
+        fogA[1] = full > clear ? 1.0f / (full - clear) : 0.0f;
+        float curve = -1.0f;
+        if (options && options->fogCurve >= 0.0f)
+            curve = options->fogCurve;
+        else if (titleBand)
+            curve = titleCurve;
+        // A curve of 0 would select the console's own law in the shaders.
+        fogA[2] = curve >= 0.0f ? std::max(curve, 0.01f) : 1.0f;
+        return fogA;
+    }
+    // The console's own law: level = DQB / 2^24 + H * DQA * 65536 / 2^24 / depth.
+    const double unit = 1.0 / double(1 << 24);
+    fogA[0] = float(double(cue.h) * double(cue.dqa) * 65536.0 * unit * drawDistanceScale());
+    fogA[1] = float(double(cue.dqb) * unit);
+    return fogA;
+}
+
 } // namespace qv

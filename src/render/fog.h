@@ -12,6 +12,9 @@
 
 namespace qv {
 
+class SceneResolve;
+struct AtmoStage;
+struct FogPass;
 struct RendererOptions;
 struct StageFrame;
 
@@ -35,6 +38,16 @@ struct FogBand {
     bool radial() const;
     // The colour the band hazes toward, each channel 0 to 1.
     std::array<float, 3> colour() const;
+    // The shaders' fog ramp: start, 1 / (end - start) and curve of a stated band, or the
+    // console's own law (curve 0); then the metric (0 off, 1 view depth, 2 along the ray).
+    std::array<float, 4> shaderConstants() const;
+    // The settings' extended draw distance as a factor, 1 when not extended.
+    float drawDistanceScale() const;
+
+    // The fog and haze block of a world draw, from the band in force (the stage folder's
+    // or the frame's) or the atmosphere's sky haze when that is asked for and set.
+    static FogPass compose(const SceneResolve& scene, const RendererOptions& options, bool useSkyHaze,
+                           bool texDFlag, float texDValue);
 
     const RendererOptions* options = nullptr;
     // The band the stage record carried last; a value below 0 is not said.
@@ -61,9 +74,12 @@ struct FogBand {
     uint32_t lastFrameHazed = 0;
 
 private:
-    float drawDistanceScale() const;
     float startSetting() const;
     float endSetting() const;
 };
+
+// The fog ramp of an atmosphere pass: the band's when it applies and the atmosphere holds
+// no stage environment, else none (z -1); w is the atmosphere mode, 4 along the ray, else 3.
+std::array<float, 4> fogPassConstants(const AtmoStage& atmosphere, const FogBand& band);
 
 } // namespace qv

@@ -1,11 +1,13 @@
 #include "render/fog.h"
 #include "render/fog_bands.h"
+#include "render/fog_pass.h"
 #include "render/renderer_options.h"
 #include "render/scene_resolve.h"
 #include "render/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace qv {
@@ -226,6 +228,195 @@ TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
     EXPECT_TRUE(scene->folderBand);
     EXPECT_EQ(&scene->bandInForce(), &scene->folderFog);
     EXPECT_EQ(scene->folderFog.titleEnd, 900.0f);
+}
+
+TEST(FogBandTest, ShaderConstants)
+{
+    using V = std::array<float, 4>;
+    struct Case {
+        const char* name;
+        bool fog;
+        float start, end, curve;
+        bool extended;
+        bool flat;
+        bool titleBand;
+        float titleCurve;
+        V expected;
+    };
+    // The law ramps from 500 to 1000: level = 2 - 1000 / depth.
+    const Case cases[] = {
+        {"the console's law, fog off", false, -1, -1, -1, false, false, false, -1, V{-1000, 2, 0, 0}},
+        {"the console's law", true, -1, -1, -1, false, false, false, -1, V{-1000, 2, 0, 1}},
+        {"the console's law twice as far", true, -1, -1, -1, true, false, false, -1, V{-2000, 2, 0, 1}},
+        {"a stated band without a curve", true, 100, 300, -1, false, false, false, -1, V{100, 0.005f, 1, 1}},
+        {"curve 0 is raised, not the console's law", true, 100, 300, 0, false, false, false, -1,
+         V{100, 0.005f, 0.01f, 1}},
+        {"the settings' curve", true, 100, 300, 2.5f, false, false, false, 4, V{100, 0.005f, 2.5f, 1}},
+        {"the title's curve, radial", true, 100, 300, -1, false, false, true, 3, V{100, 0.005f, 3, 2}},
+        {"the title band, radial", true, -1, -1, -1, false, false, true, 0, V{300, 1.0f / 300, 0.01f, 2}},
+        {"flat settings over a radial title", true, -1, -1, -1, false, true, true, -1, V{300, 1.0f / 300, 1, 1}},
+        {"ends before it starts", true, 300, 100, -1, false, false, false, -1, V{300, 0, 1, 0}},
+        {"a stated band twice as far", true, 100, 300, -1, true, false, false, -1, V{200, 0.0025f, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.fog = c.fog;
+        options.fogStart = c.start;
+        options.fogEnd = c.end;
+        options.fogCurve = c.curve;
+        options.drawDistanceExtended = c.extended;
+        options.extendedDrawDistance = 200.0f;
+        options.fogShapeGiven = c.flat;
+        options.fogPlanar = c.flat;
+        FogBand band;
+        band.options = &options;
+        band.cue = farLaw();
+        if (c.titleBand) {
+            band.titleBand = true;
+            band.titleStart = 300;
+            band.titleEnd = 600;
+            band.titleCurve = c.titleCurve;
+            band.titleMetricStated = true;
+            band.titleRadial = true;
+        }
+        const V got = band.shaderConstants();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(got[i], c.expected[i]) << c.name << " [" << i << "]";
+    }
+    FogBand unset;
+    EXPECT_EQ(unset.shaderConstants(), (std::array<float, 4>{})) << "no options, no law";
+}
+
+TEST(FogBandTest, AtmospherePassConstants)
+{
+    using V = std::array<float, 4>;
+    struct Case {
+        const char* name;
+        bool environment, fog, radial;
+        V expected;
+    };
+    const Case cases[] = {
+        {"planar band", false, true, false, V{100, 0.005f, 1, 3}},
+        {"radial band", false, true, true, V{100, 0.005f, 1, 4}},
+        {"the stage's environment", true, true, true, V{0, 0, -1, 3}},
+        {"no band applies", false, false, true, V{0, 0, -1, 3}},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.fog = c.fog;
+        options.fogStart = 100;
+        options.fogEnd = 300;
+        options.fogShapeGiven = true;
+        options.fogPlanar = !c.radial;
+        FogBand band;
+        band.options = &options;
+        AtmoStage atmosphere;
+        atmosphere.environmentPresent = c.environment;
+        const V got = fogPassConstants(atmosphere, band);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(got[i], c.expected[i]) << c.name << " [" << i << "]";
+    }
+}
+
+TEST(FogBandTest, ComposeChoosesTheHaze)
+{
+    using V = std::array<float, 4>;
+    const V haze{1.0f, 51.0f / 255.0f, 0.0f, 0.0f};
+    const V behind{0, 0, 0, 1};
+    const V bandA{-1000, 2, 0, 1};
+    const V skyA{0, 0, -1, 3};
+    struct Case {
+        const char* name;
+        bool fog;
+        bool askSkyHaze;
+        float skyHaze;
+        bool composite, canComposite, depth, backdrop, extended;
+        V fogA, fogB;
+        bool fogOn, fogDepth;
+    };
+    const Case cases[] = {
+        {"neither", false, false, 1, false, true, true, false, false, V{}, V{}, false, false},
+        {"the band mixes toward its colour", true, false, 1, false, true, true, false, false, bandA, haze, false,
+         false},
+        {"composite asked and possible", true, false, 1, true, true, false, false, false, bandA, behind, true,
+         false},
+        {"composite asked, with depth", true, false, 1, true, true, true, false, false, bandA, behind, true, true},
+        {"composite asked, not possible", true, false, 1, true, false, true, true, true, V{-2000, 2, 0, 1}, haze, false,
+         false},
+        {"extended past a backdrop", true, false, 1, false, true, true, true, true, V{-2000, 2, 0, 1}, behind, true,
+         true},
+        {"extended, no backdrop", true, false, 1, false, true, true, false, true, V{-2000, 2, 0, 1},
+         V{1.0f, 51.0f / 255.0f, 0, 0}, false, false},
+        {"a backdrop without the extended distance", true, false, 1, false, true, true, true, false, bandA, haze,
+         false, false},
+        {"a backdrop without depth", true, false, 1, false, true, false, true, true, V{-2000, 2, 0, 1}, haze, false,
+         false},
+        {"the sky haze over the band", true, true, 0.5f, true, true, true, false, false, skyA, behind, false,
+         false},
+        {"sky haze asked but set to 0", true, true, 0, false, true, true, false, false, bandA, haze, false, false},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.fog = c.fog;
+        options.fogColourBlend = c.composite;
+        options.depth = c.depth;
+        options.drawDistanceExtended = c.extended;
+        options.extendedDrawDistance = 200.0f;
+        options.skyHaze = c.skyHaze;
+        auto scene = std::make_unique<SceneResolve>();
+        scene->options = &options;
+        scene->atmosphere.options = &options;
+        scene->atmosphere.environmentPresent = true;
+        scene->caps.fogComposite = c.canComposite;
+        scene->skyMarksAtGround.ownGradient = c.backdrop;
+        updateFogBands(*scene);
+        scene->fog.cue = farLaw();
+
+        const FogPass pass = FogBand::compose(*scene, options, c.askSkyHaze, false, 0.0f);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(pass.batch.fogA[i], c.fogA[i]) << c.name << " fogA[" << i << "]";
+            EXPECT_FLOAT_EQ(pass.batch.fogB[i], c.fogB[i]) << c.name << " fogB[" << i << "]";
+        }
+        EXPECT_EQ(pass.fogOn, c.fogOn) << c.name;
+        EXPECT_EQ(pass.fogDepth, c.fogDepth) << c.name;
+    }
+}
+
+TEST(FogBandTest, ComposeFillsTheBlockInOrder)
+{
+    RendererOptions options;
+    auto scene = std::make_unique<SceneResolve>();
+    options.trueColour = false;
+    FogPass pass = FogBand::compose(*scene, options, true, true, 0.25f);
+    BatchConstants expected;
+    expected.mode = {2, 1, 1, 1};
+    expected.texB = {1, 1, 0, 0};
+    expected.depthA = {0, 0.0625f, 1, 0.5f};
+    expected.texD = {1, 1, 0.25f, 0};
+    const auto same = [](const BatchConstants& a, const BatchConstants& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(same(pass.batch, expected)) << "no fog, no sky haze, the texD value given";
+
+    options.trueColour = true;
+    pass = FogBand::compose(*scene, options, false, false, 0.25f);
+    expected.mode[3] = 0;
+    expected.texD = {1, 0, 0, 0};
+    EXPECT_TRUE(same(pass.batch, expected)) << "true colour, no texD value";
+
+    // The stage folder's band is read when the frame took one.
+    options.fog = true;
+    StageFrame folder;
+    folder.hasFogBand = true;
+    folder.fogBand.start = 10.0f;
+    folder.fogBand.end = 20.0f;
+    scene->options = &options;
+    scene->folderStage = &folder;
+    scene->folderGround = true;
+    updateFogBands(*scene);
+    pass = FogBand::compose(*scene, options, false, false, 0.0f);
+    EXPECT_FLOAT_EQ(pass.batch.fogA[0], 10.0f);
+    EXPECT_FLOAT_EQ(pass.batch.fogA[1], 0.1f);
 }
 
 } // namespace
