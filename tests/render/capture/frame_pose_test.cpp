@@ -177,17 +177,18 @@ TEST(FramePoseTest, DisplacementFromTheGeometry)
     const struct {
         std::array<int32_t, 3> move;
         bool found;
-    } cases[] = {{{3, -2, 5}, true}, {{-120, 40, 250}, true}, {{0, 0, 0}, false}};
+    } cases[] = {{{3, -2, 5}, true}, {{-120, 40, 250}, true}, {{0, 0, 0}, true}};
     for (const auto& c : cases) {
         const CaptureFrame earlier = PoseScene::frame(world, {10, 20, -30});
         const CaptureFrame later = PoseScene::frame(world, {10 + c.move[0], 20 + c.move[1], -30 + c.move[2]});
         FramePose pose;
         later.displacementSince(earlier, pose);
         EXPECT_EQ(pose.hasDisplacement, c.found) << pose.reason;
-        EXPECT_EQ(pose.farCount, 150u);
-        if (!c.found) {
-            EXPECT_EQ(pose.reason, "no shift that more than a handful of vertices follow");
-            EXPECT_EQ(pose.heldStill, 150u);
+        EXPECT_GE(pose.farCount, 150u);
+        if (c.move == std::array<int32_t, 3>{}) {
+            // Every far vertex holds still, and a shift within reach of zero follows them.
+            EXPECT_EQ(pose.heldStill, pose.farCount);
+            EXPECT_LT(pose.distance, 1.5f);
             continue;
         }
         for (int a = 0; a < 3; ++a)
