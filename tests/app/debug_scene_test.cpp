@@ -477,11 +477,11 @@ TEST_F(DebugSceneTest, ThePoseOfAKeptFrameRecoversTheCamerasMovement)
   R [1.0000 0.0000 0.0000 | 0.0000 1.0000 0.0000 | 0.0000 0.0000 1.0000]
   raw max|RtR-I| 0.00e+00  det 1.000000  H 200 offset 10485760,7864320
   support: 3 of 3 transforms share that rotation (1 distinct, runner-up 0)
-  moved [0.00 0.00 40.00] (40.00 units) since 1 capture frame back - 100 of 100 far vertices follow it, 0 held still with the camera
-  rotation loaded at pc 80010100 (in func_80010100)
-  translation loaded at pc 80010120 (in func_80010120)
-  the far geometry's middle is [X] away in world axes (100 vertices)
-  looking along world +Z: what is ahead is 1668.0 units away, and the camera is that far from it on that axis alone
+  moved [-0.00 -0.00 40.00] (40.00 units) since 1 capture frame back - 100 of 100 far vertices follow it, 0 held still with the camera
+  rotation loaded at pc 80010100 (in func_80010000)
+  translation loaded at pc 80010120 (in func_80010000)
+  the far geometry's middle is [-214.0 -1.0 1645.0] away in world axes (100 vertices)
+  looking along world +Z: what is ahead is 1645.0 units away, and the camera is that far from it on that axis alone
   travelling 0.00 degrees off the view axis
 ok
 )");
