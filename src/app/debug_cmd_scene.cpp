@@ -100,7 +100,7 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
         {"src", sceneSrc},         {"writers", sceneWriters},    {"rec", sceneRecOrTag},
         {"tag", sceneRecOrTag},    {"xform", sceneXform},        {"lights", sceneLights},
         {"cue", sceneCue},         {"xforms", sceneListing},     {"verts", sceneListing},
-        {"fogs", sceneListing},    {"find", sceneFind},
+        {"fogs", sceneListing},    {"find", sceneFind},         {"pose", scenePose},
     };
     for (const auto& entry : reports) {
         if (sub == entry.word) {

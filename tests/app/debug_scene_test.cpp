@@ -4,6 +4,7 @@
 
 #include "debug_fixture.h"
 #include "render/capture/scene_capture.h"
+#include "../render/capture/pose_frames.h"
 #include "scene_script.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +403,8 @@ TEST_F(DebugSceneTest, ArgumentErrorsRepeatTheirUsageAndPrintNothing)
         {"scene tex 1 y", "scene tex [FROM N]"},
         {"scene src 1", "scene src X Y [N]"},
         {"scene video n", "scene video [N]"},
+        {"scene pose x", "scene pose [DEPTH] [noaudit]"},
+        {"scene pose 3", "depth must leave a previous frame to compare against"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(c.line), std::string("err ") + c.error + "\n") << c.line;
@@ -459,6 +462,29 @@ TEST_F(DebugSceneTest, FaceNamesStayWhileTheCameraMovesAndChangeWithAPalette)
     EXPECT_EQ(f.server.meshIdentity.faces, 2u);
     EXPECT_EQ(f.server.meshIdentity.facesDrawnBefore, 1u);
     EXPECT_EQ(f.server.meshIdentity.meshesDrawnBefore, 1u);
+}
+
+// Kept frames from a camera that moved 40 units ahead between depth 2 and depth 1, and
+// the same frames with the title's own camera beside them.
+TEST_F(DebugSceneTest, ThePoseOfAKeptFrameRecoversTheCamerasMovement)
+{
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    const auto world = PoseScene::points(200);
+    capture->frames[1] = PoseScene::frame(world, {0, 0, 40});
+    capture->frames[2] = PoseScene::frame(world, {0, 0, 0});
+    EXPECT_EQ(ask("scene pose"), R"(depth 1: 3 transforms, 200 vertices
+  estimated from the geometry the GTE transformed
+  R [1.0000 0.0000 0.0000 | 0.0000 1.0000 0.0000 | 0.0000 0.0000 1.0000]
+  raw max|RtR-I| 0.00e+00  det 1.000000  H 200 offset 10485760,7864320
+  support: 3 of 3 transforms share that rotation (1 distinct, runner-up 0)
+  moved [-0.00 -0.00 40.00] (40.00 units) since 1 capture frame back - 100 of 100 far vertices follow it, 0 held still with the camera
+  rotation loaded at pc 80010100 (in func_80010000)
+  translation loaded at pc 80010120 (in func_80010000)
+  the far geometry's middle is [-214.0 -1.0 1645.0] away in world axes (100 vertices)
+  looking along world +Z: what is ahead is 1645.0 units away, and the camera is that far from it on that axis alone
+  travelling 0.00 degrees off the view axis
+ok
+)");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,18 @@ struct CaptureTransform {
     int32_t object = -1;
     LightingBlock lighting;
     int16_t firstVertex[3] = {};
+    // The title's own camera as the title module gave it with this transform: its
+    // world-to-view rotation, its position, and whether the title vouches for them.
+    float titleRotation[9] = {};
+    uint8_t hasTitleRotation = 0;
+    float titlePosition[3] = {};
+    uint8_t hasTitlePosition = 0;
+    uint8_t titleUsable = 0;
+
+    // The projection's shift: 12 when the GTE ran with its sf bit set.
+    uint8_t shift() const { return state ? 12 : 0; }
+    // Whether the transform carries the title's rotation and the title vouches for it.
+    bool carriesTitleCamera() const { return hasTitleRotation && titleUsable; }
 };
 
 struct CaptureCue {
@@ -114,9 +127,26 @@ struct CaptureDisplay {
     uint8_t spare = 0;
 };
 
+struct FramePose;
+struct TitleCamera;
+using CameraPoint = std::array<float, 3>;
+
 // One kept frame of geometry records.
 struct CaptureFrame {
     void clear();
+
+    // The camera-relative point (V + R^T T / 4096) of every record in record order, with
+    // its screen depth; records whose transform is missing or whose point lies 10,000,000
+    // or more away are left out.
+    void cameraPoints(std::vector<CameraPoint>& points, std::vector<uint16_t>& depths) const;
+    bool cameraPoint(const CaptureVertex& record, CameraPoint& point) const;
+    // The camera's rotation and projection as the plurality of the frame's transforms
+    // shows them; false with the pose's reason when there is none.
+    bool estimatePose(FramePose& pose) const;
+    // The title's own camera that came with the frame's pose; all zero without a pose.
+    TitleCamera titleCamera() const;
+    // The camera's movement since the earlier frame, found from the far geometry alone.
+    void displacementSince(const CaptureFrame& earlier, FramePose& pose) const;
 
     std::vector<CaptureTransform> transforms;
     std::vector<CaptureVertex> vertices;
