@@ -39,7 +39,7 @@ TEST(VramTexelsTest, WindowsWrapAndPalettesKeyTheContent)
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 4; ++x)
             vram.at(64 + x, y) = 0x3210;
-    uint16_t palette[16] = {};
+    uint16_t palette[256] = {}; // room for the 8-bit read below
     palette[1] = 0x001F;
     palette[2] = 0x8000;
     const ConsoleTexels first = decodeVramImage(vram, 1, 64, 67, 0, 15, palette);
