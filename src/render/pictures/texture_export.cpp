@@ -127,7 +127,8 @@ std::string exportTextureFile(const std::string& folder, const std::string& name
 {
     bool written = false;
     if (std::FILE* file = std::fopen((folder + "/" + name + ".bin").c_str(), "wb")) {
-        written = std::fwrite(texels.data(), 1, texels.size(), file) == texels.size();
+        // An empty block has no data pointer to hand the C library.
+        written = texels.empty() || std::fwrite(texels.data(), 1, texels.size(), file) == texels.size();
         written = std::fclose(file) == 0 && written;
     }
     std::string line = formatText("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,

@@ -188,7 +188,7 @@ TEST_F(FrameComposeHookTest, ARunningExportGrabsKeyedTexturesItLacks)
     cache_.pendingByKey.clear();
     hook(cmd, 2);
     ASSERT_EQ(source.textureExport.captured.size(), 1u);
-    const auto& [key, texels] = *source.textureExport.captured.begin();
+    const auto [key, texels] = *source.textureExport.captured.begin(); // a copy: the map is cleared below
     EXPECT_EQ(key.key, 0x5150u);
     EXPECT_EQ(texels.width, 16u);
     EXPECT_EQ(texels.pixels, cache_.pendingByKey.at(key).pixels);
