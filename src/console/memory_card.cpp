@@ -72,6 +72,7 @@ void MemoryCard::putIn(std::vector<uint8_t> image, const std::string& path)
     isInserted = true;
     marks = newCardMark;
     lossReported = false;
+    lastWriteFailure.clear(); // it named the card taken out
 }
 
 bool MemoryCard::openImage(const std::string& path, std::string& error, bool& created)

@@ -277,8 +277,9 @@ TEST(DebugCmdDevicesTest, CardDirReadsEachCardsOwnDirectory)
 
     ASSERT_TRUE(cards[1].load(std::vector<uint8_t>(MemoryCard::imageSize, 0)));
     cards[0].eject();
-    EXPECT_EQ(m.ask("card dir"), "port 1: empty\nport 2: (in memory)  FLAG " + flags[1] +
-                                     "  frames read 3 written 0  NOT SAVED: the disk is full\n  not formatted\nok\n");
+    // The new card has lost nothing: the old card's failure goes with it.
+    EXPECT_EQ(m.ask("card dir"),
+              "port 1: empty\nport 2: (in memory)  FLAG " + flags[1] + "  frames read 3 written 0\n  not formatted\nok\n");
     EXPECT_EQ(m.ask("card list"), "err card [log|dir]\n");
 }
 

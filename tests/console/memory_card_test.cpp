@@ -190,6 +190,10 @@ TEST(MemoryCardTest, ReadOnlyFileLoadsAndLostWritesAreCountedAndLoggedOnce)
     ASSERT_TRUE(card.readFrame(70, back));
     EXPECT_EQ(back[0], 7);
     EXPECT_EQ(folder.read("ro.bin"), image);
+
+    // Another card put in has lost nothing yet.
+    ASSERT_TRUE(card.load(fresh));
+    EXPECT_EQ(card.lastWriteFailure, "");
 }
 
 TEST(MemoryCardTest, SettingsWithoutFile)
