@@ -3,6 +3,7 @@
 
 #include "app/input_recorder.h"
 #include "app/limited_format.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -17,15 +18,10 @@ using ull = unsigned long long;
 
 constexpr size_t cardBytes = 131072;
 
+// A digit that is not one reads as 0, as recordings have always been read.
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    return std::max(hexDigitValue(c), 0);
 }
 
 bool endsWith(const std::string& text, const std::string& end)

@@ -19,6 +19,18 @@ namespace qv {
 // wrap round into a large number.
 [[nodiscard]] bool readWholeUint32(std::string_view text, int base, uint32_t& out);
 
+// The value of a hexadecimal digit in either case, or -1.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 constexpr int32_t clampToInt32(int64_t value)
 {
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);

@@ -9,15 +9,6 @@ namespace qv {
 
 namespace {
 
-int32_t clampToInt32(int64_t value)
-{
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 int32_t clampToInt32(double value)
 {
     if (!(value < 2147483647.0))

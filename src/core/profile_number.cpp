@@ -2,17 +2,6 @@
 
 namespace qv {
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parseUnsignedNumber(const std::string& text, std::size_t at, uint64_t limit, uint64_t& out)
 {
     uint64_t value = 0;

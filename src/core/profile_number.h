@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/number_text.h"
+
 namespace qv {
 
 // The digits from position at to the end, within limit.
 bool parseUnsignedNumber(const std::string& text, std::size_t at, uint64_t limit, uint64_t& out);
 // An optional sign, then the digits, with a magnitude within a signed 64-bit number.
 bool parseProfileNumber(const std::string& text, int64_t& out);
-// The value of a hexadecimal digit, or -1.
-int hexDigitValue(char c);
 
 } // namespace qv

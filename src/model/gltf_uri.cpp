@@ -1,21 +1,11 @@
 #include "model/gltf_document.h"
 
 #include "base/bytes.h"
+#include "base/number_text.h"
 
 namespace qv::gltf {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // 0 to 63, -1 for a character to skip, -2 for one that does not belong. Both the standard
 // and the URL-safe alphabets are taken.
@@ -105,8 +95,8 @@ std::string decodePercents(const std::string& uri)
     std::string out;
     out.reserve(uri.size());
     for (size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && hexValue(uri[i + 1]) >= 0 && hexValue(uri[i + 2]) >= 0) {
-            out += char(hexValue(uri[i + 1]) << 4 | hexValue(uri[i + 2]));
+        if (uri[i] == '%' && i + 2 < uri.size() && hexDigitValue(uri[i + 1]) >= 0 && hexDigitValue(uri[i + 2]) >= 0) {
+            out += char(hexDigitValue(uri[i + 1]) << 4 | hexDigitValue(uri[i + 2]));
             i += 2;
         } else {
             out += uri[i];

@@ -60,9 +60,7 @@ protected:
 
 TEST_F(DebugSceneTest, TheSwitchAndTheSummaryWithTheCaptureOff)
 {
-    expectReplies({
-        {"scene",
-         R"--(capture off  frame index 0  next tag id 1
+    const char* offSummary = R"--(capture off  frame index 0  next tag id 1
   depth 0: 0 records, 0 xforms, 0 fog events, ids from 0 (in progress)
   depth 1: 0 records, 0 xforms, 0 fog events, ids from 0 (last complete)
   depth 2: 0 records, 0 xforms, 0 fog events, ids from 0
@@ -72,7 +70,9 @@ links: 0 in the frame in progress, 0 in the last complete frame
 SXY tag FIFO 0 0 0
 display list: 0 now, 0 at the last vsync
 ok
-)--"},
+)--";
+    expectReplies({
+        {"scene", offSummary},
         {"scene stats",
          R"--(err capture is off (`scene on`, or run the host with --scene-cov)
 )--"},
@@ -87,18 +87,7 @@ ok
         {"scene off",
          R"--(ok
 )--"},
-        {"scene",
-         R"--(capture off  frame index 0  next tag id 1
-  depth 0: 0 records, 0 xforms, 0 fog events, ids from 0 (in progress)
-  depth 1: 0 records, 0 xforms, 0 fog events, ids from 0 (last complete)
-  depth 2: 0 records, 0 xforms, 0 fog events, ids from 0
-  depth 3: 0 records, 0 xforms, 0 fog events, ids from 0
-camera: no title module (the pose is estimated), no guest memory; last complete frame does not carry an exact pose
-links: 0 in the frame in progress, 0 in the last complete frame
-SXY tag FIFO 0 0 0
-display list: 0 now, 0 at the last vsync
-ok
-)--"},
+        {"scene", offSummary},
         {"scene on",
          R"--(capture attached; records begin with the next transform
 ok
