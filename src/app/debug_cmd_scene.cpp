@@ -101,6 +101,7 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
         {"tag", sceneRecOrTag},    {"xform", sceneXform},        {"lights", sceneLights},
         {"cue", sceneCue},         {"xforms", sceneListing},     {"verts", sceneListing},
         {"fogs", sceneListing},    {"find", sceneFind},         {"pose", scenePose},
+        {"reproject", sceneReproject}, {"meshes", sceneMeshes},
     };
     for (const auto& entry : reports) {
         if (sub == entry.word) {

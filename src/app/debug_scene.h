@@ -3,7 +3,8 @@
 // The scene command's reports, one family a file: the polygon link reports
 // (debug_scene_polys.cpp), the polygon detail (debug_scene_detail.cpp), the GTE record
 // reports (debug_scene_gte.cpp), the upload and movie-frame reports
-// (debug_scene_uploads.cpp) and the camera report (debug_scene_pose.cpp). Each reads
+// (debug_scene_uploads.cpp), the camera report (debug_scene_pose.cpp), the reprojection
+// report (debug_scene_reproject.cpp) and the mesh report (debug_scene_meshes.cpp). Each reads
 // every argument before it writes a line and leaves the capture as it found it.
 
 #include <cstdint>
@@ -69,6 +70,8 @@ void sceneSrc(const SceneView& view, const Words& words, std::string& out, std::
 void sceneVideo(const SceneView& view, const Words& words, std::string& out, std::string& err);
 
 void scenePose(const SceneView& view, const Words& words, std::string& out, std::string& err);
+void sceneReproject(const SceneView& view, const Words& words, std::string& out, std::string& err);
+void sceneMeshes(const SceneView& view, const Words& words, std::string& out, std::string& err);
 
 // Names of an upload's source and of a draw command's texel state.
 const char* uploadSourceName(uint8_t source);

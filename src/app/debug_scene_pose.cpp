@@ -5,6 +5,7 @@
 #include "app/debug_scene.h"
 #include "app/debug_server.h"
 #include "app/debug_words.h"
+#include "render/capture/frame_pairing.h"
 #include "render/capture/frame_pose.h"
 #include "render/capture/scene_capture.h"
 
@@ -12,7 +13,7 @@ namespace qv {
 
 void scenePose(const SceneView& view, const Words& words, std::string& out, std::string& err)
 {
-    uint64_t depth = 1;
+    uint64_t depth = defaultPairDepth(view.capture.frames);
     bool audit = true;
     if (words.size() > 2) {
         if (words[2] == "noaudit")

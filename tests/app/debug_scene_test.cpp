@@ -394,6 +394,9 @@ TEST_F(DebugSceneTest, ArgumentErrorsRepeatTheirUsageAndPrintNothing)
         {"scene video n", "scene video [N]"},
         {"scene pose x", "scene pose [DEPTH] [noaudit]"},
         {"scene pose 3", "depth must leave a previous frame to compare against"},
+        {"scene reproject x", "scene reproject [DEPTH]"},
+        {"scene reproject 3", "depth must leave a previous frame"},
+        {"scene meshes x", "scene meshes [N]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(c.line), std::string("err ") + c.error + "\n") << c.line;
@@ -474,6 +477,92 @@ TEST_F(DebugSceneTest, ThePoseOfAKeptFrameRecoversTheCamerasMovement)
   travelling 0.00 degrees off the view axis
 ok
 )");
+}
+
+TEST_F(DebugSceneTest, ReprojectionRanksTheCamerasMovementAboveStandingStill)
+{
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    const auto world = PoseScene::points(200);
+    capture->frames[1] = PoseScene::frame(world, {0, 0, 40});
+    capture->frames[2] = PoseScene::frame(world, {0, 0, 0});
+    EXPECT_EQ(ask("scene reproject"), R"(carrying depth 2 forward from depth 1, through H 200 offset 10485760,7864320
+pairing: 200 vertices in 3 model drawings re-sent unchanged, covering 200 of 200 records (0 instances too alike to tell apart, 0 not re-sent)
+  those vertices moved 3.16 px between the two frames (SZ3 1222 paired, 0 not): no two candidates can be told apart below that
+  the pairs' own consensus motion is [-0.00 -0.00 40.00], followed by 200 of 200; 0 held station with the camera and 0 are movers - all scored, none excluded
+    200 of the pairs are nearer than SZ3 8000, which is the subset a displacement can actually show in; every candidate is offered all 200 of them
+  the title's position: not available
+  the geometry's shift: not available
+  this pairing's own    d [  -0.00   -0.00   40.00]  199 scored: median 0.37 px, p90 0.55, p99 0.63, worst 0.65  bias +0.01,-0.01  | static only: 0.37 px over 199  | near only: 0.37 px (p90 0.55) over 199 of 200 (the rest it could not project)
+  no movement at all    d [   0.00    0.00    0.00]  199 scored: median 3.40 px, p90 20.66, p99 155.73, worst 161.33  bias +2.43,-1.25  | static only: 3.40 px over 199  | near only: 3.40 px (p90 20.66) over 199 of 200 (the rest it could not project)
+  perfect knowledge            (this frame's own geometry) 199 scored: median 0.37 px
+`no movement at all` is the floor of usefulness and `perfect knowledge` the ceiling of
+accuracy: the GTE rounded its screen coordinates to whole pixels on a grid offset half a
+pixel from this one, so nothing can score below it and a candidate that reaches it is right.
+every row above is scored on the same pairs, which none of them chose.
+  1 pairs were dropped at the GTE's +-1024 screen clamp, where a coordinate stops being a position.
+This frame does test a pose: no movement at all costs 3.03 px more than the best candidate,
+which is 115 times the 0.026 px uncertainty in the middle of 199 vertices.
+ok
+)");
+}
+
+TEST_F(DebugSceneTest, ReprojectionOffersTheTitlesOwnPosition)
+{
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    const auto world = PoseScene::points(200);
+    capture->frames[1] = PoseScene::frame(world, {0, 0, 40});
+    capture->frames[2] = PoseScene::frame(world, {0, 0, 0});
+    for (uint32_t d : {1u, 2u}) {
+        CaptureTransform& t = capture->frames[d].transforms[0];
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::copy(identity, identity + 9, t.titleRotation);
+        t.titlePosition[2] = d == 1 ? 40.0f : 0.0f;
+        t.hasTitleRotation = t.hasTitlePosition = t.titleUsable = 1;
+    }
+    // The title's own position and the geometry's shift join the rows; the rest of the
+    // report is the one above.
+    const std::string reply = ask("scene reproject 1");
+    const char* const rows[] = {
+        "\n  the title's position  d [   0.00    0.00   40.00]  199 scored: median 0.37 px, p90 0.55, p99 0.63, worst "
+        "0.65  bias +0.01,-0.01  | static only: 0.37 px over 199  | near only: 0.37 px (p90 0.55) over 199 of 200 (the "
+        "rest it could not project)\n",
+        "\n  the geometry's shift  d [  -0.00   -0.00   40.00]  199 scored: median 0.37 px, p90 0.55, p99 0.63, worst "
+        "0.65  bias +0.01,-0.01  | static only: 0.37 px over 199  | near only: 0.37 px (p90 0.55) over 199 of 200 (the "
+        "rest it could not project)\n",
+        "\nThis frame does test a pose: no movement at all costs 3.03 px more than the best candidate,\n",
+    };
+    for (const char* row : rows)
+        EXPECT_NE(reply.find(row), std::string::npos) << row << reply;
+}
+
+TEST_F(DebugSceneTest, ReprojectionWithoutPairsOrAPose)
+{
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    capture->frames[1] = PoseScene::frame(PoseScene::points(200), {0, 0, 40});
+    capture->frames[2] = PoseScene::frame(PoseScene::points(200, 9), {0, 0, 0});
+    expectReplies({
+        {"scene reproject", "carrying depth 2 forward from depth 1, through H 200 offset 10485760,7864320\n"
+                            "no pairing: too few vertex blocks are re-sent between the two frames\nok\n"},
+        {"scene reproject 0", "no pose: fewer than three transforms in the frame\nok\n"},
+    });
+}
+
+TEST_F(DebugSceneTest, MeshesOfTheLastDrawingFrame)
+{
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    EXPECT_EQ(ask("scene meshes"), "no drawing frame has ended since the capture was attached\nok\n");
+    uploadPictures(3);
+    script.drawFrame(0);
+    script.drawFrame(30);
+    const std::string header = R"(frame 1: 2 meshes (2 with the same face set as on the previous drawing frame), 2 faces (2 drawn then too)
+  xform      faces  seen   first  mesh               recurred
+)";
+    EXPECT_EQ(ask("scene meshes"), header + R"(  0:1        1      1      1      a50aa3dd88ce338a yes
+  0:0        1      1      0      e2b5f33ee1b27d7c yes
+ok
+)");
+    EXPECT_EQ(ask("scene meshes 1"), header + "  0:1        1      1      1      a50aa3dd88ce338a yes\nok\n");
+    EXPECT_EQ(ask("scene meshes 0"), header + "ok\n");
 }
 
 } // namespace

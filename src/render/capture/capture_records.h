@@ -129,6 +129,8 @@ struct CaptureDisplay {
 
 struct FramePose;
 struct TitleCamera;
+struct FramePairing;
+struct VertexBlock;
 using CameraPoint = std::array<float, 3>;
 
 // One kept frame of geometry records.
@@ -147,6 +149,13 @@ struct CaptureFrame {
     TitleCamera titleCamera() const;
     // The camera's movement since the earlier frame, found from the far geometry alone.
     void displacementSince(const CaptureFrame& earlier, FramePose& pose) const;
+    // The frame's vertex blocks drawn through the pose's rotation and projection, by block
+    // hash, each hash's instances in transform order.
+    void vertexBlocks(const FramePose& pose, std::unordered_map<uint64_t, std::vector<VertexBlock>>& blocks) const;
+    // As the later frame of a pairing: how well its own pose reproduces the pairs' screen
+    // positions, and how far and how deep the pairs lie.
+    void knowledgeFloor(const FramePose& pose, FramePairing& pairing) const;
+    void pairMotion(const CaptureFrame& earlier, const std::vector<bool>& paired, FramePairing& pairing) const;
 
     std::vector<CaptureTransform> transforms;
     std::vector<CaptureVertex> vertices;

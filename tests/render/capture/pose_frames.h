@@ -1,9 +1,11 @@
 #pragma once
 // Kept frames drawn from a known camera: scenery of fixed world points, seen through
 // transforms with the identity rotation, so a record's camera-relative point is its
-// world point less the camera's position.
+// world point less the camera's position, and its screen position that point projected.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,15 @@ struct PoseScene {
         for (uint32_t i = 0; i < count; ++i)
             out.push_back({next(2000) - 1000, next(1200) - 600, 200 + next(2000)});
         return out;
+    }
+
+    // Where the GTE puts a camera-relative coordinate through H 200, held at its clamp.
+    static int16_t screen(int32_t along, int32_t z, int32_t offset)
+    {
+        if (z <= 0)
+            return 0;
+        const double at = std::nearbyint(200.0 * along / z + offset);
+        return int16_t(std::clamp(at, -1024.0, 1024.0));
     }
 
     // The frame seen from camera position c: `transforms` transforms of one pass share the
@@ -53,6 +64,8 @@ struct PoseScene {
             v.z = int16_t(world[i][2] - 1000);
             const int32_t z = world[i][2] - c[2];
             v.sz = uint16_t(z > 0 ? z : 0);
+            v.sx = screen(world[i][0] - c[0], z, 160);
+            v.sy = screen(world[i][1] - c[1], z, 120);
             f.vertices.push_back(v);
         }
         for (uint32_t k = 0; k < transforms; ++k) {
