@@ -22,6 +22,9 @@ struct BackendTexture {
     uint32_t height = 0;
     float scale = 1.0f;
     void* view = nullptr;
+    // The texel of video memory the texture's first texel shows, in texels.
+    int32_t originX = 0;
+    int32_t originY = 0;
 };
 
 struct TargetSize {

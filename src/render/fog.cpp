@@ -137,6 +137,16 @@ std::array<float, 3> FogBand::colour() const
     return rgb;
 }
 
+std::array<float, 4> FogBand::blendColour(uint8_t blend) const
+{
+    if (options && options->fogColourBlend && canComposite)
+        return {0.0f, 0.0f, 0.0f, blend == 1 ? 0.5f : blend == 4 ? 0.25f : 1.0f};
+    if (blend >= 2 && blend <= 4)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::array<float, 3> c = colour();
+    return {c[0], c[1], c[2], 0.0f};
+}
+
 std::array<float, 4> FogBand::shaderConstants() const
 {
     std::array<float, 4> fogA{};

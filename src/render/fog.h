@@ -41,6 +41,10 @@ struct FogBand {
     // The shaders' fog ramp: start, 1 / (end - start) and curve of a stated band, or the
     // console's own law (curve 0); then the metric (0 off, 1 view depth, 2 along the ray).
     std::array<float, 4> shaderConstants() const;
+    // The colour and alpha a batch of the blend mixes towards: with the fog composited, no
+    // colour and the blend's share of alpha; else the band's colour (none for the adding
+    // and subtracting blends) with alpha 0.
+    std::array<float, 4> blendColour(uint8_t blend) const;
     // The settings' extended draw distance as a factor, 1 when not extended.
     float drawDistanceScale() const;
 

@@ -8,6 +8,7 @@ namespace qv {
 
 class Gpu;
 class SceneCapture;
+struct StageFrame;
 
 struct FrameInput {
     uint64_t frame = 0;                    // the machine's vblank counter
@@ -19,6 +20,8 @@ struct FrameInput {
     float widen = 1.0f;
     int32_t hostUiWidth = 0;
     int32_t hostUiHeight = 0;
+    const StageFrame* stage = nullptr; // set while a stage drives the frame
+    bool inBetween = false;            // a picture drawn between console frames, with no Gpu
 };
 
 } // namespace qv

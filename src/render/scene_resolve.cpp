@@ -268,6 +268,16 @@ void readVramRow(const Gpu& gpu, uint32_t x, uint32_t y, uint32_t count, uint16_
         out[i] = gpu.vram.at((x + i) & 1023, y & 511);
 }
 
+const CaptureFrame* linkedFrame(const SceneCapture& capture, uint32_t located, uint32_t& index)
+{
+    if (located == noRecord)
+        return nullptr;
+    // The link's depths are one behind the kept frames; the oldest cannot be read.
+    const uint32_t depth = (located >> 30) + 1;
+    index = located & 0x3FFFFFFF;
+    return depth <= 3 ? &capture.frames[depth] : nullptr;
+}
+
 uint64_t hashHalfwords(const uint16_t* values, size_t count)
 {
     uint64_t hash = fnv64Start;
@@ -322,15 +332,11 @@ uint32_t SceneResolve::vertexColour(const SceneCapture& capture, const CaptureLi
     const bool fogOff = options && options->vertexFogOff;
     if (!(fogOff || atmosphere.holdsEnvironment()) || !link || !(link->cueTagged >> vertex & 1))
         return ownColour;
-    const uint32_t located = link->cueRecords[vertex];
-    if (located == noRecord)
+    uint32_t index = 0;
+    const CaptureFrame* linked = linkedFrame(capture, link->cueRecords[vertex], index);
+    if (!linked || index >= linked->cues.size())
         return ownColour;
-    // The link's depths are one behind the kept frames; the oldest cannot be read.
-    const uint32_t depth = (located >> 30) + 1;
-    const uint32_t index = located & 0x3FFFFFFF;
-    if (depth > 3 || index >= capture.frames[depth].cues.size())
-        return ownColour;
-    const CaptureFrame& frame = capture.frames[depth];
+    const CaptureFrame& frame = *linked;
     const CaptureCue& cue = frame.cues[index];
     if (!frame.cueHistory.matchesFarColour(cue)) {
         if (frame.cueHistory.settle().uses != 0)

@@ -13,6 +13,7 @@
 #include "render/stage/atmo_stage.h"
 #include "render/stage/stage_frame.h"
 #include "render/texture_identities.h"
+#include "render/vram_pixel_map.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace qv {
 
 class Gpu;
 class TitleModule;
+struct CaptureFrame;
 struct CaptureLink;
 struct DrawCmd;
 struct RendererOptions;
@@ -142,6 +144,29 @@ struct GroundRule {
     bool never = false;
 };
 
+// Where the title's sky lies on the screen: its rectangle (inclusive) and the offset it is
+// drawn at, and the glow its sky shows, in console pixels.
+struct SkyArea {
+    bool valid = false;
+    float glowSize = 0.0f;
+    float glow[2] = {};
+    int32_t rect[4] = {};
+    int32_t offset[2] = {};
+};
+
+// The distances over which a sky part fades out behind its far edge.
+struct FadeRange {
+    // The fade's width for the sky blend s; 0 when it does not fade.
+    float width(float s) const;
+
+    bool enabled = false;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float margin = 0.0f;
+};
+
+struct ExtraRecord;
+
 class SceneResolve {
 public:
     // What the backend draws; zeroed here, then set by the backend's renderer.
@@ -236,6 +261,9 @@ public:
     // The record the draw's texture identity names, counted for the part as found or
     // missing (with the reason); null when none.
     const TextureIdRecord* lookupTextureId(const SceneCapture& capture, const DrawCmd& cmd, uint32_t part);
+    // The extra draws the modern frame adds after the console's: sky fill, sun and ground
+    // batches, quads and insets; appended to out.
+    void frameExtras(bool sunPlaced, bool groundPlaced, std::vector<ExtraRecord>& out);
     // The fog band in force: the stage folder's when the frame took one, else the frame's.
     const FogBand& bandInForce() const { return folderBand ? folderFog : fog; }
 
@@ -300,6 +328,13 @@ public:
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
     std::unordered_map<uint32_t, uint16_t> vramPixels;
+    VramPixelMap pixelMap;
+    SkyArea skyArea;
+    uint32_t skyFillColour = 0xFF000000;
+    // The first and last draw of the title's world, where the extras go among the draws.
+    uint32_t worldFirstDraw = 0;
+    uint32_t worldLastDraw = 0;
+    std::array<FadeRange, partSlots> fadeRanges{};
 
     uint64_t coloursFromEvent = 0;
     uint64_t coloursOtherRamp = 0;
@@ -343,6 +378,9 @@ private:
 
 // count halfwords of row y from column x, the column wrapping at 1024.
 void readVramRow(const Gpu& gpu, uint32_t x, uint32_t y, uint32_t count, uint16_t* out);
+// The kept frame a link's located record lies in, with the record's index; null for none
+// or a frame no longer kept.
+const CaptureFrame* linkedFrame(const SceneCapture& capture, uint32_t located, uint32_t& index);
 // 64-bit FNV-1a over 16-bit values.
 uint64_t hashHalfwords(const uint16_t* values, size_t count);
 

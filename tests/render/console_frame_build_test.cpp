@@ -1,0 +1,430 @@
+#include "console/gpu.h"
+#include "core/title_module.h"
+#include "render/batch_draw_state.h"
+#include "render/capture/scene_capture.h"
+#include "render/console_frame_builder.h"
+#include "render/frame_input.h"
+#include "render/renderer_options.h"
+#include "render/recording_backend.h"
+#include "render/scene_resolve.h"
+#include "render/stage/stage_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+// A title that draws its own ground.
+class GroundTitle : public TitleModule {
+public:
+    bool holdsGround(const StageFolder*, uint64_t) override { return true; }
+};
+
+class RangeSettings : public IntegerSettings {
+public:
+    int64_t integer(const char* key, int64_t fallback) const override
+    {
+        const auto it = values.find(key);
+        return it == values.end() ? fallback : it->second;
+    }
+    std::map<std::string, int64_t> values;
+};
+
+DrawCmd drawAt(uint8_t kind, uint32_t sequence)
+{
+    DrawCmd cmd;
+    cmd.kind = kind;
+    cmd.sequence = sequence;
+    cmd.areaX2 = 319;
+    cmd.areaY2 = 239;
+    return cmd;
+}
+
+void setVertex(DrawCmd& cmd, int i, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint16_t u = 0, uint16_t v = 0)
+{
+    cmd.vertices[i] = {x, y, r, g, b, u, v};
+}
+
+// One published frame: an upload, a fill, a linked textured triangle, a textured sprite, a
+// line and a gradient quad, keyed 1, 3, 5, 7, 9 and 11; the title's world goes from draw 5
+// to draw 9 with a sky area over the top half and a ground the title draws.
+struct SyntheticFrame {
+    SyntheticFrame()
+    {
+        VramWrite& write = gpu->publishedWrites.emplace_back();
+        write.x = 700, write.y = 10, write.width = 2, write.height = 1;
+        write.pixels = {0x8000, 0x0000};
+        DrawCmd upload = drawAt(DrawCmd::vramWrite, 1);
+        upload.writeIndex = 0;
+
+        DrawCmd fill = drawAt(DrawCmd::fill, 3);
+        setVertex(fill, 0, 0, 0, 10, 20, 30);
+        fill.width = 320, fill.height = 240;
+
+        DrawCmd triangle = drawAt(DrawCmd::triangle, 5);
+        triangle.depth = 3;
+        triangle.pageX = 640;
+        triangle.textureUpload = 1;
+        setVertex(triangle, 0, 140, 110, 128, 128, 128, 0, 0);
+        setVertex(triangle, 1, 180, 110, 128, 128, 128, 40, 0);
+        setVertex(triangle, 2, 160, 140, 128, 128, 128, 20, 30);
+
+        DrawCmd sprite = drawAt(DrawCmd::rectangle, 7);
+        sprite.depth = 3;
+        sprite.vertexCount = 1;
+        setVertex(sprite, 0, 10, 10, 255, 255, 255);
+        sprite.width = 16, sprite.height = 16;
+
+        DrawCmd line = drawAt(DrawCmd::line, 9);
+        line.vertexCount = 2;
+        setVertex(line, 0, 0, 0, 255, 255, 255);
+        setVertex(line, 1, 3, 0, 255, 255, 255);
+
+        DrawCmd gradient = drawAt(DrawCmd::quad, 11);
+        gradient.vertexCount = 4;
+        gradient.shaded = 1;
+        setVertex(gradient, 0, 0, 0, 0, 0, 255);
+        setVertex(gradient, 1, 320, 0, 0, 0, 255);
+        setVertex(gradient, 2, 0, 120, 255, 128, 0);
+        setVertex(gradient, 3, 320, 120, 255, 128, 0);
+        gpu->publishedDraws = {upload, fill, triangle, sprite, line, gradient};
+
+        // The triangle's three GTE records: a transform 1000 ahead with lens 200 centred
+        // at (160, 120), and three points that project to its corners.
+        capture->uploads.resize(2);
+        CaptureUpload& texels = capture->uploads[1];
+        texels.hash = 0xABC;
+        texels.x = 640, texels.width = 64, texels.height = 256;
+        CaptureFrame& frame = capture->frames[1];
+        CaptureTransform& transform = frame.transforms.emplace_back();
+        transform.rotation[0] = transform.rotation[4] = transform.rotation[8] = 4096;
+        transform.translation[2] = 1000;
+        transform.h = 200;
+        transform.ofx = 160 << 16;
+        transform.ofy = 120 << 16;
+        const int16_t points[3][2] = {{-100, -50}, {100, -50}, {0, 100}};
+        CaptureLink& link = capture->links.emplace_back();
+        link.linked = 1;
+        link.command = 2;
+        for (uint32_t i = 0; i < 3; ++i) {
+            CaptureVertex& record = frame.vertices.emplace_back();
+            record.x = points[i][0], record.y = points[i][1];
+            record.sz = uint16_t(250 + i);
+            link.chosen[i] = locate(0, i);
+        }
+
+        options.skyMode = 3;
+        options.depth = true;
+        options.weld = true;
+        options.textureLinear = true;
+        scene->options = &options;
+        scene->title = &title;
+        scene->atmosphere.options = &options;
+        scene->atmosphere.switches = {true, true, true, true};
+        scene->titleWorld = true;
+        scene->skyAreaValid = true;
+        scene->skyArea.valid = true;
+        scene->skyArea.rect[2] = 319, scene->skyArea.rect[3] = 119;
+        scene->skyFillColour = 0xFF804020;
+        scene->worldFirstDraw = 5;
+        scene->worldLastDraw = 9;
+        scene->ground.kind = 2;
+
+        input.frame = 77;
+        input.gpu = gpu.get();
+        input.capture = capture.get();
+        display = {0, 0, 320, 240, 0};
+    }
+
+    void build(const IntegerSettings* settings = nullptr)
+    {
+        builder.build(input, display, 1, *scene, options, settings, backend);
+    }
+
+    std::unique_ptr<Gpu> gpu = std::make_unique<Gpu>();
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    std::unique_ptr<SceneResolve> scene = std::make_unique<SceneResolve>();
+    RendererOptions options;
+    GroundTitle title;
+    test::RecordingBackend backend;
+    FrameInput input;
+    ConsoleDisplay display;
+    ConsoleFrameBuilder builder;
+};
+
+TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
+{
+    SyntheticFrame frame;
+    frame.build();
+    const ConsoleFrameBuilder& b = frame.builder;
+    struct Row {
+        uint32_t sequence;
+        BatchKind kind;
+        uint32_t vertexCount;
+        float skyCode;
+        uint8_t is3D;
+        std::array<int32_t, 4> clip;
+        uint32_t passCount;
+        float firstPass, secondPass;
+    };
+    const Row rows[] = {
+        {1, BatchKind::upload, 6, 0, 0, {0, 0, 1024, 512}, 2, 3, 4},
+        {3, BatchKind::fill, 6, 0, 0, {0, 0, 1024, 512}, 1, 2, 0},
+        {5, BatchKind::draw, 6, 10, 0, {0, 0, 320, 120}, 1, 8, 0}, // the sky fill
+        {5, BatchKind::draw, 3, 0, 1, {0, 0, 320, 240}, 2, 0, 1},
+        {7, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 2, 0, 1},
+        {9, BatchKind::ground, 0, 0, 0, {0, 0, 320, 120}, 0, 0, 0},
+        {9, BatchKind::draw, 24, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
+        {11, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
+    };
+    ASSERT_EQ(b.batches.size(), std::size(rows));
+    uint32_t first = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const ConsoleBatch& batch = b.batches[i];
+        const Row& row = rows[i];
+        EXPECT_EQ(batch.sequence, row.sequence) << "batch " << i;
+        EXPECT_EQ(batch.batchKind, row.kind) << "batch " << i;
+        EXPECT_EQ(batch.vertexCount, row.vertexCount) << "batch " << i;
+        EXPECT_FLOAT_EQ(batch.skyCode, row.skyCode) << "batch " << i;
+        EXPECT_EQ(batch.is3D, row.is3D) << "batch " << i;
+        EXPECT_EQ((std::array{batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]}), row.clip) << "batch " << i;
+        const BatchDrawState state = batchDrawState(batch, true, false);
+        EXPECT_EQ(state.passCount, row.passCount) << "batch " << i;
+        if (state.passCount >= 1) {
+            EXPECT_FLOAT_EQ(state.passes[0].kind, row.firstPass) << "batch " << i;
+        }
+        if (state.passCount == 2) {
+            EXPECT_FLOAT_EQ(state.passes[1].kind, row.secondPass) << "batch " << i;
+        }
+        // Batches follow each other over the vertex list, except the reordered extras.
+        first += batch.vertexCount;
+    }
+    EXPECT_EQ(b.vertices.size(), first);
+    EXPECT_EQ(b.drawCount, 6u);
+    EXPECT_EQ(b.framesBuilt, 1u);
+    EXPECT_EQ(b.frameNumber, 77u);
+    EXPECT_EQ(b.emptyFrame, 0);
+    EXPECT_EQ(frame.backend.stageChecks, 1) << "the title's own ground is not the stage's";
+
+    // The upload's picture: bit 15 alone is opaque black, a zero word half transparent.
+    ASSERT_EQ(frame.backend.images.size(), 1u);
+    EXPECT_EQ(frame.backend.images[0], (std::vector<uint32_t>{0xFF000000, 0x80000000}));
+    EXPECT_EQ(b.batches[0].picture, 1u);
+    EXPECT_EQ(b.batches[0].pixels, (std::vector<uint16_t>{0x8000, 0}));
+
+    // The fill keeps its captured words.
+    EXPECT_EQ(b.batches[1].pixels.size(), 320u * 240u);
+    EXPECT_EQ(b.batches[1].pixels[0], 3u << 10 | 2u << 5 | 1u);
+
+    // The triangle: placed in view space, projecting back onto its console corners.
+    const ConsoleBatch& triangle = b.batches[3];
+    ASSERT_EQ(frame.backend.keys.size(), 1u);
+    EXPECT_EQ(frame.backend.keys[0], (TextureKey{0xABC, 0, 15}));
+    EXPECT_EQ((std::array{triangle.pageOrigin[0], triangle.textureOrigin[0]}), (std::array{640, 640}));
+    const float screen[3][2] = {{140, 110}, {180, 110}, {160, 140}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const ConsoleVertex& v = b.vertices[triangle.firstVertex + i];
+        EXPECT_FLOAT_EQ(v.z, 1000.0f);
+        EXPECT_NEAR(v.h * v.x / v.z + v.cx, screen[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v.h * v.y / v.z + v.cy, screen[i][1], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(v.sz, float(250 + i));
+        EXPECT_FLOAT_EQ(v.u, float(frame.gpu->publishedDraws[2].vertices[i].u));
+    }
+    ASSERT_EQ(b.depthSpans.size(), 1u);
+    EXPECT_EQ(b.depthSpans[0].first, triangle.firstVertex);
+    EXPECT_EQ(b.screenPositions[triangle.firstVertex + 2].y, 140);
+    ASSERT_EQ(b.edgeRecords.size(), 1u);
+    EXPECT_EQ(b.edgeRecords[0].batch, 3u) << "the record follows its batch past the extras";
+
+    // The sprite: 16 by 16 texels pulled in by 1/256 at each edge.
+    const ConsoleBatch& sprite = b.batches[4];
+    EXPECT_EQ(frame.backend.ids, (std::vector<uint32_t>{7}));
+    const float d = 1.0f / 256.0f;
+    const ConsoleVertex& topLeft = b.vertices[sprite.firstVertex];
+    const ConsoleVertex& bottomRight = b.vertices[sprite.firstVertex + 5];
+    EXPECT_EQ((std::array{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}), (std::array{10.f, 10.f, 26.f, 26.f}));
+    EXPECT_EQ((std::array{topLeft.u, topLeft.v, bottomRight.u, bottomRight.v}), (std::array{d, d, 16 - d, 16 - d}));
+
+    // The passes after the draws.
+    EXPECT_EQ(b.welded, 0u);
+    EXPECT_EQ(b.snapped, 0u);
+    EXPECT_EQ(b.joins, 0u);
+    EXPECT_EQ(b.depthClears, 0u);
+    EXPECT_EQ(b.mainView.found, 1);
+    EXPECT_EQ((std::array{b.mainView.rect[0], b.mainView.rect[1], b.mainView.rect[2], b.mainView.rect[3]}),
+              (std::array{0, 0, 320, 240}));
+    EXPECT_EQ(b.mainView.count, 3u) << "the sky fill, the triangle and the ground";
+    EXPECT_EQ(b.mainView.largestKey, 9u);
+    EXPECT_EQ(b.batches3D, 1u);
+    EXPECT_EQ(b.batches2D, 4u);
+    EXPECT_FLOAT_EQ(b.szMin, 250.0f);
+    EXPECT_FLOAT_EQ(b.szMax, 252.0f);
+
+    // The triangle's Batch rows.
+    const BatchDrawState state = batchDrawState(triangle, true, false);
+    const BatchDrawInfo info =
+        batchDrawInfo(triangle, state.passes[0], true, 9, false, *frame.scene, &frame.options, false, 0);
+    EXPECT_EQ(info.mode, (ShaderRow{0, 1, 1, 0}));
+    EXPECT_EQ(info.texA, (ShaderRow{640, 0, 640, 0}));
+    EXPECT_EQ(info.texB, (ShaderRow{64, 256, 0, 0}));
+    EXPECT_EQ(info.texC, (ShaderRow{0, 0, 1, 1}));
+    EXPECT_EQ(info.depthA, (ShaderRow{0, 0.0625f, 0, 0.5f}));
+    const BatchDrawInfo line =
+        batchDrawInfo(b.batches[6], batchDrawState(b.batches[6], true, false).passes[0], false, 9, false, *frame.scene,
+                      &frame.options, false, 0);
+    EXPECT_EQ(line.depthA, (ShaderRow{0, 0, 0, 0.5f}));
+    EXPECT_EQ(line.texB, (ShaderRow{1, 1, 0, 0}));
+}
+
+TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
+{
+    struct Case {
+        std::map<std::string, int64_t> values;
+        bool withSettings;
+        std::vector<uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {{{"debug.draw_from", 5}, {"debug.draw_up_to", 7}}, true, {5, 7}},
+        {{{"debug.draw_from", 4}}, true, {5, 7, 9, 11}},
+        {{{"debug.draw_up_to", 0}}, true, {}},
+        {{}, false, {1, 3, 5, 7, 9, 11}},
+    };
+    for (const Case& c : cases) {
+        SyntheticFrame frame;
+        frame.scene->titleWorld = false; // no extras
+        RangeSettings settings;
+        settings.values = c.values;
+        frame.build(c.withSettings ? &settings : nullptr);
+        std::vector<uint32_t> drawn;
+        for (const ConsoleBatch& batch : frame.builder.batches)
+            drawn.push_back(batch.sequence);
+        EXPECT_EQ(drawn, c.drawn) << c.values.size();
+    }
+}
+
+TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
+{
+    SyntheticFrame frame;
+    frame.build();
+    ASSERT_FALSE(frame.builder.batches.empty());
+    frame.gpu->publishedDraws.clear();
+    frame.display = {8, 16, 320, 240, 0};
+    frame.build();
+    EXPECT_TRUE(frame.builder.batches.empty());
+    EXPECT_TRUE(frame.builder.vertices.empty());
+    EXPECT_EQ(frame.builder.emptyFrame, 1);
+    EXPECT_EQ(frame.builder.emptyFrames, 1u);
+    EXPECT_EQ(frame.builder.framesBuilt, 1u);
+    EXPECT_EQ(frame.scene->hud.emptyDisplay, (std::array<int32_t, 4>{8, 16, 328, 256}));
+    EXPECT_EQ(frame.scene->buildTimings.timedFrames, 1u);
+}
+
+TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)
+{
+    SyntheticFrame frame;
+    frame.scene->titleWorld = false;
+    DrawCmd opaque = drawAt(DrawCmd::rectangle, 20);
+    opaque.vertexCount = 1;
+    opaque.areaX1 = 0, opaque.areaY1 = 0, opaque.areaX2 = 19, opaque.areaY2 = 19;
+    setVertex(opaque, 0, 12, 14, 255, 0, 0);
+    opaque.width = 16, opaque.height = 16;
+    opaque.maskSet = 1;
+    DrawCmd flipped = drawAt(DrawCmd::rectangle, 21);
+    flipped.vertexCount = 1;
+    flipped.depth = 3;
+    flipped.flipX = 1;
+    setVertex(flipped, 0, 0, 0, 255, 255, 255);
+    flipped.width = 16, flipped.height = 16;
+    frame.gpu->publishedDraws = {opaque, flipped};
+    frame.build();
+    ASSERT_EQ(frame.builder.batches.size(), 2u);
+    const ConsoleBatch& cut = frame.builder.batches[0];
+    EXPECT_EQ((std::array{cut.pixelRect[0], cut.pixelRect[1], cut.pixelRect[2], cut.pixelRect[3]}),
+              (std::array<uint16_t, 4>{12, 14, 8, 6}))
+        << "only the pixels inside the drawing area";
+    EXPECT_EQ(cut.pixels.size(), 48u);
+    EXPECT_EQ(cut.pixels[0], 0x801F);
+    const float d = 1.0f / 256.0f;
+    const ConsoleVertex& topLeft = frame.builder.vertices[frame.builder.batches[1].firstVertex];
+    EXPECT_FLOAT_EQ(topLeft.u, 16 - d);
+    EXPECT_FLOAT_EQ(frame.builder.vertices[frame.builder.batches[1].firstVertex + 1].u, d);
+}
+
+TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
+{
+    SyntheticFrame frame;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = 3; // the title's world
+    frame.input.stage = stage.get();
+    const std::vector<DrawCmd>& published = frame.gpu->publishedDraws;
+    frame.scene->heldDraws.draws = {published[2], published[3], published[4]};
+    frame.scene->heldDraws.kept = {1, 0, 1};
+    frame.build();
+    std::vector<std::pair<BatchKind, uint32_t>> order;
+    for (const ConsoleBatch& batch : frame.builder.batches)
+        order.emplace_back(batch.batchKind, batch.sequence);
+    const std::vector<std::pair<BatchKind, uint32_t>> expected = {
+        {BatchKind::draw, 5}, {BatchKind::ground, 9}, {BatchKind::draw, 10}, {BatchKind::draw, 10}};
+    EXPECT_EQ(order, expected) << "the sky fill and the ground, then the kept triangle and line";
+    EXPECT_EQ(frame.builder.batches[2].is3D, 0) << "held draws have no links";
+    EXPECT_EQ(frame.builder.drawCount, 3u);
+    EXPECT_TRUE(frame.backend.ids.empty()) << "the sprite was not kept";
+}
+
+// A title that names the sky's parts by draw.
+class SkyTitle : public TitleModule {
+public:
+    int partOfCommand(const DrawCmd& command) override
+    {
+        const auto it = parts.find(command.sequence);
+        return it == parts.end() ? 0 : it->second;
+    }
+    std::map<uint32_t, int> parts;
+};
+
+TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{11, 4}, {20, 5}};
+    frame.scene->title = &title;
+    frame.scene->titleWorld = false;
+    frame.scene->groupReady[1] = 1;
+    frame.options.skyMode = 2;
+    frame.options.skyParts = ~0u;
+    DrawCmd star = drawAt(DrawCmd::rectangle, 20);
+    star.vertexCount = 1;
+    setVertex(star, 0, 50, 60, 255, 51, 0);
+    frame.gpu->publishedDraws = {frame.gpu->publishedDraws[5], star};
+    frame.build();
+    ASSERT_EQ(frame.builder.batches.size(), 2u);
+
+    // The gradient quad with its seam strip one pixel below its lowest edge (y 120).
+    const ConsoleBatch& gradient = frame.builder.batches[0];
+    EXPECT_FLOAT_EQ(gradient.skyCode, 8.0f);
+    EXPECT_EQ(gradient.uniformColour, 0);
+    ASSERT_EQ(gradient.vertexCount, 12u);
+    const float stripY[6] = {120, 120, 121, 121, 120, 121};
+    const float stripX[6] = {0, 320, 0, 0, 320, 320};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(frame.builder.vertices[6 + i].y, stripY[i]) << i;
+        EXPECT_FLOAT_EQ(frame.builder.vertices[6 + i].x, stripX[i]) << i;
+    }
+
+    // The star: its record and a rectangle at its place.
+    const ConsoleBatch& starBatch = frame.builder.batches[1];
+    EXPECT_FLOAT_EQ(starBatch.skyCode, 9.0f);
+    EXPECT_EQ(starBatch.starIndex, 0u);
+    ASSERT_EQ(frame.scene->stars.size(), 1u);
+    EXPECT_FLOAT_EQ(frame.scene->stars[0].green, 0.2f);
+    const ConsoleVertex& corner = frame.builder.vertices[starBatch.firstVertex];
+    EXPECT_FLOAT_EQ(corner.x, 50.5f - frame.scene->world.starRadius);
+    EXPECT_EQ(batchDrawState(starBatch, true, false).passes[0].kind, 9.0f);
+}
+
+} // namespace
+} // namespace qv
