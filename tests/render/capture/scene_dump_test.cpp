@@ -127,6 +127,53 @@ f 5 6 7
         << text;
 }
 
+TEST_F(SceneDumpTest, TheSummaryLineCountsEveryPolygonLink)
+{
+    polygon({{{1, 2, 3}}, {{4, 2, 3}}, {{4, 5, 3}}, {{1, 5, 3}}}, 0);
+    polygon({{{-7, 0, 100}}, {{7, 0, 100}}, {{0, 9, 100}}}, 1);
+    polygon({{{0, 0, 50}}, {{1, 0, 50}}, {{0, 1, 50}}}, 99);
+    // The second polygon's first tag names the record of the same point in the third; the
+    // third's names another point.
+    CaptureLink& second = capture->links[1];
+    capture->frames[0].vertices.push_back(capture->frames[0].vertices[4]);
+    second.tagged[0] = locate(0, 10);
+    capture->links[2].tagged[1] = locate(0, 0);
+    // Tied by coordinate at one vertex only, with a wrong tag; and nothing at all.
+    CaptureLink loose;
+    loose.count = 3;
+    loose.matched = 1;
+    loose.wrongMask = 2;
+    capture->links.push_back(loose);
+    capture->links.push_back(CaptureLink{});
+    // A vertex seen behind the camera, and a record the GTE flagged as saturated.
+    capture->frames[0].vertices[8].z = -5;
+    capture->frames[0].vertices[9].flag = 0x00004000;
+    draws()[0].depth = 2;
+    draws()[0].textureUpload = 1;
+    draws()[1].depth = 3;
+    draws()[1].textureSource = 3;
+    DrawCmd rect;
+    rect.kind = DrawCmd::rectangle;
+    draws().push_back(rect);
+    capture->uploads.resize(2);
+
+    std::string error;
+    ASSERT_TRUE(openReplacementPack(state.store, folder / "store", true, &error)) << error;
+    request.coverageTo = 6;
+    request.path.clear();
+    const auto open = [](const std::string&) -> std::FILE* { return nullptr; };
+    EXPECT_EQ(dumpSceneFrame(*capture, machine->gpu, request, state, open), 
+              "[scene f5] polys 5: linked 3 (60.0%) unambiguous 3 partial 1 none 1 | records depth 3/0/0/0 mixed 0, "
+              "spread<=3 3 | exact 3 (60.0%) agree 1 disagree 2 (same pt 1 diff pt 1) tagonly 0 parttag 0 wrong 1 "
+              "stale 0 | gte verts 11 xforms 1 fog 0 | 2D rects 1 lines 0 fills 0 | tex 1/2 named (drawn 0 straddle "
+              "1 partial 0), clut 1, distinct 1 | 320x240p | fog 0/10 colours, wrong 0 stale 0 | reproj max 0.33px, "
+              ">1.5px 1 of 9\n"
+              "[scene f5] replacements: 0 of 1 named textures in the store, 0 of 0 video frames\n"
+              "[scene f5] meshes 1 (0 drawn last time) faces 3 (0 drawn last time)\n");
+    request.coverageFrom = 6;
+    EXPECT_EQ(dumpSceneFrame(*capture, machine->gpu, request, state, open), "") << "frame 5 lies outside";
+}
+
 TEST_F(SceneDumpTest, ADumpWaitsForAFrameThatDrawsButNotBeyondEight)
 {
     const struct {
