@@ -275,7 +275,8 @@ def debug_machine_seeds(out):
 def debug_scene_seeds(out):
     # One scene subcommand line without its first word.
     for name, line in (("rec", b"rec 1:0x2"), ("polys", b"polys cur 1 2 exact"), ("find", b"find -3 7"),
-                       ("src", b"src 1020 0 8"), ("face", b"face 0xDEADBEEF cur"), ("cue", b"cue 3")):
+                       ("src", b"src 1020 0 8"), ("face", b"face 0xDEADBEEF cur"), ("cue", b"cue 3"),
+                       ("reproject", b"reproject 1"), ("meshes", b"meshes 3")):
         write(out, name, line)
 
 

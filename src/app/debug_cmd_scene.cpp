@@ -49,8 +49,17 @@ void DebugServer::hookCapture(SceneCapture& capture)
     capture.frameEndHook = [this, chained = std::move(capture.frameEndHook)](SceneCapture& finished) {
         if (chained)
             chained(finished);
-        if (system)
-            meshIdentity.update(finished, system->gpu.publishedDraws);
+        if (!system)
+            return;
+        meshIdentity.update(finished, system->gpu.publishedDraws);
+        if (sceneDumpDue(finished, sceneDump)) {
+            const auto open = [this](const std::string& path) {
+                std::string reason;
+                return writtenFiles.open(path, reason);
+            };
+            std::fputs(dumpSceneFrame(finished, system->gpu, sceneDump, sceneDumpState, open).c_str(), stdout);
+            sceneDump.path.clear();
+        }
     };
 }
 
@@ -87,6 +96,10 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
     }
     if (!system->captureAttached()) {
         err = captureOff;
+        return true;
+    }
+    if (sub == "dump") {
+        requestSceneDump(words, sceneDump, *capture, frameNumber(), out, err);
         return true;
     }
     using Report = void (*)(const SceneView&, const Words&, std::string&, std::string&);
@@ -146,17 +159,6 @@ bool linkIsLinked(const CaptureLink& link)
 
 const char* const nothingDrawnLine =
     "(nothing was drawn in that frame; a 30 Hz scene draws every other one - `step 1` and ask again)\n";
-
-const char* uploadSourceName(uint8_t source)
-{
-    switch (source) {
-    case sourceCpu: return "cpu";
-    case sourceCdrom: return "cd";
-    case sourceMdec15: return "mdec";
-    case sourceMdec24: return "mdec24";
-    default: return "?";
-    }
-}
 
 const char* texelStateName(uint8_t state)
 {

@@ -4,7 +4,8 @@
 // (debug_scene_polys.cpp), the polygon detail (debug_scene_detail.cpp), the GTE record
 // reports (debug_scene_gte.cpp), the upload and movie-frame reports
 // (debug_scene_uploads.cpp), the camera report (debug_scene_pose.cpp), the reprojection
-// report (debug_scene_reproject.cpp) and the mesh report (debug_scene_meshes.cpp). Each reads
+// report (debug_scene_reproject.cpp), the mesh report (debug_scene_meshes.cpp) and the
+// dump request (debug_scene_dump.cpp). Each reads
 // every argument before it writes a line and leaves the capture as it found it.
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class SceneCapture;
 class System;
 struct CaptureLink;
 struct DrawCmd;
+struct SceneDumpRequest;
 
 struct SceneView {
     const DebugServer& server;
@@ -72,9 +74,12 @@ void sceneVideo(const SceneView& view, const Words& words, std::string& out, std
 void scenePose(const SceneView& view, const Words& words, std::string& out, std::string& err);
 void sceneReproject(const SceneView& view, const Words& words, std::string& out, std::string& err);
 void sceneMeshes(const SceneView& view, const Words& words, std::string& out, std::string& err);
+// Asks the capture hook to write the next frame that draws (debug_scene_dump.cpp).
+void requestSceneDump(const Words& words, SceneDumpRequest& request, const SceneCapture& capture, uint64_t hostFrame,
+                      std::string& out, std::string& err);
 
-// Names of an upload's source and of a draw command's texel state.
-const char* uploadSourceName(uint8_t source);
+// The name of a draw command's texel state (an upload's source is named by
+// uploadSourceName, with the capture's records).
 const char* texelStateName(uint8_t state);
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "app/run_files.h"
 #include "platform/sockets.h"
 #include "render/capture/mesh_identity.h"
+#include "render/capture/scene_dump.h"
 
 namespace qv {
 
@@ -182,6 +183,9 @@ public:
     // the scene command chains onto the capture's end of frame.
     MeshIdentity meshIdentity;
     SceneCapture* hookedCapture = nullptr;
+    // `scene dump`: the frame to write and where, written by the same hook.
+    SceneDumpRequest sceneDump;
+    SceneDumpState sceneDumpState;
 
 private:
     // A command group takes the words when the first is its own; false otherwise.

@@ -6,6 +6,7 @@
 #include "render/capture/scene_capture.h"
 #include "../render/capture/pose_frames.h"
 #include "scene_script.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,7 @@ TEST_F(DebugSceneTest, ArgumentErrorsRepeatTheirUsageAndPrintNothing)
         {"scene reproject x", "scene reproject [DEPTH]"},
         {"scene reproject 3", "depth must leave a previous frame"},
         {"scene meshes x", "scene meshes [N]"},
+        {"scene dump", "scene dump PATH"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(c.line), std::string("err ") + c.error + "\n") << c.line;
@@ -563,6 +565,31 @@ ok
 )");
     EXPECT_EQ(ask("scene meshes 1"), header + "  0:1        1      1      1      a50aa3dd88ce338a yes\nok\n");
     EXPECT_EQ(ask("scene meshes 0"), header + "ok\n");
+}
+
+TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
+{
+    TempFolder folder;
+    ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    const std::string path = folder / "a scene.obj";
+    EXPECT_EQ(ask("scene dump " + path),
+              "the next frame that draws (capture frame 0 or later; host frame 0 now) will be written to " + path +
+                  " and " + path + ".txt when it ends; the report line and writer histogram print on the host "
+                  "console\nok\n");
+    uploadPictures(3);
+    script.drawFrame(0);
+    const std::string obj = folder.read("a scene.obj");
+    EXPECT_EQ(obj.rfind("# QUAV scene capture, frame 0, view space (y up, z forward)\nv ", 0), 0u) << obj;
+    EXPECT_NE(obj.find("\nf 1 2 3\n"), std::string::npos) << obj;
+    EXPECT_TRUE(folder.exists("a scene.obj.txt"));
+    EXPECT_TRUE(f.server.sceneDump.path.empty()) << "written once";
+
+    // A file the run did not make is not written over.
+    folder.write("theirs.obj", "kept");
+    ask("scene dump " + (folder / "theirs.obj"));
+    script.drawFrame(30);
+    EXPECT_EQ(folder.read("theirs.obj"), "kept");
+    EXPECT_TRUE(folder.exists("theirs.obj.txt"));
 }
 
 } // namespace

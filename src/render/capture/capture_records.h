@@ -201,6 +201,9 @@ struct CaptureLink {
 
 enum UploadSource : uint8_t { sourceNone, sourceCpu, sourceCdrom, sourceMdec15, sourceMdec24 };
 
+// "cpu", "cd", "mdec", "mdec24", or "?" for any other source.
+const char* uploadSourceName(uint8_t source);
+
 struct CaptureUpload {
     struct Origin {
         uint16_t x = 0;

@@ -184,4 +184,15 @@ void SceneCapture::endUpload()
     chained = 0;
 }
 
+const char* uploadSourceName(uint8_t source)
+{
+    switch (source) {
+    case sourceCpu: return "cpu";
+    case sourceCdrom: return "cd";
+    case sourceMdec15: return "mdec";
+    case sourceMdec24: return "mdec24";
+    default: return "?";
+    }
+}
+
 } // namespace qv

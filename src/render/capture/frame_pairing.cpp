@@ -244,7 +244,8 @@ FramePairing pairFrames(const std::array<CaptureFrame, 4>& frames, int64_t depth
 {
     FramePairing pairing;
     pairing.framesApart = framesApart;
-    if (depth < 0 || framesApart == 0 || depth + framesApart > 3) {
+    // A negative distance that reaches before depth 0 is no frame either.
+    if (depth < 0 || framesApart == 0 || depth + framesApart > 3 || depth + framesApart < 0) {
         pairing.reason = "no such frame pair";
         return pairing;
     }

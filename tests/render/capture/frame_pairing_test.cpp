@@ -97,6 +97,7 @@ TEST(FramePairingTest, FramesThatCannotBePaired)
         {2, 3, "no such frame pair"},
         {1, 0, "no such frame pair"},
         {-1, 1, "no such frame pair"},
+        {1, -2, "no such frame pair"},
         {1, 1, "neither frame has a plurality rotation to work in"},
         {0, 1, "too few vertex blocks are re-sent between the two frames"},
     };
@@ -186,6 +187,14 @@ TEST(FramePairingTest, TheConsensusNeedsEightFollowers)
     EXPECT_EQ(eight.consensus[0], -16.0f);
     EXPECT_EQ(eight.consensus[2], 8.0f);
     EXPECT_EQ(eight.consensusFollowers, 8u);
+
+    // Eight 19 units along: their bin says 16, which only the first pass's slack reaches;
+    // the second pass, on their mean, has them exactly.
+    FramePairing offCentre;
+    addPairs(offCentre, 8, {19, 0, 0});
+    offCentre.findConsensus();
+    ASSERT_TRUE(offCentre.hasConsensus);
+    EXPECT_EQ(offCentre.consensus[0], -19.0f);
 
     // Eight in the bin, but one strays past the second pass's tolerance.
     FramePairing strayed;
