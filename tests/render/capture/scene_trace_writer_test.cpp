@@ -1,0 +1,473 @@
+#include "render/capture/scene_trace_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "console/draw_cmd.h"
+#include "render/capture/scene_capture.h"
+#include "render/capture/scene_trace_file.h"
+#include "render/capture/scene_trace_packets.h"
+#include "temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::readSceneTrace;
+using test::TraceFile;
+
+std::vector<uint32_t> typesOf(const TraceFile& trace)
+{
+    std::vector<uint32_t> types;
+    for (const auto& packet : trace.packets)
+        types.push_back(packet.type);
+    return types;
+}
+
+const test::TracePacket* findPacket(const TraceFile& trace, uint32_t type, std::size_t skip = 0)
+{
+    for (const auto& packet : trace.packets)
+        if (packet.type == type && skip-- == 0)
+            return &packet;
+    return nullptr;
+}
+
+uint32_t bitsOf(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+// A writer started on a capture in a fresh folder, with the frame's draw commands.
+struct TraceFixture {
+    test::TempFolder folder;
+    SceneCapture capture;
+    SceneTraceWriter writer;
+    std::vector<DrawCmd> commands;
+    std::string path = folder.path("run.psxscene");
+
+    void start(WideViewSource wide = nullptr)
+    {
+        std::string message;
+        ASSERT_TRUE(writer.start(capture, &commands, folder.path("run.psxgpu"), "QVDM_000.01", &message, {},
+                                 std::move(wide)))
+            << message;
+    }
+    void frame() { capture.frameEndHook(capture); }
+    TraceFile stopAndRead()
+    {
+        static_cast<void>(writer.stop());
+        return readSceneTrace(test::fileBytes(path));
+    }
+};
+
+TEST(SceneTraceWriterTest, TheTracePathReplacesTheGpuTracesExtension)
+{
+    const struct {
+        const char* gpu;
+        const char* scene;
+    } cases[] = {
+        {"trace.psxgpu", "trace.psxscene"},
+        {"build/a.psxgpu", "build/a.psxscene"},
+        {"build/run", "build/run.psxscene"},
+        {"a.b/run", "a.b/run.psxscene"},
+        {"a.b\\run", "a.b\\run.psxscene"},
+        {"run.", "run.psxscene"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sceneTracePath(c.gpu), c.scene) << c.gpu;
+}
+
+void appendWord(std::string& bytes, uint32_t word)
+{
+    bytes.append(reinterpret_cast<const char*>(&word), 4);
+}
+
+TEST(SceneTraceWriterTest, ATraceStoppedBeforeAnyFrameHoldsTheMagicAndTheThreeOpeningPackets)
+{
+    for (const std::string game : {"QVDM_000.01", ""}) {
+        test::TempFolder folder;
+        SceneTraceWriter writer;
+        const std::string path = folder.path("empty.psxscene");
+        std::string reason;
+        ASSERT_TRUE(writer.open(path, game, reason)) << reason;
+        EXPECT_EQ(writer.stop(), "[scene trace] stopped: 0 frames, 0 links, 0 vertices, 0 depth cues, 0 HUD reads, 0 "
+                                 "object reads, 0 world answers, 0 ground answers (0 maps whole), 0.0 MB -> " +
+                                     path);
+        std::string expected("QUAVSCENEv1\0\0\0\0\0", 16);
+        const std::string name = game.empty() ? "UNKNOWN" : game;
+        appendWord(expected, 16u << 24 | uint32_t((name.size() + 4) / 4));
+        expected += name;
+        expected.append(4 - name.size() % 4, '\0');
+        appendWord(expected, 18u << 24 | 12);
+        expected += "Created by QUAV Veldan scene trace recorder.";
+        expected.append(4, '\0');
+        appendWord(expected, 6u << 24);
+        EXPECT_EQ(folder.read("empty.psxscene"), expected) << name;
+        EXPECT_FALSE(writer.recording());
+    }
+}
+
+TEST(SceneTraceWriterTest, AStartThatCannotMakeItsFileLeavesTheCapturesHookAsItWas)
+{
+    test::TempFolder folder;
+    SceneCapture capture;
+    int earlier = 0;
+    capture.frameEndHook = [&earlier](SceneCapture&) { ++earlier; };
+    SceneTraceWriter writer;
+    std::string message;
+    const std::string gpu = folder.path("missing/a.psxgpu");
+    EXPECT_FALSE(writer.start(capture, nullptr, gpu, "", &message, {}, nullptr));
+    EXPECT_EQ(message, "[scene trace] cannot create " + folder.path("missing/a.psxscene"));
+    capture.frameEndHook(capture);
+    EXPECT_EQ(earlier, 1);
+    EXPECT_FALSE(writer.recording());
+}
+
+TEST(SceneTraceWriterTest, TheStartMessageNamesWhatTheTraceReads)
+{
+    TraceFixture f;
+    int earlier = 0;
+    f.capture.frameEndHook = [&earlier](SceneCapture&) { ++earlier; };
+    std::string message;
+    ASSERT_TRUE(f.writer.start(f.capture, &f.commands, f.folder.path("run.psxgpu"), "", &message, {},
+                               [](float&) { return false; }));
+    EXPECT_EQ(message, "[scene trace] recording to " + f.path + ", with the host's wide view");
+    f.frame();
+    EXPECT_EQ(earlier, 1) << "the hook found on the capture is called first";
+    EXPECT_EQ(f.writer.counts().frames, 1u);
+    f.writer.detach();
+    f.frame();
+    EXPECT_EQ(earlier, 2) << "detaching puts the earlier hook back";
+    EXPECT_EQ(f.writer.counts().frames, 1u);
+}
+
+TEST(SceneTraceWriterTest, AFrameWithNoGteWorkHasEmptySectionsAndTheTallysHead)
+{
+    TraceFixture f;
+    f.start();
+    f.capture.captureFrame = 41;
+    f.frame();
+    const TraceFile trace = f.stopAndRead();
+    ASSERT_TRUE(trace.magicRight && trace.whole);
+    EXPECT_EQ(typesOf(trace), (std::vector<uint32_t>{16, 18, 6, 1, 2, 3, 8, 9, 10, 5, 26}));
+    const struct {
+        uint32_t type;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {1, {41, 0}},
+        {2, {}},
+        {3, {}},
+        {8, {}},
+        {9, {0, 0, 0, 0, 0, 1}},
+        {10, {}},
+        // 320 x 240 at (0, 0), not interlaced, 15-bit colour, NTSC.
+        {5, {320 | 240 << 16, 0, 1 << 16}},
+        // No movie frame there: state 2, the display's rectangle, no entries.
+        {26, {0, 0, 2, 0, 0, 320 | 240 << 16, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const test::TracePacket* packet = findPacket(trace, c.type);
+        ASSERT_NE(packet, nullptr) << c.type;
+        EXPECT_EQ(packet->words, c.words) << "packet " << c.type;
+    }
+}
+
+TEST(SceneTraceWriterTest, AFramesRecordsAreWrittenWithTheirRunsLinksAndTally)
+{
+    TraceFixture f;
+    f.start();
+    CaptureFrame& frame = f.capture.frames[0];
+    CaptureTransform plain;
+    plain.translation[0] = -5;
+    plain.translation[1] = 6;
+    plain.translation[2] = 7;
+    plain.ofx = 160;
+    plain.ofy = -120;
+    for (int i = 0; i < 9; ++i)
+        plain.rotation[i] = int16_t(i - 4);
+    plain.h = 300;
+    plain.state = 1;
+    CaptureTransform seen = plain;
+    seen.hasTitleRotation = 1;
+    seen.titleUsable = 1;
+    seen.titleRotation[0] = 0.5f;
+    frame.transforms = {plain, seen};
+    for (uint32_t i = 0; i < 3; ++i) {
+        CaptureVertex v;
+        v.transform = i == 2 ? 1 : 0;
+        v.x = int16_t(-1 - int(i));
+        v.sx = 10;
+        v.sy = -20;
+        v.sz = 500;
+        v.pc = i < 2 ? 0x80010000 : 0x80010040;
+        frame.vertices.push_back(v);
+    }
+    CaptureCue cue;
+    cue.input[0] = 2.0f;
+    cue.farColour[2] = -3;
+    cue.vertexSerial = 9;
+    cue.ir0 = -1;
+    cue.output[0] = 1;
+    cue.output[1] = 2;
+    cue.output[2] = 3;
+    frame.cues = {cue};
+    frame.cueHistory.events = 5;
+    frame.cueHistory.setups[3].uses = 5;
+    frame.cueHistory.setups[3].dqa = -7;
+    frame.cueHistory.setups[3].h = 320;
+    CaptureLink exact;
+    exact.linked = 1;
+    exact.count = 3;
+    exact.command = 4;
+    exact.cueStale = 5;
+    for (uint32_t v = 0; v < 3; ++v)
+        exact.chosen[v] = locate(0, v);
+    CaptureLink loose;
+    f.capture.links = {loose, exact};
+    f.frame();
+    const std::string line = f.writer.stop();
+    EXPECT_EQ(line.rfind("[scene trace] stopped: 1 frames, 1 links, 3 vertices, 1 depth cues, 0 HUD reads", 0), 0u)
+        << line;
+    const TraceFile trace = readSceneTrace(test::fileBytes(f.path));
+    EXPECT_EQ(typesOf(trace), (std::vector<uint32_t>{16, 18, 6, 1, 2, 11, 3, 20, 8, 9, 10, 5, 26}));
+
+    const std::vector<uint32_t> plainWords = {uint32_t(-5), 6, 7, 160, uint32_t(-120), 0xFFFDFFFC, 0xFFFFFFFE,
+                                              0x00010000, 0x00030002, 300u << 16 | 4, 1};
+    std::vector<uint32_t> transforms = plainWords;
+    transforms.insert(transforms.end(), plainWords.begin(), plainWords.end());
+    EXPECT_EQ(findPacket(trace, 2)->words, transforms);
+    const std::vector<uint32_t>& cameras = findPacket(trace, 11)->words;
+    ASSERT_EQ(cameras.size(), 26u);
+    EXPECT_EQ(cameras[12], 0u);
+    EXPECT_EQ(cameras[13], bitsOf(0.5f));
+    EXPECT_EQ(cameras[25], 5u) << "rotation present and exact, no position";
+    const std::vector<uint32_t>& records = findPacket(trace, 3)->words;
+    ASSERT_EQ(records.size(), 15u);
+    EXPECT_EQ(std::vector<uint32_t>(records.begin() + 10, records.end()),
+              (std::vector<uint32_t>{1, 0, 0x0000FFFD, 0x000A0000, 500u << 16 | 0xFFEC}));
+    EXPECT_EQ(findPacket(trace, 20)->words, (std::vector<uint32_t>{0, 2, 0x80010000, 2, 1, 0x80010040}));
+    EXPECT_EQ(findPacket(trace, 8)->words,
+              (std::vector<uint32_t>{bitsOf(2.0f), 0, 0, 0, 0, uint32_t(-3), 9, 0x0201FFFF, 3}));
+    EXPECT_EQ(findPacket(trace, 9)->words,
+              (std::vector<uint32_t>{5, 0, 0, 0, 1, 1, 5, 0, uint32_t(-7), 0, 320, 0, 0, 0}));
+    const std::vector<uint32_t>& links = findPacket(trace, 10)->words;
+    ASSERT_EQ(links.size(), 16u);
+    EXPECT_TRUE(links[0] != 0 || links[1] != 0) << "the face hash is made before the links are written";
+    EXPECT_TRUE(links[2] != 0 || links[3] != 0) << "so is the mesh hash";
+    EXPECT_EQ(std::vector<uint32_t>(links.begin() + 4, links.end()),
+              (std::vector<uint32_t>{1, 4, 0, 1, 2, noRecord, noRecord, noRecord, noRecord, noRecord, 3 | 1 << 8 | 5 << 16,
+                                     0}));
+}
+
+TEST(SceneTraceWriterTest, DrawCommandTagsAreWrittenAsRunsOfCommandsFromTaggedWords)
+{
+    TraceFixture f;
+    f.start();
+    f.capture.setWordTag(0x80001000, 5);
+    f.capture.setWordTag(0x80001010, 5);
+    f.capture.setWordTag(0x00001020, 5);
+    f.capture.setWordTag(0x1F800000, 7);
+    for (uint32_t address : {0x80001000u, 0x80001010u, 0u, 0x1F800000u, 0x1F801000u, 0x00001020u, 0x80002000u}) {
+        DrawCmd command;
+        command.sourceAddress = address;
+        f.commands.push_back(command);
+    }
+    f.frame();
+    const TraceFile trace = f.stopAndRead();
+    const test::TracePacket* tags = findPacket(trace, 25);
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->words, (std::vector<uint32_t>{0, 2, 5, 3, 1, 7, 5, 1, 5}));
+}
+
+TEST(SceneTraceWriterTest, TheWideViewPacketCarriesTheHostsAnswer)
+{
+    const struct {
+        bool wide;
+        float factor;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {true, 1.25f, {1, bitsOf(1.25f)}},
+        {false, 1.25f, {0, bitsOf(1.0f)}},
+    };
+    for (const auto& c : cases) {
+        TraceFixture f;
+        float handed = 0.0f;
+        f.start([&](float& factor) {
+            handed = factor;
+            factor = c.factor;
+            return c.wide;
+        });
+        f.frame();
+        const TraceFile trace = f.stopAndRead();
+        ASSERT_NE(findPacket(trace, 13), nullptr);
+        EXPECT_EQ(findPacket(trace, 13)->words, c.words);
+        EXPECT_EQ(handed, 1.0f);
+    }
+}
+
+TEST(SceneTraceWriterTest, AMovieFrameIsWrittenAgainOnlyWhenItsEntryChanged)
+{
+    TraceFixture f;
+    f.start();
+    MovieDecode decode;
+    decode.id = 3;
+    decode.fingerprint = 0x1122334455667788ull;
+    decode.macroblocks = 300;
+    decode.depth = 2;
+    decode.x = 640;
+    decode.width = 480;
+    decode.height = 240;
+    f.capture.decodes.push_back(decode);
+    DrawCmd drawn;
+    drawn.movieFrame = 3;
+    f.commands = {drawn, DrawCmd{}, drawn};
+    f.frame();
+    f.frame();
+    f.capture.decodes.back().placed = 100;
+    f.frame();
+    const TraceFile trace = f.stopAndRead();
+    const uint32_t entryCounts[3] = {1, 0, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const test::TracePacket* movie = findPacket(trace, 26, i);
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->words[6], entryCounts[i]) << "frame " << i;
+        EXPECT_EQ(movie->words[7], 1u) << "one decode number drawn as a texture";
+        ASSERT_EQ(movie->words.size(), 10 + 12 * entryCounts[i] + 2);
+        EXPECT_EQ(movie->words[movie->words.size() - 2], 3u);
+        EXPECT_EQ(movie->words.back(), 0u);
+    }
+    const std::vector<uint32_t>& last = findPacket(trace, 26, 2)->words;
+    EXPECT_EQ(std::vector<uint32_t>(last.begin() + 10, last.begin() + 22),
+              (std::vector<uint32_t>{3, 0, 0x55667788, 0x11223344, 0, 0, 300, 100, 640, 480 | 240 << 16, 2, 0}));
+}
+
+TEST(SceneTraceWriterTest, AWorldAnswerEqualToTheLastIsWrittenAsTwoWords)
+{
+    TraceFixture f;
+    f.start();
+    TitleWorld world;
+    world.drawn = true;
+    world.bodies.resize(2);
+    world.bodies[0].id = 1;
+    world.bodies[1].id = 2;
+    world.bodies[1].paint.resize(1);
+    f.writer.writeWorld(&world);
+    EXPECT_EQ(f.writer.counts().worldAnswers, 0u) << "nothing before the first frame";
+    // Once a frame, as the host's world step writes them.
+    f.frame();
+    f.writer.writeWorld(nullptr);
+    f.frame();
+    f.writer.writeWorld(&world);
+    f.frame();
+    f.writer.writeWorld(&world);
+    f.frame();
+    world.bodies[0].position[0] = 4.0;
+    f.writer.writeWorld(&world);
+    EXPECT_EQ(f.writer.counts().worldAnswers, 4u);
+    const TraceFile trace = f.stopAndRead();
+    EXPECT_EQ(findPacket(trace, 23, 0)->words, (std::vector<uint32_t>{9, 0}));
+    const std::vector<uint32_t>& full = findPacket(trace, 23, 1)->words;
+    EXPECT_EQ(full[1], 3u) << "drawn";
+    EXPECT_EQ(findPacket(trace, 23, 2)->words, (std::vector<uint32_t>{9, 9}));
+    const std::vector<uint32_t>& moved = findPacket(trace, 23, 3)->words;
+    ASSERT_EQ(moved.size(), full.size() - 6) << "each body's unchanged paint is one word";
+    EXPECT_EQ(std::count(full.begin(), full.end(), 0xFFFFFFFFu), 0);
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), 0xFFFFFFFFu), 2);
+}
+
+uint32_t wordAt(const std::string& path, uint64_t offset)
+{
+    uint32_t word = 0;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    in.read(reinterpret_cast<char*>(&word), 4);
+    return word;
+}
+
+TEST(SceneTraceWriterTest, APayloadLongerThanAPacketIsCutIntoPacketsOfTheSameType)
+{
+    test::TempFolder folder;
+    SceneTraceWriter writer;
+    const std::string path = folder.path("long.psxscene");
+    std::string reason;
+    ASSERT_TRUE(writer.open(path, "", reason)) << reason;
+    const uint64_t before = writer.counts().bytes;
+    std::vector<uint32_t> payload(scene_trace::maxPacketWords + 2);
+    payload.back() = 0xABCDEF01;
+    writer.writePacket(scene_trace::gteRecords, payload.data(), payload.size());
+    EXPECT_EQ(writer.counts().bytes - before, 8 + 4 * payload.size());
+    static_cast<void>(writer.stop());
+    const uint64_t second = before + 4 + 4 * uint64_t(scene_trace::maxPacketWords);
+    EXPECT_EQ(std::filesystem::file_size(path), second + 12);
+    EXPECT_EQ(wordAt(path, before), 3u << 24 | 0xFFFFFF);
+    EXPECT_EQ(wordAt(path, second), 3u << 24 | 2);
+    EXPECT_EQ(wordAt(path, second + 8), 0xABCDEF01u);
+}
+
+// Lowers the largest file this process may write, for one test, and puts it back.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousSignal);
+    }
+
+private:
+    rlimit before{};
+    void (*previousSignal)(int) = nullptr;
+};
+
+TEST(SceneTraceWriterTest, ADiskThatFillsStopsTheWritesWithOneLine)
+{
+    TraceFixture f;
+    f.start();
+    f.capture.frames[0].vertices.resize(400);
+    std::string said;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 20; ++i)
+            f.frame();
+        said = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(said, "scene trace: write failed on " + f.path + "\n");
+    EXPECT_TRUE(f.writer.failed());
+    EXPECT_TRUE(f.writer.recording()) << "the file stays open until the trace stops";
+    EXPECT_LT(f.writer.counts().frames, 20u);
+    const TraceFile trace = f.stopAndRead();
+    EXPECT_TRUE(trace.magicRight);
+    EXPECT_EQ(typesOf(trace).at(3), 1u);
+}
+
+TEST(SceneTraceWriterTest, StartingAgainOnAPathThatCannotBeMadeClosesTheOldTraceAndKeepsTheHook)
+{
+    TraceFixture f;
+    f.start();
+    f.frame();
+    std::string message;
+    EXPECT_FALSE(f.writer.start(f.capture, &f.commands, f.folder.path("missing/b.psxgpu"), "", &message, {}, nullptr));
+    EXPECT_FALSE(f.writer.recording());
+    f.frame();
+    EXPECT_EQ(f.writer.counts().frames, 1u) << "the hook stays, writing nothing";
+    EXPECT_EQ(f.writer.stop(), "");
+    const std::vector<uint32_t> types = typesOf(readSceneTrace(test::fileBytes(f.path)));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 1u), 1);
+}
+
+} // namespace
+} // namespace qv
