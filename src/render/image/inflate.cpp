@@ -3,7 +3,9 @@
 #include "base/bytes.h"
 #include "render/image/deflate_tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace qv {
 
@@ -11,67 +13,130 @@ using namespace deflate_tables;
 
 namespace {
 
-inline uint32_t readBit(InflateStream& s)
-{
-    if (s.bitCount == 0) {
-        if (s.position >= s.size) {
-            s.overrun = true;
-            return 0;
+// The input's bits, first bit lowest, up to 63 held at once. Past the input's end it reads
+// zero bytes; a decode that used one of their bits has overrun.
+struct BitReader {
+    const uint8_t* input;
+    uint64_t size;
+    uint64_t position; // the next byte to load; passes size by the zero bytes read beyond it
+    uint64_t buffer;
+    int count;
+
+    // At least 56 bits held afterwards. Eight bytes are loaded at once where they are all
+    // there; the bits loaded above the count belong to the next byte, which the next load
+    // brings again to the same place.
+    void refill()
+    {
+        if (position + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, input + position, 8);
+            buffer |= word << count;
+            position += (63 - count) >> 3;
+            count |= 56;
+            return;
         }
-        s.bitBuffer = s.input[s.position++];
-        s.bitCount = 8;
+        for (; count <= 56; count += 8, ++position)
+            buffer |= uint64_t(position < size ? input[position] : 0) << count;
     }
-    uint32_t bit = s.bitBuffer & 1;
-    s.bitBuffer >>= 1;
-    --s.bitCount;
-    return bit;
-}
+    uint32_t take(int bits)
+    {
+        if (count < bits)
+            refill();
+        const uint32_t value = uint32_t(buffer & ((uint64_t(1) << bits) - 1));
+        buffer >>= bits;
+        count -= bits;
+        return value;
+    }
+    bool overrun() const { return position > size && (position - size) * 8 > uint64_t(count); }
+    // Drops the bits left of the current byte and hands the whole bytes held back to the input.
+    void alignToByte()
+    {
+        position -= uint64_t(count >> 3);
+        buffer = 0;
+        count = 0;
+    }
+};
 
-inline uint32_t readBits(InflateStream& s, int count)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value |= readBit(s) << i;
-    return value;
-}
-
-// Walks the canonical code one bit at a time; -1 when no symbol completes.
-int decodeSymbol(InflateStream& s, const HuffmanTable& t)
+// The canonical code walked one bit at a time, for the codes longer than the fast table's;
+// -1 when no symbol completes within 15 bits.
+int slowSymbol(const HuffmanTable& t, uint64_t bits, int& length)
 {
     int code = 0, first = 0, index = 0;
-    for (int length = 1; length < 16; ++length) {
-        code |= static_cast<int>(readBit(s));
-        int count = t.counts[length];
-        if (code - count < first)
+    for (int len = 1; len < 16; ++len) {
+        code |= int(bits & 1);
+        bits >>= 1;
+        const int count = t.counts[len];
+        if (code - count < first) {
+            length = len;
             return t.symbols[index + (code - first)];
+        }
         index += count;
         first = (first + count) << 1;
         code <<= 1;
-        if (s.overrun)
-            return -1;
     }
-    s.overrun = true;
     return -1;
 }
 
-bool storedBlock(InflateStream& s, std::vector<uint8_t>& out)
+inline int decodeSymbol(BitReader& r, const HuffmanTable& t)
 {
-    s.bitBuffer = 0;
-    s.bitCount = 0;
-    if (s.size - s.position < 4)
+    if (r.count < 15)
+        r.refill();
+    const uint16_t entry = t.fast[r.buffer & ((1u << HuffmanTable::fastBits) - 1)];
+    int length = entry >> 9;
+    int symbol = entry & 0x1FF;
+    if (length == 0) {
+        symbol = slowSymbol(t, r.buffer, length);
+        if (symbol < 0)
+            return -1;
+    }
+    r.buffer >>= length;
+    r.count -= length;
+    return symbol;
+}
+
+// The decoded bytes, written through a pointer into `bytes`, which is kept longer than
+// what is written by room for one whole match copied in 8-byte steps.
+struct Output {
+    static constexpr size_t stepOver = 8;
+    static constexpr size_t slack = inflateSlack;
+
+    std::vector<uint8_t>& bytes;
+    size_t written;
+    uint64_t limit;
+
+    // Grows the vector so that n more bytes and a step past them fit; it at least doubles,
+    // so the zeroing of new room stays in proportion to the output.
+    void makeRoom(size_t n)
+    {
+        const size_t need = written + n + stepOver;
+        if (need <= bytes.size())
+            return;
+        const size_t most = limit > std::numeric_limits<size_t>::max() - slack ? std::numeric_limits<size_t>::max()
+                                                                                : std::max(need, size_t(limit) + slack);
+        const size_t grown = std::max({need, bytes.size() * 2, bytes.capacity(), size_t(32768)});
+        bytes.resize(std::min(grown, most));
+    }
+};
+
+bool storedBlock(BitReader& r, Output& out)
+{
+    r.alignToByte();
+    if (r.position > r.size || r.size - r.position < 4)
         return false;
-    const uint8_t* p = s.input + s.position;
-    uint32_t len = le16(p);
-    uint32_t nlen = le16(p + 2);
-    s.position += 4;
+    const uint8_t* p = r.input + r.position;
+    const uint32_t len = le16(p);
+    const uint32_t nlen = le16(p + 2);
+    r.position += 4;
     if (nlen != (len ^ 0xFFFFu))
         return false;
-    if (s.size - s.position < len)
+    if (r.size - r.position < len)
         return false;
-    if (out.size() + len > s.outputLimit)
+    if (out.written + len > out.limit)
         return false;
-    out.insert(out.end(), s.input + s.position, s.input + s.position + len);
-    s.position += len;
+    out.makeRoom(len);
+    std::memcpy(out.bytes.data() + out.written, r.input + r.position, len);
+    out.written += len;
+    r.position += len;
     return true;
 }
 
@@ -82,35 +147,35 @@ void fixedTables(HuffmanTable& lit, HuffmanTable& dist)
     std::memset(lengths + 144, 9, 112);
     std::memset(lengths + 256, 7, 24);
     std::memset(lengths + 280, 8, 8);
-    buildHuffmanTable(lit, lengths, 288);
+    (void)buildHuffmanTable(lit, lengths, 288);
     std::memset(lengths, 5, 30);
-    buildHuffmanTable(dist, lengths, 30);
+    (void)buildHuffmanTable(dist, lengths, 30);
 }
 
-bool dynamicTables(InflateStream& s, HuffmanTable& lit, HuffmanTable& dist)
+bool dynamicTables(BitReader& r, HuffmanTable& lit, HuffmanTable& dist)
 {
     static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    int hlit = static_cast<int>(readBits(s, 5)) + 257;
-    int hdist = static_cast<int>(readBits(s, 5)) + 1;
-    int hclen = static_cast<int>(readBits(s, 4)) + 4;
+    const int hlit = int(r.take(5)) + 257;
+    const int hdist = int(r.take(5)) + 1;
+    const int hclen = int(r.take(4)) + 4;
     uint8_t codeLengths[19] = {};
     for (int i = 0; i < hclen; ++i)
-        codeLengths[kOrder[i]] = static_cast<uint8_t>(readBits(s, 3));
-    if (s.overrun)
+        codeLengths[kOrder[i]] = uint8_t(r.take(3));
+    if (r.overrun())
         return false;
     HuffmanTable lengthTable;
     if (!buildHuffmanTable(lengthTable, codeLengths, 19))
         return false;
 
     uint8_t lengths[320];
-    int total = hlit + hdist;
+    const int total = hlit + hdist;
     int filled = 0;
     while (filled < total) {
-        int symbol = decodeSymbol(s, lengthTable);
-        if (symbol < 0)
+        const int symbol = decodeSymbol(r, lengthTable);
+        if (symbol < 0 || r.overrun())
             return false;
         if (symbol < 16) {
-            lengths[filled++] = static_cast<uint8_t>(symbol);
+            lengths[filled++] = uint8_t(symbol);
             continue;
         }
         uint8_t value = 0;
@@ -119,51 +184,83 @@ bool dynamicTables(InflateStream& s, HuffmanTable& lit, HuffmanTable& dist)
             if (filled == 0)
                 return false;
             value = lengths[filled - 1];
-            repeat = 3 + static_cast<int>(readBits(s, 2));
+            repeat = 3 + int(r.take(2));
         } else if (symbol == 17) {
-            repeat = 3 + static_cast<int>(readBits(s, 3));
+            repeat = 3 + int(r.take(3));
         } else {
-            repeat = 11 + static_cast<int>(readBits(s, 7));
+            repeat = 11 + int(r.take(7));
         }
         if (filled + repeat > total)
             return false;
         std::memset(lengths + filled, value, repeat);
         filled += repeat;
     }
-    if (s.overrun)
+    if (r.overrun())
         return false;
     return buildHuffmanTable(lit, lengths, hlit) && buildHuffmanTable(dist, lengths + hlit, hdist);
 }
 
-bool huffmanBlock(InflateStream& s, std::vector<uint8_t>& out, const HuffmanTable& lit, const HuffmanTable& dist)
+// Copies a match whose source may overlap the bytes it makes: in 8-byte steps when they
+// lie at least 8 bytes back (each step then reads only bytes already made), otherwise
+// byte by byte. The steps may write up to 7 bytes past the match, into the output's slack.
+inline void copyMatch(uint8_t* to, size_t distance, size_t length)
 {
+    const uint8_t* from = to - distance;
+    if (distance >= 8) {
+        for (size_t i = 0; i < length; i += 8)
+            std::memcpy(to + i, from + i, 8);
+    } else if (distance == 1) {
+        std::memset(to, *from, length);
+    } else {
+        for (size_t i = 0; i < length; ++i)
+            to[i] = from[i];
+    }
+}
+
+bool huffmanBlock(BitReader& reader, Output& out, const HuffmanTable& lit, const HuffmanTable& dist)
+{
+    // A copy in locals, so that the bytes written cannot be taken to change the reader.
+    BitReader r = reader;
+    out.makeRoom(258);
+    size_t written = out.written;
+    const uint64_t limit = out.limit;
+    uint8_t* base = out.bytes.data();
+    size_t room = out.bytes.size();
+    bool ok = false;
     for (;;) {
-        int symbol = decodeSymbol(s, lit);
-        if (symbol < 0 || s.overrun)
-            return false;
-        if (out.size() >= s.outputLimit)
-            return false;
+        const int symbol = decodeSymbol(r, lit);
+        if (symbol < 0 || r.overrun() || written >= limit)
+            break;
+        if (written + Output::slack > room) {
+            out.written = written;
+            out.makeRoom(258);
+            base = out.bytes.data();
+            room = out.bytes.size();
+        }
         if (symbol < 256) {
-            out.push_back(static_cast<uint8_t>(symbol));
+            base[written++] = uint8_t(symbol);
             continue;
         }
-        if (symbol == 256)
-            return true;
+        if (symbol == 256) {
+            ok = true;
+            break;
+        }
         if (symbol >= 286)
-            return false;
-        int li = symbol - 257;
-        uint64_t length = kLengthBase[li] + readBits(s, kLengthExtra[li]);
-        int ds = decodeSymbol(s, dist);
+            break;
+        const int li = symbol - 257;
+        const size_t length = kLengthBase[li] + r.take(kLengthExtra[li]);
+        const int ds = decodeSymbol(r, dist);
         if (ds < 0 || ds > 29)
-            return false;
-        uint64_t distance = kDistanceBase[ds] + readBits(s, kDistanceExtra[ds]);
-        if (distance > out.size() || s.overrun || out.size() + length > s.outputLimit)
-            return false;
-        size_t from = out.size() - distance;
-        // Byte by byte: a copy may overlap the bytes it produces.
-        for (uint64_t i = 0; i < length; ++i)
-            out.push_back(out[from + i]);
+            break;
+        const size_t distance = kDistanceBase[ds] + r.take(kDistanceExtra[ds]);
+        if (distance > written || r.overrun() || written + length > limit)
+            break;
+        copyMatch(base + written, distance, length);
+        written += length;
     }
+    reader = r;
+    out.written = written;
+    return ok;
 }
 
 } // namespace
@@ -192,33 +289,70 @@ bool buildHuffmanTable(HuffmanTable& table, const uint8_t* lengths, int count)
     for (int symbol = 0; symbol < count; ++symbol)
         if (lengths[symbol] != 0)
             table.symbols[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+
+    // Each short code, bit-reversed into arrival order, fills every index it begins.
+    std::memset(table.fast, 0, sizeof(table.fast));
+    uint32_t next[16];
+    uint32_t code = 0;
+    next[0] = 0;
+    for (int len = 1; len < 16; ++len) {
+        code = (code + table.counts[len - 1]) << 1;
+        next[len] = code;
+    }
+    for (int symbol = 0; symbol < count; ++symbol) {
+        const int len = lengths[symbol];
+        if (len == 0)
+            continue;
+        const uint32_t value = next[len]++;
+        if (len > HuffmanTable::fastBits)
+            continue;
+        uint32_t reversed = 0;
+        for (int bit = 0; bit < len; ++bit)
+            reversed |= ((value >> bit) & 1u) << (len - 1 - bit);
+        const uint16_t entry = uint16_t(len << 9 | symbol);
+        for (uint32_t index = reversed; index < (1u << HuffmanTable::fastBits); index += 1u << len)
+            table.fast[index] = entry;
+    }
     return true;
 }
 
 bool inflate(InflateStream& s, std::vector<uint8_t>& out)
 {
+    BitReader r{s.input, s.size, s.position, s.bitBuffer, s.bitCount};
+    Output output{out, out.size(), s.outputLimit};
     HuffmanTable lit, dist;
+    bool ok = false;
     for (;;) {
-        bool final = readBit(s) != 0;
-        uint32_t type = readBits(s, 2);
-        if (s.overrun)
-            return false;
-        bool ok;
+        const bool final = r.take(1) != 0;
+        const uint32_t type = r.take(2);
+        if (r.overrun())
+            break;
+        bool blockOk;
         if (type == 0) {
-            ok = storedBlock(s, out);
+            blockOk = storedBlock(r, output);
         } else if (type == 1) {
             fixedTables(lit, dist);
-            ok = huffmanBlock(s, out, lit, dist);
+            blockOk = huffmanBlock(r, output, lit, dist);
         } else if (type == 2) {
-            ok = dynamicTables(s, lit, dist) && huffmanBlock(s, out, lit, dist);
+            blockOk = dynamicTables(r, lit, dist) && huffmanBlock(r, output, lit, dist);
         } else {
-            return false;
+            blockOk = false;
         }
-        if (!ok)
-            return false;
-        if (final)
-            return !s.overrun;
+        if (!blockOk)
+            break;
+        if (final) {
+            ok = !r.overrun();
+            break;
+        }
     }
+    out.resize(output.written);
+    s.overrun = r.overrun();
+    // The whole bytes still held were not part of the compressed data.
+    r.alignToByte();
+    s.position = std::min(r.position, s.size);
+    s.bitBuffer = 0;
+    s.bitCount = 0;
+    return ok;
 }
 
 } // namespace qv

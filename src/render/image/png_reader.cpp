@@ -7,6 +7,7 @@
 #include "render/image/inflate.h"
 #include "render/image/paeth.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -29,32 +30,66 @@ int bytesPerPixel(uint8_t colourType)
     }
 }
 
+// One row rebuilt from its filtered bytes, a loop for each filter type; `above` is the
+// previous row rebuilt, or null for the first. False for an unknown type.
+bool unfilterRow(uint8_t type, const uint8_t* src, const uint8_t* above, uint8_t* row, size_t rowBytes, size_t bpp)
+{
+    const size_t first = std::min(bpp, rowBytes);
+    switch (type) {
+    case 0: std::memcpy(row, src, rowBytes); return true;
+    case 1:
+        std::memcpy(row, src, first);
+        for (size_t i = bpp; i < rowBytes; ++i)
+            row[i] = uint8_t(src[i] + row[i - bpp]);
+        return true;
+    case 2:
+        if (!above) {
+            std::memcpy(row, src, rowBytes);
+            return true;
+        }
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = uint8_t(src[i] + above[i]);
+        return true;
+    case 3:
+        if (!above) {
+            std::memcpy(row, src, first);
+            for (size_t i = bpp; i < rowBytes; ++i)
+                row[i] = uint8_t(src[i] + (row[i - bpp] >> 1));
+            return true;
+        }
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(src[i] + (above[i] >> 1));
+        for (size_t i = bpp; i < rowBytes; ++i)
+            row[i] = uint8_t(src[i] + ((row[i - bpp] + above[i]) >> 1));
+        return true;
+    case 4:
+        // With no row above, the predictor is the left byte; with one, the first pixel's is
+        // the byte above.
+        if (!above) {
+            std::memcpy(row, src, first);
+            for (size_t i = bpp; i < rowBytes; ++i)
+                row[i] = uint8_t(src[i] + row[i - bpp]);
+            return true;
+        }
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(src[i] + above[i]);
+        for (size_t i = bpp; i < rowBytes; ++i)
+            row[i] = uint8_t(src[i] + paethPredictor(row[i - bpp], above[i], above[i - bpp]));
+        return true;
+    default: return false;
+    }
+}
+
 // Rebuilds the rows in place of their filters; false at an unknown filter type.
 bool unfilter(const uint8_t* data, uint32_t width, uint32_t height, int bpp, std::vector<uint8_t>& pixels)
 {
     const size_t rowBytes = size_t(width) * bpp;
-    pixels.assign(rowBytes * height, 0);
+    pixels.resize(rowBytes * height);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* src = data + y * (rowBytes + 1);
-        uint8_t type = src[0];
-        ++src;
         uint8_t* row = pixels.data() + y * rowBytes;
-        const uint8_t* above = y > 0 ? row - rowBytes : nullptr;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            int a = i >= size_t(bpp) ? row[i - bpp] : 0;
-            int b = above ? above[i] : 0;
-            int c = (above && i >= size_t(bpp)) ? above[i - bpp] : 0;
-            int add;
-            switch (type) {
-            case 0: add = 0; break;
-            case 1: add = a; break;
-            case 2: add = b; break;
-            case 3: add = (a + b) >> 1; break;
-            case 4: add = paethPredictor(a, b, c); break;
-            default: return false;
-            }
-            row[i] = static_cast<uint8_t>(src[i] + add);
-        }
+        if (!unfilterRow(src[0], src + 1, y > 0 ? row - rowBytes : nullptr, row, rowBytes, size_t(bpp)))
+            return false;
     }
     return true;
 }
@@ -64,40 +99,53 @@ struct PngHeader {
     uint8_t bitDepth = 0, colourType = 0, interlace = 0;
 };
 
-void expand(const std::vector<uint8_t>& pixels, const PngHeader& h, const std::vector<uint8_t>& palette,
+// The unfiltered pixels as RGBA, a loop for each colour type; RGBA itself is taken as it is.
+void expand(std::vector<uint8_t>& pixels, const PngHeader& h, const std::vector<uint8_t>& palette,
             const std::vector<uint8_t>& trns, std::vector<uint8_t>& rgba)
 {
+    if (h.colourType == 6) {
+        rgba.swap(pixels);
+        return;
+    }
     const size_t count = size_t(h.width) * h.height;
     rgba.assign(count * 4, 255);
     const uint8_t* p = pixels.data();
     uint8_t* o = rgba.data();
-    for (size_t i = 0; i < count; ++i, o += 4) {
-        switch (h.colourType) {
-        case 0:
+    switch (h.colourType) {
+    case 0: {
+        const int clear = trns.size() >= 2 ? trns[1] : -1;
+        for (size_t i = 0; i < count; ++i, o += 4) {
             o[0] = o[1] = o[2] = p[i];
-            if (trns.size() >= 2 && trns[1] == p[i])
+            if (p[i] == clear)
                 o[3] = 0;
-            break;
-        case 2: {
+        }
+        break;
+    }
+    case 2: {
+        const bool keyed = trns.size() >= 6;
+        for (size_t i = 0; i < count; ++i, o += 4) {
             const uint8_t* s = p + i * 3;
             o[0] = s[0], o[1] = s[1], o[2] = s[2];
-            if (trns.size() >= 6 && trns[1] == s[0] && trns[3] == s[1] && trns[5] == s[2])
+            if (keyed && trns[1] == s[0] && trns[3] == s[1] && trns[5] == s[2])
                 o[3] = 0;
-            break;
         }
-        case 3: {
-            size_t index = p[i];
+        break;
+    }
+    case 3:
+        for (size_t i = 0; i < count; ++i, o += 4) {
+            const size_t index = p[i];
             o[0] = palette[3 * index], o[1] = palette[3 * index + 1], o[2] = palette[3 * index + 2];
             if (index < trns.size())
                 o[3] = trns[index];
-            break;
         }
-        case 4:
+        break;
+    case 4:
+        for (size_t i = 0; i < count; ++i, o += 4) {
             o[0] = o[1] = o[2] = p[i * 2];
             o[3] = p[i * 2 + 1];
-            break;
-        default: std::memcpy(o, p + i * 4, 4); break;
         }
+        break;
+    default: break;
     }
 }
 
@@ -176,7 +224,7 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
     if (uint64_t(header.width) * header.height * 4 > kPngDecodedBudget)
         return fail("too large to decode: over 256 MiB of pixels");
     std::vector<uint8_t> inflated;
-    inflated.reserve(expected);
+    inflated.reserve(expected + inflateSlack);
     InflateStream stream;
     stream.input = data.data() + 2;
     stream.size = data.size() - 2;

@@ -204,7 +204,7 @@ bool ZipReader::readMember(const std::string& name, std::vector<uint8_t>& out, s
     if (m->method == 8) {
         if (m->size > uint64_t(m->packedSize) * kMostInflatedPerByte)
             return fail("does not inflate to its size");
-        out.reserve(m->size);
+        out.reserve(m->size + inflateSlack);
         InflateStream stream;
         stream.input = packed.data();
         stream.size = packed.size();

@@ -1,5 +1,6 @@
 #include "render/fixture_files.h"
 #include "render/image/deflate.h"
+#include "render/image/deflate_tables.h"
 #include "render/image/inflate.h"
 #include "temp_folder.h"
 
@@ -42,14 +43,19 @@ struct FixedBlock {
         else
             w.putCode(0xC0 + s - 280, 8);
     }
-    // Lengths 3..10 are symbols 257..264 without extra bits; distances 1..4 codes 0..3.
     void match(int length, int distance)
     {
-        if (length == 258)
-            symbol(285);
-        else
-            symbol(257 + length - 3);
-        w.putCode(distance - 1, 5);
+        using namespace deflate_tables;
+        int li = 28;
+        while (kLengthBase[li] > length)
+            --li;
+        symbol(257 + li);
+        w.putBits(uint32_t(length - kLengthBase[li]), kLengthExtra[li]);
+        int di = 29;
+        while (kDistanceBase[di] > distance)
+            --di;
+        w.putCode(uint32_t(di), 5);
+        w.putBits(uint32_t(distance - kDistanceBase[di]), kDistanceExtra[di]);
     }
     std::vector<uint8_t> finish()
     {
@@ -173,6 +179,78 @@ TEST(InflateTest, FixedBlockLimitsAndDistances)
 
     out.clear();
     EXPECT_FALSE(inflateAll({0x07}, out, 9)) << "block type 3";
+}
+
+// Matches are copied in steps of several bytes where their source lies far enough back:
+// each distance and length around those steps against a copy made byte by byte, with a
+// literal after the match that must land right after it.
+TEST(InflateTest, MatchesOfShortAndLongDistancesRebuildTheirBytes)
+{
+    for (int distance : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 100, 32768})
+        for (int length : {3, 4, 7, 8, 9, 15, 16, 17, 31, 257, 258}) {
+            SCOPED_TRACE(testing::Message() << "distance " << distance << ", length " << length);
+            std::vector<uint8_t> expected;
+            FixedBlock block;
+            for (int i = 0; i < distance; ++i) {
+                const uint8_t byte = uint8_t('a' + (i * 7) % 26);
+                expected.push_back(byte);
+                block.symbol(byte);
+            }
+            block.match(length, distance);
+            for (int i = 0; i < length; ++i)
+                expected.push_back(expected[expected.size() - size_t(distance)]);
+            block.symbol('!');
+            expected.push_back('!');
+            std::vector<uint8_t> out;
+            ASSERT_TRUE(inflateAll(block.finish(), out, expected.size() + 1));
+            EXPECT_EQ(out, expected);
+        }
+}
+
+TEST(InflateTest, BytesAlreadyInTheOutputAreHistory)
+{
+    FixedBlock block;
+    block.match(8, 5);
+    std::vector<uint8_t> out = {'h', 'e', 'l', 'l', 'o'};
+    ASSERT_TRUE(inflateAll(block.finish(), out, 99));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "hellohellohel");
+
+    FixedBlock tooFar;
+    tooFar.match(3, 6);
+    out = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(inflateAll(tooFar.finish(), out, 99));
+}
+
+// Codes of every length up to the longest, so both the short codes' table and the walk
+// of the longer ones decode: symbol i of 'a'..'n' has a code of i + 1 bits, 'o' and the
+// end of the block 15 bits each.
+TEST(InflateTest, CodesOfEveryLengthUpTo15Bits)
+{
+    std::vector<uint8_t> lit(257, 0), dist(1, 0);
+    for (int i = 0; i < 14; ++i)
+        lit['a' + i] = uint8_t(i + 1);
+    lit['o'] = 15, lit[256] = 15;
+    dist[0] = 1;
+    const auto codes = canonicalCodes(lit);
+    const std::string text = "oabnmcolkdejihgfao";
+    std::vector<uint8_t> bytes;
+    DeflateWriter w;
+    w.out = &bytes;
+    dynamicHeader(w, lit, dist);
+    for (char c : text)
+        w.putCode(codes[uint8_t(c)], lit[uint8_t(c)]);
+    w.putCode(codes[256], 15);
+    if (w.bitCount > 0)
+        bytes.push_back(uint8_t(w.bitBuffer));
+    bytes.push_back(0xEE); // not part of the stream
+    std::vector<uint8_t> out;
+    uint64_t position = 0;
+    ASSERT_TRUE(inflateAll(bytes, out, 99, &position));
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+    EXPECT_EQ(position, bytes.size() - 1);
+    bytes.resize(bytes.size() - 2);
+    out.clear();
+    EXPECT_FALSE(inflateAll(bytes, out, 99)) << "the end-of-block code cut short";
 }
 
 TEST(InflateTest, HuffmanTablesRefuseOversubscribedCodes)
