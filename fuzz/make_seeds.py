@@ -331,6 +331,28 @@ def card_dir_seeds(out):
     write(out, "short.mcd", bytes(image[:300]))
 
 
+def bake_seeds(bake_out, city_out):
+    # A bake's fields as the harness takes them (u32, bool, string, u16 list, records, f64),
+    # then the 16-byte trailer; and a city design file with a one-line key and a small plan.
+    record = struct.pack("<I", 4) + b"quay" + struct.pack("<I2fB", 2, 1.5, -2.0, 3)
+    fields = (struct.pack("<IB", 7, 1) + struct.pack("<I", 6) + b"ground" + struct.pack("<I3H", 3, 1, 2, 3)
+              + struct.pack("<I", 1) + record + struct.pack("<d", 0.5))
+    write(bake_out, "fields.bin", fields + bytes(16))
+    write(bake_out, "empty_lists.bin", struct.pack("<IBIIId", 0, 0, 0, 0, 0, 0.0) + bytes(16))
+    key = b"revision 4\n"
+    key_hash = 0x14650FB0739D0383
+    for b in key:
+        key_hash = ((key_hash ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    cells = bytes([1] * 12 + [2] * 4)
+    plan = struct.pack("<3fIi4i", 0.0, 0.0, 6.5, 4, 4, 0, 0, 0, 0)
+    plan += struct.pack("<II", len(cells), 4) + bytes([245, 1, 253, 2])
+    street = struct.pack("<I4fBf6B", 4, 0, 0, 10, 0, 4, 7.5, 0, 0, 0, 0, 0, 1)
+    plan += struct.pack("<I", 1) + street + struct.pack("<III", 0, 0, 0) + struct.pack("<If", 0, 0.0)
+    plan += struct.pack("<IIIII", 0, 0, 0, 0, 128) + struct.pack("<II", 0, 0) + bytes(632)
+    write(city_out, "city_design.bin", b"QVCD" + struct.pack("<IIII", 2, 4, 632, len(key)) + key
+          + struct.pack("<Q", key_hash) + plan)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -362,6 +384,7 @@ def main(argv):
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))
     texture_export_seeds(os.path.join(out, "texture_export_words"))
+    bake_seeds(os.path.join(out, "bake_reader"), os.path.join(out, "city_bake"))
     return 0
 
 

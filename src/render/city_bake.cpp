@@ -1,0 +1,232 @@
+#include "render/city_bake.h"
+
+#include "render/bake/bake_buffer.h"
+#include "render/bake/bake_key.h"
+#include "render/city_design/city_plan.h"
+#include "render/file_bytes.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace qv {
+
+namespace {
+
+// Each record's size on the file with every list in it empty: what a count of them must find
+// left in the file before the list is sized.
+constexpr uint64_t kStreetLineSmallest = 15;
+constexpr uint64_t kDesignLineSmallest = 183;
+constexpr uint64_t kWaterCrossingSize = 66;
+constexpr uint64_t kInterchangeRampSmallest = 48;
+constexpr uint64_t kStreetBridgeSmallest = 39;
+constexpr uint64_t kStadiumSiteSmallest = 32;
+constexpr uint64_t kBuildingSize = 52;
+constexpr uint64_t kCityCellSize = 25;
+
+void readFloats(BakeBuffer& in, float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        in.read(values[i]);
+}
+
+void readSection(BakeBuffer& in, RoadSection& section)
+{
+    // Forty four-byte values as the section lies in memory.
+    std::array<uint32_t, 40> words{};
+    for (uint32_t& word : words)
+        in.read(word);
+    static_assert(std::is_trivially_copyable_v<RoadSection> && sizeof(RoadSection) == sizeof words);
+    std::memcpy(static_cast<void*>(&section), words.data(), sizeof section);
+}
+
+void readStreetLine(BakeBuffer& in, StreetLine& line)
+{
+    in.readFloats(line.points);
+    in.readByte(line.kind);
+    in.read(line.width);
+    in.readBool(line.noEnds);
+    in.readBool(line.startJoined);
+    in.readBool(line.endJoined);
+    in.readBool(line.startCut);
+    in.readBool(line.endCut);
+    in.readBool(line.live);
+}
+
+void readWaterCrossing(BakeBuffer& in, WaterCrossing& crossing)
+{
+    in.read(crossing.start);
+    in.read(crossing.end);
+    in.read(crossing.girderDepth);
+    in.read(crossing.span);
+    readFloats(in, crossing.pierMeasures.data(), 3);
+    in.readBool(crossing.girderFromTitle);
+    for (auto& colour : crossing.colours)
+        readFloats(in, colour.data(), 3);
+    in.readBool(crossing.pier);
+}
+
+void readDesignLine(BakeBuffer& in, DesignLine& line)
+{
+    in.readFloats(line.points);
+    in.readBytes(line.pointFlags);
+    in.readRecords(line.crossings, kWaterCrossingSize, readWaterCrossing);
+    in.read(line.length);
+    in.readByte(line.expressway);
+    in.read(line.halfWidth);
+    in.readBool(line.startOnFoot);
+    in.readBool(line.endOnFoot);
+    readSection(in, line.section);
+}
+
+void readInterchangeRamp(BakeBuffer& in, InterchangeRamp& ramp)
+{
+    in.readFloats(ramp.points);
+    in.read(ramp.crossedLine);
+    in.read(ramp.crossedSides[0]);
+    in.read(ramp.crossedSides[1]);
+    in.read(ramp.crossedFrom);
+    in.read(ramp.crossedTo);
+    in.read(ramp.width);
+    in.read(ramp.linkLine);
+    in.read(ramp.linkSides[0]);
+    in.read(ramp.linkSides[1]);
+    in.read(ramp.linkFrom);
+    in.read(ramp.linkTo);
+}
+
+void readStreetBridge(BakeBuffer& in, StreetBridge& bridge)
+{
+    in.readFloats(bridge.points);
+    in.read(bridge.width);
+    in.read(bridge.shaderClass);
+    in.read(bridge.line);
+    in.read(bridge.along);
+    in.read(bridge.x);
+    in.read(bridge.z);
+    in.read(bridge.dirX);
+    in.read(bridge.dirZ);
+    in.readBool(bridge.atInterchange);
+    in.readBool(bridge.sideStreet);
+    in.readBool(bridge.overCut);
+}
+
+void readStadiumSite(BakeBuffer& in, StadiumSite& site)
+{
+    in.read(site.x);
+    in.read(site.z);
+    in.read(site.facingCos);
+    in.read(site.facingSin);
+    in.read(site.height);
+    in.read(site.seed);
+    in.readFloats(site.parkingRows);
+    in.read(site.bays);
+}
+
+void readBuilding(BakeBuffer& in, CityBuilding& building)
+{
+    in.read(building.x);
+    in.read(building.z);
+    in.read(building.halfLength);
+    in.read(building.halfWidth);
+    in.read(building.dirX);
+    in.read(building.dirZ);
+    in.read(building.height);
+    for (uint8_t& byte : building.bytes)
+        in.readByte(byte);
+    in.read(building.value);
+    in.readBool(building.flag);
+    in.read(building.lotX);
+    in.read(building.lotZ);
+    in.read(building.lotHalfLength);
+    in.read(building.lotHalfWidth);
+}
+
+void readCityCell(BakeBuffer& in, CityCell& cell)
+{
+    in.read(cell.column);
+    in.read(cell.row);
+    in.read(cell.firstBuilding);
+    in.read(cell.buildingCount);
+    in.read(cell.firstRoadsidePoint);
+    in.read(cell.roadsidePointCount);
+    in.readBool(cell.flag);
+}
+
+bool setStatus(std::string* status, std::string sentence, bool result)
+{
+    if (status)
+        *status = std::move(sentence);
+    return result;
+}
+
+} // namespace
+
+void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
+{
+    in.read(plan.originX);
+    in.read(plan.originZ);
+    in.read(plan.cell);
+    in.read(plan.columns);
+    in.read(plan.rows);
+    in.read(plan.cityColumnMin);
+    in.read(plan.cityRowMin);
+    in.read(plan.cityColumnMax);
+    in.read(plan.cityRowMax);
+    in.readPackBits(plan.cellClass);
+    in.readRecords(plan.streets, kStreetLineSmallest, readStreetLine);
+    in.readRecords(plan.designLines, kDesignLineSmallest, readDesignLine);
+    in.readRecords(plan.trumpetRamps, kInterchangeRampSmallest, readInterchangeRamp);
+    in.readRecords(plan.streetBridges, kStreetBridgeSmallest, readStreetBridge);
+    in.read(plan.interchangeCount);
+    in.read(plan.motorwayHalfWidth);
+    in.readRecords(plan.stadiums, kStadiumSiteSmallest, readStadiumSite);
+    in.readRecords(plan.buildings, kBuildingSize, readBuilding);
+    in.readFloats(plan.roadsidePoints);
+    in.readRecords(plan.cityCells, kCityCellSize, readCityCell);
+    in.read(plan.groundRes);
+    in.readPackBits(plan.groundSlices);
+    in.readRaw(plan.stats.bytes.data(), plan.stats.bytes.size());
+}
+
+bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey, CityPlan& plan,
+                        std::string* status)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes((folder / "city_design.bin").string(), bytes))
+        return setStatus(status, "no bake (city_design.bin)", false);
+
+    BakeBuffer in(bytes);
+    uint32_t magic = 0, format = 0, revision = 0, statsSize = 0;
+    in.readRaw(&magic, 4);
+    in.read(format);
+    in.read(revision);
+    in.read(statsSize);
+    if (!in.good() || std::memcmp(&magic, "QVCD", 4) != 0)
+        return setStatus(status, "city_design.bin is not a bake", false);
+    if (format != cityDesignFormat || statsSize != cityDesignStatsSize)
+        return setStatus(status, "city_design.bin is another build's format", false);
+    if (revision != cityDesignRevision)
+        return setStatus(status,
+                         "city_design.bin is revision " + std::to_string(revision) +
+                             " of the design, this build's is " + std::to_string(cityDesignRevision),
+                         false);
+
+    std::string storedKey;
+    uint64_t storedHash = 0;
+    in.readText(storedKey);
+    in.readRaw(&storedHash, 8);
+    if (in.good() && storedHash == bakeKeyHash(currentKey) && storedKey == currentKey) {
+        CityPlan read;
+        readCityDesignBakeFields(in, read);
+        if (!in.good() || !in.finished())
+            return setStatus(status, "city_design.bin is damaged", false);
+        plan = std::move(read);
+        return setStatus(status, "baked (city_design.bin)", true);
+    }
+    return setStatus(status,
+                     "city_design.bin is stale: " + describeKeyChanges(storedKey, currentKey) +
+                         " changed since it was baked",
+                     false);
+}
+
+} // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace qv {
+
+class BakeBuffer;
+struct CityPlan;
+
+// city_design.bin: a finished city plan that a stage folder may carry, so that the city need
+// not be designed at every load. The program only reads it.
+constexpr uint32_t cityDesignFormat = 2;
+constexpr uint32_t cityDesignRevision = 4;
+constexpr uint32_t cityDesignStatsSize = 632;
+
+// Reads the plan out of the folder's bake when its key is `currentKey`. The plan is touched
+// only on success; `status`, when given, gets the sentence of the outcome.
+[[nodiscard]] bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey,
+                                      CityPlan& plan, std::string* status);
+
+// The payload after the key hash, read into the plan; the caller looks at the buffer's good()
+// and whether it finished.
+void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan);
+
+} // namespace qv

@@ -1,0 +1,92 @@
+#include "render/city_bake_key.h"
+
+#include "base/fnv64.h"
+#include "render/bake/bake_key.h"
+#include "render/city_bake.h"
+#include "render/city_design/road_section.h"
+#include "render/file_bytes.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kInputNames[] = {"terrain.txt",    "map.u16",     "kinds.bin", "pages.bin",
+                                       "palettes.bin",   "landuse.txt", "city.txt",  "city_plan.txt",
+                                       "city_ground.u8", "city_zone.u8"};
+
+std::string hex16(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+std::string inputLine(const std::filesystem::path& folder, const std::string& name)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes((folder / name).string(), bytes))
+        return "input " + name + " none\n";
+    if (name.find(".txt") != std::string::npos)
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), uint8_t('\r')), bytes.end());
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return "input " + name + " " + std::to_string(bytes.size()) + " " + hex16(bakeKeyHash(view)) + "\n";
+}
+
+void addWord(Fnv64& hash, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        hash.byte(uint8_t(word >> (8 * i)));
+}
+
+} // namespace
+
+uint64_t cityGroundDigest(const CityGroundShape& shape, std::span<const uint16_t> heights,
+                          std::span<const uint8_t> cover)
+{
+    Fnv64 hash;
+    hash.f32(shape.heightOffset);
+    hash.f32(shape.heightScale);
+    for (uint32_t word : {shape.nodesPerCell, shape.nodeColumns, shape.nodeRows, shape.coverPerCell,
+                          shape.coverColumns, shape.coverRows})
+        addWord(hash, word);
+    uint64_t value = fnv1aWords(hash.value, heights.data(), heights.size_bytes());
+    return fnv1aWords(value, cover.data(), cover.size_bytes());
+}
+
+uint64_t cityEdgeDigest(float originX, float originZ, float texelsPerUnit, uint32_t columns, uint32_t rows,
+                        std::span<const uint16_t> texels)
+{
+    Fnv64 hash;
+    hash.f32(originX);
+    hash.f32(originZ);
+    hash.f32(texelsPerUnit);
+    addWord(hash, columns);
+    addWord(hash, rows);
+    return fnv1aWords(hash.value, texels.data(), texels.size_bytes());
+}
+
+uint64_t citySectionsDigest(const RoadSection& motorway, const RoadSection& expressway)
+{
+    Fnv64 hash;
+    hash.bytes(reinterpret_cast<const uint8_t*>(&motorway), sizeof motorway);
+    hash.bytes(reinterpret_cast<const uint8_t*>(&expressway), sizeof expressway);
+    return hash.value;
+}
+
+std::string cityDesignBakeKeyText(const std::filesystem::path& folder, uint64_t groundDigest, uint64_t edgeDigest,
+                                  uint64_t sectionsDigest)
+{
+    std::string key = "revision " + std::to_string(cityDesignRevision) + "\n";
+    key += "ground " + hex16(groundDigest) + "\n";
+    key += "edge " + hex16(edgeDigest) + "\n";
+    key += "sections " + hex16(sectionsDigest) + "\n";
+    for (const char* name : kInputNames)
+        key += inputLine(folder, name);
+    return key;
+}
+
+} // namespace qv

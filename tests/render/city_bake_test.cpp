@@ -1,0 +1,425 @@
+#include "render/bake/bake_key.h"
+#include "render/bake/pack_bits.h"
+#include "render/city_bake.h"
+#include "render/city_bake_key.h"
+#include "render/city_design/city_plan.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// Writes city design files the way their maker does, field by field, for the reader to take.
+class CityBakeFile {
+public:
+    void u32(uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    }
+    void i32(int32_t value) { u32(uint32_t(value)); }
+    void f32(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        u32(bits);
+    }
+    void u64(uint64_t value)
+    {
+        u32(uint32_t(value));
+        u32(uint32_t(value >> 32));
+    }
+    void byte(uint8_t value) { bytes.push_back(value); }
+    void flag(bool value) { bytes.push_back(value ? 1 : 0); }
+    void raw(const void* data, size_t count)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + count);
+    }
+    void text(const std::string& value) { raw(value.data(), value.size()); }
+    void floats(const std::vector<float>& list)
+    {
+        u32(uint32_t(list.size()));
+        for (float f : list)
+            f32(f);
+    }
+    void byteList(const std::vector<uint8_t>& list)
+    {
+        u32(uint32_t(list.size()));
+        raw(list.data(), list.size());
+    }
+    void packed(const std::vector<uint8_t>& grid)
+    {
+        const std::vector<uint8_t> packedBytes = test::packBits(grid);
+        u32(uint32_t(grid.size()));
+        byteList(packedBytes);
+    }
+
+    void header(const std::string& key, uint32_t revision = 4, uint32_t format = 2, uint32_t statsSize = 632)
+    {
+        text("QVCD");
+        u32(format);
+        u32(revision);
+        u32(statsSize);
+        u32(uint32_t(key.size()));
+        text(key);
+        u64(bakeKeyHash(key));
+    }
+
+    void plan(const CityPlan& p)
+    {
+        f32(p.originX);
+        f32(p.originZ);
+        f32(p.cell);
+        u32(p.columns);
+        u32(p.rows);
+        i32(p.cityColumnMin);
+        i32(p.cityRowMin);
+        i32(p.cityColumnMax);
+        i32(p.cityRowMax);
+        packed(p.cellClass);
+        u32(uint32_t(p.streets.size()));
+        for (const StreetLine& s : p.streets) {
+            floats(s.points);
+            byte(s.kind);
+            f32(s.width);
+            for (bool b : {s.noEnds, s.startJoined, s.endJoined, s.startCut, s.endCut, s.live})
+                flag(b);
+        }
+        u32(uint32_t(p.designLines.size()));
+        for (const DesignLine& d : p.designLines) {
+            floats(d.points);
+            byteList(d.pointFlags);
+            u32(uint32_t(d.crossings.size()));
+            for (const WaterCrossing& c : d.crossings) {
+                for (float f : {c.start, c.end, c.girderDepth, c.span})
+                    f32(f);
+                for (float f : c.pierMeasures)
+                    f32(f);
+                flag(c.girderFromTitle);
+                for (const auto& colour : c.colours)
+                    for (float f : colour)
+                        f32(f);
+                flag(c.pier);
+            }
+            f32(d.length);
+            byte(d.expressway);
+            f32(d.halfWidth);
+            flag(d.startOnFoot);
+            flag(d.endOnFoot);
+            raw(&d.section, sizeof d.section);
+        }
+        u32(uint32_t(p.trumpetRamps.size()));
+        for (const InterchangeRamp& r : p.trumpetRamps) {
+            floats(r.points);
+            i32(r.crossedLine);
+            i32(r.crossedSides[0]);
+            i32(r.crossedSides[1]);
+            f32(r.crossedFrom);
+            f32(r.crossedTo);
+            f32(r.width);
+            i32(r.linkLine);
+            i32(r.linkSides[0]);
+            i32(r.linkSides[1]);
+            f32(r.linkFrom);
+            f32(r.linkTo);
+        }
+        u32(uint32_t(p.streetBridges.size()));
+        for (const StreetBridge& b : p.streetBridges) {
+            floats(b.points);
+            f32(b.width);
+            u32(b.shaderClass);
+            i32(b.line);
+            for (float f : {b.along, b.x, b.z, b.dirX, b.dirZ})
+                f32(f);
+            flag(b.atInterchange);
+            flag(b.sideStreet);
+            flag(b.overCut);
+        }
+        u32(p.interchangeCount);
+        f32(p.motorwayHalfWidth);
+        u32(uint32_t(p.stadiums.size()));
+        for (const StadiumSite& s : p.stadiums) {
+            for (float f : {s.x, s.z, s.facingCos, s.facingSin, s.height, s.seed})
+                f32(f);
+            floats(s.parkingRows);
+            u32(s.bays);
+        }
+        u32(uint32_t(p.buildings.size()));
+        for (const CityBuilding& b : p.buildings) {
+            for (float f : {b.x, b.z, b.halfLength, b.halfWidth, b.dirX, b.dirZ, b.height})
+                f32(f);
+            raw(b.bytes.data(), 3);
+            u32(b.value);
+            flag(b.flag);
+            for (float f : {b.lotX, b.lotZ, b.lotHalfLength, b.lotHalfWidth})
+                f32(f);
+        }
+        floats(p.roadsidePoints);
+        u32(uint32_t(p.cityCells.size()));
+        for (const CityCell& c : p.cityCells) {
+            i32(c.column);
+            i32(c.row);
+            for (uint32_t v : {c.firstBuilding, c.buildingCount, c.firstRoadsidePoint, c.roadsidePointCount})
+                u32(v);
+            flag(c.flag);
+        }
+        u32(p.groundRes);
+        packed(p.groundSlices);
+        raw(p.stats.bytes.data(), p.stats.bytes.size());
+    }
+
+    std::string asText() const { return {bytes.begin(), bytes.end()}; }
+
+    std::vector<uint8_t> bytes;
+};
+
+CityPlan samplePlan()
+{
+    CityPlan p;
+    p.originX = -120.5f;
+    p.originZ = 64;
+    p.cell = 6.5f;
+    p.columns = 40;
+    p.rows = 30;
+    p.cityColumnMin = 2;
+    p.cityRowMin = 3;
+    p.cityColumnMax = 9;
+    p.cityRowMax = 8;
+    for (uint32_t i = 0; i < p.columns * p.rows; ++i)
+        p.cellClass.push_back(uint8_t(i % 97 < 60 ? 1 : i % 11));
+    p.streets = {{{0, 0, 10, 5, 20, 5}, 3, 9.5f, false, true, false, false, true, true}, {{1, 1, 2, 2}, 7, 12, true}};
+    DesignLine line;
+    line.points = {0, 0, -3, 50, 0, -4, 100, 10, -5};
+    line.pointFlags = {0, 4, 6};
+    WaterCrossing crossing;
+    crossing.start = 12;
+    crossing.end = 80;
+    crossing.girderFromTitle = true;
+    crossing.colours[1] = {0.1f, 0.2f, 0.3f};
+    crossing.pier = true;
+    line.crossings = {crossing, WaterCrossing{}};
+    line.length = 150;
+    line.expressway = 1;
+    line.halfWidth = 13.2f;
+    line.endOnFoot = true;
+    line.section.express_lanes = 2;
+    line.section.exitRunout = 90;
+    p.designLines = {line, DesignLine{}};
+    p.trumpetRamps = {{{1, 2, 3}, 0, {1, -1}, 10, 40, 7.5f, 1, {-1, 1}, 0, 25}};
+    p.streetBridges = {{{4, 5, 6, 7, 8, 9}, 10, 1, 0, 33, 4, 5, 0.6f, 0.8f, true, false, true}};
+    p.interchangeCount = 3;
+    p.motorwayHalfWidth = 16.25f;
+    p.stadiums = {{100, 200, 0, 1, -12, 0.25f, {0, 50, 20, 0, 40, 36.5f}, 220}};
+    p.buildings = {{5, 6, 10, 8, 1, 0, 42, {1, 2, 6}, 77, true, 5, 6, 12, 10},
+                   {15, 16, 4, 4, 0, 1, 9, {0, 0, 3}, 0, false, 15, 16, 5, 5}};
+    p.roadsidePoints = {1, 2, 3.5f, 4, 5, 4.8f};
+    p.cityCells = {{2, 3, 0, 2, 0, 2, true}};
+    p.groundRes = 4;
+    for (int i = 0; i < 2 * 16; ++i)
+        p.groundSlices.push_back(uint8_t(i < 16 ? 2 : i * 9));
+    for (size_t i = 0; i < p.stats.bytes.size(); ++i)
+        p.stats.bytes[i] = uint8_t(i * 37 + 1);
+    return p;
+}
+
+const std::string kKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
+                         "input city.txt 5 0000000000000001\ninput landuse.txt none\n";
+
+std::string bakeFile(const CityPlan& plan, const std::string& key = kKey)
+{
+    CityBakeFile file;
+    file.header(key);
+    file.plan(plan);
+    return file.asText();
+}
+
+TEST(CityBakeTest, AWrittenPlanIsReadBack)
+{
+    test::TempFolder folder;
+    const CityPlan written = samplePlan();
+    folder.write("city_design.bin", bakeFile(written));
+    CityPlan plan;
+    std::string status;
+    ASSERT_TRUE(readCityDesignBake(folder.root(), kKey, plan, &status)) << status;
+    EXPECT_EQ(status, "baked (city_design.bin)");
+    EXPECT_TRUE(plan == written);
+    EXPECT_EQ(plan.designLines[0].section.exitRunout, 90);
+    EXPECT_EQ(plan.stats.bytes[631], written.stats.bytes[631]);
+}
+
+TEST(CityBakeTest, AnEmptyPlanIsReadBack)
+{
+    test::TempFolder folder;
+    folder.write("city_design.bin", bakeFile(CityPlan{}));
+    CityPlan plan;
+    plan.cell = 1;
+    EXPECT_TRUE(readCityDesignBake(folder.root(), kKey, plan, nullptr));
+    EXPECT_TRUE(plan == CityPlan{});
+}
+
+std::string withHeader(uint32_t revision, uint32_t format, uint32_t statsSize)
+{
+    CityBakeFile file;
+    file.header(kKey, revision, format, statsSize);
+    file.plan(samplePlan());
+    return file.asText();
+}
+
+std::string cutInsideKey()
+{
+    return bakeFile(samplePlan()).substr(0, 20 + 30);
+}
+
+std::string overwrite32(std::string bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+    return bytes;
+}
+
+// Where the streets' count lies: after the header, the key, its hash, nine four-byte fields
+// and the cell class grid.
+size_t streetsCountAt(const CityPlan& plan)
+{
+    return 28 + kKey.size() + 36 + 8 + test::packBits(plan.cellClass).size();
+}
+
+TEST(CityBakeTest, RefusalsSayWhy)
+{
+    const std::string good = bakeFile(samplePlan());
+    const std::string otherKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
+                                 "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
+    std::string wrongHash = good;
+    wrongHash[20 + kKey.size()] ^= 1;
+    struct Case {
+        const char* name;
+        std::string file;
+        bool write;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"no file", "", false, "no bake (city_design.bin)"},
+        {"an empty file", "", true, "city_design.bin is not a bake"},
+        {"15 bytes", good.substr(0, 15), true, "city_design.bin is not a bake"},
+        {"another magic", "QVGB" + good.substr(4), true, "city_design.bin is not a bake"},
+        {"format 3", withHeader(4, 3, 632), true, "city_design.bin is another build's format"},
+        {"another statistics size", withHeader(4, 2, 640), true, "city_design.bin is another build's format"},
+        {"revision 12", withHeader(12, 2, 632), true,
+         "city_design.bin is revision 12 of the design, this build's is 4"},
+        {"cut inside its key", cutInsideKey(), true,
+         "city_design.bin is stale: revision, ground, edge, sections, city.txt, landuse.txt changed since it was "
+         "baked"},
+        {"baked for another city.txt", bakeFile(samplePlan(), otherKey), true,
+         "city_design.bin is stale: city.txt changed since it was baked"},
+        {"the same text under another hash", wrongHash, true,
+         "city_design.bin is stale: the key changed since it was baked"},
+        {"a key length beyond the file", overwrite32(good, 16, 0xFFFFFFF0u), true,
+         "city_design.bin is stale: revision, ground, edge, sections, city.txt, landuse.txt changed since it was "
+         "baked"},
+        {"one byte after the statistics", good + "x", true, "city_design.bin is damaged"},
+        {"cut inside the statistics", good.substr(0, good.size() - 1), true, "city_design.bin is damaged"},
+        {"a street count the bytes cannot hold", overwrite32(good, streetsCountAt(samplePlan()), 0xFFFFFFFFu), true,
+         "city_design.bin is damaged"},
+        {"a design line count the bytes cannot hold",
+         overwrite32(good, streetsCountAt(samplePlan()) + 4, 4000000000u), true, "city_design.bin is damaged"},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder(c.name);
+        if (c.write)
+            folder.write("city_design.bin", c.file);
+        CityPlan plan;
+        plan.originX = 99;
+        std::string status;
+        EXPECT_FALSE(readCityDesignBake(folder.root(), kKey, plan, &status)) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(plan.originX, 99) << c.name << ": a refused bake leaves the plan alone";
+        EXPECT_TRUE(plan.streets.empty()) << c.name;
+    }
+}
+
+TEST(CityBakeTest, TheStreetCountIsWhereTheTestsLookForIt)
+{
+    // The damaged cases above overwrite this count; a wrong offset would test nothing.
+    const std::string good = bakeFile(samplePlan());
+    uint32_t count = 0;
+    std::memcpy(&count, good.data() + streetsCountAt(samplePlan()), 4);
+    EXPECT_EQ(count, samplePlan().streets.size());
+}
+
+TEST(CityBakeTest, KeyTextNamesEveryInput)
+{
+    test::TempFolder folder;
+    folder.write("city.txt", "kind 1\n");
+    folder.write("map.u16", std::string("\x01\x00\x02\x00", 4));
+    folder.write("landuse.txt", "");
+    const std::string key = cityDesignBakeKeyText(folder.root(), 0xaa, 0x1234567890abcdefull, 0);
+    // The inputs' hashes were worked out by hand from the key hash's definition.
+    const std::string expected = R"(revision 4
+ground 00000000000000aa
+edge 1234567890abcdef
+sections 0000000000000000
+input terrain.txt none
+input map.u16 4 9152ce983066ae50
+input kinds.bin none
+input pages.bin none
+input palettes.bin none
+input landuse.txt 0 14650fb0739d0383
+input city.txt 7 b3bce345645bc10c
+input city_plan.txt none
+input city_ground.u8 none
+input city_zone.u8 none
+)";
+    EXPECT_EQ(key, expected);
+}
+
+// Worked out by hand from the key hash's definition: the measures' bytes one at a time, then
+// the samples eight bytes to a word and the five or four bytes left one at a time.
+TEST(CityBakeTest, DigestsOfTheGroundAndTheEdge)
+{
+    const CityGroundShape shape{0.5f, 2.0f, 4, 9, 9, 8, 16, 16};
+    const std::vector<uint16_t> heights = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> cover(9, 7);
+    EXPECT_EQ(cityGroundDigest(shape, heights, cover), 0x574d4f85e5d44ce6ull);
+    const std::vector<uint16_t> texels = {1, 2, 3, 4, 5, 65535};
+    EXPECT_EQ(cityEdgeDigest(-10, 20, 0.25f, 3, 2, texels), 0x00bd718ffbed7038ull);
+}
+
+TEST(CityBakeTest, EverySectionValueReachesItsDigest)
+{
+    const RoadSection motorway;
+    RoadSection expressway;
+    const uint64_t before = citySectionsDigest(motorway, expressway);
+    expressway.value40 = 0.07f;
+    EXPECT_NE(citySectionsDigest(motorway, expressway), before);
+    EXPECT_NE(citySectionsDigest(expressway, motorway), citySectionsDigest(motorway, expressway));
+}
+
+TEST(CityBakeTest, CrlfTextsGiveTheSameKeyAndTheBakeIsTaken)
+{
+    test::TempFolder lf("lf");
+    test::TempFolder crlf("crlf");
+    lf.write("city.txt", "kind 1\nkind 2\n");
+    crlf.write("city.txt", "kind 1\r\nkind 2\r\n");
+    // Only texts lose their carriage returns; a grid's bytes are taken as they are.
+    lf.write("city_zone.u8", "\r\n");
+    crlf.write("city_zone.u8", "\r\n");
+    const std::string lfKey = cityDesignBakeKeyText(lf.root(), 1, 2, 3);
+    const std::string crlfKey = cityDesignBakeKeyText(crlf.root(), 1, 2, 3);
+    EXPECT_EQ(crlfKey, lfKey);
+    EXPECT_NE(lfKey.find("input city_zone.u8 2 "), std::string::npos);
+
+    crlf.write("city_design.bin", bakeFile(samplePlan(), lfKey));
+    CityPlan plan;
+    std::string status;
+    EXPECT_TRUE(readCityDesignBake(crlf.root(), crlfKey, plan, &status));
+    EXPECT_EQ(status, "baked (city_design.bin)");
+}
+
+} // namespace
+} // namespace qv
