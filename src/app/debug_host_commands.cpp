@@ -7,6 +7,7 @@
 
 #include "app/client_path.h"
 #include "app/debug_words.h"
+#include "app/trace_command.h"
 #include "console/system.h"
 
 namespace qv {
@@ -24,6 +25,17 @@ bool forward(const DebugHost::CommandCallback& callback, const std::string& args
 }
 
 } // namespace
+
+// A path a client names for a new trace: allowed by the path rule, and its four files made
+// new or this run's own. A path while a trace runs only stops it.
+bool DebugServer::startsClientTrace(const std::string& path, std::string& err)
+{
+    if (!checkClientPath(path, err))
+        return false;
+    if (!system || system->gpu.trace())
+        return true;
+    return claimTraceFiles(writtenFiles, path, err);
+}
 
 bool DebugServer::cmdHost(const std::vector<std::string>& words, std::string& out, std::string& err)
 {
@@ -70,7 +82,7 @@ bool DebugServer::cmdHost(const std::vector<std::string>& words, std::string& ou
     } else if (word == "trace") {
         if (!host.trace)
             err = "this host has no recorder";
-        else if (args.empty() || args == "stop" || checkClientPath(args, err))
+        else if (args.empty() || args == "stop" || args == "?" || startsClientTrace(args, err))
             forward(host.trace, args, out, err);
     } else if (word == "input") {
         if (!host.input)

@@ -212,6 +212,7 @@ private:
     // "D:I" of the record a capture tag names, or "-" when no kept frame holds it.
     std::string tagRecordText(uint32_t tag) const;
     bool cmdHost(const std::vector<std::string>& words, std::string& out, std::string& err);
+    bool startsClientTrace(const std::string& path, std::string& err);
     // The devices group's own words: the GPU and video memory (debug_cmd_gpu.cpp), the
     // device reports (debug_cmd_devices.cpp).
     bool cmdGpu(const std::vector<std::string>& words, std::string& out, std::string& err);

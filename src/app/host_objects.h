@@ -51,7 +51,7 @@ struct HostObjects {
     AudioOut sound;
     HostWindow window;
     HostSetup setup;
-    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup);
+    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
     FramePace framePace;
     DisplayPacer pacer;
     HostScreen screen;

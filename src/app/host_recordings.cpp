@@ -1,7 +1,10 @@
 #include "app/host_recordings.h"
 
 #include "app/host_setup.h"
+#include "app/trace_command.h"
 #include "console/system.h"
+#include "core/title_module.h"
+#include "core/title_profile.h"
 
 #include <cstdio>
 
@@ -15,9 +18,25 @@ bool HostRecordings::open(System& console, const std::string&, const std::string
     return setup_.startRecordings(console, kHostBuildName, imagePath, debugging, reason);
 }
 
-std::string HostRecordings::continuePerfRecord(const std::string& path, uint64_t frame)
+bool HostRecordings::traceCommand(const std::string& argument, std::string& answer)
 {
-    return setup_.carryRecordings(path, frame);
+    TraceParts parts{setup_.machine, setup_, sceneTrace_, profile_.releaseRead};
+    return qv::traceCommand(parts, argument, answer);
+}
+
+bool HostRecordings::startTrace(System& machine, const std::string& path, std::string& answer)
+{
+    TraceParts parts{&machine, setup_, sceneTrace_, profile_.releaseRead};
+    return qv::traceCommand(parts, path, answer);
+}
+
+void HostRecordings::worldStep(System& machine)
+{
+    if (!sceneTrace_.recording() || sceneTrace_.failed() || sceneTrace_.counts().frames == 0)
+        return;
+    TitleWorld world;
+    const bool answered = setup_.titleModule && setup_.titleModule->describeWorld(machine.bus, world);
+    sceneTrace_.writeWorld(answered ? &world : nullptr);
 }
 
 void screenshotKey(HostSetup& setup)

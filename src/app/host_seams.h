@@ -78,15 +78,21 @@ public:
     {
         return true;
     }
-    // Starts a scene trace beside a GPU trace; its line, empty when it says nothing.
-    virtual std::string attachSceneTrace(System&, const std::string& /*path*/) { return {}; }
-    virtual std::string continuePerfRecord(const std::string& /*path*/, uint64_t /*frame*/) { return {}; }
-    // The GPU trace command: a path starts one, "stop" stops it.
+    // The trace command (F6 and the debugger's): empty toggles, "?" asks, "stop" stops, a
+    // path starts there or stops the running trace.
     virtual bool traceCommand(const std::string&, std::string& answer)
     {
         answer = "this build has no trace command";
         return false;
     }
+    // Start-up's "--record-gpu": a trace started at the path on the machine.
+    virtual bool startTrace(System&, const std::string& /*path*/, std::string& answer)
+    {
+        answer = "this build has no trace command";
+        return false;
+    }
+    // Once a frame, at the host's world step: the title's world answer into a running trace.
+    virtual void worldStep(System&) {}
     virtual void mark(uint64_t /*frame*/) {}
 };
 

@@ -44,6 +44,7 @@ class SoundReport;
 class System;
 class TitleModule;
 class TitleProfile;
+struct TraceMemories;
 
 // What other parts of the host give the host setup once they exist; each may stay empty.
 struct HostHooks {
@@ -146,6 +147,9 @@ public:
     std::string carryRecordings(const std::string& tracePath, uint64_t frame);
     // Ends the files a trace carried; their summaries, one a line, empty when none was open.
     std::string stopCarried(const std::string& tracePath);
+    // The machine's RAM, scratchpad and video memory, which a scene trace hands the title module
+    // for its HUD reads; null pointers without a machine.
+    TraceMemories traceMemories() const;
     // Writes the picture on screen to the path; the text says what was written.
     bool takeShot(const std::string& path, std::string& text);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the

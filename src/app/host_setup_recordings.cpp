@@ -6,6 +6,7 @@
 #include "app/host_setup.h"
 #include "console/system.h"
 #include "platform/os.h"
+#include "render/capture/scene_trace_writer.h"
 #include "render/image/picture_file.h"
 #include "render/renderer.h"
 
@@ -106,6 +107,13 @@ std::string HostSetup::stopCarried(const std::string& tracePath)
     if (perfSummary.empty() || inputSummary.empty())
         return perfSummary + inputSummary;
     return perfSummary + "\n" + inputSummary;
+}
+
+TraceMemories HostSetup::traceMemories() const
+{
+    if (!machine)
+        return {};
+    return {machine->bus.ram.data(), machine->bus.scratchpad.data(), machine->gpu.vram.data()};
 }
 
 bool HostSetup::takeShot(const std::string& path, std::string& text)

@@ -16,8 +16,11 @@ int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::s
     endHostSetup(host);
     host.sound.stop();
     std::printf("stopped: %s\n", stop.reason.c_str());
-    if (machine.gpu.trace())
-        machine.gpu.stopTrace();
+    if (machine.gpu.trace()) {
+        std::string text;
+        static_cast<void>(host.recordings->traceCommand("stop", text));
+        std::fputs(text.c_str(), stdout);
+    }
     std::printf(
         "ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64 " discarded)\n",
         machine.frameCounter, host.runtime.interruptsTaken, host.sound.framesHanded(), host.sound.discardedSinceStart());

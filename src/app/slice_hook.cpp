@@ -91,6 +91,7 @@ void frameWork(HostObjects& host, System& machine)
 
     start = end;
     setup.updateAdvancedStage();
+    host.recordings->worldStep(machine);
     bool discStep = false;
     if (setup.machine && !host.replayingTrace) {
         const int64_t discStart = plat::monotonicNs();

@@ -33,7 +33,6 @@
 #include "console/lifted_session.h"
 #include "console/system.h"
 #include "platform/window.h"
-#include "render/capture/scene_capture.h"
 #include "render/classic_renderer.h"
 
 namespace qv {
@@ -112,21 +111,10 @@ void registerKeys(HostObjects& host)
 
 void startGpuTrace(HostObjects& host, System& machine, const std::string& path)
 {
-    std::string reason;
-    if (!machine.gpu.startTrace(path, reason, discSerial(machine.bootPath), host.profile.releaseRead)) {
-        logLine("gpu trace", "%s", reason.c_str());
-        return;
-    }
-    logLine("gpu trace", "recording to %s", path.c_str());
-    if (!machine.captureAttached()) {
-        if (!host.setup.sceneCapture)
-            host.setup.sceneCapture = std::make_unique<SceneCapture>();
-        machine.attachCapture(*host.setup.sceneCapture);
-    }
-    for (const std::string& line : {host.recordings->attachSceneTrace(machine, path),
-                                    host.recordings->continuePerfRecord(path, machine.frameCounter)})
-        if (!line.empty())
-            std::printf("%s\n", line.c_str());
+    std::string answer;
+    if (!host.recordings->startTrace(machine, path, answer))
+        answer += "\n";
+    std::fputs(answer.c_str(), stdout);
 }
 
 // The run's stack watch and hooks: the slice does the host's work, an unresolved target
