@@ -93,6 +93,14 @@ public:
         out.movieMacroblocks = sys.mdec.counts().macroblocks;
     }
 
+    // The script's buttons for the frame the console is at.
+    void follow(const PadScript& pad)
+    {
+        for (const PadStep& step : pad)
+            if (step.fromFrame <= sys.frameCounter)
+                sys.pad.buttons = step.buttons;
+    }
+
     bool retrying = false;
 };
 
@@ -102,7 +110,7 @@ struct StopRun {};
 } // namespace
 
 bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames, GuestOutcome& out,
-                    std::vector<SliceMark>* marks, bool report, std::string& reason)
+                    std::vector<SliceMark>* marks, bool report, std::string& reason, const PadScript& pad)
 {
     RunConsole console;
     if (!console.start(exePath, reason))
@@ -115,10 +123,11 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     }
     rec::LiftedSession session(runtime, console.sys);
     rec::CpuContext& ctx = session.ctx;
-    runtime.sliceHook = [&console, &runtime, marks, frames](rec::CpuContext& ctx) {
+    runtime.sliceHook = [&console, &runtime, &pad, marks, frames](rec::CpuContext& ctx) {
         if (console.sys.frameCounter >= frames && !runtime.interruptDelivering)
             throw StopRun{};
         const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
+        console.follow(pad);
         console.pass(cycles, true);
         const bool deliver = console.sys.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]);
         if (marks)
@@ -174,7 +183,7 @@ bool keepCpu(RunConsole& console, GuestOutcome& out, std::string& reason)
 } // namespace
 
 bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark>& marks, uint64_t instructions,
-                         GuestOutcome& out, std::string& reason)
+                         GuestOutcome& out, std::string& reason, const PadScript& pad)
 {
     RunConsole console;
     if (!console.start(exePath, reason))
@@ -184,6 +193,7 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
     std::size_t next = 0;
     for (;;) {
         while (next < marks.size() && marks[next].instructions == cpu.instructionsRun) {
+            console.follow(pad);
             console.pass(marks[next].cycles, true);
             if (marks[next].deliver)
                 console.offerInterrupt();
@@ -196,7 +206,8 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
     return keepCpu(console, out, reason);
 }
 
-bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason)
+bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason,
+                          const PadScript& pad)
 {
     RunConsole console;
     if (!console.start(exePath, reason))
@@ -207,6 +218,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
     while (console.sys.frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
         for (uint64_t i = 0; i < sliceInstructions && !cpu.halted; ++i)
             cpu.runInstruction();
+        console.follow(pad);
         console.pass(uint32_t(cpu.cyclesRun - cyclesAtSlice), true);
         cyclesAtSlice = cpu.cyclesRun;
         if (console.sys.interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]))
