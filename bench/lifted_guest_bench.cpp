@@ -36,13 +36,13 @@ void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles, uint64_t f
 void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::LiftedProgram& (*lift)(),
                     qv::test::PadScript (*pad)() = nullptr)
 {
-    const qv::test::PadScript buttons = pad ? pad() : qv::test::PadScript{};
+    const qv::test::RunInputs inputs{pad ? pad() : qv::test::PadScript{}, ""};
     uint64_t cycles = 0;
     uint64_t frames = 0;
     for (auto _ : state) {
         qv::test::GuestOutcome out;
         std::string reason;
-        if (!qv::test::runLiftedGuest(lift(), guestPath(guest), runFrames, out, nullptr, false, reason, buttons)) {
+        if (!qv::test::runLiftedGuest(lift(), guestPath(guest), runFrames, out, nullptr, false, reason, inputs)) {
             state.SkipWithError(reason.c_str());
             return;
         }

@@ -8,12 +8,13 @@
 
 #include "demo_intro.h"
 #include "guest_console.h"
+#include "temp_folder.h"
 
 namespace qv {
 namespace {
 
 // The demo's state record (tests/guest/demo/demo.h).
-enum StateWord : uint32_t { frames, facesDrawn = 2, laps = 11, lastLap, bestLap, speed, stretch };
+enum StateWord : uint32_t { frames, facesDrawn = 2, titleFrames = 9, laps = 11, lastLap, bestLap, speed, stretch, saves };
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
 constexpr uint32_t topSpeed = 32 << 8;
@@ -24,13 +25,16 @@ uint32_t state(test::GuestConsole& console, StateWord word)
     return console.word(test::demoStateRecord + 4 * word);
 }
 
-// Pixels in the box that differ from the picture's top left corner, the sky.
-long drawnIn(const std::vector<uint32_t>& picture, int x0, int y0, int x1, int y1)
+// Pixels in the box bright in red and green, as the words drawn are.
+long brightIn(const std::vector<uint32_t>& picture, int x0, int y0, int x1, int y1)
 {
     long count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            count += picture[size_t(y) * 320 + size_t(x)] != picture[0];
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = picture[size_t(y) * 320 + size_t(x)];
+            count += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0;
+        }
+    }
     return count;
 }
 
@@ -51,8 +55,9 @@ TEST_F(DemoRaceTest, ALapOnFullLockIsCountedTimedAndShown)
     console.sys.pad.buttons = cross | left;
     ASSERT_TRUE(console.runFrames(30)) << console.sys.cpu.errorText;
     EXPECT_GT(state(console, speed), 0u);
+    EXPECT_EQ(state(console, saves), 0u) << "no card in the port";
     EXPECT_GT(state(console, facesDrawn), 20u) << "ground and walls ahead";
-    EXPECT_EQ(drawnIn(test::shownPicture(console.sys.gpu), 200, 28, 300, 36), 0) << "no best lap yet";
+    EXPECT_EQ(brightIn(test::shownPicture(console.sys.gpu), 200, 28, 300, 36), 0) << "no best lap yet";
     for (int i = 0; i < 600 && state(console, laps) == 0; ++i)
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
     ASSERT_EQ(state(console, laps), 1u) << "stretch " << state(console, stretch);
@@ -64,7 +69,7 @@ TEST_F(DemoRaceTest, ALapOnFullLockIsCountedTimedAndShown)
     EXPECT_NE(console.sys.bios.ttyCapture.find("lap 1: " + std::to_string(lap) + " frames\n"), std::string::npos)
         << console.sys.bios.ttyCapture;
     ASSERT_TRUE(console.runFrames(2)) << console.sys.cpu.errorText;
-    EXPECT_GT(drawnIn(test::shownPicture(console.sys.gpu), 200, 28, 300, 36), 20) << "the best lap shown";
+    EXPECT_GT(brightIn(test::shownPicture(console.sys.gpu), 200, 28, 300, 36), 20) << "the best lap shown";
 }
 
 TEST_F(DemoRaceTest, StraightOnTheCarMeetsTheOuterWallAndIsSlowed)
@@ -80,6 +85,58 @@ TEST_F(DemoRaceTest, StraightOnTheCarMeetsTheOuterWallAndIsSlowed)
     EXPECT_GT(state(console, stretch), 0u) << "turned along the wall, the car goes on round";
     EXPECT_LT(state(console, stretch), coursePoints / 2);
     EXPECT_EQ(state(console, laps), 0u);
+}
+
+// Drives a lap on full lock; gives its frames.
+uint32_t driveALap(test::GuestConsole& console)
+{
+    console.sys.pad.buttons = cross | left;
+    for (int i = 0; i < 600 && state(console, laps) == 0; ++i)
+        EXPECT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+    console.sys.pad.buttons = 0;
+    EXPECT_EQ(state(console, laps), 1u);
+    return state(console, lastLap);
+}
+
+TEST(DemoRaceCardTest, TheBestLapIsSavedOnTheCardAndShownOnTheTitleWhenBootedAgain)
+{
+    test::TempFolder folder;
+    const std::string card = folder.path("card.bin");
+    uint32_t lap = 0;
+    {
+        test::GuestConsole console;
+        std::string reason;
+        ASSERT_TRUE(console.sys.setMemoryCard(card, reason)) << reason;
+        ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+        test::skipDemoIntro(console);
+        EXPECT_EQ(state(console, bestLap), 0u) << "a blank card holds no best lap";
+        lap = driveALap(console);
+        for (int i = 0; i < 120 && state(console, saves) == 0; ++i)
+            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        EXPECT_EQ(state(console, saves), 1u) << "the card's file event ended the write";
+    }
+    // The card file on disk: the file's title frame, and the lap after it.
+    const std::string image = folder.read("card.bin");
+    const size_t title = image.find("SC\x11\x01QUILLORE BEST LAP");
+    ASSERT_NE(title, std::string::npos);
+    ASSERT_EQ(title % 8192, 0u) << "the file's first block begins with it";
+    const std::string kept = image.substr(title + 128, 8);
+    EXPECT_EQ(kept.substr(0, 4), "QVBL");
+    EXPECT_EQ(uint32_t(uint8_t(kept[4])) | uint32_t(uint8_t(kept[5])) << 8, lap);
+
+    test::GuestConsole again;
+    std::string reason;
+    ASSERT_TRUE(again.sys.setMemoryCard(card, reason)) << reason;
+    ASSERT_TRUE(again.boot(QV_DEMO_DISC, reason)) << reason;
+    again.sys.pad.buttons = test::demoStartButton | test::demoSelectButton;
+    for (int i = 0; i < 300 && state(again, titleFrames) == 0; ++i)
+        ASSERT_TRUE(again.runFrames(1)) << again.sys.cpu.errorText;
+    again.sys.pad.buttons = 0;
+    ASSERT_TRUE(again.runFrames(40)) << again.sys.cpu.errorText;
+    EXPECT_EQ(state(again, frames), 0u) << "still on the title screen";
+    EXPECT_EQ(state(again, bestLap), lap) << "read back from the card";
+    const std::vector<uint32_t> picture = test::shownPicture(again.sys.gpu);
+    EXPECT_GT(brightIn(picture, 112, 180, 200, 188), 20) << "the best lap on the title screen";
 }
 
 struct SteerCase {

@@ -13,7 +13,7 @@ TEST(DemoLiftTest, DispatchesNoUnresolvedTarget)
     qv::test::GuestOutcome out;
     std::string reason;
     ASSERT_TRUE(qv::test::runLiftedGuest(qv::lifted::demo(), QV_GUEST_DIR "/demo.exe", 180, out, nullptr, true, reason,
-                                         qv::test::demoExeScript()))
+                                         qv::test::RunInputs{qv::test::demoExeScript(), ""}))
         << reason;
     EXPECT_EQ(out.frames, 180u);
     EXPECT_TRUE(out.unresolved.empty());

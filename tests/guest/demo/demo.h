@@ -2,7 +2,7 @@
    tune from the disc's CD audio track, a title screen with a menu drawn from a font made at
    start, then the race round a ring-shaped course with a lap timer, drawn with the GTE and
    the GPU through an ordering table, with music streamed from the disc's XA file and the
-   engine on the sound unit; a tone on the sound unit; the pad read through the serial port;
+   engine on the sound unit, the best lap kept on the memory card; a tone on the sound unit; the pad read through the serial port;
    text through the BIOS; one picture a vertical blank. Select held at the start, or
    pressed, turns the music off (and on again). */
 #ifndef DEMO_H
@@ -39,6 +39,7 @@ struct DemoState {
     unsigned int bestLap;
     unsigned int speed;
     unsigned int stretch;
+    unsigned int saves;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -75,6 +76,13 @@ int bios_printf(const char* format, ...);
 int bios_open(const char* name, int mode);
 int bios_read(int fd, void* destination, int bytes);
 int bios_close(int fd);
+int bios_write(int fd, const void* source, int bytes);
+void bios_bu_init(void);
+unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void* handler);
+int bios_test_event(unsigned int event);
+int bios_enable_event(unsigned int event);
+void bios_init_card(unsigned int value);
+int bios_start_card(void);
 
 /* Waits for the next vertical blank and acknowledges it. */
 void waitVblank(void);
@@ -100,6 +108,8 @@ void fontUpload(void);
 void textDraw(unsigned int* ordering, int x, int y, int scale, unsigned int colour, const char* text);
 /* Writes value in that many decimal digits; gives the end. */
 char* putNumber(char* at, unsigned int value, int digits);
+/* Writes a count of frames as minutes, seconds and hundredths, m:ss.hh; gives the end. */
+char* putTime(char* at, unsigned int frames);
 
 /* The title screen until the race is chosen. */
 void titleRun(void);
@@ -139,6 +149,13 @@ void cdPlayTitleTune(void);
 void cdStartRaceMusic(void);
 void cdKeepMusic(void);
 void cdStop(void);
+
+/* The best lap on the memory card: the card started, the best lap read (0 without one), a
+   better one written, and the write's end looked for once a frame. */
+void cardStart(void);
+unsigned int cardLoadBest(void);
+void cardSaveBest(unsigned int frames);
+void cardKeep(void);
 
 #define ORDERING_LENGTH 256
 

@@ -133,3 +133,21 @@ char* putNumber(char* at, unsigned int value, int digits)
     }
     return at;
 }
+
+char* putTime(char* at, unsigned int frames)
+{
+    unsigned int minutes = 0, seconds = 0;
+    while (frames >= 3600) {
+        frames -= 3600;
+        ++minutes;
+    }
+    while (frames >= 60) {
+        frames -= 60;
+        ++seconds;
+    }
+    at = putNumber(at, minutes, 1);
+    *at++ = ':';
+    at = putNumber(at, seconds, 2);
+    *at++ = '.';
+    return putNumber(at, frames * 1707 >> 10, 2);
+}

@@ -23,6 +23,8 @@ int main(void)
     fontUpload();
     sceneStart();
     soundStart();
+    cardStart();
+    STATE->bestLap = cardLoadBest();
     cdStart();
     buttons = padRead(&answered);
     STATE->musicOn = !(buttons & buttonSelect);
@@ -56,6 +58,7 @@ int main(void)
         }
         if (STATE->musicOn)
             cdKeepMusic();
+        cardKeep();
         if (beat == 0 || (pressed & buttonCross))
             soundKeyOn();
         else if (beat == 30)

@@ -97,25 +97,6 @@ static void followCourse(void)
     }
 }
 
-/* frames as m:ss.hh */
-static char* putTime(char* at, unsigned int frames)
-{
-    unsigned int minutes = 0, seconds = 0;
-    while (frames >= 3600) {
-        frames -= 3600;
-        ++minutes;
-    }
-    while (frames >= 60) {
-        frames -= 60;
-        ++seconds;
-    }
-    at = putNumber(at, minutes, 1);
-    *at++ = ':';
-    at = putNumber(at, seconds, 2);
-    *at++ = '.';
-    return putNumber(at, frames * 1707 >> 10, 2);
-}
-
 static void drawHud(unsigned int* ordering)
 {
     char line[16], *at;
@@ -144,8 +125,10 @@ unsigned int raceFrame(unsigned int* ordering, unsigned int buttons)
         progress = 0;
         STATE->laps = STATE->laps + 1;
         STATE->lastLap = lapFrames;
-        if (STATE->bestLap == 0 || lapFrames < STATE->bestLap)
+        if (STATE->bestLap == 0 || lapFrames < STATE->bestLap) {
             STATE->bestLap = lapFrames;
+            cardSaveBest(lapFrames);
+        }
         bios_printf("lap %d: %d frames\n", STATE->laps, lapFrames);
         lapFrames = 0;
     }

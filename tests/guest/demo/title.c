@@ -1,6 +1,6 @@
 /* The title screen: the game's name drawn large from the font over a shaded ground, and a
-   menu of two lines moved with up and down and chosen with Start or cross, while the title
-   tune goes on from the CD audio track. The screen fades in over its first frames and takes
+   menu of two lines moved with up and down and chosen with Start or cross, and the best lap
+   from the memory card, while the title tune goes on from the CD audio track. The screen fades in over its first frames and takes
    no buttons meanwhile, so the Start that skipped the intro chooses nothing unseen; a Start
    still held once it has faded in chooses the race. */
 #include "demo.h"
@@ -38,6 +38,12 @@ static void drawTitle(unsigned int* ordering, unsigned int frame, int item)
     textDraw(ordering, 100, 150, 2, item == itemMusic ? chosen : grey(level),
              STATE->musicOn ? "MUSIC ON" : "MUSIC OFF");
     textDraw(ordering, 76, 120 + 30 * item, 2, chosen, ">");
+    if (STATE->bestLap) {
+        char line[12];
+        *putTime(line, STATE->bestLap) = 0;
+        textDraw(ordering, 112, 180, 1, grey(level), "BEST");
+        textDraw(ordering, 142, 180, 1, grey(level), line);
+    }
     if (frame >= FADE_FRAMES && (frame & 32) == 0)
         textDraw(ordering, 127, 200, 1, grey(level), "PRESS START");
 }
