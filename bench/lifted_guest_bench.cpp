@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gen/demo_script.h"
 #include "gen/guest_runs.h"
 #include "lift/bios_calls.h"
 #include "lift/demo.h"
@@ -32,14 +33,16 @@ void reportRealTimeMultiple(benchmark::State& state, uint64_t cycles, uint64_t f
 
 // A guest's lift for 600 frames, devices run at every slice. The time is the run's
 // alone: making and loading the console is left out.
-void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::LiftedProgram& (*lift)())
+void BM_LiftedGuest(benchmark::State& state, const char* guest, const qv::rec::LiftedProgram& (*lift)(),
+                    qv::test::PadScript (*pad)() = nullptr)
 {
+    const qv::test::RunInputs inputs{pad ? pad() : qv::test::PadScript{}, ""};
     uint64_t cycles = 0;
     uint64_t frames = 0;
     for (auto _ : state) {
         qv::test::GuestOutcome out;
         std::string reason;
-        if (!qv::test::runLiftedGuest(lift(), guestPath(guest), runFrames, out, nullptr, false, reason)) {
+        if (!qv::test::runLiftedGuest(lift(), guestPath(guest), runFrames, out, nullptr, false, reason, inputs)) {
             state.SkipWithError(reason.c_str());
             return;
         }
@@ -77,9 +80,13 @@ void BM_InterpretedGuest(benchmark::State& state, const char* guest)
 GUEST_BENCHMARKS(bios_calls);
 GUEST_BENCHMARKS(indirect_calls);
 GUEST_BENCHMARKS(demo);
-// The demo booted from its disc: its intro movie with the CD audio tune, then the race with
-// its music streamed from the disc.
-BENCHMARK_CAPTURE(BM_LiftedGuest, demo_disc, QV_DEMO_DISC, qv::lifted::demo)
+// The demo booted from its disc: its intro movie with the CD audio tune, the title screen,
+// then a lap of the race with its music streamed from the disc.
+BENCHMARK_CAPTURE(BM_LiftedGuest, demo_disc, QV_DEMO_DISC, qv::lifted::demo, qv::test::demoDiscScript)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// The demo's race for most of the run: the intro and the title skipped with Start.
+BENCHMARK_CAPTURE(BM_LiftedGuest, demo_race, QV_DEMO_DISC, qv::lifted::demo, qv::test::demoRaceScript)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -1,5 +1,5 @@
 // Keys sent to a real SDL window on an Xvfb server of the test's own reach the demo title
-// through the host's input, and move its cube as the same pad bytes do.
+// through the host's input, and steer its car as the same pad bytes do.
 #include "app/player_input.h"
 
 #include "app/host_setup.h"
@@ -80,7 +80,7 @@ std::vector<uint32_t> pictureOf(test::GuestConsole& console)
     return picture;
 }
 
-TEST(InputWindowTest, AKeyPressedOnTheRealWindowTurnsTheDemosCube)
+TEST(InputWindowTest, AKeyPressedOnTheRealWindowSteersTheDemosCar)
 {
     test::RealWindow window;
     std::string reason;

@@ -96,7 +96,7 @@ struct DebugRun {
         if (child == 0) {
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // Start and Select held: the demo's intro gives way to its cube, without music.
+            // Start and Select held: the demo's intro and title give way to its race, without music.
             ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--hold",
                     "start", "--hold", "select", "--debug", portText.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -153,7 +153,7 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 }
 
-TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsCube)
+TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
 {
     DebugRun run;
     ASSERT_NE(run.port, 0) << readFile(run.log);
@@ -171,25 +171,34 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsCube)
     }
     ASSERT_FALSE(summary.empty());
     EXPECT_EQ(summary.rfind("capture on  frame index ", 0), 0u) << summary;
-    // Every face's first three corners are projected before its back is culled; a drawn
-    // face has a fourth, and becomes one linked quad.
+    // Every quad of the course (48 stretches of ground and two walls) has its four corners
+    // projected, and the car's five faces their first three before a face's back is culled;
+    // a drawn car face has a fourth. Each drawn quad becomes one polygon linked to its
+    // records (the course's near the camera are dropped), and each glyph of the words drawn
+    // over the race one more. The camera and the car each load a rotation.
     const std::size_t links = summary.find("\nlinks: ");
     ASSERT_NE(links, std::string::npos) << summary;
     const std::string inProgress = " in the frame in progress, ";
     const std::size_t inLast = summary.find(inProgress, links);
     ASSERT_NE(inLast, std::string::npos) << summary;
     const unsigned faces = std::stoul(summary.substr(inLast + inProgress.size()));
-    EXPECT_GE(faces, 1u) << summary;
-    EXPECT_LE(faces, 3u) << summary;
-    EXPECT_NE(summary.find("\n  depth 1: " + std::to_string(18 + faces) + " records, 1 xforms, 0 fog events, ids from "),
-              std::string::npos)
-        << summary;
+    EXPECT_GE(faces, 40u) << summary;
+    EXPECT_LE(faces, 48u * 3 + 3 + 15) << summary;
+    const std::size_t depth1 = summary.find("\n  depth 1: ");
+    ASSERT_NE(depth1, std::string::npos) << summary;
+    const unsigned records = std::stoul(summary.substr(depth1 + 12));
+    EXPECT_GE(records, 48u * 3 * 4 + 5 * 3 + 1) << summary;
+    EXPECT_LE(records, 48u * 3 * 4 + 5 * 3 + 3) << summary;
+    EXPECT_NE(summary.find(" records, 2 xforms, 0 fog events, ids from ", depth1), std::string::npos) << summary;
+    // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
+    // the GTE.
     const std::string stats = client.ask("scene stats");
-    EXPECT_EQ(stats.rfind("last complete frame: " + std::to_string(faces) + " polygons, " + std::to_string(faces) +
-                              " linked (100.0%), 0 partial, 0 none\n",
+    EXPECT_EQ(stats.rfind("last complete frame: " + std::to_string(faces) + " polygons, " + std::to_string(faces - 15) +
+                              " linked (",
                           0),
               0u)
         << stats;
+    EXPECT_NE(stats.find("), 0 partial, 15 none\n"), std::string::npos) << stats;
     EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
 }

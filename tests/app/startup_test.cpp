@@ -304,7 +304,7 @@ TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
         shots.push_back(std::move(shot));
     }
     EXPECT_GT(std::count_if(shots[0].begin(), shots[0].end(), [&](uint32_t p) { return p != shots[0][0]; }), 5000)
-        << "the demo has drawn its cube";
+        << "the demo has drawn its picture";
     EXPECT_TRUE(shots[1] == shots[0]) << "the thread on";
     EXPECT_TRUE(shots[2] == shots[0]) << "the thread in lockstep";
 }

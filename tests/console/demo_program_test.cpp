@@ -14,25 +14,17 @@ namespace {
 
 // The demo's state record (tests/guest/demo/demo.h).
 enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers, movieFrames, sectorsRead, musicLoops,
-                             musicOn };
+                             musicOn, titleFrames, menuItem };
 constexpr uint32_t stateRecord = test::demoStateRecord;
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
+constexpr uint16_t down = 1 << 6;
 // The intro's frames, 128 x 96 in the middle of the picture, each shown for 4 vertical blanks.
 constexpr uint32_t introFrames = 48;
 
 uint32_t state(test::GuestConsole& console, StateWord word)
 {
     return console.word(stateRecord + 4 * word);
-}
-
-std::vector<uint32_t> shownPicture(const Gpu& gpu)
-{
-    std::vector<uint32_t> pixels;
-    uint32_t width = 0;
-    int32_t height = 0;
-    gpu.displayToXrgb(pixels, width, height);
-    return pixels;
 }
 
 // Runs until the intro's first movie frame is on show.
@@ -55,13 +47,13 @@ TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
     const uint32_t shown = state(console, movieFrames);
     EXPECT_GE(shown, 20u);
     EXPECT_LE(shown, 22u) << "a movie frame every 4 vertical blanks";
-    EXPECT_EQ(state(console, frames), 0u) << "no cube during the intro";
+    EXPECT_EQ(state(console, frames), 0u) << "no race during the intro";
     EXPECT_EQ(console.sys.mdec.currentDecode().macroblocks, 48u);
     EXPECT_EQ(console.sys.mdec.counts().macroblocks, 48u * shown);
     EXPECT_EQ(console.sys.cdrom.counters().cdAudioSectors, 0u) << "Select held: no title tune";
 
     // The movie sits in the middle on black: sky above the road, the road below.
-    const std::vector<uint32_t> picture = shownPicture(console.sys.gpu);
+    const std::vector<uint32_t> picture = test::shownPicture(console.sys.gpu);
     ASSERT_EQ(picture.size(), 320u * 240u);
     EXPECT_EQ(picture[0], 0u);
     EXPECT_EQ(picture[239 * 320 + 319], 0u);
@@ -72,9 +64,68 @@ TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
 
     ASSERT_TRUE(console.runFrames(introFrames * 4 + 10 - 80)) << console.sys.cpu.errorText;
     EXPECT_EQ(state(console, movieFrames), introFrames);
-    EXPECT_GT(state(console, frames), 0u) << "the cube follows the whole movie";
-    EXPECT_NE(console.sys.bios.ttyCapture.find("intro: 48 movie frames\nframe 0, "), std::string::npos)
+    EXPECT_GT(state(console, titleFrames), 0u) << "the title screen follows the whole movie";
+    EXPECT_EQ(state(console, frames), 0u) << "the race waits for the menu";
+    EXPECT_NE(console.sys.bios.ttyCapture.find("intro: 48 movie frames\n"), std::string::npos)
         << console.sys.bios.ttyCapture;
+}
+
+// Runs a frame at a time with these buttons until the title screen has shown that many frames.
+void untilTitleFrame(test::GuestConsole& console, uint16_t buttons, uint32_t shown)
+{
+    console.sys.pad.buttons = buttons;
+    for (int i = 0; i < 400 && state(console, titleFrames) < shown; ++i)
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+    ASSERT_GE(state(console, titleFrames), shown) << "the title screen never came";
+}
+
+TEST(DemoProgramTest, ShowsItsTitleInTheFontAndAMenuMovedWithThePad)
+{
+    test::GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    untilMovie(console);
+    // Start skips the intro and is held on; while the title fades in it chooses nothing.
+    untilTitleFrame(console, test::demoStartButton, 20);
+    EXPECT_EQ(state(console, frames), 0u);
+    untilTitleFrame(console, 0, 40);
+    EXPECT_EQ(state(console, frames), 0u) << "a Start let go of during the fade chooses nothing";
+    const uint64_t tuneSectors = console.sys.cdrom.counters().cdAudioSectors;
+    EXPECT_GT(tuneSectors, 0u);
+
+    // The name in glyphs three times their size at (88, 40), a blank row above each: the Q's
+    // top row lights the glyph's columns 1 to 3 of 0 to 4.
+    std::vector<uint32_t> picture = test::shownPicture(console.sys.gpu);
+    ASSERT_EQ(picture.size(), 320u * 240u);
+    const uint32_t background = picture[10 * 320 + 10];
+    for (int column = 0; column < 5; ++column) {
+        const uint32_t pixel = picture[44 * 320 + 88 + 3 * column + 1];
+        const bool lit = column >= 1 && column <= 3;
+        EXPECT_EQ((pixel & 0xFF) > 0xE0 && ((pixel >> 8) & 0xFF) > 0xE0, lit) << "column " << column;
+        EXPECT_EQ(pixel == background, !lit) << "column " << column;
+    }
+    EXPECT_NE(picture[230 * 320 + 160], background) << "the ground below";
+
+    // Down moves to the music line, whose cross turns the title tune off.
+    untilTitleFrame(console, down, state(console, titleFrames) + 2);
+    untilTitleFrame(console, 0, state(console, titleFrames) + 2);
+    EXPECT_EQ(state(console, menuItem), 1u);
+    EXPECT_NE(test::shownPicture(console.sys.gpu), picture) << "the marker moved";
+    untilTitleFrame(console, cross, state(console, titleFrames) + 2);
+    untilTitleFrame(console, 0, state(console, titleFrames) + 30);
+    EXPECT_EQ(state(console, musicOn), 0u);
+    const uint64_t stopped = console.sys.cdrom.counters().cdAudioSectors;
+    untilTitleFrame(console, 0, state(console, titleFrames) + 30);
+    EXPECT_EQ(console.sys.cdrom.counters().cdAudioSectors, stopped) << "the tune stopped";
+
+    // Down again wraps to the race, and Start begins it.
+    untilTitleFrame(console, down, state(console, titleFrames) + 2);
+    untilTitleFrame(console, 0, state(console, titleFrames) + 2);
+    EXPECT_EQ(state(console, menuItem), 0u);
+    console.sys.pad.buttons = test::demoStartButton;
+    ASSERT_TRUE(console.runFrames(5)) << console.sys.cpu.errorText;
+    console.sys.pad.buttons = 0;
+    EXPECT_GT(state(console, frames), 0u) << "the race began";
 }
 
 TEST(DemoProgramTest, PlaysTheTitleTuneFromCdAudioAndStreamsTheRaceMusic)
@@ -205,10 +256,11 @@ TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
     EXPECT_LE(drawn, 127u);
     EXPECT_EQ(state(console, padAnswers), drawn);
     EXPECT_EQ(state(console, buttons), 0u);
-    EXPECT_GE(state(console, facesDrawn), 1u);
-    EXPECT_LE(state(console, facesDrawn), 3u) << "faces turned away are dropped";
+    // At rest on the start line: the course ahead and the car's back and top.
+    EXPECT_GE(state(console, facesDrawn), 40u);
+    EXPECT_LE(state(console, facesDrawn), 3u * 48 + 2) << "stretches behind the camera are dropped";
     EXPECT_EQ(state(console, keyOns), 2u) << "a beep at frames 0 and 120";
-    EXPECT_EQ(console.sys.spu.stats.keyOns, 2u);
+    EXPECT_EQ(console.sys.spu.stats.keyOns, 3u) << "the beeps and the engine";
     EXPECT_GT(console.sys.spu.stats.voiceSamples, 0u);
     EXPECT_EQ(console.sys.bios.ttyCapture.rfind("quillore demo QVDM-00001\nintro: ", 0), 0u)
         << console.sys.bios.ttyCapture;
@@ -216,13 +268,13 @@ TEST(DemoProgramTest, DrawsSoundsAndPrintsFromItsDisc)
     EXPECT_NE(console.sys.bios.ttyCapture.find("frame 120, "), std::string::npos);
     EXPECT_TRUE(console.sys.bios.unservedCalls.empty());
 
-    const std::vector<uint32_t> picture = shownPicture(console.sys.gpu);
+    const std::vector<uint32_t> picture = test::shownPicture(console.sys.gpu);
     ASSERT_EQ(picture.size(), 320u * 240u);
     const uint32_t background = picture[0];
     EXPECT_NE(background, 0u) << "the picture is cleared to dark blue";
-    const auto cube = std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return p != background; });
-    EXPECT_GT(cube, 5000) << "the cube covers a good part of the picture";
-    EXPECT_NE(picture[120 * 320 + 160], background) << "the cube sits in the middle";
+    const auto course = std::count_if(picture.begin(), picture.end(), [&](uint32_t p) { return p != background; });
+    EXPECT_GT(course, 320 * 100) << "the course covers a good part of the picture";
+    EXPECT_NE(picture[180 * 320 + 160], background) << "the car sits in the middle";
 }
 
 TEST(DemoProgramTest, AnswersThePad)
@@ -235,14 +287,14 @@ TEST(DemoProgramTest, AnswersThePad)
     test::skipDemoIntro(steered);
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
-    EXPECT_EQ(shownPicture(still.sys.gpu), shownPicture(steered.sys.gpu)) << "the demo is deterministic";
+    EXPECT_EQ(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "the demo is deterministic";
 
     steered.sys.pad.buttons = cross | left;
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
     EXPECT_EQ(state(steered, buttons), uint32_t(cross | left));
     EXPECT_EQ(state(steered, keyOns), state(still, keyOns) + 1) << "cross beeps once when pressed";
-    EXPECT_NE(shownPicture(still.sys.gpu), shownPicture(steered.sys.gpu)) << "left turns the cube the other way";
+    EXPECT_NE(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "cross drives, left steers";
 }
 
 } // namespace

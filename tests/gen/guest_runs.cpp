@@ -67,8 +67,11 @@ public:
     }
 
     // A console executable is loaded; a cue sheet's disc is put in and booted from.
-    bool start(const std::string& path, std::string& reason)
+    bool start(const std::string& path, const RunInputs& inputs, std::string& reason)
     {
+        script = &inputs.pad;
+        if (!inputs.memoryCard.empty() && !sys.setMemoryCard(inputs.memoryCard, reason))
+            return false;
         if (path.ends_with(".cue"))
             return boot(path.c_str(), reason);
         return load(path, reason);
@@ -91,9 +94,20 @@ public:
         out.xaSectors = sys.cdrom.counters().xaSectors;
         out.cdAudioSectors = sys.cdrom.counters().cdAudioSectors;
         out.movieMacroblocks = sys.mdec.counts().macroblocks;
+        if (sys.memoryCards[0].inserted())
+            out.card.assign(sys.memoryCards[0].image().begin(), sys.memoryCards[0].image().end());
+    }
+
+    // The script's buttons for the frame the console is at.
+    void follow()
+    {
+        for (const PadStep& step : *script)
+            if (step.fromFrame <= sys.frameCounter)
+                sys.pad.buttons = step.buttons;
     }
 
     bool retrying = false;
+    const PadScript* script = nullptr;
 };
 
 // Thrown by the slice hook to end a lifted run.
@@ -102,10 +116,10 @@ struct StopRun {};
 } // namespace
 
 bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePath, uint64_t frames, GuestOutcome& out,
-                    std::vector<SliceMark>* marks, bool report, std::string& reason)
+                    std::vector<SliceMark>* marks, bool report, std::string& reason, const RunInputs& inputs)
 {
     RunConsole console;
-    if (!console.start(exePath, reason))
+    if (!console.start(exePath, inputs, reason))
         return false;
     rec::Runtime runtime;
     runtime.registerProgram(&program);
@@ -119,6 +133,7 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
         if (console.sys.frameCounter >= frames && !runtime.interruptDelivering)
             throw StopRun{};
         const uint32_t cycles = uint32_t(ctx.cycles - ctx.cyclesAtSlice);
+        console.follow();
         console.pass(cycles, true);
         const bool deliver = console.sys.interruptPending() && interruptsEnabled(ctx.cop0[cop0::status]);
         if (marks)
@@ -174,16 +189,17 @@ bool keepCpu(RunConsole& console, GuestOutcome& out, std::string& reason)
 } // namespace
 
 bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark>& marks, uint64_t instructions,
-                         GuestOutcome& out, std::string& reason)
+                         GuestOutcome& out, std::string& reason, const RunInputs& inputs)
 {
     RunConsole console;
-    if (!console.start(exePath, reason))
+    if (!console.start(exePath, inputs, reason))
         return false;
     CPU& cpu = console.sys.cpu;
     console.deliverLikeTheBiosHook();
     std::size_t next = 0;
     for (;;) {
         while (next < marks.size() && marks[next].instructions == cpu.instructionsRun) {
+            console.follow();
             console.pass(marks[next].cycles, true);
             if (marks[next].deliver)
                 console.offerInterrupt();
@@ -196,10 +212,11 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
     return keepCpu(console, out, reason);
 }
 
-bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason)
+bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason,
+                          const RunInputs& inputs)
 {
     RunConsole console;
-    if (!console.start(exePath, reason))
+    if (!console.start(exePath, inputs, reason))
         return false;
     CPU& cpu = console.sys.cpu;
     uint64_t cyclesAtSlice = 0;
@@ -207,6 +224,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
     while (console.sys.frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
         for (uint64_t i = 0; i < sliceInstructions && !cpu.halted; ++i)
             cpu.runInstruction();
+        console.follow();
         console.pass(uint32_t(cpu.cyclesRun - cyclesAtSlice), true);
         cyclesAtSlice = cpu.cyclesRun;
         if (console.sys.interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]))

@@ -33,10 +33,28 @@ struct GuestOutcome {
     uint64_t xaSectors = 0;
     uint64_t cdAudioSectors = 0;
     uint64_t movieMacroblocks = 0;
+    // The memory card's image at the end, when one was in.
+    std::vector<uint8_t> card;
     // The targets the lifted run dispatched without a lifted function.
     std::vector<rec::UnresolvedTarget> unresolved;
     // Host seconds the guest ran, without making and loading the console.
     double seconds = 0;
+};
+
+// Buttons the pad holds from a frame on, until the next step's frame; the runs below apply
+// them at their slices, so the lifted and the interpreted run see them at the same
+// instruction.
+struct PadStep {
+    uint64_t fromFrame;
+    uint16_t buttons;
+};
+using PadScript = std::vector<PadStep>;
+
+// What the runs below put in the console's ports: the pad's script, and a memory card file
+// in port 1 when named (made blank when missing).
+struct RunInputs {
+    PadScript pad;
+    std::string memoryCard;
 };
 
 struct SliceMark {
@@ -52,15 +70,17 @@ struct SliceMark {
 // vertical blanks have passed. marks, when given, receive the run's slices; a target
 // without a lifted function is reported through reportUnresolvedDispatch when report is set.
 bool runLiftedGuest(const qv::rec::LiftedProgram& program, const std::string& exePath, uint64_t frames,
-                    GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason);
+                    GuestOutcome& out, std::vector<SliceMark>* marks, bool report, std::string& reason,
+                    const RunInputs& inputs = {});
 
 // Runs the executable on the interpreter up to the instruction count, with the devices
 // run and interrupts offered at the marks.
 bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark>& marks, uint64_t instructions,
-                         GuestOutcome& out, std::string& reason);
+                         GuestOutcome& out, std::string& reason, const RunInputs& inputs = {});
 
 // Runs the executable on the interpreter for frames vertical blanks, the devices run and
 // interrupts offered every 128 instructions.
-bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason);
+bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutcome& out, std::string& reason,
+                          const RunInputs& inputs = {});
 
 } // namespace qv::test

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "gen/demo_script.h"
 #include "gen/guest_runs.h"
 #include "lift/bios_calls.h"
 #include "lift/cpu_pipeline.h"
 #include "lift/demo.h"
 #include "lift/indirect_calls.h"
 #include "lift/store_loop.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -17,6 +19,9 @@ struct GuestCase {
     uint64_t frames;
     // Booted from this disc, when given, rather than loaded from the guest's executable.
     const char* disc = nullptr;
+    qv::test::PadScript (*pad)() = nullptr;
+    // Whether each run has a blank memory card of its own in port 1.
+    bool card = false;
 };
 
 // The first byte where two memories differ, or -1.
@@ -36,11 +41,15 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
     const std::string exe = c.disc ? std::string(c.disc) : std::string(QV_GUEST_DIR "/") + c.name + ".exe";
     GuestOutcome lifted, interpreted;
     std::vector<qv::test::SliceMark> marks;
+    const qv::test::TempFolder folder;
+    qv::test::RunInputs inputs{c.pad ? c.pad() : qv::test::PadScript{}, c.card ? folder.path("lifted.mcd") : ""};
     std::string reason;
-    ASSERT_TRUE(qv::test::runLiftedGuest(c.lift(), exe, c.frames, lifted, &marks, false, reason)) << reason;
+    ASSERT_TRUE(qv::test::runLiftedGuest(c.lift(), exe, c.frames, lifted, &marks, false, reason, inputs)) << reason;
     ASSERT_EQ(lifted.frames, c.frames);
     EXPECT_TRUE(lifted.unresolved.empty());
-    ASSERT_TRUE(qv::test::runInterpretedGuest(exe, marks, lifted.instructions, interpreted, reason)) << reason;
+    if (c.card)
+        inputs.memoryCard = folder.path("interpreted.mcd");
+    ASSERT_TRUE(qv::test::runInterpretedGuest(exe, marks, lifted.instructions, interpreted, reason, inputs)) << reason;
 
     EXPECT_EQ(lifted.instructions, interpreted.instructions);
     EXPECT_EQ(lifted.cycles, interpreted.cycles);
@@ -61,9 +70,20 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
     EXPECT_EQ(lifted.xaSectors, interpreted.xaSectors);
     EXPECT_EQ(lifted.cdAudioSectors, interpreted.cdAudioSectors);
     EXPECT_EQ(lifted.movieMacroblocks, interpreted.movieMacroblocks);
+    EXPECT_TRUE(lifted.card == interpreted.card) << "the memory card";
     if (c.disc) {
-        // The demo's disc run: the intro movie with the title tune, then the race music.
+        // The demo's disc run: the intro movie with the title tune, the title screen, then a
+        // lap of the race with its music.
         EXPECT_GE(lifted.movieMacroblocks, 48u * 30) << "30 movie frames decoded";
+        EXPECT_GE(lifted.ram[0x100000 + 4 * 11], 1u) << "a lap driven";
+        // The best lap saved: the file's title frame, then the lap.
+        const std::string image(lifted.card.begin(), lifted.card.end());
+        const size_t title = image.find("SC\x11\x01QUILLORE BEST LAP");
+        ASSERT_NE(title, std::string::npos) << "the save on the card";
+        EXPECT_EQ(image.substr(title + 128, 4), "QVBL");
+        EXPECT_EQ(image.substr(title + 132, 4),
+                  std::string(reinterpret_cast<const char*>(&lifted.ram[0x100000 + 4 * 13]), 4))
+            << "the best lap";
         EXPECT_GT(lifted.cdAudioSectors, 100u);
         EXPECT_GT(lifted.xaSectors, 30u);
         EXPECT_GT(lifted.soundPeaks[0], 1000u) << "the music is heard";
@@ -75,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
                                            GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
                                            GuestCase{"bios_calls", qv::lifted::bios_calls, 10},
                                            GuestCase{"indirect_calls", qv::lifted::indirect_calls, 3},
-                                           GuestCase{"demo", qv::lifted::demo, 130},
-                                           GuestCase{"demo_disc", qv::lifted::demo, 600, QV_DEMO_DISC}),
+                                           GuestCase{"demo", qv::lifted::demo, 180, nullptr,
+                                                     qv::test::demoExeScript},
+                                           GuestCase{"demo_disc", qv::lifted::demo, 600, QV_DEMO_DISC,
+                                                     qv::test::demoDiscScript, true}),
                          [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });
 
 } // namespace

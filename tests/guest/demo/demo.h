@@ -1,7 +1,8 @@
 /* The demo title: an intro movie from the disc through the picture decoder with the title
-   tune from the disc's CD audio track, then a spinning cube, half its faces shaded and half
-   textured, drawn with the GTE and the GPU through an ordering table, with music streamed
-   from the disc's XA file; a tone on the sound unit; the pad read through the serial port;
+   tune from the disc's CD audio track, a title screen with a menu drawn from a font made at
+   start, then the race round a ring-shaped course with a lap timer, drawn with the GTE and
+   the GPU through an ordering table, with music streamed from the disc's XA file and the
+   engine on the sound unit, the best lap kept on the memory card; a tone on the sound unit; the pad read through the serial port;
    text through the BIOS; one picture a vertical blank. Select held at the start, or
    pressed, turns the music off (and on again). */
 #ifndef DEMO_H
@@ -31,6 +32,14 @@ struct DemoState {
     unsigned int sectorsRead;
     unsigned int musicLoops;
     unsigned int musicOn;
+    unsigned int titleFrames;
+    unsigned int menuItem;
+    unsigned int laps;
+    unsigned int lastLap;
+    unsigned int bestLap;
+    unsigned int speed;
+    unsigned int stretch;
+    unsigned int saves;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -43,18 +52,42 @@ enum {
     buttonDown = 1 << 6,
     buttonLeft = 1 << 7,
     buttonCross = 1 << 14,
+    buttonSquare = 1 << 15,
+};
+
+/* The course: a ring of points every 7.5 degrees, between two walls. */
+#define COURSE_POINTS 48
+#define COURSE_INNER 580
+#define COURSE_MIDDLE 700
+#define COURSE_OUTER 820
+
+/* The car: its place in 1/16 units, its heading as a cosine and sine of 1/4096 (0 is along
+   z), its speed in 1/256 units a frame, and its steering, negative to the left. */
+struct Car {
+    int x;
+    int z;
+    int cosine;
+    int sine;
+    int speed;
+    int steer;
 };
 
 int bios_printf(const char* format, ...);
 int bios_open(const char* name, int mode);
 int bios_read(int fd, void* destination, int bytes);
 int bios_close(int fd);
+int bios_write(int fd, const void* source, int bytes);
+void bios_bu_init(void);
+unsigned int bios_open_event(unsigned int eventClass, unsigned int spec, unsigned int mode, void* handler);
+int bios_test_event(unsigned int event);
+int bios_enable_event(unsigned int event);
+void bios_init_card(unsigned int value);
+int bios_start_card(void);
 
 /* Waits for the next vertical blank and acknowledges it. */
 void waitVblank(void);
 
 void gpuStart(void);
-void gpuUploadTexture(void);
 /* Starts a frame into the buffer not on show and gives its ordering table. */
 unsigned int* gpuBeginFrame(int buffer);
 /* The next free words of the frame's packet memory. */
@@ -63,17 +96,46 @@ unsigned int* gpuPacket(unsigned int words);
 void gpuInsert(unsigned int* ordering, unsigned int depth, unsigned int* packet, unsigned int words);
 void gpuEndFrame(unsigned int* ordering);
 void gpuShow(int buffer);
+/* gpuBeginFrame into the buffer not on show; gpuFlip waits for the vertical blank and shows
+   it. */
+unsigned int* gpuNextFrame(void);
+void gpuFlip(void);
+
+/* Makes the font's texture and palette in VRAM. */
+void fontUpload(void);
+/* Draws a line of text (capitals, digits, ": . > -") at x, y in glyphs 6 x 8 times scale,
+   the texels times colour / 128, in front of the frame's other packets. */
+void textDraw(unsigned int* ordering, int x, int y, int scale, unsigned int colour, const char* text);
+/* Writes value in that many decimal digits; gives the end. */
+char* putNumber(char* at, unsigned int value, int digits);
+/* Writes a count of frames as minutes, seconds and hundredths, m:ss.hh; gives the end. */
+char* putTime(char* at, unsigned int frames);
+
+/* The title screen until the race is chosen. */
+void titleRun(void);
 
 void sceneStart(void);
-/* Turns the cube by the pad's steer and draws it; gives the faces drawn. */
-unsigned int sceneDraw(unsigned int* ordering, unsigned int buttons);
+/* The course's point at that radius. */
+int ringX(int point, int radius);
+int ringZ(int point, int radius);
+/* Draws the course and the car from behind the car; gives the quads drawn. */
+unsigned int sceneDraw(unsigned int* ordering, const struct Car* car);
+
+/* The car on the start line, at rest, its engine keyed on. */
+void raceStart(void);
+/* Drives the car by the buttons, counts the lap and draws the race; gives the quads drawn. */
+unsigned int raceFrame(unsigned int* ordering, unsigned int buttons);
 
 void soundStart(void);
 void soundKeyOn(void);
 void soundKeyOff(void);
+void soundEngineStart(void);
+void soundEngine(int speed);
 
 /* The pad's buttons, 1 = pressed; answered is set when a pad answered. */
 unsigned int padRead(int* answered);
+/* The left stick's last x, 0x80 in the middle and for a digital pad. */
+unsigned int padStickX(void);
 
 /* Plays the disc's intro movie until its end or Start; gives the frames shown (0 without
    a movie on the disc). */
@@ -87,6 +149,13 @@ void cdPlayTitleTune(void);
 void cdStartRaceMusic(void);
 void cdKeepMusic(void);
 void cdStop(void);
+
+/* The best lap on the memory card: the card started, the best lap read (0 without one), a
+   better one written, and the write's end looked for once a frame. */
+void cardStart(void);
+unsigned int cardLoadBest(void);
+void cardSaveBest(unsigned int frames);
+void cardKeep(void);
 
 #define ORDERING_LENGTH 256
 

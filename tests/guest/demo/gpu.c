@@ -1,16 +1,15 @@
-/* The GPU side of the demo: two display buffers, a 16 x 16 texture, and each frame's
+/* The GPU side of the demo: two display buffers, and each frame's
    ordering table cleared by DMA channel 6 and sent as a linked list by channel 2. */
 #include "demo.h"
 
 #define BUFFER_Y(b) ((b) ? 256 : 0)
 #define TEXTURE_X 640
-#define TEXTURE_Y 0
 #define PACKET_WORDS 2048
 
 static unsigned int ordering[ORDERING_LENGTH];
 static unsigned int packets[PACKET_WORDS];
 static unsigned int packetsUsed;
-static unsigned short texture[16 * 16];
+static int shown;
 
 static void waitDma(int channel)
 {
@@ -28,27 +27,6 @@ void gpuStart(void)
     GP1 = 0x03000000;         /* display on */
     GP1 = 0x04000002;         /* DMA from the CPU */
     DPCR = DPCR | 0x08000800; /* channels 2 and 6 on */
-}
-
-/* A checker of warm and cool squares with a bright frame, uploaded through DMA. */
-void gpuUploadTexture(void)
-{
-    int x, y;
-    for (y = 0; y < 16; ++y) {
-        for (x = 0; x < 16; ++x) {
-            unsigned short colour = ((x >> 2) ^ (y >> 2)) & 1 ? (31 | 16 << 5) : (4 | 12 << 5 | 31 << 10);
-            if (x == 0 || y == 0 || x == 15 || y == 15)
-                colour = 31 | 31 << 5 | 31 << 10;
-            texture[y * 16 + x] = colour;
-        }
-    }
-    GP0 = 0xA0000000;
-    GP0 = TEXTURE_Y << 16 | TEXTURE_X;
-    GP0 = 16 << 16 | 16;
-    DMA_MADR(2) = (unsigned int)texture;
-    DMA_BCR(2) = 8 << 16 | 16;
-    DMA_CHCR(2) = 0x01000201;
-    waitDma(2);
 }
 
 unsigned int* gpuBeginFrame(int buffer)
@@ -93,4 +71,16 @@ void gpuEndFrame(unsigned int* table)
 void gpuShow(int buffer)
 {
     GP1 = 0x05000000 | BUFFER_Y(buffer) << 10;
+}
+
+unsigned int* gpuNextFrame(void)
+{
+    return gpuBeginFrame(!shown);
+}
+
+void gpuFlip(void)
+{
+    waitVblank();
+    shown = !shown;
+    gpuShow(shown);
 }

@@ -1,5 +1,6 @@
-/* The demo's main loop, after the intro movie: one picture a vertical blank, a beep every
-   two seconds or when cross is pressed, and a line of text every second. */
+/* The demo's main loop, after the intro movie and the title screen: the race, one picture a
+   vertical blank, a beep every two seconds or when cross is pressed, and a line of text every
+   second. */
 #include "demo.h"
 
 /* The wait runs guest code, as a title's own wait does: the console's vertical blank comes
@@ -15,13 +16,15 @@ int main(void)
 {
     /* Counted rather than divided, so the loop has no division and no trap for zero. */
     unsigned int frame, beat = 0, second = 0, buttons = 0, pressed = 0, movieFrames;
-    int shown = 0, answered;
+    int answered;
 
     bios_printf("quillore demo QVDM-00001\n");
     gpuStart();
-    gpuUploadTexture();
+    fontUpload();
     sceneStart();
     soundStart();
+    cardStart();
+    STATE->bestLap = cardLoadBest();
     cdStart();
     buttons = padRead(&answered);
     STATE->musicOn = !(buttons & buttonSelect);
@@ -33,16 +36,18 @@ int main(void)
     movieFrames = moviePlay();
     if (movieFrames)
         bios_printf("intro: %d movie frames\n", movieFrames);
+    titleRun();
+    raceStart();
     if (STATE->musicOn)
         cdStartRaceMusic();
     for (frame = 0;; ++frame) {
-        unsigned int* ordering = gpuBeginFrame(!shown);
+        unsigned int* ordering = gpuNextFrame();
         unsigned int previous = buttons;
         buttons = padRead(&answered);
         pressed = buttons & ~previous;
         if (answered)
             STATE->padAnswers = STATE->padAnswers + 1;
-        STATE->facesDrawn = sceneDraw(ordering, buttons);
+        STATE->facesDrawn = raceFrame(ordering, buttons);
         gpuEndFrame(ordering);
         if (pressed & buttonSelect) {
             STATE->musicOn = !STATE->musicOn;
@@ -53,6 +58,7 @@ int main(void)
         }
         if (STATE->musicOn)
             cdKeepMusic();
+        cardKeep();
         if (beat == 0 || (pressed & buttonCross))
             soundKeyOn();
         else if (beat == 30)
@@ -63,9 +69,7 @@ int main(void)
         STATE->frames = frame + 1;
         beat = beat == 119 ? 0 : beat + 1;
         second = second == 59 ? 0 : second + 1;
-        waitVblank();
-        shown = !shown;
-        gpuShow(shown);
+        gpuFlip();
     }
     return 0;
 }

@@ -1,9 +1,12 @@
-/* The cube: eight corners turned and projected by the GTE (RTPT, then RTPS for each
-   face's fourth corner), faces turned away dropped by NCLIP, the rest sorted by AVSZ4
-   into the ordering table; even faces Gouraud shaded, odd faces textured and shaded. */
+/* The race's picture: the ring-shaped course (ground quads between its inner and outer
+   edges, a wall along each edge) and the car, each corner turned and projected by the GTE
+   (RTPT, then RTPS for a quad's fourth corner) for a camera behind and above the car,
+   pieces too near the camera dropped, the rest sorted by AVSZ4 into the ordering table.
+   The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest. */
 #include "demo.h"
 
 #define GTE_CTC(r, v) __asm__ volatile("ctc2 %0, $" #r "\n" : : "r"(v))
+#define GTE_CFC(r, out) __asm__ volatile("cfc2 %0, $" #r "\n nop\n" : "=r"(out))
 #define GTE_MTC(r, v) __asm__ volatile("mtc2 %0, $" #r "\n" : : "r"(v))
 #define GTE_MFC(r, out) __asm__ volatile("mfc2 %0, $" #r "\n nop\n" : "=r"(out))
 #define GTE_RUN(word) __asm__ volatile("nop\n nop\n .word " #word "\n nop\n nop\n" : : : "memory")
@@ -12,53 +15,48 @@
 #define NCLIP GTE_RUN(0x4B400006)
 #define AVSZ4 GTE_RUN(0x4B68002E)
 
-#define SIZE 60
 #define FIXED_ONE 4096
+#define CAMERA_BACK 260
+#define CAMERA_HEIGHT 110
+#define WALL_HEIGHT 40
+#define NEAR 130
+/* The camera looks down by 12 degrees. */
+#define PITCH_COS 4006
+#define PITCH_SIN 852
+/* Screen coordinates saturated by the GTE. */
+#define FLAG_SATURATED (1u << 14 | 1u << 13)
+/* Full lock turns the car's body about 10 degrees on the screen. */
+#define STEER_LEAN 8
 
-static const short corners[8][3] = {
-    {-SIZE, -SIZE, -SIZE}, {SIZE, -SIZE, -SIZE}, {-SIZE, SIZE, -SIZE}, {SIZE, SIZE, -SIZE},
-    {-SIZE, -SIZE, SIZE},  {SIZE, -SIZE, SIZE},  {-SIZE, SIZE, SIZE},  {SIZE, SIZE, SIZE},
-};
-/* Each face's corners in the GPU's quad order: top left, top right, bottom left, bottom
-   right, as seen from outside. */
-static const unsigned char faces[6][4] = {
-    {0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1}, {2, 3, 6, 7},
-};
-static const unsigned int shades[6][4] = {
-    {0x0000F0, 0x00F000, 0xF00000, 0xF0F0F0}, {0x808080, 0x8080FF, 0x80FF80, 0xFF8080},
-    {0x00C0F0, 0xF0C000, 0xC000F0, 0x40F040}, {0x808080, 0x606060, 0xA0A0A0, 0xFFFFFF},
-    {0xF000F0, 0x00F0F0, 0xF0F000, 0x404040}, {0x8080FF, 0x808080, 0xFF8080, 0x80FF80},
+/* The course's points: a cosine and sine every 7.5 degrees. */
+static const short ring[COURSE_POINTS][2] = {
+    {4096, 0}, {4061, 535}, {3956, 1060}, {3784, 1567},
+    {3547, 2048}, {3250, 2493}, {2896, 2896}, {2493, 3250},
+    {2048, 3547}, {1567, 3784}, {1060, 3956}, {535, 4061},
+    {0, 4096}, {-535, 4061}, {-1060, 3956}, {-1567, 3784},
+    {-2048, 3547}, {-2493, 3250}, {-2896, 2896}, {-3250, 2493},
+    {-3547, 2048}, {-3784, 1567}, {-3956, 1060}, {-4061, 535},
+    {-4096, 0}, {-4061, -535}, {-3956, -1060}, {-3784, -1567},
+    {-3547, -2048}, {-3250, -2493}, {-2896, -2896}, {-2493, -3250},
+    {-2048, -3547}, {-1567, -3784}, {-1060, -3956}, {-535, -4061},
+    {0, -4096}, {535, -4061}, {1060, -3956}, {1567, -3784},
+    {2048, -3547}, {2493, -3250}, {2896, -2896}, {3250, -2493},
+    {3547, -2048}, {3784, -1567}, {3956, -1060}, {4061, -535},
 };
 
-/* Angles kept as a cosine and sine pair, turned by an integer rotation that keeps their
-   length: no tables and no floating point. */
-struct Turn {
-    int cosine;
-    int sine;
+/* The car: a box 40 wide, 24 high and 70 long, in the GPU's quad order as seen from outside. */
+static const short carCorners[8][3] = {
+    {-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+    {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35},
 };
-static struct Turn spin = {FIXED_ONE, 0};
-static struct Turn tilt = {FIXED_ONE, 0};
-
-static void turn(struct Turn* t, int step)
-{
-    t->sine += (t->cosine * step) >> 12;
-    t->cosine -= (t->sine * step) >> 12;
-}
+static const unsigned char carFaces[5][4] = {
+    {0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1},
+};
+static const unsigned int carShades[5] = {0x2020E0, 0x2020E0, 0x1010A0, 0x1010A0, 0x4040FF};
 
 static unsigned int pair(int low, int high)
 {
     return (unsigned int)(low & 0xFFFF) | (unsigned int)high << 16;
-}
-
-/* The rotation spin about y after tilt about x. */
-static void loadRotation(void)
-{
-    const int c = spin.cosine, s = spin.sine, cb = tilt.cosine, sb = tilt.sine;
-    GTE_CTC(0, pair(c, (s * sb) >> 12));
-    GTE_CTC(1, pair((s * cb) >> 12, 0));
-    GTE_CTC(2, pair(cb, -sb));
-    GTE_CTC(3, pair(-s, (c * sb) >> 12));
-    GTE_CTC(4, pair((c * cb) >> 12, 0));
 }
 
 void sceneStart(void)
@@ -66,9 +64,6 @@ void sceneStart(void)
     unsigned int status;
     __asm__ volatile("mfc0 %0, $12\n nop\n" : "=r"(status));
     __asm__ volatile("mtc0 %0, $12\n nop\n" : : "r"(status | 0x40000000));
-    GTE_CTC(5, 0);
-    GTE_CTC(6, 0);
-    GTE_CTC(7, 400);
     GTE_CTC(24, 160 << 16);
     GTE_CTC(25, 120 << 16);
     GTE_CTC(26, 256);
@@ -76,10 +71,64 @@ void sceneStart(void)
     GTE_CTC(30, FIXED_ONE / 4);
 }
 
-static void loadCorner(int slot, int index)
+int ringX(int point, int radius)
 {
-    const unsigned int xy = pair(corners[index][0], corners[index][1]);
-    const unsigned int z = (unsigned int)(corners[index][2] & 0xFFFF);
+    return ring[point][0] * radius >> 12;
+}
+
+int ringZ(int point, int radius)
+{
+    return ring[point][1] * radius >> 12;
+}
+
+/* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's
+   rotation; m receives it. */
+static void loadRotation(int c, int s, int m[3][3])
+{
+    m[0][0] = c;
+    m[0][1] = 0;
+    m[0][2] = -s;
+    m[1][0] = -(PITCH_SIN * s) >> 12;
+    m[1][1] = PITCH_COS;
+    m[1][2] = -(PITCH_SIN * c) >> 12;
+    m[2][0] = (PITCH_COS * s) >> 12;
+    m[2][1] = PITCH_SIN;
+    m[2][2] = (PITCH_COS * c) >> 12;
+    GTE_CTC(0, pair(m[0][0], m[0][1]));
+    GTE_CTC(1, pair(m[0][2], m[1][0]));
+    GTE_CTC(2, pair(m[1][1], m[1][2]));
+    GTE_CTC(3, pair(m[2][0], m[2][1]));
+    GTE_CTC(4, m[2][2]);
+}
+
+/* The camera: turned to the car's heading, behind and above the car. */
+static void loadCamera(const struct Car* car)
+{
+    const int c = car->cosine, s = car->sine;
+    const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT, (car->z >> 4) - (c * CAMERA_BACK >> 12)};
+    int m[3][3];
+    loadRotation(c, s, m);
+    GTE_CTC(5, -((m[0][0] * eye[0] + m[0][1] * eye[1] + m[0][2] * eye[2]) >> 12));
+    GTE_CTC(6, -((m[1][0] * eye[0] + m[1][1] * eye[1] + m[1][2] * eye[2]) >> 12));
+    GTE_CTC(7, -((m[2][0] * eye[0] + m[2][1] * eye[1] + m[2][2] * eye[2]) >> 12));
+}
+
+/* The car seen from the camera, which turns with it: turned only by the steering, so that
+   it answers the pad even at rest. */
+static void loadCarView(const struct Car* car)
+{
+    const int s = -car->steer * STEER_LEAN, c = FIXED_ONE - (s * s >> 13);
+    int m[3][3];
+    loadRotation(c, s, m);
+    GTE_CTC(5, 0);
+    GTE_CTC(6, (PITCH_COS * CAMERA_HEIGHT - PITCH_SIN * CAMERA_BACK) >> 12);
+    GTE_CTC(7, (PITCH_SIN * CAMERA_HEIGHT + PITCH_COS * CAMERA_BACK) >> 12);
+}
+
+static void loadCorner(int slot, const short* v)
+{
+    const unsigned int xy = pair(v[0], v[1]);
+    const unsigned int z = (unsigned int)(v[2] & 0xFFFF);
     switch (slot) {
     case 0:
         GTE_MTC(0, xy);
@@ -96,76 +145,118 @@ static void loadCorner(int slot, int index)
     }
 }
 
-/* Even faces: a Gouraud-shaded quad. */
-static void paintShaded(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy)
+/* Projects a quad's corners into xy; gives its ordering table depth, or 0 when it is too
+   near the camera or off the GTE's screen range. cull drops it when turned away. */
+static unsigned int project(short corners[4][3], unsigned int* xy, int cull)
 {
-    unsigned int* p = gpuPacket(8);
-    int i;
-    for (i = 0; i < 4; ++i) {
-        p[1 + 2 * i] = shades[face][i];
-        p[2 + 2 * i] = xy[i];
-    }
-    p[1] |= 0x38000000;
-    gpuInsert(ordering, depth, p, 8);
-}
-
-/* Odd faces: a shaded quad of the texture. */
-static void paintTextured(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy)
-{
-    static const unsigned int uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
-    unsigned int* p = gpuPacket(12);
-    int i;
-    for (i = 0; i < 4; ++i) {
-        p[1 + 3 * i] = shades[face][i];
-        p[2 + 3 * i] = xy[i];
-        p[3 + 3 * i] = uv[i];
-    }
-    p[1] |= 0x3C000000;
-    p[6] |= (unsigned int)((640 / 64) | 2 << 7) << 16;
-    gpuInsert(ordering, depth, p, 12);
-}
-
-/* Called through pointers, as a title's renderers often are. */
-typedef void (*Painter)(unsigned int* ordering, unsigned int depth, int face, const unsigned int* xy);
-static Painter painters[2] = {paintShaded, paintTextured};
-
-static unsigned int drawFace(unsigned int* ordering, int face)
-{
-    unsigned int xy[4], depth;
-    int area;
-    loadCorner(0, faces[face][0]);
-    loadCorner(1, faces[face][1]);
-    loadCorner(2, faces[face][2]);
+    unsigned int depth, flags, more;
+    int area, z0, z1, z2, z3;
+    loadCorner(0, corners[0]);
+    loadCorner(1, corners[1]);
+    loadCorner(2, corners[2]);
     RTPT;
-    NCLIP;
-    GTE_MFC(24, area);
-    if (area <= 0)
-        return 0;
+    if (cull) {
+        NCLIP;
+        GTE_MFC(24, area);
+        if (area <= 0)
+            return 0;
+    }
+    GTE_CFC(31, flags);
     GTE_MFC(12, xy[0]);
     GTE_MFC(13, xy[1]);
     GTE_MFC(14, xy[2]);
-    loadCorner(0, faces[face][3]);
+    loadCorner(0, corners[3]);
     RTPS;
+    GTE_CFC(31, more);
+    flags |= more;
     GTE_MFC(14, xy[3]);
+    GTE_MFC(16, z0);
+    GTE_MFC(17, z1);
+    GTE_MFC(18, z2);
+    GTE_MFC(19, z3);
+    if ((flags & FLAG_SATURATED) || z0 < NEAR || z1 < NEAR || z2 < NEAR || z3 < NEAR)
+        return 0;
     AVSZ4;
     GTE_MFC(7, depth);
-    depth >>= 1;
+    depth >>= 3;
     if (depth < 1)
         depth = 1;
     if (depth > ORDERING_LENGTH - 2)
         depth = ORDERING_LENGTH - 2;
-    painters[face & 1](ordering, depth, face, xy);
-    return 1;
+    return depth;
 }
 
-unsigned int sceneDraw(unsigned int* ordering, unsigned int buttons)
+static void paint(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int colour)
 {
-    unsigned int drawn = 0;
-    int face;
-    turn(&spin, buttons & buttonLeft ? -96 : buttons & buttonRight ? 192 : 48);
-    turn(&tilt, buttons & buttonUp ? -64 : buttons & buttonDown ? 64 : 20);
-    loadRotation();
-    for (face = 0; face < 6; ++face)
-        drawn += drawFace(ordering, face);
+    unsigned int* p = gpuPacket(5);
+    p[1] = 0x28000000 | colour;
+    p[2] = xy[0];
+    p[3] = xy[1];
+    p[4] = xy[2];
+    p[5] = xy[3];
+    gpuInsert(ordering, depth, p, 5);
+}
+
+static void setCorner(short* corner, int point, int radius, int y)
+{
+    corner[0] = (short)ringX(point, radius);
+    corner[1] = (short)y;
+    corner[2] = (short)ringZ(point, radius);
+}
+
+/* One stretch of the course from point i to the next: its ground, striped every other
+   stretch, and its two walls. */
+static unsigned int drawStretch(unsigned int* ordering, int i)
+{
+    const int j = i + 1 == COURSE_POINTS ? 0 : i + 1;
+    short q[4][3];
+    unsigned int xy[4], depth, drawn = 0;
+    setCorner(q[0], i, COURSE_INNER, 0);
+    setCorner(q[1], i, COURSE_OUTER, 0);
+    setCorner(q[2], j, COURSE_INNER, 0);
+    setCorner(q[3], j, COURSE_OUTER, 0);
+    if ((depth = project(q, xy, 0)) != 0) {
+        paint(ordering, depth, xy, i == 0 ? 0xE0E0E0 : (i & 1) ? 0x505050 : 0x606060);
+        ++drawn;
+    }
+    setCorner(q[0], i, COURSE_OUTER, -WALL_HEIGHT);
+    setCorner(q[1], j, COURSE_OUTER, -WALL_HEIGHT);
+    setCorner(q[2], i, COURSE_OUTER, 0);
+    setCorner(q[3], j, COURSE_OUTER, 0);
+    if ((depth = project(q, xy, 0)) != 0) {
+        paint(ordering, depth, xy, (i & 1) ? 0x2020C0 : 0xE0E0E0);
+        ++drawn;
+    }
+    setCorner(q[0], j, COURSE_INNER, -WALL_HEIGHT);
+    setCorner(q[1], i, COURSE_INNER, -WALL_HEIGHT);
+    setCorner(q[2], j, COURSE_INNER, 0);
+    setCorner(q[3], i, COURSE_INNER, 0);
+    if ((depth = project(q, xy, 0)) != 0) {
+        paint(ordering, depth, xy, (i & 1) ? 0xC02020 : 0xE0E0E0);
+        ++drawn;
+    }
+    return drawn;
+}
+
+unsigned int sceneDraw(unsigned int* ordering, const struct Car* car)
+{
+    unsigned int drawn = 0, xy[4];
+    short q[4][3];
+    int i, k;
+    loadCamera(car);
+    for (i = 0; i < COURSE_POINTS; ++i)
+        drawn += drawStretch(ordering, i);
+    loadCarView(car);
+    for (i = 0; i < 5; ++i) {
+        for (k = 0; k < 4; ++k) {
+            q[k][0] = carCorners[carFaces[i][k]][0];
+            q[k][1] = carCorners[carFaces[i][k]][1];
+            q[k][2] = carCorners[carFaces[i][k]][2];
+        }
+        if (project(q, xy, 1) != 0) {
+            paint(ordering, 1, xy, carShades[i]);
+            ++drawn;
+        }
+    }
     return drawn;
 }

@@ -1,5 +1,6 @@
 /* A tone on voice 0: one looping ADPCM block of a square wave, written into sound RAM
-   through the data port and keyed on and off by the main loop. */
+   through the data port and keyed on and off by the main loop; the engine on voice 1, the
+   same block looping, its pitch and loudness rising with the car's speed. */
 #include "demo.h"
 
 #define TONE_ADDRESS 0x1000
@@ -8,6 +9,19 @@
 static const unsigned char block[16] = {
     0x00, 0x07, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC,
 };
+
+/* A voice playing the block: its volumes, pitch, start, envelope and loop. */
+static void setVoice(int voice, unsigned short volume, unsigned short pitch)
+{
+    const int at = 16 * voice;
+    SPU(at + 0x00) = volume;
+    SPU(at + 0x02) = volume;
+    SPU(at + 0x04) = pitch;
+    SPU(at + 0x06) = TONE_ADDRESS / 8;
+    SPU(at + 0x08) = 0x000F;
+    SPU(at + 0x0A) = 0x1FC4;
+    SPU(at + 0x0E) = TONE_ADDRESS / 8;
+}
 
 void soundStart(void)
 {
@@ -21,13 +35,7 @@ void soundStart(void)
     for (i = 0; i < 16; i += 2)
         SPU(0x1A8) = (unsigned short)(block[i] | block[i + 1] << 8);
     SPU(0x1AA) = 0xC000;
-    SPU(0x00) = 0x1800; /* voice 0: volumes, pitch, start, envelope, loop */
-    SPU(0x02) = 0x1800;
-    SPU(0x04) = 0x0400;
-    SPU(0x06) = TONE_ADDRESS / 8;
-    SPU(0x08) = 0x000F;
-    SPU(0x0A) = 0x1FC4;
-    SPU(0x0E) = TONE_ADDRESS / 8;
+    setVoice(0, 0x1800, 0x0400);
 }
 
 void soundKeyOn(void)
@@ -39,4 +47,17 @@ void soundKeyOn(void)
 void soundKeyOff(void)
 {
     SPU(0x18C) = 1;
+}
+
+void soundEngineStart(void)
+{
+    setVoice(1, 0, 0x0200);
+    SPU(0x188) = 2;
+}
+
+void soundEngine(int speed)
+{
+    SPU(0x10) = (unsigned short)(speed >> 3);
+    SPU(0x12) = (unsigned short)(speed >> 3);
+    SPU(0x14) = (unsigned short)(0x0200 + (speed >> 4));
 }
