@@ -94,9 +94,7 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
     cdrom.connectAudio(&cdAudio);
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
-    bus.setIoHandlers(
-        [this](uint32_t address, uint32_t size) { return readNarrowable(address, size); },
-        [this](uint32_t address, uint32_t value, uint32_t size) { writeNarrowable(address, value, size); });
+    bus.connectDevices(this);
     cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) { return bios.call(c, vector, function); };
     cpu.exceptionHook = [this](CPU& c) { return bios.enterInterruptAtEpc(c); };
     bios.advance = [this](uint32_t cycles, bool withSound) { tick(cycles, withSound); };
@@ -123,7 +121,7 @@ void System::detachCapture()
 
 // A narrow access goes by the range of its word: no range starts inside a word, and a
 // range of one address is widened.
-uint32_t System::readNarrowable(uint32_t address, uint32_t size)
+uint32_t System::readDevice(uint32_t address, uint32_t size)
 {
     if (size == 4)
         return readIo(address, size);
@@ -135,7 +133,7 @@ uint32_t System::readNarrowable(uint32_t address, uint32_t size)
     return readRange(range, word, 4) >> (8 * (address & 3));
 }
 
-void System::writeNarrowable(uint32_t address, uint32_t value, uint32_t size)
+void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
 {
     if (size == 4) {
         writeIo(address, value, size);

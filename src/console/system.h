@@ -19,6 +19,7 @@
 #include "console/timers.h"
 #include "cpu/bus.h"
 #include "cpu/cpu.h"
+#include "cpu/io_devices.h"
 
 namespace qv {
 
@@ -30,7 +31,7 @@ class ConsoleCaptureHooks;
 // One range of the device window (system.cpp).
 struct IoRange;
 
-class System {
+class System : private IoDevices {
 public:
     // Interrupt controller bits of I_STAT and I_MASK.
     enum Interrupt : uint16_t {
@@ -111,8 +112,10 @@ public:
     std::map<uint32_t, uint64_t> narrowAccesses;
 
 private:
-    uint32_t readNarrowable(uint32_t address, uint32_t size);
-    void writeNarrowable(uint32_t address, uint32_t value, uint32_t size);
+    // The bus's accesses to the device window, narrow ones made to the word they lie in
+    // where their range is widened.
+    uint32_t readDevice(uint32_t address, uint32_t size) override;
+    void writeDevice(uint32_t address, uint32_t value, uint32_t size) override;
     // The dispatch of an access whose range of the device window is known.
     uint32_t readRange(const IoRange& range, uint32_t address, uint32_t size);
     void writeRange(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);

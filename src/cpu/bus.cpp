@@ -1,7 +1,6 @@
 #include "cpu/bus.h"
 
-#include <utility>
-
+#include "cpu/io_devices.h"
 #include "cpu/store_capture_hooks.h"
 
 namespace qv {
@@ -33,7 +32,7 @@ uint32_t Bus::readIo(uint32_t masked, uint32_t size)
         return value;
     }
     if (masked >= ioFirst && masked <= ioLast)
-        return ioRead ? ioRead(masked, size) : 0;
+        return ioDevices ? ioDevices->readDevice(masked, size) : 0;
     if (masked == cacheControl)
         return 0;
     ++unmappedReads;
@@ -62,20 +61,14 @@ void Bus::writeIo(uint32_t masked, uint32_t value, uint32_t size)
         return;
     }
     if (masked >= ioFirst && masked <= ioLast) {
-        if (ioWrite)
-            ioWrite(masked, value, size);
+        if (ioDevices)
+            ioDevices->writeDevice(masked, value, size);
         return;
     }
     if (masked == cacheControl)
         return;
     ++unmappedWrites;
     lastUnmappedAddress = masked;
-}
-
-void Bus::setIoHandlers(IoRead read, IoWrite write)
-{
-    ioRead = std::move(read);
-    ioWrite = std::move(write);
 }
 
 void Bus::attachCapture(StoreCaptureHooks* hooks)

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace qv {
 
+class IoDevices;
 class StoreCaptureHooks;
 
 // One store as the write log keeps it: the address as the store was called, the value
@@ -22,8 +22,6 @@ struct BusWrite {
 // 8 MiB, the 1 KiB scratchpad and the device window, which goes to the I/O handlers.
 class Bus {
 public:
-    using IoRead = std::function<uint32_t(uint32_t address, uint32_t size)>;
-    using IoWrite = std::function<void(uint32_t address, uint32_t value, uint32_t size)>;
     using WatchCallback = void (*)(void* user, uint32_t address, uint32_t value, uint8_t size);
 
     static constexpr uint32_t ramSize = 0x200000;
@@ -73,7 +71,9 @@ public:
     uint32_t readIo(uint32_t masked, uint32_t size);
     void writeIo(uint32_t masked, uint32_t value, uint32_t size);
 
-    void setIoHandlers(IoRead read, IoWrite write);
+    // The device window's accesses go to `devices` (null: reads answer 0, writes are
+    // dropped); the bus never owns it.
+    void connectDevices(IoDevices* devices) { ioDevices = devices; }
     // Points the stores at a scene capture and takes its two maps, or away from it
     // (null); the bus never owns it.
     void attachCapture(StoreCaptureHooks* hooks);
@@ -128,8 +128,7 @@ private:
     }
     void checkWatch(uint32_t position, uint32_t address, uint32_t value, uint32_t size);
 
-    IoRead ioRead;
-    IoWrite ioWrite;
+    IoDevices* ioDevices = nullptr;
     StoreCaptureHooks* captureHooks = nullptr;
     uint32_t watchStart = 0;
     uint32_t watchLength = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cpu/bus.h"
+#include "cpu/io_devices.h"
 
 namespace {
 
@@ -78,16 +79,22 @@ TEST(BusTest, DeviceWindowGoesToTheHandlers)
     EXPECT_EQ(bus.read32(0x1F801814), 0u);
     EXPECT_EQ(bus.unmappedReads + bus.unmappedWrites, 0u);
 
-    std::vector<std::array<uint32_t, 3>> writes;
-    std::vector<std::array<uint32_t, 2>> reads;
-    bus.setIoHandlers(
-        [&](uint32_t address, uint32_t size) {
+    struct Recorder : qv::IoDevices {
+        std::vector<std::array<uint32_t, 3>> writes;
+        std::vector<std::array<uint32_t, 2>> reads;
+        uint32_t readDevice(uint32_t address, uint32_t size) override
+        {
             reads.push_back({address, size});
             return 0x5A5A5A5Au;
-        },
-        [&](uint32_t address, uint32_t value, uint32_t size) {
+        }
+        void writeDevice(uint32_t address, uint32_t value, uint32_t size) override
+        {
             writes.push_back({address, value, size});
-        });
+        }
+    } devices;
+    auto& reads = devices.reads;
+    auto& writes = devices.writes;
+    bus.connectDevices(&devices);
     EXPECT_EQ(bus.read16(0xBF801814), 0x5A5A5A5Au);
     bus.write8(0x1F802FFF, 0x1FF);
     bus.write32(0xBF801000, 7);

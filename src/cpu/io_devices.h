@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// Whoever answers the device window of the bus: the console, which knows the devices the
+// CPU cannot. The bus calls it directly, without a wrapper, since polling a status
+// register is much of what a title does.
+class IoDevices {
+public:
+    virtual uint32_t readDevice(uint32_t address, uint32_t size) = 0;
+    virtual void writeDevice(uint32_t address, uint32_t value, uint32_t size) = 0;
+
+protected:
+    ~IoDevices() = default;
+};
+
+} // namespace qv
