@@ -86,6 +86,26 @@ TEST(AtmoAdoptionTest, PreparedMediumIsAdoptedUnchanged)
     }
 }
 
+TEST(AtmoAdoptionTest, AFittedSunIsRaisedToTheFloor)
+{
+    AtmoStage::FitRequest request;
+    request.record = twoLayerSky();
+    request.record.zenithAt.clear();
+    request.altitudeUnits = 400.0f; // above every layer: few nodes, a quick fit
+    request.metresPerUnit = 0.25f;
+    request.sunElevation = 10.0f;
+    request.sunGiven = true;
+    request.sunFloor = 30.0f;
+    const AtmoStage::FitResult result = AtmoStage::runFit(request);
+    EXPECT_TRUE(result.fit.ok);
+    EXPECT_FALSE(result.fit.sunFitted);
+    EXPECT_EQ(result.fit.params.sunElevation, 30.0f);
+    EXPECT_EQ(result.model.params.sunElevation, 30.0f);
+    EXPECT_EQ(result.fit.recordHash, request.record.hash);
+    EXPECT_EQ(result.model.transmittanceTable.size(), 98304u);
+    EXPECT_EQ(result.mediumHash, AtmoStage::mediumKey(StageEnvironment{}));
+}
+
 TEST(AtmoAdoptionTest, AFitForAnotherMediumOrRecordIsRefused)
 {
     AtmoStage stage;
