@@ -9,6 +9,28 @@
 
 namespace qv {
 
+// An elevation, seen from a viewer's altitude, at which the record's colour is known: the
+// colour lies share of the way from layer upper to layer lower (-1 is the zenith, an index
+// at or past the last layer the last layer).
+struct SkyNode {
+    float elevation = 0.0f;
+    int32_t upper = -1;
+    int32_t lower = -1;
+    float share = 0.0f;
+};
+
+// A direction with the colour the record gives there, the fit's input. A haze sample (node
+// -1) carries its opacity 0..1 in all three channels and how far it looks, in metres.
+struct SkySample {
+    float altitude = 0.0f; // record units
+    float elevation = 0.0f;
+    float azimuth = 0.0f; // degrees from the sun, 0..180
+    float colour[3] = {};
+    float weight = 0.0f;
+    int32_t node = 0;
+    float distance = 0.0f;
+};
+
 struct SkyRecord {
     enum class Shape : int32_t { layers = 0, dome = 1 };
 
@@ -22,6 +44,9 @@ struct SkyRecord {
         uint8_t awayFromSun[3] = {};
         bool turns = false;
         bool glows = false;
+
+        // The game's integer form of the colour at a heading from the sun, with its glow.
+        void gameColour(float heading, float glow, uint8_t out[3]) const;
     };
     struct ZenithSample {
         float height = 0.0f;
@@ -43,6 +68,19 @@ struct SkyRecord {
     // The fingerprint that tells one sky from another: every colour, layer, sample and,
     // for a dome, its corners. The name and the stored hash take no part.
     static uint64_t hashOf(const SkyRecord& sky);
+
+    static constexpr int maxNodes = 32;
+    // The nodes seen from a viewer altitude (units), at most 32; ringUsable tells whether
+    // the last ring layer met gave a usable elevation, dropped counts the nodes that did
+    // not fit. Returns the node count.
+    int nodes(float altitude, SkyNode* out, bool& ringUsable, int& dropped) const;
+    int nodes(float altitude, SkyNode* out) const;
+    // The share of the sun's glow that a node's colour takes.
+    float glowShare(const SkyNode& node) const;
+    // The fit's samples at a viewer altitude (units); the list is cleared first.
+    void fitSamples(float altitude, std::vector<SkySample>& out) const;
+    // A layer's colour at a heading from the sun, floats 0..255, with its glow.
+    static void layerColour(const Layer& layer, float heading, float out[3], float glow);
 
     std::vector<Layer> layers;
     uint8_t zenith[3] = {};
