@@ -214,8 +214,10 @@ void BatchMesh::build(uint32_t type, float a, float b, const Spec& spec, const f
                 repeats.push_back(float(k) * d);
     }
     repeatCount += repeats.size();
+    // A copy: growing the list would leave a reference to its first entry dangling.
+    const Placement base = first;
     for (float offset : repeats) {
-        Placement& placement = placements.emplace_back(first);
+        Placement& placement = placements.emplace_back(base);
         placement.x = spec.originX - offset;
         placement.pair[0] = placement.pair[1] = 0.0f;
     }
