@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <numeric>
 
 namespace qv {
@@ -105,6 +106,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     depthSpans.clear();
     screenPositions.clear();
     edgeRecords.clear();
+    edgeOffsets.clear();
     fadeList.clear();
 
     const Clock::time_point t1 = Clock::now();
@@ -176,14 +178,15 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (!edgeRecords.empty()) {
         uint32_t conflicts = 0;
         joins = joinSharedEdges(edgeRecords, conflicts);
-        claimedDifferently = conflicts;
+        claimedDifferently = resolveEdgeNeighbours(edgeRecords, edgeOffsets, batches);
         joinsTotal += joins;
-        for (const EdgeRecord& record : edgeRecords)
-            if (record.batch < batches.size())
-                for (int side = 0; side < 4; ++side) {
-                    const EdgeSide& from = record.sides[side];
-                    batches[record.batch].sharedEdges[side] = {from.present, from.line, from.move[0], from.move[1]};
-                }
+        for (size_t i = 0; i < edgeRecords.size(); ++i) {
+            const uint32_t batch = edgeRecords[i].batch;
+            if (batch >= batches.size())
+                continue;
+            batches[batch].nextTexture = edgeOffsets[i].claimed;
+            std::copy(std::begin(edgeOffsets[i].sides), std::end(edgeOffsets[i].sides), batches[batch].sharedEdges);
+        }
     }
 
     findViewAndInsets(scene);

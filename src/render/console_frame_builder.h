@@ -4,6 +4,7 @@
 // lists the backend's later passes read, and the counters of the renderer reports.
 
 #include "render/console_batch.h"
+#include "render/edge_neighbours.h"
 #include "render/frame_passes.h"
 
 #include <cstdint>
@@ -115,6 +116,7 @@ public:
     std::vector<DepthSpan> depthSpans;
     std::vector<ScreenPosition> screenPositions;
     std::vector<EdgeRecord> edgeRecords;
+    std::vector<EdgeOffset> edgeOffsets;
     std::vector<FadeEntry> fadeList;
 
 private:
