@@ -66,6 +66,16 @@ struct MonitorInfo {
     std::string device; // the name the monitor's modes are asked by
 };
 
+// The pixels a window lends: rows from the top, `pitch` pixels apart. `kept` tells that
+// they still hold the picture shown last from the same pixels.
+struct LentPicture {
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+    bool kept = false;
+};
+
 // One event of the window, in the order it happened.
 struct WindowMessage {
     enum class Kind : uint8_t {
@@ -158,6 +168,15 @@ public:
 
     // Shows a picture of the client area's size at the client area's origin.
     virtual void present(const Surface& picture) = 0;
+    // Lends the pixels the window shows, to draw a picture in place of presenting one:
+    // false when the window has none in the 0xAARRGGBB layout (then present a Surface).
+    // Lent pixels stay valid until showLentPicture, which shows them.
+    virtual bool lendPicture(LentPicture& lent)
+    {
+        (void)lent;
+        return false;
+    }
+    virtual void showLentPicture() {}
 
     // The box that tells why the program stops; it stands on its own, so it shows when the
     // window could not be made. Returns once the user has closed it.

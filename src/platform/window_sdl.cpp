@@ -167,6 +167,7 @@ bool SdlWindow::nextMessage(WindowMessage& message)
                 return true;
             }
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                shown_ = nullptr; // SDL makes the window surface anew
                 message.kind = WindowMessage::Kind::Size;
                 return true;
             }
@@ -460,6 +461,37 @@ void SdlWindow::present(const Surface& picture)
                       target->pixels, target->pitch);
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(window_);
+    shown_ = nullptr;
+}
+
+bool SdlWindow::lendPicture(LentPicture& lent)
+{
+    if (!window_)
+        return false;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || target->pitch % 4 != 0 ||
+        (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return false;
+    lent.pixels = static_cast<uint32_t*>(target->pixels);
+    lent.width = target->w;
+    lent.height = target->h;
+    lent.pitch = target->pitch / 4;
+    lent.kept = target == shown_;
+    lent_ = target;
+    return true;
+}
+
+void SdlWindow::showLentPicture()
+{
+    if (!lent_)
+        return;
+    if (SDL_MUSTLOCK(lent_))
+        SDL_UnlockSurface(lent_);
+    shown_ = lent_;
+    lent_ = nullptr;
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/window.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace qv::plat {
 
@@ -44,6 +45,10 @@ public:
     bool pointerInside() const override;
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
+    // Lends SDL's window surface when its pixels are 32-bit with red, green and blue where
+    // 0xAARRGGBB has them.
+    bool lendPicture(LentPicture& lent) override;
+    void showLentPicture() override;
     // Nothing shows under a driver without a screen (SDL's off-screen and dummy ones).
     void showFatalBox(const std::string& caption, const std::string& text) override;
 
@@ -54,6 +59,8 @@ private:
     int displayByName(const std::string& device) const;
 
     SDL_Window* window_ = nullptr;
+    SDL_Surface* lent_ = nullptr;  // the window surface while its pixels are lent
+    SDL_Surface* shown_ = nullptr; // the window surface whose lent pixels were shown last
     bool videoStarted_ = false;
     WindowStyle style_ = WindowStyle::Framed; // not every SDL driver keeps the border flag
 };

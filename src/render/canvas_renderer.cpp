@@ -19,36 +19,41 @@ void CanvasRenderer::takeFrame(const FrameInput& frame)
         return;
     frame.gpu->displayToXrgb(raster, rasterWidth, rasterHeight);
     if (!window)
-        compose(rasterHeight * 4 / 3, rasterHeight);
+        compose(rasterHeight * 4 / 3, rasterHeight, {});
 }
 
 void CanvasRenderer::present(const PresentAsk&)
 {
-    if (!window)
+    if (!window || raster.empty())
         return;
     int32_t clientWidth = 0, clientHeight = 0;
     window->clientSize(clientWidth, clientHeight);
-    compose(clientWidth, clientHeight);
-    if (placed.canvas.empty())
+    if (clientWidth <= 0 || clientHeight <= 0)
         return;
-    if (screen.width() != placed.canvasWidth || screen.height() != placed.canvasHeight)
-        screen.resize(placed.canvasWidth, placed.canvasHeight);
-    for (int32_t y = 0; y < placed.canvasHeight; ++y) {
-        const uint32_t* from = placed.canvas.data() + size_t(y) * size_t(placed.canvasWidth);
-        uint32_t* to = screen.row(y);
-        for (int32_t x = 0; x < placed.canvasWidth; ++x)
-            to[x] = 0xFF000000u | from[x];
+    plat::LentPicture lent;
+    if (window->lendPicture(lent)) {
+        if (!lent.kept)
+            shown = {};
+        compose(clientWidth, clientHeight,
+                {lent.pixels, std::min(lent.width, clientWidth), std::min(lent.height, clientHeight), lent.pitch,
+                 0xFF000000u});
+        window->showLentPicture();
+        return;
     }
+    if (screen.width() != clientWidth || screen.height() != clientHeight)
+        screen.resize(clientWidth, clientHeight);
+    compose(clientWidth, clientHeight, {screen.row(0), clientWidth, clientHeight, clientWidth, 0xFF000000u});
     window->present(screen);
 }
 
-void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight)
+void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight, const CanvasTarget& target)
 {
     if (windowWidth <= 0 || windowHeight <= 0 || raster.empty())
         return;
     const int64_t t0 = plat::monotonicNs();
     const bool fill = readScaling();
     const Placed result = place(windowWidth, windowHeight, fill);
+    draw(target, shown);
     if (result == Placed::unchanged) {
         ++unchanged;
         return;
@@ -61,6 +66,35 @@ void CanvasRenderer::compose(int32_t windowWidth, int32_t windowHeight)
     ++composes;
     lastComposeMs = double(plat::monotonicNs() - t0) / 1e6;
     composeTotalMs += lastComposeMs;
+}
+
+// Draws the placed raster into the target: all of it (the border cleared) when the target
+// or the placement is new, the frame alone when only the raster changed, nothing otherwise.
+void CanvasRenderer::draw(const CanvasTarget& target, Drawn& drawn)
+{
+    if (!target.pixels || !placed.placed)
+        return;
+    const bool sameTarget = drawn.pixels == target.pixels && drawn.width == target.width &&
+                            drawn.height == target.height && drawn.pitch == target.pitch && drawn.placing == placings;
+    if (sameTarget && drawn.raster == rasters)
+        return;
+    if (!sameTarget)
+        for (int32_t y = 0; y < target.height; ++y) {
+            uint32_t* row = target.pixels + size_t(y) * size_t(target.pitch);
+            std::fill(row, row + target.width, target.alpha);
+        }
+    placed.scaler.scaleRaster(placed.lastRaster, placed.lastWidth, placed.lastHeight, placed.frame, placed.fill,
+                              target);
+    drawn = {target.pixels, target.width, target.height, target.pitch, placings, rasters};
+}
+
+// The canvas readPicture gives: the placed raster without alpha, drawn when asked.
+void CanvasRenderer::drawCanvas()
+{
+    if (!placed.placed)
+        return;
+    placed.canvas.resize(size_t(placed.canvasWidth) * size_t(placed.canvasHeight));
+    draw({placed.canvas.data(), placed.canvasWidth, placed.canvasHeight, placed.canvasWidth, 0}, canvasDrawn);
 }
 
 bool CanvasRenderer::readScaling()
@@ -112,13 +146,13 @@ CanvasRenderer::Placed CanvasRenderer::place(int32_t windowWidth, int32_t window
         p.frame = {(windowWidth - boxWidth) / 2, (windowHeight - boxHeight) / 2, boxWidth, boxHeight};
         p.xScale = float(boxWidth) / float(rw);
         p.yScale = float(boxHeight) / float(rh);
-        p.canvas.assign(size_t(windowWidth) * size_t(windowHeight), 0);
         p.canvasWidth = windowWidth;
         p.canvasHeight = windowHeight;
         p.fill = fill;
         p.placed = true;
+        ++placings;
     }
-    p.scaler.scaleRaster(raster, rasterWidth, rasterHeight, p.frame, fill, p.canvas, p.canvasWidth, p.canvasHeight);
+    ++rasters;
     p.lastRaster = raster;
     p.lastWidth = rasterWidth;
     p.lastHeight = rasterHeight;
@@ -127,6 +161,7 @@ CanvasRenderer::Placed CanvasRenderer::place(int32_t windowWidth, int32_t window
 
 bool CanvasRenderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
+    drawCanvas();
     if (placed.canvas.empty())
         return false;
     pixels = placed.canvas;

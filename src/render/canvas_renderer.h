@@ -2,8 +2,9 @@
 
 // The console's display area composed onto a window-sized canvas at a 4:3 placement:
 // at a whole scale of its lines ("integer") or filling the window's height ("fill", mixed
-// in linear light), then the canvas copied to the window. A raster equal to the last one
-// is not composed again.
+// in linear light), scaled straight into the pixels the window lends (or into a picture
+// the window is given when it lends none). A raster equal to the last one is not composed
+// again.
 
 #include "platform/surface.h"
 #include "render/canvas_scaling.h"
@@ -31,7 +32,7 @@ struct CanvasPlacement {
     CanvasRect frame;
     float xScale = 1.0f; // window pixels a raster pixel
     float yScale = 1.0f;
-    std::vector<uint32_t> canvas; // windowWidth x windowHeight, top row first
+    std::vector<uint32_t> canvas; // windowWidth x windowHeight, top row first; drawn when read
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
     bool fill = false;
@@ -52,15 +53,28 @@ public:
     bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
     std::string info(const std::string& arguments) override;
 
-    // Composes the raster for a window of that size unless nothing changed.
-    void compose(int32_t windowWidth, int32_t windowHeight);
     const CanvasPlacement& placement() const { return placed; }
 
 private:
     enum class Placed { anew, sameRasterNew, unchanged };
 
+    // What pixels last had the placed raster drawn in them, so that only a change is drawn.
+    struct Drawn {
+        const uint32_t* pixels = nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t pitch = 0;
+        uint64_t placing = 0;
+        uint64_t raster = 0;
+    };
+
+    // Places the raster for a window of that size and draws it into the target unless
+    // nothing changed there.
+    void compose(int32_t windowWidth, int32_t windowHeight, const CanvasTarget& target);
     bool readScaling();
     Placed place(int32_t windowWidth, int32_t windowHeight, bool fill);
+    void draw(const CanvasTarget& target, Drawn& drawn);
+    void drawCanvas();
 
     std::unique_ptr<const CanvasOptions> options;
     std::vector<uint32_t> raster;
@@ -73,6 +87,10 @@ private:
     uint64_t composes = 0;
     uint64_t unchanged = 0;
     plat::Surface screen;
+    uint64_t placings = 0; // counts new placements
+    uint64_t rasters = 0;  // counts rasters placed
+    Drawn shown;
+    Drawn canvasDrawn;
 };
 
 } // namespace qv

@@ -36,6 +36,11 @@ const SrgbTables& tables()
 
 void AxisTaps::build(uint32_t n, uint32_t source, bool mixing)
 {
+    if (index.size() == n && builtDestination == n && builtSource == source && builtMixing == mixing)
+        return;
+    builtDestination = n;
+    builtSource = source;
+    builtMixing = mixing;
     index.assign(n, 0);
     weight.assign(n, 256);
     mixed = 0;
@@ -68,11 +73,11 @@ uint32_t mixLinear(uint32_t a, uint32_t b, uint32_t w)
 }
 
 void CanvasScaler::scaleRaster(const std::vector<uint32_t>& raster, uint32_t rasterWidth, int32_t rasterHeight,
-                               const CanvasRect& rect, bool mixing, std::vector<uint32_t>& canvas, int32_t canvasWidth,
-                               int32_t canvasHeight)
+                               const CanvasRect& rect, bool mixing, const CanvasTarget& target)
 {
-    if (raster.empty() || canvas.empty() || rasterWidth == 0 || rasterHeight <= 0 || rect.width <= 0 ||
-        rect.height <= 0)
+    const int32_t canvasWidth = target.width, canvasHeight = target.height;
+    if (raster.empty() || !target.pixels || canvasWidth <= 0 || canvasHeight <= 0 || rasterWidth == 0 ||
+        rasterHeight <= 0 || rect.width <= 0 || rect.height <= 0)
         return;
     across.build(uint32_t(rect.width), rasterWidth, mixing);
     down.build(uint32_t(rect.height), uint32_t(rasterHeight), mixing);
@@ -96,16 +101,17 @@ void CanvasScaler::scaleRaster(const std::vector<uint32_t>& raster, uint32_t ras
             const int32_t at = across.index[size_t(k)];
             const uint16_t w = across.weight[size_t(k)];
             const uint32_t next = uint32_t(at + 1) < rasterWidth ? source[at + 1] : source[at];
-            out[k - x0] = w == 256 ? source[at] : mixLinear(source[at], next, w);
+            out[k - x0] = target.alpha | (w == 256 ? source[at] : mixLinear(source[at], next, w));
         }
     }
-    // Down: each kept destination row copies its scaled source row or mixes two.
+    // Down: each kept destination row copies its scaled source row or mixes two (the mix
+    // keeps the first one's alpha).
     for (int32_t j = y0; j < y1; ++j) {
         const int32_t r = down.index[size_t(j)];
         const uint16_t w = down.weight[size_t(j)];
         const uint32_t* a = rows.data() + size_t(r - firstRow) * size_t(columns);
         const uint32_t* b = r + 1 <= lastRow ? a + columns : a;
-        uint32_t* out = canvas.data() + size_t(rect.y + j) * size_t(canvasWidth) + size_t(rect.x + x0);
+        uint32_t* out = target.pixels + size_t(rect.y + j) * size_t(target.pitch) + size_t(rect.x + x0);
         if (w == 256)
             std::copy(a, a + columns, out);
         else

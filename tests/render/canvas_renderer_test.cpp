@@ -15,13 +15,39 @@ struct ScalingWord final : CanvasOptions {
     std::string scaling() const override { return word; }
 };
 
-struct Canvas {
+// A window that lends its pixels, rows wider than the client area, filled with a mark
+// until drawn; the test says whether they keep what was shown.
+struct LendingWindow final : plat::FakeWindow {
+    static constexpr uint32_t mark = 0x5A5A5A5Au;
+    std::vector<uint32_t> pixels;
+    int32_t pitch = 0;
+    bool kept = false;
+    uint32_t shows = 0;
+
+    bool lendPicture(plat::LentPicture& lent) override
+    {
+        pitch = clientWidth + 7;
+        if (!kept)
+            pixels.assign(size_t(pitch) * size_t(clientHeight), mark);
+        lent = {pixels.data(), clientWidth, clientHeight, pitch, kept};
+        return true;
+    }
+    void showLentPicture() override
+    {
+        kept = true;
+        ++shows;
+    }
+    uint32_t pixel(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(pitch) + size_t(x)]; }
+};
+
+template <class Window>
+struct CanvasIn {
     Gpu gpu;
-    plat::FakeWindow window;
+    Window window;
     ScalingWord* options = new ScalingWord;
     CanvasRenderer renderer{std::unique_ptr<const CanvasOptions>(options)};
 
-    explicit Canvas(int32_t width, int32_t height, const char* scaling = nullptr)
+    explicit CanvasIn(int32_t width, int32_t height, const char* scaling = nullptr)
     {
         test::drawPattern(gpu);
         window.clientWidth = width;
@@ -40,6 +66,7 @@ struct Canvas {
         renderer.present({});
     }
 };
+using Canvas = CanvasIn<plat::FakeWindow>;
 
 TEST(CanvasRendererTest, IntegerPlacesFourTimesTheRasterInTheMiddle)
 {
@@ -158,6 +185,59 @@ TEST(CanvasRendererTest, AnUnchangedRasterIsNotComposedAgain)
     c.window.clientHeight = 600;
     c.frame();
     EXPECT_NE(c.renderer.info("").find("over 1 frames since the placement changed (CPU); 0 more"), std::string::npos);
+}
+
+// Drawing straight into the window's lent pixels shows what presenting a picture shows,
+// when the raster changes, when only the window's pixels were lost, and in what is read
+// back; the pixels past the client area's width are left alone.
+TEST(CanvasRendererTest, LentPixelsShowWhatAPresentedPictureShows)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        const char* scaling;
+    };
+    const Case cases[] = {{1920, 1080, "integer"}, {1920, 1080, "fill"},  {300, 200, "integer"},
+                          {641, 479, "fill"},      {800, 600, "integer"}, {1000, 1000, "fill"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " " << k.scaling);
+        Canvas presented(k.width, k.height, k.scaling);
+        CanvasIn<LendingWindow> lending(k.width, k.height, k.scaling);
+        const auto expectSame = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const plat::Surface& shown = presented.window.shownPicture;
+            for (int32_t y = 0; y < k.height; ++y) {
+                for (int32_t x = 0; x < k.width; ++x)
+                    ASSERT_EQ(lending.window.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
+                for (int32_t x = k.width; x < lending.window.pitch; ++x)
+                    ASSERT_EQ(lending.window.pixel(x, y), LendingWindow::mark) << x << "," << y;
+            }
+        };
+        presented.frame();
+        lending.frame();
+        expectSame("first frame");
+        for (Gpu* gpu : {&presented.gpu, &lending.gpu}) {
+            gpu->vram.at(5, 9) ^= 0x7FFF;
+            gpu->vram.at(319, 239) ^= 0x1234;
+        }
+        presented.frame();
+        lending.frame();
+        expectSame("a changed raster");
+        lending.window.kept = false;
+        lending.frame();
+        expectSame("the same raster into pixels that were lost");
+        EXPECT_EQ(lending.window.shows, 3u);
+
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(lending.renderer.readPicture(pixels, width, height));
+        ASSERT_EQ(width, uint32_t(k.width));
+        ASSERT_EQ(height, uint32_t(k.height));
+        for (int32_t y = 0; y < k.height; ++y)
+            for (int32_t x = 0; x < k.width; ++x)
+                ASSERT_EQ(pixels[size_t(y) * width + size_t(x)], presented.window.shownPicture.pixel(x, y) & 0xFFFFFFu)
+                    << x << "," << y;
+    }
 }
 
 TEST(CanvasRendererTest, ScalingWordsAreReadLooselyAndABadOneWarnedOnce)
