@@ -9,23 +9,49 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace qv {
 namespace {
 
-// Gives every frame a 320 x 240 picture with no samples: the plan reads only its size.
+// Gives every frame a 320 x 240 picture with no samples: the plan reads only its size. A
+// test may hold the decodes back until it lets them go, so what the decoder has finished
+// does not depend on how fast its thread runs.
 class SizeOnlyCodec final : public MovieCodec {
 public:
+    void hold()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
     bool isOpen() const override { return true; }
     bool open(std::string&) override { return true; }
     void close() override {}
     void flush() override {}
     bool decode(uint32_t, const std::vector<uint8_t>&, MoviePicture& picture, std::string&) override
     {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return !held_; });
         picture.width = 320;
         picture.height = 240;
         picture.depth = 8;
         return true;
     }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
 };
 
 constexpr uint16_t colour555(uint32_t r, uint32_t g, uint32_t b)
@@ -80,16 +106,19 @@ protected:
     SceneCapture capture_;
     Vram vram_;
     MovieRecognition answer_;
-    MoviePacks packs_{std::make_unique<SizeOnlyCodec>()};
+    SizeOnlyCodec* codec_ = new SizeOnlyCodec;
+    MoviePacks packs_{std::unique_ptr<MovieCodec>(codec_)};
 };
 
 TEST_F(MoviePlanTest, ShowsTheFilmFrameOnceDecodedAndFitsIt)
 {
+    codec_->hold();
     MoviePlan plan = packs_.planDisplay(1920, 1080);
     EXPECT_EQ(plan.picture, nullptr);
     EXPECT_EQ(packs_.framesLate, 1u);
     EXPECT_EQ(packs_.vsyncsLate, 1u);
     EXPECT_EQ(packs_.lastLatePack, 0);
+    codec_->release();
     packs_.decoder.waitUntilIdle();
 
     plan = packs_.planDisplay(1920, 1080);
