@@ -3,10 +3,12 @@
 //   qv_media xa OUT        the race music, an XA file of four interleaved channels of 4-bit
 //                          stereo audio at 37,800 Hz
 //   qv_media cdda OUT      the title tune as CD audio: 16-bit stereo pairs at 44,100 Hz
+//   qv_media course OUT    the race course: a ring of 48 points
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "course_file.h"
 #include "intro_pictures.h"
 #include "movie_file.h"
 #include "tune.h"
@@ -22,6 +24,7 @@ constexpr uint32_t movieScale = 2;
 constexpr uint32_t xaChannels = 4;
 constexpr double xaSeconds = 16;
 constexpr double cdSeconds = 16;
+constexpr uint32_t coursePoints = 48;
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -74,7 +77,7 @@ std::vector<uint8_t> titleAudio()
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: qv_media movie|xa|cdda OUT\n");
+        std::fprintf(stderr, "usage: qv_media movie|xa|cdda|course OUT\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -85,6 +88,8 @@ int main(int argc, char** argv)
         bytes = raceMusic();
     else if (what == "cdda")
         bytes = titleAudio();
+    else if (what == "course")
+        bytes = qv::writeCourseFile(coursePoints, 1);
     else {
         std::fprintf(stderr, "[media] unknown kind %s\n", what.c_str());
         return 2;

@@ -55,7 +55,7 @@ enum {
     buttonSquare = 1 << 15,
 };
 
-/* The course: a ring of points every 7.5 degrees, between two walls. */
+/* The course: a ring of points every 7.5 degrees, read from the disc, between two walls. */
 #define COURSE_POINTS 48
 #define COURSE_INNER 580
 #define COURSE_MIDDLE 700
@@ -114,10 +114,14 @@ char* putTime(char* at, unsigned int frames);
 /* The title screen until the race is chosen. */
 void titleRun(void);
 
-void sceneStart(void);
+/* Reads the course from the disc; gives 0 when it is missing or not a course of
+   COURSE_POINTS points. */
+int courseLoad(void);
 /* The course's point at that radius. */
 int ringX(int point, int radius);
 int ringZ(int point, int radius);
+
+void sceneStart(void);
 /* Draws the course and the car from behind the car; gives the quads drawn. */
 unsigned int sceneDraw(unsigned int* ordering, const struct Car* car);
 

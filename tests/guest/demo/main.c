@@ -22,6 +22,11 @@ int main(void)
     gpuStart();
     fontUpload();
     sceneStart();
+    if (!courseLoad()) {
+        bios_printf("no course on the disc\n");
+        for (;;)
+            waitVblank();
+    }
     soundStart();
     cardStart();
     STATE->bestLap = cardLoadBest();

@@ -28,22 +28,6 @@
 /* Full lock turns the car's body about 10 degrees on the screen. */
 #define STEER_LEAN 8
 
-/* The course's points: a cosine and sine every 7.5 degrees. */
-static const short ring[COURSE_POINTS][2] = {
-    {4096, 0}, {4061, 535}, {3956, 1060}, {3784, 1567},
-    {3547, 2048}, {3250, 2493}, {2896, 2896}, {2493, 3250},
-    {2048, 3547}, {1567, 3784}, {1060, 3956}, {535, 4061},
-    {0, 4096}, {-535, 4061}, {-1060, 3956}, {-1567, 3784},
-    {-2048, 3547}, {-2493, 3250}, {-2896, 2896}, {-3250, 2493},
-    {-3547, 2048}, {-3784, 1567}, {-3956, 1060}, {-4061, 535},
-    {-4096, 0}, {-4061, -535}, {-3956, -1060}, {-3784, -1567},
-    {-3547, -2048}, {-3250, -2493}, {-2896, -2896}, {-2493, -3250},
-    {-2048, -3547}, {-1567, -3784}, {-1060, -3956}, {-535, -4061},
-    {0, -4096}, {535, -4061}, {1060, -3956}, {1567, -3784},
-    {2048, -3547}, {2493, -3250}, {2896, -2896}, {3250, -2493},
-    {3547, -2048}, {3784, -1567}, {3956, -1060}, {4061, -535},
-};
-
 /* The car: a box 40 wide, 24 high and 70 long, in the GPU's quad order as seen from outside. */
 static const short carCorners[8][3] = {
     {-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
@@ -69,16 +53,6 @@ void sceneStart(void)
     GTE_CTC(26, 256);
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
-}
-
-int ringX(int point, int radius)
-{
-    return ring[point][0] * radius >> 12;
-}
-
-int ringZ(int point, int radius)
-{
-    return ring[point][1] * radius >> 12;
 }
 
 /* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's
