@@ -91,6 +91,7 @@ public:
         out.soundPeaks[0] = sys.spu.stats.peakLeft;
         out.soundPeaks[1] = sys.spu.stats.peakRight;
         out.cdPairsIn = sys.spu.stats.cdPairsIn;
+        out.dataSectors = sys.cdrom.counters().dataSectors;
         out.xaSectors = sys.cdrom.counters().xaSectors;
         out.cdAudioSectors = sys.cdrom.counters().cdAudioSectors;
         out.movieMacroblocks = sys.mdec.counts().macroblocks;
@@ -156,6 +157,8 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
     out.status = ctx.cop0[cop0::status];
     out.instructions = ctx.instructions;
     out.cycles = ctx.cycles;
+    out.overlay = runtime.currentOverlay();
+    out.overlaySwitches = runtime.overlaySwitchCount();
     uint32_t count = 0;
     const rec::UnresolvedTarget* targets = runtime.unresolvedTargets(count);
     out.unresolved.assign(targets, targets + count);

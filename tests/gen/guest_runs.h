@@ -30,11 +30,16 @@ struct GuestOutcome {
     uint64_t soundSamples = 0;
     uint32_t soundPeaks[2] = {};
     uint64_t cdPairsIn = 0;
+    uint64_t dataSectors = 0;
     uint64_t xaSectors = 0;
     uint64_t cdAudioSectors = 0;
     uint64_t movieMacroblocks = 0;
     // The memory card's image at the end, when one was in.
     std::vector<uint8_t> card;
+    // The lifted run's overlay at the end (-1 for none) and the times the code found in the
+    // overlay region chose another.
+    int overlay = -1;
+    uint64_t overlaySwitches = 0;
     // The targets the lifted run dispatched without a lifted function.
     std::vector<rec::UnresolvedTarget> unresolved;
     // Host seconds the guest ran, without making and loading the console.

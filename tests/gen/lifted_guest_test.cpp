@@ -67,13 +67,17 @@ TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
     EXPECT_EQ(lifted.soundPeaks[0], interpreted.soundPeaks[0]);
     EXPECT_EQ(lifted.soundPeaks[1], interpreted.soundPeaks[1]);
     EXPECT_EQ(lifted.cdPairsIn, interpreted.cdPairsIn);
+    EXPECT_EQ(lifted.dataSectors, interpreted.dataSectors);
     EXPECT_EQ(lifted.xaSectors, interpreted.xaSectors);
     EXPECT_EQ(lifted.cdAudioSectors, interpreted.cdAudioSectors);
     EXPECT_EQ(lifted.movieMacroblocks, interpreted.movieMacroblocks);
     EXPECT_TRUE(lifted.card == interpreted.card) << "the memory card";
     if (c.disc) {
         // The demo's disc run: the intro movie with the title tune, the title screen, then a
-        // lap of the race with its music.
+        // lap of the race with its music; the menu's code and then the race's, loaded from
+        // the disc over it, ran as the lift's overlays.
+        EXPECT_EQ(lifted.overlay, 1) << "the race's code";
+        EXPECT_EQ(lifted.overlaySwitches, 2u) << "the menu's code, then the race's";
         EXPECT_GE(lifted.movieMacroblocks, 48u * 30) << "30 movie frames decoded";
         EXPECT_GE(lifted.ram[0x100000 + 4 * 11], 1u) << "a lap driven";
         // The best lap saved: the file's title frame, then the lap.

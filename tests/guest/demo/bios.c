@@ -12,3 +12,4 @@ BIOS_STUB(bios_test_event, 0xB0, 0x0B);
 BIOS_STUB(bios_enable_event, 0xB0, 0x0C);
 BIOS_STUB(bios_init_card, 0xB0, 0x4A);
 BIOS_STUB(bios_start_card, 0xB0, 0x4B);
+BIOS_STUB(bios_flush_cache, 0xA0, 0x44);

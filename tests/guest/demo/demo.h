@@ -83,6 +83,7 @@ int bios_test_event(unsigned int event);
 int bios_enable_event(unsigned int event);
 void bios_init_card(unsigned int value);
 int bios_start_card(void);
+void bios_flush_cache(void);
 
 /* Waits for the next vertical blank and acknowledges it. */
 void waitVblank(void);
@@ -111,8 +112,19 @@ char* putNumber(char* at, unsigned int value, int digits);
 /* Writes a count of frames as minutes, seconds and hundredths, m:ss.hh; gives the end. */
 char* putTime(char* at, unsigned int frames);
 
-/* The title screen until the race is chosen. */
-void titleRun(void);
+/* The menu's and the race's code: overlays loaded from the disc at one address, each
+   entered at its first word (placed there with OVERLAY_ENTRY) with the pad's buttons. */
+#define OVERLAY_BASE 0x80080000
+#define OVERLAY_BYTES 0x10000
+#define OVERLAY_ENTRY __attribute__((section(".text.start")))
+typedef void (*OverlayEntry)(unsigned int buttons);
+/* Loads the overlay file and runs it; gives 0 when the file is not on the disc. */
+int overlayRun(const char* name, unsigned int buttons);
+
+/* The menu overlay: the title screen until the race is chosen. */
+void titleRun(unsigned int buttons);
+/* The race overlay: the race, one picture a vertical blank, for ever. */
+void raceRun(unsigned int buttons);
 
 /* Reads the course from the disc; gives 0 when it is missing or not a course of
    COURSE_POINTS points. */

@@ -48,9 +48,9 @@ static void drawTitle(unsigned int* ordering, unsigned int frame, int item)
         textDraw(ordering, 127, 200, 1, grey(level), "PRESS START");
 }
 
-void titleRun(void)
+OVERLAY_ENTRY void titleRun(unsigned int buttons)
 {
-    unsigned int frame, buttons, previous = 0, pressed;
+    unsigned int frame, previous = 0, pressed;
     int item = itemRace, answered;
     for (frame = 0;; ++frame) {
         unsigned int* ordering = gpuNextFrame();

@@ -1,0 +1,47 @@
+/* The race overlay's entry: the race, one picture a vertical blank, a beep every two
+   seconds or when cross is pressed, and a line of text every second; Select turns the
+   music off and on again. */
+#include "demo.h"
+
+OVERLAY_ENTRY void raceRun(unsigned int buttons)
+{
+    /* Counted rather than divided, so the loop has no division and no trap for zero. */
+    unsigned int frame, beat = 0, second = 0, pressed = 0;
+    int answered;
+
+    sceneStart();
+    raceStart();
+    if (STATE->musicOn)
+        cdStartRaceMusic();
+    for (frame = 0;; ++frame) {
+        unsigned int* ordering = gpuNextFrame();
+        unsigned int previous = buttons;
+        buttons = padRead(&answered);
+        pressed = buttons & ~previous;
+        if (answered)
+            STATE->padAnswers = STATE->padAnswers + 1;
+        STATE->facesDrawn = raceFrame(ordering, buttons);
+        gpuEndFrame(ordering);
+        if (pressed & buttonSelect) {
+            STATE->musicOn = !STATE->musicOn;
+            if (STATE->musicOn)
+                cdStartRaceMusic();
+            else
+                cdStop();
+        }
+        if (STATE->musicOn)
+            cdKeepMusic();
+        cardKeep();
+        if (beat == 0 || (pressed & buttonCross))
+            soundKeyOn();
+        else if (beat == 30)
+            soundKeyOff();
+        if (second == 0)
+            bios_printf("frame %d, %d faces, buttons %04x\n", frame, STATE->facesDrawn, buttons);
+        STATE->buttons = buttons;
+        STATE->frames = frame + 1;
+        beat = beat == 119 ? 0 : beat + 1;
+        second = second == 59 ? 0 : second + 1;
+        gpuFlip();
+    }
+}
