@@ -1,5 +1,6 @@
-// The demo title's lift booted from its disc: it reaches every target it jumps to, and
-// races on the course it reads from the disc.
+// The demo title's lift booted from its disc: it reaches every target it jumps to, races
+// on the course and with the walls it reads from the disc, and runs the menu's and the
+// race's code as the overlays the disc holds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,24 +34,50 @@ TEST(DemoLiftTest, DispatchesNoUnresolvedTarget)
     EXPECT_NE(out.tty.find("frame 60, "), std::string::npos) << out.tty;
 }
 
-TEST(DemoLiftTest, RacesOnTheCourseReadFromTheDisc)
+// A file the race reads from the disc: where its sector begins, an edit the race still
+// takes and one it refuses, and what it says then.
+struct DiscFileCase {
+    const char* name;
+    const char* head;
+    void (*taken)(uint8_t*);
+    void (*refused)(uint8_t*);
+    const char* refusal;
+};
+
+TEST(DemoLiftTest, RacesOnTheFilesReadFromTheDisc)
 {
-    const qv::test::TempFolder folder;
-    const std::string squeezed = qv::test::demoDiscWithSector(folder, "QVCR", qv::test::squeezeDemoCourse);
-    ASSERT_FALSE(squeezed.empty()) << "the course file on the demo disc";
-    qv::test::GuestOutcome asMade, oval;
+    const DiscFileCase cases[] = {
+        {"course", "QVCR", qv::test::squeezeDemoCourse, [](uint8_t* course) { course[3] = 'X'; },
+         "no course on the disc\n"},
+        {"walls", "QVTX",
+         // Every texel darker by half: each 15-bit texel's levels halved.
+         [](uint8_t* texture) {
+             for (int at = 8; at < 2048; at += 2) {
+                 const uint16_t texel = uint16_t(texture[at] | texture[at + 1] << 8);
+                 const uint16_t half = (texel >> 1) & 0x3DEF;
+                 texture[at] = uint8_t(half);
+                 texture[at + 1] = uint8_t(half >> 8);
+             }
+         },
+         [](uint8_t* texture) { texture[4] = 16; }, "no walls on the disc\n"},
+    };
+    qv::test::GuestOutcome asMade;
     std::string reason;
     ASSERT_TRUE(runRace(QV_DEMO_DISC, asMade, reason)) << reason;
-    ASSERT_TRUE(runRace(squeezed, oval, reason)) << reason;
-    EXPECT_TRUE(oval.unresolved.empty());
-    EXPECT_EQ(oval.tty.find("no course"), std::string::npos) << oval.tty;
-    EXPECT_FALSE(asMade.vram == oval.vram) << "the race is drawn on the course the disc holds";
-
-    qv::test::GuestOutcome none;
-    const qv::test::TempFolder broken("broken");
-    const std::string other = qv::test::demoDiscWithSector(broken, "QVCR", [](uint8_t* course) { course[3] = 'X'; });
-    ASSERT_TRUE(runRace(other, none, reason)) << reason;
-    EXPECT_NE(none.tty.find("no course on the disc\n"), std::string::npos) << none.tty;
+    for (const DiscFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qv::test::TempFolder taken("taken"), refused("refused");
+        const std::string changed = qv::test::demoDiscWithSector(taken, c.head, c.taken);
+        const std::string broken = qv::test::demoDiscWithSector(refused, c.head, c.refused);
+        ASSERT_FALSE(changed.empty() || broken.empty()) << "the file on the demo disc";
+        qv::test::GuestOutcome other, none;
+        ASSERT_TRUE(runRace(changed, other, reason)) << reason;
+        EXPECT_TRUE(other.unresolved.empty());
+        EXPECT_EQ(other.tty.find(" on the disc"), std::string::npos) << other.tty;
+        EXPECT_FALSE(asMade.vram == other.vram) << "the race is drawn with the file the disc holds";
+        ASSERT_TRUE(runRace(broken, none, reason)) << reason;
+        EXPECT_NE(none.tty.find(c.refusal), std::string::npos) << none.tty;
+    }
 }
 
 TEST(DemoLiftTest, AMenuOverlayOtherThanTheLiftsIsNotRunAsIt)

@@ -4,6 +4,7 @@
 //                          stereo audio at 37,800 Hz
 //   qv_media cdda OUT      the title tune as CD audio: 16-bit stereo pairs at 44,100 Hz
 //   qv_media course OUT    the race course: a ring of 48 points
+//   qv_media walls OUT     the race's wall texture: 32 x 32 texels of stone blocks
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "intro_pictures.h"
 #include "movie_file.h"
 #include "tune.h"
+#include "wall_texture.h"
 #include "xa_encoder.h"
 #include "xa_file.h"
 
@@ -25,6 +27,7 @@ constexpr uint32_t xaChannels = 4;
 constexpr double xaSeconds = 16;
 constexpr double cdSeconds = 16;
 constexpr uint32_t coursePoints = 48;
+constexpr uint32_t wallTexels = 32;
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -77,7 +80,7 @@ std::vector<uint8_t> titleAudio()
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: qv_media movie|xa|cdda|course OUT\n");
+        std::fprintf(stderr, "usage: qv_media movie|xa|cdda|course|walls OUT\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -90,6 +93,8 @@ int main(int argc, char** argv)
         bytes = titleAudio();
     else if (what == "course")
         bytes = qv::writeCourseFile(coursePoints, 1);
+    else if (what == "walls")
+        bytes = qv::writeWallTexture(wallTexels, wallTexels);
     else {
         std::fprintf(stderr, "[media] unknown kind %s\n", what.c_str());
         return 2;

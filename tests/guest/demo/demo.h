@@ -133,6 +133,16 @@ int courseLoad(void);
 int ringX(int point, int radius);
 int ringZ(int point, int radius);
 
+/* The walls' texture: WALL_TEXELS square, 15-bit texels at WALL_X, WALL_Y in VRAM, its
+   page's attribute for a textured polygon WALL_PAGE. */
+#define WALL_TEXELS 32
+#define WALL_X 768
+#define WALL_Y 0
+#define WALL_PAGE (WALL_X / 64 | 2 << 7)
+/* Reads the walls' texture from the disc into VRAM; gives 0 when it is missing or not a
+   texture of that size. */
+int wallsLoad(void);
+
 void sceneStart(void);
 /* Draws the course and the car from behind the car; gives the quads drawn. */
 unsigned int sceneDraw(unsigned int* ordering, const struct Car* car);

@@ -9,6 +9,11 @@ OVERLAY_ENTRY void raceRun(unsigned int buttons)
     unsigned int frame, beat = 0, second = 0, pressed = 0;
     int answered;
 
+    if (!wallsLoad()) {
+        bios_printf("no walls on the disc\n");
+        for (;;)
+            waitVblank();
+    }
     sceneStart();
     raceStart();
     if (STATE->musicOn)

@@ -171,6 +171,23 @@ static void paint(unsigned int* ordering, unsigned int depth, const unsigned int
     gpuInsert(ordering, depth, p, 5);
 }
 
+/* A wall's quad with the walls' texture once along it, its texels times colour / 128. */
+static void paintWall(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int colour)
+{
+    const unsigned int far = WALL_TEXELS - 1;
+    unsigned int* p = gpuPacket(9);
+    p[1] = 0x2C000000 | colour;
+    p[2] = xy[0];
+    p[3] = 0;
+    p[4] = xy[1];
+    p[5] = (unsigned int)WALL_PAGE << 16 | far;
+    p[6] = xy[2];
+    p[7] = far << 8;
+    p[8] = xy[3];
+    p[9] = far << 8 | far;
+    gpuInsert(ordering, depth, p, 9);
+}
+
 static void setCorner(short* corner, int point, int radius, int y)
 {
     corner[0] = (short)ringX(point, radius);
@@ -179,7 +196,7 @@ static void setCorner(short* corner, int point, int radius, int y)
 }
 
 /* One stretch of the course from point i to the next: its ground, striped every other
-   stretch, and its two walls. */
+   stretch, and its two walls, textured. */
 static unsigned int drawStretch(unsigned int* ordering, int i)
 {
     const int j = i + 1 == COURSE_POINTS ? 0 : i + 1;
@@ -198,7 +215,7 @@ static unsigned int drawStretch(unsigned int* ordering, int i)
     setCorner(q[2], i, COURSE_OUTER, 0);
     setCorner(q[3], j, COURSE_OUTER, 0);
     if ((depth = project(q, xy, 0)) != 0) {
-        paint(ordering, depth, xy, (i & 1) ? 0x2020C0 : 0xE0E0E0);
+        paintWall(ordering, depth, xy, (i & 1) ? 0x2020C0 : 0xE0E0E0);
         ++drawn;
     }
     setCorner(q[0], j, COURSE_INNER, -WALL_HEIGHT);
@@ -206,7 +223,7 @@ static unsigned int drawStretch(unsigned int* ordering, int i)
     setCorner(q[2], j, COURSE_INNER, 0);
     setCorner(q[3], i, COURSE_INNER, 0);
     if ((depth = project(q, xy, 0)) != 0) {
-        paint(ordering, depth, xy, (i & 1) ? 0xC02020 : 0xE0E0E0);
+        paintWall(ordering, depth, xy, (i & 1) ? 0xC02020 : 0xE0E0E0);
         ++drawn;
     }
     return drawn;
