@@ -37,6 +37,7 @@ void CdRom::connect(Spu* unit, const uint64_t* frames)
 
 void CdRom::reset()
 {
+    settle();
     index = 0;
     params.clear();
     response.fill(0);
@@ -88,6 +89,7 @@ uint8_t CdRom::statusByte() const
 
 uint8_t CdRom::readRegister(uint32_t port)
 {
+    settle();
     switch (port & 3) {
     case 0: {
         uint8_t status = index;
@@ -132,6 +134,7 @@ uint8_t CdRom::nextDataByte()
 
 uint32_t CdRom::dmaRead()
 {
+    settle();
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i)
         word |= uint32_t(nextDataByte()) << (8 * i);
@@ -140,6 +143,7 @@ uint32_t CdRom::dmaRead()
 
 void CdRom::writeRegister(uint32_t port, uint8_t value)
 {
+    settle();
     switch ((port & 3) << 2 | index) {
     case 0 << 2 | 0:
     case 0 << 2 | 1:
@@ -303,7 +307,79 @@ void CdRom::updateIrq()
 
 void CdRom::tick(uint32_t count, uint16_t& interruptBits)
 {
-    const int32_t n = int32_t(std::min<uint32_t>(count, INT32_MAX));
+    owed += count;
+    if (owed < due)
+        return;
+    const uint64_t n = owed;
+    owed = 0;
+    run(n, interruptBits);
+    interruptBits |= heldBits;
+    heldBits = 0;
+    due = cyclesUntilDue();
+}
+
+void CdRom::settle()
+{
+    if (owed) {
+        const uint64_t n = owed;
+        owed = 0;
+        run(n, heldBits);
+    }
+    due = 0;
+}
+
+uint64_t CdRom::cyclesUntilDue() const
+{
+    if (edge)
+        return 0;
+    const bool answerWaiting = !report.empty() || readySlot >= 0;
+    uint64_t next = UINT32_MAX;
+    auto countdown = [&next](int32_t left) {
+        if (left > 0)
+            next = std::min<uint64_t>(next, uint64_t(left));
+    };
+    // A command waits out its delay once the answer before it is acknowledged; until then
+    // its countdown is held, which no tick of any length changes.
+    if (commandWaiting && interruptType == 0) {
+        if (commandCountdown <= 0 && resetHold <= 0)
+            return 0;
+        countdown(commandCountdown);
+    }
+    for (const Slot* slot : {&secondResponse, &driveEvent, &dataEvent}) {
+        if (!slot->armed)
+            continue;
+        if (slot->ready || slot->delay <= 0) {
+            if (interruptType == 0 || !slot->ready)
+                return 0;
+            continue;
+        }
+        countdown(slot->delay);
+    }
+    if (interruptType == 0 && answerWaiting)
+        return 0;
+    // The drive's first tick after the motor settles counts the whole tick against the
+    // head, so that tick is not put together with others.
+    if (motorState == motorSpinningUp || motorState == motorBraking) {
+        if (motorCountdown <= 0 || head != idle)
+            return 0;
+        countdown(motorCountdown);
+    }
+    countdown(xaPlayTime);
+    countdown(soundMapEnd);
+    countdown(ackGap);
+    countdown(resetHold);
+    countdown(initBusy);
+    countdown(speedChange);
+    if (head == seeking)
+        next = std::min<uint64_t>(next, uint64_t(std::max<int32_t>(seekLeft, 0)));
+    else if (head == reading || head == playing)
+        next = std::min<uint64_t>(next, uint64_t(std::max<int32_t>(sectorTimer, 0)));
+    return next;
+}
+
+void CdRom::run(uint64_t count, uint16_t& interruptBits)
+{
+    const int32_t n = int32_t(std::min<uint64_t>(count, INT32_MAX));
     cycles += count;
     advanceDrive(n);
     if (ackGap > 0)
@@ -468,6 +544,7 @@ void CdRom::dropPendingData()
 
 void CdRom::openLid()
 {
+    settle();
     if (lid)
         return;
     lid = true;
@@ -487,6 +564,7 @@ void CdRom::openLid()
 
 void CdRom::closeLid()
 {
+    settle();
     if (!lid)
         return;
     lid = false;

@@ -58,8 +58,12 @@ public:
     uint8_t readRegister(uint32_t port);
     void writeRegister(uint32_t port, uint8_t value);
     uint32_t dmaRead();
-    // Advances the drive; sets bit 2 of interruptBits on an interrupt edge.
+    // Advances the drive; sets bit 2 of interruptBits on an interrupt edge. Cycles before
+    // the drive's next event are only counted: they run at the event, or first thing when
+    // the controller is next reached from outside.
     void tick(uint32_t cycles, uint16_t& interruptBits);
+    // CPU cycles from now until the drive's next event (0: it has one now).
+    uint64_t cyclesToEvent() const { return due > owed ? due - owed : 0; }
     void reset();
     void openLid();
     void closeLid();
@@ -106,6 +110,12 @@ private:
     enum After : uint8_t { afterNothing, afterRead, afterPlay };
 
     // Controller (cdrom.cpp).
+    // Runs the drive and the controller's answers for that many cycles.
+    void run(uint64_t count, uint16_t& interruptBits);
+    // Runs the cycles counted since the last run, before the controller is reached.
+    void settle();
+    // Cycles until something other than a countdown changes (0: now).
+    uint64_t cyclesUntilDue() const;
     void updateIrq();
     void deliver();
     void deliverSlot(Slot& slot);
@@ -171,6 +181,11 @@ private:
     std::map<uint8_t, uint64_t> perCommand;
     std::deque<LogEntry> log;
     uint64_t cycles = 0;
+    // Cycles counted and not yet run; the next run is due once they reach due.
+    uint64_t owed = 0;
+    uint64_t due = 0;
+    // An interrupt edge a settling run raised, passed on at the next tick.
+    uint16_t heldBits = 0;
 
     // Host interface.
     uint8_t index = 0;

@@ -75,6 +75,48 @@ TEST(CdRomDriveTest, SeekTimesFollowDistanceAndRevolution)
     }
 }
 
+// The drive's time to its next event is never later than the event: waited for by
+// events, every answer comes at the cycle it comes at when the controller runs every cycle.
+TEST(CdRomDriveTest, AnswersComeAtTheSameCycleWaitedForByEvents)
+{
+    struct Step {
+        uint8_t command;
+        Bytes parameters;
+        int answers;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"GetStat", {{getStat, {}, 1}}},
+        {"seek", {{setloc, {0x00, 0x15, 0x25}, 1}, {seekL, {}, 2}}},
+        {"read", {{setloc, {0x00, 0x02, 0x10}, 1}, {readN, {}, 5}, {stop, {}, 2}}},
+        {"double-speed read", {{setmode, {0x80}, 1}, {setloc, {0x00, 0x05, 0x00}, 1}, {readN, {}, 2}}},
+        {"init", {{init, {}, 2}, {getStat, {}, 1}}},
+        {"play", {{setmode, {0x04}, 1}, {play, {0x02}, 2}}},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        CdHarness byCycle(temp, 400, 300);
+        CdHarness byEvent(temp, 400, 300);
+        byCycle.watching = true;
+        byEvent.byEvents = true;
+        for (const Step& step : c.steps) {
+            byCycle.command(step.command, step.parameters);
+            byEvent.command(step.command, step.parameters);
+            for (int i = 0; i < step.answers; ++i) {
+                const CdHarness::Answer want = byCycle.next(60'000'000);
+                const CdHarness::Answer got = byEvent.next(60'000'000);
+                EXPECT_NE(want.after, 0u) << c.name << " " << i;
+                EXPECT_EQ(got.after, want.after) << c.name << " command " << int(step.command) << " answer " << i;
+                EXPECT_EQ(got.type, want.type) << c.name;
+                EXPECT_EQ(got.bytes, want.bytes) << c.name;
+            }
+        }
+    }
+}
+
 TEST(CdRomDriveTest, PlayingSendsAudioAndReportsPositions)
 {
     TempFolder temp;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,9 +87,26 @@ public:
     {
         for (uint64_t i = 1; i <= limit; ++i) {
             uint16_t bits = 0;
+            if (watching)
+                (void)cd.readRegister(0);
             cd.tick(1, bits);
             if (bits & 0x04)
                 return i;
+        }
+        return 0;
+    }
+    // The same, ticking up to the drive's next event at a time, as the console does while
+    // nothing reaches the controller.
+    uint64_t untilInterruptByEvents(uint64_t limit)
+    {
+        uint64_t passed = 0;
+        while (passed < limit) {
+            const uint64_t step = std::max<uint64_t>(1, std::min(cd.cyclesToEvent(), limit - passed));
+            uint16_t bits = 0;
+            cd.tick(uint32_t(step), bits);
+            passed += step;
+            if (bits & 0x04)
+                return passed;
         }
         return 0;
     }
@@ -119,7 +137,7 @@ public:
     Answer next(uint64_t limit = 100'000'000)
     {
         Answer answer;
-        answer.after = untilInterrupt(limit);
+        answer.after = byEvents ? untilInterruptByEvents(limit) : untilInterrupt(limit);
         answer.type = type();
         answer.bytes = response();
         acknowledge();
@@ -141,6 +159,11 @@ public:
 
     Disc disc;
     CdRom cd{disc};
+    // next() waits by events rather than cycle by cycle.
+    bool byEvents = false;
+    // Waiting cycle by cycle reads the status port before each, so that the controller runs
+    // every cycle rather than only at its events.
+    bool watching = false;
 };
 
 inline std::vector<uint8_t> userData(uint32_t sector)
