@@ -22,22 +22,47 @@ constexpr uint32_t loop[] = {
     0x24E70001, // addiu a3, a3, 1
 };
 
-// Reported as console_speed: guest cycles run per host second over the console's clock.
+// The loop loaded at 0x80010000 with its data pointer set.
+struct LoopMachine {
+    LoopMachine()
+    {
+        bus.copyIn(0x80010000, loop, sizeof loop);
+        cpu.reset(0x80010000, 0, 0);
+        cpu.regs[8] = 0x80001000;
+    }
+    // Reported as console_speed: guest cycles run per host second over the console's clock.
+    void report(benchmark::State& state) const
+    {
+        state.counters["console_speed"] = benchmark::Counter(double(cpu.cyclesRun) / consoleHz,
+                                                             benchmark::Counter::kIsRate);
+        state.counters["instructions"] = benchmark::Counter(double(cpu.instructionsRun),
+                                                            benchmark::Counter::kIsRate);
+    }
+
+    qv::Bus bus;
+    qv::CPU cpu{bus};
+};
+
+// One call per instruction.
 void cpuInterpreterLoop(benchmark::State& state)
 {
-    qv::Bus bus;
-    qv::CPU cpu(bus);
-    bus.copyIn(0x80010000, loop, sizeof loop);
-    cpu.reset(0x80010000, 0, 0);
-    cpu.regs[8] = 0x80001000;
+    LoopMachine machine;
     for (auto _ : state) {
         for (int n = 0; n < 10000; ++n)
-            cpu.runInstruction();
+            machine.cpu.runInstruction();
     }
-    state.counters["console_speed"] = benchmark::Counter(double(cpu.cyclesRun) / consoleHz,
-                                                         benchmark::Counter::kIsRate);
-    state.counters["instructions"] = benchmark::Counter(double(cpu.instructionsRun), benchmark::Counter::kIsRate);
+    machine.report(state);
 }
 BENCHMARK(cpuInterpreterLoop);
+
+// The same loop run 10,000 instructions a call.
+void cpuInterpreterBlocks(benchmark::State& state)
+{
+    LoopMachine machine;
+    for (auto _ : state)
+        machine.cpu.runInstructions(10000);
+    machine.report(state);
+}
+BENCHMARK(cpuInterpreterBlocks);
 
 } // namespace

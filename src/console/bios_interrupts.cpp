@@ -205,10 +205,7 @@ uint32_t Bios::interpretGuest(CPU& cpu, uint32_t address, uint32_t a0Value, uint
     if (address != guestReturn) {
         while (budget > 0 && !cpu.halted) {
             const uint64_t before = cpu.cyclesRun;
-            for (int i = 0; i < guestStepGroup && cpu.pc != guestReturn && !cpu.halted; ++i) {
-                cpu.runInstruction();
-                --budget;
-            }
+            budget -= cpu.runInstructionsUntil(guestStepGroup, guestReturn);
             if (advance)
                 advance(uint32_t(cpu.cyclesRun - before), true);
             if (cpu.pc == guestReturn)

@@ -269,7 +269,10 @@ private:
     void rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2);
     void rasterLine(const DrawCmd& cmd);
     void rasterRectangle(const DrawCmd& cmd);
-    template <int Depth, bool Shaded>
+    // Maps: the upload or provenance map exists.
+    template <bool Maps>
+    void fillTriangleOf(const DrawCmd& cmd, const TriangleSetup& setup);
+    template <int Depth, bool Shaded, bool Maps>
     void fillTriangle(const DrawCmd& cmd, const TriangleSetup& setup);
     void takeInExtent(int32_t x, int32_t y);
 

@@ -1,5 +1,8 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/gpu.h"
 
@@ -13,6 +16,67 @@ constexpr int8_t ditherOffsets[4][4] = {
     {-3, 1, -4, 0},
     {3, -1, 2, -2},
 };
+
+// The dither offsets of eight pixels side by side: [y & 3][x & 3] for the first pixel at
+// (x, y).
+struct DitherLanes {
+    int16_t offsets[4][4][8];
+    constexpr DitherLanes() : offsets()
+    {
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                for (uint32_t lane = 0; lane < 8; ++lane)
+                    offsets[y][x][lane] = ditherOffsets[y][(x + lane) & 3];
+    }
+};
+constexpr DitherLanes ditherLanes;
+
+// The first n of eight 16-bit lanes set, for n = 0 to 8.
+struct LeadingLanes {
+    uint16_t masks[9][8];
+    constexpr LeadingLanes() : masks()
+    {
+        for (uint32_t n = 0; n <= 8; ++n)
+            for (uint32_t lane = 0; lane < 8; ++lane)
+                masks[n][lane] = lane < n ? 0xFFFF : 0;
+    }
+};
+constexpr LeadingLanes leadingLanes;
+
+__m128i loadLanes(const void* from)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(from));
+}
+
+// a where the lane of mask is set, else b.
+__m128i selectLanes(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// How many of the eight 16-bit lanes of mask are set.
+uint32_t lanesSet(__m128i mask)
+{
+    return uint32_t(__builtin_popcount(uint32_t(_mm_movemask_epi8(mask)))) / 2;
+}
+
+// Eight interpolated 8-bit components from a 12-fraction-bit accumulator and its steps
+// to lanes 0-3 and 4-7.
+__m128i componentLanes(uint32_t accumulator, __m128i stepsLow, __m128i stepsHigh)
+{
+    const __m128i start = _mm_set1_epi32(int32_t(accumulator));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i low = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(start, stepsLow), 12), byte);
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(start, stepsHigh), 12), byte);
+    return _mm_packs_epi32(low, high);
+}
+
+// A gradient's steps to lanes 0-3 and 4-7, wrapping as the scalar sums do.
+void laneSteps(uint32_t step, __m128i& low, __m128i& high)
+{
+    low = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
+    high = _mm_add_epi32(low, _mm_set1_epi32(int32_t(4 * step)));
+}
 
 uint32_t clampComponent(int32_t value)
 {
@@ -167,6 +231,84 @@ struct Gpu::PixelWriter {
         if (gpu.skipLines && (y & 1) == gpu.skipParity)
             return;
         write(x, y, &pixel, 1);
+    }
+
+    // Eight pixels from video memory index `index` rightwards, of which the first n
+    // exist: 8-bit components, the lanes that blend, the mask bits they set and the lanes
+    // drawn (not transparent). The same per-pixel stage as writeRun, eight pixels at a
+    // time; returns how many it plotted.
+    template <bool Maps>
+    [[gnu::always_inline]] uint32_t writeGroup(uint32_t index, int32_t n, __m128i r, __m128i g, __m128i b,
+                                               __m128i blended, __m128i maskBits, __m128i drawn,
+                                               __m128i dither, uint32_t blend)
+    {
+        uint16_t* target = pixels + index;
+        alignas(16) uint16_t spare[8] = {};
+        if (n < 8) {
+            std::memcpy(spare, target, size_t(n) * 2);
+            target = spare;
+        }
+        const __m128i old = loadLanes(target);
+        if (maskCheck) {
+            const __m128i guarded = _mm_and_si128(drawn, _mm_srai_epi16(old, 15));
+            refused += lanesSet(guarded);
+            drawn = _mm_andnot_si128(guarded, drawn);
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_set1_epi16(255);
+        r = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dither), zero), top), 3);
+        g = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dither), zero), top), 3);
+        b = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(_mm_add_epi16(b, dither), zero), top), 3);
+        if (blend != 0) {
+            const __m128i five = _mm_set1_epi16(0x1F);
+            const __m128i br = _mm_and_si128(old, five);
+            const __m128i bg = _mm_and_si128(_mm_srli_epi16(old, 5), five);
+            const __m128i bb = _mm_and_si128(_mm_srli_epi16(old, 10), five);
+            __m128i mr, mg, mb;
+            switch (blend) {
+            case 1:
+                mr = _mm_srli_epi16(_mm_add_epi16(br, r), 1);
+                mg = _mm_srli_epi16(_mm_add_epi16(bg, g), 1);
+                mb = _mm_srli_epi16(_mm_add_epi16(bb, b), 1);
+                break;
+            case 2:
+                mr = _mm_min_epi16(_mm_add_epi16(br, r), five);
+                mg = _mm_min_epi16(_mm_add_epi16(bg, g), five);
+                mb = _mm_min_epi16(_mm_add_epi16(bb, b), five);
+                break;
+            case 3:
+                mr = _mm_subs_epu16(br, r);
+                mg = _mm_subs_epu16(bg, g);
+                mb = _mm_subs_epu16(bb, b);
+                break;
+            default:
+                mr = _mm_min_epi16(_mm_add_epi16(br, _mm_srli_epi16(r, 2)), five);
+                mg = _mm_min_epi16(_mm_add_epi16(bg, _mm_srli_epi16(g, 2)), five);
+                mb = _mm_min_epi16(_mm_add_epi16(bb, _mm_srli_epi16(b, 2)), five);
+                break;
+            }
+            r = selectLanes(blended, mr, r);
+            g = selectLanes(blended, mg, g);
+            b = selectLanes(blended, mb, b);
+        }
+        const __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), selectLanes(drawn, _mm_or_si128(colour, maskBits), old));
+        const uint32_t plottedHere = lanesSet(drawn);
+        plotted += plottedHere;
+        black += lanesSet(_mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)));
+        if constexpr (Maps) {
+            // One bit of each lane's two in the byte mask.
+            for (uint32_t bits = uint32_t(_mm_movemask_epi8(drawn)) & 0x5555; bits != 0; bits &= bits - 1) {
+                const uint32_t at = index + uint32_t(__builtin_ctz(bits)) / 2;
+                if (uploadMap)
+                    uploadMap[at] = 0;
+                if (provenanceMap)
+                    provenanceMap[at] = provenanceId;
+            }
+        }
+        if (n < 8)
+            std::memcpy(pixels + index, spare, size_t(n) * 2);
+        return plottedHere;
     }
 
     template <bool Dither, int Blend>
@@ -359,25 +501,36 @@ void Gpu::rasterTriangle(const DrawCmd& cmd, int i0, int i1, int i2)
     s.flatG = a.g;
     s.flatB = a.b;
 
+    if (uploadMap || provenanceMap)
+        fillTriangleOf<true>(cmd, s);
+    else
+        fillTriangleOf<false>(cmd, s);
+}
+
+template <bool Maps>
+void Gpu::fillTriangleOf(const DrawCmd& cmd, const TriangleSetup& s)
+{
     switch (cmd.depth * 2 + (cmd.shaded ? 1 : 0)) {
-    case 0: fillTriangle<0, false>(cmd, s); break;
-    case 1: fillTriangle<0, true>(cmd, s); break;
-    case 2: fillTriangle<1, false>(cmd, s); break;
-    case 3: fillTriangle<1, true>(cmd, s); break;
-    case 4: fillTriangle<2, false>(cmd, s); break;
-    case 5: fillTriangle<2, true>(cmd, s); break;
-    case 6: fillTriangle<3, false>(cmd, s); break;
-    default: fillTriangle<3, true>(cmd, s); break;
+    case 0: fillTriangle<0, false, Maps>(cmd, s); break;
+    case 1: fillTriangle<0, true, Maps>(cmd, s); break;
+    case 2: fillTriangle<1, false, Maps>(cmd, s); break;
+    case 3: fillTriangle<1, true, Maps>(cmd, s); break;
+    case 4: fillTriangle<2, false, Maps>(cmd, s); break;
+    case 5: fillTriangle<2, true, Maps>(cmd, s); break;
+    case 6: fillTriangle<3, false, Maps>(cmd, s); break;
+    default: fillTriangle<3, true, Maps>(cmd, s); break;
     }
 }
 
 // Walks the triangle row by row over the exact span where all three edge functions
-// hold, stepping the attributes by their x gradients.
-template <int Depth, bool Shaded>
+// hold, eight pixels at a time: the attributes stepped by their x gradients, the texels
+// fetched, and the pixels written in the same pass.
+template <int Depth, bool Shaded, bool Maps>
 void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
 {
     PixelWriter pen(*this, cmd.dither, cmd.blend);
     const bool raw = cmd.raw;
+    const uint32_t blend = cmd.blend <= 4 ? cmd.blend : 0;
     const uint16_t* columns = nullptr;
     const uint32_t* rows = nullptr;
     if constexpr (Depth != 0) {
@@ -387,10 +540,19 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
     }
     const uint32_t stepR = uint32_t(s.r.dx), stepG = uint32_t(s.g.dx), stepB = uint32_t(s.b.dx);
     const uint32_t stepU = uint32_t(s.u.dx), stepV = uint32_t(s.v.dx);
-    const uint32_t flat = packPixel(s.flatR, s.flatG, s.flatB);
+    __m128i stepsR[2], stepsG[2], stepsB[2];
+    laneSteps(stepR, stepsR[0], stepsR[1]);
+    laneSteps(stepG, stepsG[0], stepsG[1]);
+    laneSteps(stepB, stepsB[0], stepsB[1]);
+    const __m128i flatR = _mm_set1_epi16(int16_t(s.flatR));
+    const __m128i flatG = _mm_set1_epi16(int16_t(s.flatG));
+    const __m128i flatB = _mm_set1_epi16(int16_t(s.flatB));
+    const __m128i forced = _mm_set1_epi16(int16_t(pen.forcedMask));
+    const __m128i allLanes = _mm_set1_epi16(-1);
+    const __m128i topBit = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i five = _mm_set1_epi16(0x1F);
     const uint16_t* texels = vram.data();
     const uint16_t* palette = clut;
-    uint32_t run[64];
     for (int32_t y = s.ymin; y <= s.ymax; ++y) {
         if (skipLines && (y & 1) == skipParity)
             continue;
@@ -400,37 +562,67 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
             edge.clip(y, left, right);
         uint32_t r = s.r.at(left, y), g = s.g.at(left, y), b = s.b.at(left, y);
         uint32_t u = s.u.at(left, y), v = s.v.at(left, y);
-        // The span in runs that stay inside one 64-pixel-wide tile.
+        const uint32_t rowBase = Vram::index(0, uint32_t(y));
+        // The span in runs that stay inside one 64-pixel-wide tile, for the tile counts.
         for (int32_t x = left; x <= right;) {
             const int32_t count = std::min(right, x | 63) - x + 1;
-            for (int32_t i = 0; i < count; ++i) {
-                uint32_t cr = s.flatR, cg = s.flatG, cb = s.flatB;
+            uint32_t tilePlotted = 0;
+            for (int32_t i = 0; i < count; i += 8) {
+                const int32_t n = std::min(8, count - i);
+                const int32_t groupX = x + i;
+                __m128i cr = flatR, cg = flatG, cb = flatB;
                 if constexpr (Shaded) {
-                    cr = (r >> 12) & 0xFF;
-                    cg = (g >> 12) & 0xFF;
-                    cb = (b >> 12) & 0xFF;
-                    r += stepR;
-                    g += stepG;
-                    b += stepB;
+                    cr = componentLanes(r, stepsR[0], stepsR[1]);
+                    cg = componentLanes(g, stepsG[0], stepsG[1]);
+                    cb = componentLanes(b, stepsB[0], stepsB[1]);
+                    r += uint32_t(n) * stepR;
+                    g += uint32_t(n) * stepG;
+                    b += uint32_t(n) * stepB;
                 }
+                __m128i blended, maskBits, drawn;
                 if constexpr (Depth == 0) {
-                    run[i] = (Shaded ? packPixel(cr, cg, cb) : flat) | blendedPixel;
+                    blended = allLanes;
+                    maskBits = forced;
+                    drawn = loadLanes(leadingLanes.masks[n]);
                 } else {
-                    const uint32_t tu = (u >> 12) & 0xFF;
-                    const uint32_t at = rows[(v >> 12) & 0xFF] | columns[tu];
-                    u += stepU;
-                    v += stepV;
-                    uint16_t t;
-                    if constexpr (Depth == 1)
-                        t = palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
-                    else if constexpr (Depth == 2)
-                        t = palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
-                    else
-                        t = texels[at];
-                    run[i] = texelPixel(t, cr, cg, cb, raw);
+                    alignas(16) uint16_t group[8] = {};
+                    for (int32_t lane = 0; lane < n; ++lane) {
+                        const uint32_t tu = (u >> 12) & 0xFF;
+                        const uint32_t at = rows[(v >> 12) & 0xFF] | columns[tu];
+                        u += stepU;
+                        v += stepV;
+                        if constexpr (Depth == 1)
+                            group[lane] = palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
+                        else if constexpr (Depth == 2)
+                            group[lane] = palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
+                        else
+                            group[lane] = texels[at];
+                    }
+                    const __m128i t = loadLanes(group);
+                    blended = _mm_srai_epi16(t, 15);
+                    maskBits = selectLanes(blended, topBit, forced);
+                    drawn = _mm_andnot_si128(_mm_cmpeq_epi16(t, _mm_setzero_si128()), allLanes);
+                    const __m128i tr = _mm_and_si128(t, five);
+                    const __m128i tg = _mm_and_si128(_mm_srli_epi16(t, 5), five);
+                    const __m128i tb = _mm_and_si128(_mm_srli_epi16(t, 10), five);
+                    if (raw) {
+                        cr = _mm_slli_epi16(tr, 3);
+                        cg = _mm_slli_epi16(tg, 3);
+                        cb = _mm_slli_epi16(tb, 3);
+                    } else {
+                        // min(255, t * 8 * c >> 7), the products fitting in 16 bits.
+                        const __m128i top = _mm_set1_epi16(255);
+                        cr = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(tr, cr), 4), top);
+                        cg = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(tg, cg), 4), top);
+                        cb = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(tb, cb), 4), top);
+                    }
                 }
+                const __m128i dither = cmd.dither ? loadLanes(ditherLanes.offsets[y & 3][groupX & 3])
+                                                  : _mm_setzero_si128();
+                tilePlotted += pen.writeGroup<Maps>(rowBase | (uint32_t(groupX) & 1023), n, cr, cg, cb, blended, maskBits,
+                                                    drawn, dither, blend);
             }
-            pen.write(x, y, run, count);
+            counts.tiles[(y >> 5) << 4 | x >> 6] += tilePlotted;
             x += count;
         }
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cpu/decoded_code.h"
 #include "cpu/gte.h"
 #include "cpu/registers.h"
 
@@ -37,6 +38,12 @@ public:
 
     // Runs one whole instruction (or one BIOS call at a vector).
     void runInstruction();
+    // Runs up to count instructions as runInstruction does, stopping early when the CPU
+    // halts; returns how many ran. Capture tags are left out of the work while no
+    // capture is attached and no register holds one, since none can then appear.
+    uint32_t runInstructions(uint32_t count);
+    // The same, stopping also before the instruction at stopPc.
+    uint32_t runInstructionsUntil(uint32_t count, uint32_t stopPc);
     // The same step under the name the BIOS services use.
     void fetch() { runInstruction(); }
     // Executes one instruction word into the staged results.
@@ -82,6 +89,16 @@ public:
     uint32_t instructionCost = 1;
 
 private:
+    template <bool Tagged>
+    void executeAs(uint32_t word, Mnemonic m);
+    template <bool Tagged>
+    void step();
+    template <bool Tagged, bool Stops>
+    uint32_t runBlock(uint32_t count, uint32_t stopPc);
+    // No register, pending load or GTE register can hold a capture tag.
+    bool tagsClear() const;
+
+    DecodedCode decodedCode;
     // The BIOS trap at a call vector; true when the BIOS served the call.
     [[gnu::noinline]] bool serveBiosCall();
 };

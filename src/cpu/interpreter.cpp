@@ -11,9 +11,16 @@ namespace qv {
 
 namespace {
 
+// Without tagging the tag expression is never used, and inlined away with its loads.
+template <bool Tagged>
 void write(CPU& cpu, uint32_t reg, uint32_t value, uint32_t tag = 0)
 {
-    cpu.aluResult = {reg, value, tag};
+    if constexpr (Tagged) {
+        cpu.aluResult = {reg, value, tag};
+    } else {
+        cpu.aluResult.reg = reg;
+        cpu.aluResult.value = value;
+    }
 }
 
 void load(CPU& cpu, uint32_t reg, uint32_t value)
@@ -58,9 +65,10 @@ bool captureAttached(const CPU& cpu)
 
 // After a store that reached the bus: the word's tag (a word store's register tag, 0
 // for narrower stores, which the bus already cleared) and its writer.
+template <bool Tagged>
 void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
 {
-    if (!captureAttached(cpu))
+    if (!Tagged || !captureAttached(cpu))
         return;
     if (StoreCaptureHooks* capture = cpu.bus->capture()) {
         if (tag)
@@ -69,9 +77,10 @@ void noteStore(const CPU& cpu, uint32_t address, uint32_t tag)
     }
 }
 
+template <bool Tagged>
 uint32_t gteTagOf(const CPU& cpu, uint32_t n)
 {
-    return cpu.gte.capture && isTaggedGteRegister(n) ? cpu.gte.capture->gteTag(n) : 0;
+    return Tagged && cpu.gte.capture && isTaggedGteRegister(n) ? cpu.gte.capture->gteTag(n) : 0;
 }
 
 // The register's value as a load would see it: a pending load of the same register
@@ -114,13 +123,14 @@ void setHiLo(CPU& cpu, HiLo result)
 
 // SYSCALL: the kernel's critical-section pair is done in the CPU; anything else is an
 // exception.
+template <bool Tagged>
 void systemCall(CPU& cpu)
 {
     const CriticalSectionCall call = criticalSectionCall(cpu.regs[reg::a0], cpu.cop0[cop0::status]);
     if (!call.served)
         cpu.raiseException(CPU::syscallException, false);
     else if (call.setsV0)
-        write(cpu, reg::v0, call.v0);
+        write<Tagged>(cpu, reg::v0, call.v0);
 }
 
 // 0xA0, 0xB0 or 0xC0 in any segment; the first test throws out nearly every pc cheaply.
@@ -136,28 +146,36 @@ bool isBiosVector(uint32_t pc)
 
 void CPU::execute(uint32_t word)
 {
+    const Mnemonic m = decode(word);
+    instructionCost = cycleCost(m);
+    executeAs<true>(word, m);
+}
+
+template <bool Tagged>
+void CPU::executeAs(uint32_t word, Mnemonic m)
+{
     const InstructionFields f(word);
     const uint32_t s = regs[f.rs()];
     const uint32_t t = regs[f.rt()];
-    const Mnemonic m = decode(word);
-    instructionCost = cycleCost(m);
+    // The loads' and stores' address; one switch covers every instruction.
+    const uint32_t address = s + f.simm();
     switch (m) {
-    case Mnemonic::Sll: write(*this, f.rd(), t << f.shamt(), f.shamt() == 0 ? tags[f.rt()] : 0); return;
-    case Mnemonic::Srl: write(*this, f.rd(), t >> f.shamt()); return;
-    case Mnemonic::Sra: write(*this, f.rd(), uint32_t(int32_t(t) >> f.shamt())); return;
-    case Mnemonic::Sllv: write(*this, f.rd(), t << (s & 31)); return;
-    case Mnemonic::Srlv: write(*this, f.rd(), t >> (s & 31)); return;
-    case Mnemonic::Srav: write(*this, f.rd(), uint32_t(int32_t(t) >> (s & 31))); return;
+    case Mnemonic::Sll: write<Tagged>(*this, f.rd(), t << f.shamt(), f.shamt() == 0 ? tags[f.rt()] : 0); return;
+    case Mnemonic::Srl: write<Tagged>(*this, f.rd(), t >> f.shamt()); return;
+    case Mnemonic::Sra: write<Tagged>(*this, f.rd(), uint32_t(int32_t(t) >> f.shamt())); return;
+    case Mnemonic::Sllv: write<Tagged>(*this, f.rd(), t << (s & 31)); return;
+    case Mnemonic::Srlv: write<Tagged>(*this, f.rd(), t >> (s & 31)); return;
+    case Mnemonic::Srav: write<Tagged>(*this, f.rd(), uint32_t(int32_t(t) >> (s & 31))); return;
     case Mnemonic::Jr: branch(*this, s); return;
     case Mnemonic::Jalr:
-        write(*this, f.rd(), nextPc);
+        write<Tagged>(*this, f.rd(), nextPc);
         branch(*this, s);
         return;
-    case Mnemonic::Syscall: systemCall(*this); return;
+    case Mnemonic::Syscall: systemCall<Tagged>(*this); return;
     case Mnemonic::Break: raiseException(breakException, false); return;
-    case Mnemonic::Mfhi: write(*this, f.rd(), hi); return;
+    case Mnemonic::Mfhi: write<Tagged>(*this, f.rd(), hi); return;
     case Mnemonic::Mthi: hi = s; return;
-    case Mnemonic::Mflo: write(*this, f.rd(), lo); return;
+    case Mnemonic::Mflo: write<Tagged>(*this, f.rd(), lo); return;
     case Mnemonic::Mtlo: lo = s; return;
     case Mnemonic::Mult: setHiLo(*this, multiplySigned(s, t)); return;
     case Mnemonic::Multu: setHiLo(*this, multiplyUnsigned(s, t)); return;
@@ -167,34 +185,34 @@ void CPU::execute(uint32_t word)
         if (addOverflows(s, t, s + t))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rd(), s + t);
+            write<Tagged>(*this, f.rd(), s + t);
         return;
-    case Mnemonic::Addu: write(*this, f.rd(), s + t, moveTag(*this, f)); return;
+    case Mnemonic::Addu: write<Tagged>(*this, f.rd(), s + t, moveTag(*this, f)); return;
     case Mnemonic::Sub:
         if (subOverflows(s, t, s - t))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rd(), s - t);
+            write<Tagged>(*this, f.rd(), s - t);
         return;
-    case Mnemonic::Subu: write(*this, f.rd(), s - t); return;
-    case Mnemonic::And: write(*this, f.rd(), s & t); return;
-    case Mnemonic::Or: write(*this, f.rd(), s | t, orTag(*this, f)); return;
-    case Mnemonic::Xor: write(*this, f.rd(), s ^ t); return;
-    case Mnemonic::Nor: write(*this, f.rd(), ~(s | t)); return;
-    case Mnemonic::Slt: write(*this, f.rd(), int32_t(s) < int32_t(t)); return;
-    case Mnemonic::Sltu: write(*this, f.rd(), s < t); return;
+    case Mnemonic::Subu: write<Tagged>(*this, f.rd(), s - t); return;
+    case Mnemonic::And: write<Tagged>(*this, f.rd(), s & t); return;
+    case Mnemonic::Or: write<Tagged>(*this, f.rd(), s | t, orTag(*this, f)); return;
+    case Mnemonic::Xor: write<Tagged>(*this, f.rd(), s ^ t); return;
+    case Mnemonic::Nor: write<Tagged>(*this, f.rd(), ~(s | t)); return;
+    case Mnemonic::Slt: write<Tagged>(*this, f.rd(), int32_t(s) < int32_t(t)); return;
+    case Mnemonic::Sltu: write<Tagged>(*this, f.rd(), s < t); return;
     case Mnemonic::Bltz:
     case Mnemonic::Bgez:
     case Mnemonic::Bltzal:
     case Mnemonic::Bgezal:
         if (m == Mnemonic::Bltzal || m == Mnemonic::Bgezal)
-            write(*this, reg::ra, nextPc);
+            write<Tagged>(*this, reg::ra, nextPc);
         if ((int32_t(s) < 0) != bool(f.rt() & 1))
             branch(*this, pc + (f.simm() << 2));
         return;
     case Mnemonic::J: branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000)); return;
     case Mnemonic::Jal:
-        write(*this, reg::ra, nextPc);
+        write<Tagged>(*this, reg::ra, nextPc);
         branch(*this, ((word << 2) & 0x0FFFFFFF) | (pc & 0xF0000000));
         return;
     case Mnemonic::Beq:
@@ -217,15 +235,15 @@ void CPU::execute(uint32_t word)
         if (addOverflows(s, f.simm(), s + f.simm()))
             raiseException(arithmeticOverflow, false);
         else
-            write(*this, f.rt(), s + f.simm());
+            write<Tagged>(*this, f.rt(), s + f.simm());
         return;
-    case Mnemonic::Addiu: write(*this, f.rt(), s + f.simm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
-    case Mnemonic::Slti: write(*this, f.rt(), int32_t(s) < int32_t(f.simm())); return;
-    case Mnemonic::Sltiu: write(*this, f.rt(), s < f.simm()); return;
-    case Mnemonic::Andi: write(*this, f.rt(), s & f.imm()); return;
-    case Mnemonic::Ori: write(*this, f.rt(), s | f.imm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
-    case Mnemonic::Xori: write(*this, f.rt(), s ^ f.imm()); return;
-    case Mnemonic::Lui: write(*this, f.rt(), f.imm() << 16); return;
+    case Mnemonic::Addiu: write<Tagged>(*this, f.rt(), s + f.simm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
+    case Mnemonic::Slti: write<Tagged>(*this, f.rt(), int32_t(s) < int32_t(f.simm())); return;
+    case Mnemonic::Sltiu: write<Tagged>(*this, f.rt(), s < f.simm()); return;
+    case Mnemonic::Andi: write<Tagged>(*this, f.rt(), s & f.imm()); return;
+    case Mnemonic::Ori: write<Tagged>(*this, f.rt(), s | f.imm(), f.imm() == 0 ? tags[f.rs()] : 0); return;
+    case Mnemonic::Xori: write<Tagged>(*this, f.rt(), s ^ f.imm()); return;
+    case Mnemonic::Lui: write<Tagged>(*this, f.rt(), f.imm() << 16); return;
     case Mnemonic::Mfc0: load(*this, f.rt(), cop0[f.rd() & 15]); return;
     case Mnemonic::Mtc0:
         if ((f.rd() & 15) == cop0::cause)
@@ -238,12 +256,12 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Cop3: raiseException(coprocessorUnusable, false); return;
     case Mnemonic::Mfc2:
         load(*this, f.rt(), gte.readData(f.rd()));
-        thisLoad.tag = gteTagOf(*this, f.rd());
+        thisLoad.tag = gteTagOf<Tagged>(*this, f.rd());
         return;
     case Mnemonic::Cfc2: load(*this, f.rt(), gte.readControl(f.rd())); return;
     case Mnemonic::Mtc2:
         gte.writeData(f.rd(), t);
-        if (gte.capture && isTaggedGteRegister(f.rd()))
+        if (Tagged && gte.capture && isTaggedGteRegister(f.rd()))
             gte.capture->setGteTag(f.rd(), tags[f.rt()]);
         return;
     case Mnemonic::Ctc2:
@@ -254,11 +272,6 @@ void CPU::execute(uint32_t word)
         gte.commandSite = {currentPc, regs[reg::ra]};
         gte.execute(word);
         return;
-    default: break;
-    }
-
-    const uint32_t address = s + f.simm();
-    switch (m) {
     case Mnemonic::Lb: load(*this, f.rt(), uint32_t(int32_t(int8_t(bus->read8(address))))); return;
     case Mnemonic::Lbu: load(*this, f.rt(), bus->read8(address) & 0xFF); return;
     case Mnemonic::Lh:
@@ -276,7 +289,7 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, loadAddressError);
         else {
             load(*this, f.rt(), bus->read32(address));
-            if (captureAttached(*this))
+            if (Tagged && captureAttached(*this))
                 thisLoad.tag = capturedWordTag(bus->capture(), address);
         }
         return;
@@ -289,7 +302,7 @@ void CPU::execute(uint32_t word)
     case Mnemonic::Sb:
         if (!storesIsolated(*this)) {
             bus->write8(address, t);
-            noteStore(*this, address, 0);
+            noteStore<Tagged>(*this, address, 0);
         }
         return;
     case Mnemonic::Sh:
@@ -297,7 +310,7 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, storeAddressError);
         else if (!storesIsolated(*this)) {
             bus->write16(address, t);
-            noteStore(*this, address, 0);
+            noteStore<Tagged>(*this, address, 0);
         }
         return;
     case Mnemonic::Sw:
@@ -305,19 +318,19 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, storeAddressError);
         else if (!storesIsolated(*this)) {
             bus->write32(address, t);
-            noteStore(*this, address, tags[f.rt()]);
+            noteStore<Tagged>(*this, address, tags[f.rt()]);
         }
         return;
     case Mnemonic::Swl:
         if (!storesIsolated(*this)) {
             bus->write32(address & ~3u, storeLeft(t, bus->read32(address & ~3u), address & 3));
-            noteStore(*this, address, 0);
+            noteStore<Tagged>(*this, address, 0);
         }
         return;
     case Mnemonic::Swr:
         if (!storesIsolated(*this)) {
             bus->write32(address & ~3u, storeRight(t, bus->read32(address & ~3u), address & 3));
-            noteStore(*this, address, 0);
+            noteStore<Tagged>(*this, address, 0);
         }
         return;
     case Mnemonic::Lwc2:
@@ -325,7 +338,7 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, loadAddressError);
         else {
             gte.writeData(f.rt(), bus->read32(address));
-            if (gte.capture && isTaggedGteRegister(f.rt()))
+            if (Tagged && gte.capture && isTaggedGteRegister(f.rt()))
                 gte.capture->setGteTag(f.rt(), capturedWordTag(bus->capture(), address));
         }
         return;
@@ -334,7 +347,7 @@ void CPU::execute(uint32_t word)
             addressError(*this, address, storeAddressError);
         else if (!storesIsolated(*this)) {
             bus->write32(address, gte.readData(f.rt()));
-            noteStore(*this, address, gteTagOf(*this, f.rt()));
+            noteStore<Tagged>(*this, address, gteTagOf<Tagged>(*this, f.rt()));
         }
         return;
     default: raiseException(reservedInstruction, false); return;
@@ -365,8 +378,16 @@ bool CPU::serveBiosCall()
     return true;
 }
 
-// Flattened so that decoding and executing the word inline into the fetch loop.
-[[gnu::flatten]] void CPU::runInstruction()
+bool CPU::tagsClear() const
+{
+    uint32_t any = pendingLoad.tag;
+    for (uint32_t tag : tags)
+        any |= tag;
+    return any == 0 && gte.capture == nullptr;
+}
+
+template <bool Tagged>
+[[gnu::always_inline]] inline void CPU::step()
 {
     currentPc = pc;
     if (pc & 3) {
@@ -379,6 +400,9 @@ bool CPU::serveBiosCall()
     const uint32_t word = bus->read32(currentPc);
     if (instructionHook)
         instructionHook(*this, word);
+    const uint32_t masked = Bus::maskAddress(currentPc);
+    const DecodedInstruction decoded =
+        masked < 0x800000 ? decodedCode.at(masked & 0x1FFFFF, word) : decodeInstruction(word);
     pc = nextPc;
     nextPc += 4;
     // Every staged write sets value and tag too, so clearing the register is enough.
@@ -386,24 +410,58 @@ bool CPU::serveBiosCall()
     thisLoad.reg = 0;
     inDelaySlot = branchTaken;
     branchTaken = false;
-    instructionCost = 1;
-    execute(word);
+    instructionCost = decoded.cost;
+    executeAs<Tagged>(word, decoded.mnemonic);
     if (operandTable && operandTable->marks(currentPc)) [[unlikely]]
         applyOperandSites(word);
     cyclesRun += instructionCost;
     if (pendingLoad.reg != thisLoad.reg) {
         regs[pendingLoad.reg] = pendingLoad.value;
-        tags[pendingLoad.reg] = pendingLoad.tag;
+        if constexpr (Tagged)
+            tags[pendingLoad.reg] = pendingLoad.tag;
     }
     regs[aluResult.reg] = aluResult.value;
-    tags[aluResult.reg] = aluResult.tag;
+    if constexpr (Tagged)
+        tags[aluResult.reg] = aluResult.tag;
     ++instructionsRun;
     // Field by field: the fields were stored one by one, and a wide copy would have to
     // wait for them to reach memory.
     pendingLoad.reg = thisLoad.reg;
     pendingLoad.value = thisLoad.value;
-    pendingLoad.tag = thisLoad.tag;
-    regs[0] = tags[0] = 0;
+    if constexpr (Tagged)
+        pendingLoad.tag = thisLoad.tag;
+    regs[0] = 0;
+    if constexpr (Tagged)
+        tags[0] = 0;
+}
+
+// Flattened so that decoding and executing the word inline into the fetch loop.
+[[gnu::flatten]] void CPU::runInstruction()
+{
+    step<true>();
+}
+
+// Between instructions the block's loop checks only its stopping conditions.
+template <bool Tagged, bool Stops>
+[[gnu::always_inline]] inline uint32_t CPU::runBlock(uint32_t count, uint32_t stopPc)
+{
+    uint32_t n = 0;
+    while (n < count && !halted && !(Stops && pc == stopPc)) {
+        step<Tagged>();
+        ++n;
+    }
+    return n;
+}
+
+// Flattened like runInstruction.
+[[gnu::flatten]] uint32_t CPU::runInstructions(uint32_t count)
+{
+    return tagsClear() ? runBlock<false, false>(count, 0) : runBlock<true, false>(count, 0);
+}
+
+[[gnu::flatten]] uint32_t CPU::runInstructionsUntil(uint32_t count, uint32_t stopPc)
+{
+    return tagsClear() ? runBlock<false, true>(count, stopPc) : runBlock<true, true>(count, stopPc);
 }
 
 } // namespace qv

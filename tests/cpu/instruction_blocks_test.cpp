@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "cpu/bus.h"
+#include "cpu/cpu.h"
+#include "cpu_fixture.h"
+#include "mips_words.h"
+
+using namespace mips;
+
+namespace {
+
+constexpr uint32_t codeBase = 0x80010000;
+constexpr uint32_t dataBase = 0x80001000;
+
+// A CPU with its own bus, loaded with one program.
+struct Machine {
+    explicit Machine(const std::vector<uint32_t>& words)
+    {
+        bus.copyIn(codeBase, words.data(), words.size() * 4);
+        bus.copyIn(dataBase, data, sizeof data);
+        cpu.reset(codeBase, 0, 0);
+        cpu.regs[8] = dataBase;
+        cpu.regs[1] = 0x80100000;
+    }
+
+    static constexpr uint32_t data[4] = {0x11223344, 0x80000010, 0xFFFFFFFF, 7};
+    qv::Bus bus;
+    qv::CPU cpu{bus};
+};
+
+struct BlockCase {
+    const char* name;
+    std::vector<uint32_t> words;
+    // A capture tag held by r1 when the run starts (0: none anywhere).
+    uint32_t tag;
+};
+
+// Builds an addiu r2, r2, 0x40 in r9 and stores it over the instruction at
+// codeBase + 16, two instructions ahead of the store.
+const std::vector<uint32_t> storesOverItsOwnCode = {
+    lui(9, 0x2442),   ori(9, 9, 0x0040), lui(10, 0x8001), sw(9, 10, 16),
+    addiu(2, 2, 1),   addiu(2, 2, 1),    beq(0, 0, 0xFFFF), nop,
+};
+
+const BlockCase blockCases[] = {
+    {"LoadDelayAndPairs", {lw(2, 8, 0), addu(3, 2, 0), lwl(4, 8, 7), lwr(4, 8, 4), addu(5, 4, 0), nop}, 0},
+    {"BranchesAndLinks",
+     {bltzal(0, 2), addiu(2, 0, 5), addiu(3, 0, 6), beq(2, 2, 0xFFFC), addiu(4, 4, 1), nop},
+     0},
+    {"CostlyArithmetic", {mult(8, 8), divu(8, 1), multu(1, 1), divs(1, 8), addiu(2, 2, 1), beq(0, 0, 0xFFFA), nop}, 0},
+    {"StoresAndReloads",
+     {sw(8, 8, 12), lh(2, 8, 12), sh(2, 8, 14), swl(1, 8, 9), swr(1, 8, 10), lw(3, 8, 12), beq(0, 0, 0xFFF9), nop},
+     0},
+    {"CodeWrittenOverByAStore", storesOverItsOwnCode, 0},
+    {"TaggedMoves", {addiu(2, 1, 0), ori(3, 2, 0), addu(4, 0, 3), sw(4, 8, 0), lw(5, 8, 0), orr(6, 5, 0), nop}, 0xA},
+};
+
+class InstructionBlockTest : public ::testing::TestWithParam<BlockCase> {};
+
+// Runs of many instructions a call leave the CPU and memory exactly as runs of one.
+TEST_P(InstructionBlockTest, BlocksMatchSingleSteps)
+{
+    const BlockCase& c = GetParam();
+    Machine single(c.words), blocks(c.words);
+    single.cpu.tags[1] = blocks.cpu.tags[1] = c.tag;
+    constexpr uint32_t total = 60;
+    for (uint32_t n = 0; n < total; ++n)
+        single.cpu.runInstruction();
+    uint32_t ran = 0;
+    for (uint32_t size : {1u, 7u, 13u, 39u})
+        ran += blocks.cpu.runInstructions(size);
+    ASSERT_EQ(ran, total);
+    for (uint32_t r = 0; r < 32; ++r) {
+        EXPECT_EQ(blocks.cpu.regs[r], single.cpu.regs[r]) << "r" << r;
+        EXPECT_EQ(blocks.cpu.tags[r], single.cpu.tags[r]) << "tag of r" << r;
+    }
+    EXPECT_EQ(blocks.cpu.pc, single.cpu.pc);
+    EXPECT_EQ(blocks.cpu.hi, single.cpu.hi);
+    EXPECT_EQ(blocks.cpu.lo, single.cpu.lo);
+    EXPECT_EQ(blocks.cpu.cyclesRun, single.cpu.cyclesRun);
+    EXPECT_EQ(blocks.cpu.instructionsRun, single.cpu.instructionsRun);
+    EXPECT_EQ(blocks.bus.ram, single.bus.ram);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InstructionBlockTest, ::testing::ValuesIn(blockCases),
+                         [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
+
+class DecodedCodeTest : public CpuFixture {};
+
+TEST_F(DecodedCodeTest, AStoreOverAnInstructionAheadRunsTheNewWord)
+{
+    program(storesOverItsOwnCode);
+    cpu.runInstructions(7);
+    // The stored addiu adds 0x40 where the one it replaced added 1.
+    EXPECT_EQ(cpu.regs[2], 0x41u);
+}
+
+TEST_F(DecodedCodeTest, CodeCopiedInByTheHostIsDecodedAgain)
+{
+    program({addiu(2, 2, 1), beq(0, 0, 0xFFFE), nop});
+    cpu.runInstructions(3);
+    EXPECT_EQ(cpu.regs[2], 1u);
+    poke(codeBase, ori(2, 2, 0x100));
+    cpu.runInstructions(3);
+    EXPECT_EQ(cpu.regs[2], 0x101u);
+    // The same code through a mirror of RAM shares the decoded words.
+    poke(codeBase, addiu(2, 2, 2));
+    cpu.pc = 0x00010000;
+    cpu.nextPc = 0x00010004;
+    cpu.runInstructions(3);
+    EXPECT_EQ(cpu.regs[2], 0x103u);
+    // An instruction's cost changes with it: a multiply where there was an add.
+    const uint64_t before = cpu.cyclesRun;
+    poke(codeBase, mult(2, 2));
+    cpu.runInstructions(1);
+    EXPECT_EQ(cpu.cyclesRun - before, 13u);
+}
+
+TEST_F(DecodedCodeTest, RunsStopBeforeTheStopPcAndWhenHalted)
+{
+    program({addiu(2, 2, 1), addiu(2, 2, 1), addiu(2, 2, 1), lw(3, 8, 1), nop});
+    EXPECT_EQ(cpu.runInstructionsUntil(100, codeBase + 8), 2u);
+    EXPECT_EQ(cpu.pc, codeBase + 8);
+    EXPECT_EQ(cpu.runInstructionsUntil(100, codeBase + 8), 0u);
+    // The misaligned load halts the CPU: the run ends with it.
+    EXPECT_EQ(cpu.runInstructions(100), 2u);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(cpu.regs[2], 3u);
+}
+
+} // namespace
