@@ -9,7 +9,9 @@ namespace qv {
 
 struct PresentAsk {
     int32_t interval = -1; // -1: the renderer's own choice
-    bool paced = false;    // the pacer's scheduled and unpaced presents
+    // The caller waited for the swap chain's room itself (the pacer's scheduled and
+    // unpaced presents), so the present does not wait again.
+    bool paced = false;
 };
 
 // One step of a frame's draw, with what of it the frame's thread itself ran.
@@ -25,11 +27,15 @@ struct PresentWork {
     double ms = 0.0;
 };
 
+// What a renderer tells of its presents; the console renderers answer the empty record.
 struct PresentStats {
     int32_t refreshHz = 0;     // 0 when the swap chain gives none
-    std::string lostReason;    // empty while the device is not lost
+    std::string lostReason;    // the name of the device's failure; empty while the device is not lost
     uint64_t longWaitRuns = 0; // three-second runs of waits that ran out
-    uint64_t waitsRanOut = 0;
+    uint64_t waitsRanOut = 0;  // presents whose own wait for room ran out
+    uint64_t lastPresentCount = 0; // the swap chain's count of its presents; 0 when it gives none
+    // The swap chain's frame statistics were read: the two counts and refreshMs below.
+    bool statisticsValid = false;
     uint64_t presentCount = 0; // the swap chain's own counts, compared by the present log
     uint64_t refreshCount = 0;
     double gpuMs = -1.0; // the GPU's time for the frame; -1 when the backend times none
