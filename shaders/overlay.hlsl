@@ -1,15 +1,17 @@
-// The host's overlay: pictures, glowing shapes and the composite over the frame.
+// The recreated HUD's overlay: shapes drawn into a paint plane and a light plane, the glow
+// of the shapes that glow, and the composite of both over the frame.
 
 cbuffer Overlay : register(b0) {
-    float4 target;
-    float4 mode;
-    float4 texel;
-    float4 circle;
-    float4 box;
+    float4 target; // the target's width and height, and their inverses
+    float4 mode;   // x: 1 for paint, 0 for light; y: 1 textured; z: the image's sampling
+                   // (0 linear, 1 point, 2 pixel art); w: 4 for a 4x image, else 1
+    float4 texel;  // the image's width and height, and their inverses
+    float4 circle; // the corner box's centre and corner radius; w: the composite's glow
+    float4 box;    // the corner box's half width and half height
 };
 
 Texture2D image : register(t0);
-Texture2D layer : register(t1);
+Texture2D paint : register(t1);
 Texture2D glow : register(t2);
 Texture2D light : register(t3);
 SamplerState linear_ : register(s0);
@@ -27,28 +29,68 @@ struct OverlayPixel {
     float4 colour : COLOR0;
 };
 
+struct OverlayPlanes {
+    float4 paint : SV_Target0;
+    float4 light : SV_Target1;
+};
+
 OverlayPixel OverlayVS(OverlayVertex v)
 {
     OverlayPixel o;
-    o.pos = float4(v.pos / target.xy * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+    o.pos = float4(v.pos * target.zw * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
     o.uv = v.uv;
     o.colour = v.colour;
     return o;
 }
 
-float4 OverlayPS(OverlayPixel p) : SV_Target
+float4 imageSample(float2 uv)
 {
-    float4 t = mode.x > 0.5 ? image.Sample(mode.y > 0.5 ? point_ : linear_, p.uv) : float4(1.0, 1.0, 1.0, 1.0);
-    return t * p.colour;
+    if (mode.z > 1.5) {
+        // Pixel art on its 4x texture: sharp texel edges, blended across one pixel.
+        float2 size = texel.xy * mode.w;
+        float2 t = uv * size;
+        float2 edge = clamp((frac(t) - 0.5) / max(fwidth(t), 1e-5), -0.5, 0.5);
+        return image.Sample(linear_, (floor(t) + 0.5 + edge) / size);
+    }
+    return mode.z > 0.5 ? image.Sample(point_, uv) : image.Sample(linear_, uv);
+}
+
+// The corner box's coverage: from 1 inside to 0 outside across one pixel at its edge.
+float cornerCoverage(float2 pos)
+{
+    float2 q = abs(pos - circle.xy) - (box.xy - circle.z);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - circle.z;
+    return saturate(0.5 - d);
+}
+
+float4 shade(OverlayPixel p)
+{
+    float4 c = p.colour;
+    if (mode.y > 0.5)
+        c *= imageSample(p.uv);
+    if (circle.z > 0.0)
+        c *= cornerCoverage(p.pos.xy);
+    return c;
+}
+
+OverlayPlanes OverlayPS(OverlayPixel p)
+{
+    float4 c = shade(p);
+    OverlayPlanes o;
+    if (mode.x > 0.5) {
+        o.paint = float4(c.rgb * c.a, c.a);
+        o.light = float4(0.0, 0.0, 0.0, c.a);
+    } else {
+        o.paint = float4(0.0, 0.0, 0.0, 0.0);
+        o.light = float4(c.rgb, 0.0);
+    }
+    return o;
 }
 
 float4 GlowShapePS(OverlayPixel p) : SV_Target
 {
-    float2 d = abs(p.pos.xy - box.xy) - box.zw;
-    float inside = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
-    float ring = abs(length(p.pos.xy - circle.xy) - circle.z);
-    float shape = min(inside, ring);
-    return p.colour * saturate(1.0 - shape / max(circle.w, 1.0));
+    float4 c = shade(p);
+    return float4(c.rgb * c.a, c.a);
 }
 
 OverlayPixel FullVS(uint id : SV_VertexID)
@@ -62,24 +104,28 @@ OverlayPixel FullVS(uint id : SV_VertexID)
 
 float4 CompositePS(OverlayPixel p) : SV_Target
 {
-    float4 l = layer.Sample(linear_, p.uv);
-    float4 g = glow.Sample(linear_, p.uv);
-    return float4(l.rgb + g.rgb * mode.z, saturate(l.a + g.a * mode.z));
+    float4 c = paint.Sample(point_, p.uv);
+    float3 l = light.Sample(point_, p.uv).rgb;
+    float3 g = glow.Sample(linear_, p.uv).rgb;
+    return float4(saturate(l + c.rgb + g * circle.w), c.a);
 }
 
+// A 4-tap box average of the level below, drawn at half its size.
 float4 DownPS(OverlayPixel p) : SV_Target
 {
-    float2 o = texel.xy * 0.5;
-    return 0.25 * (light.Sample(linear_, p.uv + float2(-o.x, -o.y)) + light.Sample(linear_, p.uv + float2(o.x, -o.y)) +
-                   light.Sample(linear_, p.uv + float2(-o.x, o.y)) + light.Sample(linear_, p.uv + float2(o.x, o.y)));
+    float2 o = texel.zw * 0.5;
+    return 0.25 * (glow.Sample(linear_, p.uv + float2(-o.x, -o.y)) + glow.Sample(linear_, p.uv + float2(o.x, -o.y)) +
+                   glow.Sample(linear_, p.uv + float2(-o.x, o.y)) + glow.Sample(linear_, p.uv + float2(o.x, o.y)));
 }
 
+// A 3 x 3 tent (weights 4 in the middle, 2 at the sides, 1 at the corners) of the smaller level.
 float4 UpPS(OverlayPixel p) : SV_Target
 {
-    return light.Sample(linear_, p.uv);
-}
-
-float4 GlowPS(OverlayPixel p) : SV_Target
-{
-    return glow.Sample(linear_, p.uv) * mode.w;
+    float2 o = texel.zw;
+    float4 sum = 4.0 * glow.Sample(linear_, p.uv);
+    sum += 2.0 * (glow.Sample(linear_, p.uv + float2(o.x, 0.0)) + glow.Sample(linear_, p.uv - float2(o.x, 0.0)) +
+                  glow.Sample(linear_, p.uv + float2(0.0, o.y)) + glow.Sample(linear_, p.uv - float2(0.0, o.y)));
+    sum += glow.Sample(linear_, p.uv + o) + glow.Sample(linear_, p.uv - o) +
+           glow.Sample(linear_, p.uv + float2(o.x, -o.y)) + glow.Sample(linear_, p.uv + float2(-o.x, o.y));
+    return sum / 16.0;
 }

@@ -3,29 +3,75 @@
 // The recreated HUD's stage as the frame code sees it: whether the backend's overlay can
 // draw it and has started, whether this frame's HUD is the recreated one, the ring of the
 // title's HUD reads, the per-draw marks of the console's own HUD, and the console frames
-// that drew nothing.
+// that drew nothing. Once a present it chooses the read that belongs to the picture on
+// display, moves the drawing toward the next read between console frames, has the title
+// draw the HUD into shapes and has the shapes tessellated for the backend.
+
+#include "core/hud_shapes.h"
+#include "render/hud/hud_geometry.h"
+#include "render/hud/hud_shape_cache.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 struct RendererOptions;
+class TitleModule;
 
-// One read of the title's HUD state: its record as the title module wrote it, the console
-// frame it belongs to and the vsync it was read at.
-struct HudRead {
-    std::vector<uint8_t> record;
-    uint64_t frame = 0;
+// Where the HUD lands on the output: the console picture's height in console lines, and the
+// canvas and picture in target pixels.
+struct CanvasLayout {
+    uint32_t consoleHeight = 0;
+    int32_t topY = 0;
+    int32_t pictureHeight = 0;
+    int32_t leftX = 0;
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
+};
+
+// What the title is asked to draw: the style, the chosen read and how far to move toward
+// the next one, and the caption.
+struct HudDrawAsk {
+    const char* style = "modern";
+    bool pictures = true;
+    const uint8_t* record = nullptr;
+    std::size_t recordSize = 0;
     uint64_t vsync = 0;
+    uint32_t back = 0;
+    const uint8_t* next = nullptr;
+    std::size_t nextSize = 0;
+    float amount = 0.0f;
+    const std::string* caption = nullptr;
+    bool captionAlone = false;
+};
+
+// What prepare hands the backend besides the mesh.
+struct HudDrawResult {
+    uint32_t samples = 0;
+    float glow = 0.0f;
+    bool alone = false;
 };
 
 struct HudStage {
+    // One read of the title's HUD state: its record as the title module wrote it, the
+    // console frame it belongs to and the vsync it was read at. Kept inside the stage, as
+    // the title module's interface has a HUD read record of its own under the plain name.
+    struct HudRead {
+        std::vector<uint8_t> record;
+        uint64_t frame = 0;
+        uint64_t vsync = 0;
+    };
+
     static constexpr size_t readLimit = 8;
+    // Reads further apart than this many vsyncs are not blended into each other.
+    static constexpr uint64_t smoothGapLimit = 6;
+    static constexpr size_t pictureFrameLimit = 16;
 
     // Keeps the read as the newest, dropping the oldest past eight.
     void keep(HudRead read);
@@ -36,8 +82,22 @@ struct HudStage {
     // A console frame that drew nothing: its display rectangle (x0, y0, x1, y1) and frame
     // number, counted when the recreated HUD has a read to draw over it.
     void noteEmptyFrame(const std::array<int32_t, 4>& display, uint64_t frame);
+    // Notes which console frame a picture of the frame's own shows.
+    void notePictureFrame(uint64_t picture, uint64_t frame);
+
+    // Fills the mesh and the result for this present; false when no HUD is drawn.
+    // `outputWidth` is the whole target's width, which a wide HUD spans.
+    bool prepare(const CanvasLayout& layout, int32_t outputWidth, HudShapeList& shapes, HudMesh& mesh,
+                 HudDrawResult& result, bool drawAlone);
+    // Has the title draw the HUD (with a state, or the caption alone) into the list, in
+    // console units; whether it drew.
+    bool drawTitle(float width, float height, float scale, HudShapeList& shapes, bool withState, bool drawAlone);
+    // Fills the ask with the read `back` reads from the newest and, when smoothing, the
+    // newer read to move toward.
+    void frameSlot(HudDrawAsk& ask, uint32_t back);
 
     const RendererOptions* settings = nullptr;
+    TitleModule* title = nullptr;
     bool overlayAble = false;
     bool overlayStarted = false;
     std::string overlayStatus;
@@ -47,6 +107,38 @@ struct HudStage {
     std::array<int32_t, 4> emptyDisplay{};
     uint64_t emptyFrame = 0;
     uint64_t emptyFrames = 0;
+
+    // The vsync count of the picture being made, and the picture on display (0: none).
+    uint64_t now = 0;
+    uint64_t displayedPicture = 0;
+    // Pictures of the frame's own and the console frames they show, newest last.
+    std::deque<std::pair<uint64_t, uint64_t>> pictureFrames;
+    // Reads back to draw when the picture on display names no console frame.
+    uint32_t lag = 0;
+    uint64_t chosenVsync = 0;
+    uint64_t firstDrawnAt = 0;
+    uint64_t towardVsync = 0;
+    float towardAmount = 0.0f;
+    bool recorded = false;
+    uint64_t recordedTarget = 0;
+    float recordedAmount = 0.0f;
+    bool captionSet = false;
+    std::string caption;
+    uint32_t primitivesLeftOut = 0;
+    uint64_t presentsLeftBare = 0;
+    bool drawn = false;
+    bool matched = false;
+    uint32_t readsBackUsed = 0;
+    uint64_t drawsMade = 0;
+    size_t shapeCount = 0;
+    double lastDrawMs = 0.0;
+    double drawMsTotal = 0.0;
+    uint64_t drawCalls = 0;
+    HudShapeCache shapeCache;
+
+private:
+    uint32_t chooseBack();
+    void countBarePresent();
 };
 
 } // namespace qv

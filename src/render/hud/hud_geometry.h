@@ -41,12 +41,17 @@ struct HudGeometry {
     int32_t strokes = 0;
     int32_t fills = 0;
     int32_t images = 0;
+    // Strokes and fills taken from the shape cache instead of tessellated.
+    int32_t reused = 0;
     // The canvas in output pixels.
     int32_t canvasX0 = 0;
     int32_t canvasY0 = 0;
     int32_t canvasX1 = 0;
     int32_t canvasY1 = 0;
 };
+
+// The HUD stage's name for the geometry it hands the backend.
+using HudMesh = HudGeometry;
 
 // The style's colour bytes as the one 32-bit value every vertex carries.
 uint32_t hudVertexColour(const HudStyle& style);

@@ -115,6 +115,7 @@ void buildHudGeometry(const HudShapeList& list, float originX, float originY, fl
     geometry.strokes = 0;
     geometry.fills = 0;
     geometry.images = 0;
+    geometry.reused = 0;
     geometry.canvasX0 = int32_t(std::floor(originX));
     geometry.canvasY0 = int32_t(std::floor(originY));
     geometry.canvasX1 = int32_t(std::ceil(scale * list.canvasWidth + originX));
@@ -160,6 +161,7 @@ void buildHudGeometry(const HudShapeList& list, float originX, float originY, fl
                 if (const HudShapeCache::Entry* entry = cache->find(key)) {
                     geometry.vertices.insert(geometry.vertices.end(), entry->vertices.begin(), entry->vertices.end());
                     ++cache->hits;
+                    ++geometry.reused;
                     hit = true;
                 }
             }

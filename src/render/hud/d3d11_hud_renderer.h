@@ -1,0 +1,158 @@
+#pragma once
+// The recreated HUD on Direct3D 11: the HUD stage's triangles drawn into a paint plane and
+// a light plane (multisampled when the device can), the glowing shapes blurred through a
+// chain of smaller planes, and everything composited over the frame in one triangle.
+// Images are kept in a cache of textures, refreshed at most once a draw.
+
+#include "render/hud/hud_geometry.h"
+
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ShaderLogHandle;
+
+// A picture the HUD draws: source = texture page x and y, CLUT x and y in video memory;
+// colourMode = the texture depth (4, 8, other values 15-bit); the sampling; and a picture
+// index of the shared list when not 0.
+using OverlayImage = HudImageRef;
+
+// Gives an image's pixels as 32-bit RGBA words, with its width and height.
+using HudImageSource =
+    std::function<bool(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)>;
+
+// The Overlay block as one batch fills it.
+struct HudOverlayBlock {
+    std::array<float, 4> target{};
+    std::array<float, 4> mode{};
+    std::array<float, 4> texel{};
+    std::array<float, 4> circle{};
+    std::array<float, 4> box{};
+};
+static_assert(sizeof(HudOverlayBlock) == 80, "the Overlay block is five float4");
+
+// The batch kinds, as the style's blend byte names them.
+enum class HudBatchKind : uint8_t { paint = 0, glow = 1, light = 2 };
+HudBatchKind hudBatchKind(const HudBatch& batch);
+
+// The block for one batch on a target, with its image's size (0 when it draws none).
+HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight,
+                                uint32_t imageWidth, uint32_t imageHeight);
+
+class D3D11HudRenderer {
+public:
+    static constexpr uint32_t vertexBytes = 20;
+    static constexpr uint32_t minVertexBufferBytes = 65536;
+    static constexpr uint32_t glowLevels = 3;
+
+    struct Stats {
+        uint32_t samples = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint64_t batches = 0;
+        uint64_t triangles = 0;
+        uint64_t imageFailures = 0;
+    };
+
+    // Compiles the overlay programs and makes the layout, block, states and samplers;
+    // false with the reason.
+    [[nodiscard]] bool create(plat::gfx::D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason);
+    bool ready() const { return ready_; }
+
+    // Draws the mesh into the planes and composites them onto the target.
+    void draw(plat::gfx::D3d11Context& context, const HudMesh& mesh, plat::gfx::D3d11RenderTargetView& target,
+              uint32_t width, uint32_t height, uint32_t samples, float glow);
+    // The image's texture and its width and height (before any 4x scaling); false when the
+    // image has no pixels.
+    bool imageTexture(const OverlayImage& image, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view,
+                      uint32_t& width, uint32_t& height);
+
+    HudImageSource imageSource;
+    const Stats& stats() const { return stats_; }
+    uint32_t vertexCapacity() const { return vertexCapacity_; }
+    uint32_t planeSamples() const { return planeSamples_; }
+    bool hasPlanes() const { return bool(paint_.target); }
+    size_t cachedImages() const { return images_.size(); }
+
+private:
+    struct Plane {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> multisampled;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> single;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
+    };
+    struct GlowLevel {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    struct ImageKey {
+        uint32_t picture = 0;
+        bool fourX = false;
+        uint8_t depth = 0;
+        int16_t clutX = 0, clutY = 0, pageX = 0, pageY = 0;
+        auto operator<=>(const ImageKey&) const = default;
+    };
+    struct ImageEntry {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t textureWidth = 0;
+        uint32_t textureHeight = 0;
+        int64_t stamp = -1;
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+
+    uint32_t sampleCount(uint32_t asked);
+    bool makePlanes(uint32_t width, uint32_t height, uint32_t samples);
+    bool makePlane(uint32_t width, uint32_t height, uint32_t samples, Plane& plane);
+    bool makeGlowChain(uint32_t width, uint32_t height);
+    bool uploadVertices(plat::gfx::D3d11Context& context, const HudMesh& mesh);
+    void writeBlock(plat::gfx::D3d11Context& context, const HudOverlayBlock& block);
+    void drawBatches(plat::gfx::D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
+                     int pass);
+    void fullScreen(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
+                    plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
+                    plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
+                    plat::gfx::D3d11BlendState* blend);
+    void runGlowChain(plat::gfx::D3d11Context& context);
+    void unbindViews(plat::gfx::D3d11Context& context);
+
+    bool ready_ = false;
+    plat::gfx::Ref<plat::gfx::D3d11Device> device_;
+    plat::gfx::Ref<plat::gfx::D3d11Shader> vertexProgram_, overlayProgram_, glowProgram_, fullProgram_,
+        compositeProgram_, downProgram_, upProgram_;
+    plat::gfx::Ref<plat::gfx::D3d11InputLayout> layout_;
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> block_;
+    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> rasterizer_, glowRasterizer_;
+    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff_;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linear_, point_;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, 3> planeBlends_;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, 2> glowBlends_;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> compositeBlend_, addBlend_, opaqueBlend_;
+    // Bound where a program reads a texture that the draw does not use.
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blank_;
+
+    Plane paint_, light_;
+    uint32_t planeWidth_ = 0, planeHeight_ = 0, planeSamples_ = 0;
+    std::array<GlowLevel, glowLevels + 1> glow_;
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices_;
+    uint32_t vertexCapacity_ = 0;
+    std::map<ImageKey, ImageEntry> images_;
+    int64_t frameStamp_ = 0;
+    Stats stats_;
+};
+
+} // namespace qv
