@@ -153,6 +153,27 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 }
 
+TEST(ProgramRunTest, WithDebugTheDemosRaceRunsFromTheOverlayLoadedOverTheMenus)
+{
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(run.port));
+    // The menu's code is the lift's first overlay, the race's its second, both loaded from the
+    // disc at one address: the race's is chosen by the code found there once the menu's was.
+    std::string status;
+    for (int tries = 0; tries < 500 && status.find("  overlay 1  ") == std::string::npos; ++tries) {
+        status = client.ask("status");
+        ::usleep(10'000);
+    }
+    EXPECT_NE(status.find("  overlay 1  "), std::string::npos) << status;
+    EXPECT_NE(status.find("; overlay chosen by its code 2 times, last at a dispatch to 80080000\n"), std::string::npos)
+        << status;
+    EXPECT_EQ(status.find("UNRESOLVED"), std::string::npos) << status;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
 TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
 {
     DebugRun run;

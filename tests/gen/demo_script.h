@@ -9,8 +9,8 @@ namespace qv::test {
 constexpr uint16_t demoStartButton = 1 << 3;
 constexpr uint16_t demoLapButtons = (1 << 14) | (1 << 7); // cross and left
 
-// From its executable, with no intro: Start held chooses the race once the title has faded
-// in, and the lap follows.
+// From its executable, with no disc: the demo finds no course, says so and waits for vertical
+// blanks, whatever the pad holds; the script is the one that once took it to its race.
 inline PadScript demoExeScript()
 {
     return {{0, demoStartButton}, {60, demoLapButtons}};
