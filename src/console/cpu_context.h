@@ -46,6 +46,9 @@ struct CpuContext {
     uint32_t jumpRingSources[ringSize];
     uint32_t jumpRingSp[ringSize];
     uint32_t jumpRingCount;
+    // The console's count of device reads with an effect at the last polling loop's back
+    // edge (System::effectReads).
+    uint64_t pollReads;
     // The program, the hooks and the console the dispatcher and the slice routine work with.
     Runtime* runtime;
 };

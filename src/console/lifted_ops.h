@@ -51,6 +51,14 @@ inline void loopBack(CpuContext& ctx, uint32_t loopPc)
     testBudget(ctx);
 }
 
+// At the back edge of a polling loop of one block, which runs that many instructions and
+// cycles an iteration.
+inline void pollBack(CpuContext& ctx, uint32_t loopPc, uint32_t instructions, uint32_t cycles)
+{
+    watchStack(ctx, loopPc);
+    skipPolling(ctx, instructions, cycles);
+}
+
 inline void runBlock(CpuContext& ctx, uint32_t pc, uint32_t instructions, uint32_t cycles)
 {
     ctx.pc = pc;

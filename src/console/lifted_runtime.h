@@ -29,6 +29,9 @@ using JumpHook = std::function<void(CpuContext& ctx, uint32_t target, uint32_t s
 // Serves a BIOS call at vector 0x80, 0xA0, 0xB0 or 0xC0; true when served.
 using BiosHook = std::function<bool(CpuContext& ctx, uint32_t vector)>;
 using UnresolvedHook = std::function<void(CpuContext& ctx, uint32_t target, uint32_t source)>;
+// CPU cycles from the last slice before which the slice hook has nothing of its own to do
+// (such as the vertical blank of the frame clock it keeps).
+using QuietHook = std::function<uint64_t(CpuContext& ctx)>;
 
 // Cycles a served BIOS call costs the guest.
 constexpr uint32_t biosCallCost = 29;
@@ -76,6 +79,8 @@ public:
     JumpHook jumpHook;
     BiosHook biosHook;
     UnresolvedHook unresolvedHook;
+    // Empty: a polling loop only skips to its next slice, never over slices.
+    QuietHook quietHook;
 
     // The console the lifted code runs on, while a session binds one.
     System* machine = nullptr;
@@ -107,6 +112,13 @@ private:
 void dispatchIndirect(CpuContext& ctx, uint32_t target, uint32_t source);
 // Guards the host stack, runs the slice hook and marks the slice's counts.
 void sliceRoutine(CpuContext& ctx);
+// At the back edge of a loop that only reads and computes from what it reads, once an
+// iteration is done (lifted_polling.cpp): when no device read with an effect was made
+// since the last such edge, the iteration would repeat itself until the next slice, so
+// whole iterations are counted up to that slice, and further up to the slice at which a
+// device or the slice hook has something due, with no interrupt to take on the way.
+// Otherwise the budget is tested as at any back edge.
+void skipPolling(CpuContext& ctx, uint32_t instructions, uint32_t cycles);
 
 // The unresolved hook start-up installs: prints the first dispatch to each target.
 void reportUnresolvedDispatch(CpuContext& ctx, uint32_t target, uint32_t source);

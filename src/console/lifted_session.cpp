@@ -25,6 +25,7 @@ LiftedSession::~LiftedSession()
     runtime.jumpHook = nullptr;
     runtime.biosHook = nullptr;
     runtime.unresolvedHook = nullptr;
+    runtime.quietHook = nullptr;
     runtime.machine = nullptr;
     machine.bios.runGuest = nullptr;
 }

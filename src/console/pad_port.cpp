@@ -264,6 +264,13 @@ void PadPort::setMotor(uint32_t motor, uint8_t value, bool count)
     }
 }
 
+uint64_t PadPort::cyclesToEvent() const
+{
+    if (transferCountdown)
+        return 0;
+    return acknowledgePulse ? acknowledgePulse : UINT32_MAX;
+}
+
 void PadPort::tick(uint32_t cycles, uint16_t& interruptStatus)
 {
     if (transferCountdown) {

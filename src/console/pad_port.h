@@ -28,6 +28,9 @@ public:
     // Completes the byte on the wire and drops the acknowledge pulse; sets bit 7 of
     // interruptStatus when the pad acknowledges.
     void tick(uint32_t cycles, uint16_t& interruptStatus);
+    // CPU cycles until the port next changes by itself; 0 while a transfer is under way,
+    // since the acknowledge pulse a transfer's end starts is counted from that tick.
+    uint64_t cyclesToEvent() const;
     void setMotor(uint32_t motor, uint8_t value, bool count);
     // Switches the wire log: polls left out (skipPolls) or stopping at the first motor
     // value (arm); the frozen state is cleared, and switching it on starts the count afresh.

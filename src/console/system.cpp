@@ -1,5 +1,6 @@
 #include "console/system.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -171,17 +172,24 @@ uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size
     const uint32_t offset = address - range.first;
     switch (range.device) {
     case IoDevice::memoryControl: return 0;
-    case IoDevice::serial: countSerial(offset); return pad.readRegister(offset);
+    case IoDevice::serial:
+        ++effectReads;
+        countSerial(offset);
+        return pad.readRegister(offset);
     case IoDevice::interruptStatus: return interruptStatus;
     case IoDevice::interruptMask: return interruptMask;
     case IoDevice::dma: return dma.readRegister(address);
-    case IoDevice::timers: return timers.readRegister(offset);
-    case IoDevice::cdrom: return cdrom.readRegister(offset);
-    case IoDevice::gpuData: return gpu.readData();
+    case IoDevice::timers: ++effectReads; return timers.readRegister(offset);
+    case IoDevice::cdrom:
+        // The status and flag ports only show state; the others take from a FIFO.
+        if ((offset & 3) == 1 || (offset & 3) == 2)
+            ++effectReads;
+        return cdrom.readRegister(offset);
+    case IoDevice::gpuData: ++effectReads; return gpu.readData();
     case IoDevice::gpuStatus: return gpu.readStatus();
-    case IoDevice::mdecData: return mdec.readData();
-    case IoDevice::mdecStatus: return mdec.readStatus();
-    case IoDevice::spu: return readSpu(offset, size);
+    case IoDevice::mdecData: ++effectReads; return mdec.readData();
+    case IoDevice::mdecStatus: ++effectReads; return mdec.readStatus();
+    case IoDevice::spu: ++effectReads; return readSpu(offset, size);
     case IoDevice::none: break;
     }
     ++strayReads[address];
@@ -247,6 +255,26 @@ void System::tick(uint32_t cycles, bool withSound)
     if (withSound)
         spu.tick(cycles, interruptStatus);
     bios.cardService().tick(cycles);
+}
+
+uint64_t System::quietCycles()
+{
+    // The sound unit raises its interrupt at the sample that reaches its address, and
+    // makes at most so many samples a tick.
+    constexpr uint64_t samplesAtOnce = 4096;
+    if ((spu.control() & 0x8040) == 0x8040)
+        return 0;
+    uint64_t quiet = samplesAtOnce * Spu::cyclesPerSample;
+    quiet = std::min(quiet, timers.cyclesToEvent());
+    quiet = std::min(quiet, cdrom.cyclesToEvent());
+    quiet = std::min(quiet, pad.cyclesToEvent());
+    for (uint32_t left : dma.countdown)
+        if (left)
+            quiet = std::min<uint64_t>(quiet, left);
+    const CardService& cards = bios.cardService();
+    if (cards.requestInFlight() && cards.countdown() >= 0)
+        quiet = std::min<uint64_t>(quiet, uint64_t(cards.countdown()));
+    return quiet;
 }
 
 void System::vblank()

@@ -63,6 +63,9 @@ public:
     void writeIo(uint32_t address, uint32_t value, uint32_t size);
     // Advances the devices by CPU cycles; the sound unit only when withSound is set.
     void tick(uint32_t cycles, bool withSound);
+    // CPU cycles from the last tick before which no device has an event: ticked in any
+    // number of pieces shorter than that, the devices end as one tick leaves them.
+    uint64_t quietCycles();
     // One console vertical blank.
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
@@ -110,6 +113,10 @@ public:
     std::map<uint32_t, uint64_t> strayReads;
     std::map<uint32_t, uint64_t> strayWrites;
     std::map<uint32_t, uint64_t> narrowAccesses;
+    // Device reads that change what a later read sees or that follow a running clock (data
+    // ports, the counters, the sound unit); a guest loop that made none can be repeated
+    // without running it.
+    uint64_t effectReads = 0;
 
 private:
     // The bus's accesses to the device window, narrow ones made to the word they lie in

@@ -1,5 +1,7 @@
 #include "console/timers.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -88,6 +90,19 @@ void Timers::tick(uint32_t cycles, uint16_t& interruptStatus)
     }
     if (advance(counters[2], ticks))
         interruptStatus |= 0x40;
+}
+
+uint64_t Timers::cyclesToEvent() const
+{
+    uint64_t quiet = 0x10000;
+    for (const Counter& c : counters) {
+        const uint64_t limit = c.target ? c.target : 0x10000;
+        uint64_t left = 0x10000 - uint64_t(c.count);
+        if (c.count < limit)
+            left = std::min<uint64_t>(left, limit - c.count);
+        quiet = std::min(quiet, left);
+    }
+    return quiet;
 }
 
 bool Timers::advance(Counter& c, uint32_t ticks)

@@ -21,6 +21,9 @@ public:
     void writeRegister(uint32_t offset, uint32_t value);
     // Advances the counters by CPU cycles; raises bits 4, 5 and 6 of interruptStatus.
     void tick(uint32_t cycles, uint16_t& interruptStatus);
+    // CPU cycles before which no counter reaches its target or wraps: no counter ticks
+    // faster than the CPU clock.
+    uint64_t cyclesToEvent() const;
 
     Counter counters[3];
 

@@ -75,6 +75,9 @@ public:
         }
     }
 
+    // Cycles the devices can be passed before the next vertical blank comes.
+    uint64_t cyclesToVblank() const { return frameCycles - frameClock; }
+
     System sys;
 
 private:

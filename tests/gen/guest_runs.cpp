@@ -142,6 +142,7 @@ bool runLiftedGuest(const rec::LiftedProgram& program, const std::string& exePat
         if (deliver)
             deliverInterrupt(ctx);
     };
+    runtime.quietHook = [&console](rec::CpuContext&) { return console.cyclesToVblank(); };
     if (report)
         runtime.unresolvedHook = rec::reportUnresolvedDispatch;
     const auto start = std::chrono::steady_clock::now();

@@ -98,11 +98,12 @@ uint32_t readMask(uint32_t word)
     }
 }
 
-// The register an instruction writes at once (its ALU result), 0 when none.
-uint32_t aluTarget(uint32_t word)
+// Where an instruction's ALU result goes, if it has one.
+enum class AluResult { none, rd, rt, ra };
+
+AluResult aluResult(Mnemonic m)
 {
-    const InstructionFields f(word);
-    switch (decode(word)) {
+    switch (m) {
     case Mnemonic::Sll:
     case Mnemonic::Srl:
     case Mnemonic::Sra:
@@ -121,7 +122,7 @@ uint32_t aluTarget(uint32_t word)
     case Mnemonic::Xor:
     case Mnemonic::Nor:
     case Mnemonic::Slt:
-    case Mnemonic::Sltu: return f.rd();
+    case Mnemonic::Sltu: return AluResult::rd;
     case Mnemonic::Addi:
     case Mnemonic::Addiu:
     case Mnemonic::Slti:
@@ -129,12 +130,25 @@ uint32_t aluTarget(uint32_t word)
     case Mnemonic::Andi:
     case Mnemonic::Ori:
     case Mnemonic::Xori:
-    case Mnemonic::Lui: return f.rt();
+    case Mnemonic::Lui: return AluResult::rt;
     case Mnemonic::Bltzal:
     case Mnemonic::Bgezal:
-    case Mnemonic::Jal: return reg::ra;
-    default: return 0;
+    case Mnemonic::Jal: return AluResult::ra;
+    default: return AluResult::none;
     }
+}
+
+// The register an instruction writes at once (its ALU result), 0 when none.
+uint32_t aluTarget(uint32_t word)
+{
+    const InstructionFields f(word);
+    switch (aluResult(decode(word))) {
+    case AluResult::rd: return f.rd();
+    case AluResult::rt: return f.rt();
+    case AluResult::ra: return reg::ra;
+    case AluResult::none: break;
+    }
+    return 0;
 }
 
 // The register an instruction loads through the load delay, 0 when none.
@@ -152,6 +166,25 @@ uint32_t loadTarget(uint32_t word)
     case Mnemonic::Mfc2:
     case Mnemonic::Cfc2: return InstructionFields(word).rt();
     default: return 0;
+    }
+}
+
+// Whether a polling loop may hold the instruction besides its branch: a load or a
+// computation on registers, nothing that stores, calls, or reads or writes a coprocessor,
+// hi or lo.
+bool pollSafe(uint32_t word)
+{
+    const Mnemonic m = decode(word);
+    switch (m) {
+    case Mnemonic::Jalr:
+    case Mnemonic::Mfhi:
+    case Mnemonic::Mflo: return false;
+    case Mnemonic::Lb:
+    case Mnemonic::Lbu:
+    case Mnemonic::Lh:
+    case Mnemonic::Lhu:
+    case Mnemonic::Lw: return true;
+    default: return aluResult(m) == AluResult::rd || aluResult(m) == AluResult::rt;
     }
 }
 
@@ -220,12 +253,60 @@ private:
 
     void warn(uint32_t pc, const std::string& what) { warnings.push_back(format("%08X: ", pc) + what); }
 
-    std::string runBlockText(std::size_t b) const
+    uint32_t blockCycles(std::size_t b) const
     {
         uint32_t cycles = 0;
         for (uint32_t pc : blocks[b])
             cycles += cycleCost(decode(code.word(pc)));
-        return format("runBlock(ctx, %s, %u, %u);", hex(blocks[b].front()).c_str(), unsigned(blocks[b].size()), cycles);
+        return cycles;
+    }
+
+    std::string runBlockText(std::size_t b) const
+    {
+        return format("runBlock(ctx, %s, %u, %u);", hex(blocks[b].front()).c_str(), unsigned(blocks[b].size()),
+                      blockCycles(b));
+    }
+
+    // Whether block b is a loop of its own that only loads and computes: its branch at the
+    // end goes back to its start, and no register carries a value from one iteration into
+    // the next (a load lands after the instruction that follows it). Each iteration then
+    // does what the one before did, as long as what it reads stays the same.
+    bool pollingLoop(std::size_t b) const
+    {
+        const std::vector<uint32_t>& block = blocks[b];
+        if (block.size() < 2)
+            return false;
+        const uint32_t branchPc = block[block.size() - 2];
+        const uint32_t branch = code.word(branchPc);
+        if (transferOf(branch) != Transfer::Branch || transferTarget(branchPc, branch) != block.front() ||
+            block.back() != branchPc + 4)
+            return false;
+        uint32_t changed = 0;
+        for (uint32_t pc : block)
+            changed |= 1u << aluTarget(code.word(pc)) | 1u << loadTarget(code.word(pc));
+        changed &= ~1u;
+        uint32_t written = 0;
+        uint32_t landing = 0;
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            const uint32_t word = code.word(block[k]);
+            if (block[k] != branchPc && !pollSafe(word))
+                return false;
+            if (readMask(word) & changed & ~written)
+                return false;
+            written |= landing | 1u << aluTarget(word);
+            landing = loadTarget(word) ? 1u << loadTarget(word) : 0;
+        }
+        return true;
+    }
+
+    // The budget test of a backward edge from pc to to.
+    void backEdge(uint32_t pc, uint32_t to)
+    {
+        const std::size_t b = blockOf.at(pc);
+        if (blocks[b].front() == to && pollingLoop(b))
+            emit(format("pollBack(ctx, %s, %u, %u);", hex(to).c_str(), unsigned(blocks[b].size()), blockCycles(b)));
+        else
+            emit(format("loopBack(ctx, %s);", hex(to).c_str()));
     }
 
     void writeBlock(std::size_t b)
@@ -310,7 +391,7 @@ private:
                     // The target's first instruction sees the old value: run it here, then land
                     // the load and go on after it.
                     if (backward)
-                        emit(format("loopBack(ctx, %s);", hex(to).c_str()));
+                        backEdge(pc, to);
                     emit(runBlockText(b));
                     Pending held = pending;
                     writePlain(to, first, held, nullptr);
@@ -324,7 +405,7 @@ private:
             commit(held);
         }
         if (backward)
-            emit(format("loopBack(ctx, %s);", hex(to).c_str()));
+            backEdge(pc, to);
         if (!follows) {
             emit("goto " + blockLabel(to) + ";");
             usedLabels.insert(blockLabel(to));

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cpu/mips_words.h"
+#include "function_finder.h"
+#include "function_writer.h"
+
+namespace {
+
+using namespace qv::gen;
+
+constexpr uint32_t base = 0x80010000;
+constexpr uint32_t v0 = 2, v1 = 3, a0 = 4, ra = 31;
+
+uint32_t andi(uint32_t rt, uint32_t rs, uint32_t imm)
+{
+    return mips::i(12, rs, rt, imm);
+}
+uint32_t bne(uint32_t rs, uint32_t rt, uint32_t offset)
+{
+    return mips::i(5, rs, rt, offset);
+}
+
+// The lifted text of a function at base whose loop starts there; the function returns
+// after the loop.
+std::string liftLoop(std::vector<uint32_t> loop)
+{
+    LiftInput input;
+    loop.push_back(mips::r(8, ra, 0, 0));
+    loop.push_back(mips::nop);
+    input.main.words = loop;
+    input.main.base = base;
+    input.entry = base;
+    const LiftPlan plan = findFunctions(input);
+    EXPECT_FALSE(plan.functions.empty());
+    std::vector<std::string> warnings;
+    return plan.functions.empty() ? std::string() : writeFunction(input, plan, plan.functions.front(), warnings);
+}
+
+// A loop that only reads and computes from what it reads skips its repeats; one that
+// stores, counts, or carries a value from one iteration into the next (a load landing
+// late included) tests its budget as every loop does.
+TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> loop;
+        const char* backEdge;
+    };
+    const Case cases[] = {
+        {"a status poll",
+         {mips::lw(v0, v1, 0x1070), mips::nop, andi(v0, v0, 1), mips::beq(v0, 0, 0xFFFC), mips::nop},
+         "pollBack(ctx, 0x80010000u, 5, "},
+        {"a flag poll with the load in the delay slot's shadow",
+         {mips::lw(v0, a0, 0), mips::nop, mips::beq(v0, 0, 0xFFFD), mips::nop},
+         "pollBack(ctx, 0x80010000u, 4, "},
+        {"a countdown", {mips::addiu(v0, v0, 0xFFFF), bne(v0, 0, 0xFFFE), mips::nop}, "loopBack(ctx, 0x80010000u);"},
+        {"a store in the loop",
+         {mips::sw(0, a0, 0), mips::lw(v0, v1, 0), mips::nop, mips::beq(v0, 0, 0xFFFC), mips::nop},
+         "loopBack(ctx, 0x80010000u);"},
+        {"the branch sees the value before the load",
+         {mips::lw(v0, a0, 0), mips::beq(v0, 0, 0xFFFE), mips::nop},
+         "loopBack(ctx, 0x80010000u);"},
+        {"a load in the delay slot read at the top",
+         {andi(v1, v0, 1), mips::beq(v1, 0, 0xFFFE), mips::lw(v0, a0, 0)},
+         "loopBack(ctx, 0x80010000u);"},
+        {"a coprocessor read", {mips::mfc0(v0, 13), mips::nop, mips::beq(v0, 0, 0xFFFD), mips::nop},
+         "loopBack(ctx, 0x80010000u);"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = liftLoop(c.loop);
+        EXPECT_NE(body.find(c.backEdge), std::string::npos) << c.name << "\n" << body;
+    }
+}
+
+} // namespace
