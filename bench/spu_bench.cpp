@@ -5,6 +5,7 @@
 
 #include "console/cd_audio.h"
 #include "console/spu.h"
+#include "console/spu_test_support.h"
 
 namespace {
 
@@ -40,13 +41,8 @@ void loadSample(qv::Spu& spu)
 // A hall-like reverb layout in the upper sound RAM.
 void setReverb(qv::Spu& spu)
 {
-    static const uint16_t preset[32] = {
-        0x00E3, 0x00A9, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xB4C0, 0x5280, 0x4EC0, 0x0904,
-        0x076B, 0x0824, 0x065F, 0x07A2, 0x0616, 0x076C, 0x05ED, 0x05EC, 0x042E, 0x050F, 0x0305,
-        0x0462, 0x02B7, 0x042F, 0x0265, 0x0264, 0x01B2, 0x0100, 0x0080, 0x5000, 0x5000,
-    };
     for (uint32_t i = 0; i < 32; ++i)
-        spu.writeRegister(0x1C0 + 2 * i, preset[i]);
+        spu.writeRegister(0x1C0 + 2 * i, spu_test::hallReverb[i]);
     writeRegisters(spu, {{0x1A2, 0xF000}, {0x184, 0x3000}, {0x186, 0x3000}});
 }
 

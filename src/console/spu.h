@@ -96,11 +96,41 @@ private:
     uint16_t readRamChecked(uint32_t byteAddress);
     int16_t ramHalf(uint32_t byteAddress) const { return int16_t(le16(&ram[byteAddress])); }
 
+    // The most samples mixed voice by voice in one batch.
+    static constexpr uint32_t batchLength = 32;
+    // The voices' part of a batch of samples, sample by sample.
+    struct VoiceSums {
+        int32_t dryLeft[batchLength];
+        int32_t dryRight[batchLength];
+        int32_t reverbLeft[batchLength];
+        int32_t reverbRight[batchLength];
+        uint32_t sounding[batchLength];
+        // The noise level each sample's voices hear.
+        uint16_t noise[batchLength];
+        // The output of the voice last rendered (0 where it was off), which modulates the
+        // pitch of the next.
+        int16_t previous[batchLength];
+        // Voices 1 and 3's outputs, for the capture buffers.
+        int16_t voice1[batchLength];
+        int16_t voice3[batchLength];
+    };
+
     void mixSample();
+    // Mixes count samples (at most batchLength) one voice at a time; the same results as
+    // count calls of mixSample when no keys are waiting and batchable(count) holds.
+    void mixBatch(uint32_t count);
+    // No voice can read sound RAM that the capture buffers or the reverb write during
+    // the next count samples, so the voices may run ahead of the rest of the mix.
+    bool batchable(uint32_t count) const;
+    void renderVoice(uint32_t index, uint32_t count, VoiceSums& sums);
+    // The rest of a sample once its voices are summed: CD input, reverb, main volume,
+    // capture buffers, the output ring and the keys.
+    void finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
+                      uint32_t sounding);
     void stepNoise();
     void processKeys();
     void decodeBlock(SpuVoice& voice);
-    int32_t stepVoice(uint32_t index, int32_t previousOutput);
+    int32_t stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise);
     void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
     uint32_t reverbByteAddress(uint32_t offset) const;
     void reverbWrite(uint32_t offset, int32_t value);

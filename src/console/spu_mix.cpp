@@ -28,8 +28,17 @@ void Spu::tick(uint32_t cycles, uint16_t& interruptBits)
     const uint64_t due = total / cyclesPerSample;
     samplePhase = int32_t(total % cyclesPerSample);
     const uint32_t count = uint32_t(std::min<uint64_t>(due, maxSamplesPerTick));
-    for (uint32_t i = 0; i < count; ++i)
-        mixSample();
+    for (uint32_t i = 0; i < count;) {
+        const uint32_t batch = std::min(batchLength, count - i);
+        // Keys are taken at the end of a sample, so a sample with keys waiting goes alone.
+        if ((keyOnMask | keyOffMask) == 0 && batchable(batch)) {
+            mixBatch(batch);
+            i += batch;
+        } else {
+            mixSample();
+            ++i;
+        }
+    }
     if (irqPending) {
         irqPending = false;
         interruptBits |= 0x200;
@@ -41,7 +50,6 @@ void Spu::mixSample()
     int64_t dryL = 0, dryR = 0, revL = 0, revR = 0;
     uint32_t sounding = 0;
     int32_t previous = 0;
-    int16_t voice1 = 0, voice3 = 0;
     const bool offVoicesRun = controlValue & 0x40;
     for (uint32_t v = 0; v < voiceCount; ++v) {
         SpuVoice& voice = voices[v];
@@ -50,7 +58,7 @@ void Spu::mixSample()
             previous = 0;
             continue;
         }
-        if (stepVoice(v, previous) != 0)
+        if (stepVoice(v, previous, noiseLevel) != 0)
             ++sounding;
         previous = voice.output;
         dryL += voiceOutLeft;
@@ -60,14 +68,66 @@ void Spu::mixSample()
             revR += voiceOutRight;
         }
     }
-    voice1 = voices[1].output;
-    voice3 = voices[3].output;
+    stepNoise();
+    finishSample(dryL, dryR, revL, revR, voices[1].output, voices[3].output, sounding);
+}
+
+void Spu::mixBatch(uint32_t count)
+{
+    VoiceSums sums = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        sums.noise[i] = noiseLevel;
+        stepNoise();
+    }
+    for (uint32_t v = 0; v < voiceCount; ++v) {
+        renderVoice(v, count, sums);
+        if (v == 1)
+            std::copy(sums.previous, sums.previous + count, sums.voice1);
+        else if (v == 3)
+            std::copy(sums.previous, sums.previous + count, sums.voice3);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        finishSample(sums.dryLeft[i], sums.dryRight[i], sums.reverbLeft[i], sums.reverbRight[i], sums.voice1[i],
+                     sums.voice3[i], sums.sounding[i]);
+}
+
+bool Spu::batchable(uint32_t count) const
+{
+    // The capture buffers' first 4 KiB always; the reverb's work area while it writes,
+    // unless its offsets reach past the ring's end and wrap below its start.
+    constexpr uint32_t captureEnd = 0x1000;
+    uint32_t reverbStart = ramSize;
+    if (controlValue & 0x80) {
+        uint32_t furthest = 0;
+        for (uint32_t r : {mLSAME, mRSAME, mLDIFF, mRDIFF, mLAPF1, mRAPF1, mLAPF2, mRAPF2})
+            furthest = std::max(furthest, uint32_t(reverbRegisters[r]) * 4);
+        const bool inside = furthest + reverb.workArea <= 0x40000 && reverb.current >= reverb.workArea;
+        reverbStart = inside ? reverb.workArea * 2 : 0;
+    }
+    // The blocks a voice can reach: on from its block, or from its repeat address after
+    // a loop (a loop start met on the way lies on one of the two runs).
+    const uint32_t reach = (count * 0x4000 / 0x1C000 + 2) * 16;
+    auto clear = [&](uint32_t from) {
+        const uint32_t last = from + reach;
+        return from >= captureEnd && last <= reverbStart;
+    };
+    const bool offVoicesRun = controlValue & 0x40;
+    for (const SpuVoice& voice : voices) {
+        if (voice.phase == SpuVoice::off && !offVoicesRun)
+            continue;
+        if (!clear(voice.address & 0x7FFF0) || !clear(uint32_t(voice.repeatAddress & 0xFFFE) * 8))
+            return false;
+    }
+    return true;
+}
+
+void Spu::finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
+                       uint32_t sounding)
+{
     stats.voiceTotal += sounding;
     stats.maxVoices = std::max(stats.maxVoices, sounding);
     if (!(controlValue & 0x4000))
         dryL = dryR = 0;
-
-    stepNoise();
 
     int32_t cdL = 0, cdR = 0;
     if (cdRead + 1 < cdQueue.size()) {

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "console/spu.h"
@@ -12,6 +14,35 @@ namespace {
 constexpr int32_t halfBand[20] = {-1,    2,     -10,  35,   -103, 266,  -616, 1332, -2960, 10246,
                                   10246, -2960, 1332, -616, 266,  -103, 35,   -10,  2,     -1};
 constexpr uint32_t ringMask = 0x3FFFF;
+
+// The filters' taps laid out for eight products at a time: the halving filter reads every
+// other input of 40 with the centre tap (16,384 times input 19) between them; the
+// doubling filter reads 20 inputs in a row, padded to 24.
+struct FilterTaps {
+    alignas(16) int16_t down[40] = {};
+    alignas(16) int16_t up[24] = {};
+    constexpr FilterTaps()
+    {
+        for (uint32_t k = 0; k < 20; ++k) {
+            down[2 * k] = int16_t(halfBand[k]);
+            up[k] = int16_t(halfBand[k]);
+        }
+        down[19] = 16384;
+    }
+};
+constexpr FilterTaps taps;
+
+// The sum of products of n (a multiple of 8) pairs of 16-bit values.
+int32_t dotProduct(const int16_t* values, const int16_t* weights, uint32_t n)
+{
+    __m128i sums = _mm_setzero_si128();
+    for (uint32_t i = 0; i < n; i += 8)
+        sums = _mm_add_epi32(sums, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)),
+                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i))));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    return _mm_cvtsi128_si32(sums);
+}
 
 int32_t clamp16(int64_t v)
 {
@@ -66,13 +97,8 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
 
         const uint32_t b = (p + 26) & 63;
         int32_t down[2];
-        for (uint32_t c = 0; c < 2; ++c) {
-            const int16_t* in = &s.inRing[c][b];
-            int32_t sum = 16384 * in[19];
-            for (uint32_t k = 0; k < 20; ++k)
-                sum += halfBand[k] * in[2 * k];
-            down[c] = clamp16(sum >> 15);
-        }
+        for (uint32_t c = 0; c < 2; ++c)
+            down[c] = clamp16(dotProduct(&s.inRing[c][b], taps.down, 40) >> 15);
 
         const int32_t iir = vol(vIIR);
         const int32_t wall = vol(vWALL);
@@ -111,13 +137,9 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
             s.current = s.workArea;
         ++stats.reverbSamples;
 
-        for (uint32_t c = 0; c < 2; ++c) {
-            const int16_t* out = &s.outRing[c][u];
-            int32_t sum = 0;
-            for (uint32_t k = 0; k < 20; ++k)
-                sum += halfBand[k] * out[k];
-            up[c] = clamp16(sum >> 14);
-        }
+        // The padding's zero taps read at most four values past the twenty, inside the ring.
+        for (uint32_t c = 0; c < 2; ++c)
+            up[c] = clamp16(dotProduct(&s.outRing[c][u], taps.up, 24) >> 14);
     } else {
         up[0] = s.outRing[0][u + 9];
         up[1] = s.outRing[1][u + 9];

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "console/spu.h"
@@ -117,7 +119,7 @@ void Spu::decodeBlock(SpuVoice& voice)
         voice.repeatAddress = uint16_t(a >> 3);
 }
 
-int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
+int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
 {
     SpuVoice& voice = voices[index];
     const uint32_t bit = 1u << index;
@@ -133,14 +135,16 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
     if (voice.level != 0) {
         int32_t x;
         if (noiseOn & bit) {
-            x = int16_t(noiseLevel);
+            x = int16_t(noise);
             ++stats.noiseSamples;
         } else {
             const uint32_t p = std::min<uint32_t>(voice.counter >> 12, 27);
             const uint32_t i = (voice.counter >> 4) & 0xFF;
-            const int16_t* s = &voice.window[p]; // s[0..3] are samples p-3 .. p
-            const int16_t* g = interpolation.w[i];
-            x = (g[0] * s[0] + g[1] * s[1] + g[2] * s[2] + g[3] * s[3]) >> 15;
+            // s[0..3] are samples p-3 .. p, each times its weight and summed in pairs.
+            const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&voice.window[p]));
+            const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(interpolation.w[i]));
+            const __m128i pairs = _mm_madd_epi16(s, g);
+            x = (_mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4))) >> 15;
         }
         r = int32_t((int64_t(voice.level) * x) >> 15);
     }
@@ -196,6 +200,30 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput)
     if (r != 0)
         ++stats.voiceSamples;
     return r;
+}
+
+// Flattened so that the voice's step inlines into the loop over the batch.
+[[gnu::flatten]] void Spu::renderVoice(uint32_t index, uint32_t count, VoiceSums& sums)
+{
+    SpuVoice& voice = voices[index];
+    const bool offVoicesRun = controlValue & 0x40;
+    const bool toReverb = reverbOn & (1u << index);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (voice.phase == SpuVoice::off && !offVoicesRun) {
+            voice.output = 0;
+            sums.previous[i] = 0;
+            continue;
+        }
+        if (stepVoice(index, sums.previous[i], sums.noise[i]) != 0)
+            ++sums.sounding[i];
+        sums.previous[i] = voice.output;
+        sums.dryLeft[i] += voiceOutLeft;
+        sums.dryRight[i] += voiceOutRight;
+        if (toReverb) {
+            sums.reverbLeft[i] += voiceOutLeft;
+            sums.reverbRight[i] += voiceOutRight;
+        }
+    }
 }
 
 void keyOn(SpuVoice& voice)

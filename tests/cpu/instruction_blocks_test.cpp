@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "cpu/bus.h"
@@ -57,6 +58,11 @@ const BlockCase blockCases[] = {
     {"CodeWrittenOverByAStore", storesOverItsOwnCode, 0},
     {"TaggedMoves", {addiu(2, 1, 0), ori(3, 2, 0), addu(4, 0, 3), sw(4, 8, 0), lw(5, 8, 0), orr(6, 5, 0), nop}, 0xA},
 };
+
+void PrintTo(const BlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class InstructionBlockTest : public ::testing::TestWithParam<BlockCase> {};
 
