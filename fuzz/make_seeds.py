@@ -182,6 +182,15 @@ def hud_geometry_seeds(out):
     write(out, "stroke_and_holed_fill.bin", bytes([2]) + shapes + tail)
 
 
+def gpu_timing_seeds(out):
+    # Probes on, one frame with "scene" and two probes, read back with waiting: the slot is
+    # ready and valid, its times as bytes (a quarter ms each, less 8).
+    times = [0] * 180
+    times[0], times[1], times[52], times[53] = 40, 60, 40, 80
+    steps = [0x17, 0, 0, 0, 2, 0, 4, 1, 3, 0, 4, 3, 1, 0, 0x15, 0]
+    write(out, "one_frame.bin", bytes(steps + [0x07] + times))
+
+
 def card_call_seeds(out):
     # InitCARD, StartCARD, _bu_init, a write and a read of frame 64, frames, a search, a
     # new file written and read back.
@@ -371,6 +380,7 @@ def main(argv):
     course_map_seeds(os.path.join(out, "course_map"))
     course_objects_seeds(os.path.join(out, "course_objects"))
     hud_geometry_seeds(os.path.join(out, "hud_geometry"))
+    gpu_timing_seeds(os.path.join(out, "gpu_timing"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))

@@ -55,7 +55,7 @@ void GpuTiming::beginFrame()
 
 void GpuTiming::endFrame()
 {
-    if (!frameOpen_)
+    if (!frameOpen_ || !clock_)
         return;
     clock_->endFrame(current_);
     frameOpen_ = false;
@@ -65,7 +65,7 @@ void GpuTiming::endFrame()
 void GpuTiming::beginSpan(Span span)
 {
     const uint32_t s = index(span);
-    if (!frameOpen_ || s >= kSpans)
+    if (!frameOpen_ || !clock_ || s >= kSpans)
         return;
     Slot& slot = slots_[current_];
     bool inside = false;
@@ -79,7 +79,7 @@ void GpuTiming::beginSpan(Span span)
 void GpuTiming::endSpan(Span span)
 {
     const uint32_t s = index(span);
-    if (!frameOpen_ || s >= kSpans || !slots_[current_].began[s])
+    if (!frameOpen_ || !clock_ || s >= kSpans || !slots_[current_].began[s])
         return;
     clock_->stamp(current_, 2 * s + 1);
     slots_[current_].ended[s] = true;
@@ -87,7 +87,7 @@ void GpuTiming::endSpan(Span span)
 
 void GpuTiming::probe(const std::string& label)
 {
-    if (!frameOpen_ || !probesOn_)
+    if (!frameOpen_ || !clock_ || !probesOn_)
         return;
     Slot& slot = slots_[current_];
     if (slot.probeCount >= kProbes) {
