@@ -241,8 +241,9 @@ TEST(HudStageTest, PrepareDrawsOnlyARecreatedHudWithAReadOrACaption)
         EXPECT_EQ(title.draws, c.titleDraws) << c.name;
         EXPECT_EQ(stage.drawn, c.drawn) << c.name;
         EXPECT_EQ(mesh.vertices.empty(), !c.drawn) << c.name;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(title.lastState, -1) << c.name << ": no state with the caption alone";
+        }
     }
 }
 
