@@ -42,11 +42,13 @@ KeyLight keyLight(const ModelFrameState& state, const ModelLighting& lighting, c
     KeyLight light;
     const ModelStudio::Box* box = choice.kind == LightingKind::studio ? lighting.studio().keyBox() : nullptr;
     if (box) {
-        light.direction = box->direction();
+        double tw = 0.0;
+        double th = 0.0;
+        ModelStudio::keyDirection(*box, light.direction, tw, th);
         const double power = box->solidAngle() * box->intensity;
         for (int c = 0; c < 3; ++c)
             light.colour[c] = power * box->colour[c];
-        light.radius = std::sqrt(box->halfWidthTan() * box->halfHeightTan());
+        light.radius = std::sqrt(tw * th);
     } else if (choice.kind == LightingKind::atmosphere && choice.atmosphere) {
         light.direction = state.sunDirection;
         light.colour = {kPi, kPi, kPi};

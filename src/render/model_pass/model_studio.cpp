@@ -70,6 +70,13 @@ const ModelStudio::Box* ModelStudio::keyBox() const
     return nullptr;
 }
 
+void ModelStudio::keyDirection(const Box& box, std::array<double, 3>& direction, double& tw, double& th)
+{
+    direction = box.direction();
+    tw = box.halfWidthTan();
+    th = box.halfHeightTan();
+}
+
 const ModelStudio& defaultStudio()
 {
     static const ModelStudio studio = [] {

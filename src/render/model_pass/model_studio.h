@@ -41,6 +41,8 @@ struct ModelStudio {
                 bool key);
     // The first key box among the first blockBoxes, or null.
     const Box* keyBox() const;
+    // The box's direction and its half-angle tangents, for the frame's key light.
+    static void keyDirection(const Box& box, std::array<double, 3>& direction, double& tw, double& th);
 
     std::string name;
     std::vector<Box> boxes;
