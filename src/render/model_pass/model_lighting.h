@@ -1,0 +1,90 @@
+#pragma once
+
+// How the frame's models are lit: the settings' lighting record, and the backend's choice
+// for the frame between the stage's sky, the studio and the uniform "furnace".
+
+#include "render/model_pass/model_studio.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+enum class LightingKind : uint8_t { atmosphere = 0, studio = 1, furnace = 2 };
+
+struct PointLight {
+    std::array<double, 3> position{}; // world units
+    float range = 0.0f;
+    std::array<float, 3> colour{};
+};
+
+struct ModelLighting {
+    // The studio to light by: the frame's own when it has boxes, else the "neutral" one.
+    const ModelStudio& studio() const;
+
+    // The kind the settings ask for.
+    LightingKind kind = LightingKind::atmosphere;
+    // 0 the normal view; the others are debug views.
+    uint8_t viewMode = 0;
+    ModelStudio frameStudio;
+
+    // The lens: focal length in millimetres, f-number (0: no blur), and the focus, by a
+    // distance in metres when it is above 0, else by a point in world units.
+    float focalLengthMm = 50.0f;
+    float fNumber = 0.0f;
+    float focusDistance = 0.0f;
+    std::array<double, 3> focusTarget{};
+
+    // Ambient occlusion: its reach and second length (metres), a third value and the two
+    // switches that make mfAo.w.
+    float occlusionReach = 0.5f;
+    float occlusionLength = 0.0f;
+    float occlusionValue = 0.0f;
+    bool occlusionA = false;
+    bool occlusionB = false;
+
+    float furnaceLevel = 1.0f;
+    float floorHeight = 0.0f; // metres
+
+    std::vector<PointLight> pointLights;
+
+    // Feature switches read by modelPassFeatures.
+    bool switchC = false;
+    const void* sourceHandle = nullptr;
+    bool switchD = false;
+    bool floorE = false;
+    bool floorF = false;
+    float photoValue = 1.0f;
+    bool photoSwitch = false;
+
+    // Exact texture filtering and its tap count.
+    bool exactFilter = false;
+    int32_t filterTaps = 1;
+
+    float debugValue = 0.0f;
+    bool debugFirst = false;
+    bool debugSecond = false;
+    int32_t debugThird = 0;
+};
+
+// The frame's choice, made by the backend.
+struct LightingChoice {
+    // With an atmosphere to light by, the settings' kind and the frame's exposure (else the
+    // sky's, else 1); without one the settings' kind unless that asks for the atmosphere,
+    // then the studio, and exposure 1. Exposures not above 0 count as missing.
+    static LightingChoice choose(LightingKind settingsKind, bool atmosphere, float frameExposure,
+                                 float skyExposure);
+
+    LightingKind kind = LightingKind::studio;
+    bool atmosphere = false;
+    std::array<uint8_t, 2> backendBytes{};
+    float exposure = 1.0f;
+};
+
+// The indexes of at most count lights nearest the camera, nearest first; equal distances
+// by lower index.
+std::vector<uint32_t> nearestLights(const std::vector<PointLight>& lights, const std::array<double, 3>& camera,
+                                    size_t count);
+
+} // namespace qv

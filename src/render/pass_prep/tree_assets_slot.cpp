@@ -1,0 +1,45 @@
+#include "render/pass_prep/tree_assets_slot.h"
+
+#include <chrono>
+#include <exception>
+
+namespace qv {
+
+bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& buildAssets)
+{
+    if (slot.ready)
+        return true;
+    if (!slot.build.valid()) {
+        if (!slot.failed)
+            slot.build = std::async(std::launch::async, buildAssets);
+        return false;
+    }
+    if (slot.build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    try {
+        slot.assets = slot.build.get();
+    } catch (const std::exception& e) {
+        slot.failed = true;
+        slot.failure = e.what();
+        return false;
+    } catch (...) {
+        slot.failed = true;
+        slot.failure = "the build failed without a reason";
+        return false;
+    }
+    slot.ready = true;
+    return true;
+}
+
+void releaseTreeAssetMeshes(TreeAssets& assets)
+{
+    // Swapped with empty arrays: clearing alone would keep the storage.
+    std::vector<float>().swap(assets.vertices);
+    std::vector<uint32_t>().swap(assets.indices);
+    std::vector<float>().swap(assets.instances);
+    assets.vertexCount = 0;
+    assets.indexCount = 0;
+    assets.instanceCount = 0;
+}
+
+} // namespace qv

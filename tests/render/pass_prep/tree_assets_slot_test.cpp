@@ -1,0 +1,71 @@
+#include "render/pass_prep/tree_assets_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+TEST(TreeAssetsSlotTest, TheBuildIsStartedOnceAndTakenWhenDone)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int builds = 0;
+    const std::function<TreeAssets()> build = [&builds, released] {
+        ++builds;
+        released.wait();
+        TreeAssets assets;
+        assets.vertices = {1, 2, 3};
+        assets.vertexCount = 1;
+        return assets;
+    };
+    TreeAssetsSlot slot;
+    EXPECT_FALSE(pollTreeAssets(slot, build));
+    EXPECT_FALSE(pollTreeAssets(slot, build));
+    release.set_value();
+    slot.build.wait();
+    EXPECT_TRUE(pollTreeAssets(slot, build));
+    EXPECT_TRUE(slot.ready);
+    EXPECT_EQ(slot.assets.vertexCount, 1u);
+    EXPECT_EQ(slot.assets.vertices.size(), 3u);
+    EXPECT_TRUE(pollTreeAssets(slot, build));
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(TreeAssetsSlotTest, AFailedBuildIsNotStartedAgain)
+{
+    int builds = 0;
+    const std::function<TreeAssets()> build = [&builds]() -> TreeAssets {
+        ++builds;
+        throw std::runtime_error("the tree atlas is missing");
+    };
+    TreeAssetsSlot slot;
+    EXPECT_FALSE(pollTreeAssets(slot, build));
+    slot.build.wait();
+    EXPECT_FALSE(pollTreeAssets(slot, build));
+    EXPECT_TRUE(slot.failed);
+    EXPECT_EQ(slot.failure, "the tree atlas is missing");
+    EXPECT_FALSE(pollTreeAssets(slot, build));
+    EXPECT_FALSE(slot.build.valid());
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(TreeAssetsSlotTest, ReleasingTheMeshesKeepsNothing)
+{
+    TreeAssets assets;
+    assets.vertices.assign(300, 1.0f);
+    assets.indices.assign(90, 2u);
+    assets.instances.assign(40, 3.0f);
+    assets.vertexCount = 100;
+    assets.indexCount = 90;
+    assets.instanceCount = 10;
+    releaseTreeAssetMeshes(assets);
+    EXPECT_EQ(assets.vertices.capacity(), 0u);
+    EXPECT_EQ(assets.indices.capacity(), 0u);
+    EXPECT_EQ(assets.instances.capacity(), 0u);
+    EXPECT_EQ(assets.vertexCount + assets.indexCount + assets.instanceCount, 0u);
+}
+
+} // namespace
+} // namespace qv
