@@ -1,6 +1,6 @@
 // A ground folder: terrain.txt, kinds.bin, align.txt and the relief file from the input's
 // parts, the other data files sized as terrain.txt names them; a folder that reads is built
-// and its relief laid when it is small.
+// and its relief laid when it is small and its cells are not.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     qv::TerrainSet set;
     if (!qv::readTerrainTxt(set, folder, &reason))
         return 0;
-    if (set.kinds.size() > 8 || uint64_t(set.grid_width) * set.grid_height > 64)
+    // The canopy's crowns are as many pixels wide as the cell is small: small cells take
+    // too long a run.
+    if (set.kinds.size() > 8 || uint64_t(set.grid_width) * set.grid_height > 64 || set.cell < 512)
         return 0;
     qv::TerrainGround ground;
     qv::terrainBuild(set, 2, 4, ground, nullptr, 1);

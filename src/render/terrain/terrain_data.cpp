@@ -223,7 +223,9 @@ bool readTerrainTxt(TerrainSet& set, const std::string& folder, std::string* rea
         why = "cannot read " + folder + "/" + set.relief + ", which terrain.txt names as its relief";
         return fail();
     }
-    if (set.grid_width == 0 || set.grid_height == 0 || !(set.cell > 0) || set.pages.empty() ||
+    // An endless cell is no cell: every position on the ground would be out of reach.
+    if (set.grid_width == 0 || set.grid_height == 0 || !(set.cell > 0) || !std::isfinite(set.cell) ||
+        set.pages.empty() ||
         set.palette_rows == 0) {
         why = folder + "/terrain.txt names no grid, cell, page or palette rows";
         return fail();

@@ -197,6 +197,24 @@ TEST_F(GroundBuildTest, OneTaskAndSixteenBuildTheSameGround)
     EXPECT_NE(groundHash(other), groundHash(sixteen));
 }
 
+TEST_F(GroundBuildTest, StructureGroundSettlesUnderTheTown)
+{
+    TerrainSet set = set_;
+    set.structure_ground = true;
+    TerrainGround g;
+    terrainBuild(set, 4, 8, g, nullptr);
+    ASSERT_TRUE(g.built);
+    // The town block's urban ground is structure: its inner nodes are found under it, the
+    // ones on its edges from the meadow around.
+    EXPECT_EQ(g.structureNodes, 9u);
+    EXPECT_EQ(g.uncoveredNodes, 0u);
+    for (uint32_t row = 9; row <= 11; ++row)
+        for (uint32_t column = 13; column <= 15; ++column)
+            EXPECT_NEAR(heightAt(g, column, row), 20, 0.003) << column << "," << row;
+    // Its kind has its own pavement and a structure box over the whole cell.
+    EXPECT_EQ(g.kindSummary[2][3], float(1 + 8 + 16 + 0xF0F0 * 32));
+}
+
 TEST_F(GroundBuildTest, ACancelLeavesItNotBuilt)
 {
     std::atomic<bool> cancel{true};

@@ -150,6 +150,7 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
         {"only comments", withFile("terrain.txt", "# nothing here\n\n   # nor here\n"),
          "{F}/terrain.txt names no grid, cell, page or palette rows"},
         {"a cell of 0", withLine("cell 0"), "{F}/terrain.txt names no grid, cell, page or palette rows"},
+        {"an endless cell", withLine("cell inf"), "{F}/terrain.txt names no grid, cell, page or palette rows"},
         {"a cover class of 4", withLine("cover_flags 1 1 4"), "invalid cover_flags in {F}/terrain.txt"},
         {"cover_flags short", withLine("cover_flags 1 1"), "invalid cover_flags in {F}/terrain.txt"},
         {"palette rows backwards", withLine("cover_palette 5 4 1"), "invalid cover_palette in {F}/terrain.txt"},
