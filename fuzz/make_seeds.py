@@ -362,6 +362,16 @@ def bake_seeds(bake_out, city_out):
           + struct.pack("<Q", key_hash) + plan)
 
 
+def ground_seeds(source, out):
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([sys.executable, os.path.join(source, "tools", "ground_fixture.py"), work], check=True)
+        part = {name: open(os.path.join(work, name), "rb").read()
+                for name in ("terrain.txt", "kinds.bin", "align.txt", "relief.bin")}
+    joined = b"QVPART".join([part["terrain.txt"], part["kinds.bin"], part["align.txt"], part["relief.bin"]])
+    write(out, "coast", joined)
+    write(out, "no_relief", joined.replace(b"relief relief.bin", b"# none"))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -395,6 +405,7 @@ def main(argv):
     card_dir_seeds(os.path.join(out, "card_dir"))
     texture_export_seeds(os.path.join(out, "texture_export_words"))
     bake_seeds(os.path.join(out, "bake_reader"), os.path.join(out, "city_bake"))
+    ground_seeds(source, os.path.join(out, "ground_folder"))
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "render/file_bytes.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace qv {
 
@@ -21,6 +22,15 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out)
     bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> whole;
+    if (!readFileBytes(path, whole))
+        return false;
+    bytes = std::move(whole);
+    return true;
 }
 
 } // namespace qv

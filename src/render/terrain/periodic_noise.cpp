@@ -1,5 +1,7 @@
 #include "render/terrain/periodic_noise.h"
 
+#include "render/terrain/value_noise.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +11,6 @@ namespace {
 
 constexpr uint32_t kStepX = 374761393u;
 constexpr uint32_t kStepZ = 668265263u;
-
-float latticeValue(uint32_t h)
-{
-    const uint32_t m = (h ^ (h >> 13)) * 1274126177u;
-    return float((m ^ (m >> 16)) & 0xFFFFFFu) / 16777216.0f;
-}
 
 int32_t wrap(int32_t k, int32_t period)
 {
@@ -30,10 +26,8 @@ float wrappedNoise(float x, float z, int32_t period, Hash hash)
     const float fx = x - xf, fz = z - zf;
     const uint32_t x0 = uint32_t(wrap(xi, period)), x1 = uint32_t(wrap(xi + 1, period));
     const uint32_t z0 = uint32_t(wrap(zi, period)), z1 = uint32_t(wrap(zi + 1, period));
-    const float c00 = latticeValue(hash(x0, z0)), c10 = latticeValue(hash(x1, z0));
-    const float c01 = latticeValue(hash(x0, z1)), c11 = latticeValue(hash(x1, z1));
-    const float sx = fx * fx * (3 - 2 * fx), sz = fz * fz * (3 - 2 * fz);
-    return ((c10 - c00) * sx + c00) * (1 - sz) + ((c11 - c01) * sx + c01) * sz - 0.5f;
+    return latticeBlend(latticeValue(hash(x0, z0)), latticeValue(hash(x1, z0)), latticeValue(hash(x0, z1)),
+                        latticeValue(hash(x1, z1)), fx, fz);
 }
 
 int32_t nearestWhole(float v)
