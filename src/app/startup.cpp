@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/audio_settings.h"
+#include "app/backend_settings_source.h"
 #include "app/build_id.h"
 #include "app/call_lifted.h"
 #include "app/canvas_settings.h"
@@ -34,6 +35,7 @@
 #include "console/system.h"
 #include "platform/window.h"
 #include "render/classic_renderer.h"
+#include "render/d3d11_renderer.h"
 
 namespace qv {
 
@@ -79,11 +81,13 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     host.window.messageHook = [&host](const plat::WindowMessage& message) { return host.screen.onMessage(message); };
 }
 
-std::vector<std::unique_ptr<IRenderer>> consoleRenderers(HostSetup& setup)
+std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
 {
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
+    made.push_back(
+        std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule));
     return made;
 }
 
@@ -237,7 +241,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     host.screen.close();
     window.messageHook = nullptr;
 
-    setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : consoleRenderers;
+    setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : rendererSet;
     if (!setup.startRenderers(machine.get(), &window, reason)) {
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);

@@ -4,6 +4,8 @@
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
 
+#include <cstdio>
+
 namespace qv {
 
 uint32_t ShaderLog::compileFlags() const
@@ -28,6 +30,31 @@ void ShaderLog::note(uint8_t group, const std::string& entry, const std::string&
     programs.push_back(std::move(logged));
 }
 
+std::string ShaderLog::summary(uint8_t batch, const std::string& cacheName)
+{
+    unsigned count = 0, failed = 0, cached = 0;
+    double ms = 0;
+    {
+        std::lock_guard lock(mutex);
+        for (const Entry& logged : programs) {
+            if (!logged.row || logged.row->batch != batch)
+                continue;
+            ++count;
+            failed += logged.ok ? 0 : 1;
+            cached += logged.fromStore ? 1 : 0;
+            ms += logged.ms;
+        }
+    }
+    const char* when = batch == 0 ? "at device creation"
+                       : batch == 1 ? "for the overlay"
+                       : batch == 3 ? "when a model is first drawn"
+                                    : "on the advanced ground's worker";
+    char line[512];
+    std::snprintf(line, sizeof line, "%u shaders %s: %u from %s, %u compiled here%s (%.0f ms)", count, when, cached,
+                  cacheName.c_str(), count - failed - cached, failed > 0 ? ", some failed" : "", ms);
+    return line;
+}
+
 CompileResult ShaderLogHandle::compile(uint8_t group, const std::string& entry, const std::string& target) const
 {
     uint32_t flags = 0;
@@ -49,6 +76,11 @@ bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, con
     if (reason)
         *reason = "shader " + entry + ": " + result.error;
     return false;
+}
+
+std::string ShaderLogHandle::summary(uint8_t batch) const
+{
+    return log->summary(batch, folder->string());
 }
 
 const ShaderLogHandle& shaderLog()

@@ -45,6 +45,10 @@ struct ShaderLog {
     uint32_t compileFlags() const;
     // Appends the entry for one compiled program (takes the mutex).
     void note(uint8_t group, const std::string& entry, const std::string& target, const CompileResult& result);
+    // One line on the programs of a batch (takes the mutex): how many, how many came from
+    // the cache named `cacheName`, how many were compiled here, whether some failed, and
+    // their milliseconds. Programs the build's list does not name count in no batch.
+    std::string summary(uint8_t batch, const std::string& cacheName);
 };
 
 struct ShaderLogHandle {
@@ -57,6 +61,8 @@ struct ShaderLogHandle {
     // and the compiler's words, or the blob's failure.
     [[nodiscard]] bool compileShader(uint8_t group, const std::string& entry, const std::string& target,
                                      plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const;
+    // The log's line for a batch, naming the cache by its folder.
+    std::string summary(uint8_t batch) const;
 };
 
 // The process-wide handle: the shader cache folder and the shader log, made on first call.

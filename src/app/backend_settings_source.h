@@ -1,0 +1,22 @@
+#pragma once
+
+// The settings store as the Direct3D 11 backend reads it by key.
+
+#include "render/d3d11/backend_settings.h"
+
+namespace qv {
+
+class GraphicsSettings;
+
+class BackendSettingsSource final : public BackendSettings {
+public:
+    explicit BackendSettingsSource(const GraphicsSettings& settings) : settings(settings) {}
+    std::string text(const std::string& key, const std::string& fallback) const override;
+    bool yesNo(const std::string& key, bool fallback) const override;
+    std::optional<std::string> stored(const std::string& key) const override;
+
+private:
+    const GraphicsSettings& settings;
+};
+
+} // namespace qv

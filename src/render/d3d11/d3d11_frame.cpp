@@ -1,0 +1,155 @@
+// The road of one vertical blank through the backend: the frame taken from the host, the
+// end of the frame run by prerender or present, the present, and the read-backs.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "console/gpu.h"
+#include "render/d3d11/steady_ms.h"
+#include "render/frame_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
+{
+    if (!device || deviceLost())
+        return;
+    hasMovie = false;
+    if (!input.gpu)
+        return;
+    hostWidth = input.hostUiWidth;
+    hostHeight = input.hostUiHeight;
+    frameGpu = input.gpu;
+    frameCapture = input.capture;
+
+    const GpuDisplayState& display = input.gpu->publishedDisplay;
+    displayX = display.startX;
+    displayY = display.startY;
+    displayWidth = display.width != 0 ? display.width : 320;
+    displayHeight = display.height != 0 ? display.height : 240;
+
+    if (presentWindow && parent && presentWindow->ownedByCallingThread()) {
+        int32_t width = 0, height = 0, ownWidth = 0, ownHeight = 0;
+        parent->clientSize(width, height);
+        presentWindow->clientSize(ownWidth, ownHeight);
+        if (width > 0 && height > 0 && (width != ownWidth || height != ownHeight))
+            presentWindow->setClientSize(width, height);
+    }
+    if (input.capture)
+        frameNumber = input.frame;
+    // The scene step builds the frame here; until it does, the frame is an empty one that
+    // draws nothing and is shown as the back buffer's clear.
+    framePending = true;
+    quietFrame = false;
+}
+
+void D3D11Renderer::Impl::endFrame()
+{
+    remakeSwapChain();
+    if (!swapChain)
+        return;
+    resizeSwapChain();
+
+    const double drawStart = steadyMs();
+    if (framePending && !frameHeld) {
+        if (quietFrame)
+            ++quietFrames;
+        else
+            ++drawnFrames;
+        framePending = false;
+    }
+    frameDrawMs += steadyMs() - drawStart;
+
+    const double scanStart = steadyMs();
+    scanOut();
+    scanOutMs += steadyMs() - scanStart;
+
+    frameDrawn = true;
+    drawAfterPresent = quietFrame;
+}
+
+void D3D11Renderer::Impl::scanOut()
+{
+    if (!backBufferView)
+        return;
+    static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gfx::D3d11RenderTargetView* target = backBufferView.get();
+    context->setRenderTargets(1, &target, nullptr);
+    context->clearRenderTargetView(*backBufferView, kBlack);
+    if (backBufferCopy)
+        context->copyResource(*backBufferCopy, backBufferView->resource());
+}
+
+void D3D11Renderer::Impl::present(const PresentAsk& ask)
+{
+    if (!device || !parent || !swapChain || deviceLost())
+        return;
+    if (!frameDrawn) {
+        endFrame();
+        if (!frameDrawn)
+            return;
+    }
+    frameDrawn = false;
+    presentFrame(ask, drawAfterPresent);
+}
+
+bool D3D11Renderer::Impl::prerender()
+{
+    if (!device || !parent || !swapChain || deviceLost())
+        return false;
+    if (!frameDrawn) {
+        endFrame();
+        context->flush();
+    }
+    return frameDrawn;
+}
+
+bool D3D11Renderer::Impl::readBack(gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
+                                   std::vector<uint32_t>& pixels)
+{
+    if (!context)
+        return false;
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(context->map(copy, 0, gfx::D3d11MapKind::Read, mapped)))
+        return false;
+    pixels.resize(size_t(width) * height);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint8_t* source = mapped.data + size_t(row + uint32_t(y)) * mapped.rowPitch + size_t(x) * 4;
+        std::memcpy(&pixels[size_t(row) * width], source, size_t(width) * 4);
+    }
+    context->unmap(copy, 0);
+    for (uint32_t& pixel : pixels)
+        pixel &= 0x00FFFFFFu;
+    return true;
+}
+
+bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    if (!backBufferCopy)
+        return false;
+    int32_t x = 0, y = 0;
+    int32_t w = int32_t(backWidth), h = int32_t(backHeight);
+    if (hostWidth > 0 && hostHeight > 0 && pictureWidth > 0 && pictureHeight > 0) {
+        auto crop = [](int32_t at, int32_t size, int32_t whole, int32_t& outAt, int32_t& outSize) {
+            outAt = std::max(at, 0);
+            outSize = at + size > whole ? whole - outAt : size + std::min(at, 0);
+        };
+        crop(pictureX, pictureWidth, int32_t(backWidth), x, w);
+        crop(pictureY, pictureHeight, int32_t(backHeight), y, h);
+        if (w <= 0 || h <= 0) {
+            x = y = 0;
+            w = int32_t(backWidth);
+            h = int32_t(backHeight);
+        }
+    }
+    if (!readBack(*backBufferCopy, uint32_t(w), uint32_t(h), x, y, pixels))
+        return false;
+    width = uint32_t(w);
+    height = uint32_t(h);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+// What the shared frame code asks of the backend. The frame targets, the scene step's
+// textures, the stage's uploads and the HUD overlay are not made by this backend yet: it
+// answers that it has none, and the frame builder draws without them.
+#include "render/d3d11/d3d11_impl.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kNoTargets = "the device would not give us the picture's targets";
+
+} // namespace
+
+bool D3D11Renderer::Impl::ensureTarget(const TargetSize&, std::string* error)
+{
+    if (error)
+        *error = kNoTargets;
+    return false;
+}
+
+bool D3D11Renderer::Impl::ensureTargetAt(unsigned, const TargetSize&, std::string* error)
+{
+    if (error)
+        *error = kNoTargets;
+    return false;
+}
+
+bool D3D11Renderer::Impl::copyTarget(int, int, std::string* error)
+{
+    if (error)
+        *error = kNoTargets;
+    return false;
+}
+
+const BackendTexture* D3D11Renderer::Impl::findTexture(const TextureKey&)
+{
+    return nullptr;
+}
+
+const BackendTexture* D3D11Renderer::Impl::findTextureById(uint32_t)
+{
+    return nullptr;
+}
+
+int D3D11Renderer::Impl::addImage(const uint32_t*, int, int)
+{
+    return 0;
+}
+
+int D3D11Renderer::Impl::textureHandle(const void*, unsigned)
+{
+    return 0;
+}
+
+void D3D11Renderer::Impl::checkStageReady() {}
+
+void D3D11Renderer::Impl::uploadGround() {}
+
+void D3D11Renderer::Impl::refreshGround(const GroundChange&) {}
+
+std::string D3D11Renderer::Impl::startHudOverlay()
+{
+    return "no HUD overlay";
+}
+
+} // namespace qv

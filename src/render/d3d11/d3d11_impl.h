@@ -1,0 +1,191 @@
+#pragma once
+// The Direct3D 11 backend's one record of state: the window pair, the device group, the
+// swap chain and its back buffer, the programs and states made with the device, the raw
+// plane, the frame's flags and counters and the waits. The frame-building side of the
+// shared frame code reaches it through ConsoleFrameBackend.
+
+#include "platform/child_window.h"
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
+#include "platform/gfx/dxgi_adapter.h"
+#include "platform/gfx/dxgi_swap_chain.h"
+#include "platform/gfx/shader_blob.h"
+#include "render/console_frame_backend.h"
+#include "render/d3d11/backend_settings.h"
+#include "render/d3d11/d3d11_chain_state.h"
+#include "render/d3d11/d3d11_state_tables.h"
+#include "render/d3d11/gpu_frame_wait.h"
+#include "render/d3d11_renderer.h"
+#include "render/scene_resolve.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+// The programs made with the device, by their place in the program table.
+enum class DeviceProgram : uint8_t {
+    ConsoleVs,
+    ConsolePs,
+    BlitVs,
+    BlitPs,
+    OutputPs,
+    Blit24Ps,
+    MovieVs,
+    MoviePs,
+    MovieOverlayPs,
+    SunVs,
+    SunBrightPs,
+    SunDownPs,
+    SunUpPs,
+    SunShaftPs,
+    SunFinalPs,
+    CoverageClearPs,
+    AtmoTransmittancePs,
+    AtmoSkyPs,
+    AtmoAirPs,
+    DepthFullVs,
+    DepthResolveMsPs,
+    DepthResolveOnePs,
+    DepthDistancePs,
+    DepthGridPs,
+    Count
+};
+
+struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
+    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory);
+    ~Impl() override;
+
+    // start and stop, and the window they make.
+    [[nodiscard]] bool start(plat::Window* window, std::string& reason);
+    void stop();
+    [[nodiscard]] bool createPresentWindow(plat::Window& parentWindow, std::string* error);
+    void destroyPresentWindow();
+    void readRefreshRate();
+
+    // The device and everything made with it.
+    [[nodiscard]] bool createDevice(std::string* error);
+    [[nodiscard]] bool compileShader(uint8_t kind, const char* entry, const char* target,
+                                     plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* error) const;
+    // Compiles and makes the device's programs; the console vertex program's bytes stay in
+    // consoleVertex for its input layout.
+    [[nodiscard]] bool makePrograms(plat::gfx::Ref<plat::gfx::ShaderBlob>& consoleVertex, std::string* error);
+    void makeStates();
+    [[nodiscard]] bool makeRawPlane(std::string* error);
+
+    // The swap chain.
+    plat::gfx::DxgiSwapChainDesc chainDesc(SwapChainKind kind) const;
+    [[nodiscard]] bool attachSwapChain(std::string& reason);
+    [[nodiscard]] bool createSwapChain(SwapChainKind kind);
+    [[nodiscard]] bool makeBackBufferView(std::string* error);
+    void releaseBackBuffer();
+    void remakeSwapChain();
+    void resizeSwapChain();
+    void presentFrame(const PresentAsk& ask, bool drawAfterPresent);
+    [[nodiscard]] bool waitForRoom(double milliseconds);
+    [[nodiscard]] bool waitForGpu(double milliseconds);
+    PresentCaps presentCaps() const;
+
+    // The frame.
+    void takeFrame(const FrameInput& input);
+    void endFrame();
+    void present(const PresentAsk& ask);
+    bool prerender();
+    bool deviceLost() const { return chain.failureName != nullptr; }
+    [[nodiscard]] bool readBack(plat::gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
+                                std::vector<uint32_t>& pixels);
+    bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    // Where the frame's drawing lands until the frame targets exist: the back buffer,
+    // cleared.
+    void scanOut();
+
+    // ConsoleFrameBackend: the frame targets and the scene step fill these in.
+    bool ensureTarget(const TargetSize& size, std::string* error) override;
+    bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
+    bool copyTarget(int from, int to, std::string* error) override;
+    const BackendTexture* findTexture(const TextureKey& key) override;
+    const BackendTexture* findTextureById(uint32_t id) override;
+    int addImage(const uint32_t* pixels, int width, int height) override;
+    int textureHandle(const void* source, unsigned kind) override;
+    void checkStageReady() override;
+    void uploadGround() override;
+    void refreshGround(const GroundChange& change) override;
+    std::string startHudOverlay() override;
+
+    // Settings and the title.
+    std::unique_ptr<BackendSettings> settings;
+    TitleModule* titleModule = nullptr;
+    FactoryMaker makeFactory;
+    SceneResolve scene;
+
+    // The window pair.
+    plat::Window* parent = nullptr;
+    std::unique_ptr<plat::ChildWindow> presentWindow;
+
+    // The device group.
+    plat::gfx::Ref<plat::gfx::D3d11Device> device;
+    std::string adapterText;
+    bool adapterAsked = false;
+    uint64_t adapterMb = 0;
+    plat::gfx::Ref<plat::gfx::D3d11Context> context;
+    plat::gfx::Ref<plat::gfx::DxgiSwapChain> swapChain;
+    ChainState chain;
+
+    // The back buffer.
+    plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> backBufferView;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> backBufferCopy;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> hostUiCopy; // the picture with the host's interface
+    uint32_t backWidth = 0;
+    uint32_t backHeight = 0;
+
+    // The host's picture size, and where the picture lies inside the back buffer.
+    int32_t hostWidth = 0, hostHeight = 0;
+    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+    bool offscreen = false;
+    bool hostUiDrawn = false;
+
+    // Programs and states made with the device.
+    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
+    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
+    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
+    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
+
+    // What the last frame input lent of the console machine, until forgetFrame.
+    const Gpu* frameGpu = nullptr;
+    const SceneCapture* frameCapture = nullptr;
+
+    // The frame's flags and counters.
+    bool framePending = false;
+    bool frameHeld = false; // set by the frame building: the pending frame waits
+    bool quietFrame = false;
+    bool frameDrawn = false;
+    bool drawAfterPresent = false;
+    bool hasMovie = false;
+    uint64_t quietFrames = 0;
+    uint64_t drawnFrames = 0;
+    uint64_t frameNumber = 0;
+    uint64_t presentCount = 0;
+    double frameDrawMs = 0;
+    double scanOutMs = 0;
+    double presentMs = 0;
+
+    // The GPU-frame wait.
+    GpuFrameWait gpuWait;
+
+    // The display: the monitor's refresh rate and the console's display rectangle.
+    int32_t refreshHz = 0;
+    int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
+};
+
+} // namespace qv

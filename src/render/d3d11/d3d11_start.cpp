@@ -1,0 +1,84 @@
+// The backend's start and stop, and the window its swap chain presents to.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "platform/gfx/frame_latency_waitable.h"
+
+#include <cstdio>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+                          FactoryMaker makeFactory)
+    : settings(std::move(settings)), titleModule(titleModule), makeFactory(std::move(makeFactory))
+{}
+
+D3D11Renderer::Impl::~Impl() = default;
+
+bool D3D11Renderer::Impl::createPresentWindow(plat::Window& parentWindow, std::string*)
+{
+    destroyPresentWindow();
+    presentWindow = std::make_unique<plat::ChildWindow>(parentWindow);
+    return true;
+}
+
+void D3D11Renderer::Impl::destroyPresentWindow()
+{
+    if (!presentWindow)
+        return;
+    presentWindow->hide();
+    presentWindow.reset();
+}
+
+void D3D11Renderer::Impl::readRefreshRate()
+{
+    if (!parent)
+        return;
+    plat::MonitorInfo monitor;
+    plat::ScreenMode mode;
+    if (parent->describeMonitor(parent->monitor(), monitor) && parent->currentMode(monitor.device, mode) &&
+        mode.hz != 0)
+        refreshHz = int32_t(mode.hz);
+    if (refreshHz > 0)
+        chain.setRefreshRate(refreshHz);
+}
+
+bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
+{
+    parent = window;
+    if (!window) {
+        reason = "needs a window";
+        return false;
+    }
+    readRefreshRate();
+    if (!createPresentWindow(*window, &reason))
+        return false;
+    if (!createDevice(&reason)) {
+        destroyPresentWindow();
+        return false;
+    }
+    std::printf("d3d11: display refresh %d Hz; %s the %s swap chain\n", refreshHz,
+                chain.waitable ? "paced by its room," : "presenting through", swapChainKindName(chain.kindInForce));
+    return true;
+}
+
+void D3D11Renderer::Impl::stop()
+{
+    if (presentWindow)
+        presentWindow->hide();
+    if (context)
+        context->setRenderTargets(0, nullptr, nullptr);
+    releaseBackBuffer();
+    chain.waitable.reset();
+    chain.hasChain = false;
+    chain.room = false;
+    swapChain.reset();
+    destroyPresentWindow();
+    frameGpu = nullptr;
+    frameCapture = nullptr;
+    if (context)
+        context->clearState();
+}
+
+} // namespace qv

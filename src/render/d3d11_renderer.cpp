@@ -1,0 +1,156 @@
+#include "render/d3d11_renderer.h"
+
+#include "render/d3d11/d3d11_impl.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory)
+    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(makeFactory)))
+{
+    // What this backend draws of the resolved scene: up to 127 models a frame with four
+    // self-shadow maps, and no insets.
+    SceneResolve::Caps& caps = impl_->scene.caps;
+    caps.maxModels = 127;
+    caps.modelShadows = 4;
+    caps.insets = 0;
+}
+
+D3D11Renderer::~D3D11Renderer()
+{
+    impl_->stop();
+}
+
+const char* D3D11Renderer::name() const
+{
+    return "d3d11";
+}
+
+bool D3D11Renderer::start(plat::Window* window, std::string& reason)
+{
+    return impl_->start(window, reason);
+}
+
+void D3D11Renderer::stop()
+{
+    impl_->stop();
+}
+
+bool D3D11Renderer::drawsScene() const
+{
+    return true;
+}
+
+void D3D11Renderer::takeFrame(const FrameInput& frame)
+{
+    impl_->takeFrame(frame);
+}
+
+void D3D11Renderer::flush()
+{
+    if (impl_->context)
+        impl_->context->flush();
+}
+
+void D3D11Renderer::forgetFrame()
+{
+    impl_->frameGpu = nullptr;
+    impl_->frameCapture = nullptr;
+}
+
+void D3D11Renderer::present(const PresentAsk& ask)
+{
+    impl_->present(ask);
+}
+
+bool D3D11Renderer::prerender(const PresentAsk&)
+{
+    return impl_->prerender();
+}
+
+bool D3D11Renderer::waitForRoom(double milliseconds)
+{
+    return impl_->waitForRoom(milliseconds);
+}
+
+bool D3D11Renderer::waitForGpu(double milliseconds)
+{
+    return impl_->waitForGpu(milliseconds);
+}
+
+void D3D11Renderer::setLowLatency(bool) {}
+
+bool D3D11Renderer::waitLowLatency(double)
+{
+    return true;
+}
+
+void D3D11Renderer::markLowLatencyFrame() {}
+
+PresentCaps D3D11Renderer::presentCaps() const
+{
+    return impl_->presentCaps();
+}
+
+PresentStats D3D11Renderer::presentStats() const
+{
+    const ChainState& chain = impl_->chain;
+    PresentStats stats;
+    stats.refreshHz = chain.refreshHz;
+    if (chain.failureName)
+        stats.lostReason = chain.failureName;
+    stats.longWaitRuns = chain.stalls;
+    stats.waitsRanOut = chain.roomMisses;
+    return stats;
+}
+
+int32_t D3D11Renderer::queuedPresents() const
+{
+    return -1;
+}
+
+void D3D11Renderer::setModernWorld(bool on)
+{
+    impl_->chain.kindAsked = on ? SwapChainKind::Paced : SwapChainKind::Blocking;
+}
+
+void D3D11Renderer::setAdvancedStage(bool) {}
+
+void D3D11Renderer::show()
+{
+    if (impl_->presentWindow)
+        impl_->presentWindow->show();
+}
+
+void D3D11Renderer::hide()
+{
+    if (impl_->presentWindow)
+        impl_->presentWindow->hide();
+    impl_->frameDrawn = false;
+}
+
+bool D3D11Renderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    return impl_->readPicture(pixels, width, height);
+}
+
+bool D3D11Renderer::supports(const std::string& feature) const
+{
+    return feature == "stage" || feature == "interface" || feature == "offscreen" || feature == "hud";
+}
+
+std::string D3D11Renderer::info(const std::string&)
+{
+    const Impl& impl = *impl_;
+    std::string text = "d3d11:\n";
+    text += "  adapter " + (impl.adapterText.empty() ? std::string("none") : impl.adapterText) + "\n";
+    text += std::string("  swap chain ") + (impl.swapChain ? swapChainKindName(impl.chain.kindInForce) : "none") +
+            ", " + std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
+            std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.chain.remakes) + " remade\n";
+    if (impl.chain.failureName)
+        text += std::string("  device failure ") + impl.chain.failureName + " (" + impl.chain.failureWhat + ")\n";
+    return text;
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+
+// The Direct3D 11 backend: a thin object over its implementation, which owns everything
+// the backend holds. Every renderer operation forwards to it.
+
+#include "render/renderer.h"
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class BackendSettings;
+class TitleModule;
+
+namespace plat::gfx {
+class DxgiFactory;
+template <class T>
+class Ref;
+} // namespace plat::gfx
+
+class D3D11Renderer : public IRenderer {
+public:
+    // Makes the DXGI factory the device is found through (the system's one when empty).
+    using FactoryMaker = std::function<plat::gfx::Ref<plat::gfx::DxgiFactory>()>;
+
+    // settings and titleModule may be null; the title module must outlive the renderer.
+    D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory = {});
+    ~D3D11Renderer() override;
+    D3D11Renderer(const D3D11Renderer&) = delete;
+    D3D11Renderer& operator=(const D3D11Renderer&) = delete;
+
+    const char* name() const override;
+    [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;
+    void stop() override;
+    bool drawsScene() const override;
+    void takeFrame(const FrameInput& frame) override;
+    void flush() override;
+    void forgetFrame() override;
+    void present(const PresentAsk& ask) override;
+    bool prerender(const PresentAsk& ask) override;
+    bool waitForRoom(double milliseconds) override;
+    bool waitForGpu(double milliseconds) override;
+    void setLowLatency(bool on) override;
+    bool waitLowLatency(double milliseconds) override;
+    void markLowLatencyFrame() override;
+    PresentCaps presentCaps() const override;
+    PresentStats presentStats() const override;
+    int32_t queuedPresents() const override;
+    void setModernWorld(bool on) override;
+    void setAdvancedStage(bool on) override;
+    void show() override;
+    void hide() override;
+    bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    bool supports(const std::string& name) const override;
+    std::string info(const std::string& arguments) override;
+
+    struct Impl;
+    // For the tests and the reports: the implementation, never null.
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace qv

@@ -1,0 +1,285 @@
+// The Direct3D 11 backend on the software device: its start and the lines it prints, the
+// swap chain it keeps and remakes, its presents, a lost device, and its stop.
+#include "platform/gfx/d3d11_shared.h"
+#include "platform/gfx/dxgi_adapter.h"
+#include "platform/gfx/dxgi_swap_chain.h"
+#include "platform/window_fake.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11_renderer.h"
+#include "render/frame_input.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+class MapSettings final : public BackendSettings {
+public:
+    explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
+    std::string text(const std::string& key, const std::string& fallback) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? fallback : found->second;
+    }
+    bool yesNo(const std::string& key, bool fallback) const override
+    {
+        const auto found = values.find(key);
+        if (found == values.end())
+            return fallback;
+        return found->second == "yes" ? true : found->second == "no" ? false : fallback;
+    }
+    std::optional<std::string> stored(const std::string& key) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+
+    std::map<std::string, std::string> values;
+};
+
+class D3D11RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(window.open("Quillore", 320, 240, reason)) << reason;
+        factory = gfx::DxgiFactory::create();
+        liveBefore = factory->tally()->live();
+    }
+
+    std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {})
+    {
+        gfx::Ref<gfx::DxgiFactory> given = factory;
+        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr,
+                                               [given] { return given; });
+    }
+
+    // Starts the renderer and gives what it printed.
+    std::string start(D3D11Renderer& renderer)
+    {
+        std::string reason;
+        ::testing::internal::CaptureStdout();
+        const bool started = renderer.start(&window, reason);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << reason;
+        return printed;
+    }
+
+    plat::FakeWindow window;
+    gfx::Ref<gfx::DxgiFactory> factory;
+    int64_t liveBefore = 0;
+};
+
+TEST_F(D3D11RendererTest, StartWithoutAWindowNeedsOne)
+{
+    auto renderer = make();
+    std::string reason;
+    EXPECT_FALSE(renderer->start(nullptr, reason));
+    EXPECT_EQ(reason, "needs a window");
+    EXPECT_STREQ(renderer->name(), "d3d11");
+}
+
+TEST_F(D3D11RendererTest, TheAdapterLineTellsWhichAdapterWasUsed)
+{
+    struct Case {
+        const char* adapter; // null: not set
+        bool refuseFirstDevice;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, false, "d3d11: adapter Quillore software adapter (0 MB), asked for by performance\n"},
+        {"default", false, "d3d11: adapter Quillore software adapter (0 MB), the default\n"},
+        {"Default", false, "d3d11: adapter Quillore software adapter (0 MB), asked for by performance\n"},
+        {"performance", true, "d3d11: adapter Quillore software adapter (0 MB), the default\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter ? c.adapter : "(not set)");
+        std::map<std::string, std::string> values;
+        if (c.adapter)
+            values["renderer.adapter"] = c.adapter;
+        if (c.refuseFirstDevice)
+            factory->script().refuseCallNumber(1);
+        auto renderer = make(values);
+        const std::string printed = start(*renderer);
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        EXPECT_EQ(renderer->impl().adapterAsked, std::string(c.line).find("asked") != std::string::npos);
+        factory->script().clear();
+    }
+}
+
+TEST_F(D3D11RendererTest, StartPrintsTheProgramsSummaryAndTheRefreshRate)
+{
+    auto renderer = make();
+    const std::string printed = start(*renderer);
+    const std::regex summary(
+        R"(d3d11: (\d+) shaders at device creation: (\d+) from .+, (\d+) compiled here \(\d+ ms\)\n)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(printed, match, summary)) << printed;
+    EXPECT_GE(std::stoul(match[1]), 24u);
+    EXPECT_EQ(std::stoul(match[1]), std::stoul(match[2]) + std::stoul(match[3]));
+    EXPECT_NE(printed.find("d3d11: display refresh 60 Hz; "), std::string::npos) << printed;
+}
+
+TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
+{
+    {
+        auto renderer = make();
+        start(*renderer);
+        renderer->takeFrame(FrameInput{});
+        renderer->present(PresentAsk{});
+        EXPECT_GT(factory->tally()->live(), liveBefore);
+        renderer->stop();
+        EXPECT_EQ(renderer->impl().swapChain.get(), nullptr);
+        EXPECT_EQ(renderer->impl().presentWindow.get(), nullptr);
+    }
+    EXPECT_EQ(factory->tally()->live(), liveBefore);
+}
+
+TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
+{
+    struct Case {
+        std::vector<bool> asks; // setModernWorld calls, then one frame
+        uint64_t remakes;
+        SwapChainKind kind;
+    };
+    const Case cases[] = {
+        {{true}, 1, SwapChainKind::Paced},
+        {{true, true}, 1, SwapChainKind::Paced},
+        {{true, false}, 0, SwapChainKind::Blocking},
+        {{false}, 0, SwapChainKind::Blocking},
+    };
+    for (const Case& c : cases) {
+        auto renderer = make();
+        start(*renderer);
+        for (bool on : c.asks)
+            renderer->setModernWorld(on);
+        renderer->present(PresentAsk{});
+        EXPECT_EQ(renderer->impl().chain.remakes, c.remakes);
+        EXPECT_EQ(renderer->impl().chain.kindInForce, c.kind);
+        EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == SwapChainKind::Paced ? 1 : 4);
+        EXPECT_EQ(renderer->presentCaps().waitable, c.kind == SwapChainKind::Paced);
+    }
+}
+
+TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
+{
+    auto renderer = make();
+    start(*renderer);
+    for (int i = 0; i < 3; ++i) {
+        renderer->setModernWorld(true);
+        renderer->present(PresentAsk{});
+        renderer->setModernWorld(false);
+        renderer->present(PresentAsk{});
+    }
+    EXPECT_EQ(renderer->impl().chain.remakes, 6u);
+    EXPECT_EQ(renderer->impl().presentCount, 6u);
+}
+
+TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
+{
+    struct Case {
+        bool modern;
+        bool vsync;
+        int32_t asked;
+        uint32_t interval;
+        bool tears;
+    };
+    const Case cases[] = {
+        {true, false, -1, 0, true},  {true, true, -1, 1, false},  {true, false, 3, 1, false},
+        {false, false, -1, 0, false}, {false, true, -1, 1, false}, {false, false, 7, 4, false},
+        {false, false, -3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.modern << c.vsync << c.asked);
+        auto renderer = make({{"display.vsync", c.vsync ? "yes" : "no"}});
+        renderer->setModernWorld(c.modern);
+        start(*renderer);
+        renderer->present(PresentAsk{c.asked, false});
+        const gfx::DxgiSwapChain& chain = *renderer->impl().swapChain;
+        EXPECT_EQ(chain.presents(), 1u);
+        EXPECT_EQ(chain.lastSyncInterval(), c.interval);
+        EXPECT_EQ(chain.tearingPresents(), c.tears ? 1u : 0u);
+    }
+}
+
+TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
+{
+    auto renderer = make();
+    start(*renderer);
+    renderer->present(PresentAsk{});
+    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    renderer->present(PresentAsk{});
+    const ChainState& chain = renderer->impl().chain;
+    ASSERT_NE(chain.failureName, nullptr);
+    EXPECT_STREQ(chain.failureName, "DXGI_ERROR_DEVICE_HUNG");
+    EXPECT_EQ(chain.failureWhat, "a present's result");
+    EXPECT_EQ(chain.failureAtPresent, 2u);
+    EXPECT_EQ(renderer->presentStats().lostReason, "DXGI_ERROR_DEVICE_HUNG");
+
+    const uint64_t presents = renderer->impl().swapChain->presents();
+    renderer->takeFrame(FrameInput{});
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(renderer->impl().swapChain->presents(), presents);
+    EXPECT_EQ(renderer->impl().presentCount, 2u);
+}
+
+TEST_F(D3D11RendererTest, AClearedFrameIsPresentedAndReadBack)
+{
+    auto renderer = make();
+    start(*renderer);
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(renderer->impl().swapChain->presents(), 1u);
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    int32_t clientWidth = 0, clientHeight = 0;
+    window.clientSize(clientWidth, clientHeight);
+    EXPECT_EQ(width, uint32_t(clientWidth));
+    EXPECT_EQ(height, uint32_t(clientHeight));
+    EXPECT_EQ(pixels.size(), size_t(width) * height);
+    EXPECT_EQ(pixels[0], 0u);
+}
+
+TEST_F(D3D11RendererTest, TheChainFollowsTheWindowsSizeAndKeepsItWhenMinimised)
+{
+    auto renderer = make();
+    start(*renderer);
+    window.moveTo(plat::Rect{0, 0, 656, 519});
+    renderer->present(PresentAsk{});
+    int32_t width = 0, height = 0;
+    window.clientSize(width, height);
+    EXPECT_EQ(renderer->impl().backWidth, uint32_t(width));
+    EXPECT_EQ(renderer->impl().backHeight, uint32_t(height));
+    EXPECT_NE(width, 320);
+
+    window.moveTo(plat::Rect{0, 0, 16, 39}); // no client area left
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(renderer->impl().backWidth, uint32_t(width));
+}
+
+TEST_F(D3D11RendererTest, OperationsThatAnswerWithoutWork)
+{
+    auto renderer = make();
+    EXPECT_EQ(renderer->queuedPresents(), -1);
+    EXPECT_TRUE(renderer->drawsScene());
+    EXPECT_TRUE(renderer->waitLowLatency(5.0));
+    const PresentCaps before = renderer->presentCaps();
+    EXPECT_EQ(before.maxSyncInterval, 0);
+    EXPECT_FALSE(before.waitable);
+    EXPECT_TRUE(before.lendable);
+    for (const char* feature : {"stage", "interface", "offscreen", "hud"})
+        EXPECT_TRUE(renderer->supports(feature)) << feature;
+    for (const char* feature : {"Stage", "wide", "", "smoke"})
+        EXPECT_FALSE(renderer->supports(feature)) << feature;
+}
+
+} // namespace
+} // namespace qv
