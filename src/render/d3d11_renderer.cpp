@@ -95,13 +95,13 @@ PresentCaps D3D11Renderer::presentCaps() const
 
 PresentStats D3D11Renderer::presentStats() const
 {
-    const ChainState& chain = impl_->chain;
+    const PresentState& state = impl_->presentState;
     PresentStats stats;
-    stats.refreshHz = chain.refreshHz;
-    if (chain.failureName)
-        stats.lostReason = chain.failureName;
-    stats.longWaitRuns = chain.stalls;
-    stats.waitsRanOut = chain.roomMisses;
+    stats.refreshHz = state.refreshRate;
+    if (state.failureName)
+        stats.lostReason = state.failureName;
+    stats.longWaitRuns = state.stalls;
+    stats.waitsRanOut = state.roomMisses;
     return stats;
 }
 
@@ -112,7 +112,7 @@ int32_t D3D11Renderer::queuedPresents() const
 
 void D3D11Renderer::setModernWorld(bool on)
 {
-    impl_->chain.kindAsked = on ? SwapChainKind::Paced : SwapChainKind::Blocking;
+    impl_->presentState.askedMode = on ? PresentState::kPaced : 0;
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}
@@ -145,11 +145,12 @@ std::string D3D11Renderer::info(const std::string&)
     const Impl& impl = *impl_;
     std::string text = "d3d11:\n";
     text += "  adapter " + (impl.adapterText.empty() ? std::string("none") : impl.adapterText) + "\n";
-    text += std::string("  swap chain ") + (impl.swapChain ? swapChainKindName(impl.chain.kindInForce) : "none") +
+    text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") +
             ", " + std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
-            std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.chain.remakes) + " remade\n";
-    if (impl.chain.failureName)
-        text += std::string("  device failure ") + impl.chain.failureName + " (" + impl.chain.failureWhat + ")\n";
+            std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
+    const PresentState& state = impl.presentState;
+    if (state.failureName)
+        text += std::string("  device failure ") + state.failureName + " (" + state.failureWhat + ")\n";
     return text;
 }
 

@@ -18,6 +18,7 @@ namespace {
 // The chains' frame statistics time their refreshes in nanoseconds of the steady clock.
 constexpr double kSyncTicksPerMs = 1e6;
 constexpr double kLongestWaitMs = 1000.0;
+constexpr uint32_t kPacedFrameLatency = 2;
 constexpr double kStallMs = 3000.0;
 // A failed wait this long after the last one starts a new watch.
 constexpr double kNewWatchGapMs = 2000.0;
@@ -45,6 +46,21 @@ const char* presentFailureName(Result code)
     case Result::DriverInternalError: return "DXGI_ERROR_DRIVER_INTERNAL_ERROR";
     default: return "an error DXGI gives no name here";
     }
+}
+
+bool PresentState::attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string& reason)
+{
+    waitable = nullptr;
+    roomSignalled = false;
+    hasSwapChain = chain != nullptr;
+    if (mode != kPaced || !chain)
+        return hasSwapChain;
+    if (plat::gfx::failed(chain->setMaximumFrameLatency(kPacedFrameLatency)) || !chain->frameLatencyWaitable()) {
+        reason = "the swap chain gave no frame latency object";
+        return false;
+    }
+    waitable = chain->frameLatencyWaitable().get();
+    return true;
 }
 
 int32_t PresentState::chooseInterval(const PresentAsk& ask, bool vsync) const

@@ -28,6 +28,10 @@ class PresentState {
 public:
     static constexpr int32_t kPaced = 1; // a flip chain with a frame-latency object; else blocking
 
+    // Takes a new chain (or none) in place of the old one. A paced chain is given a frame
+    // latency of two and its frame-latency object is borrowed; false with the reason when
+    // it gives none, and its presents then do not wait for room.
+    [[nodiscard]] bool attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string& reason);
     // Presents the chain and returns its result. Unless the ask says the caller waited,
     // waits for room first; chooses the interval from the ask, the vsync setting, the
     // kind of chain and the refresh rate; names the first device failure.

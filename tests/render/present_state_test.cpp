@@ -176,6 +176,46 @@ TEST_F(PresentStateTest, EachPresentWaitsForRoomAgainUnlessTheCallerWaited)
     EXPECT_EQ(state.presents, 4u);
 }
 
+TEST_F(PresentStateTest, AttachingAChainBorrowsItsRoomOnlyWhenPaced)
+{
+    struct Case {
+        int32_t mode;
+        uint32_t flags;
+        bool withChain;
+        bool attached;
+        bool waitable;
+    };
+    const Case cases[] = {
+        {PresentState::kPaced, plat::gfx::kSwapChainFrameLatencyWaitable, true, true, true},
+        {PresentState::kPaced, 0, true, false, false},
+        {PresentState::kPaced, 0, false, false, false},
+        {0, plat::gfx::kSwapChainFrameLatencyWaitable, true, true, false},
+        {0, 0, true, true, false},
+        {0, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " flags " << c.flags << " chain " << c.withChain);
+        auto made = chain(c.flags);
+        plat::gfx::FrameLatencyWaitable old(1);
+        PresentState state;
+        state.mode = c.mode;
+        state.waitable = &old;
+        state.roomSignalled = true;
+        std::string reason;
+        EXPECT_EQ(state.attachSwapChain(c.withChain ? made.get() : nullptr, reason), c.attached);
+        EXPECT_EQ(state.hasSwapChain, c.withChain);
+        EXPECT_FALSE(state.roomSignalled);
+        EXPECT_EQ(state.waitable != nullptr, c.waitable);
+        if (c.waitable) {
+            EXPECT_EQ(state.waitable, made->frameLatencyWaitable().get());
+            EXPECT_EQ(made->maximumFrameLatency(), 2u);
+        }
+        EXPECT_EQ(reason, c.mode == PresentState::kPaced && c.withChain && !c.waitable
+                              ? "the swap chain gave no frame latency object"
+                              : "");
+    }
+}
+
 TEST_F(PresentStateTest, APresentWhoseWaitRunsOutIsCountedAsARoomMiss)
 {
     auto c = chain(plat::gfx::kSwapChainFrameLatencyWaitable);

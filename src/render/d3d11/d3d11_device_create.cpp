@@ -42,7 +42,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
             *error = text;
         return false;
     };
-    chain.pacedIntervalCap = true;
+    presentState.pacedIntervalCap = true;
 
     const bool strict = settings && settings->yesNo("renderer.strict_shaders", false);
     const bool debugInfo = settings && settings->yesNo("renderer.shader_debug_info", false);
@@ -57,9 +57,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)
         return fail("D3D11CreateDeviceAndSwapChain failed");
-    chain.kindInForce = chain.kindAsked;
-    chain.tearing = factory->supportsTearing();
-    const gfx::DxgiSwapChainDesc desc = chainDesc(chain.kindInForce);
+    presentState.mode = presentState.askedMode;
+    presentState.tearingSupported = factory->supportsTearing();
+    const gfx::DxgiSwapChainDesc desc = chainDesc(presentState.mode);
 
     gfx::Ref<gfx::DxgiAdapter> asked;
     const std::string adapterChoice = settings ? settings->text("renderer.adapter", "performance") : "performance";
@@ -89,9 +89,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     }
 
     std::string attachReason;
-    if (!attachSwapChain(attachReason))
+    if (!presentState.attachSwapChain(swapChain.get(), attachReason))
         std::printf("d3d11: %s; its presents are not paced by its room\n", attachReason.c_str());
-    chain.removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
+    presentState.removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
     adapterAsked = static_cast<bool>(asked);
 
     const gfx::DxgiAdapterDesc& described = device->adapter()->desc();

@@ -12,10 +12,10 @@
 #include "platform/gfx/shader_blob.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d11/backend_settings.h"
-#include "render/d3d11/d3d11_chain_state.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/d3d11_renderer.h"
+#include "render/present_state.h"
 #include "render/scene_resolve.h"
 
 #include <array>
@@ -75,9 +75,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool makeRawPlane(std::string* error);
 
     // The swap chain.
-    plat::gfx::DxgiSwapChainDesc chainDesc(SwapChainKind kind) const;
-    [[nodiscard]] bool attachSwapChain(std::string& reason);
-    [[nodiscard]] bool createSwapChain(SwapChainKind kind);
+    // "paced" or "blocking".
+    static const char* kindName(int32_t kind);
+    plat::gfx::DxgiSwapChainDesc chainDesc(int32_t kind) const;
+    [[nodiscard]] bool createSwapChain(int32_t kind);
     [[nodiscard]] bool makeBackBufferView(std::string* error);
     void releaseBackBuffer();
     void remakeSwapChain();
@@ -92,7 +93,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void endFrame();
     void present(const PresentAsk& ask);
     bool prerender();
-    bool deviceLost() const { return chain.failureName != nullptr; }
+    bool deviceLost() const { return presentState.failureName != nullptr; }
     [[nodiscard]] bool readBack(plat::gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
                                 std::vector<uint32_t>& pixels);
     bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
@@ -130,7 +131,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t adapterMb = 0;
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
     plat::gfx::Ref<plat::gfx::DxgiSwapChain> swapChain;
-    ChainState chain;
+    PresentState presentState;
 
     // The back buffer.
     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> backBufferView;

@@ -1,8 +1,6 @@
 // The backend's start and stop, and the window its swap chain presents to.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "platform/gfx/frame_latency_waitable.h"
-
 #include <cstdio>
 
 namespace qv {
@@ -40,8 +38,10 @@ void D3D11Renderer::Impl::readRefreshRate()
     if (parent->describeMonitor(parent->monitor(), monitor) && parent->currentMode(monitor.device, mode) &&
         mode.hz != 0)
         refreshHz = int32_t(mode.hz);
-    if (refreshHz > 0)
-        chain.setRefreshRate(refreshHz);
+    if (refreshHz > 0) {
+        presentState.refreshRate = refreshHz;
+        presentState.refreshPeriodMs = 1000.0 / refreshHz;
+    }
 }
 
 bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -59,7 +59,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         return false;
     }
     std::printf("d3d11: display refresh %d Hz; %s the %s swap chain\n", refreshHz,
-                chain.waitable ? "paced by its room," : "presenting through", swapChainKindName(chain.kindInForce));
+                presentState.waitable ? "paced by its room," : "presenting through", kindName(presentState.mode));
     return true;
 }
 
@@ -70,9 +70,8 @@ void D3D11Renderer::Impl::stop()
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    chain.waitable.reset();
-    chain.hasChain = false;
-    chain.room = false;
+    std::string unused;
+    static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();
     destroyPresentWindow();
     frameGpu = nullptr;

@@ -2,7 +2,6 @@
 // window, the present of a frame and the waits the display pacer uses.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "platform/gfx/frame_latency_waitable.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/steady_ms.h"
 
@@ -12,7 +11,12 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(SwapChainKind kind) const
+const char* D3D11Renderer::Impl::kindName(int32_t kind)
+{
+    return kind == PresentState::kPaced ? "paced" : "blocking";
+}
+
+gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(int32_t kind) const
 {
     gfx::DxgiSwapChainDesc desc;
     desc.width = 0;
@@ -22,9 +26,9 @@ gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(SwapChainKind kind) const
     desc.bufferUsage = gfx::kUsageRenderTargetOutput;
     desc.windowed = true;
     desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
-    if (kind == SwapChainKind::Paced) {
+    if (kind == PresentState::kPaced) {
         desc.bufferCount = 3;
-        desc.flags = gfx::kSwapChainFrameLatencyWaitable | (chain.tearing ? gfx::kSwapChainAllowTearing : 0);
+        desc.flags = gfx::kSwapChainFrameLatencyWaitable | (presentState.tearingSupported ? gfx::kSwapChainAllowTearing : 0);
     } else {
         desc.bufferCount = 2;
         desc.flags = 0;
@@ -32,36 +36,21 @@ gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(SwapChainKind kind) const
     return desc;
 }
 
-bool D3D11Renderer::Impl::attachSwapChain(std::string& reason)
-{
-    chain.waitable.reset();
-    chain.room = false;
-    chain.hasChain = static_cast<bool>(swapChain);
-    if (chain.kindInForce != SwapChainKind::Paced || !swapChain)
-        return chain.hasChain;
-    if (gfx::failed(swapChain->setMaximumFrameLatency(2)) || !swapChain->frameLatencyWaitable()) {
-        reason = "the swap chain gave no frame latency object";
-        return false;
-    }
-    chain.waitable = swapChain->frameLatencyWaitable();
-    return true;
-}
-
-bool D3D11Renderer::Impl::createSwapChain(SwapChainKind kind)
+bool D3D11Renderer::Impl::createSwapChain(int32_t kind)
 {
     const gfx::Ref<gfx::DxgiFactory> factory = device->adapter()->factory();
-    chain.kindInForce = kind;
-    chain.tearing = factory->supportsTearing();
+    presentState.mode = kind;
+    presentState.tearingSupported = factory->supportsTearing();
     swapChain.reset();
     const gfx::Result made = factory->createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
     if (gfx::failed(made)) {
         swapChain.reset();
-        std::printf("d3d11: cannot make the %s swap chain (0x%08lX)\n", swapChainKindName(kind),
+        std::printf("d3d11: cannot make the %s swap chain (0x%08lX)\n", kindName(kind),
                     static_cast<unsigned long>(made));
         return false;
     }
     std::string reason;
-    if (!attachSwapChain(reason))
+    if (!presentState.attachSwapChain(swapChain.get(), reason))
         std::printf("d3d11: %s; its presents are not paced by its room\n", reason.c_str());
     return makeBackBufferView(nullptr);
 }
@@ -101,24 +90,23 @@ bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
 
 void D3D11Renderer::Impl::remakeSwapChain()
 {
-    if (chain.kindAsked == chain.kindInForce || !device || !presentWindow)
+    if (presentState.askedMode == presentState.mode || !device || !presentWindow)
         return;
     context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    chain.waitable.reset();
-    chain.hasChain = false;
-    chain.room = false;
+    std::string unused;
+    static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();
     context->flush();
 
-    const SwapChainKind old = chain.kindInForce;
-    if (createSwapChain(chain.kindAsked)) {
-        ++chain.remakes;
+    const int32_t old = presentState.mode;
+    if (createSwapChain(presentState.askedMode)) {
+        ++presentState.remakes;
         return;
     }
     std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11",
-                swapChainKindName(chain.kindAsked), swapChainKindName(old));
-    chain.kindAsked = old;
+                kindName(presentState.askedMode), kindName(old));
+    presentState.askedMode = old;
     if (!createSwapChain(old))
         std::printf("%s: cannot make a swap chain again; nothing is presented\n", "d3d11");
 }
@@ -148,7 +136,7 @@ void D3D11Renderer::Impl::resizeSwapChain()
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
         const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height),
-                                                             DXGI_FORMAT_UNKNOWN, chainDesc(chain.kindInForce).flags);
+                                                             DXGI_FORMAT_UNKNOWN, chainDesc(presentState.mode).flags);
         if (gfx::failed(resized))
             std::printf("d3d11: cannot resize the swap chain to %ux%u (0x%08lX)\n", unsigned(width), unsigned(height),
                         static_cast<unsigned long>(resized));
@@ -159,12 +147,12 @@ void D3D11Renderer::Impl::resizeSwapChain()
 
 void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 {
-    const bool paced = chain.kindInForce == SwapChainKind::Paced;
+    const bool paced = presentState.mode == PresentState::kPaced;
     if (paced)
         gpuWait.markFrame(*context);
     const double presentStart = steadyMs();
     const bool vsync = settings && settings->yesNo("display.vsync", false);
-    static_cast<void>(chain.present(*swapChain, ask, vsync));
+    static_cast<void>(presentState.present(*swapChain, ask, vsync));
     presentMs += steadyMs() - presentStart;
     if (drawAfter) {
         // The frame drawing fills this in; a quiet frame is drawn here, after its present.
@@ -178,12 +166,12 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
 {
-    return swapChain ? chain.waitForRoom(milliseconds) : true;
+    return swapChain ? presentState.waitForRoom(milliseconds) : true;
 }
 
 bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
-    if (chain.kindInForce != SwapChainKind::Paced || !gpuWait.makeQueries(device.get()))
+    if (presentState.mode != PresentState::kPaced || !gpuWait.makeQueries(device.get()))
         return waitForRoom(milliseconds);
     const double start = steadyMs();
     if (!waitForRoom(milliseconds))
@@ -191,7 +179,7 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (steadyMs() - start)) : 0.0;
     const bool done = gpuWait.waitFor(*context, 2, left);
     if (gpuWait.takeReport())
-        chain.noteStall("the GPU's frames");
+        presentState.noteStall("the GPU's frames");
     return done;
 }
 
@@ -199,8 +187,8 @@ PresentCaps D3D11Renderer::Impl::presentCaps() const
 {
     PresentCaps caps;
     if (swapChain)
-        caps.maxSyncInterval = chain.kindInForce == SwapChainKind::Paced ? 1 : 4;
-    caps.waitable = static_cast<bool>(chain.waitable);
+        caps.maxSyncInterval = presentState.mode == PresentState::kPaced ? 1 : 4;
+    caps.waitable = presentState.waitable != nullptr;
     caps.lowLatency = false;
     caps.lendable = true;
     return caps;

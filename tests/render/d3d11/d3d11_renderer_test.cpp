@@ -18,6 +18,8 @@ namespace {
 
 namespace gfx = plat::gfx;
 
+constexpr int32_t kBlocking = 0;
+
 class MapSettings final : public BackendSettings {
 public:
     explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
@@ -145,13 +147,13 @@ TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
     struct Case {
         std::vector<bool> asks; // setModernWorld calls, then one frame
         uint64_t remakes;
-        SwapChainKind kind;
+        int32_t kind;
     };
     const Case cases[] = {
-        {{true}, 1, SwapChainKind::Paced},
-        {{true, true}, 1, SwapChainKind::Paced},
-        {{true, false}, 0, SwapChainKind::Blocking},
-        {{false}, 0, SwapChainKind::Blocking},
+        {{true}, 1, PresentState::kPaced},
+        {{true, true}, 1, PresentState::kPaced},
+        {{true, false}, 0, kBlocking},
+        {{false}, 0, kBlocking},
     };
     for (const Case& c : cases) {
         auto renderer = make();
@@ -159,10 +161,10 @@ TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
         for (bool on : c.asks)
             renderer->setModernWorld(on);
         renderer->present(PresentAsk{});
-        EXPECT_EQ(renderer->impl().chain.remakes, c.remakes);
-        EXPECT_EQ(renderer->impl().chain.kindInForce, c.kind);
-        EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == SwapChainKind::Paced ? 1 : 4);
-        EXPECT_EQ(renderer->presentCaps().waitable, c.kind == SwapChainKind::Paced);
+        EXPECT_EQ(renderer->impl().presentState.remakes, c.remakes);
+        EXPECT_EQ(renderer->impl().presentState.mode, c.kind);
+        EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == PresentState::kPaced ? 1 : 4);
+        EXPECT_EQ(renderer->presentCaps().waitable, c.kind == PresentState::kPaced);
     }
 }
 
@@ -176,7 +178,7 @@ TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
         renderer->setModernWorld(false);
         renderer->present(PresentAsk{});
     }
-    EXPECT_EQ(renderer->impl().chain.remakes, 6u);
+    EXPECT_EQ(renderer->impl().presentState.remakes, 6u);
     EXPECT_EQ(renderer->impl().presentCount, 6u);
 }
 
@@ -214,11 +216,11 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     renderer->present(PresentAsk{});
     renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
-    const ChainState& chain = renderer->impl().chain;
-    ASSERT_NE(chain.failureName, nullptr);
-    EXPECT_STREQ(chain.failureName, "DXGI_ERROR_DEVICE_HUNG");
-    EXPECT_EQ(chain.failureWhat, "a present's result");
-    EXPECT_EQ(chain.failureAtPresent, 2u);
+    const PresentState& state = renderer->impl().presentState;
+    ASSERT_NE(state.failureName, nullptr);
+    EXPECT_STREQ(state.failureName, "DXGI_ERROR_DEVICE_HUNG");
+    EXPECT_EQ(state.failureWhat, "a present's result");
+    EXPECT_EQ(state.failureAt, 2u);
     EXPECT_EQ(renderer->presentStats().lostReason, "DXGI_ERROR_DEVICE_HUNG");
 
     const uint64_t presents = renderer->impl().swapChain->presents();
