@@ -1,17 +1,10 @@
 #include "platform/child_window.h"
 
-#include "platform/thread_id.h"
-
 namespace qv::plat {
 
-ChildWindow::ChildWindow(Window& parent) : parent_(parent), owner_(currentThreadId())
+ChildWindow::ChildWindow(Window& parent) : parent_(parent)
 {
     parent_.clientSize(width_, height_);
-}
-
-bool ChildWindow::ownedByCallingThread() const
-{
-    return owner_ == currentThreadId();
 }
 
 void ChildWindow::setClientSize(int32_t width, int32_t height)

@@ -1,6 +1,6 @@
 #pragma once
 // A child window that covers part of a parent's client area, as a swap chain's presenting
-// surface: it keeps its own size, visibility and the thread that made it, shows what is
+// surface: it keeps its own size and visibility, shows what is
 // presented to it through the parent while it is shown, and lets everything about the
 // desktop (monitors, modes, keys, the pointer) come from the parent. Mouse and keyboard
 // messages go to the parent, so it hands out none of its own.
@@ -13,16 +13,11 @@ namespace qv::plat {
 
 class ChildWindow : public Window {
 public:
-    // Made hidden at 0, 0 over the parent's whole client area, on the calling thread.
+    // Made hidden at 0, 0 over the parent's whole client area.
     explicit ChildWindow(Window& parent);
 
     Window& parent() const { return parent_; }
-    // The thread that made the window; only it sizes the window.
-    uint32_t ownerThread() const { return owner_; }
-    bool ownedByCallingThread() const;
     void hide() { shown_ = false; }
-    // Sizes the window without moving, activating or raising it.
-    void setClientSize(int32_t width, int32_t height);
 
     [[nodiscard]] bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
     bool nextMessage(WindowMessage& message) override;
@@ -58,8 +53,9 @@ public:
     void showFatalBox(const std::string& caption, const std::string& text) override;
 
 private:
+    void setClientSize(int32_t width, int32_t height);
+
     Window& parent_;
-    uint32_t owner_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
     bool shown_ = false;

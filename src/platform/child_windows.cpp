@@ -1,12 +1,19 @@
 #include "platform/child_windows.h"
 
+#include "platform/child_window.h"
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qv::plat {
 
 namespace {
 
-// The host window is one SDL window: a child covering its client area is that area.
+// The host window is one SDL window: its children are in-process windows over it, which
+// the renderer may make and destroy from whichever thread holds it.
 class DesktopChildWindows : public ChildWindows {
 public:
     bool registerClass(const std::string&, uint32_t& error) override
@@ -17,9 +24,36 @@ public:
     Window* createChild(const std::string&, Window& parent, uint32_t& error) override
     {
         error = 0;
-        return &parent;
+        std::lock_guard<std::mutex> hold(lock_);
+        children_.push_back(std::make_unique<ChildWindow>(parent));
+        return children_.back().get();
     }
-    void destroyChild(Window&) override {}
+    void hideChild(Window& child) override
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (ChildWindow* found = find(child))
+            found->hide();
+    }
+    void destroyChild(Window& child) override
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ChildWindow* found = find(child);
+        if (!found)
+            return;
+        found->hide();
+        std::erase_if(children_, [&](const std::unique_ptr<ChildWindow>& c) { return c.get() == found; });
+    }
+
+private:
+    ChildWindow* find(const Window& child) const
+    {
+        const auto it = std::find_if(children_.begin(), children_.end(),
+                                     [&](const std::unique_ptr<ChildWindow>& c) { return c.get() == &child; });
+        return it == children_.end() ? nullptr : it->get();
+    }
+
+    std::mutex lock_;
+    std::vector<std::unique_ptr<ChildWindow>> children_;
 };
 
 std::atomic<ChildWindows*> installed{nullptr};

@@ -1,7 +1,7 @@
 #pragma once
 // Windows inside the host window: the desktop's classes of window and the child window a
-// swap chain presents to, covering the parent's client area. The desktop here has no
-// child windows of its own: the child it gives is the parent's client area itself.
+// swap chain presents to, covering the parent's client area. The desktop's children are
+// in-process windows over the parent, kept here until they are destroyed.
 
 #include "platform/scoped_install.h"
 
@@ -22,6 +22,8 @@ public:
     // A child window of the class at 0, 0 with the size of the parent's client area, which
     // lets the mouse through to the parent; null with the desktop's error code.
     virtual Window* createChild(const std::string& className, Window& parent, uint32_t& error) = 0;
+    // Hides a child made here, without destroying it.
+    virtual void hideChild(Window& child) = 0;
     // Hides and destroys a child made here, when it is still a window.
     virtual void destroyChild(Window& child) = 0;
 };

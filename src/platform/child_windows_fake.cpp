@@ -36,6 +36,13 @@ Window* FakeChildWindows::createChild(const std::string& className, Window& pare
     return children.back().window.get();
 }
 
+void FakeChildWindows::hideChild(Window& child)
+{
+    for (Child& c : children)
+        if (c.window.get() == &child)
+            c.window->shown = false;
+}
+
 void FakeChildWindows::destroyChild(Window& child)
 {
     const auto it = std::find_if(children.begin(), children.end(),

@@ -16,6 +16,7 @@ class FakeChildWindows : public ChildWindows {
 public:
     bool registerClass(const std::string& name, uint32_t& error) override;
     Window* createChild(const std::string& className, Window& parent, uint32_t& error) override;
+    void hideChild(Window& child) override;
     void destroyChild(Window& child) override;
 
     uint32_t refuseRegistration = 0; // an error code for the next registration of a new class

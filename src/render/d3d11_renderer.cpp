@@ -119,14 +119,12 @@ void D3D11Renderer::setAdvancedStage(bool) {}
 
 void D3D11Renderer::show()
 {
-    if (impl_->presentWindow)
-        impl_->presentWindow->show();
+    impl_->presentWindow.show();
 }
 
 void D3D11Renderer::hide()
 {
-    if (impl_->presentWindow)
-        impl_->presentWindow->hide();
+    impl_->presentWindow.hide();
     impl_->frameDrawn = false;
 }
 

@@ -1,6 +1,8 @@
 #include "render/present_window.h"
 
 #include "platform/child_windows.h"
+#include "platform/thread_id.h"
+#include "platform/window.h"
 
 #include <cstdio>
 
@@ -32,6 +34,7 @@ void PresentWindow::destroy()
         plat::currentChildWindows().destroyChild(*window_);
     window_ = nullptr;
     parent_ = nullptr;
+    owner_ = 0;
 }
 
 bool PresentWindow::create(plat::Window& parent, std::string* error)
@@ -50,7 +53,47 @@ bool PresentWindow::create(plat::Window& parent, std::string* error)
     }
     window_ = child;
     parent_ = &parent;
+    owner_ = plat::currentThreadId();
     return true;
+}
+
+bool PresentWindow::ownedByCallingThread() const
+{
+    return window_ && owner_ == plat::currentThreadId();
+}
+
+void PresentWindow::show()
+{
+    if (window_)
+        window_->show();
+}
+
+void PresentWindow::hide()
+{
+    if (window_)
+        plat::currentChildWindows().hideChild(*window_);
+}
+
+bool PresentWindow::visible() const
+{
+    return window_ && window_->visible();
+}
+
+void PresentWindow::clientSize(int32_t& width, int32_t& height) const
+{
+    width = 0;
+    height = 0;
+    if (window_)
+        window_->clientSize(width, height);
+}
+
+void PresentWindow::setClientSize(int32_t width, int32_t height)
+{
+    if (!window_)
+        return;
+    const plat::Rect at = window_->rect();
+    const plat::Rect frame = window_->frameForClient(width, height, window_->style(), window_->dpi());
+    window_->setRect(plat::Rect{at.left, at.top, at.left + frame.width(), at.top + frame.height()}, false);
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
 #pragma once
 
 // The child window a backend's swap chain presents to, over the host window's client area.
+// Only the thread that made it sizes it.
 
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -18,17 +20,30 @@ public:
     ~PresentWindow();
 
     // Lets go of a window made before, then makes the child window over the parent's
-    // client area. False with the reason in `error` when given.
+    // client area on the calling thread. False with the reason in `error` when given.
     [[nodiscard]] bool create(plat::Window& parent, std::string* error);
+    // Hides and lets go of the window, when there is one.
+    void destroy();
 
     plat::Window* window() const { return window_; }
     plat::Window* parent() const { return parent_; }
+    explicit operator bool() const { return window_ != nullptr; }
+    // The window itself, for a swap chain to present to; only while there is one.
+    plat::Window& operator*() const { return *window_; }
+
+    bool ownedByCallingThread() const;
+    // Shown without being activated.
+    void show();
+    void hide();
+    bool visible() const;
+    void clientSize(int32_t& width, int32_t& height) const;
+    // Sizes the window without moving, activating or raising it.
+    void setClientSize(int32_t width, int32_t height);
 
 private:
-    void destroy();
-
     plat::Window* window_ = nullptr;
     plat::Window* parent_ = nullptr;
+    uint32_t owner_ = 0;
 };
 
 } // namespace qv

@@ -87,7 +87,7 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         window.host.onF9();
         testing::internal::GetCapturedStdout();
         EXPECT_STREQ(host.presentation.current()->name(), "classic");
-        EXPECT_FALSE(d3d11.impl().presentWindow->visible());
+        EXPECT_FALSE(d3d11.impl().presentWindow.visible());
         frames(5);
         EXPECT_NE(settingsText().find("renderer now: classic\n"), std::string::npos);
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qv {
 namespace {
 
@@ -86,13 +88,79 @@ TEST_F(PresentWindowTest, AFailedRemakeLeavesNoWindowAndTheWindowGoesWithItsOwne
     EXPECT_EQ(desktop.destroyed, 2u);
 }
 
-TEST(PresentWindowDesktopTest, TheDesktopsChildIsTheParentsClientArea)
+TEST_F(PresentWindowTest, ShowsHidesAndSizesItsChild)
+{
+    PresentWindow surface;
+    ASSERT_TRUE(surface.create(parent, nullptr));
+    plat::FakeWindow& child = *desktop.children[0].window;
+    EXPECT_FALSE(surface.visible());
+    surface.show();
+    EXPECT_TRUE(child.shown);
+    EXPECT_TRUE(surface.visible());
+    surface.hide();
+    EXPECT_FALSE(child.shown);
+    EXPECT_FALSE(surface.visible());
+    EXPECT_FALSE(child.raised);
+
+    surface.setClientSize(1280, 720);
+    int32_t width = 0, height = 0;
+    surface.clientSize(width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_FALSE(child.raised);
+}
+
+TEST_F(PresentWindowTest, OnlyTheThreadThatMadeItOwnsIt)
+{
+    PresentWindow surface;
+    EXPECT_FALSE(surface.ownedByCallingThread());
+    ASSERT_TRUE(surface.create(parent, nullptr));
+    EXPECT_TRUE(surface.ownedByCallingThread());
+    bool ownedElsewhere = true;
+    std::thread other([&] { ownedElsewhere = surface.ownedByCallingThread(); });
+    other.join();
+    EXPECT_FALSE(ownedElsewhere);
+    surface.destroy();
+    EXPECT_FALSE(surface.ownedByCallingThread());
+}
+
+TEST_F(PresentWindowTest, WithoutAWindowItDoesNothing)
+{
+    PresentWindow surface;
+    EXPECT_FALSE(surface);
+    surface.show();
+    surface.hide();
+    surface.setClientSize(100, 100);
+    int32_t width = -1, height = -1;
+    surface.clientSize(width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_FALSE(surface.visible());
+    surface.destroy();
+    EXPECT_EQ(desktop.destroyed, 0u);
+}
+
+TEST(PresentWindowDesktopTest, TheDesktopsChildIsAWindowOfItsOwnOverTheParent)
 {
     plat::FakeWindow parent;
+    parent.clientWidth = 640;
+    parent.clientHeight = 480;
     PresentWindow surface;
     std::string error;
     ASSERT_TRUE(surface.create(parent, &error)) << error;
-    EXPECT_EQ(surface.window(), &parent);
+    ASSERT_NE(surface.window(), nullptr);
+    EXPECT_NE(surface.window(), &parent);
+    EXPECT_TRUE(surface);
+    EXPECT_EQ(&*surface, surface.window());
+    int32_t width = 0, height = 0;
+    surface.clientSize(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    surface.show();
+    surface.hide();
+    EXPECT_FALSE(surface.visible());
+    surface.destroy();
+    EXPECT_EQ(surface.window(), nullptr);
 }
 
 } // namespace

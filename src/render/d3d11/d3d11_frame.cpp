@@ -31,12 +31,12 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     displayWidth = display.width != 0 ? display.width : 320;
     displayHeight = display.height != 0 ? display.height : 240;
 
-    if (presentWindow && parent && presentWindow->ownedByCallingThread()) {
+    if (presentWindow && parent && presentWindow.ownedByCallingThread()) {
         int32_t width = 0, height = 0, ownWidth = 0, ownHeight = 0;
         parent->clientSize(width, height);
-        presentWindow->clientSize(ownWidth, ownHeight);
+        presentWindow.clientSize(ownWidth, ownHeight);
         if (width > 0 && height > 0 && (width != ownWidth || height != ownHeight))
-            presentWindow->setClientSize(width, height);
+            presentWindow.setClientSize(width, height);
     }
     if (input.capture)
         frameNumber = input.frame;

@@ -4,18 +4,19 @@
 // plane, the frame's flags and counters and the waits. The frame-building side of the
 // shared frame code reaches it through ConsoleFrameBackend.
 
-#include "platform/child_window.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
+#include "platform/window.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/d3d11_renderer.h"
 #include "render/present_state.h"
+#include "render/present_window.h"
 #include "render/scene_resolve.h"
 
 #include <array>
@@ -60,8 +61,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // start and stop, and the window they make.
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
-    [[nodiscard]] bool createPresentWindow(plat::Window& parentWindow, std::string* error);
-    void destroyPresentWindow();
     void readRefreshRate();
 
     // The device and everything made with it.
@@ -122,7 +121,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
 
     // The window pair.
     plat::Window* parent = nullptr;
-    std::unique_ptr<plat::ChildWindow> presentWindow;
+    PresentWindow presentWindow;
 
     // The device group.
     plat::gfx::Ref<plat::gfx::D3d11Device> device;

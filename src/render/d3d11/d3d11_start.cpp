@@ -14,21 +14,6 @@ D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule
 
 D3D11Renderer::Impl::~Impl() = default;
 
-bool D3D11Renderer::Impl::createPresentWindow(plat::Window& parentWindow, std::string*)
-{
-    destroyPresentWindow();
-    presentWindow = std::make_unique<plat::ChildWindow>(parentWindow);
-    return true;
-}
-
-void D3D11Renderer::Impl::destroyPresentWindow()
-{
-    if (!presentWindow)
-        return;
-    presentWindow->hide();
-    presentWindow.reset();
-}
-
 void D3D11Renderer::Impl::readRefreshRate()
 {
     if (!parent)
@@ -52,10 +37,10 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         return false;
     }
     readRefreshRate();
-    if (!createPresentWindow(*window, &reason))
+    if (!presentWindow.create(*window, &reason))
         return false;
     if (!createDevice(&reason)) {
-        destroyPresentWindow();
+        presentWindow.destroy();
         return false;
     }
     std::printf("d3d11: display refresh %d Hz; %s the %s swap chain\n", refreshHz,
@@ -65,15 +50,14 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
 
 void D3D11Renderer::Impl::stop()
 {
-    if (presentWindow)
-        presentWindow->hide();
+    presentWindow.hide();
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
     std::string unused;
     static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();
-    destroyPresentWindow();
+    presentWindow.destroy();
     frameGpu = nullptr;
     frameCapture = nullptr;
     if (context)

@@ -120,13 +120,13 @@ void D3D11Renderer::Impl::resizeSwapChain()
         readRefreshRate();
         return;
     }
-    if (presentWindow->ownedByCallingThread()) {
+    if (presentWindow.ownedByCallingThread()) {
         int32_t ownWidth = 0, ownHeight = 0;
-        presentWindow->clientSize(ownWidth, ownHeight);
+        presentWindow.clientSize(ownWidth, ownHeight);
         if (ownWidth != width || ownHeight != height)
-            presentWindow->setClientSize(width, height);
+            presentWindow.setClientSize(width, height);
     } else {
-        presentWindow->clientSize(width, height);
+        presentWindow.clientSize(width, height);
         if (width <= 0 || height <= 0) {
             readRefreshRate();
             return;

@@ -137,7 +137,7 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         EXPECT_GT(factory->tally()->live(), liveBefore);
         renderer->stop();
         EXPECT_EQ(renderer->impl().swapChain.get(), nullptr);
-        EXPECT_EQ(renderer->impl().presentWindow.get(), nullptr);
+        EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
 }
