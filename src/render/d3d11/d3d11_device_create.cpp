@@ -105,6 +105,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     gfx::Ref<gfx::ShaderBlob> consoleVertex;
     if (!makePrograms(consoleVertex, error))
         return false;
+    std::string mipError;
+    if (!mipChain.create(*device, shaderLog(), mipError))
+        return fail(mipError);
     std::printf("d3d11: %s\n", shaderLog().summary(0).c_str());
     consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),

@@ -53,6 +53,11 @@ void D3D11Renderer::Impl::endFrame()
         return;
     resizeSwapChain();
 
+    if (!gpuClock.working() && device && context)
+        static_cast<void>(gpuClock.makeQueries(*device, *context));
+    gpuTiming.setClock(&gpuClock);
+    gpuTiming.beginFrame();
+
     const double drawStart = steadyMs();
     if (framePending && !frameHeld) {
         if (quietFrame)
@@ -66,6 +71,9 @@ void D3D11Renderer::Impl::endFrame()
     const double scanStart = steadyMs();
     scanOut();
     scanOutMs += steadyMs() - scanStart;
+
+    if (gpuTiming.frameOpen())
+        gpuTiming.endFrame();
 
     frameDrawn = true;
     drawAfterPresent = quietFrame;

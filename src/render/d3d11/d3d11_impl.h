@@ -12,9 +12,12 @@
 #include "platform/window.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d11/backend_settings.h"
+#include "render/d3d11/d3d11_gpu_clock.h"
+#include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/d3d11_renderer.h"
+#include "render/gpu_timing.h"
 #include "render/present_state.h"
 #include "render/present_window.h"
 #include "render/scene_resolve.h"
@@ -160,6 +163,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
+    D3D11MipChain mipChain;
+
+    // The GPU clock and the timing ledger over it; the clock's queries are made at the
+    // first end of frame that finds a device.
+    D3D11GpuClock gpuClock;
+    GpuTiming gpuTiming;
 
     // What the last frame input lent of the console machine, until forgetFrame.
     const Gpu* frameGpu = nullptr;

@@ -60,6 +60,9 @@ void D3D11Renderer::Impl::stop()
     presentWindow.destroy();
     frameGpu = nullptr;
     frameCapture = nullptr;
+    // Frames still outstanding on the released queries can never be read.
+    gpuTiming = GpuTiming{};
+    gpuClock.releaseQueries();
     if (context)
         context->clearState();
 }

@@ -122,7 +122,7 @@ TEST_F(D3D11RendererTest, StartPrintsTheProgramsSummaryAndTheRefreshRate)
         R"(d3d11: (\d+) shaders at device creation: (\d+) from .+, (\d+) compiled here \(\d+ ms\)\n)");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(printed, match, summary)) << printed;
-    EXPECT_GE(std::stoul(match[1]), 24u);
+    EXPECT_GE(std::stoul(match[1]), 26u);
     EXPECT_EQ(std::stoul(match[1]), std::stoul(match[2]) + std::stoul(match[3]));
     EXPECT_NE(printed.find("d3d11: display refresh 60 Hz; "), std::string::npos) << printed;
 }
@@ -135,7 +135,12 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         renderer->takeFrame(FrameInput{});
         renderer->present(PresentAsk{});
         EXPECT_GT(factory->tally()->live(), liveBefore);
+        EXPECT_TRUE(renderer->impl().gpuClock.working());
+        EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 1u);
+        EXPECT_TRUE(renderer->impl().mipChain.ready());
         renderer->stop();
+        EXPECT_FALSE(renderer->impl().gpuClock.working());
+        EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);
         EXPECT_EQ(renderer->impl().swapChain.get(), nullptr);
         EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
     }

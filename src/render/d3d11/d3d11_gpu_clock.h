@@ -22,6 +22,8 @@ public:
     // Makes every slot's queries on the device, to be issued on the context. The first
     // refusal stops it and leaves the clock not working; a later call starts again.
     bool makeQueries(plat::gfx::D3d11Device& device, plat::gfx::D3d11Context& context);
+    // Lets every query and the context go; the clock is then not working.
+    void releaseQueries();
 
     bool working() const override { return made_; }
     void beginFrame(uint32_t slot) override;

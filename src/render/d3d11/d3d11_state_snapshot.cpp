@@ -1,4 +1,4 @@
-#include "render/d3d11_state_snapshot.h"
+#include "render/d3d11/d3d11_state_snapshot.h"
 
 namespace qv {
 

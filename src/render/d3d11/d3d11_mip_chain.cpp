@@ -1,6 +1,6 @@
-#include "render/d3d11_mip_chain.h"
+#include "render/d3d11/d3d11_mip_chain.h"
 
-#include "render/d3d11_state_snapshot.h"
+#include "render/d3d11/d3d11_state_snapshot.h"
 #include "render/shaders/shader_log.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "render/d3d11_gpu_clock.h"
+#include "render/d3d11/d3d11_gpu_clock.h"
 
 #include "platform/d3d11_fixture.h"
 #include "render/gpu_timing.h"

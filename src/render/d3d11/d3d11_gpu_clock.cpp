@@ -1,4 +1,4 @@
-#include "render/d3d11_gpu_clock.h"
+#include "render/d3d11/d3d11_gpu_clock.h"
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -42,6 +42,18 @@ bool D3D11GpuClock::makeQueries(plat::gfx::D3d11Device& device, plat::gfx::D3d11
     }
     made_ = true;
     return true;
+}
+
+void D3D11GpuClock::releaseQueries()
+{
+    made_ = false;
+    for (Slot& slot : slots_) {
+        slot.disjoint.reset();
+        for (auto& point : slot.points)
+            point.reset();
+        slot.written.fill(0);
+    }
+    context_.reset();
 }
 
 void D3D11GpuClock::beginFrame(uint32_t slot)

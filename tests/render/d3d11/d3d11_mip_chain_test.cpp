@@ -1,4 +1,4 @@
-#include "render/d3d11_mip_chain.h"
+#include "render/d3d11/d3d11_mip_chain.h"
 #include "render/shaders/shader_log.h"
 
 #include "platform/d3d11_fixture.h"
