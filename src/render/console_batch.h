@@ -95,7 +95,7 @@ struct ConsoleBatch {
     uint8_t uniformColour = 0;
     float glow[3] = {};
     uint64_t secondHandle = 0;
-    float pictureScale[2] = {};
+    float pictureScale[2] = {1.0f, 1.0f};
     uint16_t extraIndex = 0;
     uint8_t extraIsKind10 = 0;
     int32_t clip[4] = {}; // x0, y0, x1, y1 (exclusive)

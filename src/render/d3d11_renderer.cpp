@@ -95,14 +95,8 @@ PresentCaps D3D11Renderer::presentCaps() const
 
 PresentStats D3D11Renderer::presentStats() const
 {
-    const PresentState& state = impl_->presentState;
-    PresentStats stats;
-    stats.refreshHz = state.refreshRate;
-    if (state.failureName)
-        stats.lostReason = state.failureName;
-    stats.longWaitRuns = state.stalls;
-    stats.waitsRanOut = state.roomMisses;
-    return stats;
+    const Impl& impl = *impl_;
+    return impl.presentState.stats(impl.swapChain.get(), impl.gpuTiming, impl.presentTimings);
 }
 
 int32_t D3D11Renderer::queuedPresents() const

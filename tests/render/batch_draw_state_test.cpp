@@ -123,7 +123,7 @@ TEST(BatchDrawStateTest, BatchRowsOfATexturedBatch)
         {256, 128, 8, 16},                              // texB
         {24, 32, 1, 4},                                 // texC
         {0, 0.0625f, 1, 0.5f},                          // depthA
-        {0, 0, 0, 0},                                   // misc
+        {1, 1, 0, 0},                                   // misc: the picture scale, 1 until set
         {0, 0, 0, 0},                                   // fogA: no band
         {0, 0, 0, 0},                                   // fogB
         {2, 1, 0.75f, 3},                               // texD

@@ -65,6 +65,16 @@ Result DxgiFactory::createSwapChainForQueue(ID3D12CommandQueue* queue, const Dxg
 
 DxgiAdapter::DxgiAdapter(Ref<DxgiFactory> factory) : RefCounted(factory->tally()), factory_(std::move(factory)) {}
 
+Result DxgiAdapter::getParent(Ref<DxgiFactory>& out)
+{
+    out.reset();
+    std::string reason;
+    const Result code = factory_->script().check({"getParent"}, reason);
+    if (succeeded(code))
+        out = factory_;
+    return code;
+}
+
 Result DxgiAdapter::enumOutputs(uint32_t index, Ref<DxgiOutput>& out)
 {
     out.reset();

@@ -68,6 +68,9 @@ public:
     const DxgiAdapterDesc& desc() const { return factory_->setup().adapter; }
     Result enumOutputs(uint32_t index, Ref<DxgiOutput>& out);
     Ref<DxgiFactory> factory() const { return factory_; }
+    // The factory that made the adapter, asked as its parent object; the factory's script
+    // may refuse it ("getParent").
+    Result getParent(Ref<DxgiFactory>& out);
 
     // A Direct3D 11 device at feature level 11_0 with its immediate context.
     Result createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context>& context);

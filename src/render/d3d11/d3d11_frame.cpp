@@ -91,9 +91,18 @@ void D3D11Renderer::Impl::scanOut()
         context->copyResource(*backBufferCopy, backBufferView->resource());
 }
 
+bool D3D11Renderer::Impl::chainAfterRetry()
+{
+    // A chain that could not be made again for another kind is tried again here, as the end
+    // of the frame that would try it is not reached without a chain.
+    if (!swapChain)
+        remakeSwapChain();
+    return bool(swapChain);
+}
+
 void D3D11Renderer::Impl::present(const PresentAsk& ask)
 {
-    if (!device || !parent || !swapChain || deviceLost())
+    if (!device || !parent || deviceLost() || !chainAfterRetry())
         return;
     if (!frameDrawn) {
         endFrame();
@@ -106,7 +115,7 @@ void D3D11Renderer::Impl::present(const PresentAsk& ask)
 
 bool D3D11Renderer::Impl::prerender()
 {
-    if (!device || !parent || !swapChain || deviceLost())
+    if (!device || !parent || deviceLost() || !chainAfterRetry())
         return false;
     if (!frameDrawn) {
         endFrame();

@@ -19,6 +19,7 @@
 #include "render/d3d11_renderer.h"
 #include "render/gpu_timing.h"
 #include "render/present_state.h"
+#include "render/present_timings.h"
 #include "render/present_window.h"
 #include "render/scene_resolve.h"
 
@@ -80,7 +81,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // "paced" or "blocking".
     static const char* kindName(int32_t kind);
     plat::gfx::DxgiSwapChainDesc chainDesc(int32_t kind) const;
-    [[nodiscard]] bool createSwapChain(int32_t kind);
+    [[nodiscard]] bool createSwapChain(int32_t kind, plat::gfx::DxgiFactory& factory);
     [[nodiscard]] bool makeBackBufferView(std::string* error);
     void releaseBackBuffer();
     void remakeSwapChain();
@@ -95,6 +96,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void endFrame();
     void present(const PresentAsk& ask);
     bool prerender();
+    // Whether there is a swap chain, after one more try to make it for the kind asked for.
+    bool chainAfterRetry();
     bool deviceLost() const { return presentState.failureName != nullptr; }
     [[nodiscard]] bool readBack(plat::gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
                                 std::vector<uint32_t>& pixels);
@@ -195,6 +198,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The display: the monitor's refresh rate and the console's display rectangle.
     int32_t refreshHz = 0;
     int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
+
+    // The CPU time of each presented frame, by phase.
+    PresentTimings presentTimings;
 };
 
 } // namespace qv

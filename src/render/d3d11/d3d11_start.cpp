@@ -1,6 +1,8 @@
 // The backend's start and stop, and the window its swap chain presents to.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "render/present_report.h"
+
 #include <cstdio>
 
 namespace qv {
@@ -43,8 +45,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    std::printf("d3d11: display refresh %d Hz; %s the %s swap chain\n", refreshHz,
-                presentState.waitable ? "paced by its room," : "presenting through", kindName(presentState.mode));
+    std::printf("d3d11: display refresh %d Hz; %s\n", refreshHz, presentReport(presentState).c_str());
     return true;
 }
 

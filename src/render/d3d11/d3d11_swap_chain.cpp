@@ -36,13 +36,12 @@ gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(int32_t kind) const
     return desc;
 }
 
-bool D3D11Renderer::Impl::createSwapChain(int32_t kind)
+bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
 {
-    const gfx::Ref<gfx::DxgiFactory> factory = device->adapter()->factory();
     presentState.mode = kind;
-    presentState.tearingSupported = factory->supportsTearing();
+    presentState.tearingSupported = factory.supportsTearing();
     swapChain.reset();
-    const gfx::Result made = factory->createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
+    const gfx::Result made = factory.createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
     if (gfx::failed(made)) {
         swapChain.reset();
         std::printf("d3d11: cannot make the %s swap chain (0x%08lX)\n", kindName(kind),
@@ -99,15 +98,21 @@ void D3D11Renderer::Impl::remakeSwapChain()
     swapChain.reset();
     context->flush();
 
+    gfx::Ref<gfx::DxgiFactory> factory;
+    const gfx::Ref<gfx::DxgiAdapter> adapter = device->adapter();
+    if (!adapter || gfx::failed(adapter->getParent(factory)) || !factory) {
+        std::printf("d3d11: no factory to make the swap chain again with; nothing is presented\n");
+        return;
+    }
     const int32_t old = presentState.mode;
-    if (createSwapChain(presentState.askedMode)) {
+    if (createSwapChain(presentState.askedMode, *factory)) {
         ++presentState.remakes;
         return;
     }
     std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11",
                 kindName(presentState.askedMode), kindName(old));
     presentState.askedMode = old;
-    if (!createSwapChain(old))
+    if (!createSwapChain(old, *factory))
         std::printf("%s: cannot make a swap chain again; nothing is presented\n", "d3d11");
 }
 
@@ -151,8 +156,10 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     if (paced)
         gpuWait.markFrame(*context);
     const double presentStart = steadyMs();
+    presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo("display.vsync", false);
     static_cast<void>(presentState.present(*swapChain, ask, vsync));
+    presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += steadyMs() - presentStart;
     if (drawAfter) {
         // The frame drawing fills this in; a quiet frame is drawn here, after its present.
@@ -161,6 +168,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
             context->flush();
         }
     }
+    presentTimings.record(presentCount, frameNumber);
     ++presentCount;
 }
 

@@ -124,7 +124,49 @@ TEST_F(D3D11RendererTest, StartPrintsTheProgramsSummaryAndTheRefreshRate)
     ASSERT_TRUE(std::regex_search(printed, match, summary)) << printed;
     EXPECT_GE(std::stoul(match[1]), 26u);
     EXPECT_EQ(std::stoul(match[1]), std::stoul(match[2]) + std::stoul(match[3]));
-    EXPECT_NE(printed.find("d3d11: display refresh 60 Hz; "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("d3d11: display refresh 60 Hz; presents: 0 (0 at once); the blocking chain, as every "
+                           "player's before 2026-10-26: no frame latency object, never torn, its Present waiting "
+                           "inside itself once DXGI's default of three are queued\n"),
+              std::string::npos)
+        << printed;
+}
+
+TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgainEachFrame)
+{
+    auto renderer = make();
+    start(*renderer);
+    renderer->setModernWorld(true);
+    factory->script().refuseCall("getParent");
+    ::testing::internal::CaptureStdout();
+    renderer->present(PresentAsk{});
+    renderer->present(PresentAsk{});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "d3d11: no factory to make the swap chain again with; nothing is presented\n"
+                       "d3d11: no factory to make the swap chain again with; nothing is presented\n");
+    EXPECT_FALSE(renderer->impl().swapChain);
+    EXPECT_EQ(renderer->presentCaps().maxSyncInterval, 0);
+    EXPECT_EQ(renderer->impl().presentCount, 0u);
+
+    factory->script().clear();
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(renderer->impl().presentState.mode, PresentState::kPaced);
+    EXPECT_EQ(renderer->impl().presentState.remakes, 1u);
+    EXPECT_EQ(renderer->impl().presentCount, 1u);
+}
+
+TEST_F(D3D11RendererTest, PresentStatisticsComeFromThePresentsTheTimingsAndTheChain)
+{
+    auto renderer = make();
+    EXPECT_EQ(renderer->presentStats().gpuMs, -1.0);
+    start(*renderer);
+    for (int i = 0; i < 3; ++i)
+        renderer->present(PresentAsk{});
+    const PresentStats stats = renderer->presentStats();
+    EXPECT_EQ(stats.refreshHz, 60);
+    EXPECT_EQ(stats.lastPresentCount, 3u);
+    EXPECT_EQ(renderer->impl().presentTimings.count, 3u);
+    EXPECT_GE(stats.phaseMs[size_t(PresentTimings::Phase::Present)], 0.0);
+    EXPECT_TRUE(stats.lostReason.empty());
 }
 
 TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
