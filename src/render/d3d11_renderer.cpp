@@ -1,6 +1,7 @@
 #include "render/d3d11_renderer.h"
 
 #include "render/d3d11/d3d11_impl.h"
+#include "render/present_report.h"
 
 namespace qv {
 
@@ -140,9 +141,7 @@ std::string D3D11Renderer::info(const std::string&)
     text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") +
             ", " + std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
             std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
-    const PresentState& state = impl.presentState;
-    if (state.failureName)
-        text += std::string("  device failure ") + state.failureName + " (" + state.failureWhat + ")\n";
+    text += "  " + presentReport(impl.presentState) + "\n";
     return text;
 }
 

@@ -269,6 +269,10 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     EXPECT_EQ(state.failureWhat, "a present's result");
     EXPECT_EQ(state.failureAt, 2u);
     EXPECT_EQ(renderer->presentStats().lostReason, "DXGI_ERROR_DEVICE_HUNG");
+    EXPECT_NE(renderer->info("").find("; the device lost at present 2 (DXGI_ERROR_DEVICE_HUNG, found by a present's "
+                                      "result): nothing presented or drawn since\n"),
+              std::string::npos)
+        << renderer->info("");
 
     const uint64_t presents = renderer->impl().swapChain->presents();
     renderer->takeFrame(FrameInput{});
