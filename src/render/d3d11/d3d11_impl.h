@@ -186,6 +186,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool hasMovie = false;
     uint64_t quietFrames = 0;
     uint64_t drawnFrames = 0;
+    uint64_t framesBuilt = 0; // frames the scene step has built
     uint64_t frameNumber = 0;
     uint64_t presentCount = 0;
     double frameDrawMs = 0;

@@ -7,6 +7,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,62 +21,7 @@ namespace gfx = plat::gfx;
 
 constexpr int32_t kBlocking = 0;
 
-class MapSettings final : public BackendSettings {
-public:
-    explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
-    std::string text(const std::string& key, const std::string& fallback) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : found->second;
-    }
-    bool yesNo(const std::string& key, bool fallback) const override
-    {
-        const auto found = values.find(key);
-        if (found == values.end())
-            return fallback;
-        return found->second == "yes" ? true : found->second == "no" ? false : fallback;
-    }
-    std::optional<std::string> stored(const std::string& key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-
-    std::map<std::string, std::string> values;
-};
-
-class D3D11RendererTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string reason;
-        ASSERT_TRUE(window.open("Quillore", 320, 240, reason)) << reason;
-        factory = gfx::DxgiFactory::create();
-        liveBefore = factory->tally()->live();
-    }
-
-    std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {})
-    {
-        gfx::Ref<gfx::DxgiFactory> given = factory;
-        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr,
-                                               [given] { return given; });
-    }
-
-    // Starts the renderer and gives what it printed.
-    std::string start(D3D11Renderer& renderer)
-    {
-        std::string reason;
-        ::testing::internal::CaptureStdout();
-        const bool started = renderer.start(&window, reason);
-        const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(started) << reason;
-        return printed;
-    }
-
-    plat::FakeWindow window;
-    gfx::Ref<gfx::DxgiFactory> factory;
-    int64_t liveBefore = 0;
-};
+class D3D11RendererTest : public D3D11RendererFixture {};
 
 TEST_F(D3D11RendererTest, StartWithoutAWindowNeedsOne)
 {
