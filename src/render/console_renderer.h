@@ -25,9 +25,22 @@ public:
     int32_t queuedPresents() const override { return -1; }
     void setModernWorld(bool) override {}
     void setAdvancedStage(bool) override {}
+    void addModels(const ModelPackageList&) override {}
+    void takeModels(const ModelPackageList&) override {}
     void show() override {}
     void hide() override {}
+    bool busy(std::string*) override { return false; }
+    int32_t settleFrames() const override { return 0; }
+    void settle() override {}
+    bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override
+    {
+        return readPicture(pixels, width, height);
+    }
+    bool readLayer(const char*, std::vector<uint32_t>&, uint32_t&, uint32_t&) override { return false; }
+    bool overlayTarget(void**, uint32_t*, uint32_t*) override { return false; }
+    bool nativeHandle(const char*, void**) override { return false; }
     bool supports(const std::string&) const override { return false; }
+    bool resolvedStage(StageFrame&) override { return false; }
 
 protected:
     plat::Window* window = nullptr;

@@ -112,6 +112,18 @@ void D3D11Renderer::setModernWorld(bool on)
 
 void D3D11Renderer::setAdvancedStage(bool) {}
 
+void D3D11Renderer::addModels(const ModelPackageList& packages)
+{
+    for (const auto& package : packages)
+        impl_->modelPass.addPackage(package);
+}
+
+void D3D11Renderer::takeModels(const ModelPackageList& packages)
+{
+    for (const auto& package : packages)
+        impl_->modelPass.takePackage(package);
+}
+
 void D3D11Renderer::show()
 {
     impl_->presentWindow.show();
@@ -123,13 +135,47 @@ void D3D11Renderer::hide()
     impl_->frameDrawn = false;
 }
 
+bool D3D11Renderer::busy(std::string* reason)
+{
+    return impl_->busy(reason);
+}
+
+int32_t D3D11Renderer::settleFrames() const
+{
+    return 0;
+}
+
+void D3D11Renderer::settle() {}
+
 bool D3D11Renderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
     return impl_->readPicture(pixels, width, height);
 }
 
+bool D3D11Renderer::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    return impl_->readSourcePicture(pixels, width, height);
+}
+
+bool D3D11Renderer::readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height)
+{
+    return impl_->readLayer(name, words, width, height);
+}
+
+bool D3D11Renderer::overlayTarget(void** view, uint32_t* width, uint32_t* height)
+{
+    return impl_->overlayTarget(view, width, height);
+}
+
+bool D3D11Renderer::nativeHandle(const char* what, void** out)
+{
+    return impl_->nativeHandle(what, out);
+}
+
 bool D3D11Renderer::supports(const std::string& feature) const
 {
+    if (feature == "wide")
+        return impl_->options.modernTerrainPicture();
     return feature == "stage" || feature == "interface" || feature == "offscreen" || feature == "hud";
 }
 
@@ -143,6 +189,11 @@ std::string D3D11Renderer::info(const std::string&)
             std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
     text += "  " + presentReport(impl.presentState) + "\n";
     return text;
+}
+
+bool D3D11Renderer::resolvedStage(StageFrame& stage)
+{
+    return impl_->resolvedStage(stage);
 }
 
 } // namespace qv

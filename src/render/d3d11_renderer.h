@@ -49,11 +49,22 @@ public:
     int32_t queuedPresents() const override;
     void setModernWorld(bool on) override;
     void setAdvancedStage(bool on) override;
+    void addModels(const ModelPackageList& packages) override;
+    void takeModels(const ModelPackageList& packages) override;
     void show() override;
     void hide() override;
+    bool busy(std::string* reason) override;
+    int32_t settleFrames() const override;
+    void settle() override;
     bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height) override;
+    // The view given is the offscreen picture's shader view.
+    bool overlayTarget(void** view, uint32_t* width, uint32_t* height) override;
+    bool nativeHandle(const char* what, void** out) override;
     bool supports(const std::string& name) const override;
     std::string info(const std::string& arguments) override;
+    bool resolvedStage(StageFrame& stage) override;
 
     struct Impl;
     // For the tests and the reports: the implementation, never null.

@@ -6,6 +6,7 @@
 #include "render/present_types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ class Window;
 }
 
 struct FrameInput;
+struct ModelPackage;
+struct StageFrame;
+
+using ModelPackageList = std::vector<std::shared_ptr<const ModelPackage>>;
 
 class IRenderer {
 public:
@@ -49,16 +54,39 @@ public:
 
     virtual void setModernWorld(bool on) = 0;
     virtual void setAdvancedStage(bool on) = 0;
+    // Packages new to the renderer, and packages whose loading has finished; both are
+    // uploaded over the following frames. Null entries are skipped.
+    virtual void addModels(const ModelPackageList& packages) = 0;
+    virtual void takeModels(const ModelPackageList& packages) = 0;
     // The renderer becomes, or stops being, the current one.
     virtual void show() = 0;
     virtual void hide() = 0;
 
+    // Whether the renderer is still preparing; the reason, when given, gets why (or is
+    // emptied).
+    virtual bool busy(std::string* reason) = 0;
+    // Frames the picture needs to settle after a jump; settle starts such a settling.
+    virtual int32_t settleFrames() const = 0;
+    virtual void settle() = 0;
+
     // The last shown picture as 0x00RRGGBB pixels; false when there is none.
     virtual bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+    // The picture with the host's interface over it, uncropped; pixels as readPicture's.
+    virtual bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+    // A named inner layer of the picture, its channels as the words give them; false for a
+    // null or unknown name.
+    virtual bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height) = 0;
+    // The offscreen picture a host draws its interface from: the backend's view of it and
+    // its size, each given only where asked.
+    virtual bool overlayTarget(void** view, uint32_t* width, uint32_t* height) = 0;
+    // The backend's own device objects by name ("device", "context" and the like).
+    virtual bool nativeHandle(const char* what, void** out) = 0;
     // "stage", "wide", "hud" and the capability names of the settings.
     virtual bool supports(const std::string& name) const = 0;
     // The `renderer info` report for the text after "info ".
     virtual std::string info(const std::string& arguments) = 0;
+    // A copy of the stage the renderer resolved for its frames; false before it has one.
+    virtual bool resolvedStage(StageFrame& stage) = 0;
 };
 
 } // namespace qv

@@ -26,6 +26,11 @@ bool RendererOptions::drawsPhysicalSky() const
     return skyMode == 3 && skyShow == 0 && terrainShow == 0 && waterShow == 0;
 }
 
+bool RendererOptions::modernTerrainPicture() const
+{
+    return terrainMode == 3 && skyMode != 3 && skyShow == 0 && terrainShow == 0 && waterShow == 0;
+}
+
 uint64_t RendererOptions::sceneTargetBytes() const
 {
     const uint64_t scale = internalScale;

@@ -45,6 +45,9 @@ struct RendererOptions {
     uint64_t sceneTargetBytes() const;
     // The physical sky is drawn: no debug view replaces the picture.
     bool drawsPhysicalSky() const;
+    // The modern terrain gets a picture of its own: the tile set without the physical sky,
+    // and no debug view replaces the picture.
+    bool modernTerrainPicture() const;
 
     // A plain value, compared member by member.
     bool operator==(const RendererOptions&) const = default;

@@ -49,15 +49,28 @@ public:
     int32_t queuedPresents() const override { return -1; }
     void setModernWorld(bool on) override { note(std::string("setModernWorld ") + (on ? "yes" : "no")); }
     void setAdvancedStage(bool on) override { note(std::string("setAdvancedStage ") + (on ? "yes" : "no")); }
+    void addModels(const ModelPackageList& packages) override { note("addModels " + std::to_string(packages.size())); }
+    void takeModels(const ModelPackageList& packages) override
+    {
+        note("takeModels " + std::to_string(packages.size()));
+    }
     void show() override { note("show"); }
     void hide() override { note("hide"); }
+    bool busy(std::string*) override { return false; }
+    int32_t settleFrames() const override { return 0; }
+    void settle() override { note("settle"); }
     bool readPicture(std::vector<uint32_t>&, uint32_t&, uint32_t&) override { return false; }
+    bool readSourcePicture(std::vector<uint32_t>&, uint32_t&, uint32_t&) override { return false; }
+    bool readLayer(const char*, std::vector<uint32_t>&, uint32_t&, uint32_t&) override { return false; }
+    bool overlayTarget(void**, uint32_t*, uint32_t*) override { return false; }
+    bool nativeHandle(const char*, void**) override { return false; }
     bool supports(const std::string& what) const override { return supported_.count(what) != 0; }
     std::string info(const std::string& arguments) override
     {
         note("info '" + arguments + "'");
         return name_ + " info\n";
     }
+    bool resolvedStage(StageFrame&) override { return false; }
 
 private:
     void note(const std::string& call) const { log_->push_back(name_ + " " + call); }

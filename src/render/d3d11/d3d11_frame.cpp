@@ -1,5 +1,5 @@
 // The road of one vertical blank through the backend: the frame taken from the host, the
-// end of the frame run by prerender or present, the present, and the read-backs.
+// end of the frame run by prerender or present, and the present.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "console/gpu.h"
@@ -52,6 +52,7 @@ void D3D11Renderer::Impl::endFrame()
     if (!swapChain)
         return;
     resizeSwapChain();
+    workOffModels();
 
     if (!gpuClock.working() && device && context)
         static_cast<void>(gpuClock.makeQueries(*device, *context));
@@ -122,51 +123,6 @@ bool D3D11Renderer::Impl::prerender()
         context->flush();
     }
     return frameDrawn;
-}
-
-bool D3D11Renderer::Impl::readBack(gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
-                                   std::vector<uint32_t>& pixels)
-{
-    if (!context)
-        return false;
-    gfx::D3d11Mapped mapped;
-    if (gfx::failed(context->map(copy, 0, gfx::D3d11MapKind::Read, mapped)))
-        return false;
-    pixels.resize(size_t(width) * height);
-    for (uint32_t row = 0; row < height; ++row) {
-        const uint8_t* source = mapped.data + size_t(row + uint32_t(y)) * mapped.rowPitch + size_t(x) * 4;
-        std::memcpy(&pixels[size_t(row) * width], source, size_t(width) * 4);
-    }
-    context->unmap(copy, 0);
-    for (uint32_t& pixel : pixels)
-        pixel &= 0x00FFFFFFu;
-    return true;
-}
-
-bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
-{
-    if (!backBufferCopy)
-        return false;
-    int32_t x = 0, y = 0;
-    int32_t w = int32_t(backWidth), h = int32_t(backHeight);
-    if (hostWidth > 0 && hostHeight > 0 && pictureWidth > 0 && pictureHeight > 0) {
-        auto crop = [](int32_t at, int32_t size, int32_t whole, int32_t& outAt, int32_t& outSize) {
-            outAt = std::max(at, 0);
-            outSize = at + size > whole ? whole - outAt : size + std::min(at, 0);
-        };
-        crop(pictureX, pictureWidth, int32_t(backWidth), x, w);
-        crop(pictureY, pictureHeight, int32_t(backHeight), y, h);
-        if (w <= 0 || h <= 0) {
-            x = y = 0;
-            w = int32_t(backWidth);
-            h = int32_t(backHeight);
-        }
-    }
-    if (!readBack(*backBufferCopy, uint32_t(w), uint32_t(h), x, y, pixels))
-        return false;
-    width = uint32_t(w);
-    height = uint32_t(h);
-    return true;
 }
 
 } // namespace qv

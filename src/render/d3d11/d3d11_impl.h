@@ -14,6 +14,7 @@
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/d3d11_gpu_clock.h"
 #include "render/d3d11/d3d11_mip_chain.h"
+#include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/d3d11_renderer.h"
@@ -21,6 +22,7 @@
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
+#include "render/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <array>
@@ -202,6 +204,25 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
+
+    // The host's side of the backend: what it reads back and is lent, the packages it hands
+    // over, and whether the backend is still preparing.
+    void workOffModels();
+    bool busy(std::string* reason) const;
+    bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height);
+    bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
+    bool nativeHandle(const char* what, void** out) const;
+    bool resolvedStage(StageFrame& stage) const;
+    // The offscreen output, which the scan-out draws when the host asks for it.
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenTexture;
+    plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> offscreenTargetView;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> offscreenShaderView;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenCopy;
+    uint32_t offscreenWidth = 0, offscreenHeight = 0;
+    D3D11ModelPass modelPass;
+    std::string insetStatus = "no inset drawn";
+    RendererOptions options;
 };
 
 } // namespace qv

@@ -55,6 +55,12 @@ void D3D11Renderer::Impl::stop()
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
+    offscreenTexture.reset();
+    offscreenTargetView.reset();
+    offscreenShaderView.reset();
+    offscreenCopy.reset();
+    offscreenWidth = offscreenHeight = 0;
+    modelPass.releaseDeviceObjects();
     std::string unused;
     static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();

@@ -1,0 +1,43 @@
+// What the backend lends the host: its device and context, the offscreen picture, and a
+// copy of the stage it resolved.
+#include "render/d3d11/d3d11_impl.h"
+
+#include <cstring>
+
+namespace qv {
+
+bool D3D11Renderer::Impl::nativeHandle(const char* what, void** out) const
+{
+    if (!what || !out || !device || !context)
+        return false;
+    if (std::strcmp(what, "device") == 0)
+        *out = device.get();
+    else if (std::strcmp(what, "context") == 0)
+        *out = context.get();
+    else
+        return false;
+    return true;
+}
+
+bool D3D11Renderer::Impl::overlayTarget(void** view, uint32_t* width, uint32_t* height) const
+{
+    if (!offscreenShaderView || offscreenWidth == 0)
+        return false;
+    if (view)
+        *view = offscreenShaderView.get();
+    if (width)
+        *width = offscreenWidth;
+    if (height)
+        *height = offscreenHeight;
+    return true;
+}
+
+bool D3D11Renderer::Impl::resolvedStage(StageFrame& stage) const
+{
+    if (framesBuilt == 0)
+        return false;
+    stage = scene.stage;
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,87 @@
+#pragma once
+// The Direct3D 11 model pass as the renderer keeps it between frames: the packages waiting
+// for their uploads, the set of packages it was handed, when each of its programs was
+// first used, the smoke layer the effects accumulate into and the effects' status.
+
+#include "platform/gfx/d3d11_objects.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace qv {
+
+struct ModelPackage;
+
+namespace plat::gfx {
+class D3d11Context;
+class D3d11Device;
+} // namespace plat::gfx
+
+class D3D11ModelPass {
+public:
+    using Package = std::shared_ptr<const ModelPackage>;
+
+    // A picture the pass draws into: texture, target view, shader view and size.
+    struct Target {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> targetView;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shaderView;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+
+    // Packages waiting for their uploads, and what working them off has taken so far.
+    struct UploadList {
+        std::deque<Package> waiting;
+        uint64_t taken = 0;
+        double ms = 0.0;
+    };
+
+    // When a program was first set: the pass's frame counter and the steady clock's seconds.
+    struct ProgramUse {
+        uint64_t frame = 0;
+        double seconds = 0.0;
+    };
+
+    // Appends a package not handed before to the added list; false for null or a repeat.
+    bool addPackage(const Package& package);
+    // Appends a package to the loaded list; false for null.
+    bool takePackage(const Package& package);
+
+    // Notes the program's first use; a later use of the same program leaves the note.
+    void noteProgramUse(const plat::gfx::D3d11Shader* program);
+    // Whether some program was first used fewer than 180 frames and less than three
+    // seconds ago; framesAgo gets the fewest frames of such a use.
+    bool recentFirstUse(double nowSeconds, uint64_t& framesAgo) const;
+
+    // Stand-ins for the model package's own uploads (a package's first GPU copies, and its
+    // meshes into the model store): they count what reached them; until they make the
+    // copies and the meshes, a package's models are not drawn.
+    void makeGpuCopies(const ModelPackage& package);
+    void addToStore(const ModelPackage& package);
+
+    // Lets go of every device object, and of the lent device and context.
+    void releaseDeviceObjects();
+
+    // The lent device and context, kept from one frame to the next.
+    plat::gfx::D3d11Device* device = nullptr;
+    plat::gfx::D3d11Context* context = nullptr;
+
+    UploadList added;
+    UploadList loaded;
+    std::set<Package, std::owner_less<>> handed;
+    uint64_t copiesMade = 0;
+    uint64_t storeAdds = 0;
+
+    uint64_t frameCounter = 0; // world frames begun
+    std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
+
+    Target smokeLayer; // R16G16B16A16_FLOAT, half the screen depth's size
+    std::string effectStatus = "nothing to draw";
+};
+
+} // namespace qv

@@ -1,0 +1,581 @@
+// The Direct3D 11 backend's answers to the host: the read-backs of its pictures and of the
+// smoke layer, what it lends (device, context, offscreen picture, resolved stage), what it
+// supports, whether it is busy, and the model packages it is handed.
+#include "platform/clock_backend.h"
+#include "platform/fake_clock.h"
+#include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+// A package the renderer can only tell apart from others by its identity.
+std::shared_ptr<const ModelPackage> package()
+{
+    const auto owner = std::make_shared<std::byte>();
+    return {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
+}
+
+// A word of each pixel that tells where it came from, with a fourth byte the read must clear.
+uint32_t mark(uint32_t x, uint32_t y)
+{
+    return 0xA5000000u | (y << 12) | x;
+}
+
+// A clock that moves on by a step each time it is read.
+class SteppingClock final : public plat::Clock {
+public:
+    explicit SteppingClock(int64_t stepNs) : step(stepNs) {}
+    int64_t nowNs() override { return now += step; }
+    void sleepNs(int64_t durationNs) override { now += durationNs; }
+    void sleepUntilNs(int64_t deadlineNs) override { now = std::max(now, deadlineNs); }
+    void waitForWake(std::unique_lock<std::mutex>&, int64_t deadlineNs) override { sleepUntilNs(deadlineNs); }
+
+    int64_t step;
+    int64_t now = 0;
+};
+
+class D3D11OperationsTest : public D3D11RendererFixture {
+protected:
+    // A started renderer that has presented once, so its back buffer has a size.
+    std::unique_ptr<D3D11Renderer> started()
+    {
+        auto renderer = make();
+        start(*renderer);
+        renderer->present(PresentAsk{});
+        return renderer;
+    }
+
+    // A texture the CPU reads, filled from the words given.
+    static gfx::Ref<gfx::D3d11Texture2D> readable(D3D11Renderer& renderer, uint32_t width, uint32_t height,
+                                                  gfx::Format format, const void* bytes, uint32_t rowPitch)
+    {
+        gfx::D3d11Texture2DDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.usage = gfx::D3d11Usage::Staging;
+        desc.cpuAccess = gfx::kCpuRead;
+        const gfx::D3d11InitialData initial{bytes, rowPitch, 0};
+        gfx::Ref<gfx::D3d11Texture2D> texture;
+        EXPECT_FALSE(gfx::failed(renderer.impl().device->createTexture2D(desc, &initial, texture)));
+        return texture;
+    }
+
+    // A copy of the given size whose pixels say where they lie.
+    static gfx::Ref<gfx::D3d11Texture2D> markedCopy(D3D11Renderer& renderer, uint32_t width, uint32_t height,
+                                                    uint32_t salt = 0)
+    {
+        std::vector<uint32_t> words(size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                words[size_t(y) * width + x] = mark(x, y) ^ salt;
+        return readable(renderer, width, height, DXGI_FORMAT_B8G8R8A8_UNORM, words.data(), width * 4);
+    }
+
+    static void expectMarked(const std::vector<uint32_t>& pixels, uint32_t x0, uint32_t y0, uint32_t width,
+                             uint32_t height, uint32_t salt = 0)
+    {
+        ASSERT_EQ(pixels.size(), size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                ASSERT_EQ(pixels[size_t(y) * width + x], (mark(x0 + x, y0 + y) ^ salt) & 0x00FFFFFFu) << x << "," << y;
+    }
+};
+
+TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
+{
+    struct Case {
+        const char* name;
+        int32_t hostWidth, hostHeight;
+        int32_t x, y, width, height;
+        uint32_t readX, readY, readWidth, readHeight;
+    };
+    const Case cases[] = {
+        {"inside", 320, 240, 10, 20, 100, 50, 10, 20, 100, 50},
+        {"negative x", 320, 240, -30, 10, 100, 50, 0, 10, 70, 50},
+        {"negative y", 320, 240, 5, -8, 20, 10, 5, 0, 20, 2},
+        {"past the right and bottom", 320, 240, 300, 200, 100, 100, 300, 200, 20, 40},
+        {"negative x past the right", 320, 240, -10, 0, 400, 240, 0, 0, 320, 240},
+        {"entirely right of it", 320, 240, 2000, 0, 10, 10, 0, 0, 320, 240},
+        {"entirely left of it", 320, 240, -500, 0, 100, 10, 0, 0, 320, 240},
+        {"entirely below it", 320, 240, 0, 240, 10, 10, 0, 0, 320, 240},
+        {"no host picture", 0, 240, 10, 20, 100, 50, 0, 0, 320, 240},
+        {"no picture rectangle", 320, 240, 10, 20, 0, 50, 0, 0, 320, 240},
+    };
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.backWidth = 320;
+    impl.backHeight = 240;
+    impl.backBufferCopy = markedCopy(*renderer, 320, 240);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        impl.hostWidth = c.hostWidth;
+        impl.hostHeight = c.hostHeight;
+        impl.pictureX = c.x;
+        impl.pictureY = c.y;
+        impl.pictureWidth = c.width;
+        impl.pictureHeight = c.height;
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+        EXPECT_EQ(width, c.readWidth);
+        EXPECT_EQ(height, c.readHeight);
+        expectMarked(pixels, c.readX, c.readY, c.readWidth, c.readHeight);
+    }
+}
+
+TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
+{
+    struct Case {
+        bool asked;
+        bool copy;
+        uint32_t width;
+        bool offscreenRead;
+    };
+    const Case cases[] = {
+        {true, true, 64, true},
+        {false, true, 64, false},
+        {true, false, 64, false},
+        {true, true, 0, false},
+    };
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.backBufferCopy = markedCopy(*renderer, impl.backWidth, impl.backHeight);
+    const gfx::Ref<gfx::D3d11Texture2D> offscreen = markedCopy(*renderer, 64, 48, 0x00FF00FFu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.asked << c.copy << c.width);
+        impl.offscreen = c.asked;
+        impl.offscreenCopy = c.copy ? offscreen : nullptr;
+        impl.offscreenWidth = c.width;
+        impl.offscreenHeight = 48;
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+        if (c.offscreenRead) {
+            EXPECT_EQ(width, 64u);
+            EXPECT_EQ(height, 48u);
+            expectMarked(pixels, 0, 0, 64, 48, 0x00FF00FFu);
+        } else {
+            EXPECT_EQ(width, impl.backWidth);
+            expectMarked(pixels, 0, 0, impl.backWidth, impl.backHeight);
+        }
+    }
+}
+
+TEST_F(D3D11OperationsTest, ReadBacksRefuseWithoutACopyAContextOrAMapAndNeverReadPastTheCopy)
+{
+    std::vector<uint32_t> pixels;
+    uint32_t width = 7, height = 7;
+    auto unstarted = make();
+    EXPECT_FALSE(unstarted->readPicture(pixels, width, height));
+    EXPECT_FALSE(unstarted->readSourcePicture(pixels, width, height));
+
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    // Mapped already: the read's own map is refused.
+    gfx::D3d11Mapped mapped;
+    ASSERT_FALSE(gfx::failed(impl.context->map(*impl.backBufferCopy, 0, gfx::D3d11MapKind::Read, mapped)));
+    EXPECT_FALSE(renderer->readPicture(pixels, width, height));
+    EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
+    impl.context->unmap(*impl.backBufferCopy, 0);
+    EXPECT_TRUE(renderer->readPicture(pixels, width, height));
+
+    // A copy still of the size before the chain grew is not read past its end.
+    impl.backWidth += 16;
+    EXPECT_FALSE(renderer->readPicture(pixels, width, height));
+    EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
+    EXPECT_EQ(width, impl.backWidth - 16);
+}
+
+TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDrawnAndIsNeverCropped)
+{
+    struct Case {
+        bool drawn;
+        bool copy;
+        uint32_t salt; // the copy read
+    };
+    const Case cases[] = {
+        {false, false, 0},
+        {false, true, 0},
+        {true, false, 0},
+        {true, true, 0x000F0F0Fu},
+    };
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.backBufferCopy = markedCopy(*renderer, impl.backWidth, impl.backHeight);
+    const gfx::Ref<gfx::D3d11Texture2D> hostUi = markedCopy(*renderer, impl.backWidth, impl.backHeight, 0x000F0F0Fu);
+    impl.hostWidth = 320;
+    impl.hostHeight = 240;
+    impl.pictureX = 10;
+    impl.pictureY = 10;
+    impl.pictureWidth = 50;
+    impl.pictureHeight = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.drawn << c.copy);
+        impl.hostUiDrawn = c.drawn;
+        impl.hostUiCopy = c.copy ? hostUi : nullptr;
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readSourcePicture(pixels, width, height));
+        EXPECT_EQ(width, impl.backWidth);
+        EXPECT_EQ(height, impl.backHeight);
+        expectMarked(pixels, 0, 0, width, height, c.salt);
+    }
+}
+
+// The smoke layer's half floats, and the floats they widen to.
+struct HalfCase {
+    uint16_t half;
+    float widened;
+};
+const HalfCase kHalves[] = {
+    {0x0000, 0.0f},      {0x8000, -0.0f},   {0x3C00, 1.0f},         {0xC000, -2.0f},
+    {0x3800, 0.5f},      {0x7BFF, 65504.0f}, {0x0001, 0x1p-24f},    {0x03FF, 1023.0f * 0x1p-24f},
+    {0x0400, 0x1p-14f},  {0x7C00, INFINITY}, {0xFC00, -INFINITY},   {0x3555, 0.333251953125f},
+};
+
+TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
+{
+    constexpr uint32_t kWidth = 3, kHeight = 1; // twelve channels, one a case
+    std::vector<uint16_t> halves;
+    for (const HalfCase& c : kHalves)
+        halves.push_back(c.half);
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
+    const gfx::D3d11InitialData initial{halves.data(), kWidth * 8, 0};
+    D3D11ModelPass::Target& layer = impl.modelPass.smokeLayer;
+    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &initial, layer.texture)));
+    layer.width = kWidth;
+    layer.height = kHeight;
+
+    std::vector<uint32_t> words;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    ASSERT_EQ(words.size(), std::size(kHalves));
+    for (size_t i = 0; i < std::size(kHalves); ++i)
+        EXPECT_EQ(words[i], std::bit_cast<uint32_t>(kHalves[i].widened)) << std::hex << kHalves[i].half;
+
+    // A NaN stays a NaN.
+    const uint16_t nan[4] = {0x7E00, 0x7C01, 0, 0};
+    layer.texture.reset();
+    const gfx::D3d11InitialData nanData{nan, 8, 0};
+    desc.width = 1;
+    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &nanData, layer.texture)));
+    ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[0])));
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[1])));
+}
+
+TEST_F(D3D11OperationsTest, OnlyASmokeLayerOfHalfFloatsNamedExactlyIsRead)
+{
+    struct Case {
+        const char* name;
+        bool layer;
+        gfx::Format format;
+        uint32_t width;
+        bool refuseStaging;
+        bool read;
+    };
+    const Case cases[] = {
+        {"smoke", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, true},
+        {nullptr, true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"Smoke", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"SMOKE", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"smoke ", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"smoke", false, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, false, false},
+        {"smoke", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 0, false, false},
+        {"smoke", true, DXGI_FORMAT_R8G8B8A8_UNORM, 2, false, false},
+        {"smoke", true, DXGI_FORMAT_R32G32B32A32_FLOAT, 2, false, false},
+        {"smoke", true, DXGI_FORMAT_R16G16B16A16_FLOAT, 2, true, false},
+    };
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.name ? c.name : "(null)") << " " << gfx::formatName(c.format)
+                                          << " width " << c.width << (c.refuseStaging ? " refused" : ""));
+        D3D11ModelPass::Target& layer = impl.modelPass.smokeLayer;
+        layer = D3D11ModelPass::Target{};
+        if (c.layer) {
+            gfx::D3d11Texture2DDesc desc;
+            desc.width = 2;
+            desc.height = 2;
+            desc.format = c.format;
+            desc.bindFlags = gfx::kBindShaderResource;
+            ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, layer.texture)));
+            layer.width = c.width;
+            layer.height = 2;
+        }
+        if (c.refuseStaging)
+            factory->script().refuseCallNumber(1);
+        std::vector<uint32_t> words;
+        uint32_t width = 0, height = 0;
+        EXPECT_EQ(renderer->readLayer(c.name, words, width, height), c.read);
+        EXPECT_EQ(width, c.read ? 2u : 0u);
+        factory->script().clear();
+    }
+    impl.modelPass.smokeLayer = D3D11ModelPass::Target{};
+}
+
+TEST_F(D3D11OperationsTest, TheSmokeLayerNeedsADevice)
+{
+    auto renderer = make();
+    std::vector<uint32_t> words;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(renderer->readLayer("smoke", words, width, height));
+}
+
+TEST_F(D3D11OperationsTest, TheDeviceAndContextAreLentByNameOnceBothExist)
+{
+    struct Case {
+        const char* what;
+        bool outGiven;
+        int lent; // 0 nothing, 1 the device, 2 the context
+    };
+    const Case cases[] = {
+        {"device", true, 1}, {"context", true, 2}, {"Device", true, 0}, {"queue", true, 0},
+        {nullptr, true, 0},  {"device", false, 0}, {"", true, 0},
+    };
+    auto unstarted = make();
+    void* handle = nullptr;
+    EXPECT_FALSE(unstarted->nativeHandle("device", &handle));
+    EXPECT_FALSE(unstarted->nativeHandle("context", &handle));
+
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what ? c.what : "(null)");
+        void* out = &handle;
+        const bool lent = renderer->nativeHandle(c.what, c.outGiven ? &out : nullptr);
+        EXPECT_EQ(lent, c.lent != 0);
+        const void* expected = c.lent == 1 ? static_cast<const void*>(impl.device.get())
+                               : c.lent == 2 ? static_cast<const void*>(impl.context.get())
+                                             : &handle;
+        EXPECT_EQ(out, expected);
+    }
+    const gfx::Ref<gfx::D3d11Context> context = impl.context;
+    impl.context.reset();
+    void* out = nullptr;
+    EXPECT_FALSE(renderer->nativeHandle("device", &out));
+    impl.context = context;
+}
+
+TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItHasAWidth)
+{
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    void* view = nullptr;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
+
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = 40;
+    desc.height = 30;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.bindFlags = gfx::kBindShaderResource | gfx::kBindRenderTarget;
+    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenTexture)));
+    ASSERT_FALSE(gfx::failed(impl.device->createShaderResourceView(*impl.offscreenTexture, nullptr,
+                                                                   impl.offscreenShaderView)));
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)); // no width yet
+    EXPECT_EQ(view, nullptr);
+    impl.offscreenWidth = 40;
+    impl.offscreenHeight = 30;
+    EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
+    EXPECT_EQ(width, 40u);
+    EXPECT_EQ(height, 0u);
+    EXPECT_TRUE(renderer->overlayTarget(&view, &width, &height));
+    EXPECT_EQ(view, impl.offscreenShaderView.get());
+    EXPECT_EQ(height, 30u);
+
+    // A stop lets the offscreen output go with the rest.
+    renderer->stop();
+    EXPECT_EQ(impl.offscreenShaderView.get(), nullptr);
+    EXPECT_EQ(impl.offscreenTexture.get(), nullptr);
+    EXPECT_EQ(impl.offscreenWidth, 0u);
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
+}
+
+TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
+{
+    auto renderer = make();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.scene.stage.cameras.resize(2);
+    StageFrame stage;
+    stage.scenery.resize(1);
+    EXPECT_FALSE(renderer->resolvedStage(stage));
+    EXPECT_EQ(stage.scenery.size(), 1u); // left as it was
+    impl.framesBuilt = 1;
+    EXPECT_TRUE(renderer->resolvedStage(stage));
+    EXPECT_EQ(stage.cameras.size(), 2u);
+    EXPECT_TRUE(stage.scenery.empty());
+}
+
+TEST_F(D3D11OperationsTest, WideFollowsTheOptionsNotTheDevice)
+{
+    struct Case {
+        uint8_t terrain;
+        uint8_t sky;
+        int32_t skyShow, terrainShow, waterShow;
+        bool wide;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0, 0, true},  {3, 2, 0, 0, 0, true},  {2, 0, 0, 0, 0, false}, {0, 0, 0, 0, 0, false},
+        {3, 3, 0, 0, 0, false}, {3, 0, 1, 0, 0, false}, {3, 0, 0, 2, 0, false}, {3, 0, 0, 0, 1, false},
+    };
+    auto renderer = make(); // no device
+    RendererOptions& options = renderer->impl().options;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.terrain) << int(c.sky) << c.skyShow << c.terrainShow
+                                          << c.waterShow);
+        options.terrainMode = c.terrain;
+        options.skyMode = c.sky;
+        options.skyShow = c.skyShow;
+        options.terrainShow = c.terrainShow;
+        options.waterShow = c.waterShow;
+        EXPECT_EQ(renderer->supports("wide"), c.wide);
+        EXPECT_FALSE(renderer->supports("Wide"));
+        EXPECT_TRUE(renderer->supports("stage"));
+    }
+}
+
+TEST_F(D3D11OperationsTest, NothingQueuedToTellAndNothingToSettle)
+{
+    auto renderer = started();
+    EXPECT_EQ(renderer->queuedPresents(), -1);
+    EXPECT_EQ(renderer->settleFrames(), 0);
+    renderer->settle();
+    EXPECT_EQ(renderer->settleFrames(), 0);
+}
+
+TEST_F(D3D11OperationsTest, BusyWhileAModelProgramIsNewToTheDriver)
+{
+    struct Case {
+        uint64_t framesLater;
+        int64_t msLater;
+        bool busy;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {5, 100, true}, {179, 2999, true}, {180, 0, false}, {0, 3000, false}, {400, 9000, false},
+    };
+    plat::FakeClock clock(1'000'000'000);
+    plat::ScopedClock installed(clock);
+    auto renderer = make();
+    D3D11ModelPass& pass = renderer->impl().modelPass;
+    const auto* program = reinterpret_cast<const gfx::D3d11Shader*>(&pass);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.framesLater << " frames, " << c.msLater << " ms");
+        pass.programUses.clear();
+        pass.frameCounter = 10;
+        pass.noteProgramUse(program);
+        pass.frameCounter += c.framesLater;
+        clock.advance(c.msLater * 1'000'000);
+        std::string reason = "left from before";
+        EXPECT_EQ(renderer->busy(&reason), c.busy);
+        EXPECT_EQ(reason, c.busy ? "a model program first used " + std::to_string(c.framesLater) +
+                                       " frames ago: the driver may still be rebuilding it"
+                                 : "");
+        EXPECT_EQ(renderer->busy(nullptr), c.busy);
+    }
+}
+
+TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    auto renderer = make();
+    D3D11ModelPass& pass = renderer->impl().modelPass;
+    const auto first = package(), second = package();
+    const std::shared_ptr<const ModelPackage> sameOwner(first, first.get());
+    renderer->addModels({first, nullptr, first, sameOwner});
+    renderer->addModels({first, second});
+    renderer->takeModels({first, nullptr, first});
+    EXPECT_EQ(pass.added.waiting.size(), 2u);
+    EXPECT_EQ(pass.loaded.waiting.size(), 2u);
+    EXPECT_EQ(pass.handed.size(), 2u);
+
+    renderer->impl().workOffModels();
+    EXPECT_EQ(pass.copiesMade, 2u);
+    EXPECT_EQ(pass.storeAdds, 2u);
+    EXPECT_EQ(pass.added.taken, 2u);
+    EXPECT_EQ(pass.loaded.taken, 2u);
+
+    renderer->addModels({first});
+    renderer->impl().workOffModels();
+    EXPECT_EQ(pass.copiesMade, 2u);
+    EXPECT_TRUE(pass.added.waiting.empty());
+}
+
+TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages)
+{
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->addModels({package()});
+    renderer->takeModels({package()});
+    renderer->present(PresentAsk{});
+    // The front package of each list is taken whatever the clock says.
+    EXPECT_EQ(impl.modelPass.copiesMade, 1u);
+    EXPECT_EQ(impl.modelPass.storeAdds, 1u);
+    EXPECT_EQ(impl.modelPass.device, impl.device.get());
+    EXPECT_EQ(impl.modelPass.context, impl.context.get());
+    renderer->stop();
+    EXPECT_EQ(impl.modelPass.device, nullptr);
+    EXPECT_EQ(impl.modelPass.context, nullptr);
+}
+
+TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAMovie)
+{
+    struct Case {
+        int64_t stepUs; // how far the clock moves each time it is read
+        bool movie;
+        uint64_t taken; // of four waiting on each list
+        double ms;
+    };
+    const Case cases[] = {
+        {0, false, 4, 0.0},    // no time passes: everything in one frame
+        {1000, false, 3, 3.0}, // 1, 2 ms below the budget; 3 ms is not
+        {2000, false, 2, 4.0},
+        {5000, false, 1, 5.0}, // the front package is taken whatever it costs
+        {0, true, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stepUs << " us" << (c.movie ? ", movie" : ""));
+        SteppingClock clock(c.stepUs * 1000);
+        plat::ScopedClock installed(clock);
+        auto renderer = make();
+        D3D11Renderer::Impl& impl = renderer->impl();
+        for (int i = 0; i < 4; ++i) {
+            renderer->addModels({package()});
+            renderer->takeModels({package()});
+        }
+        impl.hasMovie = c.movie;
+        impl.workOffModels();
+        for (const D3D11ModelPass::UploadList* list : {&impl.modelPass.added, &impl.modelPass.loaded}) {
+            EXPECT_EQ(list->taken, c.taken);
+            EXPECT_EQ(list->waiting.size(), 4 - c.taken);
+            EXPECT_DOUBLE_EQ(list->ms, c.ms);
+        }
+        EXPECT_EQ(impl.modelPass.copiesMade, c.taken);
+        EXPECT_EQ(impl.modelPass.storeAdds, c.taken);
+    }
+}
+
+} // namespace
+} // namespace qv
