@@ -4,6 +4,7 @@
 #include "platform/fake_clock.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_model_pass.h"
+#include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@ namespace qv {
 namespace {
 
 namespace gfx = plat::gfx;
-
-std::shared_ptr<const ModelPackage> package()
-{
-    const auto owner = std::make_shared<std::byte>();
-    return {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
-}
 
 // Programs the pass only tells apart by their identity.
 const gfx::D3d11Shader* program(const std::array<char, 4>& programs, size_t index)
@@ -64,7 +59,7 @@ TEST(D3D11ModelPassTest, PackagesAreHandedOnceByTheirOwnerAndTakenAsOftenAsGiven
         {false, 1, true, 2, 0},  {true, 0, true, 2, 1},   {true, 0, true, 2, 2},    {true, -1, false, 2, 2},
         {true, 2, true, 2, 3},
     };
-    const auto first = package(), second = package();
+    const auto first = distinctPackage(), second = distinctPackage();
     const std::shared_ptr<const ModelPackage> firstAgain(first, first.get());
     D3D11ModelPass pass;
     for (size_t i = 0; i < std::size(steps); ++i) {

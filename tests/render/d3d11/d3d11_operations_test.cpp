@@ -5,6 +5,7 @@
 #include "platform/fake_clock.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11_renderer.h"
 
@@ -17,13 +18,6 @@ namespace qv {
 namespace {
 
 namespace gfx = plat::gfx;
-
-// A package the renderer can only tell apart from others by its identity.
-std::shared_ptr<const ModelPackage> package()
-{
-    const auto owner = std::make_shared<std::byte>();
-    return {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
-}
 
 // A word of each pixel that tells where it came from, with a fourth byte the read must clear.
 uint32_t mark(uint32_t x, uint32_t y)
@@ -502,7 +496,7 @@ TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
     plat::ScopedClock installed(clock);
     auto renderer = make();
     D3D11ModelPass& pass = renderer->impl().modelPass;
-    const auto first = package(), second = package();
+    const auto first = distinctPackage(), second = distinctPackage();
     const std::shared_ptr<const ModelPackage> sameOwner(first, first.get());
     renderer->addModels({first, nullptr, first, sameOwner});
     renderer->addModels({first, second});
@@ -527,8 +521,8 @@ TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages
 {
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    renderer->addModels({package()});
-    renderer->takeModels({package()});
+    renderer->addModels({distinctPackage()});
+    renderer->takeModels({distinctPackage()});
     renderer->present(PresentAsk{});
     // The front package of each list is taken whatever the clock says.
     EXPECT_EQ(impl.modelPass.copiesMade, 1u);
@@ -562,8 +556,8 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
         auto renderer = make();
         D3D11Renderer::Impl& impl = renderer->impl();
         for (int i = 0; i < 4; ++i) {
-            renderer->addModels({package()});
-            renderer->takeModels({package()});
+            renderer->addModels({distinctPackage()});
+            renderer->takeModels({distinctPackage()});
         }
         impl.hasMovie = c.movie;
         impl.workOffModels();
