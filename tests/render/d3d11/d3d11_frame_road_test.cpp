@@ -442,6 +442,12 @@ TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
         EXPECT_FALSE(renderer->impl().scene.hasFixedView);
         EXPECT_EQ(renderer->impl().scene.fixedView, unset);
     }
+    {
+        TitleModule silent;
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &silent);
+        EXPECT_FALSE(renderer.impl().scene.hasFixedView);
+        EXPECT_EQ(renderer.impl().scene.fixedView, unset);
+    }
     for (const bool gives : {false, true}) {
         SCOPED_TRACE(gives ? "gives one" : "gives none");
         ViewTitle title(gives);
