@@ -212,6 +212,10 @@ bool TitleModule::debugCommand(const std::string&, std::string&)
 }
 void TitleModule::changeGame(const CameraAsk&, GameEdit&) {}
 void TitleModule::editForModifiers(const std::vector<std::string>&, GameEdit&) {}
+bool TitleModule::fixedView(std::array<float, 5>&)
+{
+    return false;
+}
 
 std::vector<TitleModule*>& titleModules()
 {

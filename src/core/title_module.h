@@ -4,6 +4,7 @@
 // overrides what it can answer. The order of the operations is fixed: operation N is the
 // N-th entry of the dispatch table, the destructor first.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -124,6 +125,9 @@ public:
     virtual bool debugCommand(const std::string& arguments, std::string& output);
     virtual void changeGame(const CameraAsk& ask, GameEdit& edit);
     virtual void editForModifiers(const std::vector<std::string>& modifiers, GameEdit& edit);
+    // The title's fixed view, when it has one: fills the five numbers and answers true;
+    // false leaves them as they were handed in.
+    virtual bool fixedView(std::array<float, 5>& view);
 };
 
 // The registered modules, in registration order (made on first use).

@@ -1,5 +1,6 @@
 #include "render/d3d11_renderer.h"
 
+#include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/present_report.h"
 
@@ -10,12 +11,31 @@ namespace gfx = plat::gfx;
 D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory)
     : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(makeFactory)))
 {
+    // The scene resolve's records read this renderer's options and ask its title; the
+    // draws held for a title start empty with the title they belong to.
+    SceneResolve& scene = impl_->scene;
+    const RendererOptions* options = &impl_->options;
+    scene.options = options;
+    scene.fog.options = options;
+    scene.folderFog.options = options;
+    scene.atmosphere.options = options;
+    scene.hud.settings = options;
+    scene.title = titleModule;
+    scene.hud.title = titleModule;
+    scene.heldDraws.clear();
+
     // What this backend draws of the resolved scene: up to 127 models a frame with four
     // self-shadow maps, and no insets.
-    SceneResolve::Caps& caps = impl_->scene.caps;
+    SceneResolve::Caps& caps = scene.caps;
     caps.maxModels = 127;
     caps.modelShadows = 4;
     caps.insets = 0;
+
+    std::array<float, 5> view = scene.fixedView;
+    if (titleModule && titleModule->fixedView(view)) {
+        scene.fixedView = view;
+        scene.hasFixedView = true;
+    }
 }
 
 D3D11Renderer::~D3D11Renderer()

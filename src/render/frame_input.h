@@ -3,11 +3,14 @@
 // What the renderer in force is handed once a vblank.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace qv {
 
 class Gpu;
 class SceneCapture;
+struct MoviePicture;
 struct StageFrame;
 
 struct FrameInput {
@@ -22,6 +25,20 @@ struct FrameInput {
     int32_t hostUiHeight = 0;
     const StageFrame* stage = nullptr; // set while a stage drives the frame
     bool inBetween = false;            // a picture drawn between console frames, with no Gpu
+    // Handed over from a thread other than the window's: the renderer leaves its targets
+    // and the window's size alone.
+    bool otherThread = false;
+    const std::string* hudText = nullptr; // read only while hudShown is set
+    bool hudShown = false;
+    bool titlePicture = false;
+    const MoviePicture* movie = nullptr; // shown instead of the console's picture; null when none
+    // Where the host shows the picture inside its window.
+    int32_t pictureX = 0;
+    int32_t pictureY = 0;
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    bool offscreen = false;              // the host wants the picture in a texture of its own
+    std::function<void()> drawHostUi;    // draws the host's interface over the picture
 };
 
 } // namespace qv

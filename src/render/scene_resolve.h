@@ -8,8 +8,10 @@
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
+#include "render/frame_ledger.h"
 #include "render/frame_world.h"
 #include "render/hud_stage.h"
+#include "render/picture_sun_bodies.h"
 #include "render/stage/atmo_stage.h"
 #include "render/stage/stage_frame.h"
 #include "render/texture_identities.h"
@@ -325,6 +327,9 @@ public:
     std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
 
     FeedbackPictures feedback;
+    // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
+    FrameLedger ledger;
+    PictureSunBodies sunBodies;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
     std::unordered_map<uint32_t, uint16_t> vramPixels;
@@ -362,6 +367,9 @@ public:
     uint32_t cameraFrames = 0;
 
     Caps caps;
+    // The title's fixed view; five times -1 until the title gives one.
+    std::array<float, 5> fixedView{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    bool hasFixedView = false;
     const RendererOptions* options = nullptr;
     TitleModule* title = nullptr;
 

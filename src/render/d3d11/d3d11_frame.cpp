@@ -3,8 +3,10 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "console/gpu.h"
+#include "render/d3d11/quiet_frame.h"
 #include "render/d3d11/steady_ms.h"
 #include "render/frame_input.h"
+#include "render/movie/movie_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,33 +19,91 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
 {
     if (!device || deviceLost())
         return;
-    hasMovie = false;
-    if (!input.gpu)
+    hasMovie = input.movie != nullptr;
+    if (!input.gpu && !input.movie)
         return;
+    hostPictureX = input.pictureX;
+    hostPictureY = input.pictureY;
+    hostPictureWidth = input.pictureWidth;
+    hostPictureHeight = input.pictureHeight;
+    offscreen = input.offscreen;
+    drawHostUi = input.drawHostUi;
     hostWidth = input.hostUiWidth;
     hostHeight = input.hostUiHeight;
+
+    wideAsked = input.wide;
+    wideScale = input.wide ? std::max(input.widen, 1.0f) : 1.0f;
+    gpuFrame = input.gpu && !input.movie;
+    scene.hud.captionSet = input.hudShown;
+    scene.hud.caption = input.hudShown && input.hudText ? *input.hudText : std::string();
     frameGpu = input.gpu;
-    frameCapture = input.capture;
+    frameCapture = input.gpu ? input.capture : nullptr;
 
-    const GpuDisplayState& display = input.gpu->publishedDisplay;
-    displayX = display.startX;
-    displayY = display.startY;
-    displayWidth = display.width != 0 ? display.width : 320;
-    displayHeight = display.height != 0 ? display.height : 240;
-
-    if (presentWindow && parent && presentWindow.ownedByCallingThread()) {
-        int32_t width = 0, height = 0, ownWidth = 0, ownHeight = 0;
-        parent->clientSize(width, height);
-        presentWindow.clientSize(ownWidth, ownHeight);
-        if (width > 0 && height > 0 && (width != ownWidth || height != ownHeight))
-            presentWindow.setClientSize(width, height);
+    if (gpuFrame) {
+        const GpuDisplayState& display = input.gpu->publishedDisplay;
+        displayX = display.startX;
+        displayY = display.startY;
+        displayWidth = display.width != 0 ? display.width : 320;
+        displayHeight = display.height != 0 ? display.height : 240;
+        displayColour24 = display.colour24;
+        displayInterlaced = display.interlace;
+    } else {
+        const MoviePicture& movie = *input.movie;
+        displayX = std::max(movie.displayX, 0);
+        displayY = std::max(movie.displayY, 0);
+        if (movie.ownSize) {
+            displayWidth = movie.displayWidth;
+            displayHeight = movie.displayHeight;
+        } else if (input.pictureWidth > 0 && input.pictureHeight > 0) {
+            displayWidth = input.pictureWidth;
+            displayHeight = input.pictureHeight;
+        } else {
+            displayWidth = 320;
+            displayHeight = 240;
+        }
+        displayColour24 = movie.colour24;
     }
-    if (input.capture)
+
+    if (!input.otherThread) {
+        setupTargets();
+        if (presentWindow && parent && presentWindow.ownedByCallingThread()) {
+            int32_t width = 0, height = 0, ownWidth = 0, ownHeight = 0;
+            parent->clientSize(width, height);
+            presentWindow.clientSize(ownWidth, ownHeight);
+            if (width > 0 && height > 0 && (width != ownWidth || height != ownHeight))
+                presentWindow.setClientSize(width, height);
+        }
+    }
+    if (input.gpu && input.capture)
         frameNumber = input.frame;
-    // The scene step builds the frame here; until it does, the frame is an empty one that
-    // draws nothing and is shown as the back buffer's clear.
-    framePending = true;
-    quietFrame = false;
+
+    if (takeScene(input) == 3) {
+        const std::array<int32_t, 4> display{displayX, displayY, displayX + displayWidth, displayY + displayHeight};
+        quietFrame = isQuietFrame(input.gpu, display, worldRect);
+        updateTextureCache();
+    }
+}
+
+const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
+{
+    static const SunBodyRecord kNone;
+    const LedgerRect display{displayX, displayY, displayX + displayWidth, displayY + displayHeight};
+    const uint64_t picture = scene.ledger.pictureFor(display);
+    if (picture == 0)
+        return kNone;
+    const SunBodyRecord* record = scene.sunBodies.find(picture);
+    if (!record || !record->drawn || record->y < float(display.y0) || record->y >= float(display.y1))
+        return kNone;
+    return *record;
+}
+
+void D3D11Renderer::Impl::updateLayerEffects()
+{
+    // The shown rectangle is the display rectangle until the frame pictures plan the display.
+    const SunBodyRecord& record = displayedFrameRecord();
+    const bool sunInView =
+        record.nearView(float(displayX), float(displayY), float(displayWidth), float(displayHeight));
+    layerEffects = layerEffectsFor(options, markedForBloom(), sunInView, record.weight);
 }
 
 void D3D11Renderer::Impl::endFrame()
@@ -59,12 +119,16 @@ void D3D11Renderer::Impl::endFrame()
     gpuTiming.setClock(&gpuClock);
     gpuTiming.beginFrame();
 
+    updateLayerEffects();
+
     const double drawStart = steadyMs();
     if (framePending && !frameHeld) {
-        if (quietFrame)
+        if (quietFrame) {
             ++quietFrames;
-        else
+        } else {
             ++drawnFrames;
+            drawFrame();
+        }
         framePending = false;
     }
     frameDrawMs += steadyMs() - drawStart;

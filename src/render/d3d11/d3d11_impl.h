@@ -17,6 +17,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
+#include "render/d3d11/layer_effects.h"
 #include "render/d3d11_renderer.h"
 #include "render/gpu_timing.h"
 #include "render/present_state.h"
@@ -26,6 +27,7 @@
 #include "render/scene_resolve.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -107,6 +109,20 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // Where the frame's drawing lands until the frame targets exist: the back buffer,
     // cleared.
     void scanOut();
+    // The sun body of the picture on display, or an empty record.
+    const SunBodyRecord& displayedFrameRecord() const;
+    void updateLayerEffects();
+
+    // Steps of the frame that the frame targets, the scene step, the texture cache and the
+    // frame drawing fill in.
+    void setupTargets();
+    // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
+    // movie or without a console frame, 3 a console frame built in sequence.
+    int takeScene(const FrameInput& input);
+    void updateTextureCache();
+    void drawFrame();
+    // The frame composition marked the frame on display for bloom.
+    bool markedForBloom() const;
 
     // ConsoleFrameBackend: the frame targets and the scene step fill these in.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
@@ -152,6 +168,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
     bool offscreen = false;
     bool hostUiDrawn = false;
+    // Where the host shows the picture in its window, and its interface's draw function,
+    // as the last frame input gave them.
+    int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
+    std::function<void()> drawHostUi;
 
     // Programs and states made with the device.
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
@@ -175,6 +195,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     D3D11GpuClock gpuClock;
     GpuTiming gpuTiming;
 
+    // The layer effects of the frame on display, worked out at each end of frame.
+    LayerEffects layerEffects;
+
+    // The renderer's options.
+    RendererOptions options;
+
     // What the last frame input lent of the console machine, until forgetFrame.
     const Gpu* frameGpu = nullptr;
     const SceneCapture* frameCapture = nullptr;
@@ -186,6 +212,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool frameDrawn = false;
     bool drawAfterPresent = false;
     bool hasMovie = false;
+    bool gpuFrame = false; // the frame comes from the console, with no movie shown over it
+    // The host's widescreen ask: the picture's width factor, at least 1.
+    bool wideAsked = false;
+    float wideScale = 1.0f;
+    // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
+    std::array<int32_t, 4> worldRect{0, 0, 1024, 512};
     uint64_t quietFrames = 0;
     uint64_t drawnFrames = 0;
     uint64_t framesBuilt = 0; // frames the scene step has built
@@ -201,6 +233,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The display: the monitor's refresh rate and the console's display rectangle.
     int32_t refreshHz = 0;
     int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
+    bool displayColour24 = false;
+    bool displayInterlaced = false; // copied for the scan-out
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

@@ -162,7 +162,12 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += steadyMs() - presentStart;
     if (drawAfter) {
-        // The frame drawing fills this in; a quiet frame is drawn here, after its present.
+        // A quiet frame is drawn here, after its present.
+        const double drawStart = steadyMs();
+        drawFrame();
+        frameDrawMs += steadyMs() - drawStart;
+        if (gpuTiming.frameOpen())
+            gpuTiming.endFrame();
         if (paced) {
             gpuWait.markFrame(*context);
             context->flush();

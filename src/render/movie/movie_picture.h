@@ -21,6 +21,14 @@ struct MoviePicture {
     ptrdiff_t strides[3] = {0, 0, 0}; // luma, then both chroma planes
     const void* source = nullptr;
     std::shared_ptr<const void> owner;
+    // Where the picture is shown in video memory; its own size counts only when ownSize
+    // is set.
+    int32_t displayX = 0;
+    int32_t displayY = 0;
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    bool ownSize = false;
+    bool colour24 = false;
 };
 
 // Turns a picture's Y', Cb and Cr samples, as fractions of their largest value, into red,

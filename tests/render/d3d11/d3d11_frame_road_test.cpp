@@ -1,0 +1,480 @@
+// The road of one vertical blank through the Direct3D 11 backend: what takeFrame keeps of
+// the frame input, which frames are quiet and when they are drawn, the end of the frame's
+// layer effects, present and prerender, and what the renderer's constructor wires.
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "core/title_module.h"
+#include "platform/gfx/d3d11_shared.h"
+#include "platform/gfx/dxgi_swap_chain.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/layer_effects.h"
+#include "render/d3d11/quiet_frame.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/frame_input.h"
+#include "render/movie/movie_picture.h"
+#include "render/renderer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+DrawCmd fillAt(int32_t x, int32_t y, uint16_t width, uint16_t height)
+{
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::fill;
+    cmd.vertices[0].x = x;
+    cmd.vertices[0].y = y;
+    cmd.width = width;
+    cmd.height = height;
+    return cmd;
+}
+
+class D3D11FrameRoadTest : public D3D11RendererFixture {
+protected:
+    // A console frame with the capture on, over the fixture's GPU.
+    FrameInput consoleFrame()
+    {
+        FrameInput input;
+        input.frame = 7;
+        input.gpu = &gpu;
+        input.capture = &capture;
+        return input;
+    }
+
+    Gpu gpu;
+    SceneCapture capture;
+};
+
+TEST_F(D3D11FrameRoadTest, TheDisplayRectangleComesFromTheGpuOrTheMovie)
+{
+    struct Case {
+        const char* name;
+        std::array<uint16_t, 4> gpuArea; // x, y, width, height
+        bool gpuColour24;
+        std::optional<MoviePicture> movie;
+        std::array<int32_t, 4> hostPicture; // x, y, width, height
+        std::array<int32_t, 4> display;
+        bool colour24;
+    };
+    auto movie = [](int32_t x, int32_t y, int32_t width, int32_t height, bool ownSize, bool colour24) {
+        MoviePicture picture;
+        picture.displayX = x;
+        picture.displayY = y;
+        picture.displayWidth = width;
+        picture.displayHeight = height;
+        picture.ownSize = ownSize;
+        picture.colour24 = colour24;
+        return picture;
+    };
+    const Case cases[] = {
+        {"console area", {16, 8, 256, 224}, true, std::nullopt, {}, {16, 8, 256, 224}, true},
+        {"console area of no size", {0, 256, 0, 0}, false, std::nullopt, {}, {0, 256, 320, 240}, false},
+        {"movie of its own size", {}, false, movie(8, 4, 256, 200, true, true), {0, 0, 640, 480}, {8, 4, 256, 200}, true},
+        {"movie at a negative place", {}, false, movie(-5, -7, 256, 200, true, false), {}, {0, 0, 256, 200}, false},
+        {"movie sized by the host", {}, true, movie(0, 0, 99, 99, false, false), {0, 0, 640, 480}, {0, 0, 640, 480}, false},
+        {"movie with no size", {}, false, movie(2, 3, 99, 99, false, false), {0, 0, 640, 0}, {2, 3, 320, 240}, false},
+    };
+    auto renderer = make();
+    start(*renderer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpu.publishedDisplay.startX = c.gpuArea[0];
+        gpu.publishedDisplay.startY = c.gpuArea[1];
+        gpu.publishedDisplay.width = c.gpuArea[2];
+        gpu.publishedDisplay.height = c.gpuArea[3];
+        gpu.publishedDisplay.colour24 = c.gpuColour24;
+        FrameInput input = consoleFrame();
+        if (c.movie)
+            input.movie = &*c.movie;
+        input.pictureX = c.hostPicture[0];
+        input.pictureY = c.hostPicture[1];
+        input.pictureWidth = c.hostPicture[2];
+        input.pictureHeight = c.hostPicture[3];
+        renderer->takeFrame(input);
+        const D3D11Renderer::Impl& impl = renderer->impl();
+        EXPECT_EQ((std::array<int32_t, 4>{impl.displayX, impl.displayY, impl.displayWidth, impl.displayHeight}),
+                  c.display);
+        EXPECT_EQ(impl.displayColour24, c.colour24);
+        EXPECT_EQ(impl.hasMovie, c.movie.has_value());
+        EXPECT_EQ(impl.gpuFrame, !c.movie.has_value());
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, TheScaleIsAtLeastOneAndOnlyWhenAsked)
+{
+    struct Case {
+        bool wide;
+        float widen;
+        float scale;
+    };
+    const Case cases[] = {{false, 2.0f, 1.0f}, {true, 0.5f, 1.0f}, {true, 1.0f, 1.0f}, {true, 1.5f, 1.5f}};
+    auto renderer = make();
+    start(*renderer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wide << " " << c.widen);
+        FrameInput input = consoleFrame();
+        input.wide = c.wide;
+        input.widen = c.widen;
+        renderer->takeFrame(input);
+        EXPECT_EQ(renderer->impl().wideAsked, c.wide);
+        EXPECT_EQ(renderer->impl().wideScale, c.scale);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
+{
+    auto renderer = make();
+    start(*renderer);
+    int drawn = 0;
+    const std::string text = "LAP 2/3";
+    FrameInput input = consoleFrame();
+    input.pictureX = -4;
+    input.pictureY = 6;
+    input.pictureWidth = 800;
+    input.pictureHeight = 600;
+    input.hostUiWidth = 1024;
+    input.hostUiHeight = 768;
+    input.offscreen = true;
+    input.drawHostUi = [&drawn] { ++drawn; };
+    input.hudText = &text;
+    input.hudShown = true;
+    renderer->takeFrame(input);
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ((std::array<int32_t, 4>{impl.hostPictureX, impl.hostPictureY, impl.hostPictureWidth,
+                                      impl.hostPictureHeight}),
+              (std::array<int32_t, 4>{-4, 6, 800, 600}));
+    EXPECT_EQ(impl.hostWidth, 1024);
+    EXPECT_EQ(impl.hostHeight, 768);
+    EXPECT_TRUE(impl.offscreen);
+    ASSERT_TRUE(impl.drawHostUi);
+    impl.drawHostUi();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(impl.scene.hud.captionSet);
+    EXPECT_EQ(impl.scene.hud.caption, "LAP 2/3");
+    EXPECT_EQ(impl.frameNumber, 7u);
+
+    input.hudShown = false;
+    renderer->takeFrame(input);
+    EXPECT_FALSE(impl.scene.hud.captionSet);
+    EXPECT_EQ(impl.scene.hud.caption, "");
+}
+
+TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovieFlag)
+{
+    auto renderer = make();
+    start(*renderer);
+    FrameInput input;
+    input.pictureWidth = 640;
+    input.offscreen = true;
+    renderer->takeFrame(input);
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    EXPECT_FALSE(impl.hasMovie);
+    EXPECT_EQ(impl.hostPictureWidth, 0);
+    EXPECT_FALSE(impl.offscreen);
+    EXPECT_FALSE(impl.framePending);
+    EXPECT_EQ(impl.framesBuilt, 0u);
+}
+
+TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
+{
+    struct Case {
+        const char* name;
+        bool capture;
+        bool movie;
+        bool built;
+    };
+    const Case cases[] = {
+        {"console without capture", false, false, false},
+        {"console with capture", true, false, true},
+        {"movie", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = make();
+        start(*renderer);
+        MoviePicture picture;
+        FrameInput input = consoleFrame();
+        if (!c.capture)
+            input.capture = nullptr;
+        if (c.movie)
+            input.movie = &picture;
+        renderer->takeFrame(input);
+        EXPECT_EQ(renderer->impl().framesBuilt, c.built ? 1u : 0u);
+        EXPECT_EQ(renderer->impl().framePending, c.built);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
+{
+    struct Case {
+        const char* name;
+        std::vector<DrawCmd> draws;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"nothing drawn", {}, true},
+        {"a fill outside the display", {fillAt(0, 256, 320, 240)}, true},
+        {"a fill on the display", {fillAt(0, 0, 16, 16)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = make();
+        start(*renderer);
+        renderer->setModernWorld(true);
+        renderer->present(PresentAsk{}); // the paced chain, made at the end of this frame
+        D3D11Renderer::Impl& impl = renderer->impl();
+        ASSERT_TRUE(impl.gpuWait.makeQueries(impl.device.get()));
+        gpu.publishedDraws = c.draws;
+        renderer->takeFrame(consoleFrame());
+        EXPECT_EQ(impl.quietFrame, c.quiet);
+
+        EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+        EXPECT_EQ(impl.quietFrames, c.quiet ? 1u : 0u);
+        EXPECT_EQ(impl.drawnFrames, c.quiet ? 0u : 1u);
+        EXPECT_EQ(impl.drawAfterPresent, c.quiet);
+
+        // The present marks the frame's end; a frame drawn after it marks that drawing too.
+        const uint64_t marked = impl.gpuWait.framesMarked;
+        renderer->present(PresentAsk{});
+        EXPECT_EQ(impl.gpuWait.framesMarked - marked, c.quiet ? 2u : 1u);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)
+{
+    auto renderer = make();
+    start(*renderer);
+    renderer->present(PresentAsk{});
+    renderer->present(PresentAsk{});
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.swapChain->presents(), 2u);
+    EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
+    EXPECT_EQ(impl.gpuTiming.framesIssued(), 2u);
+}
+
+TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
+{
+    auto renderer = make();
+    start(*renderer);
+    gpu.publishedDraws = {fillAt(0, 0, 320, 240)};
+    renderer->takeFrame(consoleFrame());
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.drawnFrames, 1u);
+    EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
+    EXPECT_EQ(impl.swapChain->presents(), 1u);
+    EXPECT_FALSE(impl.frameDrawn);
+}
+
+TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
+{
+    for (const bool otherThread : {true, false}) {
+        SCOPED_TRACE(otherThread ? "another thread" : "the window's thread");
+        auto renderer = make();
+        start(*renderer);
+        int32_t width = 0, height = 0;
+        renderer->impl().presentWindow.clientSize(width, height);
+        const plat::Rect before = window.rect();
+        window.moveTo({before.left, before.top, before.right + 80, before.bottom + 60});
+        FrameInput input = consoleFrame();
+        input.otherThread = otherThread;
+        renderer->takeFrame(input);
+        int32_t nowWidth = 0, nowHeight = 0;
+        renderer->impl().presentWindow.clientSize(nowWidth, nowHeight);
+        EXPECT_EQ(nowWidth, otherThread ? width : width + 80);
+        EXPECT_EQ(nowHeight, otherThread ? height : height + 60);
+        EXPECT_EQ(renderer->impl().framesBuilt, 1u);
+        window.moveTo(before);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
+{
+    auto renderer = make();
+    start(*renderer);
+    renderer->present(PresentAsk{});
+    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    renderer->present(PresentAsk{});
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.deviceLost());
+    const uint64_t presents = impl.swapChain->presents();
+
+    gpu.publishedDisplay.width = 256;
+    renderer->takeFrame(consoleFrame());
+    EXPECT_EQ(impl.framesBuilt, 0u);
+    EXPECT_EQ(impl.displayWidth, 320);
+    EXPECT_FALSE(renderer->prerender(PresentAsk{}));
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.swapChain->presents(), presents);
+    EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
+}
+
+TEST(QuietFrameTest, AFrameIsQuietOnlyWhenNothingLandsOnTheDisplay)
+{
+    struct Case {
+        const char* name;
+        bool hasGpu;
+        bool colour24;
+        uint16_t areaWidth;
+        std::array<int32_t, 4> world;
+        std::vector<DrawCmd> draws;
+        bool quiet;
+    };
+    const std::array<int32_t, 4> none{0, 0, 0, 0};
+    const Case cases[] = {
+        {"no GPU", false, false, 320, none, {}, false},
+        {"nothing drawn", true, false, 320, none, {}, true},
+        {"24-bit display", true, true, 320, none, {}, false},
+        {"display area of no width", true, false, 0, none, {}, false},
+        {"world over the display", true, false, 320, {100, 100, 200, 200}, {}, false},
+        {"world of no area over the display", true, false, 320, {100, 100, 100, 200}, {}, true},
+        {"world beside the display", true, false, 320, {320, 0, 640, 240}, {}, true},
+        {"world touching the display's edge", true, false, 320, {0, 240, 320, 480}, {}, true},
+        {"a fill on the display", true, false, 320, none, {fillAt(300, 200, 40, 40)}, false},
+        {"a fill beside the display", true, false, 320, none, {fillAt(320, 0, 40, 40)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gpu gpu;
+        gpu.publishedDisplay.width = c.areaWidth;
+        gpu.publishedDisplay.colour24 = c.colour24;
+        gpu.publishedDraws = c.draws;
+        EXPECT_EQ(isQuietFrame(c.hasGpu ? &gpu : nullptr, {0, 0, 320, 240}, c.world), c.quiet);
+    }
+}
+
+TEST(LayerEffectsTest, TheSunsEffectsFollowTheOptionsAndTheShownSun)
+{
+    struct Case {
+        const char* name;
+        uint8_t sunMode;
+        bool bloom;
+        float sunBloom, sunShafts, sunFlare;
+        bool marked, inView;
+        float weight;
+        LayerEffects effects; // any, bloom, shafts, flare
+    };
+    const Case cases[] = {
+        {"not the advanced sun", 2, true, 1.0f, 1.0f, 1.0f, true, true, 1.0f, {}},
+        {"sun out of view", 3, true, 1.0f, 1.0f, 1.0f, false, false, 1.0f, {}},
+        {"marked frame", 3, true, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {true, true, false, false}},
+        {"marked frame, bloom off", 3, false, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {}},
+        {"sun in view", 3, false, 1.0f, 0.4f, 1.0f, false, true, 1.0f, {true, true, true, true}},
+        {"sun in view, no sun bloom", 3, false, 0.0f, 0.4f, 1.0f, false, true, 1.0f, {true, false, true, true}},
+        {"flare alone", 3, false, 0.0f, 0.0f, 1.0f, false, true, 1.0f, {false, false, false, true}},
+        {"flare at its least", 3, false, 0.0f, 0.0f, 0.001f, false, true, 1.0f, {}},
+        {"sun of no weight", 3, false, 0.0f, 0.0f, 1.0f, false, true, 0.0000001f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RendererOptions options;
+        options.sunMode = c.sunMode;
+        options.bloom = c.bloom;
+        options.sunBloom = c.sunBloom;
+        options.sunShafts = c.sunShafts;
+        options.sunFlare = c.sunFlare;
+        EXPECT_EQ(layerEffectsFor(options, c.marked, c.inView, c.weight), c.effects);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, TheLayerEffectsFollowTheSunOfThePictureOnDisplay)
+{
+    struct Case {
+        const char* name;
+        uint8_t sunMode;
+        LedgerRect held;
+        SunBodyRecord sun;
+        bool shafts;
+    };
+    const LedgerRect display{0, 0, 320, 240};
+    const Case cases[] = {
+        {"sun of the shown picture", 3, display, {true, 160.0f, 100.0f, 1.0f}, true},
+        {"not the advanced sun", 0, display, {true, 160.0f, 100.0f, 1.0f}, false},
+        {"sun not drawn", 3, display, {false, 160.0f, 100.0f, 1.0f}, false},
+        {"sun below the display's rows", 3, display, {true, 160.0f, 240.0f, 1.0f}, false},
+        {"picture held elsewhere", 3, {0, 256, 320, 496}, {true, 160.0f, 100.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = make();
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.sunMode = c.sunMode;
+        impl.scene.ledger.pictures.note(c.held, 5);
+        impl.scene.sunBodies.keep(5, c.sun);
+        renderer->takeFrame(consoleFrame());
+        EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+        EXPECT_EQ(impl.layerEffects.shafts, c.shafts);
+        EXPECT_EQ(impl.layerEffects.any, c.shafts);
+    }
+}
+
+class ViewTitle final : public TitleModule {
+public:
+    explicit ViewTitle(bool gives) : gives(gives) {}
+    bool fixedView(std::array<float, 5>& view) override
+    {
+        handed = view;
+        if (gives)
+            view = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+        return gives;
+    }
+
+    bool gives;
+    std::array<float, 5> handed{};
+};
+
+TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
+{
+    const std::array<float, 5> unset{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    {
+        auto renderer = make();
+        EXPECT_FALSE(renderer->impl().scene.hasFixedView);
+        EXPECT_EQ(renderer->impl().scene.fixedView, unset);
+    }
+    {
+        TitleModule silent;
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &silent);
+        EXPECT_FALSE(renderer.impl().scene.hasFixedView);
+        EXPECT_EQ(renderer.impl().scene.fixedView, unset);
+    }
+    for (const bool gives : {false, true}) {
+        SCOPED_TRACE(gives ? "gives one" : "gives none");
+        ViewTitle title(gives);
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &title);
+        EXPECT_EQ(title.handed, unset);
+        EXPECT_EQ(renderer.impl().scene.hasFixedView, gives);
+        EXPECT_EQ(renderer.impl().scene.fixedView, gives ? (std::array<float, 5>{1, 2, 3, 4, 5}) : unset);
+        EXPECT_EQ(renderer.impl().scene.title, &title);
+        EXPECT_EQ(renderer.impl().scene.hud.title, &title);
+    }
+}
+
+TEST_F(D3D11FrameRoadTest, TheSceneResolveReadsTheRenderersOptionsAndCaps)
+{
+    auto renderer = make();
+    const D3D11Renderer::Impl& impl = renderer->impl();
+    const SceneResolve& scene = impl.scene;
+    EXPECT_EQ(scene.options, &impl.options);
+    EXPECT_EQ(scene.fog.options, &impl.options);
+    EXPECT_EQ(scene.folderFog.options, &impl.options);
+    EXPECT_EQ(scene.atmosphere.options, &impl.options);
+    EXPECT_EQ(scene.hud.settings, &impl.options);
+    EXPECT_EQ(scene.title, nullptr);
+    EXPECT_EQ(scene.caps.maxModels, 127u);
+    EXPECT_EQ(scene.caps.modelShadows, 4);
+    EXPECT_EQ(scene.caps.insets, 0);
+}
+
+} // namespace
+} // namespace qv
