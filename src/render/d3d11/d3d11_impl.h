@@ -256,7 +256,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint32_t offscreenWidth = 0, offscreenHeight = 0;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
-    RendererOptions options;
 };
 
 } // namespace qv
