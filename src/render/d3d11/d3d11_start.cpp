@@ -55,6 +55,7 @@ void D3D11Renderer::Impl::stop()
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
+    hudOverlay.release();
     std::string unused;
     static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();
