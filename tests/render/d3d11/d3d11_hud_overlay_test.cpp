@@ -4,6 +4,7 @@
 #include "platform/gfx/d3d11_shared.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/hud/hud_test_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,7 @@ constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 32;
 constexpr int16_t kMissing = 100; // images at this page column and beyond have no pixels
 
-HudBatch batchOf(uint32_t first, uint32_t count, uint8_t blend, uint8_t glow)
-{
-    HudBatch b;
-    b.firstVertex = first;
-    b.vertexCount = count;
-    b.blend = blend;
-    b.glow = glow;
-    b.imageRef.colourMode = 4;
-    return b;
-}
+using qv::test::batchOf;
 
 HudBatch imageBatch(uint32_t first, uint32_t count, uint8_t blend, uint8_t glow, int16_t page)
 {
