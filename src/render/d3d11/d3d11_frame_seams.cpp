@@ -1,6 +1,6 @@
 // What the shared frame code asks of the backend. The frame targets, the scene step's
-// textures, the stage's uploads and the HUD overlay are not made by this backend yet: it
-// answers that it has none, and the frame builder draws without them.
+// textures and the stage's uploads are not made by this backend yet: it answers that it
+// has none, and the frame builder draws without them.
 #include "render/d3d11/d3d11_impl.h"
 
 namespace qv {
@@ -57,10 +57,5 @@ void D3D11Renderer::Impl::checkStageReady() {}
 void D3D11Renderer::Impl::uploadGround() {}
 
 void D3D11Renderer::Impl::refreshGround(const GroundChange&) {}
-
-std::string D3D11Renderer::Impl::startHudOverlay()
-{
-    return "no HUD overlay";
-}
 
 } // namespace qv

@@ -20,6 +20,8 @@
 #include "render/d3d11/layer_effects.h"
 #include "render/d3d11_renderer.h"
 #include "render/gpu_timing.h"
+#include "render/hud/d3d11_hud_renderer.h"
+#include "render/hud/hud_draw_list.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
@@ -142,6 +144,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     TitleModule* titleModule = nullptr;
     FactoryMaker makeFactory;
     SceneResolve scene;
+
+    // The HUD overlay, made by the first startHudOverlay with a device, and the HUD's draw list.
+    D3D11HudRenderer hudOverlay;
+    bool hudOverlayTried = false;
+    std::string hudOverlayReason;
+    HudDrawList hudDraw;
+    // Draws the draw list's batches of one layer (0 main, 1 glow) into the target.
+    void drawOverlayLayers(int layer, plat::gfx::D3d11RenderTargetView& target);
 
     // The window pair.
     plat::Window* parent = nullptr;

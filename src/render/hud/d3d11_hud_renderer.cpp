@@ -83,8 +83,8 @@ HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uin
     const bool fourX = textured && batch.imageRef.sampling == HudImageRef::pixelArt;
     b.mode = {hudBatchKind(batch) == HudBatchKind::paint ? 1.0f : 0.0f, textured ? 1.0f : 0.0f,
               textured ? float(batch.imageRef.sampling) : 0.0f, fourX ? 4.0f : 1.0f};
-    if (textured)
-        b.texel = {float(imageWidth), float(imageHeight), 1.0f / float(imageWidth), 1.0f / float(imageHeight)};
+    b.texel = {float(imageWidth), float(imageHeight), imageWidth ? 1.0f / float(imageWidth) : 0.0f,
+               imageHeight ? 1.0f / float(imageHeight) : 0.0f};
     b.circle = {batch.mask[0], batch.mask[1], batch.mask[2], 0.0f};
     b.box = {batch.mask[3], batch.mask[4], 0.0f, 0.0f};
     return b;
@@ -112,8 +112,10 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     };
     for (const Program& program : programs) {
         Ref<ShaderBlob> blob;
-        if (!shaders.compileShader(kOverlaySource, program.entry, program.target, blob, &reason))
+        if (!shaders.compileShader(kOverlaySource, program.entry, program.target, blob, &reason)) {
+            reason = "overlay " + reason;
             return false;
+        }
         program.out->reset();
         if (failed(device.createShader(program.stage, blob->data(), blob->size(), *program.out))) {
             reason = "overlay shaders";
@@ -164,7 +166,7 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     blank.bindFlags = kBindShaderResource;
 
     for (auto* state : {&planeBlends_[0], &planeBlends_[1], &planeBlends_[2], &glowBlends_[0], &glowBlends_[1],
-                        &compositeBlend_, &addBlend_, &opaqueBlend_})
+                        &glowBlends_[2], &compositeBlend_, &addBlend_, &opaqueBlend_})
         state->reset();
     block_.reset();
     rasterizer_.reset();
@@ -174,7 +176,8 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     point_.reset();
     blank_.reset();
     // The paint kind covers what lies below it in both planes; the glow kind adds light;
-    // the light kind lights without glowing, keeping the brightest light.
+    // the light kind lights without glowing, keeping the brightest light. The glow plane
+    // has a state for each kind too, though the glow layer leaves the light kind out.
     const bool made =
         succeeded(device.createBuffer(block, nullptr, block_)) &&
         succeeded(device.createBlendState(planes(premultipliedOver(), premultipliedOver()), planeBlends_[0])) &&
@@ -182,6 +185,7 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
         succeeded(device.createBlendState(planes(unwritten(), brightest()), planeBlends_[2])) &&
         succeeded(device.createBlendState(single(premultipliedOver()), glowBlends_[0])) &&
         succeeded(device.createBlendState(single(added()), glowBlends_[1])) &&
+        succeeded(device.createBlendState(single(brightest()), glowBlends_[2])) &&
         succeeded(device.createBlendState(single(keepAlpha), compositeBlend_)) &&
         succeeded(device.createBlendState(single(added()), addBlend_)) &&
         succeeded(device.createBlendState(D3d11BlendDesc{}, opaqueBlend_)) &&
@@ -197,6 +201,11 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     }
     ready_ = true;
     return true;
+}
+
+void D3D11HudRenderer::release()
+{
+    *this = D3D11HudRenderer{};
 }
 
 uint32_t D3D11HudRenderer::sampleCount(uint32_t asked)
@@ -233,8 +242,11 @@ bool D3D11HudRenderer::makePlane(uint32_t width, uint32_t height, uint32_t sampl
     return succeeded(device_->createRenderTargetView(*drawn, nullptr, plane.target));
 }
 
-bool D3D11HudRenderer::makePlanes(uint32_t width, uint32_t height, uint32_t samples)
+bool D3D11HudRenderer::makeHudTargets(uint32_t width, uint32_t height, uint32_t samples)
 {
+    if (!ready_)
+        return false;
+    samples = sampleCount(samples);
     if (paint_.target && light_.target && planeWidth_ == width && planeHeight_ == height && planeSamples_ == samples)
         return true;
     planeWidth_ = planeHeight_ = planeSamples_ = 0;
@@ -297,7 +309,8 @@ bool D3D11HudRenderer::uploadVertices(D3d11Context& context, const HudMesh& mesh
     D3d11Mapped mapped;
     if (failed(context.map(*vertices_, 0, D3d11MapKind::WriteDiscard, mapped)))
         return false;
-    std::memcpy(mapped.data, mesh.vertices.data(), needed);
+    if (needed != 0)
+        std::memcpy(mapped.data, mesh.vertices.data(), needed);
     context.unmap(*vertices_, 0);
     return true;
 }
@@ -309,6 +322,20 @@ void D3D11HudRenderer::writeBlock(D3d11Context& context, const HudOverlayBlock& 
         return;
     std::memcpy(mapped.data, &block, sizeof(block));
     context.unmap(*block_, 0);
+    D3d11Buffer* buffer = block_.get();
+    context.setConstantBuffers(ShaderStage::Vertex, 0, 1, &buffer);
+    context.setConstantBuffers(ShaderStage::Pixel, 0, 1, &buffer);
+}
+
+void D3D11HudRenderer::bindBatch(D3d11Context& context, const HudBatch& batch, HudLayer layer,
+                                 const HudOverlayBlock& block, D3d11ShaderResourceView* image)
+{
+    writeBlock(context, block);
+    D3d11ShaderResourceView* view = image ? image : blank_.get();
+    context.setShaderResources(ShaderStage::Pixel, 0, 1, &view);
+    const size_t kind = size_t(hudBatchKind(batch));
+    D3d11BlendState* blend = layer == HudLayer::main ? planeBlends_[kind].get() : glowBlends_[kind].get();
+    context.setBlendState(blend, nullptr, 0xFFFFFFFF);
 }
 
 void D3D11HudRenderer::unbindViews(D3d11Context& context)
@@ -324,15 +351,15 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     ++frameStamp_;
     if (!ready_ || mesh.vertices.empty() || width == 0 || height == 0)
         return;
-    const uint32_t count = sampleCount(samples);
-    if (!makePlanes(width, height, count))
+    if (!makeHudTargets(width, height, samples))
         return;
+    const uint32_t count = planeSamples_;
     const bool glowing =
         glow > 0.0f &&
         std::any_of(mesh.batches.begin(), mesh.batches.end(),
                     [](const HudBatch& b) { return hudBatchKind(b) == HudBatchKind::glow; }) &&
         makeGlowChain(width, height);
-    if (!uploadVertices(context, mesh))
+    if (!bindShapes(context, mesh, width, height))
         return;
 
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -340,33 +367,16 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.clearRenderTargetView(*light_.target, clear);
     if (glowing)
         context.clearRenderTargetView(*glow_[0].target, clear);
-    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
-    context.setViewports(1, &viewport);
-    context.setRasterizerState(rasterizer_.get());
-    context.setDepthStencilState(depthOff_.get(), 0);
-    context.setInputLayout(layout_.get());
-    context.setTopology(D3d11Topology::TriangleList);
-    D3d11Buffer* buffer = vertices_.get();
-    const uint32_t stride = vertexBytes;
-    const uint32_t offset = 0;
-    context.setVertexBuffers(0, 1, &buffer, &stride, &offset);
-    context.setShader(ShaderStage::Vertex, vertexProgram_.get());
     context.setShader(ShaderStage::Pixel, overlayProgram_.get());
-    D3d11Buffer* block = block_.get();
-    context.setConstantBuffers(ShaderStage::Vertex, 0, 1, &block);
-    context.setConstantBuffers(ShaderStage::Pixel, 0, 1, &block);
-    D3d11SamplerState* samplers[2] = {linear_.get(), point_.get()};
-    context.setSamplers(ShaderStage::Pixel, 0, 2, samplers);
-
     D3d11RenderTargetView* planeTargets[2] = {paint_.target.get(), light_.target.get()};
     context.setRenderTargets(2, planeTargets, nullptr);
-    drawBatches(context, mesh, width, height, 0);
+    drawBatches(context, mesh, width, height, HudLayer::main);
     if (glowing) {
         D3d11RenderTargetView* glowTarget = glow_[0].target.get();
         context.setRenderTargets(1, &glowTarget, nullptr);
         context.setRasterizerState(glowRasterizer_.get());
         context.setShader(ShaderStage::Pixel, glowProgram_.get());
-        drawBatches(context, mesh, width, height, 1);
+        drawBatches(context, mesh, width, height, HudLayer::glow);
     }
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
@@ -387,6 +397,7 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     writeBlock(context, composite);
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
+    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     context.setViewports(1, &viewport);
     const D3d11Rect whole{0, 0, int32_t(width), int32_t(height)};
     context.setScissorRects(1, &whole);
@@ -405,11 +416,10 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
 }
 
 void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                                   int pass)
+                                   HudLayer layer)
 {
     for (const HudBatch& batch : mesh.batches) {
-        const HudBatchKind kind = hudBatchKind(batch);
-        if (pass == 1 && (!batch.glow || kind == HudBatchKind::light))
+        if (layer == HudLayer::glow && (!batch.glow || hudBatchKind(batch) == HudBatchKind::light))
             continue;
         Ref<D3d11ShaderResourceView> image;
         uint32_t imageWidth = 0;
@@ -418,11 +428,7 @@ void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, u
             ++stats_.imageFailures;
             continue;
         }
-        writeBlock(context, hudOverlayBlock(batch, width, height, imageWidth, imageHeight));
-        D3d11ShaderResourceView* view = image ? image.get() : blank_.get();
-        context.setShaderResources(ShaderStage::Pixel, 0, 1, &view);
-        D3d11BlendState* blend = pass == 0 ? planeBlends_[size_t(kind)].get() : glowBlends_[size_t(kind)].get();
-        context.setBlendState(blend, nullptr, 0xFFFFFFFF);
+        bindBatch(context, batch, layer, hudOverlayBlock(batch, width, height, imageWidth, imageHeight), image.get());
         const D3d11Rect scissor = batch.clipOn ? D3d11Rect{batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]}
                                                : D3d11Rect{0, 0, int32_t(width), int32_t(height)};
         context.setScissorRects(1, &scissor);

@@ -4,6 +4,7 @@
 // chain of smaller planes, and everything composited over the frame in one triangle.
 // Images are kept in a cache of textures, refreshed at most once a draw.
 
+#include "render/hud/hud_draw_list.h"
 #include "render/hud/hud_geometry.h"
 
 #include "platform/gfx/d3d11_context.h"
@@ -44,6 +45,10 @@ static_assert(sizeof(HudOverlayBlock) == 80, "the Overlay block is five float4")
 enum class HudBatchKind : uint8_t { paint = 0, glow = 1, light = 2 };
 HudBatchKind hudBatchKind(const HudBatch& batch);
 
+// The main layer draws into the target and the light plane; the glow layer into the
+// target alone, only the batches marked glow.
+enum class HudLayer : uint8_t { main = 0, glow = 1 };
+
 // The block for one batch on a target, with its image's size (0 when it draws none).
 HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight,
                                 uint32_t imageWidth, uint32_t imageHeight);
@@ -67,6 +72,22 @@ public:
     // false with the reason.
     [[nodiscard]] bool create(plat::gfx::D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason);
     bool ready() const { return ready_; }
+    // Lets go of every device object and cached image; only create makes them again.
+    void release();
+
+    // The paint and light planes at the size, with the largest sample count not above the
+    // one asked that the device draws with; true when both exist.
+    [[nodiscard]] bool makeHudTargets(uint32_t width, uint32_t height, uint32_t samples);
+    // Uploads the geometry's vertices and binds what every shape is drawn with: layout,
+    // vertex buffer and program, the viewport over the target, the multisampled
+    // rasterizer, no depth, and the samplers.
+    [[nodiscard]] bool bindShapes(plat::gfx::D3d11Context& context, const HudGeometry& geometry, uint32_t width,
+                                  uint32_t height);
+    // Draws the list's batches of one layer into the target, each inside its clip and the
+    // canvas, and adds to the list's counts. Needs bindShapes first and, for the main
+    // layer, the HUD targets.
+    void drawLayer(plat::gfx::D3d11Context& context, HudLayer layer, plat::gfx::D3d11RenderTargetView& target,
+                   HudDrawList& list);
 
     // Draws the mesh into the planes and composites them onto the target.
     void draw(plat::gfx::D3d11Context& context, const HudMesh& mesh, plat::gfx::D3d11RenderTargetView& target,
@@ -116,13 +137,18 @@ private:
     };
 
     uint32_t sampleCount(uint32_t asked);
-    bool makePlanes(uint32_t width, uint32_t height, uint32_t samples);
     bool makePlane(uint32_t width, uint32_t height, uint32_t samples, Plane& plane);
     bool makeGlowChain(uint32_t width, uint32_t height);
     bool uploadVertices(plat::gfx::D3d11Context& context, const HudMesh& mesh);
+    // Writes the block and binds it for both stages; a refused map leaves the buffer and
+    // its bindings as they were.
     void writeBlock(plat::gfx::D3d11Context& context, const HudOverlayBlock& block);
+    // What one batch is drawn with: its block, its image (the blank picture for none) and
+    // the layer's blend for its kind.
+    void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,
+                   const HudOverlayBlock& block, plat::gfx::D3d11ShaderResourceView* image);
     void drawBatches(plat::gfx::D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                     int pass);
+                     HudLayer layer);
     void fullScreen(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
                     plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
                     plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
@@ -140,7 +166,7 @@ private:
     plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff_;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> linear_, point_;
     std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, 3> planeBlends_;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, 2> glowBlends_;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, 3> glowBlends_;
     plat::gfx::Ref<plat::gfx::D3d11BlendState> compositeBlend_, addBlend_, opaqueBlend_;
     // Bound where a program reads a texture that the draw does not use.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blank_;

@@ -1,4 +1,5 @@
 #include "render/hud/d3d11_hud_renderer.h"
+#include "render/hud/hud_test_batch.h"
 #include "render/hud_stage.h"
 #include "render/renderer_options.h"
 #include "render/shaders/shader_log.h"
@@ -23,16 +24,7 @@ using namespace plat::gfx;
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 32;
 
-HudBatch batchOf(uint32_t first, uint32_t count, uint8_t blend, uint8_t glow)
-{
-    HudBatch b;
-    b.firstVertex = first;
-    b.vertexCount = count;
-    b.blend = blend;
-    b.glow = glow;
-    b.imageRef.colourMode = 4;
-    return b;
-}
+using qv::test::batchOf;
 
 void addVertices(HudMesh& mesh, uint32_t count)
 {

@@ -1,0 +1,96 @@
+// The HUD's shapes drawn one layer at a time: the state every shape shares, then each
+// batch of the layer inside its clip and the canvas.
+#include "render/hud/d3d11_hud_renderer.h"
+
+#include <algorithm>
+
+namespace qv {
+
+using namespace plat::gfx;
+
+namespace {
+
+// The batch's clip (the whole target when its clip is off) cut to the target and the
+// canvas; false when nothing is left.
+bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height, D3d11Rect& out)
+{
+    const int64_t w = width;
+    const int64_t h = height;
+    const int64_t clip[4] = {batch.clipOn ? batch.clip[0] : 0, batch.clipOn ? batch.clip[1] : 0,
+                             batch.clipOn ? batch.clip[2] : w, batch.clipOn ? batch.clip[3] : h};
+    const int64_t left = std::max({int64_t(0), clip[0], int64_t(geometry.canvasX0)});
+    const int64_t top = std::max({int64_t(0), clip[1], int64_t(geometry.canvasY0)});
+    const int64_t right = std::min({w, clip[2], int64_t(geometry.canvasX1)});
+    const int64_t bottom = std::min({h, clip[3], int64_t(geometry.canvasY1)});
+    if (left >= right || top >= bottom)
+        return false;
+    out = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    return true;
+}
+
+} // namespace
+
+bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geometry, uint32_t width,
+                                  uint32_t height)
+{
+    if (!ready_ || !uploadVertices(context, geometry))
+        return false;
+    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
+    context.setViewports(1, &viewport);
+    context.setRasterizerState(rasterizer_.get());
+    context.setDepthStencilState(depthOff_.get(), 0);
+    context.setInputLayout(layout_.get());
+    context.setTopology(D3d11Topology::TriangleList);
+    D3d11Buffer* buffer = vertices_.get();
+    const uint32_t stride = vertexBytes;
+    const uint32_t offset = 0;
+    context.setVertexBuffers(0, 1, &buffer, &stride, &offset);
+    context.setShader(ShaderStage::Vertex, vertexProgram_.get());
+    D3d11SamplerState* samplers[2] = {linear_.get(), point_.get()};
+    context.setSamplers(ShaderStage::Pixel, 0, 2, samplers);
+    return true;
+}
+
+void D3D11HudRenderer::drawLayer(D3d11Context& context, HudLayer layer, D3d11RenderTargetView& target,
+                                 HudDrawList& list)
+{
+    if (!ready_)
+        return;
+    const bool main = layer == HudLayer::main;
+    D3d11RenderTargetView* targets[2] = {&target, light_.target.get()};
+    context.setRenderTargets(main ? 2 : 1, targets, nullptr);
+    context.setShader(ShaderStage::Pixel, main ? overlayProgram_.get() : glowProgram_.get());
+    context.setRasterizerState(main ? rasterizer_.get() : glowRasterizer_.get());
+
+    HudLayerCounts& counts = list.counts;
+    for (const HudBatch& batch : list.geometry.batches) {
+        if (!main && !batch.glow)
+            continue;
+        Ref<D3d11ShaderResourceView> image;
+        uint32_t imageWidth = 1;
+        uint32_t imageHeight = 1;
+        if (batch.image) {
+            if (!imageTexture(batch.imageRef, image, imageWidth, imageHeight)) {
+                if (main)
+                    ++counts.missingImages;
+                continue;
+            }
+            if (main)
+                ++counts.imagesDrawn;
+        }
+        if (!main && hudBatchKind(batch) == HudBatchKind::light)
+            continue;
+        bindBatch(context, batch, layer, hudOverlayBlock(batch, list.width, list.height, imageWidth, imageHeight),
+                  image.get());
+        D3d11Rect scissor;
+        if (!hudScissor(batch, list.geometry, list.width, list.height, scissor))
+            continue;
+        context.setScissorRects(1, &scissor);
+        context.draw(batch.vertexCount, batch.firstVertex);
+        ++counts.batches;
+        if (main)
+            counts.triangles += batch.vertexCount / 3;
+    }
+}
+
+} // namespace qv
