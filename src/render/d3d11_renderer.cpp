@@ -117,7 +117,13 @@ PresentCaps D3D11Renderer::presentCaps() const
 PresentStats D3D11Renderer::presentStats() const
 {
     const Impl& impl = *impl_;
-    return impl.presentState.stats(impl.swapChain.get(), impl.gpuTiming, impl.presentTimings);
+    PresentStats stats = impl.presentState.stats(impl.swapChain.get(), impl.gpuTiming, impl.presentTimings);
+    // The model packages the ends of frames have worked off are the model assets made on the
+    // frame's thread.
+    const D3D11ModelPass& pass = impl.modelPass;
+    stats.work[1].count += pass.added.taken + pass.loaded.taken;
+    stats.work[1].ms += pass.added.ms + pass.loaded.ms;
+    return stats;
 }
 
 int32_t D3D11Renderer::queuedPresents() const

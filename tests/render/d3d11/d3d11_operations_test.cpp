@@ -529,6 +529,10 @@ TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages
     EXPECT_EQ(impl.modelPass.storeAdds, 1u);
     EXPECT_EQ(impl.modelPass.device, impl.device.get());
     EXPECT_EQ(impl.modelPass.context, impl.context.get());
+    // They are the model assets the present statistics count as made on the frame's thread.
+    const PresentStats stats = renderer->presentStats();
+    EXPECT_EQ(stats.work[1].count, 2u);
+    EXPECT_DOUBLE_EQ(stats.work[1].ms, impl.modelPass.added.ms + impl.modelPass.loaded.ms);
     renderer->stop();
     EXPECT_EQ(impl.modelPass.device, nullptr);
     EXPECT_EQ(impl.modelPass.context, nullptr);
