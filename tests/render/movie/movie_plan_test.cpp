@@ -196,7 +196,11 @@ TEST_F(MoviePlanTest, KeepsTheGamesOwnPixelsAroundTheFilm)
     onDisplay(5, 0x100, 200);
     vram_.at(10, 220) = colour555(1, 2, 1);
     vram_.at(20, 230) = colour555(31, 31, 31);
+    // The first plan asks for the frame and must not find it decoded, however fast the
+    // decoder's thread is: only the second one shows the film with the kept pixels.
+    codec_->hold();
     packs_.planDisplay(320, 240);
+    codec_->release();
     packs_.decoder.waitUntilIdle();
     const MoviePlan plan = packs_.planDisplay(320, 240);
     ASSERT_NE(plan.picture, nullptr);
