@@ -7,6 +7,8 @@ namespace qv {
 
 bool D3D11Renderer::Impl::busy(std::string* reason) const
 {
+    if (scene.atmosphere.isPending(reason))
+        return true;
     uint64_t frames = 0;
     if (modelPass.recentFirstUse(steadyMs() / 1000.0, frames)) {
         if (reason)

@@ -90,6 +90,9 @@ struct AtmoStage {
     bool holdsEnvironment() const { return ready() && environmentPresent; }
     // The exposure is metered: the advanced sky, a medium, and its metering switch on.
     bool metered() const;
+    // Whether the atmosphere is not ready to draw with yet: its fit still runs, or, with the
+    // advanced sky, the fit in use has not had its baked table read back; reason says which.
+    bool isPending(std::string* reason) const;
 
     // The atmosphere task's body: adopts a prepared medium unchanged or fits the record,
     // then builds the model's tables.
@@ -158,6 +161,8 @@ struct AtmoStage {
     float requestMistStrength = 1.0f;
     std::future<FitResult> task;
     bool fitting = false;
+    std::string reason; // why the last fit was asked for
+    bool tableReadBack = false; // the backend has read the baked table of the fit in use back
 
     AtmoCorrection correction;
     std::vector<SkySample> fitSamples;

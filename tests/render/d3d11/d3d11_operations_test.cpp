@@ -490,6 +490,23 @@ TEST_F(D3D11OperationsTest, BusyWhileAModelProgramIsNewToTheDriver)
     }
 }
 
+TEST_F(D3D11OperationsTest, BusyWhileTheAtmosphereIsFittedBeforeAnyModelProgram)
+{
+    plat::FakeClock clock(1'000'000'000);
+    plat::ScopedClock installed(clock);
+    auto renderer = make();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.modelPass.noteProgramUse(reinterpret_cast<const gfx::D3d11Shader*>(&impl.modelPass));
+    impl.scene.atmosphere.fitting = true;
+    impl.scene.atmosphere.reason = "a new sky record";
+    std::string reason;
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new sky record)");
+    impl.scene.atmosphere.fitting = false;
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "a model program first used 0 frames ago: the driver may still be rebuilding it");
+}
+
 TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
 {
     plat::FakeClock clock;
