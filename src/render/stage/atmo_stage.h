@@ -61,6 +61,9 @@ struct AtmoStage {
     };
     struct Metering {
         float exposure = -1.0f; // the metered exposure; none while not positive
+        float target = -1.0f;   // the exposure the readings ask for; none while not positive
+        bool hasMeter = false;  // the backend meters this frame
+        uint32_t settledInRow = 0; // readings in a row that left the exposure where it was
     };
     // The drawn sky against the model, in levels; each frame's audit starts from zero.
     struct SkyAudit {

@@ -507,6 +507,45 @@ TEST_F(D3D11OperationsTest, BusyWhileTheAtmosphereIsFittedBeforeAnyModelProgram)
     EXPECT_EQ(reason, "a model program first used 0 frames ago: the driver may still be rebuilding it");
 }
 
+TEST_F(D3D11OperationsTest, BusyWhileTheCamerasExposureIsStillAdapting)
+{
+    struct Case {
+        const char* what;
+        bool advancedSky;
+        bool meters;
+        uint32_t settled;
+        float exposure, target;
+        const char* reason; // null: not busy
+    };
+    const Case cases[] = {
+        {"two stops to go", true, true, 0, 0.5f, 2.0f,
+         "the camera's exposure is still adapting to the frame (2.00 EV to go, 0 of 2 steady readings)"},
+        {"one steady reading", true, true, 1, 2.0f, 1.0f,
+         "the camera's exposure is still adapting to the frame (-1.00 EV to go, 1 of 2 steady readings)"},
+        {"no exposure yet", true, true, 0, -1.0f, 2.0f,
+         "the camera's exposure is still adapting to the frame (0.00 EV to go, 0 of 2 steady readings)"},
+        {"settled", true, true, 2, 0.5f, 2.0f, nullptr},
+        {"not metered this frame", true, false, 0, 0.5f, 2.0f, nullptr},
+        {"the game's sky", false, true, 0, 0.5f, 2.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto renderer = make();
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.skyMode = c.advancedSky ? 3 : 0;
+        AtmoStage& sky = impl.scene.atmosphere;
+        sky.medium.present = true;
+        sky.medium.metering = 1.0f;
+        sky.metering.hasMeter = c.meters;
+        sky.metering.settledInRow = c.settled;
+        sky.metering.exposure = c.exposure;
+        sky.metering.target = c.target;
+        std::string reason = "left from before";
+        EXPECT_EQ(renderer->busy(&reason), c.reason != nullptr);
+        EXPECT_EQ(reason, c.reason ? c.reason : "");
+    }
+}
+
 TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
 {
     plat::FakeClock clock;
