@@ -34,6 +34,27 @@ public:
         uint32_t height = 0;
     };
 
+    // What the renderer reports print of a pass's frame: set back to these values before each
+    // frame the pass draws.
+    struct Status {
+        bool drawn = false;
+        int32_t modelsDrawn = 0;
+        int32_t opaqueDraws = 0;
+        int32_t depthDraws = 0;
+        int32_t glassDraws = 0;
+        int32_t wireframeDraws = 0;
+        int32_t shadowDraws = 0;
+        int32_t exhaustsDrawn = 0;
+        int32_t totalDraws = 0;
+        int32_t streaksDrawn = 0;
+        std::string reason; // why nothing was drawn
+        std::string selfShadow;
+        std::string occlusion = "off";
+        std::string floor = "off";
+        std::string depthOfField = "off";
+        std::string backdrop = "none";
+    };
+
     // Packages waiting for their uploads, and what working them off has taken so far.
     struct UploadList {
         std::deque<Package> waiting;
@@ -79,6 +100,9 @@ public:
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
+
+    Status worldStatus;
+    Status insetStatus;
 
     Target smokeLayer; // R16G16B16A16_FLOAT, half the screen depth's size
     std::string effectStatus = "nothing to draw";

@@ -44,6 +44,20 @@ TEST(D3D11ModelPassTest, StartsEmptyWithNothingToDraw)
     EXPECT_EQ(pass.smokeLayer.width, 0u);
     EXPECT_EQ(pass.smokeLayer.height, 0u);
     EXPECT_EQ(pass.effectStatus, "nothing to draw");
+    for (const D3D11ModelPass::Status* status : {&pass.worldStatus, &pass.insetStatus}) {
+        EXPECT_FALSE(status->drawn);
+        const int32_t counts[] = {status->modelsDrawn,  status->opaqueDraws,    status->depthDraws,
+                                  status->glassDraws,   status->wireframeDraws, status->shadowDraws,
+                                  status->exhaustsDrawn, status->totalDraws,    status->streaksDrawn};
+        for (const int32_t count : counts)
+            EXPECT_EQ(count, 0);
+        EXPECT_EQ(status->reason, "");
+        EXPECT_EQ(status->selfShadow, "");
+        EXPECT_EQ(status->occlusion, "off");
+        EXPECT_EQ(status->floor, "off");
+        EXPECT_EQ(status->depthOfField, "off");
+        EXPECT_EQ(status->backdrop, "none");
+    }
 }
 
 TEST(D3D11ModelPassTest, PackagesAreHandedOnceByTheirOwnerAndTakenAsOftenAsGiven)
