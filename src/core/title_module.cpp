@@ -1,5 +1,7 @@
 #include "core/title_module.h"
 
+#include "core/vram_rect.h"
+
 namespace qv {
 
 TitleModule::~TitleModule() = default;
@@ -213,6 +215,14 @@ bool TitleModule::debugCommand(const std::string&, std::string&)
 void TitleModule::changeGame(const CameraAsk&, GameEdit&) {}
 void TitleModule::editForModifiers(const std::vector<std::string>&, GameEdit&) {}
 bool TitleModule::fixedView(std::array<float, 5>&)
+{
+    return false;
+}
+void TitleModule::titlePictureRects(std::vector<VramRect>& rects, uint32_t, uint32_t)
+{
+    rects.clear();
+}
+bool TitleModule::acceptsTitlePicture(uint64_t)
 {
     return false;
 }

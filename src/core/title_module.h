@@ -30,6 +30,7 @@ struct SunRecord;
 struct TitleLight;
 struct TitleMemory;
 struct TitleWorld;
+struct VramRect;
 
 // Reads one file of the disc by its path into bytes; false when it cannot.
 using DiscFileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& bytes)>;
@@ -128,6 +129,10 @@ public:
     // The title's fixed view, when it has one: fills the five numbers and answers true;
     // false leaves them as they were handed in.
     virtual bool fixedView(std::array<float, 5>& view);
+    // Where in video memory the title's pictures may lie while the display starts at x, y.
+    virtual void titlePictureRects(std::vector<VramRect>& rects, uint32_t displayX, uint32_t displayY);
+    // Whether the picture whose silhouette hash is given is one of the title's.
+    virtual bool acceptsTitlePicture(uint64_t hash);
 };
 
 // The registered modules, in registration order (made on first use).

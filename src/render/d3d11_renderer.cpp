@@ -22,6 +22,7 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleMod
     scene.hud.settings = options;
     scene.title = titleModule;
     scene.hud.title = titleModule;
+    scene.titlePicture.title = titleModule;
     scene.heldDraws.clear();
 
     // What this backend draws of the resolved scene: up to 127 models a frame with four

@@ -15,6 +15,7 @@
 #include "render/stage/atmo_stage.h"
 #include "render/stage/stage_frame.h"
 #include "render/texture_identities.h"
+#include "render/title_picture_record.h"
 #include "render/vram_pixel_map.h"
 
 #include <array>
@@ -327,6 +328,7 @@ public:
     std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
 
     FeedbackPictures feedback;
+    TitlePictureRecord titlePicture;
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;
     PictureSunBodies sunBodies;

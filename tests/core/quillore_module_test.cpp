@@ -7,6 +7,7 @@
 
 #include "base/text_utils.h"
 #include "core/game_camera.h"
+#include "core/vram_rect.h"
 #include "cpu/bus.h"
 
 namespace qv {
@@ -54,6 +55,10 @@ TEST(QuilloreModuleTest, SimpleAnswers)
     EXPECT_FALSE(module.keepsWorldOverlay());
     EXPECT_EQ(module.routineKindAt(0x80010000), 0);
     EXPECT_EQ(module.domeDescription(), "the sky dome by its drawing routines (0 ranges)");
+    std::vector<VramRect> rects = {{1, 2, 3, 4}};
+    module.titlePictureRects(rects, 0, 0);
+    EXPECT_TRUE(rects.empty());
+    EXPECT_FALSE(module.acceptsTitlePicture(0x1234));
 
     readLine(module, "light rgbc=primitive ops=0,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10,11,12,13,14,15,16,17,18,19,1A,1B,1C,"
                      "1D,1E,1F,20,21,22,23,24,25,26,27,28,29,2A,2B,2C,2D,2E,2F,30,31,32,33,34,35,36,37,38,39,3A,3B,"

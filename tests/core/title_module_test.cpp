@@ -1,5 +1,6 @@
 #include "core/title_module.h"
 
+#include "core/vram_rect.h"
 #include "cpu/bus.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,10 @@ TEST(TitleModuleTest, DefaultsSayNothing)
     std::string output;
     EXPECT_FALSE(quiet.debugCommand("help", output));
     EXPECT_EQ(quiet.registryPath(), "");
+    std::vector<VramRect> rects = {{1, 2, 3, 4}};
+    quiet.titlePictureRects(rects, 0, 0);
+    EXPECT_TRUE(rects.empty());
+    EXPECT_FALSE(quiet.acceptsTitlePicture(0x1234));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "render/d3d11/steady_ms.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/pick_title_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,13 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     scene.hud.caption = input.hudShown && input.hudText ? *input.hudText : std::string();
     frameGpu = input.gpu;
     frameCapture = input.gpu ? input.capture : nullptr;
+    if (input.gpu) {
+        const GpuDisplayState& display = input.gpu->publishedDisplay;
+        pickTitlePicture(scene.titlePicture, &input.gpu->vram, display.startX, display.startY, display.width,
+                         display.height, display.colour24);
+    } else {
+        scene.titlePicture.forget();
+    }
 
     if (gpuFrame) {
         const GpuDisplayState& display = input.gpu->publishedDisplay;
