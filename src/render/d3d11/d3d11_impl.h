@@ -24,6 +24,7 @@
 #include "render/hud/hud_draw_list.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
+#include "render/pictures/console_texture_cache.h"
 #include "render/present_window.h"
 #include "render/renderer_options.h"
 #include "render/scene_resolve.h"
@@ -245,6 +246,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
     bool displayColour24 = false;
     bool displayInterlaced = false; // copied for the scan-out
+
+    // The console's textures as this device's textures, kept from frame to frame.
+    ConsoleTextureCache<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textureCache;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

@@ -51,6 +51,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
 
 void D3D11Renderer::Impl::stop()
 {
+    textureCache.unhook();
     presentWindow.hide();
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
@@ -66,6 +67,7 @@ void D3D11Renderer::Impl::stop()
     static_cast<void>(presentState.attachSwapChain(nullptr, unused));
     swapChain.reset();
     presentWindow.destroy();
+    textureCache.empty();
     frameGpu = nullptr;
     frameCapture = nullptr;
     // Frames still outstanding on the released queries can never be read.

@@ -152,6 +152,18 @@ public:
         evictOld(byContent, frame);
     }
 
+    // Lets every texture go and forgets every lookup and everything queued.
+    void empty()
+    {
+        byKey.clear();
+        byContent.clear();
+        drawIds[0].clear();
+        drawIds[1].clear();
+        pendingByKey.clear();
+        pendingByContent.clear();
+        pendingMovies.clear();
+    }
+
     // The palette a draw's texels are read through, for the frame composition hook: the
     // scene resolve's staged palette with its test-ramp and staged-palette cases switched
     // by the caller.

@@ -1,12 +1,15 @@
 // The Direct3D 11 backend on the software device: its start and the lines it prints, the
 // swap chain it keeps and remakes, its presents, a lost device, and its stop.
+#include "console/gpu.h"
 #include "platform/gfx/d3d11_shared.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/window_fake.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11_renderer.h"
+#include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
+#include "render/pictures/bgra_texture.h"
 #include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +136,32 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
+}
+
+TEST_F(D3D11RendererTest, AStopUnhooksTheTextureCacheAndLetsItsTexturesGo)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    int ownCalls = 0, cacheCalls = 0;
+    SceneCapture capture;
+    capture.drawHookFn = [&ownCalls](const Gpu&, const DrawCmd&) { ++ownCalls; };
+    impl.textureCache.hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
+    const uint32_t pixel = 0xFF102030u;
+    impl.textureCache.byContent[1].texture = createBgraTexture(*impl.device, &pixel, 1, 1);
+    impl.textureCache.drawIds[1][7] = 1;
+    ASSERT_TRUE(impl.textureCache.byContent[1].texture);
+    const int64_t liveWithTexture = factory->tally()->live();
+
+    renderer->stop();
+    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    EXPECT_TRUE(impl.textureCache.byContent.empty());
+    EXPECT_TRUE(impl.textureCache.drawIds[1].empty());
+    EXPECT_LT(factory->tally()->live(), liveWithTexture);
+    const Gpu gpu;
+    capture.drawHookFn(gpu, DrawCmd{});
+    EXPECT_EQ(ownCalls, 1);
+    EXPECT_EQ(cacheCalls, 0);
 }
 
 TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
