@@ -30,7 +30,6 @@ struct FrameInput {
     bool otherThread = false;
     const std::string* hudText = nullptr; // read only while hudShown is set
     bool hudShown = false;
-    bool titlePicture = false;
     const MoviePicture* movie = nullptr; // shown instead of the console's picture; null when none
     // Where the host shows the picture inside its window.
     int32_t pictureX = 0;

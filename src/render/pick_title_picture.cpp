@@ -14,13 +14,11 @@ void pickTitlePicture(TitlePictureRecord& record, const Vram* vram, uint32_t dis
         return;
     std::vector<VramRect> offered;
     record.title->titlePictureRects(offered, displayX, displayY);
-    bool chosen = false;
     for (const VramRect& rect : offered) {
         const uint64_t hash = hashVramRect(vram, displayX, displayY, displayWidth, displayHeight, colour24, rect);
         record.candidates.push_back({rect, hash});
-        if (chosen || hash == 0 || !record.title->acceptsTitlePicture(hash))
+        if (record.hash != 0 || hash == 0 || !record.title->acceptsTitlePicture(hash))
             continue;
-        chosen = true;
         record.hash = hash;
         record.rect = rect;
         ++record.choices;

@@ -86,8 +86,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
         frameNumber = input.frame;
 
     if (takeScene(input) == 3) {
-        const std::array<int32_t, 4> display{displayX, displayY, displayX + displayWidth, displayY + displayHeight};
-        quietFrame = isQuietFrame(input.gpu, display, worldRect);
+        quietFrame = isQuietFrame(input.gpu, displayRect(), worldRect);
         updateTextureCache();
     }
 }
@@ -95,7 +94,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
 const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
 {
     static const SunBodyRecord kNone;
-    const LedgerRect display{displayX, displayY, displayX + displayWidth, displayY + displayHeight};
+    const LedgerRect display = displayRect();
     const uint64_t picture = scene.ledger.pictureFor(display);
     if (picture == 0)
         return kNone;

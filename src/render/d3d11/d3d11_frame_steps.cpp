@@ -15,7 +15,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
 {
     if (!input.capture && !input.movie)
         return 0;
-    worldRect = {0, 0, 0, 0};
+    worldRect = {};
     framePending = true;
     ++framesBuilt;
     return input.gpu && !input.movie ? 3 : 2;

@@ -114,6 +114,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void scanOut();
     // The sun body of the picture on display, or an empty record.
     const SunBodyRecord& displayedFrameRecord() const;
+    // The console display rectangle in video memory.
+    LedgerRect displayRect() const { return {displayX, displayY, displayX + displayWidth, displayY + displayHeight}; }
     void updateLayerEffects();
 
     // Steps of the frame that the frame targets, the scene step, the texture cache and the
@@ -228,7 +230,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool wideAsked = false;
     float wideScale = 1.0f;
     // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
-    std::array<int32_t, 4> worldRect{0, 0, 1024, 512};
+    LedgerRect worldRect{0, 0, 1024, 512};
     uint64_t quietFrames = 0;
     uint64_t drawnFrames = 0;
     uint64_t framesBuilt = 0; // frames the scene step has built

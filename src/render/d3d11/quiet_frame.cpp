@@ -5,19 +5,17 @@
 
 namespace qv {
 
-bool isQuietFrame(const Gpu* gpu, const std::array<int32_t, 4>& display, const std::array<int32_t, 4>& world)
+bool isQuietFrame(const Gpu* gpu, const LedgerRect& display, const LedgerRect& world)
 {
     if (!gpu)
         return false;
     const GpuDisplayState& area = gpu->publishedDisplay;
     if (area.colour24 || area.width == 0 || area.height == 0)
         return false;
-    const bool worldHasArea = world[2] > world[0] && world[3] > world[1];
-    const bool worldOnDisplay =
-        world[0] < display[2] && display[0] < world[2] && world[1] < display[3] && display[1] < world[3];
-    if (worldHasArea && worldOnDisplay)
+    const bool worldHasArea = world.x1 > world.x0 && world.y1 > world.y0;
+    if (worldHasArea && world.overlaps(display))
         return false;
-    return !drawListCoverage(gpu->publishedDraws, display[0], display[1], display[2], display[3]).drawn();
+    return !drawListCoverage(gpu->publishedDraws, display.x0, display.y0, display.x1, display.y1).drawn();
 }
 
 } // namespace qv

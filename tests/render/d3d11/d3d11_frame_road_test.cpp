@@ -326,11 +326,11 @@ TEST(QuietFrameTest, AFrameIsQuietOnlyWhenNothingLandsOnTheDisplay)
         bool hasGpu;
         bool colour24;
         uint16_t areaWidth;
-        std::array<int32_t, 4> world;
+        LedgerRect world;
         std::vector<DrawCmd> draws;
         bool quiet;
     };
-    const std::array<int32_t, 4> none{0, 0, 0, 0};
+    const LedgerRect none{};
     const Case cases[] = {
         {"no GPU", false, false, 320, none, {}, false},
         {"nothing drawn", true, false, 320, none, {}, true},
