@@ -22,11 +22,18 @@ setup() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Each stage of the test command says when it starts, so its time can be read off the log
+# (tools/time_test_run does).
+stage() {
+    echo "[stage] $*"
+}
+
+# Builds the given targets of build/, or everything without any.
 build() {
     if [ ! -f build/build.ninja ]; then
         cmake -S . -B build -G Ninja
     fi
-    cmake --build build
+    cmake --build build ${1:+--target "$@"}
 }
 
 # The whole suite again, built in build-asan under AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -40,7 +47,9 @@ sanitizer_test() {
             "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1 $flags" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1 $flags" \
             "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
     fi
+    stage "sanitizer build"
     cmake --build build-asan
+    stage "sanitizer tests"
     # On an X server SDL opens the GL libraries and Mesa's software driver to choose how a
     # window's surface is shown, and unloads them afterwards; what they keep until exit is then
     # reported as leaked from a place that can no longer be named. The plain surface path
@@ -63,24 +72,46 @@ fuzz_all() {
     if [ ! -f build-fuzz/build.ninja ]; then
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_FUZZ=ON
     fi
+    stage "fuzzing build"
     cmake --build build-fuzz --target fuzz_harnesses
+    stage "fuzzing run"
     mkdir -p build-fuzz/findings
-    local harness name failed=()
+    rm -f build-fuzz/findings/*.failed
+    # The harnesses are single-threaded: as many run at once as there are cores.
+    local harness name running=0
     for harness in build-fuzz/fuzz_*; do
         name="${harness#build-fuzz/fuzz_}"
         [ "$corpus" = smoke ] && rm -rf "build-fuzz/smoke/$name"
         mkdir -p "build-fuzz/$corpus/$name"
         echo "[fuzz] $name for ${seconds} s"
-        if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=0 \
-            "build-fuzz/$corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
-            tail -n 40 "build-fuzz/findings/$name.log" >&2
-            failed+=("$name")
+        fuzz_one "$harness" "$name" "$seconds" "$corpus" &
+        running=$((running + 1))
+        if [ "$running" -ge "$(nproc)" ]; then
+            wait -n || true
+            running=$((running - 1))
         fi
+    done
+    wait || true
+    local failed=()
+    for name in build-fuzz/findings/*.failed; do
+        [ -e "$name" ] || continue
+        name="${name#build-fuzz/findings/}"
+        failed+=("${name%.failed}")
     done
     if [ ${#failed[@]} -gt 0 ]; then
         echo "[fuzz] findings in: ${failed[*]} (inputs and logs in build-fuzz/findings)" >&2
         return 1
+    fi
+}
+
+# Runs one harness; a failure leaves NAME.failed beside its log and prints the log's end.
+fuzz_one() {
+    local harness="$1" name="$2" seconds="$3" corpus="$4"
+    if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=0 \
+        "build-fuzz/$corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
+        tail -n 40 "build-fuzz/findings/$name.log" >&2
+        touch "build-fuzz/findings/$name.failed"
     fi
 }
 
@@ -89,12 +120,15 @@ cmd="${1:-}"
 case "$cmd" in
     run)
         setup
-        build
+        # The program and the demo disc it boots, nothing else.
+        build quillore demo_disc
         exec build/quillore "$@"
         ;;
     test)
         setup
+        stage "build"
         build
+        stage "tests"
         # The tests open windows only through the off-screen driver and sound only through the dummy one.
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

@@ -11,11 +11,22 @@ set(QV_LEVEL_render 5)
 set(QV_LEVEL_model 5)
 set(QV_LEVEL_app 6)
 
+# Libraries and test programs compile their sources in batches (one compile for a few files
+# that share most of their headers); a batch stays small so that a change rebuilds little.
+option(QV_UNITY "Compile the libraries and tests in batches of sources" ON)
+set(QV_UNITY_BATCH 8 CACHE STRING "Sources in one batch of a batched compile")
+function(qv_unity target)
+  if(QV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(qv_add_folder_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.c)
   if(sources)
     add_library(qv_${folder} STATIC ${sources})
+    qv_unity(qv_${folder})
     target_include_directories(qv_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(qv_${folder} PUBLIC Threads::Threads)
   else()

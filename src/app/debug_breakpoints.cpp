@@ -29,11 +29,6 @@ uint32_t folded(uint32_t address)
     return p < 0x800000 ? p & (Bus::ramSize - 1) : p;
 }
 
-bool isRec(const DebugHost& host)
-{
-    return std::string(host.engine) == "rec";
-}
-
 // The list, del and clear words the bp and watch commands share: true when the words were
 // one of them, with changed set when the items changed.
 template <class Item>
@@ -85,7 +80,7 @@ void DebugServer::cmdBreakpoints(const std::vector<std::string>& words, std::str
             breakpoints.push_back({address, 0});
     }
     ensureInstrHook();
-    if (isRec(host))
+    if (host.runsLifted())
         out = "recompiled engine: fires when an indirect jump lands on the address; direct calls are not visible\n";
 }
 
@@ -100,7 +95,7 @@ void DebugServer::breakpointList(std::string& out) const
         describeOrigin(b.address, origin);
         appendLine(out, "  %08X  hits %" PRIu64 "  %s", b.address, b.hits, origin.c_str());
     }
-    if (isRec(host))
+    if (host.runsLifted())
         out += "recompiled engine: a breakpoint fires only when an indirect jump (jr/jalr) lands on it\n";
 }
 
@@ -247,7 +242,7 @@ void DebugServer::onInstruction(CPU& cpu, uint32_t word)
 
 void DebugServer::ensureInstrHook()
 {
-    if (!system || isRec(host) || inPauseLoop)
+    if (!system || host.runsLifted() || inPauseLoop)
         return;
     const bool wanted = !breakpoints.empty() || stepInstructions > 0 || execRecording;
     if (wanted == instrHookInstalled)

@@ -19,11 +19,6 @@ constexpr uint64_t maxStackWords = 1024;
 constexpr int maxCallers = 40;
 constexpr uint64_t defaultTtyLines = 20;
 
-bool isRec(const DebugHost& host)
-{
-    return std::strcmp(host.engine, "rec") == 0;
-}
-
 } // namespace
 
 bool DebugServer::cmdMachine(const std::vector<std::string>& words, std::string& out, std::string& err)
@@ -144,7 +139,7 @@ void DebugServer::cmdRegs(const std::vector<std::string>& words, std::string& ou
     if (!any)
         line += " none";
     appendLine(out, "%s", line.c_str());
-    if (isRec(host))
+    if (host.runsLifted())
         out += "(rec: a tag is meaningful only right after the run that set it)\n";
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -28,6 +29,7 @@ public:
 
     // "interp" for the interpreter, "rec" for the lifted code.
     const char* engine = "interp";
+    bool runsLifted() const { return std::string_view(engine) == "rec"; }
     // The 32 general registers, HI, LO, the coprocessor-0 registers and each register's
     // capture tag; null without a register file.
     uint32_t* regs = nullptr;

@@ -3,6 +3,7 @@
 // when the engine draws no world.
 
 #include "app/display_pacer.h"
+#include "base/time_units.h"
 
 #include "app/pace_record.h"
 #include "app/presentation.h"
@@ -13,11 +14,6 @@
 namespace qv {
 
 namespace {
-
-constexpr double msOf(int64_t ns)
-{
-    return double(ns) / 1e6;
-}
 
 // Half a tick: a capped world picture whose slot lies further ahead waits for a later tick.
 constexpr double capReachMs = 8.333333333333334;

@@ -1,4 +1,5 @@
 #include "app/frame_clock.h"
+#include "base/time_units.h"
 
 #include "app/display_pacer.h"
 #include "render/renderer.h"
@@ -10,11 +11,6 @@
 namespace qv {
 
 namespace {
-
-constexpr double msOf(int64_t ns)
-{
-    return double(ns) / 1e6;
-}
 
 void addSleep(FrameClock::SleepSecond& record, bool precise, double overshootMs)
 {

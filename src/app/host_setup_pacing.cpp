@@ -2,6 +2,7 @@
 // in force, and the vblank's sample in the frame pace record.
 
 #include "app/host_setup.h"
+#include "base/time_units.h"
 
 #include "app/display_pacer.h"
 #include "app/frame_pace.h"
@@ -16,11 +17,6 @@
 namespace qv {
 
 namespace {
-
-constexpr double msOf(int64_t ns)
-{
-    return double(ns) / 1e6;
-}
 
 // `display.vrr`: exactly "on" or "true" give on, "off" or "false" off, anything else auto.
 int32_t readVrrSetting(const std::string& word)

@@ -1,4 +1,5 @@
 #include "app/picture_lease_env.h"
+#include "base/time_units.h"
 
 #include "app/render_lease.h"
 #include "platform/clock.h"
@@ -13,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr double nsPerMs = 1e6;
 
 void pause()
 {

@@ -1,4 +1,5 @@
 #include "app/picture_loop.h"
+#include "base/time_units.h"
 
 #include "app/picture_env.h"
 #include "app/pictures_words.h"
@@ -12,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr double nsPerMs = 1e6;
 constexpr double freshBy = 1e-6;      // a world time this far past the last pose is new
 constexpr double nudge = 0.03125;     // a pose drawn after the game moved on, made visibly wrong
 constexpr int32_t runToWait = 60;     // cheap presents in a row before the screen is waited for

@@ -1,4 +1,5 @@
 #include "app/render_lease.h"
+#include "base/time_units.h"
 
 #include "platform/clock.h"
 #include "platform/os.h"
@@ -19,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr double nsPerMs = 1e6;
 constexpr double longWaitMs = 100.0;
 
 uint32_t readMxcsr()

@@ -28,7 +28,7 @@ constexpr std::array terrainShowWords{
 };
 constexpr WordTable terrainShow{terrainShowWords, 0, false};
 
-const std::array rows{
+const std::array groundRows{
     mode(40, "modern.terrain", to<&O::terrainMode>, "console", parseTerrainMode).known(to<&O::terrainWordKnown>),
     noting(41, "modern.terrain_cleanup", to<&O::terrainCleanup>, true),
     words(42, "modern.terrain_textures", to<&O::terrainPackTextures>, "pack", groundTextures)
@@ -96,7 +96,7 @@ const std::array rows{
 
 std::span<const KeyRow> groundKeyRows()
 {
-    return rows;
+    return groundRows;
 }
 
 } // namespace qv

@@ -134,7 +134,7 @@ uint8_t readAspectWord(std::string_view text, bool* known)
     return parseWordLower(text, known) ? 1 : 0;
 }
 
-const std::array rows{
+const std::array pictureRows{
     own(1, "modern.internal_scale", readInternalScale),
     own(2, "modern.msaa", readMsaa),
     words(3, "modern.geometry", to<&O::consoleGeometry>, "float", geometry),
@@ -204,7 +204,7 @@ const std::array rows{
 
 std::span<const KeyRow> pictureKeyRows()
 {
-    return rows;
+    return pictureRows;
 }
 
 } // namespace qv

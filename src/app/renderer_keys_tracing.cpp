@@ -159,7 +159,7 @@ constexpr WordTable exposure{exposureWords, 0, false};
 
 constexpr double sqrt3 = 1.7320508;
 
-const std::array rows{
+const std::array tracingRows{
     noting(178, "renderer.motion_vectors", to<&O::motionVectors>, false),
     noting(179, "renderer.vrs", to<&O::vrs>, false),
     own(180, "renderer.ray_tracing", readRayTracing),
@@ -257,7 +257,7 @@ const std::array rows{
 
 std::span<const KeyRow> tracingKeyRows()
 {
-    return rows;
+    return tracingRows;
 }
 
 } // namespace qv

@@ -39,7 +39,7 @@ constexpr std::array waterShowWords{
 };
 constexpr WordTable waterShow{waterShowWords, 0, false};
 
-const std::array rows{
+const std::array waterRows{
     mode(100, "modern.water", to<&O::waterMode>, "modern", parseWaterMode).known(to<&O::waterWordKnown>),
     bounded(102, "modern.water_deep", in<&O::shore, &S::deep>, freshShore.deep, 400).atLeast(1),
     bounded(103, "modern.water_shelf_rock", in<&O::shore, &S::shelfRock>, freshShore.shelfRock, 20000).atLeast(1),
@@ -116,7 +116,7 @@ const std::array rows{
 
 std::span<const KeyRow> waterKeyRows()
 {
-    return rows;
+    return waterRows;
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "console/spu.h"
+#include "console/spu_saturate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,11 +13,6 @@ namespace {
 constexpr uint32_t maxSamplesPerTick = 8192;
 constexpr size_t cdQueueLimit = 65536;
 constexpr size_t cdCompactAfter = 0x4000;
-
-int32_t clamp16(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
-}
 
 } // namespace
 

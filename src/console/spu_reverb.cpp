@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/spu.h"
+#include "console/spu_saturate.h"
 
 // The reverb: at half the output rate it reads and writes a work area in sound RAM
 // (reflections, four combs, two all-passes); a half-band filter halves the rate on the
@@ -44,10 +45,6 @@ int32_t dotProduct(const int16_t* values, const int16_t* weights, uint32_t n)
     return _mm_cvtsi128_si32(sums);
 }
 
-int32_t clamp16(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
-}
 
 // x × (32,768 − a), where a = −32,768 gives x × −65,536 and nothing for x = −32,768,
 // whose product would not fit.

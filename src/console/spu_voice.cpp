@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/spu.h"
+#include "console/spu_saturate.h"
 #include "console/spu_tables.h"
 
 // The voices: their registers, the ADPCM block decoder, the per-sample step with its
@@ -15,10 +16,6 @@ namespace {
 constexpr int32_t adpcmFilters[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 constexpr uint32_t blockCounterEnd = 0x1C000; // 28 samples in 4.12
 
-int32_t clamp16(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
-}
 
 // The four weights of each interpolation position side by side, oldest sample's first,
 // so that one position's weights are read together.

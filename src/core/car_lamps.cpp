@@ -10,13 +10,6 @@
 namespace qv {
 namespace {
 
-void setColour(WorldGlow::Corner& corner, uint32_t colour)
-{
-    corner.colour[0] = uint8_t(colour);
-    corner.colour[1] = uint8_t(colour >> 8);
-    corner.colour[2] = uint8_t(colour >> 16);
-}
-
 WorldGlow glowOf(const EffectContext& context, uint8_t shape, uint8_t blend, uint8_t corners)
 {
     WorldGlow glow;
@@ -136,7 +129,7 @@ void jetGlows(const EffectModel& flame, const EffectModel& glowModel, const std:
         WorldGlow glow = glowOf(context, 1, 2, 4);
         for (int i = 0; i < 4; ++i) {
             glow.corners[i].offset = vertexAt(flame, u16At(flame.packet, element + 2 * i), scale);
-            setColour(glow.corners[i], faded[std::min<uint16_t>(u16At(flame.packet, element + 8 + 2 * i), 5)]);
+            glow.corners[i].setPackedColour(faded[std::min<uint16_t>(u16At(flame.packet, element + 8 + 2 * i), 5)]);
         }
         glow.depthBias = -20 * context.depthUnit(2);
         glows.push_back(glow);
@@ -149,7 +142,7 @@ void jetGlows(const EffectModel& flame, const EffectModel& glowModel, const std:
             glow.corners[i].offset = vertexAt(glowModel, u16At(bytes, 4 + 2 * i), scale);
             glow.corners[i].u = bytes[uv[i]];
             glow.corners[i].v = bytes[uv[i] + 1];
-            setColour(glow.corners[i], faded[4]);
+            glow.corners[i].setPackedColour(faded[4]);
         }
         glow.textured = 1;
         glow.palette = u16At(bytes, 18);

@@ -1,5 +1,6 @@
 #include "core/course_effects.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
 
 uint16_t u16At(const uint8_t* bytes)
 {
@@ -31,13 +31,6 @@ uint32_t u32At(const uint8_t* bytes)
     return value;
 }
 
-void setColour(WorldGlow::Corner& corner, uint32_t colour)
-{
-    corner.colour[0] = uint8_t(colour);
-    corner.colour[1] = uint8_t(colour >> 8);
-    corner.colour[2] = uint8_t(colour >> 16);
-}
-
 std::array<int16_t, 3> vertexOf(const CourseModel& model, uint16_t index)
 {
     return index < model.vertices.size() ? model.vertices[index] : std::array<int16_t, 3>{};
@@ -47,7 +40,7 @@ std::array<int16_t, 3> vertexOf(const CourseModel& model, uint16_t index)
 void paintSprite(const EffectContext& context, const uint8_t* element, uint32_t c, WorldGlow& glow)
 {
     for (WorldGlow::Corner& corner : glow.corners)
-        setColour(corner, c);
+        corner.setPackedColour(c);
     glow.textured = 1;
     glow.rawTexture = uint8_t((c >> 24) & 1);
     glow.palette = u16At(element + 14);
@@ -181,7 +174,7 @@ void addHalos(const EffectContext& context, const CourseModel& model, const std:
             for (int i = 0; i < 3; ++i) {
                 const auto vertex = vertexOf(model, u16At(element + 2 * i));
                 glow.corners[i].offset = {vertex[0] * 4 / scale, vertex[1] * 4 / scale, 0.0};
-                setColour(glow.corners[i], u32At(element + 8 + 4 * i));
+                glow.corners[i].setPackedColour(u32At(element + 8 + 4 * i));
             }
             glow.roll = roll;
             glow.depthBias = context.depthUnit(2) * point.size;
@@ -230,8 +223,8 @@ void addFirework(const EffectContext& context, const Firework& firework, uint32_
 {
     const std::size_t drawn = std::min<std::size_t>(count - count % 3, firework.particles.size());
     const auto sineCosine = [](int32_t angle, double& s, double& c) {
-        s = std::sin(twoPi * angle / 4096.0);
-        c = std::cos(twoPi * angle / 4096.0);
+        s = std::sin(2 * std::numbers::pi * angle / 4096.0);
+        c = std::cos(2 * std::numbers::pi * angle / 4096.0);
     };
     double sa, ca, sb, cb, sc, cc;
     sineCosine(firework.angles[0], sa, ca);
@@ -264,8 +257,8 @@ void addFirework(const EffectContext& context, const Firework& firework, uint32_
         glow.blend = 2;
         glow.centre = place(particle.start);
         glow.end = place(particle.end);
-        setColour(glow.corners[0], firework.firstColours[(index + 1) & 15]);
-        setColour(glow.corners[1], firework.secondColours[(index + 1) & 15]);
+        glow.corners[0].setPackedColour(firework.firstColours[(index + 1) & 15]);
+        glow.corners[1].setPackedColour(firework.secondColours[(index + 1) & 15]);
         glow.fixedDepth = 1;
         glow.depthBias = context.depthUnit(2) * 447;
         glows.push_back(glow);

@@ -1,5 +1,6 @@
 #include "core/course_objects.h"
 
+#include <numbers>
 #include <cmath>
 #include <cstring>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint64_t fnvPrime = 0x100000001B3ull;
 constexpr uint32_t maxModelBytes = 0x10000;
-constexpr double twoPi = 6.283185307179586;
 
 uint64_t hashOn(uint64_t hash, const uint8_t* bytes, std::size_t count)
 {
@@ -163,7 +163,7 @@ bool litObjectKey(const Bus& console, const LitSet& set, uint32_t index, uint64_
 
 std::array<float, 9> rotationFromAngles(int16_t ax, int16_t ay, int16_t az)
 {
-    const auto radians = [](int16_t a) { return -twoPi * a / 4096.0; };
+    const auto radians = [](int16_t a) { return -2 * std::numbers::pi * a / 4096.0; };
     const double cx = std::cos(radians(ax));
     const double sx = std::sin(radians(ax));
     const double cy = std::cos(radians(ay));

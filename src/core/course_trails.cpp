@@ -1,5 +1,6 @@
 #include "core/course_trails.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +10,6 @@
 namespace qv {
 namespace {
 
-constexpr double twoPi = 6.283185307179586;
 constexpr Rgb black = {0, 0, 0};
 
 // A point in eighths of a course unit as a world point.
@@ -21,7 +21,7 @@ std::array<double, 3> eighthsToWorld(const EffectContext& context, const TrailPo
     return out;
 }
 
-void setColour(WorldGlow::Corner& corner, const Rgb& colour)
+void setRgb(WorldGlow::Corner& corner, const Rgb& colour)
 {
     std::copy(colour.begin(), colour.end(), corner.colour);
 }
@@ -33,7 +33,7 @@ WorldGlow worldQuad(const EffectContext& context, const std::array<TrailPoint, 4
     glow.blend = 2;
     for (int i = 0; i < 4; ++i) {
         glow.corners[i].offset = eighthsToWorld(context, points[i]);
-        setColour(glow.corners[i], colours[i]);
+        setRgb(glow.corners[i], colours[i]);
     }
     return glow;
 }
@@ -61,12 +61,12 @@ TrailPoint moved(const TrailPoint& p, int32_t dx, int32_t dy, int32_t dz)
 // The game's sine or cosine of a 12-bit angle times 4096, to the nearest integer.
 int32_t sineOf(int32_t angle)
 {
-    return roundHalfAway(std::sin(twoPi * (angle & 4095) / 4096.0) * 4096.0);
+    return roundHalfAway(std::sin(2 * std::numbers::pi * (angle & 4095) / 4096.0) * 4096.0);
 }
 
 int32_t cosineOf(int32_t angle)
 {
-    return roundHalfAway(std::cos(twoPi * (angle & 4095) / 4096.0) * 4096.0);
+    return roundHalfAway(std::cos(2 * std::numbers::pi * (angle & 4095) / 4096.0) * 4096.0);
 }
 
 Rgb bytes(int32_t r, int32_t g, int32_t b)
@@ -175,7 +175,7 @@ void addGlowPolygon(const EffectContext& context, const std::vector<LocalPoint>&
     for (std::size_t i = 0; i < points.size() && i < 4; ++i) {
         for (int axis = 0; axis < 3; ++axis)
             glow.corners[i].offset[axis] = double(points[i][axis]) * 4 / context.positionScale;
-        setColour(glow.corners[i], colours[i]);
+        setRgb(glow.corners[i], colours[i]);
     }
     placeLocal(context, glow);
     glow.blend = 2;
@@ -225,7 +225,7 @@ void addBeamTriangle(const EffectContext& context, BeamPlace place, const std::a
             for (int axis = 0; axis < 3; ++axis)
                 glow.corners[i].offset[axis] = double(points[i][axis]) * 4 / context.positionScale;
     }
-    setColour(glow.corners[0], colour);
+    setRgb(glow.corners[0], colour);
     if (place == BeamPlace::world) {
         glow.fixedDepth = 1;
         glow.depthBias = context.depthUnit(2) * 447;

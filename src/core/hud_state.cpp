@@ -31,7 +31,7 @@ enum Offset : std::size_t {
     elementsAt = 60,
     sectionTimeAt = 64,
     sectionRecordAt = 68,
-    splitAt = 72,
+    splitTimeAt = 72,
     sectionNumberAt = 76,
     splitShownAt = 77,
     dotsAt = 80,
@@ -64,7 +64,7 @@ std::vector<uint8_t> hudStateBytes(const HudState& state)
     putLe32(p + elementsAt, state.elements);
     putLe32(p + sectionTimeAt, uint32_t(state.sectionTime));
     putLe32(p + sectionRecordAt, uint32_t(state.sectionRecord));
-    putLe32(p + splitAt, uint32_t(state.split));
+    putLe32(p + splitTimeAt, uint32_t(state.split));
     p[sectionNumberAt] = state.sectionNumber;
     p[splitShownAt] = state.splitShown;
     for (uint32_t i = 0; i < HudState::maxDots; ++i) {
@@ -105,7 +105,7 @@ bool readHudState(const uint8_t* bytes, std::size_t size, HudState& state)
     state.elements = le32(p + elementsAt);
     state.sectionTime = int32_t(le32(p + sectionTimeAt));
     state.sectionRecord = int32_t(le32(p + sectionRecordAt));
-    state.split = int32_t(le32(p + splitAt));
+    state.split = int32_t(le32(p + splitTimeAt));
     state.sectionNumber = p[sectionNumberAt];
     state.splitShown = p[splitShownAt];
     for (uint32_t i = 0; i < HudState::maxDots; ++i) {

@@ -140,6 +140,14 @@ struct WorldGlow {
         uint8_t colour[3] = {};
         uint8_t u = 0;
         uint8_t v = 0;
+
+        // Takes a colour packed as the title keeps it: red in the low byte, then green, blue.
+        void setPackedColour(uint32_t packed)
+        {
+            colour[0] = uint8_t(packed);
+            colour[1] = uint8_t(packed >> 8);
+            colour[2] = uint8_t(packed >> 16);
+        }
     };
     // 0 world points, 1 relative to the parent, 2 a sprite about the centre, 3 a streak
     // from the centre to the end.

@@ -7,13 +7,13 @@ namespace qv::plat {
 
 namespace {
 
-std::atomic<Clock*> installed{nullptr};
+std::atomic<Clock*> installedClock{nullptr};
 
 } // namespace
 
 Clock& currentClock()
 {
-    if (Clock* clock = installed.load(std::memory_order_acquire))
+    if (Clock* clock = installedClock.load(std::memory_order_acquire))
         return *clock;
     static LinuxClock native;
     return native;
@@ -21,7 +21,7 @@ Clock& currentClock()
 
 Clock* installClock(Clock* clock)
 {
-    return installed.exchange(clock, std::memory_order_acq_rel);
+    return installedClock.exchange(clock, std::memory_order_acq_rel);
 }
 
 std::int64_t monotonicNs()

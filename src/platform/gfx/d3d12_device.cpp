@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d12_device.h"
 
+#include "platform/gfx/align_up.h"
+
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_debug.h"
 #include "platform/gfx/d3d12_device_configuration.h"
@@ -21,10 +23,6 @@ constexpr uint64_t kDefaultAlignment = D3D12_DEFAULT_RESOURCE_PLACEMENT_ALIGNMEN
 constexpr uint64_t kMultisampleAlignment = D3D12_DEFAULT_MSAA_RESOURCE_PLACEMENT_ALIGNMENT; // 4 MiB
 constexpr uint64_t kAddressStep = 64 * 1024;
 
-uint64_t alignUp(uint64_t value, uint64_t to)
-{
-    return (value + to - 1) / to * to;
-}
 
 // Hands the object out as the interface asked, or fails and drops it.
 template <class T>

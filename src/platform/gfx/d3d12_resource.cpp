@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d12_resource.h"
 
+#include "platform/gfx/align_up.h"
+
 #include "platform/gfx/d3d12_device.h"
 
 #include <algorithm>
@@ -14,10 +16,6 @@ namespace {
 constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;      // 256
 constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT; // 512
 
-uint64_t alignUp(uint64_t value, uint64_t to)
-{
-    return (value + to - 1) / to * to;
-}
 
 struct StateName {
     uint32_t bits;

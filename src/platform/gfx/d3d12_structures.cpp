@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d12_structures.h"
 
+#include "platform/gfx/align_up.h"
+
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_resource.h"
 
@@ -11,10 +13,6 @@ namespace {
 
 constexpr uint64_t kInstanceBytes = sizeof(D3D12_RAYTRACING_INSTANCE_DESC);
 
-uint64_t alignUp(uint64_t value, uint64_t to)
-{
-    return (value + to - 1) / to * to;
-}
 
 uint64_t primitivesOf(const D3D12_RAYTRACING_GEOMETRY_DESC& g)
 {

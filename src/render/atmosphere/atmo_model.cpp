@@ -10,9 +10,9 @@ namespace qv {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kModelPi = 3.14159265358979f;
 constexpr float kRayleighPhase = 0.059683103f; // 3 / (16 pi)
-constexpr float kRadians = kPi / 180.0f;
+constexpr float kRadians = kModelPi / 180.0f;
 
 float dot3(const float a[3], const float b[3])
 {

@@ -7,12 +7,12 @@ namespace qv {
 
 namespace {
 
-constexpr float kDegrees = 57.2957795f;
+constexpr float kAuditDegreesPerRadian = 57.2957795f;
 
 // Degrees 0..180 between a horizontal direction's azimuth and the sun's.
 float headingFromSun(float x, float z, float sunAzimuth)
 {
-    const float azimuth = std::atan2(x, z) * kDegrees;
+    const float azimuth = std::atan2(x, z) * kAuditDegreesPerRadian;
     return std::fabs(std::fmod(azimuth - sunAzimuth + 540.0f, 360.0f) - 180.0f);
 }
 
@@ -91,7 +91,7 @@ void AtmoStage::auditDrawnSky()
         const float world[3] = {r[0] * view[0] + r[3] * view[1] + r[6] * view[2],
                                 r[1] * view[0] + r[4] * view[1] + r[7] * view[2],
                                 r[2] * view[0] + r[5] * view[1] + r[8] * view[2]};
-        const float elevation = std::asin(std::clamp(-world[1], -1.0f, 1.0f)) * kDegrees;
+        const float elevation = std::asin(std::clamp(-world[1], -1.0f, 1.0f)) * kAuditDegreesPerRadian;
         const float ownHeading = headingFromSun(world[0], world[2], sunAzimuth);
         Rgb atOwn;
         Rgb atFrame;

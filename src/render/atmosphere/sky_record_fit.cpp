@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-constexpr float kDegrees = 57.2957795f;
+constexpr float kDegreesPerRadian = 57.2957795f;
 constexpr float kNearlyUpright = 1.5697963f;
 
 float dot3(const float* a, const float* b)
@@ -112,8 +112,8 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
         g /= length;
     }
     const float pitch = std::atan2(g, f);
-    fit.pitch = pitch * kDegrees;
-    const float azimuth = std::atan2(forwardRow[0], forwardRow[2]) * kDegrees;
+    fit.pitch = pitch * kDegreesPerRadian;
+    const float azimuth = std::atan2(forwardRow[0], forwardRow[2]) * kDegreesPerRadian;
     float turned = std::fmod(azimuth - record->sunAt[0] + 540.0f, 360.0f);
     if (turned < 0.0f)
         turned += 360.0f;
@@ -126,8 +126,8 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
         float s[3];
         const bool stated = record->sunAt[1] > SkyRecord::sunUnstated + 1.0f;
         if (stated || !sun) {
-            const float u = (stated ? record->sunAt[1] : 0.0f) / kDegrees;
-            const float a = record->sunAt[0] / kDegrees;
+            const float u = (stated ? record->sunAt[1] : 0.0f) / kDegreesPerRadian;
+            const float a = record->sunAt[0] / kDegreesPerRadian;
             s[0] = std::cos(u) * std::sin(a);
             s[1] = -std::sin(u);
             s[2] = std::cos(u) * std::cos(a);

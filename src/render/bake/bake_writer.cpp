@@ -4,14 +4,14 @@ namespace qv {
 
 namespace {
 
-constexpr size_t kPiece = 0x100000;
+constexpr size_t kWritePiece = 0x100000;
 
 } // namespace
 
 void BakeWriter::start(std::FILE* file)
 {
     file_ = file;
-    buffer_.reserve(kPiece);
+    buffer_.reserve(kWritePiece);
 }
 
 void BakeWriter::write(const void* source, size_t count)
@@ -21,8 +21,8 @@ void BakeWriter::write(const void* source, size_t count)
     hash_.update(source, count);
     written_ += count;
     const auto* bytes = static_cast<const uint8_t*>(source);
-    if (count < kPiece) {
-        if (buffer_.size() + count > kPiece)
+    if (count < kWritePiece) {
+        if (buffer_.size() + count > kWritePiece)
             flush();
         buffer_.insert(buffer_.end(), bytes, bytes + count);
         return;

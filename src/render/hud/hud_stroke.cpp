@@ -10,7 +10,7 @@ using namespace hudmath;
 
 namespace {
 
-constexpr float samePoint = 1e-4f;
+constexpr float sameStrokePoint = 1e-4f;
 
 // One segment's direction, length, normal and its four corners: A and B at its start on the
 // normal's side and the other, C and D likewise at its end.
@@ -52,8 +52,8 @@ void roundCap(HudTriangleWriter& writer, HudPoint centre, HudPoint normal, HudPo
 void strokeHudPath(const std::vector<HudPoint>& input, bool closed, float halfWidth, uint8_t join, uint8_t cap,
                    float miterLimit, HudTriangleWriter& writer)
 {
-    std::vector<HudPoint> p = withoutRepeats(input, samePoint);
-    if (closed && p.size() >= 3 && distance(p.back(), p.front()) <= samePoint)
+    std::vector<HudPoint> p = withoutRepeats(input, sameStrokePoint);
+    if (closed && p.size() >= 3 && distance(p.back(), p.front()) <= sameStrokePoint)
         p.pop_back();
     if (closed && p.size() < 3)
         closed = false;

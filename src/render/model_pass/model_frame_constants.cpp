@@ -16,11 +16,6 @@ constexpr double kSunRadius = 0.004650467260962157;
 // The point lights the block holds, two rows each.
 constexpr size_t kBlockLights = ModelFrame::lightRows / 2;
 
-Float4 row(double x, double y, double z, double w)
-{
-    return {float(x), float(y), float(z), float(w)};
-}
-
 std::array<double, 3> normalised(std::array<double, 3> v)
 {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -89,7 +84,7 @@ Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, con
     }
     const double height = state.viewport[3];
     const double blur = radius * 0.5 * radius / lighting.fNumber * (height / focal) / metresPerUnit;
-    return row(blur, std::max(0.001, focus), std::clamp(height * 0.012, 4.0, 24.0), 1.0);
+    return float4Of(blur, std::max(0.001, focus), std::clamp(height * 0.012, 4.0, 24.0), 1.0);
 }
 
 } // namespace
@@ -126,63 +121,63 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     const double exposure = choice.exposure;
 
     const auto& rows = state.cameraRows;
-    block.mfR0 = row(rows[0][0], rows[0][1], rows[0][2], 0.0);
-    block.mfR1 = row(rows[1][0], rows[1][1], rows[1][2], 0.0);
-    block.mfR2 = row(rows[2][0], rows[2][1], rows[2][2], 0.0);
+    block.mfR0 = float4Of(rows[0][0], rows[0][1], rows[0][2], 0.0);
+    block.mfR1 = float4Of(rows[1][0], rows[1][1], rows[1][2], 0.0);
+    block.mfR2 = float4Of(rows[2][0], rows[2][1], rows[2][2], 0.0);
 
     const std::array<float, 4>& vp = state.viewport;
     const double f = state.focalPixels;
-    block.mfProj = row(2.0 * f / vp[2], 2.0 * f * state.pixelAspect / vp[3],
+    block.mfProj = float4Of(2.0 * f / vp[2], 2.0 * f * state.pixelAspect / vp[3],
                        (state.projectionCentre[0] - vp[0]) * 2.0 / vp[2] - 1.0,
                        1.0 - (state.projectionCentre[1] - vp[1]) * 2.0 / vp[3]);
 
     const double cameraHeight = state.cameraPosition[1] * metresPerUnit;
-    block.mfDepth = row(0.0, 0.0625, metresPerUnit, std::max(0.0, -cameraHeight));
+    block.mfDepth = float4Of(0.0, 0.0625, metresPerUnit, std::max(0.0, -cameraHeight));
 
     const KeyLight key = keyLight(state, lighting, choice);
-    block.mfSun = row(key.direction[0], key.direction[1], key.direction[2], key.radius);
+    block.mfSun = float4Of(key.direction[0], key.direction[1], key.direction[2], key.radius);
     if (!furnace)
-        block.mfSunE = row(key.colour[0] / exposure, key.colour[1] / exposure, key.colour[2] / exposure, 1.0);
+        block.mfSunE = float4Of(key.colour[0] / exposure, key.colour[1] / exposure, key.colour[2] / exposure, 1.0);
 
     if (choice.atmosphere && state.hasEnvironment) {
         const std::array<double, 3> ground = groundLight(state);
-        block.mfGround = row(ground[0], ground[1], ground[2], state.groundValue);
+        block.mfGround = float4Of(ground[0], ground[1], ground[2], state.groundValue);
     } else {
         block.mfGround[3] = state.groundValue;
     }
 
     const double envLevel = (furnace ? lighting.furnaceLevel : 1.0) / exposure;
-    block.mfEnv = row(6.0, double(choice.kind), envLevel, choice.atmosphere ? 1.0 : 0.0);
+    block.mfEnv = float4Of(6.0, double(choice.kind), envLevel, choice.atmosphere ? 1.0 : 0.0);
     const double showScale = choice.atmosphere ? 1.0 / exposure : 1.0;
-    block.mfShow = row(lighting.viewMode, showScale, state.picture[0], state.picture[1]);
-    block.mfMisc = row(std::max<uint32_t>(1, state.sampleCount), 4096.0, 0.0, 0.0);
+    block.mfShow = float4Of(lighting.viewMode, showScale, state.picture[0], state.picture[1]);
+    block.mfMisc = float4Of(std::max<uint32_t>(1, state.sampleCount), 4096.0, 0.0, 0.0);
     block.mfViewport = vp;
 
-    block.mfAo = row(lighting.occlusionReach / metresPerUnit, lighting.occlusionLength / metresPerUnit,
+    block.mfAo = float4Of(lighting.occlusionReach / metresPerUnit, lighting.occlusionLength / metresPerUnit,
                      lighting.occlusionValue, 2.0 * lighting.occlusionB + double(lighting.occlusionA));
-    block.mfTexel = row(state.texel[0], state.texel[1], 0.0,
+    block.mfTexel = float4Of(state.texel[0], state.texel[1], 0.0,
                         lighting.floorHeight / metresPerUnit - state.cameraPosition[1]);
     const ModelStudio& studio = lighting.studio();
     block.mfFloor = {studio.floor[0], studio.floor[1], studio.floor[2], studio.floorValue};
     if (features[kLensFeature])
         block.mfLens = lensBlur(state, lighting, block.mfProj, metresPerUnit);
-    block.mfPhoto = row(std::clamp(lighting.photoValue, 0.0f, 1.0f), lighting.photoSwitch ? 1.0 : 0.0, 0.0, 0.0);
+    block.mfPhoto = float4Of(std::clamp(lighting.photoValue, 0.0f, 1.0f), lighting.photoSwitch ? 1.0 : 0.0, 0.0, 0.0);
     block.mfEdge = state.edge;
     block.mfPicture = state.picture;
 
     const double sun = sunLuminance5772() * kPi * kSunRadius * kSunRadius;
     const double glowBase = skyLit ? exposure * state.skyScale : kPi;
-    block.mfGlow = row(glowBase * glowLuminance1000() / sun, state.displayLight ? 1.0 : 0.0,
+    block.mfGlow = float4Of(glowBase * glowLuminance1000() / sun, state.displayLight ? 1.0 : 0.0,
                        state.displayLight ? state.displayLightValue : 0.0, 0.0);
 
     const std::vector<uint32_t> nearest = nearestLights(lighting.pointLights, state.cameraPosition, kBlockLights);
     const double lightScale = block.mfShow[1] * kPi;
     for (size_t i = 0; i < nearest.size(); ++i) {
         const PointLight& light = lighting.pointLights[nearest[i]];
-        block.mfLight[2 * i] = row(light.position[0] - state.cameraPosition[0],
+        block.mfLight[2 * i] = float4Of(light.position[0] - state.cameraPosition[0],
                                    light.position[1] - state.cameraPosition[1],
                                    light.position[2] - state.cameraPosition[2], light.range);
-        block.mfLight[2 * i + 1] = row(light.colour[0] * lightScale, light.colour[1] * lightScale,
+        block.mfLight[2 * i + 1] = float4Of(light.colour[0] * lightScale, light.colour[1] * lightScale,
                                        light.colour[2] * lightScale, 1.0);
     }
 
@@ -192,7 +187,7 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
                       0.0f, 0.0f};
     const int debugBits = (lighting.debugFirst ? 1 : 0) + (lighting.debugSecond ? 2 : 0) +
                           (lighting.debugThird != 1 ? 4 : 0);
-    block.mfDbg = row(lighting.debugValue, debugBits, 0.0, 0.0);
+    block.mfDbg = float4Of(lighting.debugValue, debugBits, 0.0, 0.0);
     block.mfWater = state.water;
 }
 

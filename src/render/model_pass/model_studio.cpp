@@ -16,11 +16,6 @@ double halfTan(float degrees)
     return std::tan(std::min(double(degrees), kWidestBox) * kDegrees * 0.5);
 }
 
-Float4 row(double x, double y, double z, double w)
-{
-    return {float(x), float(y), float(z), float(w)};
-}
-
 } // namespace
 
 std::array<double, 3> ModelStudio::Box::direction() const
@@ -125,10 +120,10 @@ void studioConstants(const ModelStudio& studio, ModelStudioBlock& block)
             up[k] = std::cos(roll) * u0[k] - std::sin(roll) * r0[k];
         }
         Float4* rows = &block.msBox[4 * i];
-        rows[0] = row(d[0], d[1], d[2], box.intensity);
-        rows[1] = row(right[0], right[1], right[2], box.halfWidthTan());
-        rows[2] = row(up[0], up[1], up[2], box.halfHeightTan());
-        rows[3] = row(box.colour[0], box.colour[1], box.colour[2], box.key ? 1.0 : 0.0);
+        rows[0] = float4Of(d[0], d[1], d[2], box.intensity);
+        rows[1] = float4Of(right[0], right[1], right[2], box.halfWidthTan());
+        rows[2] = float4Of(up[0], up[1], up[2], box.halfHeightTan());
+        rows[3] = float4Of(box.colour[0], box.colour[1], box.colour[2], box.key ? 1.0 : 0.0);
 
         const double lit = box.solidAngle() * box.intensity * std::max(0.0, -d[1]);
         for (int c = 0; c < 3; ++c)
