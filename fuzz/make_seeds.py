@@ -292,8 +292,8 @@ def debug_scene_seeds(out):
 def input_recording_seeds(out):
     header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
     write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
-          "f 0 0000 80 80 80 80\nh 0 00000000000000AB\nt 0 0.0\nm 1 0.5 a note\nh 1 1\nend 1\n")
-    write(out, "card.psxinput", header + "card_image " + "0F" * 131072 + "\nf 3 4001 10 20 30 40\nh 3 FF\n")
+          "f 0 0000 80 80 80 80\nh 0 00000000000000AB\nt 0 0.0\nm 1 0.5 a note\nh 1 0000000000000001\nend 1\n")
+    write(out, "card.psxinput", header + "card_image " + "0F" * 131072 + "\nf 3 4001 10 20 30 40\nh 3 00000000000000FF\n")
 
 
 def movie_seeds(movie_out, manifest_out):

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "base/ascii_case.h"
 #include "base/log.h"
 #include "console/system.h"
 #include "cpu/gte_flag_tally.h"
+#include "platform/clock.h"
 
 namespace qv {
 
@@ -16,12 +18,24 @@ constexpr std::size_t readPiece = 4096;
 // Input a client may send without a line feed before it is dropped: 1 MiB.
 constexpr std::size_t inputLimit = 0x100000;
 constexpr std::size_t sendPiece = 65536;
-// A reply gives up after this many waits in a row of a second each for the socket to take
-// more.
-constexpr int sendWaits = 6;
-constexpr int sendWaitMs = 1000;
-// One pass of select reads at most this many sockets, the listener first.
-constexpr std::size_t readSetLimit = 64;
+// Clients served at once. A newcomer past them is told so and closed at once, so a flood of
+// connections cannot use up the process's descriptors (which card and settings writes need).
+constexpr std::size_t clientLimit = 16;
+// A client that has neither sent nor taken a byte for this long, and waits for no deferred
+// reply, is dropped.
+constexpr int64_t idleLimitNs = 600'000'000'000;
+// With every place taken, a newcomer takes the place of the client quiet the longest when it
+// has been quiet this long, so idle connections cannot lock a debugger out.
+constexpr int64_t roomQuietNs = 10'000'000'000;
+// Replies are queued and sent as the socket takes them, so a client that does not read never
+// holds up the frame. One that leaves more than this unread when another reply comes is
+// dropped: what it holds stays bounded by this and one reply.
+constexpr std::size_t outputLimit = 8 << 20;
+
+unsigned long long seconds(int64_t ns)
+{
+    return static_cast<unsigned long long>(ns / 1'000'000'000);
+}
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -96,6 +110,8 @@ void DebugServer::closeClient(Client& client)
     if (client.socket != plat::noSocket)
         sockets->close(client.socket);
     client.socket = plat::noSocket;
+    client.output.clear();
+    client.outputSent = 0;
 }
 
 void DebugServer::removeClosedClients()
@@ -104,45 +120,95 @@ void DebugServer::removeClosedClients()
         clients.remove_if([](const Client& client) { return client.socket == plat::noSocket; });
 }
 
+bool DebugServer::makeRoom(int64_t nowNs)
+{
+    std::size_t open = 0;
+    Client* quietest = nullptr;
+    for (Client& client : clients) {
+        if (client.socket == plat::noSocket)
+            continue;
+        ++open;
+        // A client waiting for its deferred reply is quiet by design.
+        if (!client.waiting && (!quietest || client.lastActiveNs < quietest->lastActiveNs))
+            quietest = &client;
+    }
+    if (open < clientLimit)
+        return true;
+    if (!quietest || nowNs - quietest->lastActiveNs < roomQuietNs)
+        return false;
+    logLine("debug", "dropped a client quiet for %llu s to make room for a new one",
+            seconds(nowNs - quietest->lastActiveNs));
+    closeClient(*quietest);
+    return true;
+}
+
+void DebugServer::acceptClients(int64_t nowNs)
+{
+    // Every waiting connection is taken, the listening socket being non-blocking, so the
+    // ones there is no room for do not wait in the backlog.
+    while (true) {
+        const plat::Socket accepted = sockets->accept(listenSocket);
+        if (accepted == plat::noSocket)
+            break;
+        sockets->setNonBlocking(accepted);
+        if (!makeRoom(nowNs)) {
+            const std::string line = "err the debug server serves " + std::to_string(clientLimit) +
+                                     " clients at once and has no room for another; close one and connect again\n";
+            (void)sockets->send(accepted, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+            sockets->close(accepted);
+            continue;
+        }
+        sockets->setNoDelay(accepted);
+        Client client;
+        client.socket = accepted;
+        client.lastActiveNs = nowNs;
+        clients.push_back(std::move(client));
+    }
+}
+
+void DebugServer::dropQuietClients(int64_t nowNs)
+{
+    for (Client& client : clients) {
+        if (client.socket == plat::noSocket || client.waiting || nowNs - client.lastActiveNs < idleLimitNs)
+            continue;
+        logLine("debug", "dropped a client quiet for %llu s", seconds(nowNs - client.lastActiveNs));
+        closeClient(client);
+    }
+}
+
 void DebugServer::pollSockets(int ms)
 {
     if (!listening())
         return;
     removeClosedClients();
+    // Replies left from earlier passes go on as far as their sockets take them.
+    for (Client& client : clients)
+        if (client.outputSent < client.output.size())
+            flushOutput(client);
     std::vector<plat::Socket> readSet{listenSocket};
     for (const Client& client : clients)
-        if (readSet.size() < readSetLimit && client.socket != plat::noSocket)
+        if (client.socket != plat::noSocket)
             readSet.push_back(client.socket);
     std::vector<plat::Socket> ready;
-    if (!sockets->waitReadable(readSet, ms, ready) || ready.empty())
-        return;
-    const auto isReady = [&ready](plat::Socket socket) {
-        for (plat::Socket r : ready)
-            if (r == socket)
-                return true;
-        return false;
-    };
-    // Clients accepted in this pass are read from the next one.
-    const std::size_t known = clients.size();
-    if (isReady(listenSocket)) {
-        while (true) {
-            const plat::Socket accepted = sockets->accept(listenSocket);
-            if (accepted == plat::noSocket)
+    const bool waited = sockets->waitReadable(readSet, ms, ready);
+    const int64_t now = plat::monotonicNs();
+    if (waited && !ready.empty()) {
+        const auto isReady = [&ready](plat::Socket socket) {
+            return std::find(ready.begin(), ready.end(), socket) != ready.end();
+        };
+        // Clients accepted in this pass are read from the next one.
+        const std::size_t known = clients.size();
+        if (isReady(listenSocket))
+            acceptClients(now);
+        std::size_t index = 0;
+        for (Client& client : clients) {
+            if (index++ == known)
                 break;
-            sockets->setNonBlocking(accepted);
-            sockets->setNoDelay(accepted);
-            Client client;
-            client.socket = accepted;
-            clients.push_back(std::move(client));
+            if (client.socket != plat::noSocket && isReady(client.socket))
+                receive(client);
         }
     }
-    std::size_t index = 0;
-    for (Client& client : clients) {
-        if (index++ == known)
-            break;
-        if (client.socket != plat::noSocket && isReady(client.socket))
-            receive(client);
-    }
+    dropQuietClients(now);
     removeClosedClients();
 }
 
@@ -173,6 +239,7 @@ void DebugServer::receive(Client& client)
             closeClient(client);
             break;
         }
+        client.lastActiveNs = plat::monotonicNs();
         client.input.append(reinterpret_cast<const char*>(buffer), got.count);
         if (client.input.size() > inputLimit) {
             closeClient(client);
@@ -214,24 +281,35 @@ void DebugServer::sendReply(Client& client, const std::string& out, bool ok, con
     }
     if (client.socket == plat::noSocket)
         return;
-    std::size_t sent = 0;
-    int waits = 0;
-    while (sent < text.size()) {
-        const std::size_t piece = std::min(sendPiece, text.size() - sent);
-        const plat::TransferResult result =
-            sockets->send(client.socket, {reinterpret_cast<const uint8_t*>(text.data()) + sent, piece});
-        if (result.state == plat::Transfer::moved && result.count > 0) {
-            sent += result.count;
-            waits = 0;
-            continue;
-        }
-        if (result.state != plat::Transfer::wouldBlock)
-            break;
-        if (!sockets->waitWritable(client.socket, sendWaitMs) && ++waits == sendWaits)
-            break;
-    }
-    if (sent < text.size())
+    const std::size_t unsent = client.output.size() - client.outputSent;
+    if (unsent > outputLimit) {
+        logLine("debug", "dropped a client that leaves its replies unread (%zu bytes waiting)", unsent);
         closeClient(client);
+        return;
+    }
+    client.output.erase(0, client.outputSent);
+    client.outputSent = 0;
+    client.output += text;
+    flushOutput(client);
+}
+
+void DebugServer::flushOutput(Client& client)
+{
+    while (client.socket != plat::noSocket && client.outputSent < client.output.size()) {
+        const std::size_t piece = std::min(sendPiece, client.output.size() - client.outputSent);
+        const plat::TransferResult result = sockets->send(
+            client.socket, {reinterpret_cast<const uint8_t*>(client.output.data()) + client.outputSent, piece});
+        if (result.state == plat::Transfer::wouldBlock)
+            return;
+        if (result.state != plat::Transfer::moved || result.count == 0) {
+            closeClient(client);
+            return;
+        }
+        client.outputSent += result.count;
+        client.lastActiveNs = plat::monotonicNs();
+    }
+    client.output.clear();
+    client.outputSent = 0;
 }
 
 } // namespace qv

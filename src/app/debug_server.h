@@ -41,6 +41,11 @@ public:
         bool settle = false;
         // Its first line has been looked at (a web request is dropped there).
         bool firstLineSeen = false;
+        // Replies not yet taken by the socket: the bytes from `outputSent` on.
+        std::string output;
+        std::size_t outputSent = 0;
+        // When bytes last moved either way (monotonic ns); a quiet client can be dropped.
+        int64_t lastActiveNs = 0;
     };
     struct Breakpoint {
         uint32_t address = 0; // as typed
@@ -246,6 +251,12 @@ private:
     bool frameDrewNothing() const;
     void removeClosedClients();
     void closeClient(Client& client);
+    // Sends what the socket takes now without waiting; a failed send closes the client.
+    void flushOutput(Client& client);
+    void acceptClients(int64_t nowNs);
+    // Makes room for a newcomer when the clients are at their limit; false when none can go.
+    bool makeRoom(int64_t nowNs);
+    void dropQuietClients(int64_t nowNs);
     bool looksLikeWebRequest(Client& client, const std::string& line);
 
     std::unique_ptr<plat::Sockets> sockets;

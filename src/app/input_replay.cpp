@@ -1,28 +1,17 @@
-// Reading an input recording back and replaying it: the pads handed to the console, the
-// fingerprints compared, the recorded asks of the title's game; and the history's report.
+// Replaying an input recording: the pads handed to the console, the fingerprints compared,
+// the recorded asks of the title's game; and the history's report.
 
 #include "app/input_recorder.h"
 #include "app/limited_format.h"
-#include "base/number_text.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdio>
 
 namespace qv {
 
 namespace {
 
 using ull = unsigned long long;
-
-constexpr size_t cardBytes = 131072;
-
-// A digit that is not one reads as 0, as recordings have always been read.
-int hexDigit(char c)
-{
-    return std::max(hexDigitValue(c), 0);
-}
 
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -38,100 +27,6 @@ std::string replayPathFor(const std::string& path)
     if (endsWith(path, ".psxgpu") || endsWith(path, ".psxscene"))
         return inputPathFor(path);
     return path;
-}
-
-bool InputRecorder::readRecording(const std::string& path, std::string& reason)
-{
-    const std::string resolved = replayPathFor(path);
-    std::ifstream in(resolved);
-    if (!in) {
-        reason = "cannot read " + resolved;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readRecordingText(text, resolved, reason);
-}
-
-bool InputRecorder::readRecordingText(const std::string& text, const std::string& path, std::string& reason)
-{
-    replayPath = path;
-    bool formatRead = false;
-    bool cardSaid = false;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        std::string kind;
-        in >> kind;
-        if (kind == "quav-input") {
-            int version = 0;
-            in >> version;
-            formatRead = version == 2;
-        } else if (kind == "host") {
-            in >> recordedHost;
-        } else if (kind == "progressive") {
-            in >> recordedProgressive;
-        } else if (kind == "analog") {
-            in >> recordedAnalog;
-        } else if (kind == "card_image") {
-            std::string word;
-            in >> word;
-            if (word == "none") {
-                recordedCard.clear();
-                cardSaid = true;
-            } else if (word.size() == cardBytes * 2) {
-                recordedCard.resize(cardBytes);
-                for (size_t i = 0; i < cardBytes; ++i)
-                    recordedCard[i] = uint8_t(hexDigit(word[2 * i]) << 4 | hexDigit(word[2 * i + 1]));
-                cardSaid = true;
-            }
-        } else if (kind == "f") {
-            ull frame = 0, buttons = 0, axes[4] = {};
-            in >> frame >> std::hex >> buttons >> axes[0] >> axes[1] >> axes[2] >> axes[3];
-            if (!in.fail()) {
-                PadRecord r{frame, {}};
-                r.pad.buttons = uint16_t(buttons);
-                for (int i = 0; i < 4; ++i)
-                    r.pad.axes[i] = uint8_t(axes[i]);
-                recordedPads.push_back(r);
-            }
-        } else if (kind == "h") {
-            ull frame = 0, hash = 0;
-            in >> frame >> std::hex >> hash;
-            if (!in.fail())
-                recordedFingerprints.push_back({frame, hash});
-        } else if (kind == "m") {
-            InputMark m;
-            in >> m.frame >> m.seconds >> std::ws;
-            std::getline(in, m.note);
-            recordedMarks.push_back(m);
-        } else if (kind == "ask") {
-            InputAsk a;
-            in >> a.frame >> a.name >> a.word;
-            if (!in.fail())
-                recordedAsks.push_back(a);
-        } else if (kind == "end") {
-            in >> endFrame;
-        }
-    }
-    std::stable_sort(recordedAsks.begin(), recordedAsks.end(),
-                     [](const InputAsk& a, const InputAsk& b) { return a.frame < b.frame; });
-    if (!formatRead) {
-        reason = path + " is not an input recording this build reads (quav-input 2)";
-        return false;
-    }
-    if (!cardSaid) {
-        reason = path + " does not say what card the run started with";
-        return false;
-    }
-    if (endFrame == 0 && !recordedFingerprints.empty())
-        endFrame = recordedFingerprints.back().frame;
-    if (endFrame == 0 && !recordedPads.empty())
-        endFrame = recordedPads.back().frame;
-    replaying = true;
-    return true;
 }
 
 void InputRecorder::replayFrame(uint64_t frame, PadState& pad, uint64_t fingerprint)

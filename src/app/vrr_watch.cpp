@@ -56,13 +56,21 @@ VrrWatch::~VrrWatch()
 VrrState VrrWatch::ask(plat::MonitorId newMonitor)
 {
     const int64_t now = vrrNowMs();
-    const int64_t previous = lastAskMs.exchange(now);
-    if (monitor.exchange(newMonitor) != newMonitor) {
-        state = VrrState::Unanswered;
-        wake.notify_all();
-    } else if (now - previous > 1000) {
-        askAgain();
+    int64_t previous = 0;
+    bool moved = false;
+    {
+        // Under the lock: the query thread looks at the monitor and goes to sleep in one
+        // step, so a change made between the two would not wake it until its next pass.
+        std::lock_guard lock(mutex);
+        previous = lastAskMs.exchange(now);
+        moved = monitor.exchange(newMonitor) != newMonitor;
+        if (moved)
+            state = VrrState::Unanswered;
     }
+    if (moved)
+        wake.notify_all();
+    else if (now - previous > 1000)
+        askAgain();
     if (!started) {
         started = true;
         thread = std::thread([this] { run(); });
@@ -165,10 +173,11 @@ void VrrWatch::run()
         lock.unlock();
         const bool freshPass = first || m != previousMonitor;
         const VrrState s = askDrivers(m, freshPass);
-        if (monitor == m)
-            state = s;
         equalRun = freshPass || s != previousState ? 1 : equalRun + 1;
         lock.lock();
+        // An answer for a monitor the window has left meanwhile is not kept.
+        if (monitor == m)
+            state = s;
         if (stop)
             return;
         const auto delay = std::chrono::milliseconds(vrrAskDelayMs(equalRun, s));

@@ -1,7 +1,7 @@
 #pragma once
 // Stream sockets as the debug server uses them: a listening socket on the loopback address
-// only, the connections it accepts, reads and writes that never block, and waits for a set
-// of sockets to become readable or one to become writable.
+// only, the connections it accepts, reads and writes that never block, and a wait for a set
+// of sockets to become readable.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +47,6 @@ public:
     // connection to accept; a connection: bytes, or the peer's close). The readable ones go
     // to ready; false when the wait itself failed.
     [[nodiscard]] virtual bool waitReadable(std::span<const Socket> sockets, int ms, std::vector<Socket>& ready) = 0;
-    // Waits at most ms for the socket to take more bytes; false when it did not.
-    virtual bool waitWritable(Socket socket, int ms) = 0;
     virtual void close(Socket socket) = 0;
 };
 

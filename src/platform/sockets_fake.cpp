@@ -132,12 +132,6 @@ bool FakeSockets::waitReadable(std::span<const Socket> sockets, int ms, std::vec
     return true;
 }
 
-bool FakeSockets::waitWritable(Socket socket, int)
-{
-    ++writableWaits;
-    return connections_.at(socket).room != 0;
-}
-
 void FakeSockets::close(Socket socket)
 {
     tally->closed.push_back(socket);

@@ -51,7 +51,6 @@ public:
     };
     std::shared_ptr<Tally> tally = std::make_shared<Tally>();
     int starts = 0;
-    int writableWaits = 0;
     std::vector<int> readableWaitMs;
 
     bool start() override;
@@ -65,7 +64,6 @@ public:
     TransferResult receive(Socket socket, std::span<uint8_t> buffer) override;
     TransferResult send(Socket socket, std::span<const uint8_t> bytes) override;
     bool waitReadable(std::span<const Socket> sockets, int ms, std::vector<Socket>& ready) override;
-    bool waitWritable(Socket socket, int ms) override;
     void close(Socket socket) override;
 
 private:

@@ -105,12 +105,6 @@ public:
         return true;
     }
 
-    bool waitWritable(Socket socket, int ms) override
-    {
-        pollfd fd{fdOf(socket), POLLOUT, 0};
-        return ::poll(&fd, 1, ms) > 0 && (fd.revents & POLLOUT);
-    }
-
     void close(Socket socket) override
     {
         if (socket != noSocket)

@@ -174,6 +174,53 @@ TEST(DebugLoopbackTest, AClientDrivesASmallGuestMachineOverTheLoopback)
     EXPECT_TRUE(guest.server.quitRequested);
 }
 
+TEST(DebugLoopbackTest, AClientThatDoesNotReadItsReplyDoesNotHoldUpTheFrames)
+{
+    // 32 MiB of lines, more than the loopback's socket buffers hold at both ends.
+    std::string big;
+    big.reserve(32 << 20);
+    for (int i = 0; i < 32768; ++i)
+        big += std::string(1023, 'x') + "\n";
+    DebugServer server;
+    DebugHost host;
+    host.commands.push_back({"big", "a long reply", [&big](const std::string&, std::string* out) {
+                                 *out = big;
+                                 return true;
+                             }});
+    server.attach(nullptr, std::move(host));
+    const uint16_t port = listenSomewhere(server);
+    ASSERT_NE(port, 0);
+    LineClient client;
+    ASSERT_TRUE(client.connect(port));
+    ASSERT_TRUE(client.send("big\n"));
+    const auto queued = [&server] {
+        return !server.clients.empty() && server.clients.front().output.size() > server.clients.front().outputSent;
+    };
+    for (int i = 0; i < 1000 && !queued(); ++i)
+        server.pollSockets(10);
+    ASSERT_TRUE(queued());
+    // Frame after frame the client reads nothing; it stays, its reply waiting.
+    for (int frame = 0; frame < 100; ++frame)
+        server.pollSockets(0);
+    ASSERT_EQ(server.clients.size(), 1u);
+    EXPECT_NE(server.clients.front().socket, plat::noSocket);
+    EXPECT_TRUE(queued());
+
+    // Once it reads, the whole reply arrives while the frames go on.
+    std::atomic<bool> done{false};
+    std::string got;
+    std::thread reader([&] {
+        got = client.reply();
+        done = true;
+    });
+    while (!done)
+        server.pollSockets(5);
+    reader.join();
+    EXPECT_EQ(got.size(), big.size() + 3);
+    EXPECT_TRUE(got == big + "ok\n");
+    EXPECT_FALSE(queued());
+}
+
 TEST(DebugLoopbackTest, APortAnotherProgramHoldsFailsWithTheBindMessage)
 {
     DebugServer first;

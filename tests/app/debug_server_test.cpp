@@ -1,6 +1,8 @@
 #include "app/debug_server.h"
 
 #include "debug_fixture.h"
+#include "platform/clock_backend.h"
+#include "platform/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -185,23 +187,96 @@ TEST(DebugServerTest, HelpListsTheHostsCommandsThenTheBuiltInText)
                                            bare);
 }
 
-TEST(DebugServerTest, AReplyTheClientWillNotTakeEndsTheClientAfterSixWaits)
+TEST(DebugServerTest, AClientThatDoesNotReadNeverHoldsUpThePollAndIsDroppedWhenItsRepliesPileUp)
 {
     DebugFixture f;
-    const plat::Socket client = f.connect();
-    f.net.connection(client).room = 5;
-    f.net.peerSend(client, "bp\n");
-    f.server.pollSockets(0);
-    EXPECT_EQ(f.net.writableWaits, 6);
-    EXPECT_FALSE(f.net.isOpen(client));
-    EXPECT_EQ(f.net.peerTake(client), "no br");
-
-    // Room that comes back lets the rest go out, in pieces.
     const plat::Socket slow = f.connect();
-    f.net.connection(slow).room = 70000;
-    const std::string reply = f.ask(slow, "help\n");
-    EXPECT_EQ(reply.substr(reply.size() - 3), "ok\n");
+    const plat::Socket other = f.connect();
+    f.net.connection(slow).room = 0;
+    // The reply waits for the socket without the poll ever waiting on it; the others go on.
+    EXPECT_EQ(f.ask(slow, "help\n"), "");
     EXPECT_TRUE(f.net.isOpen(slow));
+    EXPECT_EQ(f.ask(other, "bp\n"), "no breakpoints\nok\n");
+
+    // Room that comes back lets the queued replies out, whole and in order.
+    f.net.connection(slow).room = 1000;
+    f.net.peerSend(slow, "watch\n");
+    f.server.pollSockets(0);
+    f.net.connection(slow).room = -1;
+    f.server.pollSockets(0);
+    const std::string replies = f.net.peerTake(slow);
+    EXPECT_EQ(replies.rfind("a word in double quotes keeps its spaces", 0), 0u);
+    EXPECT_TRUE(replies.ends_with("ok\nno watches\nok\n")) << replies.substr(replies.size() - 40);
+
+    // A client that asks and asks without reading is dropped once 8 MiB wait unread.
+    f.net.connection(slow).room = 0;
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "help\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(f.ask(slow, many), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[debug] dropped a client that leaves its replies unread ("),
+              std::string::npos);
+    EXPECT_FALSE(f.net.isOpen(slow));
+    // No pass waited for anything.
+    EXPECT_EQ(f.net.readableWaitMs, std::vector<int>(f.net.readableWaitMs.size(), 0));
+    EXPECT_EQ(f.ask(other, "bp\n"), "no breakpoints\nok\n");
+}
+
+TEST(DebugServerTest, IdleClientsNeitherLockANewOneOutNorHoldDescriptors)
+{
+    plat::FakeClock clock(1'000'000'000);
+    plat::ScopedClock useClock(clock);
+    DebugFixture f;
+    std::vector<plat::Socket> idle;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(f.net.connect(DebugFixture::port));
+    f.server.pollSockets(0);
+    // Sixteen are served; the rest are told so and closed, every one of them taken off the
+    // backlog.
+    const std::string noRoom = "err the debug server serves 16 clients at once and has no room for another; close one "
+                               "and connect again\n";
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(f.net.isOpen(idle[i]), i < 16) << i;
+        EXPECT_EQ(f.net.peerTake(idle[i]), i < 16 ? "" : noRoom) << i;
+    }
+    // Every client served is read.
+    for (int i = 1; i < 16; ++i)
+        EXPECT_EQ(f.ask(idle[i], "bp\n"), "no breakpoints\nok\n") << i;
+
+    // A newcomer while all of them have spoken lately is refused; once one has been quiet
+    // for ten seconds, the newcomer takes its place.
+    clock.advance(9'000'000'000);
+    const plat::Socket early = f.connect();
+    EXPECT_EQ(f.net.peerTake(early), noRoom);
+    clock.advance(1'000'000'000);
+    testing::internal::CaptureStdout();
+    const plat::Socket late = f.connect();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[debug] dropped a client quiet for 10 s to make room for a "
+                                                          "new one"),
+              std::string::npos);
+    EXPECT_FALSE(f.net.isOpen(idle[0]));
+    EXPECT_EQ(f.ask(late, "bp\n"), "no breakpoints\nok\n");
+
+    // Ten quiet minutes end a client, unless it waits for a deferred reply.
+    EXPECT_EQ(f.ask(idle[1], "wait\n"), "");
+    clock.advance(589'000'000'000);
+    EXPECT_EQ(f.ask(late, "bp\n"), "no breakpoints\nok\n");
+    clock.advance(2'000'000'000);
+    testing::internal::CaptureStdout();
+    f.server.pollSockets(0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[debug] dropped a client quiet for 601 s"),
+              std::string::npos);
+    for (int i = 2; i < 16; ++i)
+        EXPECT_FALSE(f.net.isOpen(idle[i])) << i;
+    EXPECT_TRUE(f.net.isOpen(late));
+    clock.advance(600'000'000'000);
+    testing::internal::CaptureStdout();
+    f.server.pollSockets(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[debug] dropped a client quiet for 602 s\n");
+    EXPECT_FALSE(f.net.isOpen(late));
+    EXPECT_TRUE(f.net.isOpen(idle[1]));
+    EXPECT_EQ(f.server.clients.size(), 1u);
 }
 
 TEST(DebugServerTest, TheDestructorClosesEveryClientAndTheListener)

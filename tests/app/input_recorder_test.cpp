@@ -239,40 +239,119 @@ TEST(InputReplayTest, AsksAreHandedByFrame)
         << recorder.report();
 }
 
-TEST(InputReplayTest, BrokenRecordingsAreRefused)
+TEST(InputReplayTest, EveryKindOfLineIsCheckedAndABadOneRefusesTheFileWithItsLayout)
 {
-    const std::string card(262144, 'f');
+    std::string card(262144, 'f');
+    std::string badCard = card;
+    badCard[2 * 617 + 1] = 'G';
+    const std::string head = "quav-input 2\ncard_image none\n";
+    const std::string notRecording = "r is not an input recording this build reads (quav-input 2)";
+    const auto refused = [](const std::string& line, const std::string& layout) {
+        return "r: line 3 '" + line + "' does not match the layout of its kind: " + layout;
+    };
+    const std::string fLayout = "'f FRAME BUTTONS A0 A1 A2 A3', the frame in decimal, the buttons in 4 hexadecimal "
+                                "digits and each axis in 2";
+    const std::string hLayout = "'h FRAME HASH', the frame in decimal and the hash in 16 hexadecimal digits";
     const struct {
         std::string text;
-        bool read;
         std::string reason;
-        uint64_t endFrame;
-        size_t pads;
     } cases[] = {
-        {"", false, "r is not an input recording this build reads (quav-input 2)", 0, 0},
-        {"quav-input 1\ncard_image none\n", false, "r is not an input recording this build reads (quav-input 2)", 0, 0},
-        {"quav-input 2\ncard_image AB\n", false, "r does not say what card the run started with", 0, 0},
-        {"quav-input 2\ncard_image " + card.substr(1) + "\n", false, "r does not say what card the run started with", 0,
-         0},
-        {"quav-input 2\ncard_image " + card + "\n", true, "", 0, 0},
-        // Cut short: no end line, the last h or f line ends it; malformed lines are skipped.
-        {"quav-input 2\ncard_image none\nf 4 0001 80 80 80 80\nh 7 00\nf 9 0002 80 80 80\n", true, "", 7, 1},
-        {"quav-input 2\ncard_image none\nf 4 0001 80 80 80 80\nf x 1 2 3 4 5\nh 1", true, "", 4, 1},
-        {"quav-input 2\ncard_image none\nf 99999999999999999999 1 2 3 4 5\nh\n", true, "", 0, 0},
+        {"", notRecording},
+        {"hello\n", notRecording},
+        {"quav-input 1\ncard_image none\n", notRecording},
+        {"quav-input two\ncard_image none\n", notRecording},
+        {"quav-input 2\nhost brenmar\n", "r does not say what card the run started with"},
+        {"quav-input 2\ncard_image AB\n", "r: line 2 'card_image AB' does not match the layout of its kind: it holds 2 "
+                                          "characters where a card takes 262144 hexadecimal digits or the word none"},
+        {"quav-input 2\ncard_image " + badCard + "\n",
+         "r: line 2 'card_image " + card.substr(0, 49) +
+             "...' does not match the layout of its kind: the card's byte "
+             "617 is 'fG', not two hexadecimal digits"},
+        {head + "f 10 00G1 80 80 80 80\n", refused("f 10 00G1 80 80 80 80", fLayout)},
+        {head + "f 10 0001 80 80 80\n", refused("f 10 0001 80 80 80", fLayout)},
+        {head + "f 10 0001 80 80 80 80 80\n", refused("f 10 0001 80 80 80 80 80", fLayout)},
+        {head + "f 10 1 80 80 80 80\n", refused("f 10 1 80 80 80 80", fLayout)},
+        {head + "f 99999999999999999999 0001 80 80 80 80\n",
+         refused("f 99999999999999999999 0001 80 80 80 80", fLayout)},
+        {head + "f -1 0001 80 80 80 80\n", refused("f -1 0001 80 80 80 80", fLayout)},
+        {head + "h 7 00\n", refused("h 7 00", hLayout)},
+        {head + "h x 0000000000000000\n", refused("h x 0000000000000000", hLayout)},
+        {head + "t 300 abc\n", refused("t 300 abc", "'t FRAME SECONDS', the frame and the seconds in decimal")},
+        {head + "m 5\n", refused("m 5", "'m FRAME SECONDS NOTE', the frame and the seconds in decimal, then the note")},
+        {head + "ask 5 camera\n",
+         refused("ask 5 camera", "'ask FRAME NAME WORD', the frame in decimal, then the name and the word")},
+        {head + "end 5 6\n", refused("end 5 6", "'end FRAME', the frame in decimal")},
+        {head + "host\n", refused("host", "'host NAME', the host's build name in one word")},
+        {head + "progressive 2\n", refused("progressive 2", "'progressive N', N 1, 0 or -1")},
+        {head + "analog yes\n", refused("analog yes", "'analog N', N 1, 0 or -1")},
+        {head + "trace_from -1\n", refused("trace_from -1", "'trace_from FRAME', the frame in decimal")},
+        {head + "z 1 2\n", "r: line 3 'z 1 2' is not a line an input recording holds"},
+        // A last line without its line feed was cut, whatever it holds.
+        {head + "h 272 0123", "r is cut short: its last line, line 3 ('h 272 0123'), ends without its line feed; the "
+                              "recording was not written out whole"},
+        {head + "end 300", "r is cut short: its last line, line 3 ('end 300'), ends without its line feed; the "
+                           "recording was not written out whole"},
     };
     for (const auto& c : cases) {
         InputRecorder recorder;
         std::string reason;
-        EXPECT_EQ(recorder.readRecordingText(c.text, "r", reason), c.read) << c.text.substr(0, 60);
-        EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(recorder.replaying, c.read);
-        EXPECT_EQ(recorder.endFrame, c.endFrame) << c.text.substr(0, 60);
-        EXPECT_EQ(recorder.recordedPads.size(), c.pads) << c.text.substr(0, 60);
+        EXPECT_FALSE(recorder.readRecordingText(c.text, "r", reason)) << c.text.substr(0, 60);
+        EXPECT_EQ(reason, c.reason) << c.text.substr(0, 60);
+        EXPECT_FALSE(recorder.replaying);
+        EXPECT_TRUE(recorder.recordedPads.empty() && recorder.recordedFingerprints.empty()) << "nothing half-read";
     }
     InputRecorder recorder;
     std::string reason;
     EXPECT_FALSE(recorder.readRecording("/no/such/run.psxgpu", reason));
     EXPECT_EQ(reason, "cannot read /no/such/run.psxinput");
+}
+
+TEST(InputReplayTest, RecordingsAsWrittenReadAndOneWithoutItsEndLineEndsAtItsLastFrame)
+{
+    const std::string card(262144, 'a');
+    const struct {
+        std::string text;
+        uint64_t endFrame;
+        std::size_t pads;
+    } cases[] = {
+        {"quav-input 2\r\nhost brenmar\r\nexe /a b/quillore\r\nexe_copy -\r\ndisc \r\ncard_image none\r\n"
+         "# f FRAME\r\n\r\nf 4 00aB 80 80 80 80\r\nh 7 00000000000000fF\r\nt 0 0.0\r\nm 7 1.5 \r\nask 7 camera "
+         "advanced\r\n",
+         7, 1},
+        {"quav-input 2\ntrace_from 3\ncard_image " + card + "\nf 4 0001 80 80 80 80\nf 9 0002 80 80 80 80\n", 9, 2},
+        {"quav-input 2\ncard_image none\nf 4 0001 80 80 80 80\nh 5 0000000000000000\nend 30\n", 30, 1},
+    };
+    for (const auto& c : cases) {
+        InputRecorder recorder;
+        std::string reason;
+        ASSERT_TRUE(recorder.readRecordingText(c.text, "r", reason)) << reason;
+        EXPECT_TRUE(recorder.replaying);
+        EXPECT_EQ(recorder.endFrame, c.endFrame) << c.text.substr(0, 60);
+        EXPECT_EQ(recorder.recordedPads.size(), c.pads) << c.text.substr(0, 60);
+    }
+}
+
+TEST(InputReplayTest, ARecordingMissingItsLastBytesIsReportedAsCut)
+{
+    test::TempFolder folder;
+    InputRecorder recorder;
+    startHistory(recorder);
+    const std::string path = folder.path("run.psxinput");
+    std::string reason;
+    ASSERT_TRUE(recorder.openFile(path, -1, reason)) << reason;
+    for (uint64_t frame = 0; frame < 400; ++frame) {
+        PadState pad = padOf(uint16_t(frame / 50));
+        recorder.recordFrame(frame, pad, frame * 0x9E3779B97F4A7C15ull);
+    }
+    static_cast<void>(recorder.closeFile(path));
+    std::string text = folder.read("run.psxinput");
+    text.resize(text.size() - 3000);
+    if (text.back() == '\n')
+        text.pop_back();
+    InputRecorder replay;
+    EXPECT_FALSE(replay.readRecordingText(text, path, reason));
+    EXPECT_TRUE(reason.starts_with(path + " is cut short: its last line, line ")) << reason;
+    EXPECT_FALSE(replay.replaying);
 }
 
 } // namespace

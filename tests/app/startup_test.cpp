@@ -448,7 +448,9 @@ TEST_F(StartupTest, AReplayOfABrokenRecordingStopsTheStart)
     const std::string broken = temp.write("broken.psxinput", "quav-input 2\nh 1 00\n");
     pressEscape();
     EXPECT_NE(run({"--replay-input", broken, "--image", QV_DEMO_DISC}), 0);
-    EXPECT_TRUE(logHas(broken + " does not say what card the run started with")) << log;
+    EXPECT_TRUE(logHas(broken + ": line 2 'h 1 00' does not match the layout of its kind: 'h FRAME HASH', the frame "
+                                "in decimal and the hash in 16 hexadecimal digits"))
+        << log;
 }
 
 TEST_F(StartupTest, TheHostsGamepadsAreStartedByTheSettingsAndReachThePad)

@@ -68,7 +68,6 @@ TEST(PosixSocketsTest, AListenerOnTheLoopbackAcceptsAndMovesBytesWithoutBlocking
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.count), "status\n");
 
     const std::string reply = "ok\n";
-    EXPECT_TRUE(s.waitWritable(connection, 2000));
     got = s.send(connection, {reinterpret_cast<const uint8_t*>(reply.data()), reply.size()});
     EXPECT_EQ(got.state, Transfer::moved);
     EXPECT_EQ(got.count, 3u);
