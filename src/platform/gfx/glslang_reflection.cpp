@@ -65,11 +65,16 @@ BindingKind blockKind(const glslang::TType& type)
     return type.getQualifier().isReadOnly() ? BindingKind::Resource : BindingKind::ReadWrite;
 }
 
-// The id of the type a variable holds, through any arrays of it.
+// The id of the type a variable holds, through any arrays of it: one step a dimension,
+// bounded so that an array type naming itself cannot hold the walk.
 uint32_t elementTypeId(const SpirvModule& module, const SpirvVariable& variable)
 {
+    constexpr int mostDimensions = 32;
     uint32_t id = module.pointee(variable.pointerType);
-    for (auto found = module.types.find(id); found != module.types.end(); found = module.types.find(id)) {
+    for (int depth = 0; depth < mostDimensions; ++depth) {
+        const auto found = module.types.find(id);
+        if (found == module.types.end())
+            break;
         const SpirvType& type = found->second;
         if ((type.opcode != spv::OpTypeArray && type.opcode != spv::OpTypeRuntimeArray) || type.operands.empty())
             break;
