@@ -150,15 +150,20 @@ TEST(D3D12PipelineKeepTest, AStreamOfUnknownOrCutSubobjectsIsRefused)
     EXPECT_EQ(subobjects[3].offset, offsetof(Stream, rasterizer) + offsetof(decltype(whole.rasterizer), inner));
     EXPECT_EQ(subobjects[9].offset, offsetof(Stream, views) + offsetof(decltype(whole.views), inner));
 
+    // The second subobject's type is written as the number a caller's bytes may hold.
     const struct {
         std::size_t size;
-        D3D12_PIPELINE_STATE_SUBOBJECT_TYPE secondType;
+        uint32_t secondType;
         const char* message;
     } cases[] = {
-        {sizeof whole, D3D12_PIPELINE_STATE_SUBOBJECT_TYPE(99),
+        {sizeof whole, 99,
          "CreatePipelineState: the subobject at byte 16 has the type 99, which this device does not know"},
+        {sizeof whole, 0xFFFFFFFFu,
+         "CreatePipelineState: the subobject at byte 16 has the type 4294967295, which this device does not know"},
         {sizeof whole, D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_MAX_VALID,
          "CreatePipelineState: the subobject at byte 16 has the type 27, which this device does not know"},
+        {sizeof whole, 23,
+         "CreatePipelineState: the subobject at byte 16 has the type 23, which this device does not know"},
         {offsetof(Stream, vs) + 12, D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_SAMPLE_MASK,
          "CreatePipelineState: the stream ends inside the subobject at byte 24"},
         {offsetof(Stream, vs) + 2, D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_SAMPLE_MASK,
@@ -167,7 +172,7 @@ TEST(D3D12PipelineKeepTest, AStreamOfUnknownOrCutSubobjectsIsRefused)
     for (const auto& c : cases) {
         D3d12Rig rig;
         Stream stream;
-        stream.mask.type = c.secondType;
+        std::memcpy(&stream.mask.type, &c.secondType, sizeof c.secondType);
         const D3D12_PIPELINE_STATE_STREAM_DESC desc{c.size, &stream};
         ComPtr<ID3D12PipelineState> pipeline;
         EXPECT_EQ(rig.device->CreatePipelineState(&desc, IID_PPV_ARGS(&pipeline)), E_INVALIDARG) << c.message;

@@ -89,19 +89,23 @@ bool readPipelineStream(const uint8_t* stream, std::size_t size, std::vector<Pip
 {
     std::vector<PipelineSubobject> read;
     for (std::size_t at = 0; at < size;) {
-        D3D12_PIPELINE_STATE_SUBOBJECT_TYPE type;
-        if (size - at < sizeof type) {
+        // Read as a number: a value past the declared types is no value of the enumeration.
+        uint32_t code = 0;
+        static_assert(sizeof code == sizeof(D3D12_PIPELINE_STATE_SUBOBJECT_TYPE));
+        if (size - at < sizeof code) {
             reason = "the stream ends inside the subobject at byte " + std::to_string(at);
             return false;
         }
-        std::memcpy(&type, stream + at, sizeof type);
+        std::memcpy(&code, stream + at, sizeof code);
+        constexpr uint32_t pastKnown = D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_MAX_VALID;
+        const auto type = D3D12_PIPELINE_STATE_SUBOBJECT_TYPE(std::min(code, pastKnown));
         const std::optional<Layout> layout = descriptionLayout(type);
         if (!layout) {
-            reason = "the subobject at byte " + std::to_string(at) + " has the type " + std::to_string(int(type)) +
+            reason = "the subobject at byte " + std::to_string(at) + " has the type " + std::to_string(code) +
                      ", which this device does not know";
             return false;
         }
-        const std::size_t offset = at + roundUp(sizeof type, layout->align);
+        const std::size_t offset = at + roundUp(sizeof code, layout->align);
         const std::size_t end = at + roundUp(offset - at + layout->size, sizeof(void*));
         if (offset + layout->size > size) {
             reason = "the stream ends inside the subobject at byte " + std::to_string(at);
