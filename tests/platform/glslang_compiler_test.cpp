@@ -64,7 +64,22 @@ CompileRequest request(const char* source, const char* entry, const char* profil
 
 ShaderBinding binding(BindingKind kind, uint32_t slot, uint32_t space, uint32_t count, uint32_t size, const char* name)
 {
-    return ShaderBinding{kind, slot, space, count, size, name};
+    ShaderBinding b;
+    b.kind = kind;
+    b.slot = slot;
+    b.space = space;
+    b.count = count;
+    b.size = size;
+    b.name = name;
+    return b;
+}
+
+// The bindings with only what names their registers.
+std::vector<ShaderBinding> registers(std::vector<ShaderBinding> bindings)
+{
+    for (ShaderBinding& b : bindings)
+        b = binding(b.kind, b.slot, b.space, b.count, b.size, b.name.c_str());
+    return bindings;
 }
 
 } // namespace
@@ -129,7 +144,7 @@ TEST_F(GlslangCompilerTest, EachStageReportsTheRegistersItReadsWithConstantBlock
         const CompiledShader out = compiled(request(sceneText, c.entry, c.profile));
         EXPECT_EQ(out.program.stage, c.stage) << c.entry;
         EXPECT_EQ(out.program.entryPoint, c.entry);
-        EXPECT_EQ(out.program.bindings, c.bindings) << c.entry;
+        EXPECT_EQ(registers(out.program.bindings), c.bindings) << c.entry;
         const std::array<uint32_t, 3> threads = {out.program.threadGroup[0], out.program.threadGroup[1],
                                                  out.program.threadGroup[2]};
         EXPECT_EQ(threads, c.threads) << c.entry;
@@ -156,7 +171,7 @@ void cs(uint3 id : SV_DispatchThreadID)
                       many[id.x][id.xy].x + grid[1][2][id.xy].x));
 }
 )";
-    EXPECT_EQ(compiled(request(text, "cs", "cs_5_0")).program.bindings,
+    EXPECT_EQ(registers(compiled(request(text, "cs", "cs_5_0")).program.bindings),
               std::vector<ShaderBinding>({binding(BindingKind::ConstantBlock, 0, 0, 1, 16, "Fixed"),
                                           binding(BindingKind::ConstantBlock, 1, 0, 1, 16, "$Global"),
                                           binding(BindingKind::Resource, 0, 0, 1, 0, "fixedTex"),
@@ -223,7 +238,7 @@ float4 ps() : SV_Target
 
     CompileRequest model6 = half;
     model6.profile = "ps_6_6";
-    EXPECT_EQ(compiled(model6).program.bindings,
+    EXPECT_EQ(registers(compiled(model6).program.bindings),
               std::vector<ShaderBinding>({binding(BindingKind::ConstantBlock, 2, 0, 1, 16, "Look")}));
 
     EXPECT_NE(refusal(request(text, "ps", "ps_5_0")).find("'LEVEL'"), std::string::npos);
@@ -289,6 +304,33 @@ void cs(uint3 id : SV_DispatchThreadID)
                           "end does not take."),
               std::string::npos)
         << reason;
+
+    // glslang's parser stops at a declaration of a type it does not know with a bare
+    // "'declaration' : Expected"; the message names the type and its feature.
+    const struct {
+        const char* declaration;
+        const char* line;
+        const char* note;
+    } declarations[] = {
+        {"RaytracingAccelerationStructure scene : register(t0);",
+         "ERROR: qv:3: 'RaytracingAccelerationStructure' : declaration of a type glslang's HLSL front end does not "
+         "take",
+         "NOTE: 'RaytracingAccelerationStructure' is ray-tracing acceleration structures, of shader model 6.3"},
+        {"static RayQuery<RAY_FLAG_NONE> query;",
+         "ERROR: qv:3: 'RayQuery' : declaration of a type glslang's HLSL front end does not take",
+         "NOTE: 'RayQuery' is inline ray queries, of shader model 6.5"},
+        {"bool hit(RayDesc ray) { return ray.TMin > 0; }",
+         "ERROR: qv:3: 'RayDesc' : declaration of a type glslang's HLSL front end does not take",
+         "NOTE: 'RayDesc' is ray descriptions, of shader model 6.3"},
+    };
+    for (const auto& c : declarations) {
+        const std::string text = std::string("RWStructuredBuffer<uint> o : register(u0);\n\n") + c.declaration +
+                                 "\n[numthreads(8, 1, 1)]\nvoid cs(uint3 id : SV_DispatchThreadID) { o[id.x] = 1; }\n";
+        const std::string why = refusal(request(text.c_str(), "cs", "cs_6_6"));
+        EXPECT_NE(why.find(c.line), std::string::npos) << why;
+        EXPECT_NE(why.find(c.note), std::string::npos) << why;
+        EXPECT_EQ(why.find("'declaration' : Expected"), std::string::npos) << why;
+    }
 
     const char* waveSize = R"(
 RWStructuredBuffer<uint> o : register(u0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using qv::plat::gfx::BindingKind;
+using qv::plat::gfx::ShaderBinding;
 using qv::plat::gfx::ShaderProgram;
 
 ShaderProgram sample()
@@ -12,9 +15,28 @@ ShaderProgram sample()
     ShaderProgram program;
     program.stage = qv::plat::gfx::ShaderStage::Compute;
     program.entryPoint = "csWaveRow";
-    program.bindings = {{BindingKind::ConstantBlock, 0, 0, 1, 48, "Wave"},
-                        {BindingKind::Resource, 0, 0, 1, 0, "wfH0"},
-                        {BindingKind::ReadWrite, 3, 1, 0, 0, "wfOutB"}};
+    program.bindings.resize(3);
+    ShaderBinding& wave = program.bindings[0];
+    wave.kind = BindingKind::ConstantBlock;
+    wave.size = 48;
+    wave.name = "Wave";
+    wave.sites = {{7, 0, 0, 2, 3, false}};
+    ShaderBinding& h0 = program.bindings[1];
+    h0.kind = BindingKind::Resource;
+    h0.name = "wfH0";
+    h0.dimension = qv::plat::gfx::ResourceDimension::StructuredBuffer;
+    h0.stride = 16;
+    ShaderBinding& out = program.bindings[2];
+    out.kind = BindingKind::ReadWrite;
+    out.slot = 3;
+    out.space = 1;
+    out.count = 0;
+    out.name = "wfOutB";
+    out.dimension = qv::plat::gfx::ResourceDimension::Texture2DArray;
+    out.imageFormat = 1;
+    out.sites = {{9, 1, 12291, 1, 4, false}, {10, 1, 12288, 2, 3, true}};
+    program.inputs = {{"TEXCOORD", 3, qv::plat::gfx::ComponentType::UInt, 2, 1, 4}};
+    program.outputs = {{"SV_TARGET", 1, qv::plat::gfx::ComponentType::Float, 4, 1, 2}};
     program.threadGroup[0] = 64;
     program.threadGroup[1] = 1;
     program.threadGroup[2] = 1;
@@ -36,6 +58,8 @@ TEST(ShaderProgramTest, ABlobReadsBackAsTheProgramItWasMadeFrom)
     EXPECT_EQ(read.stage, program.stage);
     EXPECT_EQ(read.entryPoint, program.entryPoint);
     EXPECT_EQ(read.bindings, program.bindings);
+    EXPECT_EQ(read.inputs, program.inputs);
+    EXPECT_EQ(read.outputs, program.outputs);
     EXPECT_EQ(read.threadGroup[0], 64u);
     EXPECT_EQ(read.spirv, program.spirv);
 }
@@ -90,6 +114,23 @@ TEST(ShaderProgramTest, DamagedCountsAndKindsAreRefusedBeforeTheySizeAnything)
         ShaderProgram read;
         std::string reason;
         EXPECT_FALSE(decodes(bytes, read, reason)) << c.at << " " << c.value;
+    }
+    // Words of the summary that point past the SPIR-V, and counts past the limits.
+    const std::function<void(ShaderProgram&)> damages[] = {
+        [](ShaderProgram& p) { p.bindings[0].sites[0].setWord = 5; },
+        [](ShaderProgram& p) { p.bindings[2].sites[1].bindingWord = 0xFFFFFFFFu; },
+        [](ShaderProgram& p) { p.inputs[0].locationWord = 5; },
+        [](ShaderProgram& p) { p.bindings[1].sites.resize(17); },
+        [](ShaderProgram& p) { p.outputs.resize(257); },
+        [](ShaderProgram& p) { p.outputs[0].type = qv::plat::gfx::ComponentType(3); },
+        [](ShaderProgram& p) { p.bindings[1].dimension = qv::plat::gfx::ResourceDimension(12); },
+    };
+    for (const auto& damage : damages) {
+        ShaderProgram program = sample();
+        damage(program);
+        ShaderProgram read;
+        std::string reason;
+        EXPECT_FALSE(decodes(qv::plat::gfx::encodeShaderProgram(program), read, reason)) << &damage - damages;
     }
     // Any single damaged byte is either refused or read as some program: never read past the end.
     for (std::size_t at = 0; at < whole.size(); ++at) {

@@ -2,12 +2,16 @@
 
 #include "platform/gfx/glslang_reflection.h"
 #include "platform/gfx/shader_profile.h"
+#include "platform/gfx/spirv_module.h"
+#include "platform/gfx/spirv_signature.h"
 
 #include <glslang/Include/Types.h>
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <cctype>
+#include <cstdio>
 #include <set>
 
 namespace qv::plat::gfx {
@@ -82,10 +86,73 @@ std::string missingFeatureNotes(std::string_view log)
     return notes;
 }
 
-// glslang's messages, followed by the notes on what they refused.
-std::string compilerText(const std::string& log)
+// The text's line, counted from 1; empty past its end.
+std::string_view sourceLine(std::string_view source, unsigned line)
 {
-    return log + missingFeatureNotes(log);
+    std::size_t start = 0;
+    for (unsigned at = 1; at < line && start != std::string_view::npos; ++at) {
+        start = source.find('\n', start);
+        start = start == std::string_view::npos ? start : start + 1;
+    }
+    if (start == std::string_view::npos || line == 0)
+        return {};
+    return source.substr(start, source.find('\n', start) - start);
+}
+
+// The first name on the line of a shader model 6 feature that glslang does not take.
+std::string_view featureOnLine(std::string_view line)
+{
+    const auto wordChar = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
+    for (std::size_t at = 0; at < line.size();) {
+        if (!wordChar(line[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < line.size() && wordChar(line[end]))
+            ++end;
+        const std::string_view word = line.substr(at, end - at);
+        for (const MissingFeature& feature : missingFeatures) {
+            if (namesFeature(word, feature))
+                return word;
+        }
+        at = end;
+    }
+    return {};
+}
+
+// glslang's parser answers a declaration of a type it does not know, such as an
+// acceleration structure or a ray query, with a bare "'declaration' : Expected": the line
+// names the type from the text instead, so the notes below say what feature it is.
+std::string nameUnknownDeclarations(const std::string& log, std::string_view source)
+{
+    static constexpr std::string_view bare = "'declaration' : Expected";
+    std::string named;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(start, end - start);
+        const std::size_t quote = line.find(bare);
+        unsigned number = 0;
+        if (quote != std::string::npos && std::sscanf(line.c_str(), "ERROR: qv:%u:", &number) == 1) {
+            const std::string_view feature = featureOnLine(sourceLine(source, number));
+            if (!feature.empty())
+                line.replace(quote, bare.size(),
+                             "'" + std::string(feature) +
+                                 "' : declaration of a type glslang's HLSL front end does not take");
+        }
+        named += line;
+        start = end;
+    }
+    return named;
+}
+
+// glslang's messages, followed by the notes on what they refused.
+std::string compilerText(const std::string& log, std::string_view source)
+{
+    const std::string named = nameUnknownDeclarations(log, source);
+    return named + missingFeatureNotes(named);
 }
 
 EShLanguage glslangStage(ShaderStage stage)
@@ -172,7 +239,7 @@ GlslangCompiler::GlslangCompiler()
     // The blob's format is part of what the compiler gives, so its magic is in the name too.
     const std::vector<uint8_t> empty = encodeShaderProgram(ShaderProgram{});
     name = "glslang " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-           std::to_string(version.patch) + version.flavor + " HLSL to SPIR-V 1.5, " +
+           std::to_string(version.patch) + version.flavor + " HLSL to SPIR-V 1.3, " +
            std::string(empty.begin(), empty.begin() + 8);
 }
 
@@ -208,8 +275,10 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     shader.setPreamble(lines.c_str());
     shader.setEntryPoint(request.entryPoint.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
-    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_2);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_5);
+    // SPIR-V 1.3, for Vulkan 1.1: the module glslang makes of a structured buffer (a Uniform
+    // block decorated BufferBlock) is valid there and no later.
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_1);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_3);
     // Keeps each input's and output's semantic, in the SPIR-V and for the stage check.
     shader.setEnvTargetHlslFunctionality1();
     shader.setHlslIoMapping(true);
@@ -221,7 +290,7 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     shader.setShiftBinding(glslang::EResImage, registerClassBase(BindingKind::ReadWrite));
     shader.setShiftBinding(glslang::EResSsbo, registerClassBase(BindingKind::ReadWrite));
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
-        reason = compilerText(joinLogs(shader.getInfoLog(), shader.getInfoDebugLog()));
+        reason = compilerText(joinLogs(shader.getInfoLog(), shader.getInfoDebugLog()), request.source);
         return false;
     }
     if (shader.getIntermediate()->getNumEntryPoints() == 0) {
@@ -231,7 +300,7 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
-        reason = compilerText(joinLogs(program.getInfoLog(), program.getInfoDebugLog()));
+        reason = compilerText(joinLogs(program.getInfoLog(), program.getInfoDebugLog()), request.source);
         return false;
     }
     // Inputs and outputs are reflected for every stage, not only a pipeline's ends.
@@ -243,8 +312,7 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     CompiledShader compiled;
     compiled.program.stage = profile.stage;
     compiled.program.entryPoint = request.entryPoint;
-    if (!stageMatches(code, program, request, profile.stage, reason) ||
-        !readShaderBindings(program, code, compiled.program.bindings, reason))
+    if (!stageMatches(code, program, request, profile.stage, reason))
         return false;
     if (profile.stage == ShaderStage::Compute) {
         for (int dim = 0; dim < 3; ++dim)
@@ -253,9 +321,18 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.generateDebugInfo = debugInfo;
+    // glslang's legalisation for HLSL: among others, it inlines the functions a resource is
+    // passed to, since Vulkan takes no pointer to a buffer as a call's argument.
+    options.disableOptimizer = false;
     glslang::GlslangToSpv(code, compiled.program.spirv, &logger, &options);
+    SpirvModule module;
+    if (!readSpirvModule(compiled.program.spirv, module, reason) ||
+        !readShaderBindings(program, code, module, compiled.program.bindings, reason) ||
+        !readShaderSignature(module, compiled.program.inputs, compiled.program.outputs, reason))
+        return false;
     compiled.warnings = compilerText(
-        joinLogs(joinLogs(shader.getInfoLog(), program.getInfoLog()).c_str(), logger.getAllMessages().c_str()));
+        joinLogs(joinLogs(shader.getInfoLog(), program.getInfoLog()).c_str(), logger.getAllMessages().c_str()),
+        request.source);
     compiled.blob = encodeShaderProgram(compiled.program);
     out = std::move(compiled);
     return true;

@@ -4,7 +4,7 @@
 
 namespace qv::plat::gfx {
 
-// The HLSL compiler over glslang's HLSL front end: SPIR-V for Vulkan 1.2 (SPIR-V 1.5), with
+// The HLSL compiler over glslang's HLSL front end: SPIR-V for Vulkan 1.1 (SPIR-V 1.3), with
 // the program's registers read back from glslang's reflection.
 class GlslangCompiler final : public ShaderCompiler {
 public:

@@ -14,10 +14,14 @@ namespace qv::plat::gfx {
 constexpr unsigned registerClassRange = 4096;
 unsigned registerClassBase(BindingKind kind);
 
+struct SpirvModule;
+
 // The registers a linked program reads or writes, from its reflection (built with the shifts
-// above) and its code's declarations; false, with the reason, for a binding outside every
-// register class.
+// above) and its code's declarations, each with its dimension and the variables of its
+// final SPIR-V that carry it; a resource the optimiser took out of the SPIR-V is left out.
+// False, with the reason, for a binding outside every register class.
 [[nodiscard]] bool readShaderBindings(const glslang::TProgram& program, const glslang::TIntermediate& code,
-                                      std::vector<ShaderBinding>& bindings, std::string& reason);
+                                      const SpirvModule& module, std::vector<ShaderBinding>& bindings,
+                                      std::string& reason);
 
 } // namespace qv::plat::gfx

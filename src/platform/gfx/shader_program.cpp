@@ -6,9 +6,11 @@ namespace qv::plat::gfx {
 
 namespace {
 
-constexpr char magic[8] = {'Q', 'V', 'S', 'P', 'I', 'R', 'V', '1'};
+constexpr char magic[8] = {'Q', 'V', 'S', 'P', 'I', 'R', 'V', '2'};
 // Bounds a blob's counts before they size anything: far above any real program.
 constexpr uint32_t maxBindings = 4096;
+constexpr uint32_t maxSites = 16;
+constexpr uint32_t maxSignature = 256;
 constexpr uint32_t maxNameBytes = 1024;
 
 void putWord(std::vector<uint8_t>& out, uint32_t value)
@@ -60,6 +62,59 @@ private:
     std::size_t at = 0;
 };
 
+bool readBinding(BlobReader& in, ShaderBinding& binding)
+{
+    uint32_t kind = 0;
+    uint32_t dimension = 0;
+    uint32_t comparison = 0;
+    uint32_t sites = 0;
+    bool whole = in.word(kind) && kind <= uint32_t(BindingKind::ReadWrite) && in.word(binding.slot) &&
+                 in.word(binding.space) && in.word(binding.count) && in.word(binding.size) && in.text(binding.name) &&
+                 in.word(dimension) && dimension <= uint32_t(ResourceDimension::TextureCubeArray) &&
+                 in.word(binding.stride) && in.word(binding.imageFormat) && in.word(comparison) && comparison <= 1 &&
+                 in.word(sites) && sites <= maxSites;
+    binding.kind = BindingKind(kind);
+    binding.dimension = ResourceDimension(dimension);
+    binding.comparison = comparison != 0;
+    for (uint32_t i = 0; whole && i < sites; ++i) {
+        SpirvBindingSite& site = binding.sites.emplace_back();
+        uint32_t counter = 0;
+        whole = in.word(site.variable) && in.word(site.set) && in.word(site.binding) && in.word(site.setWord) &&
+                in.word(site.bindingWord) && in.word(counter) && counter <= 1;
+        site.counter = counter != 0;
+    }
+    return whole;
+}
+
+bool readElement(BlobReader& in, ShaderSignatureElement& element)
+{
+    uint32_t type = 0;
+    const bool whole = in.text(element.semantic) && in.word(element.index) && in.word(type) &&
+                       type <= uint32_t(ComponentType::UInt) && in.word(element.components) &&
+                       in.word(element.location) && in.word(element.locationWord);
+    element.type = ComponentType(type);
+    return whole;
+}
+
+// The words the summary points at lie inside the SPIR-V, so a user that patches them writes
+// nowhere else.
+bool wordsWithin(const ShaderProgram& program, uint32_t words)
+{
+    for (const ShaderBinding& binding : program.bindings) {
+        for (const SpirvBindingSite& site : binding.sites) {
+            if (site.setWord >= words || site.bindingWord >= words)
+                return false;
+        }
+    }
+    for (const std::vector<ShaderSignatureElement>* list : {&program.inputs, &program.outputs}) {
+        for (const ShaderSignatureElement& element : *list) {
+            if (element.locationWord >= words)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<uint8_t> encodeShaderProgram(const ShaderProgram& program)
@@ -77,6 +132,25 @@ std::vector<uint8_t> encodeShaderProgram(const ShaderProgram& program)
         putWord(out, binding.count);
         putWord(out, binding.size);
         putText(out, binding.name);
+        putWord(out, uint32_t(binding.dimension));
+        putWord(out, binding.stride);
+        putWord(out, binding.imageFormat);
+        putWord(out, binding.comparison);
+        putWord(out, uint32_t(binding.sites.size()));
+        for (const SpirvBindingSite& site : binding.sites) {
+            for (uint32_t word : {site.variable, site.set, site.binding, site.setWord, site.bindingWord})
+                putWord(out, word);
+            putWord(out, site.counter);
+        }
+    }
+    for (const std::vector<ShaderSignatureElement>* list : {&program.inputs, &program.outputs}) {
+        putWord(out, uint32_t(list->size()));
+        for (const ShaderSignatureElement& element : *list) {
+            putText(out, element.semantic);
+            for (uint32_t word :
+                 {element.index, uint32_t(element.type), element.components, element.location, element.locationWord})
+                putWord(out, word);
+        }
     }
     putWord(out, uint32_t(program.spirv.size()));
     for (uint32_t word : program.spirv)
@@ -98,16 +172,16 @@ bool decodeShaderProgram(const void* bytes, std::size_t size, ShaderProgram& pro
                  in.word(read.threadGroup[0]) && in.word(read.threadGroup[1]) && in.word(read.threadGroup[2]) &&
                  in.word(bindings) && bindings <= maxBindings;
     read.stage = ShaderStage(stage);
-    for (uint32_t i = 0; whole && i < bindings; ++i) {
-        ShaderBinding binding;
-        uint32_t kind = 0;
-        whole = in.word(kind) && kind <= uint32_t(BindingKind::ReadWrite) && in.word(binding.slot) &&
-                in.word(binding.space) && in.word(binding.count) && in.word(binding.size) && in.text(binding.name);
-        binding.kind = BindingKind(kind);
-        read.bindings.push_back(std::move(binding));
+    for (uint32_t i = 0; whole && i < bindings; ++i)
+        whole = readBinding(in, read.bindings.emplace_back());
+    for (std::vector<ShaderSignatureElement>* list : {&read.inputs, &read.outputs}) {
+        uint32_t elements = 0;
+        whole = whole && in.word(elements) && elements <= maxSignature;
+        for (uint32_t i = 0; whole && i < elements; ++i)
+            whole = readElement(in, list->emplace_back());
     }
     uint32_t words = 0;
-    whole = whole && in.word(words) && in.left() == std::size_t(words) * 4;
+    whole = whole && in.word(words) && in.left() == std::size_t(words) * 4 && wordsWithin(read, words);
     if (!whole) {
         reason = "The shader blob is cut short or damaged.";
         return false;
