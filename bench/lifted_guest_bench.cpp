@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "test_paths.h"
 
 #include <string>
 

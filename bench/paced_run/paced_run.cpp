@@ -9,6 +9,7 @@
 // 320 240` leaves the console renderer's scaling out of the measure).
 
 #include <sys/wait.h>
+#include "test_paths.h"
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 // The program itself with SDL's disk audio driver: the demo's tone reaches the file with its
 // pitch, and no frame is lost between the sound unit and the file.
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <chrono>
 #include <csignal>

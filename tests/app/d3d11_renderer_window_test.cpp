@@ -3,6 +3,7 @@
 // without a crash, the settings text names it while it is in force, and it leaves nothing
 // of its device behind.
 #include "app/backend_settings_source.h"
+#include "test_paths.h"
 #include "app/host_keys.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"

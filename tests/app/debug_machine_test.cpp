@@ -1,4 +1,5 @@
 #include "app/debug_server.h"
+#include "test_paths.h"
 
 #include <cstring>
 #include <filesystem>

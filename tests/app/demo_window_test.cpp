@@ -2,6 +2,7 @@
 // server of the test's own, and screenshots of its intro, its title screen and its race
 // taken from the server, each compared with the console's picture of the same frame.
 #include "render/classic_renderer.h"
+#include "test_paths.h"
 
 #include "console/demo_intro.h"
 #include "console/guest_console.h"

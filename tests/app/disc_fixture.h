@@ -5,6 +5,7 @@
 // TEST-00002, and a lifted program for TEST-00001 whose boot file is goodExe().
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>

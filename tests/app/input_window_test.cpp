@@ -1,6 +1,7 @@
 // Keys sent to a real SDL window on an Xvfb server of the test's own reach the demo title
 // through the host's input, and steer its car as the same pad bytes do.
 #include "app/player_input.h"
+#include "test_paths.h"
 
 #include "app/host_setup.h"
 #include "console/demo_intro.h"

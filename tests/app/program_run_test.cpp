@@ -1,6 +1,7 @@
 // The program itself, run as a process: it boots the demo disc's lift headless and ends
 // cleanly when its window is asked to close (SDL turns SIGTERM into a quit message).
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <csignal>
 #include <cstdio>

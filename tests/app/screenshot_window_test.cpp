@@ -1,6 +1,7 @@
 // F2 in a real SDL window on an Xvfb server of the test's own: the screenshot file holds the
 // picture the window shows.
 #include "app/host_keys.h"
+#include "test_paths.h"
 #include "app/host_recordings.h"
 #include "app/host_setup.h"
 #include "console/guest_console.h"

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "test_paths.h"
 
 #include "app/debug_host.h"
 #include "app/debug_server.h"

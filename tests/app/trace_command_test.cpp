@@ -1,4 +1,5 @@
 #include "app/trace_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

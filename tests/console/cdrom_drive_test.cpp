@@ -9,9 +9,7 @@ using Bytes = std::vector<uint8_t>;
 using qv::test::CdHarness;
 using qv::test::TempFolder;
 
-constexpr uint64_t sectorTime = 451584;
-constexpr uint8_t getStat = 0x01, setloc = 0x02, play = 0x03, readN = 0x06, stop = 0x08, init = 0x0A, setmode = 0x0E,
-                  seekL = 0x15;
+using namespace qv::test::cd;
 
 // Records what the controller sends to the sound side.
 class RecordingSink : public qv::CdAudioSink {

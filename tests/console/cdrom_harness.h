@@ -16,6 +16,13 @@
 
 namespace qv::test {
 
+// The drive's command codes, and one sector's time at single speed in CPU cycles.
+namespace cd {
+constexpr uint64_t sectorTime = 451584;
+constexpr uint8_t getStat = 0x01, setloc = 0x02, play = 0x03, readN = 0x06, stop = 0x08, pause = 0x09, init = 0x0A,
+                  setmode = 0x0E, getlocP = 0x11, getTN = 0x13, getTD = 0x14, seekL = 0x15, test = 0x19, getID = 0x1A;
+} // namespace cd
+
 // User byte i of data sector s.
 inline uint8_t userByte(uint32_t s, uint32_t i)
 {

@@ -8,9 +8,8 @@ using Bytes = std::vector<uint8_t>;
 using qv::test::CdHarness;
 using qv::test::TempFolder;
 
-constexpr uint64_t sectorTime = 451584;
-constexpr uint8_t getStat = 0x01, setloc = 0x02, readN = 0x06, pause = 0x09, setmode = 0x0E, getlocP = 0x11,
-                  getTN = 0x13, getTD = 0x14, seekL = 0x15, test = 0x19, getID = 0x1A;
+using namespace qv::test::cd;
+namespace cd = qv::test::cd;
 
 TEST(CdRomTest, SeekAndReadDeliverSectorsWithTheirInterruptsOnTime)
 {
@@ -46,7 +45,7 @@ TEST(CdRomTest, SeekAndReadDeliverSectorsWithTheirInterruptsOnTime)
         EXPECT_EQ(h.dmaSector(), qv::test::userData(sector)) << sector;
     }
 
-    h.command(pause);
+    h.command(cd::pause);
     a = h.next();
     EXPECT_EQ(a.after, 25000u);
     EXPECT_EQ(a.bytes, Bytes{0x22});
@@ -126,7 +125,7 @@ TEST(CdRomTest, RefusedCommandsAndParameters)
         {0x00, {}, {0x03, 0x40}},
         {0x18, {}, {0x03, 0x40}},
         {0x1F, {}, {0x03, 0x40}},
-        {pause, {}, {0x02}},
+        {cd::pause, {}, {0x02}},
         {0x04, {}, {0x03, 0x80}}, // Forward while not playing
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // the course's below.
 
 #include <cstdint>
+#include "test_paths.h"
 #include <filesystem>
 #include <fstream>
 #include <functional>

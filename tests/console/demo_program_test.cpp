@@ -1,6 +1,7 @@
 // The demo title's program on the interpreter, booted from its disc: its intro movie, its
 // picture, its tone, its text and its answer to the pad.
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ namespace {
 enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers, movieFrames, sectorsRead, musicLoops,
                              musicOn, titleFrames, menuItem };
 constexpr uint32_t stateRecord = test::demoStateRecord;
-constexpr uint16_t cross = 1 << 14;
+constexpr uint16_t crossButton = 1 << 14;
 constexpr uint16_t left = 1 << 7;
 constexpr uint16_t down = 1 << 6;
 // The intro's frames, 128 x 96 in the middle of the picture, each shown for 4 vertical blanks.
@@ -111,7 +112,7 @@ TEST(DemoProgramTest, ShowsItsTitleInTheFontAndAMenuMovedWithThePad)
     untilTitleFrame(console, 0, state(console, titleFrames) + 2);
     EXPECT_EQ(state(console, menuItem), 1u);
     EXPECT_NE(test::shownPicture(console.sys.gpu), picture) << "the marker moved";
-    untilTitleFrame(console, cross, state(console, titleFrames) + 2);
+    untilTitleFrame(console, crossButton, state(console, titleFrames) + 2);
     untilTitleFrame(console, 0, state(console, titleFrames) + 30);
     EXPECT_EQ(state(console, musicOn), 0u);
     const uint64_t stopped = console.sys.cdrom.counters().cdAudioSectors;
@@ -289,12 +290,12 @@ TEST(DemoProgramTest, AnswersThePad)
     ASSERT_TRUE(steered.runFrames(10));
     EXPECT_EQ(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "the demo is deterministic";
 
-    steered.sys.pad.buttons = cross | left;
+    steered.sys.pad.buttons = crossButton | left;
     ASSERT_TRUE(still.runFrames(10));
     ASSERT_TRUE(steered.runFrames(10));
-    EXPECT_EQ(state(steered, buttons), uint32_t(cross | left));
-    EXPECT_EQ(state(steered, keyOns), state(still, keyOns) + 1) << "cross beeps once when pressed";
-    EXPECT_NE(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "cross drives, left steers";
+    EXPECT_EQ(state(steered, buttons), uint32_t(crossButton | left));
+    EXPECT_EQ(state(steered, keyOns), state(still, keyOns) + 1) << "crossButton beeps once when pressed";
+    EXPECT_NE(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "crossButton drives, left steers";
 }
 
 } // namespace

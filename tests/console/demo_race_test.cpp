@@ -1,6 +1,7 @@
 // The demo title's race on the interpreter, booted from its disc: the car driven with the
 // buttons and the left stick, the lap counted and timed, the walls, and the engine's note.
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <algorithm>
 #include <string>

@@ -3,6 +3,7 @@
 // Test discs made at test time by tools/make_disc.py, and hand-laid raw track files.
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -13,7 +13,7 @@ namespace {
 using namespace qv::rec;
 
 constexpr uint32_t loopAddress = 0x80010040;
-constexpr uint64_t frameCycles = 564480;
+constexpr uint64_t pollFrameCycles = 564480;
 
 // A console run by lifted code with a frame clock in its slice hook, as the program runs.
 struct PollingConsole {
@@ -23,13 +23,13 @@ struct PollingConsole {
             const uint64_t cycles = c.cycles - c.cyclesAtSlice;
             sys.tick(uint32_t(cycles), true);
             clock += cycles;
-            while (clock >= frameCycles) {
-                clock -= frameCycles;
+            while (clock >= pollFrameCycles) {
+                clock -= pollFrameCycles;
                 sys.vblank();
             }
             ++slices;
         };
-        runtime.quietHook = [this](CpuContext&) { return frameCycles - clock; };
+        runtime.quietHook = [this](CpuContext&) { return pollFrameCycles - clock; };
     }
 
     qv::System sys;

@@ -27,10 +27,10 @@ void liftedEntry(CpuContext& ctx)
 }
 
 const LiftedEntry entries[] = {{entryAddress, liftedEntry, 0, 0, 0, 0}};
-const char* const serials[] = {"SESS-00001"};
+const char* const sessionSerials[] = {"SESS-00001"};
 
 const LiftedProgram sessionProgram{.name = "session",
-                                   .serials = serials,
+                                   .serials = sessionSerials,
                                    .serialCount = 1,
                                    .entries = entries,
                                    .entryCount = 1};

@@ -2,6 +2,7 @@
 // on the course and with the walls it reads from the disc, and runs the menu's and the
 // race's code as the overlays the disc holds.
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include <fstream>
 #include <string>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 #include "gen/demo_script.h"
 #include "gen/guest_runs.h"

@@ -1,4 +1,5 @@
 #include "model/gltf_corpus.h"
+#include "test_paths.h"
 
 #include <filesystem>
 #include <cstring>

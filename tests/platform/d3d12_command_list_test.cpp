@@ -88,7 +88,7 @@ TEST(D3D12CommandListTest, BufferBytesGoFromUploadThroughDefaultToReadback)
 TEST(D3D12CommandListTest, BlockCompressedLevelsGoThroughFootprintsAndBack)
 {
     D3d12Rig rig;
-    const D3D12_RESOURCE_DESC1 desc1 = textureDesc(64, 48, DXGI_FORMAT_BC7_UNORM, 3);
+    const D3D12_RESOURCE_DESC1 desc1 = textureDesc12(64, 48, DXGI_FORMAT_BC7_UNORM, 3);
     const D3D12_RESOURCE_DESC desc = narrowDesc(desc1);
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprints[3];
     UINT rows[3];
@@ -126,7 +126,7 @@ TEST(D3D12CommandListTest, CopiesThatDoNotFitAreReportedAndMoveNothing)
     ComPtr<ID3D12Resource> large = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1024);
     rig.list->SetName(L"frame");
     rig.list->CopyBufferRegion(small.Get(), 0, large.Get(), 0, 1024);
-    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(8, 8, DXGI_FORMAT_BC1_UNORM),
+    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_BC1_UNORM),
                                               D3D12_BARRIER_LAYOUT_COMMON);
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT misplaced{};
     misplaced.Offset = 100;
@@ -158,7 +158,7 @@ TEST(D3D12CommandListTest, ClearsFillTheViewsMemory)
         D3d12Rig rig;
         const D3D12_RESOURCE_FLAGS flags = c.depth ? D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL
                                                    : D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-        ComPtr<ID3D12Resource> target = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(16, 4, c.format, 1, flags),
+        ComPtr<ID3D12Resource> target = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(16, 4, c.format, 1, flags),
                                                  D3D12_BARRIER_LAYOUT_COMMON);
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{c.depth ? D3D12_DESCRIPTOR_HEAP_TYPE_DSV
                                                           : D3D12_DESCRIPTOR_HEAP_TYPE_RTV,
@@ -194,7 +194,7 @@ TEST(D3D12CommandListTest, DepthClearKeepsStencilAndUnorderedClearFillsBufferEle
     D3d12Rig rig;
     ComPtr<ID3D12Resource> depth = rig.make(
         D3D12_HEAP_TYPE_DEFAULT,
-        textureDesc(4, 4, DXGI_FORMAT_D24_UNORM_S8_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+        textureDesc12(4, 4, DXGI_FORMAT_D24_UNORM_S8_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
         D3D12_BARRIER_LAYOUT_COMMON);
     const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
     const D3D12_DESCRIPTOR_HEAP_DESC uavDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
@@ -235,9 +235,9 @@ TEST(D3D12CommandListTest, ResolveTakesSampleZero)
     D3d12Rig rig;
     ComPtr<ID3D12Resource> many = rig.make(
         D3D12_HEAP_TYPE_DEFAULT,
-        textureDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 4),
+        textureDesc12(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 4),
         D3D12_BARRIER_LAYOUT_COMMON);
-    ComPtr<ID3D12Resource> one = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
+    ComPtr<ID3D12Resource> one = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
                                           D3D12_BARRIER_LAYOUT_COMMON);
     // Sample 0 is the first 4 × 4 texels of the multisampled memory.
     auto* memory = asResource(many.Get())->memory().writable();
@@ -281,7 +281,7 @@ TEST(D3D12CommandListTest, LegacyBarrierFromTheWrongStateIsReported)
     D3d12Rig rig;
     const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
                                      D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
-    const D3D12_RESOURCE_DESC desc = narrowDesc(textureDesc(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 2));
+    const D3D12_RESOURCE_DESC desc = narrowDesc(textureDesc12(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 2));
     ComPtr<ID3D12Resource> sky;
     ASSERT_EQ(rig.device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST,
                                                   nullptr, IID_PPV_ARGS(&sky)),
@@ -336,7 +336,7 @@ TEST(D3D12CommandListTest, SetDescriptorHeapsRefusesANullListOrHeap)
 TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
 {
     D3d12Rig rig;
-    ComPtr<ID3D12Resource> picture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
+    ComPtr<ID3D12Resource> picture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
                                               D3D12_BARRIER_LAYOUT_COMMON);
     picture->SetName(L"picture");
     rig.list->SetName(L"frame");

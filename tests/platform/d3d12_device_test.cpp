@@ -96,13 +96,13 @@ struct FootprintCase {
 TEST(D3D12DeviceTest, CopyableFootprintsPadRowsTo256AndPlaceSubresourcesAt512)
 {
     const FootprintCase cases[] = {
-        {"RGBA8 100 wide", textureDesc(100, 10, DXGI_FORMAT_R8G8B8A8_UNORM), 0, 0, 512, 10, 400},
-        {"BC7 level 0", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 0, 0, 256, 16, 256},
+        {"RGBA8 100 wide", textureDesc12(100, 10, DXGI_FORMAT_R8G8B8A8_UNORM), 0, 0, 512, 10, 400},
+        {"BC7 level 0", textureDesc12(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 0, 0, 256, 16, 256},
         // Level 0 ends at 15 × 256 + 256 = 4096; level 1's 8 rows of 128 bytes follow.
-        {"BC7 level 1", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 1, 4096, 256, 8, 128},
+        {"BC7 level 1", textureDesc12(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 1, 4096, 256, 8, 128},
         // Level 1 ends at 4096 + 7 × 256 + 128 = 5920, placed on to 6144.
-        {"BC7 level 2", textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 2, 6144, 256, 4, 64},
-        {"BC1 with a partial block", textureDesc(6, 6, DXGI_FORMAT_BC1_UNORM), 0, 0, 256, 2, 16},
+        {"BC7 level 2", textureDesc12(64, 64, DXGI_FORMAT_BC7_UNORM, 3), 2, 6144, 256, 4, 64},
+        {"BC1 with a partial block", textureDesc12(6, 6, DXGI_FORMAT_BC1_UNORM), 0, 0, 256, 2, 16},
     };
     D3d12Rig rig;
     for (const FootprintCase& c : cases) {
@@ -125,7 +125,7 @@ TEST(D3D12DeviceTest, CopyableFootprintsPadRowsTo256AndPlaceSubresourcesAt512)
 TEST(D3D12DeviceTest, AllocationInfoIsDeterministicAndSmallPlacementOnlyForSmallTextures)
 {
     D3d12Rig rig;
-    D3D12_RESOURCE_DESC small = narrowDesc(textureDesc(32, 32, DXGI_FORMAT_R8G8B8A8_UNORM));
+    D3D12_RESOURCE_DESC small = narrowDesc(textureDesc12(32, 32, DXGI_FORMAT_R8G8B8A8_UNORM));
     small.Alignment = 4096;
     D3D12_RESOURCE_ALLOCATION_INFO info = rig.device->GetResourceAllocationInfo(0, 1, &small);
     EXPECT_EQ(info.Alignment, 4096u);
@@ -142,7 +142,7 @@ TEST(D3D12DeviceTest, AllocationInfoIsDeterministicAndSmallPlacementOnlyForSmall
     const D3D12_RESOURCE_DESC buffers[] = {narrowDesc(bufferDesc(100)), narrowDesc(bufferDesc(70000))};
     info = rig.device->GetResourceAllocationInfo(0, 2, buffers);
     EXPECT_EQ(info.SizeInBytes, 65536u + 131072u);
-    const D3D12_RESOURCE_DESC bad = narrowDesc(textureDesc(0, 4, DXGI_FORMAT_R8G8B8A8_UNORM));
+    const D3D12_RESOURCE_DESC bad = narrowDesc(textureDesc12(0, 4, DXGI_FORMAT_R8G8B8A8_UNORM));
     EXPECT_EQ(rig.device->GetResourceAllocationInfo(0, 1, &bad).SizeInBytes, UINT64_MAX);
 }
 
@@ -177,7 +177,7 @@ TEST(D3D12DeviceTest, ResourcesAreCheckedAgainstTheirHeaps)
     D3d12Rig rig;
     const D3D12_HEAP_PROPERTIES upload{D3D12_HEAP_TYPE_UPLOAD, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
                                        D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
-    const D3D12_RESOURCE_DESC texture = narrowDesc(textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM));
+    const D3D12_RESOURCE_DESC texture = narrowDesc(textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM));
     ComPtr<ID3D12Resource> out;
     EXPECT_EQ(rig.device->CreateCommittedResource(&upload, D3D12_HEAP_FLAG_NONE, &texture,
                                                   D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&out)),
@@ -197,7 +197,7 @@ TEST(D3D12DeviceTest, ResourcesAreCheckedAgainstTheirHeaps)
     heapDesc.Properties.Type = D3D12_HEAP_TYPE_DEFAULT;
     ComPtr<ID3D12Heap> heap;
     ASSERT_EQ(rig.device->CreateHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
-    const D3D12_RESOURCE_DESC1 placed = textureDesc(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM);
+    const D3D12_RESOURCE_DESC1 placed = textureDesc12(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(rig.device->CreatePlacedResource2(heap.Get(), 65536, &placed, D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, 0,
                                                 nullptr, IID_PPV_ARGS(&out)),
               S_OK);
@@ -222,7 +222,7 @@ TEST(D3D12DeviceTest, ScriptedRefusalsAndRemovalAnswerTheirCodes)
               E_OUTOFMEMORY);
     rig.soft().script().clear();
     rig.soft().script().refuseFormat(DXGI_FORMAT_BC7_UNORM);
-    const D3D12_RESOURCE_DESC1 bc7 = textureDesc(64, 64, DXGI_FORMAT_BC7_UNORM);
+    const D3D12_RESOURCE_DESC1 bc7 = textureDesc12(64, 64, DXGI_FORMAT_BC7_UNORM);
     EXPECT_EQ(rig.device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &bc7, D3D12_BARRIER_LAYOUT_COMMON,
                                                    nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out)),
               E_OUTOFMEMORY);
@@ -315,7 +315,7 @@ TEST(D3D12DeviceTest, DescriptorHeapsGiveStartsAndIncrementsAndCopiesKeepViews)
     const UINT step = rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
     EXPECT_GT(step, 0u);
 
-    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
+    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
                                               D3D12_BARRIER_LAYOUT_COMMON);
     D3D12_CPU_DESCRIPTOR_HANDLE source = cpu->GetCPUDescriptorHandleForHeapStart();
     source.ptr += step;
@@ -411,7 +411,7 @@ TEST(D3D12DeviceTest, InfoQueueStoresValidationMessagesExceptDeniedIds)
               E_INVALIDARG);
     EXPECT_EQ(queue->GetNumStoredMessages(), 0u);
 
-    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
+    ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
                                               D3D12_BARRIER_LAYOUT_COMMON);
     D3D12_RESOURCE_BARRIER barrier{};
     barrier.Transition = {texture.Get(), 0, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_SOURCE};

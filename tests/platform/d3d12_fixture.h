@@ -31,7 +31,7 @@ inline D3D12_RESOURCE_DESC1 bufferDesc(uint64_t bytes, D3D12_RESOURCE_FLAGS flag
     return d;
 }
 
-inline D3D12_RESOURCE_DESC1 textureDesc(uint32_t width, uint32_t height, DXGI_FORMAT format, uint16_t levels = 1,
+inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_FORMAT format, uint16_t levels = 1,
                                         D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE, uint32_t samples = 1)
 {
     D3D12_RESOURCE_DESC1 d{};

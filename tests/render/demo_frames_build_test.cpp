@@ -1,6 +1,7 @@
 // The demo disc's own frames through the frame builder: every draw command of a frame
 // lands in exactly one batch.
 #include "console/demo_intro.h"
+#include "test_paths.h"
 #include "console/guest_console.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"

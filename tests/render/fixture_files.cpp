@@ -1,4 +1,5 @@
 #include "render/fixture_files.h"
+#include "test_paths.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/sky_record.h"
 #include "core/sun_record.h"
-#include "render/stage/sprite_profile.h"
+#include "render/stage/stage_sprite_profile.h"
 #include "render/stage/stage_environment.h"
 #include "render/stage/sun_light.h"
 
@@ -144,12 +144,12 @@ struct StageFrame {
     bool skyMaskRaised = false;
     SunLight sun;
     bool hasSunLight = false;
-    SpriteProfile sunCore, sunCorona;
+    StageSpriteProfile sunCore, sunCorona;
     bool hasSunCore = false, hasSunCorona = false;
     SunRecord sunRecord;
     bool hasSunRecord = false;
     bool sunRecordUsable = false;
-    std::vector<SpriteProfile> sunRecordProfiles;
+    std::vector<StageSpriteProfile> sunRecordProfiles;
     std::string terrainFolder;
     std::string terrainName;
     uint64_t terrainHash = 0;

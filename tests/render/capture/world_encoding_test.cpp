@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-uint32_t bitsOf(float value)
+uint32_t floatBits(float value)
 {
     return std::bit_cast<uint32_t>(value);
 }
@@ -30,7 +30,7 @@ TEST(WorldEncodingTest, NoAnswerIsNineThenZero)
 TEST(WorldEncodingTest, AnEmptyWorldIsWrittenFieldByFieldInOrder)
 {
     const TitleWorld world;
-    const uint32_t one = bitsOf(1.0f);
+    const uint32_t one = floatBits(1.0f);
     const std::vector<uint32_t> expected = {
         9, 1,                               // marker, flags: not drawn
         0, 0, 0, 0,                         // step, metres per unit

@@ -21,8 +21,8 @@ namespace {
 
 using namespace plat::gfx;
 
-constexpr uint32_t kWidth = 64;
-constexpr uint32_t kHeight = 32;
+constexpr uint32_t kCanvasWidth = 64;
+constexpr uint32_t kCanvasHeight = 32;
 
 using qv::test::batchOf;
 
@@ -50,7 +50,7 @@ protected:
         shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
         std::string reason;
         ASSERT_TRUE(hud.create(*device, shaders, reason)) << reason;
-        target = texture(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+        target = texture(kCanvasWidth, kCanvasHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
         ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
         hud.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
                                  uint32_t& h) {
@@ -67,7 +67,7 @@ protected:
 
     void draw(const HudMesh& mesh, uint32_t samples, float glow)
     {
-        hud.draw(*context, mesh, *targetView, kWidth, kHeight, samples, glow);
+        hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, samples, glow);
     }
 
     // One line per recorded draw: programs, targets, viewport, scissor, blend and vertices.
@@ -168,7 +168,7 @@ TEST_F(D3D11HudRendererTest, TheVertexBufferHoldsTwiceTheNeedAndOnlyGrows)
             HudMesh mesh;
             addVertices(mesh, c.vertices[i]);
             mesh.batches.push_back(batchOf(0, c.vertices[i], 0, 0));
-            fresh.draw(*context, mesh, *targetView, kWidth, kHeight, 1, 0.0f);
+            fresh.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, 1, 0.0f);
             EXPECT_EQ(fresh.vertexCapacity(), c.capacities[i]) << c.name << " draw " << i;
             const std::vector<D3d11Record> records = context->takeRecords();
             ASSERT_FALSE(records.empty());
@@ -216,8 +216,8 @@ FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
                                 0,  0,  0,         0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
-    EXPECT_EQ(hud.stats().width, kWidth);
-    EXPECT_EQ(hud.stats().height, kHeight);
+    EXPECT_EQ(hud.stats().width, kCanvasWidth);
+    EXPECT_EQ(hud.stats().height, kCanvasHeight);
 }
 
 TEST_F(D3D11HudRendererTest, NoGlowChainWithoutAGlowKindOrStrength)
@@ -365,7 +365,7 @@ TEST_F(D3D11HudRendererTest, ABatchWhoseImageHasNoPixelsIsSkippedAndCounted)
         HudBatch image = batchOf(0, 3, 0, 0);
         image.image = true;
         mesh.batches = {image, batchOf(3, 3, 2, 0)};
-        fresh.draw(*context, mesh, *targetView, kWidth, kHeight, 1, 0.0f);
+        fresh.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, 1, 0.0f);
         EXPECT_EQ(fresh.stats().imageFailures, 1u) << c.name;
         EXPECT_EQ(fresh.stats().batches, 1u) << c.name;
         EXPECT_EQ(calls, 1) << c.name;
@@ -384,15 +384,15 @@ TEST_F(D3D11HudRendererTest, PlanesThatCannotBeMadeDrawNothingUntilTheyCan)
 
     // A new size remakes the planes; the light plane is refused.
     device->script().refuseCallNumber(5);
-    hud.draw(*context, mesh, *targetView, kWidth / 2, kHeight, 1, 0.0f);
+    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 1, 0.0f);
     device->script().clear();
     EXPECT_FALSE(hud.hasPlanes());
     EXPECT_EQ(hud.stats().width, 0u);
     EXPECT_TRUE(context->takeRecords().empty());
 
-    hud.draw(*context, mesh, *targetView, kWidth / 2, kHeight, 1, 0.0f);
+    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 1, 0.0f);
     EXPECT_TRUE(hud.hasPlanes());
-    EXPECT_EQ(hud.stats().width, kWidth / 2);
+    EXPECT_EQ(hud.stats().width, kCanvasWidth / 2);
     EXPECT_EQ(context->takeRecords().size(), 2u);
 }
 
@@ -404,9 +404,9 @@ TEST_F(D3D11HudRendererTest, NothingToDraw)
     HudMesh mesh;
     addVertices(mesh, 3);
     mesh.batches = {batchOf(0, 3, 0, 0)};
-    hud.draw(*context, mesh, *targetView, 0, kHeight, 8, 1.0f);
+    hud.draw(*context, mesh, *targetView, 0, kCanvasHeight, 8, 1.0f);
     D3D11HudRenderer unmade;
-    unmade.draw(*context, mesh, *targetView, kWidth, kHeight, 8, 1.0f);
+    unmade.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, 8, 1.0f);
     EXPECT_TRUE(context->takeRecords().empty());
     EXPECT_FALSE(hud.hasPlanes());
 }
@@ -450,7 +450,7 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     HudShapeList shapes;
     HudMesh mesh;
     HudDrawResult result;
-    ASSERT_TRUE(stage.prepare(layout, kWidth, shapes, mesh, result, false));
+    ASSERT_TRUE(stage.prepare(layout, kCanvasWidth, shapes, mesh, result, false));
     EXPECT_EQ(result.samples, 4u);
     EXPECT_EQ(result.glow, 2.0f);
     EXPECT_EQ(mesh.vertices.size(), 6u);
@@ -462,13 +462,13 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     EXPECT_EQ(mesh.canvasX1, 52);
     EXPECT_EQ(mesh.canvasY1, 40);
 
-    hud.draw(*context, mesh, *targetView, kWidth, kHeight, result.samples, result.glow);
+    hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
     EXPECT_EQ(describe(context->takeRecords()), R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend over+over vertices 0+6
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
 
     // The same HUD again comes from the shape cache.
-    ASSERT_TRUE(stage.prepare(layout, kWidth, shapes, mesh, result, false));
+    ASSERT_TRUE(stage.prepare(layout, kCanvasWidth, shapes, mesh, result, false));
     EXPECT_EQ(mesh.reused, 1);
     EXPECT_EQ(title.draws, 2);
 }

@@ -8,9 +8,9 @@
 namespace qv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kStudioPi = std::numbers::pi;
 
-void expectRow(const Float4& row, const Float4& want)
+void expectStudioRow(const Float4& row, const Float4& want)
 {
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(row[k], want[k], 1e-5) << "component " << k;
@@ -63,15 +63,15 @@ TEST(ModelStudioTest, BoxDirectionAndSolidAngle)
     // A 90 x 90 degree box covers a sixth of the sphere.
     box.width = 90.0f;
     box.height = 90.0f;
-    EXPECT_NEAR(box.solidAngle(), 4.0 * kPi / 6.0, 1e-12);
+    EXPECT_NEAR(box.solidAngle(), 4.0 * kStudioPi / 6.0, 1e-12);
     // Boxes wider than 170 degrees are taken as 170.
     box.width = 170.0f;
     const double widest = box.solidAngle();
-    EXPECT_NEAR(box.halfWidthTan(), std::tan(85.0 * kPi / 180.0), 1e-9);
+    EXPECT_NEAR(box.halfWidthTan(), std::tan(85.0 * kStudioPi / 180.0), 1e-9);
     for (float wider : {171.0f, 200.0f, 360.0f}) {
         box.width = wider;
         EXPECT_EQ(box.solidAngle(), widest) << wider;
-        EXPECT_EQ(box.halfWidthTan(), std::tan(85.0 * kPi / 180.0)) << wider;
+        EXPECT_EQ(box.halfWidthTan(), std::tan(85.0 * kStudioPi / 180.0)) << wider;
     }
 }
 
@@ -96,16 +96,16 @@ TEST(ModelStudioTest, BlockRowsAndTheFloorLight)
         ModelStudioBlock block;
         block.msBox[5] = {9, 9, 9, 9};
         studioConstants(studio, block);
-        expectRow(block.msHead, {1, -1, 0, 0});
-        expectRow(block.msWallH, {0.1f, 0.2f, 0.3f, 0});
-        expectRow(block.msWallZ, {0.3f, 0.2f, 0.1f, 0});
-        expectRow(block.msBox[0], {0, -1, 0, 3});
-        expectRow(block.msBox[1], c.right);
-        expectRow(block.msBox[2], c.up);
-        expectRow(block.msBox[3], {1, 0.5f, 0, 0});
-        expectRow(block.msBox[5], {0, 0, 0, 0});
+        expectStudioRow(block.msHead, {1, -1, 0, 0});
+        expectStudioRow(block.msWallH, {0.1f, 0.2f, 0.3f, 0});
+        expectStudioRow(block.msWallZ, {0.3f, 0.2f, 0.1f, 0});
+        expectStudioRow(block.msBox[0], {0, -1, 0, 3});
+        expectStudioRow(block.msBox[1], c.right);
+        expectStudioRow(block.msBox[2], c.up);
+        expectStudioRow(block.msBox[3], {1, 0.5f, 0, 0});
+        expectStudioRow(block.msBox[5], {0, 0, 0, 0});
         // Walls: (0.4 pi / 2) a channel; the box: 2 pi / 3 sr x 3 x colour; times 0.5 / pi.
-        expectRow(block.msFloorL, {1.1f, 0.6f, 0.1f, 0});
+        expectStudioRow(block.msFloorL, {1.1f, 0.6f, 0.1f, 0});
     }
 }
 

@@ -2,6 +2,7 @@
 // frames with mid-grey luma and chroma at the middle value, one below or one above it as
 // the frame's number modulo 3 is 0, 1 or 2.
 #include "render/fixture_files.h"
+#include "test_paths.h"
 #include "render/movie/movie_decoder.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_pack.h"

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> text(const std::string& s)
+std::vector<uint8_t> textBytes(const std::string& s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -35,7 +35,7 @@ TEST(PackFolderTest, FolderPacks)
     std::vector<uint8_t> out;
     std::string reason;
     ASSERT_TRUE(pack.readFile("sub\\a.txt", out, &reason)) << reason;
-    EXPECT_EQ(out, text("a"));
+    EXPECT_EQ(out, textBytes("a"));
     EXPECT_FALSE(pack.readFile("../outside.txt", out, &reason));
     EXPECT_EQ(reason, folder / "pack" + "/../outside.txt is outside " + (folder / "pack"));
     EXPECT_FALSE(pack.readFile("none.txt", out, &reason));
@@ -47,8 +47,8 @@ TEST(PackFolderTest, ArchivePacks)
 {
     test::TempFolder folder("pack_zip");
     test::writeBytes(folder / "p.zip",
-                     test::buildZip({{"manifest.txt", text("manifest 1\n")}, {"tex/a.png", text("png")}}).bytes);
-    test::writeBytes(folder / "q.zip", test::buildZip({{"other.txt", text("x")}}).bytes);
+                     test::buildZip({{"manifest.txt", textBytes("manifest 1\n")}, {"tex/a.png", textBytes("png")}}).bytes);
+    test::writeBytes(folder / "q.zip", test::buildZip({{"other.txt", textBytes("x")}}).bytes);
     std::ofstream(folder / "junk.zip") << "not an archive, though it is long enough";
 
     PackFolder pack;
@@ -57,7 +57,7 @@ TEST(PackFolderTest, ArchivePacks)
     std::vector<uint8_t> out;
     std::string reason;
     ASSERT_TRUE(pack.readFile("tex/a.png", out, &reason));
-    EXPECT_EQ(out, text("png"));
+    EXPECT_EQ(out, textBytes("png"));
     EXPECT_FALSE(pack.readFile("tex\\a.png", out, &reason)) << "names are exact inside a pack";
     EXPECT_EQ(reason, folder / "p.zip" + ": tex\\a.png: no such member");
 
@@ -82,25 +82,25 @@ TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase)
     std::vector<uint8_t> out;
     std::string reason;
     ASSERT_TRUE(package.readFile("aircraft.txt", out, &reason)) << reason;
-    EXPECT_EQ(out, text("aircraft 1\n"));
+    EXPECT_EQ(out, textBytes("aircraft 1\n"));
     EXPECT_EQ(package.pathOf("maps/./red.png"), base + "/maps/red.png");
     EXPECT_EQ(package.pathOf("maps/blue.png"), "maps/blue.png");
 
     // A whole path inside the package is read; one outside it is not.
     ASSERT_TRUE(package.readFile(package.pathOf("maps/red.png"), out, &reason)) << reason;
-    EXPECT_EQ(out, text("red"));
+    EXPECT_EQ(out, textBytes("red"));
     const std::string outside = folder / "elsewhere.png";
     EXPECT_FALSE(package.readFile(outside, out, &reason));
     EXPECT_EQ(reason, "cannot read " + outside + " (not in " + base + ")");
     EXPECT_FALSE(package.readFile(base + "/../../elsewhere.png", out, &reason));
 
     // With an archive standing for the package.
-    test::writeBytes(folder / "planes/prop.model", test::buildZip({{"aircraft.txt", text("prop\n")}}).bytes);
+    test::writeBytes(folder / "planes/prop.model", test::buildZip({{"aircraft.txt", textBytes("prop\n")}}).bytes);
     PackageFolder prop;
     prop.base = folder / "planes/prop";
     ASSERT_TRUE(resolveFolderSource(prop.source, prop.base, ".model"));
     ASSERT_TRUE(prop.readFile("aircraft.txt", out, &reason));
-    EXPECT_EQ(out, text("prop\n"));
+    EXPECT_EQ(out, textBytes("prop\n"));
     EXPECT_FALSE(prop.readFile("maps/none.png", out, &reason));
     EXPECT_EQ(reason,
               "cannot read maps/none.png (not in " + prop.base + " (in " + (folder / "planes/prop.model") + "))");

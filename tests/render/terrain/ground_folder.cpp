@@ -1,4 +1,5 @@
 #include "render/terrain/ground_folder.h"
+#include "test_paths.h"
 
 #include "base/bytes.h"
 #include "temp_folder.h"

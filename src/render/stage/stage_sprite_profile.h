@@ -3,9 +3,10 @@
 
 namespace qv {
 
-// One fitted sprite of the sun (its core, its corona, or a sprite its record draws): the
-// mean colour and cover at 48 radii, the fit, its quality and counts, and its outline.
-struct SpriteProfile {
+// One fitted sprite of the sun as a stage file records it (its core, its corona, or a sprite
+// its record draws): the mean colour and cover at 48 radii, the fit, its quality and counts,
+// and its outline.
+struct StageSpriteProfile {
     static constexpr int pointCount = 48;
     static constexpr int levelCount = 15;
     static constexpr int levelSamples = 64;
