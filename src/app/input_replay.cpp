@@ -4,10 +4,9 @@
 #include "app/input_recorder.h"
 #include "app/limited_format.h"
 #include "base/number_text.h"
+#include "platform/file_read.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace qv {
@@ -43,13 +42,10 @@ std::string replayPathFor(const std::string& path)
 bool InputRecorder::readRecording(const std::string& path, std::string& reason)
 {
     const std::string resolved = replayPathFor(path);
-    std::ifstream in(resolved);
-    if (!in) {
-        reason = "cannot read " + resolved;
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readRecordingText(text, resolved, reason);
+    // A line a frame with its hash: some hours of play, far under this.
+    constexpr plat::FileCap recordingCap{"an input recording", 512ull << 20};
+    std::string text;
+    return plat::readFile(resolved, recordingCap, text, reason) && readRecordingText(text, resolved, reason);
 }
 
 bool InputRecorder::readRecordingText(const std::string& text, const std::string& path, std::string& reason)
