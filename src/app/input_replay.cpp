@@ -45,7 +45,12 @@ bool InputRecorder::readRecording(const std::string& path, std::string& reason)
     // A line a frame with its hash: some hours of play, far under this.
     constexpr plat::FileCap recordingCap{"an input recording", 512ull << 20};
     std::string text;
-    return plat::readFile(resolved, recordingCap, text, reason) && readRecordingText(text, resolved, reason);
+    if (!plat::readFile(resolved, recordingCap, text, reason)) {
+        if (plat::nothingAt(resolved))
+            reason = "cannot read " + resolved;
+        return false;
+    }
+    return readRecordingText(text, resolved, reason);
 }
 
 bool InputRecorder::readRecordingText(const std::string& text, const std::string& path, std::string& reason)

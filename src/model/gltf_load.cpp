@@ -149,8 +149,10 @@ ReadFile folderFiles(const std::filesystem::path& folder)
                                    why))
             return true;
         bytes.clear();
-        if (error)
-            *error = why;
+        if (error) {
+            const std::u8string text = joined.u8string();
+            *error = plat::nothingAt(joined) ? "cannot read " + std::string(text.begin(), text.end()) : why;
+        }
         return false;
     };
 }

@@ -398,12 +398,15 @@ bool parseDocument(const char* text, size_t length, Value& out, std::string* err
                     ok = parser.fail("something after the end of the document");
             }
         } catch (const std::bad_alloc&) {
-            out = Value{};
             parser.error = "JSON: there was not memory enough to read the document";
         }
     }
-    if (!ok && error)
-        *error = parser.error;
+    if (!ok) {
+        // A tree cut off part-way is no document, and may be large.
+        out = Value{};
+        if (error)
+            *error = parser.error;
+    }
     return ok;
 }
 

@@ -38,6 +38,14 @@ uint32_t temporaryWriter(const std::string& name, const std::string& stem)
     return writer;
 }
 
+// A failure's reason names the file being written, not its passing temporary.
+void nameTheFile(std::string& reason, const std::filesystem::path& temporary, const std::filesystem::path& file)
+{
+    const std::string passing = "\"" + temporary.string() + "\"";
+    if (const std::size_t at = reason.find(passing); at != std::string::npos)
+        reason.replace(at, passing.size(), "\"" + file.string() + "\"");
+}
+
 } // namespace
 
 bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view bytes, std::filesystem::path& temporary,
@@ -51,10 +59,7 @@ bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view by
     if (writeNewFile(temporary, bytes, reason))
         return true;
     removeFile(temporary);
-    // The reason names the file being written, not its passing temporary.
-    const std::string passing = "\"" + temporary.string() + "\"";
-    if (const std::size_t at = reason.find(passing); at != std::string::npos)
-        reason.replace(at, passing.size(), "\"" + beside.string() + "\"");
+    nameTheFile(reason, temporary, beside);
     return false;
 }
 
@@ -72,6 +77,7 @@ bool Os::writeFileAtomic(const std::filesystem::path& file, std::string_view byt
     if (moved)
         return true;
     removeFile(temporary);
+    nameTheFile(reason, temporary, target);
     return false;
 }
 

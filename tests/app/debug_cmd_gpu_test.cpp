@@ -7,6 +7,7 @@
 #include "debug_fixture.h"
 #include "debug_machine_fixture.h"
 #include "disc_fixture.h"
+#include "platform/fake_os.h"
 #include "render/image/bmp_reader.h"
 #include "render/image/png_reader.h"
 #include "temp_folder.h"
@@ -253,6 +254,22 @@ TEST(DebugCmdGpuTest, FilesAClientNamesKeepToTheProgramsFolderAndToFilesThisRunM
     EXPECT_EQ(folder.read("mine.bmp"), "a picture of the user's");
     EXPECT_FALSE(folder.exists("no"));
     EXPECT_EQ(folder.read("made.bmp").size(), 1048576u);
+}
+
+// On a full disk each writing command answers with the failure and leaves no file.
+TEST(DebugCmdGpuTest, WritesToAFullDiskFailAndLeaveNothing)
+{
+    TempFolder folder;
+    InFolder here(folder.root());
+    DebugMachineFixture m;
+    plat::FakeOs fake(folder.root());
+    plat::ScopedOs installed(fake);
+    for (const char* line : {"screen full.bmp", "vram full.png", "vramraw full.raw", "ramraw full.bin"}) {
+        fake.failNext(plat::FakeOs::Step::fullDevice);
+        const std::string name = std::string(line).substr(std::string(line).find(' ') + 1);
+        EXPECT_EQ(m.ask(line), "err the file \"" + name + "\" could not be written (No space left on device)\n");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.root())) << line;
+    }
 }
 
 } // namespace

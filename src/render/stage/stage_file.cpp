@@ -400,15 +400,6 @@ bool underFolder(const std::string& folder, const std::string& name, std::string
     return true;
 }
 
-bool fileOpens(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
 void placeGround(const std::string& folder, StageFrame& frame)
 {
     if (!frame.hasTerrain || isAbsolutePath(frame.terrainFolder))
@@ -420,7 +411,8 @@ void placeGround(const std::string& folder, StageFrame& frame)
         frame.missing(StagePart::ground) = "the folder names a ground outside itself, which is not read";
         return;
     }
-    if (fileOpens(joined + "/terrain.txt"))
+    // Looked at, not opened: opening a pipe put there would wait for a writer.
+    if (plat::hostFileKind(joined + "/terrain.txt") == plat::HostFileKind::Regular)
         frame.terrainFolder = joined;
 }
 

@@ -54,7 +54,7 @@ TEST(GroundLookPicturesTest, FirstErrorInRoleOrder)
         bool colourFilled;
     };
     const Case cases[] = {
-        {"colour missing", "absent", root + "/absent.png: cannot open", false},
+        {"colour missing", "absent", "cannot open " + root + "/absent.png", false},
         {"normal of another size", "uneven", root + "/uneven_n.png is not 4 square", true},
     };
     for (const Case& c : cases) {
