@@ -404,7 +404,10 @@ TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
         ClosingWindow closing;
         auto objects = std::make_unique<HostObjects>();
         prepare(*objects, closing);
-        closing.closeAtFrame = 5;
+        WindowMessage escape; // ends the failure's message screen
+        escape.kind = WindowMessage::Kind::KeyDown;
+        escape.key = plat::Key::Escape;
+        closing.messages.push_back(escape);
         EXPECT_NE(runOn(*objects, closing, {"--record-input", recorded, "--image", QV_DEMO_DISC}), 0);
         EXPECT_TRUE(logHas(recorded + " is there already; --record-input makes a new recording and leaves it as it is"))
             << log;
