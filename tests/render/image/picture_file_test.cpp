@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -126,7 +127,8 @@ TEST(PictureFileTest, AWriteToAFullDeviceFailsAndLeavesNoFile)
     }
 }
 
-// A writer killed at any moment leaves the earlier whole picture or none under the name.
+// A writer killed at any moment leaves the earlier whole picture or none under the name,
+// never a torn or empty one; what a kill cuts short is only a temporary.
 TEST(PictureFileTest, AWriterKilledAtAnyMomentLeavesOnlyWholeFiles)
 {
     test::TempFolder folder;
@@ -137,10 +139,16 @@ TEST(PictureFileTest, AWriterKilledAtAnyMomentLeavesOnlyWholeFiles)
     std::string whole;
     std::string reason;
     ASSERT_TRUE(encodePicture(path, pixels, 640, 480, 24, whole, reason)) << reason;
+    // Kills fall anywhere within about two writes.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writePicture(path, pixels, 640, 480, 24, reason)) << reason;
+    const auto write = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::filesystem::remove(path);
     std::mt19937 random(12345);
-    uint32_t killedWhileWriting = 0;
+    uint32_t cutShort = 0;
+    uint32_t whileReplacing = 0;
     for (int round = 0; round < 100; ++round) {
-        std::filesystem::remove(path);
+        const bool existed = std::filesystem::exists(path);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -148,20 +156,20 @@ TEST(PictureFileTest, AWriterKilledAtAnyMomentLeavesOnlyWholeFiles)
             for (;;)
                 static_cast<void>(writePicture(path, pixels, 640, 480, 24, ignored));
         }
-        ::usleep(useconds_t(random() % 20000));
+        ::usleep(useconds_t(random() % (2 * uint64_t(write.count()) + 1)));
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-        if (!std::filesystem::exists(path)) {
-            ++killedWhileWriting;
-            continue;
+        if (std::filesystem::exists(path)) {
+            ASSERT_EQ(folder.read("shot.bmp"), whole) << "round " << round << ": a torn or empty picture";
+            whileReplacing += existed ? 1 : 0;
         }
-        ASSERT_EQ(folder.read("shot.bmp"), whole) << "round " << round << ": a torn or empty picture";
+        // The temporary a kill left is found as stale and removed.
+        cutShort += plat::removeStaleTemporaries(folder.root(), "shot.bmp");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+            EXPECT_EQ(entry.path().filename(), "shot.bmp");
     }
-    // The temporaries the kills left are found as stale and removed.
-    plat::removeStaleTemporaries(folder.root(), "shot.bmp");
-    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
-        EXPECT_EQ(entry.path().filename(), "shot.bmp");
-    RecordProperty("kills before the first whole picture", int(killedWhileWriting));
+    EXPECT_GT(cutShort, 0u) << "no kill fell inside a write";
+    EXPECT_GT(whileReplacing, 0u) << "no kill fell while a picture was there";
 }
 
 } // namespace
