@@ -68,14 +68,24 @@ std::string tooLarge(const std::filesystem::path& path, const FileCap& cap)
     return pathText(path) + " is larger than " + std::string(cap.what) + " may be (" + sizeText(cap.bytes) + ")";
 }
 
+// Closes a descriptor when it goes.
+struct Closing {
+    int descriptor;
+    ~Closing() { ::close(descriptor); }
+};
+
 // Reads the open file into bytes, at most cap.bytes of it; the descriptor is closed.
 template <typename Bytes>
 bool readDescriptor(int descriptor, const std::filesystem::path& path, const FileCap& cap, Bytes& out,
                     std::string& reason)
 {
+    const Closing closing{descriptor};
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || uint64_t(status.st_size) > cap.bytes) {
-        ::close(descriptor);
+    if (::fstat(descriptor, &status) != 0) {
+        reason = "cannot read " + pathText(path) + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (uint64_t(status.st_size) > cap.bytes) {
         reason = tooLarge(path, cap);
         return false;
     }
@@ -87,7 +97,6 @@ bool readDescriptor(int descriptor, const std::filesystem::path& path, const Fil
         for (;;) {
             if (done == bytes.size()) {
                 if (done > cap.bytes) {
-                    ::close(descriptor);
                     reason = tooLarge(path, cap);
                     return false;
                 }
@@ -100,23 +109,19 @@ bool readDescriptor(int descriptor, const std::filesystem::path& path, const Fil
                 if (errno == EINTR)
                     continue;
                 reason = "cannot read " + pathText(path) + " (" + std::strerror(errno) + ")";
-                ::close(descriptor);
                 return false;
             }
             done += std::size_t(got);
         }
         if (done > cap.bytes) {
-            ::close(descriptor);
             reason = tooLarge(path, cap);
             return false;
         }
         bytes.resize(done);
     } catch (const std::bad_alloc&) {
-        ::close(descriptor);
         reason = "there is not memory enough to read " + pathText(path);
         return false;
     }
-    ::close(descriptor);
     out = std::move(bytes);
     return true;
 }

@@ -66,6 +66,10 @@ TEST(FileReadTest, TheCapIsTheLargestFileRead)
     }
     std::string out;
     std::string reason;
+    // A file that says it is empty and is not (as the system's own files do) is still
+    // held to the cap as it is read.
+    EXPECT_FALSE(readFile("/proc/self/status", smallCap, out, reason));
+    EXPECT_EQ(reason, "/proc/self/status is larger than a small file may be (16 bytes)");
     EXPECT_FALSE(readFile(folder.path("none.txt"), smallCap, out, reason));
     EXPECT_EQ(reason, "cannot open " + folder.path("none.txt"));
     EXPECT_FALSE(nothingAt(folder.path("f.txt")));
