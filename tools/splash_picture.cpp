@@ -138,20 +138,6 @@ void draw(Picture& picture)
     drawTitle(picture, "QUILLORE", 110, 18, Colour{248, 238, 222});
 }
 
-// The PNG's bytes, written by the program's own PNG writer to the path and read back.
-bool encodePng(const Picture& picture, const std::string& path, std::vector<uint8_t>& png)
-{
-    if (!qv::writePng(path, picture.bytes().data(), kWidth, kHeight, 3, true))
-        return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        png.insert(png.end(), buffer, buffer + n);
-    return std::fclose(f) == 0;
-}
-
 bool writeFile(const std::string& path, const std::string& text)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -171,8 +157,9 @@ int main(int argc, char** argv)
     }
     Picture picture;
     draw(picture);
-    std::vector<uint8_t> png;
-    if (!encodePng(picture, argv[2], png)) {
+    // The PNG's bytes, made by the program's own PNG writer.
+    std::string png;
+    if (!qv::encodePng(picture.bytes().data(), kWidth, kHeight, 3, true, png) || !writeFile(argv[2], png)) {
         std::fprintf(stderr, "qv_splash: cannot write %s\n", argv[2]);
         return 1;
     }
@@ -181,7 +168,7 @@ int main(int argc, char** argv)
                          "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
     char number[8];
     for (size_t i = 0; i < png.size(); ++i) {
-        std::snprintf(number, sizeof number, "%s%u,", i % 24 == 0 ? "\n" : "", unsigned(png[i]));
+        std::snprintf(number, sizeof number, "%s%u,", i % 24 == 0 ? "\n" : "", unsigned(uint8_t(png[i])));
         source += number;
     }
     source += "\n};\nextern const size_t kSplashPictureSize = " + std::to_string(png.size()) +

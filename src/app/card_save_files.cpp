@@ -15,6 +15,7 @@ namespace qv {
 namespace {
 
 constexpr size_t cardImageSize = 131072;
+constexpr plat::FileCap cardFileCap{"a memory card file", cardImageSize};
 constexpr size_t frameSize = 128;
 
 std::string joined(const std::vector<std::string>& parts, const std::string& suffix)
@@ -78,7 +79,7 @@ std::string settleOne(const std::filesystem::path& userFolder, const std::string
         if (std::filesystem::exists(target, error) && !error)
             continue;
         std::string reason;
-        if (!plat::copyFileNoOverwrite(earlier, target, reason))
+        if (!plat::copyFileNoOverwrite(earlier, target, cardFileCap, reason))
             return line + ", but it cannot be copied to " + record->cardFile + " (" + reason + "); it is left as it is";
         copies.push_back(record->cardFile);
     }
@@ -118,7 +119,9 @@ std::vector<CardRelease>& cardReleases()
 std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
 {
     std::string bytes;
-    if (!readFileText(file, bytes) || bytes.size() != cardImageSize || bytes.compare(0, 2, "MC") != 0)
+    std::string ignored;
+    if (!plat::readFile(file, cardFileCap, bytes, ignored) || bytes.size() != cardImageSize ||
+        bytes.compare(0, 2, "MC") != 0)
         return {};
     std::vector<std::string> names;
     for (size_t frame = 1; frame <= 15; ++frame) {

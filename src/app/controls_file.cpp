@@ -1,13 +1,12 @@
 #include "app/controls_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "app/mode_words.h"
 #include "base/number_text.h"
 #include "base/text_utils.h"
 #include "core/pad_target.h"
+#include "platform/file_read.h"
 
 namespace qv {
 
@@ -36,25 +35,18 @@ void ControlsFile::clear()
     sensitivity = 100;
     hold = true;
     problems.clear();
+    problemsLeftOut = 0;
 }
 
 bool ControlsFile::load(const std::string& path, std::string& reason)
 {
     clear();
     const std::filesystem::path file = pathOfUtf8(path);
-    std::error_code error;
-    // A folder opens as a stream on Linux but has nothing to read.
-    std::ifstream in(file, std::ios::binary);
-    if (!in || std::filesystem::is_directory(file, error)) {
-        if (!std::filesystem::exists(file, error) || error)
-            return true;
-        reason = "cannot read " + path;
-        return false;
-    }
+    // Every binding with comments stays far under this.
+    constexpr plat::FileCap controlsFileCap{"a controls file", 1u << 20};
     std::string text;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        text.append(chunk, size_t(in.gcount()));
+    if (!plat::readFile(file, controlsFileCap, text, reason))
+        return plat::nothingAt(file);
     parse(text);
     return true;
 }
@@ -100,8 +92,16 @@ void ControlsFile::parse(const std::string& text)
                 problem = "no section [" + section + "] in this file";
         }
         if (!problem.empty())
-            problems.push_back("line " + std::to_string(number) + ": " + problem);
+            addProblem("line " + std::to_string(number) + ": " + problem);
     }
+}
+
+void ControlsFile::addProblem(std::string problem)
+{
+    if (problems.size() < keptProblems)
+        problems.push_back(std::move(problem));
+    else
+        ++problemsLeftOut;
 }
 
 void ControlsFile::readKeys(const std::string& name, const std::string& value, std::string& problem)

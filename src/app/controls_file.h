@@ -17,19 +17,25 @@ public:
     };
 
     // Empties it, then reads the file. A missing file is success and leaves it empty; a
-    // file that exists but cannot be read fails ("cannot read PATH"). Refused lines go to
-    // the problems.
+    // file that exists but cannot be read (no regular file, larger than a controls file may
+    // be) fails with the reason. Refused lines go to the problems.
     [[nodiscard]] bool load(const std::string& path, std::string& reason);
     void parse(const std::string& text);
     void clear();
     bool empty() const { return bindings.empty() && sensitivity == 100 && hold && problems.empty(); }
 
+    // Past the first few problems only their count is kept: a file of millions of bad lines
+    // cannot fill memory with them.
+    static constexpr size_t keptProblems = 32;
+
     std::vector<Binding> bindings;     // one per target, in the order of its first line
     int32_t sensitivity = 100;         // percent, 1..1000
     bool hold = true;                  // false: recentre
-    std::vector<std::string> problems; // "line N: message"
+    std::vector<std::string> problems; // "line N: message", the first keptProblems
+    uint32_t problemsLeftOut = 0;      // the problems past those
 
 private:
+    void addProblem(std::string problem);
     void readKeys(const std::string& name, const std::string& value, std::string& problem);
     void readMouse(const std::string& name, const std::string& value, std::string& problem);
 };

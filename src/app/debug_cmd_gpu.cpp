@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
 
 #include "app/client_path.h"
 #include "app/debug_words.h"
@@ -105,56 +104,26 @@ bool listCommand(const System& machine, const std::vector<std::string>& words, s
     return true;
 }
 
-// Opens a file a client named for writing: the path rule and the run's own-files rule
-// first; null with the failure (the command's own words and the path, or why a file of
-// someone else's was left alone).
-std::FILE* openClientFile(RunFiles& files, const std::string& path, const char* failure, std::string& err)
+// The bytes as the whole of a file a client named: the path rule and the run's own-files
+// rule first; false with the failure.
+bool writeClientFile(RunFiles& files, const std::vector<std::string>& words, std::string_view bytes, std::string& err)
 {
-    if (!checkClientPath(path, err))
-        return nullptr;
-    std::string reason;
-    std::FILE* file = files.open(path, reason);
-    if (!file) {
-        std::error_code error;
-        err = std::filesystem::exists(path, error) ? reason : failure + path;
+    const std::string path = joinWords(words, 1);
+    if (path.empty()) {
+        err = words[0] + " PATH";
+        return false;
     }
-    return file;
+    return checkClientPath(path, err) && files.write(path, bytes, err);
 }
 
 void writeClientPicture(RunFiles& files, const std::vector<std::string>& words, const std::vector<uint32_t>& pixels,
                         uint32_t width, uint32_t height, std::string& out, std::string& err)
 {
-    const std::string path = joinWords(words, 1);
-    if (path.empty()) {
-        err = words[0] + " PATH";
+    std::string bytes;
+    if (!encodePicture(joinWords(words, 1), pixels, width, height, 24, bytes, err) ||
+        !writeClientFile(files, words, bytes, err))
         return;
-    }
-    std::FILE* file = openClientFile(files, path, "cannot write ", err);
-    if (!file)
-        return;
-    std::fclose(file);
-    if (!writePicture(path.c_str(), pixels.data(), width, height, 24)) {
-        err = "cannot write " + path;
-        return;
-    }
-    appendLine(out, "wrote %s (%ux%u)", path.c_str(), width, height);
-}
-
-// The bytes as the whole file; false with the failure.
-bool writeClientBytes(RunFiles& files, const std::vector<std::string>& words, const std::vector<uint8_t>& bytes,
-                      std::string& err)
-{
-    const std::string path = joinWords(words, 1);
-    if (path.empty()) {
-        err = words[0] + " PATH";
-        return false;
-    }
-    std::FILE* file = openClientFile(files, path, "cannot open ", err);
-    if (!file)
-        return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return true;
+    appendLine(out, "wrote %s (%ux%u)", joinWords(words, 1).c_str(), width, height);
 }
 
 } // namespace
@@ -162,8 +131,7 @@ bool writeClientBytes(RunFiles& files, const std::vector<std::string>& words, co
 bool DebugServer::cmdGpu(const std::vector<std::string>& words, std::string& out, std::string& err)
 {
     const std::string& word = words[0];
-    if (word != "gpu" && word != "list" && word != "screen" && word != "vram" && word != "vramraw" &&
-        word != "ramraw")
+    if (word != "gpu" && word != "list" && word != "screen" && word != "vram" && word != "vramraw" && word != "ramraw")
         return false;
     if (!system) {
         err = "no machine attached";
@@ -186,17 +154,17 @@ bool DebugServer::cmdGpu(const std::vector<std::string>& words, std::string& out
             pixels[i] = xrgbOf(gpu.vram[i]);
         writeClientPicture(writtenFiles, words, pixels, Vram::width, Vram::height, out, err);
     } else if (word == "vramraw") {
-        std::vector<uint8_t> bytes(Vram::pixelCount * 2);
+        std::string bytes(Vram::pixelCount * 2, '\0');
         for (uint32_t i = 0; i < Vram::pixelCount; ++i) {
-            bytes[2 * i] = uint8_t(gpu.vram[i]);
-            bytes[2 * i + 1] = uint8_t(gpu.vram[i] >> 8);
+            bytes[2 * i] = char(uint8_t(gpu.vram[i]));
+            bytes[2 * i + 1] = char(uint8_t(gpu.vram[i] >> 8));
         }
-        if (writeClientBytes(writtenFiles, words, bytes, err))
+        if (writeClientFile(writtenFiles, words, bytes, err))
             appendLine(out, "wrote %s (%ux%u x 16-bit)", joinWords(words, 1).c_str(), Vram::width, Vram::height);
     } else {
-        std::vector<uint8_t> bytes(system->bus.ram.begin(), system->bus.ram.end());
-        bytes.insert(bytes.end(), system->bus.scratchpad.begin(), system->bus.scratchpad.end());
-        if (writeClientBytes(writtenFiles, words, bytes, err))
+        std::string bytes(system->bus.ram.begin(), system->bus.ram.end());
+        bytes.append(system->bus.scratchpad.begin(), system->bus.scratchpad.end());
+        if (writeClientFile(writtenFiles, words, bytes, err))
             appendLine(out, "wrote %s (%u bytes of RAM from 80000000, then %u of scratchpad from 1F800000)",
                        joinWords(words, 1).c_str(), Bus::ramSize, Bus::scratchpadSize);
     }

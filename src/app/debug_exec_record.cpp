@@ -12,6 +12,7 @@
 
 #include "app/client_path.h"
 #include "app/debug_words.h"
+#include "app/limited_format.h"
 #include "console/system.h"
 
 namespace qv {
@@ -88,8 +89,8 @@ void DebugServer::cmdExec(const std::vector<std::string>& words, std::string& ou
             if (execRecording && physical(address) < Bus::ramSize)
                 ++execTargets[{address, system->bus.read32(address), 0}];
         };
-        appendLine(out, "exec: recording instructions run outside %08X-%08X (%s), from frame %" PRIu64,
-                   exe.textAddress, exe.textAddress + exe.textSize, system->bootPath.c_str(), frameNumber());
+        appendLine(out, "exec: recording instructions run outside %08X-%08X (%s), from frame %" PRIu64, exe.textAddress,
+                   exe.textAddress + exe.textSize, system->bootPath.c_str(), frameNumber());
     } else if (second == "off") {
         execRecording = false;
         ensureInstrHook();
@@ -167,24 +168,15 @@ void DebugServer::execTargetsFile(const std::vector<std::string>& words, std::st
         err = "exec targets PATH";
         return;
     }
-    std::string reason;
-    if (!checkClientPath(path, err))
-        return;
-    std::FILE* file = writtenFiles.open(path, reason);
-    if (!file) {
-        // A file of the user's already there is named as such; any other failure is plain.
-        err = reason.rfind("cannot write ", 0) == 0 ? "cannot write " + path : reason;
-        return;
-    }
-    std::fprintf(file, targetsHeader, system->bootPath.c_str());
+    std::string text = limitedFormat(4096, targetsHeader, system->bootPath.c_str());
     for (const auto& [entry, count] : execTargets) {
         if (entry.site != 0)
-            std::fprintf(file, "%08X word=%08X jr=%08X   # x%" PRIu64 "\n", entry.target, entry.word, entry.site,
-                         count);
+            appendLine(text, "%08X word=%08X jr=%08X   # x%" PRIu64, entry.target, entry.word, entry.site, count);
         else
-            std::fprintf(file, "%08X word=%08X   # x%" PRIu64 "\n", entry.target, entry.word, count);
+            appendLine(text, "%08X word=%08X   # x%" PRIu64, entry.target, entry.word, count);
     }
-    std::fclose(file);
+    if (!checkClientPath(path, err) || !writtenFiles.write(path, text, err))
+        return;
     appendLine(out, "exec: wrote %zu indirect jump targets to %s", execTargets.size(), path.c_str());
 }
 

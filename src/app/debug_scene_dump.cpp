@@ -1,6 +1,7 @@
 // The scene dump request: the next capture frame that draws is written to an OBJ file and
 // a text file when it ends, with its reports on the host console.
 
+#include "app/client_path.h"
 #include "app/debug_scene.h"
 #include "app/debug_words.h"
 #include "render/capture/scene_capture.h"
@@ -15,7 +16,10 @@ void requestSceneDump(const Words& words, SceneDumpRequest& request, const Scene
         err = "scene dump PATH";
         return;
     }
-    request.path = joinWords(words, 2);
+    const std::string path = joinWords(words, 2);
+    if (!checkClientPath(path, err))
+        return;
+    request.path = path;
     request.frame = capture.captureFrame;
     appendLine(out,
                "the next frame that draws (capture frame %llu or later; host frame %llu now) will be written to %s and "

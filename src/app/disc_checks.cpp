@@ -80,11 +80,11 @@ void probeDiscImage(DiscProbe& probe, Disc& disc, const std::filesystem::path& p
 {
     probe = DiscProbe{};
     // Said before anything opens the path: a pipe would block the open and the reads.
-    switch (hostFileKind(path)) {
-    case HostFileKind::Regular: break;
-    case HostFileKind::Missing: return refuse(probe, 6, "The disc image can't be found");
-    case HostFileKind::Folder: return refuse(probe, 6, "The disc image is a folder, not a file");
-    case HostFileKind::Special: return refuse(probe, 6, "The disc image is not a regular file");
+    switch (plat::hostFileKind(path)) {
+    case plat::HostFileKind::Regular: break;
+    case plat::HostFileKind::Missing: return refuse(probe, 6, "The disc image can't be found");
+    case plat::HostFileKind::Folder: return refuse(probe, 6, "The disc image is a folder, not a file");
+    case plat::HostFileKind::Special: return refuse(probe, 6, "The disc image is not a regular file");
     }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);

@@ -234,7 +234,7 @@ std::vector<fs::path> discSearchFolders()
 std::vector<CueFile> cueSheetFiles(const fs::path& cueSheet)
 {
     std::vector<CueFile> files;
-    if (hostFileKind(cueSheet) != HostFileKind::Regular)
+    if (plat::hostFileKind(cueSheet) != plat::HostFileKind::Regular)
         return files;
     std::ifstream in(cueSheet, std::ios::binary);
     std::string line;

@@ -162,6 +162,20 @@ void GraphicsSettings::set(const std::string& key, const std::string& value, Set
     sources[key] = source;
 }
 
+void GraphicsSettings::addNote(std::string note)
+{
+    if (notes.size() < keptNotes) {
+        notes.push_back(std::move(note));
+        return;
+    }
+    ++notesLeftOut;
+    std::string tally = "and " + std::to_string(notesLeftOut) + " more notes, not kept";
+    if (notes.size() == keptNotes)
+        notes.push_back(std::move(tally));
+    else
+        notes.back() = std::move(tally);
+}
+
 SettingSource GraphicsSettings::sourceOf(const std::string& key) const
 {
     auto it = sources.find(key);

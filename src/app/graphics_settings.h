@@ -42,7 +42,8 @@ public:
     std::set<std::string> named;
     std::map<std::string, SettingSource> sources;
     std::map<std::string, std::string> fileValues;
-    std::vector<std::string> notes;
+    std::vector<std::string> notes; // the first keptNotes, then one line counting the rest
+    uint32_t notesLeftOut = 0;
     std::string modeInForce;
     std::string modeFile;
     std::string rayTracingFile;
@@ -95,6 +96,10 @@ public:
     std::string advancedRefusal() const;
 
     void set(const std::string& key, const std::string& value, SettingSource source);
+    // A note of the reading; past the first few only their count is kept, so a file of
+    // millions of bad lines cannot fill memory with notes.
+    static constexpr size_t keptNotes = 32;
+    void addNote(std::string note);
 
     // Reads this store's main file again into `out` with the given mode held, making no
     // file; true only when that mode's file (or preset) came into force.
@@ -103,7 +108,9 @@ public:
     // Reading the files in their layers; the main file is made when it cannot be read.
     [[nodiscard]] bool load(const std::string& mainPath, std::string& reason, bool* created = nullptr);
     bool read(const std::string& mainPath, std::string* reason);
-    bool readFile(const std::string& filePath, SettingSource role);
+    // One file's lines into the store; false, with the reason when asked, when the file is
+    // missing, no regular file, larger than a settings file may be or unreadable.
+    bool readFile(const std::string& filePath, SettingSource role, std::string* reason = nullptr);
     void readRayTracingFile();
     void readModeFile();
 

@@ -2,6 +2,7 @@
 
 #include "app/splash_picture.h"
 #include "platform/clock.h"
+#include "platform/file_read.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "render/image/png_reader.h"
@@ -90,11 +91,14 @@ bool HostScreen::onMessage(const plat::WindowMessage& message)
 
 bool HostScreen::loadPicture(const std::string& path, std::string& reason)
 {
+    // A picture for a window, far under this.
+    constexpr plat::FileCap splashCap{"a splash picture", 64u << 20};
+    std::vector<uint8_t> bytes(kSplashPicture, kSplashPicture + kSplashPictureSize);
+    if (!path.empty() && !plat::readFile(path, splashCap, bytes, reason))
+        return false;
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
-    const bool read = path.empty() ? readPng(std::vector<uint8_t>(kSplashPicture, kSplashPicture + kSplashPictureSize),
-                                             "the built-in picture", rgba, w, h, nullptr)
-                                   : readPngFile(path, rgba, w, h, nullptr);
+    const bool read = readPng(bytes, path.empty() ? "the built-in picture" : path, rgba, w, h, nullptr);
     if (!read || w == 0 || h == 0) {
         reason = path.empty() ? "cannot read the built-in picture" : "cannot read " + path;
         return false;

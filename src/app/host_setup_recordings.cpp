@@ -61,6 +61,12 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
     perfRecord.setNote("title", discSerial(console.bootPath));
     if (!recordInputPath.empty()) {
         const std::string perfPath = perfPathFor(recordInputPath);
+        // A recording is made new: one already there is the user's and is never emptied.
+        for (const std::string& file : {recordInputPath, perfPath})
+            if (!plat::nothingAt(file)) {
+                reason = file + " is there already; --record-input makes a new recording and leaves it as it is";
+                return false;
+            }
         if (!perfRecord.open(perfPath, reason))
             return false;
         std::printf("[perf] recording the session's performance to %s\n", perfPath.c_str());
@@ -76,7 +82,7 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
     recorder.startTime = std::chrono::steady_clock::now();
     recorder.historyOn = true;
     if (!recordInputPath.empty()) {
-        if (!recorder.openFile(recordInputPath, -1, reason))
+        if (!recorder.openFile(recordInputPath, -1, reason, true))
             return false;
         std::printf("[input] recording the session to %s; M marks a frame\n", recordInputPath.c_str());
     }
@@ -122,11 +128,12 @@ bool HostSetup::takeShot(const std::string& path, std::string& text)
     IRenderer* renderer = presentation.current();
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
-    if (!renderer || !renderer->readPicture(pixels, width, height) || pixels.size() < size_t(width) * height ||
-        !writePicture(path.c_str(), pixels.data(), width, height, 24)) {
-        text = "cannot write " + path;
+    if (!renderer || !renderer->readPicture(pixels, width, height)) {
+        text = "cannot write " + path + ": no picture to take";
         return false;
     }
+    if (!writePicture(path, pixels, width, height, 24, text))
+        return false;
     char line[512];
     std::snprintf(line, sizeof line, "wrote %s (%ux%u, %s)", path.c_str(), width, height, renderer->name());
     text = line;

@@ -206,6 +206,8 @@ std::string PlayerInput::inputReport() const
         text += "not bound: " + unbound + "\n";
     for (const std::string& problem : controlsFile.problems)
         text += "controls: " + problem + "\n";
+    if (controlsFile.problemsLeftOut > 0)
+        text += "controls: and " + std::to_string(controlsFile.problemsLeftOut) + " more problems, not listed\n";
     text += describeMouseState();
     if (!controls.rules.empty())
         text += describeContexts();

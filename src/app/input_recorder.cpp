@@ -1,10 +1,10 @@
 #include "app/input_recorder.h"
 
 #include "base/hash64.h"
+#include "platform/os.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace qv {
@@ -22,6 +22,9 @@ const char kCommentBlock[] =
     "(TitleModule::changeGame)\n";
 
 constexpr uint64_t timeEvery = 300;
+
+// The program copied beside the recordings; no program of ours comes near this.
+constexpr plat::FileCap programCap{"a program", 1ull << 30};
 
 void writePad(std::FILE* file, const PadRecord& r)
 {
@@ -121,16 +124,17 @@ void InputRecorder::writeHistory(std::FILE* file) const
         writeAsk(file, asks[nextAsk]);
 }
 
-bool InputRecorder::openFile(const std::string& path, int64_t traceFrom, std::string& reason)
+bool InputRecorder::openFile(const std::string& path, int64_t traceFrom, std::string& reason, bool makeNew)
 {
     if (!historyOn) {
         reason = "no input history is being kept";
         return false;
     }
     static_cast<void>(closeFile(path));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // "x" fails the open when anything is there, without a window between a look and it.
+    std::FILE* file = std::fopen(path.c_str(), makeNew ? "wbx" : "wb");
     if (!file) {
-        reason = "cannot write " + path;
+        reason = errno == EEXIST ? path + " is there already and is left as it is" : "cannot write " + path;
         return false;
     }
     const std::string copy = exeCopyPath();
@@ -212,24 +216,29 @@ std::string InputRecorder::exeCopyPath()
     if (exe.empty())
         return "-";
     namespace fs = std::filesystem;
-    std::ifstream in(exe, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string reason;
+    if (!plat::readFile(exe, programCap, bytes, reason))
+        return exeCopy = "(not copied: " + reason + ")";
+    const uint64_t hash = hash64(bytes.data(), bytes.size(), 0);
     const fs::path program(exe);
     char name[160];
-    std::snprintf(name, sizeof name, "%s-%016llX%s", program.stem().string().c_str(),
-                  ull(hash64(bytes.data(), bytes.size(), 0)), program.extension().string().c_str());
+    std::snprintf(name, sizeof name, "%s-%016llX%s", program.stem().string().c_str(), ull(hash),
+                  program.extension().string().c_str());
     const fs::path folder = fs::path("build") / "input" / "exe";
     std::error_code error;
     fs::create_directories(folder, error);
     const fs::path copy = folder / name;
-    exeCopy = copy.string();
-    error.clear();
-    if (!fs::exists(copy, error)) {
-        fs::copy_file(program, copy, error);
-        if (error)
-            exeCopy = "(not copied: " + error.message() + ")";
-    }
-    return exeCopy;
+    // A copy cut short by a kill leaves only its temporary; the name holds a whole copy or
+    // nothing, and one whose bytes are not the program's is made again.
+    plat::removeStaleTemporaries(folder, name);
+    std::string kept;
+    std::string ignored;
+    if (plat::readFile(copy, programCap, kept, ignored) && kept == bytes)
+        return exeCopy = copy.string();
+    if (!plat::writeFileAtomic(copy, bytes, reason, plat::Existing::replaceName))
+        return exeCopy = "(not copied: " + reason + ")";
+    return exeCopy = copy.string();
 }
 
 } // namespace qv

@@ -110,7 +110,8 @@ public:
     // Once a frame, after pad 1's state is worked out and before the console takes it; a
     // replay may replace the pad.
     void recordFrame(uint64_t frame, PadState& pad, uint64_t fingerprint);
-    [[nodiscard]] bool openFile(const std::string& path, int64_t traceFrom, std::string& reason);
+    // makeNew: the file must not be there yet (a recording of the user's is never emptied).
+    [[nodiscard]] bool openFile(const std::string& path, int64_t traceFrom, std::string& reason, bool makeNew = false);
     // Ends the file opened under exactly this path; its summary, empty when none is open.
     std::string closeFile(const std::string& path);
     void mark(uint64_t frame, const std::string& note);

@@ -76,6 +76,9 @@ void PlayerInput::setupTitleControls(bool read)
         std::printf("pad keys not bound: %s\n", unbound.c_str());
     for (const std::string& problem : controlsFile.problems)
         std::printf("controls: %s %s\n", controlsPath.c_str(), problem.c_str());
+    if (controlsFile.problemsLeftOut > 0)
+        std::printf("controls: %s and %u more problems, not listed\n", controlsPath.c_str(),
+                    unsigned(controlsFile.problemsLeftOut));
     if (keyMap.usesMouse())
         std::printf("mouse: %s\n", describeMouse().c_str());
     if (profileRead && controls.analogAsked)

@@ -1,6 +1,6 @@
 #include "app/poses_log.h"
 
-#include "render/image/bmp_writer.h"
+#include "render/image/picture_file.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -97,8 +97,8 @@ PosesLog::~PosesLog()
         std::fclose(file_);
 }
 
-void PosesLog::write(const std::string& path, const std::string& dumpRange, const PosePicture& picture,
-                     uint64_t vblank, int32_t index, double worldTime)
+void PosesLog::write(const std::string& path, const std::string& dumpRange, const PosePicture& picture, uint64_t vblank,
+                     int32_t index, double worldTime)
 {
     if (path.empty())
         return;
@@ -109,7 +109,7 @@ void PosesLog::write(const std::string& path, const std::string& dumpRange, cons
         char name[64];
         std::snprintf(name, sizeof name, "pose_f%06llu_%d.bmp", static_cast<unsigned long long>(vblank), index);
         std::string reason;
-        if (!writeBmp(logFolder(path) + name, picture.pixels, picture.width, picture.height, reason))
+        if (!writePicture(logFolder(path) + name, picture.pixels, picture.width, picture.height, 24, reason))
             std::printf("[poses] %s\n", reason.c_str());
     }
     std::lock_guard guard(lock_);
@@ -122,10 +122,9 @@ void PosesLog::write(const std::string& path, const std::string& dumpRange, cons
     }
     if (!file_)
         return;
-    const std::string grid =
-        picture.ok && picture.width > 15 && picture.height > 9
-            ? brightnessGrid(picture.pixels, picture.width, picture.height)
-            : std::string();
+    const std::string grid = picture.ok && picture.width > 15 && picture.height > 9
+                                 ? brightnessGrid(picture.pixels, picture.width, picture.height)
+                                 : std::string();
     std::fprintf(file_, "%llu %d %.6f %016llx %ux%u %s\n", static_cast<unsigned long long>(vblank), index, worldTime,
                  static_cast<unsigned long long>(digest), picture.width, picture.height, grid.c_str());
     std::fflush(file_);

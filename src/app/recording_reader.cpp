@@ -5,11 +5,10 @@
 
 #include "app/input_recorder.h"
 #include "base/number_text.h"
+#include "platform/file_read.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -347,12 +346,14 @@ bool readLines(InputRecorder& into, const std::string& text, const std::string& 
 bool InputRecorder::readRecording(const std::string& path, std::string& reason)
 {
     const std::string resolved = replayPathFor(path);
-    std::ifstream in(resolved, std::ios::binary);
-    if (!in) {
-        reason = "cannot read " + resolved;
+    // A line a frame with its hash: some hours of play, far under this.
+    constexpr plat::FileCap recordingCap{"an input recording", 512ull << 20};
+    std::string text;
+    if (!plat::readFile(resolved, recordingCap, text, reason)) {
+        if (plat::nothingAt(resolved))
+            reason = "cannot read " + resolved;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return readRecordingText(text, resolved, reason);
 }
 

@@ -1,5 +1,7 @@
 #include "app/run_files.h"
 
+#include "platform/os.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +14,11 @@ std::filesystem::path keyOf(const std::filesystem::path& file)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     return (error ? file : absolute).lexically_normal();
+}
+
+std::string alreadyThere(const std::filesystem::path& file)
+{
+    return file.string() + " is there already and this run did not make it; it is left as it is";
 }
 
 } // namespace
@@ -30,7 +37,7 @@ std::FILE* RunFiles::open(const std::filesystem::path& file, std::string& reason
     std::FILE* out = std::fopen(file.c_str(), ours ? "wb" : "wbx");
     if (!out) {
         if (errno == EEXIST)
-            reason = file.string() + " is there already and this run did not make it; it is left as it is";
+            reason = alreadyThere(file);
         else
             reason = "cannot write " + file.string() + ": " + std::strerror(errno);
         return nullptr;
@@ -41,14 +48,21 @@ std::FILE* RunFiles::open(const std::filesystem::path& file, std::string& reason
 
 bool RunFiles::write(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
 {
-    std::FILE* out = open(file, reason);
-    if (!out)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
-        reason = "cannot write " + file.string() + ": the write broke off";
+    if (file.empty()) {
+        reason = "no file was named";
         return false;
     }
+    const std::filesystem::path key = keyOf(file);
+    std::lock_guard<std::mutex> hold(madeLock);
+    const bool ours = madeByThisRun.count(key) != 0;
+    // A file of this run's is replaced by name: a link put in its place is replaced too,
+    // never followed to a file of someone else's.
+    std::string why;
+    if (!plat::writeFileAtomic(file, bytes, why, ours ? plat::Existing::replaceName : plat::Existing::keep)) {
+        reason = !ours && !plat::nothingAt(file) ? alreadyThere(file) : why;
+        return false;
+    }
+    madeByThisRun.insert(key);
     return true;
 }
 

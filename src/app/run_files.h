@@ -20,7 +20,8 @@ public:
     // is already at the path. The caller closes it.
     std::FILE* open(const std::filesystem::path& file, std::string& reason);
 
-    // Writes the bytes as the whole of such a file.
+    // Writes the bytes as the whole of such a file, through a temporary renamed to its name:
+    // the file is whole or not there, never cut short.
     [[nodiscard]] bool write(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 
 private:

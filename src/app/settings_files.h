@@ -1,6 +1,8 @@
 #pragma once
 
-// Writing and copying whole settings files.
+// Reading, writing and copying whole settings files.
+
+#include "platform/file_read.h"
 
 #include <string>
 #include <string_view>
@@ -8,6 +10,9 @@
 #include <vector>
 
 namespace qv {
+
+// The largest settings file read: every key with long comments stays far under it.
+inline constexpr plat::FileCap settingsFileCap{"a settings file", 1u << 20};
 
 // Whether anything is at the path; a look that fails counts as nothing there.
 bool settingsFileExists(const std::string& filePath);

@@ -84,16 +84,16 @@ bool copySettingsFile(const std::string& from, const std::string& to, bool stamp
         return false;
     std::string why;
     if (!stamped) {
-        if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), why))
+        if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), settingsFileCap, why))
             return true;
     } else {
         std::string text;
-        if (!readFileText(from, text))
-            why = "it cannot be read";
-        else if (settingsFileExists(to))
-            why = "a file is there already";
-        else if (plat::writeFileAtomic(std::filesystem::path(to), stampedText(text), why))
-            return true;
+        if (plat::readFile(std::filesystem::path(from), settingsFileCap, text, why)) {
+            if (settingsFileExists(to))
+                why = "a file is there already";
+            else if (plat::writeFileAtomic(std::filesystem::path(to), stampedText(text), why))
+                return true;
+        }
     }
     reason = "cannot copy " + from + " to " + to + ": " + why;
     return false;
@@ -143,7 +143,7 @@ void GraphicsSettings::fileMade(const std::string& filePath)
         return;
     std::string note = onCopied(filePath);
     if (!note.empty())
-        notes.push_back(std::move(note));
+        addNote(std::move(note));
 }
 
 bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& reason)
@@ -165,7 +165,7 @@ bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& re
             continue;
         std::string why;
         if (makeModeFile(modePath, std::string(word), why) == ModeFileMade::Failed)
-            notes.push_back(why);
+            addNote(why);
     }
     const bool copied = !copy.empty() || createdFromConfig;
     std::vector<std::string> kept(notes.begin() + std::ptrdiff_t(notesBefore), notes.end());

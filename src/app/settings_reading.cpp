@@ -9,7 +9,7 @@
 #include "base/text_utils.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace qv {
 
@@ -65,6 +65,7 @@ bool GraphicsSettings::read(const std::string& mainPath, std::string* reason)
     sources.clear();
     fileValues.clear();
     notes.clear();
+    notesLeftOut = 0;
     modeInForce.clear();
     modeFile.clear();
     fileMode.clear();
@@ -77,11 +78,8 @@ bool GraphicsSettings::read(const std::string& mainPath, std::string* reason)
     loaded = false;
 
     readRayTracingFile();
-    if (!readFile(mainPath, SettingSource::MainFile)) {
-        if (reason)
-            *reason = "cannot open " + mainPath;
+    if (!readFile(mainPath, SettingSource::MainFile, reason))
         return false;
-    }
     loaded = true;
     fileMode = getString(setting::mode);
     readModeFile();
@@ -91,11 +89,16 @@ bool GraphicsSettings::read(const std::string& mainPath, std::string* reason)
     return true;
 }
 
-bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role)
+bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role, std::string* reason)
 {
-    std::ifstream in(std::filesystem::path(filePath), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    std::string why;
+    if (!plat::readFile(std::filesystem::path(filePath), settingsFileCap, bytes, why)) {
+        if (reason)
+            *reason = why;
         return false;
+    }
+    std::istringstream in(std::move(bytes));
     std::set<std::string> keysOfThisFile;
     std::string section;
     std::string line;
@@ -132,12 +135,12 @@ bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role)
         if (role != SettingSource::MainFile && isBuildStampKey(key))
             continue;
         if (role == SettingSource::RayTracingFile && !isRayTracingKey(key)) {
-            notes.push_back(filePath + " names " + key + ", which is not a ray-tracing key; ignored");
+            addNote(filePath + " names " + key + ", which is not a ray-tracing key; ignored");
             continue;
         }
         if (role == SettingSource::ModeFile) {
             if (isMainFileOnlyKey(key)) {
-                notes.push_back(filePath + " names " + key + ", which only the main file can; ignored");
+                addNote(filePath + " names " + key + ", which only the main file can; ignored");
                 continue;
             }
             if (sourceOf(key) == SettingSource::MainFile)
@@ -146,8 +149,7 @@ bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role)
         set(key, value, role);
         named.insert(key);
     }
-    // A file that broke off part-way is not taken for the whole of it.
-    return !in.bad();
+    return true;
 }
 
 void GraphicsSettings::readRayTracingFile()
@@ -163,16 +165,17 @@ void GraphicsSettings::readRayTracingFile()
         }
         std::string reason;
         if (!copySettingsFile(copy, rayPath, stampsMadeFiles, reason)) {
-            notes.push_back(reason);
+            addNote(reason);
             return;
         }
         createdFromConfig = true;
         fileMade(rayPath);
     }
-    if (readFile(rayPath, SettingSource::RayTracingFile))
+    std::string reason;
+    if (readFile(rayPath, SettingSource::RayTracingFile, &reason))
         rayTracingFile = rayPath;
     else
-        notes.push_back("cannot read " + rayPath);
+        addNote(reason);
 }
 
 void GraphicsSettings::readModeFile()
@@ -189,8 +192,7 @@ void GraphicsSettings::readModeFile()
     }
     const std::string onlyMain = "; only " + path + " is in force";
     if (!isFileWord(word)) {
-        notes.push_back("mode '" + word + "' is not a word a file can be named by (letters, digits, - and _)" +
-                        onlyMain);
+        addNote("mode '" + word + "' is not a word a file can be named by (letters, digits, - and _)" + onlyMain);
         return;
     }
 
@@ -216,19 +218,20 @@ void GraphicsSettings::readModeFile()
             std::string reason;
             const ModeFileMade made = makeModeFile(modePath, word, reason);
             if (made == ModeFileMade::NothingToMake) {
-                notes.push_back("mode '" + word + "' has no file " + modePath +
-                                " and is not console, modern or advanced, so none was made" + onlyMain);
+                addNote("mode '" + word + "' has no file " + modePath +
+                        " and is not console, modern or advanced, so none was made" + onlyMain);
                 return;
             }
             if (made == ModeFileMade::Failed) {
-                notes.push_back(reason + onlyMain);
+                addNote(reason + onlyMain);
                 return;
             }
             modeFileCreated = true;
         }
     }
-    if (readIt && !readFile(modePath, SettingSource::ModeFile)) {
-        notes.push_back("cannot read " + modePath + onlyMain);
+    std::string reason;
+    if (readIt && !readFile(modePath, SettingSource::ModeFile, &reason)) {
+        addNote(reason + onlyMain);
         return;
     }
 
@@ -253,8 +256,8 @@ void GraphicsSettings::readModeFile()
             continue;
         const SettingSource source = sourceOf(row.key);
         if (source == SettingSource::ModeFile && values[row.key] != row.value)
-            notes.push_back(modePath + " names " + row.key + " = " + values[row.key] + ", which mode " + word +
-                            " fixes at " + row.value + " (" + row.reason + "); ignored");
+            addNote(modePath + " names " + row.key + " = " + values[row.key] + ", which mode " + word + " fixes at " +
+                    row.value + " (" + row.reason + "); ignored");
         if (source == SettingSource::MainFile)
             fileValues[row.key] = values[row.key];
         set(row.key, row.value, SettingSource::FixedByMode);

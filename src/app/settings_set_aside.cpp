@@ -2,6 +2,7 @@
 // store makes them again with this build's defaults and stamp.
 
 #include "app/build_id.h"
+#include "app/settings_files.h"
 #include "app/settings_stamp.h"
 #include "platform/os.h"
 
@@ -93,7 +94,7 @@ std::string setAsideOlderSettings(const std::filesystem::path& folder)
     for (const std::filesystem::path& file : files) {
         std::string reason;
         const std::filesystem::path copy = backup / file.filename();
-        if (plat::copyFileNoOverwrite(file, copy, reason)) {
+        if (plat::copyFileNoOverwrite(file, copy, settingsFileCap, reason)) {
             copies.push_back(copy);
             continue;
         }

@@ -1,13 +1,13 @@
 #include "app/settings_stamp.h"
 
 #include "app/build_id.h"
+#include "app/settings_files.h"
 #include "app/settings_keys.h"
 #include "app/settings_text.h"
 #include "base/ascii_case.h"
 #include "platform/os.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace qv {
 
@@ -24,26 +24,12 @@ bool SettingsStamp::isDated() const
     return true;
 }
 
-bool readFileText(const std::filesystem::path& file, std::string& out)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    out.clear();
-    char chunk[16384];
-    do {
-        in.read(chunk, sizeof chunk);
-        out.append(chunk, size_t(in.gcount()));
-    } while (in);
-    // A read that broke off part-way must not pass for the whole file: it may be written back.
-    return !in.bad();
-}
-
 SettingsStamp readSettingsStamp(const std::filesystem::path& file)
 {
     SettingsStamp stamp;
     std::string bytes;
-    if (!readFileText(file, bytes))
+    std::string ignored;
+    if (!plat::readFile(file, settingsFileCap, bytes, ignored))
         return stamp;
     const SettingsText text(std::move(bytes));
     text.get(setting::build.name, &stamp.build);

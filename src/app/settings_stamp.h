@@ -17,10 +17,6 @@ struct SettingsStamp {
     bool isDated() const;
 };
 
-// The file's bytes, without line-end translation. False when it cannot be opened or read
-// through to its end.
-bool readFileText(const std::filesystem::path& file, std::string& out);
-
 SettingsStamp readSettingsStamp(const std::filesystem::path& file);
 
 // The text with this build's name and time set in its settings section.

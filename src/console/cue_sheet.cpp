@@ -64,7 +64,7 @@ std::string cueFileName(std::string_view text)
 std::vector<std::string> cueFileNames(const std::filesystem::path& cuePath)
 {
     std::vector<std::string> names;
-    if (hostFileKind(cuePath) != HostFileKind::Regular)
+    if (plat::hostFileKind(cuePath) != plat::HostFileKind::Regular)
         return names;
     std::ifstream in(cuePath, std::ios::binary);
     std::string line;
@@ -85,18 +85,18 @@ std::vector<std::string> cueFileNames(const std::filesystem::path& cuePath)
 bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& reason)
 {
     disc.close();
-    if (const HostFileKind kind = hostFileKind(cuePath); kind != HostFileKind::Regular) {
-        reason = openFailure(cuePath, kind);
+    if (const plat::HostFileKind kind = plat::hostFileKind(cuePath); kind != plat::HostFileKind::Regular) {
+        reason = plat::openFailure(cuePath, kind);
         return false;
     }
     std::ifstream in(cuePath, std::ios::binary);
     if (!in) {
-        reason = "cannot open " + pathText(cuePath);
+        reason = "cannot open " + plat::pathText(cuePath);
         return false;
     }
     const auto fail = [&](const std::string& sentence) {
         disc.close();
-        reason = pathText(cuePath) + ": " + sentence;
+        reason = plat::pathText(cuePath) + ": " + sentence;
         return false;
     };
 
@@ -129,7 +129,7 @@ bool parseCue(Disc& disc, const std::filesystem::path& cuePath, std::string& rea
             const int64_t size = opened.size();
             disc.files.push_back(std::move(opened));
             if (size < 0 || size % Disc::rawSectorSize != 0 || size / Disc::rawSectorSize > UINT32_MAX)
-                return fail(pathText(file) + " is not whole 2352-byte sectors");
+                return fail(plat::pathText(file) + " is not whole 2352-byte sectors");
             fileSectors.push_back(uint32_t(size / Disc::rawSectorSize));
         } else if (keyword == "track") {
             unsigned long number = 0;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_read.h"
+
 namespace qv {
 
 // One host file opened for binary reading, read at 64-bit offsets; closed when it goes.
@@ -28,15 +30,5 @@ public:
 private:
     std::FILE* file = nullptr;
 };
-
-// What a path names, links followed.
-enum class HostFileKind : uint8_t { Regular, Missing, Folder, Special };
-HostFileKind hostFileKind(const std::filesystem::path& path);
-// Why a file of that kind can't be opened for reading: "cannot open <path>", or what the
-// path names instead of a file.
-std::string openFailure(const std::filesystem::path& path, HostFileKind kind);
-
-// A path as UTF-8 text for a reason, or a stand-in when it is not valid Unicode.
-std::string pathText(const std::filesystem::path& path);
 
 } // namespace qv

@@ -1,9 +1,10 @@
 #include "core/course_bindings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "base/text_utils.h"
 #include "core/directive_values.h"
@@ -104,9 +105,7 @@ bool holds(const TitleMemory& memory, const CourseBinding& binding)
             value = readTitleWord(memory, address);
             return true;
         },
-        [&](uint32_t address, uint8_t* out, std::size_t count) {
-            return copyTitleBytes(memory, address, out, count);
-        });
+        [&](uint32_t address, uint8_t* out, std::size_t count) { return copyTitleBytes(memory, address, out, count); });
 }
 
 } // namespace
@@ -114,9 +113,15 @@ bool holds(const TitleMemory& memory, const CourseBinding& binding)
 void readRuntimeFile(const std::string& file, CourseBinding& binding)
 {
     binding.usable = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // A few statements about the title's memory.
+    constexpr plat::FileCap runtimeCap{"a stage's runtime.txt", 1u << 20};
+    std::string text;
+    std::string reason;
+    if (!plat::readFile(file, runtimeCap, text, reason)) {
+        std::printf("[course] %s; the stage folder is not bound to a course\n", reason.c_str());
         return;
+    }
+    std::istringstream in(std::move(text));
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> words = splitWords(line.c_str());
@@ -142,8 +147,8 @@ void CourseBindings::read(const std::string& moduleFolder)
     for (const plat::FolderEntry& entry : entries) {
         const std::filesystem::path folder = stages / entry.name;
         std::error_code error;
-        if (entry.isFolder && std::filesystem::status(folder / "runtime.txt", error).type() !=
-                                  std::filesystem::file_type::not_found)
+        if (entry.isFolder &&
+            std::filesystem::status(folder / "runtime.txt", error).type() != std::filesystem::file_type::not_found)
             folders.push_back(folder);
     }
     std::sort(folders.begin(), folders.end());
@@ -179,8 +184,8 @@ bool CourseBindings::match(const TitleMemory& memory, std::string& path) const
 
 uint32_t CourseBindings::usableCount() const
 {
-    return uint32_t(std::count_if(bindings.begin(), bindings.end(),
-                                  [](const CourseBinding& binding) { return binding.usable; }));
+    return uint32_t(
+        std::count_if(bindings.begin(), bindings.end(), [](const CourseBinding& binding) { return binding.usable; }));
 }
 
 } // namespace qv

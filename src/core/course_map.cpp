@@ -1,12 +1,13 @@
 #include "core/course_map.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
+#include "platform/file_read.h"
 
 namespace qv {
 
@@ -14,8 +15,7 @@ namespace {
 
 constexpr float worldUnitsPerHudUnit = 1150.0f;
 constexpr float dotRadius = 2.6f;
-constexpr uint32_t dotColours[8] = {0xE82818, 0x2878F0, 0x30C040, 0xF0D020,
-                                    0xE050E0, 0x40D0E0, 0xF09030, 0xC0C0C0};
+constexpr uint32_t dotColours[8] = {0xE82818, 0x2878F0, 0x30C040, 0xF0D020, 0xE050E0, 0x40D0E0, 0xF09030, 0xC0C0C0};
 
 HudPoint placed(float x, float z)
 {
@@ -64,12 +64,15 @@ CourseMap readCourseMapText(const std::string& text)
 
 CourseMap readCourseMapFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readCourseMapText(text.str());
+    // A course's outline as text: thousands of points stay far under this.
+    constexpr plat::FileCap mapCap{"a course map", 4u << 20};
+    std::string text;
+    std::string reason;
+    if (plat::readFile(path, mapCap, text, reason))
+        return readCourseMapText(text);
+    if (!plat::nothingAt(path))
+        std::printf("[course] %s; the course map is not drawn\n", reason.c_str());
+    return {};
 }
 
 uint32_t drawCourseMap(HudCanvas& canvas, const HudState& state, const CourseMap& points)

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "base/number_text.h"
 #include "base/text_utils.h"
 #include "core/hud_canvas.h"
+#include "platform/file_read.h"
 
 namespace qv {
 
@@ -64,11 +65,12 @@ void readKerning(const std::vector<std::string>& words, HudFont& font)
 
 bool HudFont::load(const std::string& filePath, std::string& reason)
 {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
-        reason = "cannot read " + filePath;
+    // A font's outlines as text: every glyph of a large font stays far under this.
+    constexpr plat::FileCap fontCap{"a HUD font", 16u << 20};
+    std::string bytes;
+    if (!plat::readFile(filePath, fontCap, bytes, reason))
         return false;
-    }
+    std::istringstream in(std::move(bytes));
     path = filePath;
     glyphs.clear();
     ops.clear();

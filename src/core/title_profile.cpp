@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
+#include <sstream>
 
 #include "base/number_text.h"
 #include "base/text_utils.h"
 #include "core/title_module.h"
+#include "platform/file_read.h"
 
 namespace qv {
 
@@ -103,12 +104,16 @@ void TitleProfile::countMalformed(const std::string& reason)
 bool TitleProfile::read(const std::string& filePath, std::string* error)
 {
     path = filePath;
-    std::ifstream file(filePath, std::ios::binary);
-    if (!file) {
+    // Hand-written lines of addresses and names: a profile near this is no profile.
+    constexpr plat::FileCap profileCap{"a title profile", 16u << 20};
+    std::string bytes;
+    std::string reason;
+    if (!plat::readFile(filePath, profileCap, bytes, reason)) {
         if (error)
-            *error = "cannot open " + filePath;
+            *error = reason;
         return false;
     }
+    std::istringstream file(std::move(bytes));
     std::string text;
     while (std::getline(file, text)) {
         // A longer line is taken as several of the longest length.

@@ -2,16 +2,17 @@
 
 #include "base/bytes.h"
 #include "model/gltf_document.h"
+#include "platform/file_read.h"
 
-#include <cstdio>
+#include <new>
 
 namespace qv::gltf {
 
 namespace {
 
-constexpr uint32_t kGlbMagic = 0x46546C67;     // "glTF"
-constexpr uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
-constexpr uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
+constexpr uint32_t kGlbMagic = 0x46546C67;    // "glTF"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
+constexpr uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
 constexpr size_t kGlbHeader = 12;
 
 // The JSON text and the binary chunk of a GLB container; fails with words that begin ": ".
@@ -61,16 +62,17 @@ bool walkGlb(const std::vector<uint8_t>& file, std::string& json, std::vector<ui
     return true;
 }
 
+// A model's document and its buffers and pictures, each far under this.
+constexpr plat::FileCap modelFileCap{"a model's file", 512u << 20};
+
 size_t folderPartLength(const std::string& name)
 {
     const size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-} // namespace
-
-bool load(const std::string& name, const ReadFile& readFile, Asset& asset, std::string* error,
-          const LoadOptions& options, const std::string& label)
+bool loadWhole(const std::string& name, const ReadFile& readFile, Asset& asset, std::string* error,
+               const LoadOptions& options, const std::string& label)
 {
     asset = Asset{};
     asset.source = label.empty() ? name : label;
@@ -108,6 +110,23 @@ bool load(const std::string& name, const ReadFile& readFile, Asset& asset, std::
     return read;
 }
 
+} // namespace
+
+bool load(const std::string& name, const ReadFile& readFile, Asset& asset, std::string* error,
+          const LoadOptions& options, const std::string& label)
+{
+    // A model larger than memory allows fails its load; it does not end the program.
+    try {
+        return loadWhole(name, readFile, asset, error, options, label);
+    } catch (const std::bad_alloc&) {
+        const std::string source = asset.source;
+        asset = Asset{};
+        if (error)
+            *error = source + ": there was not memory enough to load it";
+        return false;
+    }
+}
+
 bool loadFile(const std::string& path, Asset& asset, std::string* error, const LoadOptions& options)
 {
     // Split as text, so that a backslash parts the folder from the name as a '/' does.
@@ -123,32 +142,18 @@ ReadFile folderFiles(const std::filesystem::path& folder)
 {
     return [folder](const std::string& name, std::vector<uint8_t>& bytes, std::string* error) {
         const std::filesystem::path joined = folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
-        const auto fail = [&] {
-            if (error) {
-                const std::u8string text = joined.u8string();
-                *error = "cannot read " + std::string(text.begin(), text.end());
-            }
-            return false;
-        };
-        std::FILE* file = std::fopen(joined.c_str(), "rb");
-        if (!file)
-            return fail();
-        long size = -1;
-        if (std::fseek(file, 0, SEEK_END) == 0)
-            size = std::ftell(file);
-        // The size is taken as a signed 32-bit count: 2 GiB or more is not read.
-        if (size < 0 || size > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            return fail();
+        // Only a regular file of the model's folder (no link out of it), and none past the
+        // largest a model's file may be.
+        std::string why;
+        if (plat::readFileInFolder(folder.empty() ? std::filesystem::path(".") : folder, joined, modelFileCap, bytes,
+                                   why))
+            return true;
+        bytes.clear();
+        if (error) {
+            const std::u8string text = joined.u8string();
+            *error = plat::nothingAt(joined) ? "cannot read " + std::string(text.begin(), text.end()) : why;
         }
-        bytes.resize(size_t(size));
-        const size_t got = size > 0 ? std::fread(bytes.data(), 1, size_t(size), file) : 0;
-        std::fclose(file);
-        if (got != size_t(size)) {
-            bytes.clear();
-            return fail();
-        }
-        return true;
+        return false;
     };
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace qv::json {
 
@@ -11,12 +12,27 @@ namespace {
 // Deeper values are refused; the recursion of the reader is bounded by this.
 constexpr size_t kDeepest = 256;
 
+// A model's document stays far under these. A value takes some hundred bytes however short
+// its text ("[]" is two), so the tree is held to a budget of its own, counting each value and
+// member twice for the growth of the lists that hold them: a small document of many empty
+// arrays cannot take gigabytes.
+constexpr size_t kLargestDocument = 64u << 20;
+constexpr size_t kMemoryBudget = 256u << 20;
+
 // The state of one reading. Only the first failure is kept.
 struct Parser {
     const char* text = nullptr;
     size_t length = 0;
     size_t position = 0;
+    size_t memoryUsed = 0;
     std::string error;
+
+    // Takes bytes from the memory budget; false, failing, when it is spent.
+    bool charge(size_t bytes)
+    {
+        memoryUsed += bytes;
+        return memoryUsed <= kMemoryBudget || fail("the document needs more memory than one may take (256 MiB)");
+    }
 
     bool atEnd() const { return position >= length; }
     char peek() const { return text[position]; }
@@ -147,7 +163,8 @@ bool Parser::parseWord(Value& out)
         Kind kind;
         bool flag;
     };
-    static constexpr Word kWords[] = {{"null", Kind::Null, false}, {"true", Kind::Bool, true},
+    static constexpr Word kWords[] = {{"null", Kind::Null, false},
+                                      {"true", Kind::Bool, true},
                                       {"false", Kind::Bool, false}};
     for (const Word& word : kWords) {
         if (word.text[0] != peek())
@@ -275,7 +292,7 @@ bool Parser::parseString(std::string& out)
         const char c = peek();
         if (c == '"') {
             ++position;
-            return true;
+            return charge(out.size());
         }
         if (uint8_t(c) < 0x20) {
             ++position;
@@ -303,6 +320,8 @@ bool Parser::parseArray(Value& out, size_t depth)
     }
     for (;;) {
         skipWhitespace();
+        if (!charge(2 * sizeof(Value)))
+            return false;
         out.elements.emplace_back();
         if (!parseValue(out.elements.back(), depth + 1))
             return false;
@@ -340,6 +359,8 @@ bool Parser::parseObject(Value& out, size_t depth)
             return fail("':' was expected after a member name");
         ++position;
         skipWhitespace();
+        if (!charge(2 * sizeof(Member)))
+            return false;
         out.members.push_back(Member{std::move(name), Value{}});
         if (!parseValue(out.members.back().value, depth + 1))
             return false;
@@ -364,15 +385,28 @@ bool parseDocument(const char* text, size_t length, Value& out, std::string* err
     parser.text = text;
     parser.length = length;
     out = Value{};
-    parser.skipWhitespace();
-    bool ok = parser.parseValue(out, 0);
-    if (ok) {
-        parser.skipWhitespace();
-        if (!parser.atEnd())
-            ok = parser.fail("something after the end of the document");
+    bool ok = false;
+    if (length > kLargestDocument) {
+        parser.error = "JSON: the document is larger than one may be (64 MiB)";
+    } else {
+        try {
+            parser.skipWhitespace();
+            ok = parser.parseValue(out, 0);
+            if (ok) {
+                parser.skipWhitespace();
+                if (!parser.atEnd())
+                    ok = parser.fail("something after the end of the document");
+            }
+        } catch (const std::bad_alloc&) {
+            parser.error = "JSON: there was not memory enough to read the document";
+        }
     }
-    if (!ok && error)
-        *error = parser.error;
+    if (!ok) {
+        // A tree cut off part-way is no document, and may be large.
+        out = Value{};
+        if (error)
+            *error = parser.error;
+    }
     return ok;
 }
 

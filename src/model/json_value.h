@@ -30,8 +30,9 @@ struct Member {
     Value value;
 };
 
-// Parses bytes [0, length) as one document. On failure error, when given, receives
-// "JSON: <words> at line L, column C"; on success it is left untouched.
+// Parses bytes [0, length) as one document of at most 64 MiB, whose tree may take at most
+// 256 MiB. On failure out is left a null value and error, when given, receives "JSON: <words>
+// at line L, column C" (or why the document is too large); on success it is left untouched.
 [[nodiscard]] bool parseDocument(const char* text, size_t length, Value& out, std::string* error);
 [[nodiscard]] bool parseText(const std::string& text, Value& out, std::string* error);
 

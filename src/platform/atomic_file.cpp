@@ -38,6 +38,14 @@ uint32_t temporaryWriter(const std::string& name, const std::string& stem)
     return writer;
 }
 
+// A failure's reason names the file being written, not its passing temporary.
+void nameTheFile(std::string& reason, const std::filesystem::path& temporary, const std::filesystem::path& file)
+{
+    const std::string passing = "\"" + temporary.string() + "\"";
+    if (const std::size_t at = reason.find(passing); at != std::string::npos)
+        reason.replace(at, passing.size(), "\"" + file.string() + "\"");
+}
+
 } // namespace
 
 bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view bytes, std::filesystem::path& temporary,
@@ -51,20 +59,25 @@ bool Os::writeTemporary(const std::filesystem::path& beside, std::string_view by
     if (writeNewFile(temporary, bytes, reason))
         return true;
     removeFile(temporary);
+    nameTheFile(reason, temporary, beside);
     return false;
 }
 
-bool Os::writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
+bool Os::writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason,
+                         Existing existing)
 {
     // A file kept behind a link is replaced where the link leads, so the link stays: a
     // card or settings file on another drive keeps being that file.
-    const std::filesystem::path target = followLinks(file).path;
+    const std::filesystem::path target = existing == Existing::replace ? followLinks(file).path : file;
     std::filesystem::path temporary;
     if (!writeTemporary(target, bytes, temporary, reason))
         return false;
-    if (moveFileReplace(temporary, target, reason))
+    const bool moved = existing == Existing::keep ? renameNoReplace(temporary, target, reason)
+                                                  : moveFileReplace(temporary, target, reason);
+    if (moved)
         return true;
     removeFile(temporary);
+    nameTheFile(reason, temporary, target);
     return false;
 }
 
@@ -86,18 +99,11 @@ uint32_t Os::removeStaleTemporaries(const std::filesystem::path& folder, const s
     return removed;
 }
 
-bool Os::copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
+bool Os::copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, const FileCap& cap,
+                             std::string& reason)
 {
     std::string bytes;
-    if (!readFile(from, bytes, reason))
-        return false;
-    std::filesystem::path temporary;
-    if (!writeTemporary(to, bytes, temporary, reason))
-        return false;
-    if (renameNoReplace(temporary, to, reason))
-        return true;
-    removeFile(temporary);
-    return false;
+    return readFile(from, cap, bytes, reason) && writeFileAtomic(to, bytes, reason, Existing::keep);
 }
 
 } // namespace qv::plat

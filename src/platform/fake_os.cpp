@@ -1,5 +1,7 @@
 #include "platform/fake_os.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 namespace qv::plat {
@@ -143,6 +145,16 @@ bool FakeOs::loadLibrary(const std::string& name, std::unique_ptr<Library>& out,
 
 bool FakeOs::writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
 {
+    if (takeFailure(Step::fullDevice)) {
+        if (!LinuxOs::writeNewFile(file, {}, reason))
+            return false;
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (full < 0) {
+            reason = "/dev/full could not be opened";
+            return false;
+        }
+        return writeAllAndClose(full, file, bytes, reason);
+    }
     if (!takeFailure(Step::write))
         return LinuxOs::writeNewFile(file, bytes, reason);
     // Half the bytes reach the file, as when a write stops part way.

@@ -13,8 +13,9 @@ namespace qv::plat {
 
 class FakeOs : public LinuxOs {
 public:
-    // openForWriting: an open whose mode writes, as of a file the process may only read.
-    enum class Step { write, move, list, openForWriting };
+    // openForWriting: an open whose mode writes, as of a file the process may only read;
+    // fullDevice: a new file is made, but its bytes go to /dev/full, as on a full disk.
+    enum class Step { write, move, list, openForWriting, fullDevice };
 
     // Program at root/quillore, user folder root/Documents, cache root/cache.
     explicit FakeOs(std::filesystem::path root);

@@ -191,33 +191,6 @@ bool LinuxOs::loadLibrary(const std::string& name, std::unique_ptr<Library>& out
     return true;
 }
 
-bool LinuxOs::readFile(const std::filesystem::path& file, std::string& out, std::string& reason)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = "the file " + quoted(file) + " could not be opened (" + systemError(errno) + ")";
-        return false;
-    }
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = "the file " + quoted(file) + " could not be read (" + systemError(errno) + ")";
-            ::close(fd);
-            return false;
-        }
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    out = std::move(bytes);
-    return true;
-}
-
 bool LinuxOs::writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -225,6 +198,11 @@ bool LinuxOs::writeNewFile(const std::filesystem::path& file, std::string_view b
         reason = "the file " + quoted(file) + " could not be made (" + systemError(errno) + ")";
         return false;
     }
+    return writeAllAndClose(fd, file, bytes, reason);
+}
+
+bool LinuxOs::writeAllAndClose(int fd, const std::filesystem::path& file, std::string_view bytes, std::string& reason)
+{
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -21,12 +21,15 @@ public:
                                    std::string& reason) override;
 
 protected:
-    [[nodiscard]] bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) override;
     [[nodiscard]] bool writeNewFile(const std::filesystem::path& file, std::string_view bytes,
                                     std::string& reason) override;
     [[nodiscard]] bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                        std::string& reason) override;
     void removeFile(const std::filesystem::path& file) override;
+    // Writes all bytes to the descriptor, flushes them to disk and closes it; the file names
+    // it in the reason.
+    [[nodiscard]] static bool writeAllAndClose(int fd, const std::filesystem::path& file, std::string_view bytes,
+                                               std::string& reason);
     uint32_t processId() override;
     bool processRunning(uint32_t id) override;
 };

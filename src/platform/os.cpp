@@ -39,14 +39,15 @@ bool cacheFolder(std::filesystem::path& out, std::string& reason)
     return currentOs().cacheFolder(out, reason);
 }
 
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
+bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason, Existing existing)
 {
-    return currentOs().writeFileAtomic(file, bytes, reason);
+    return currentOs().writeFileAtomic(file, bytes, reason, existing);
 }
 
-bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason)
+bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, const FileCap& cap,
+                         std::string& reason)
 {
-    return currentOs().copyFileNoOverwrite(from, to, reason);
+    return currentOs().copyFileNoOverwrite(from, to, cap, reason);
 }
 
 uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem)

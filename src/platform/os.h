@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_read.h"
+
 namespace qv::plat {
 
 struct StackLimits {
@@ -36,12 +38,22 @@ public:
 [[nodiscard]] bool userFolderRoot(std::filesystem::path& out, std::string& reason);
 [[nodiscard]] bool cacheFolder(std::filesystem::path& out, std::string& reason);
 
+// What an atomic write does with a file already at its name.
+enum class Existing : uint8_t {
+    replace,     // replaced where the name's links lead, the links kept
+    replaceName, // the name itself replaced, even when it is a link
+    keep,        // kept: the write fails and leaves it as it was
+};
+
 // Writes to a temporary name beside the file, then renames it over the file: readers see
-// the old whole file or the new whole file, and a failed write leaves no partial file.
-[[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
-// Fails, leaving both files as they were, when the destination already exists.
+// the old whole file or the new whole file, and a failed write (every write, the flush and
+// the close are checked) leaves no partial file.
+[[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason,
+                                   Existing existing = Existing::replace);
+// Copies a regular file of at most cap bytes (platform/file_read.h); fails, leaving both
+// files as they were, when the destination already exists.
 [[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
-                                       std::string& reason);
+                                       const FileCap& cap, std::string& reason);
 // Renames, replacing the destination; both must be on one file system.
 // Removes the temporaries that writers no longer running left in the folder (only those of
 // the file named stem, when it is not empty) and gives their number: a write cut short by

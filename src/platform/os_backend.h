@@ -24,13 +24,13 @@ public:
     [[nodiscard]] virtual bool loadLibrary(const std::string& name, std::unique_ptr<Library>& out,
                                            std::string& reason) = 0;
 
-    [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+    [[nodiscard]] bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, std::string& reason,
+                                       Existing existing);
     [[nodiscard]] bool copyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to,
-                                           std::string& reason);
+                                           const FileCap& cap, std::string& reason);
     uint32_t removeStaleTemporaries(const std::filesystem::path& folder, const std::string& stem);
 
 protected:
-    [[nodiscard]] virtual bool readFile(const std::filesystem::path& file, std::string& out, std::string& reason) = 0;
     // Creates a file that must not exist yet and writes all bytes to disk; may leave a
     // partial file behind when it fails.
     [[nodiscard]] virtual bool writeNewFile(const std::filesystem::path& file, std::string_view bytes,

@@ -1,9 +1,9 @@
 #include "render/city_bake.h"
 
+#include "platform/file_read.h"
 #include "render/bake/bake_buffer.h"
 #include "render/bake/bake_key.h"
 #include "render/city_design/city_plan.h"
-#include "render/file_bytes.h"
 
 #include <cstring>
 #include <type_traits>
@@ -191,9 +191,13 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
 bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey, CityPlan& plan,
                         std::string* status)
 {
+    // A large city's design, far under this.
+    constexpr plat::FileCap bakeCap{"a city design bake", 1u << 30};
     std::vector<uint8_t> bytes;
-    if (!readFileBytes((folder / "city_design.bin").string(), bytes))
-        return setStatus(status, "no bake (city_design.bin)", false);
+    std::string why;
+    if (!plat::readFileInFolder(folder, folder / "city_design.bin", bakeCap, bytes, why))
+        return setStatus(status, plat::nothingAt(folder / "city_design.bin") ? "no bake (city_design.bin)" : why,
+                         false);
 
     BakeBuffer in(bytes);
     uint32_t magic = 0, format = 0, revision = 0, statsSize = 0;

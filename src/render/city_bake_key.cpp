@@ -1,10 +1,10 @@
 #include "render/city_bake_key.h"
 
 #include "base/fnv64.h"
+#include "platform/file_read.h"
 #include "render/bake/bake_key.h"
 #include "render/city_bake.h"
 #include "render/city_design/road_section.h"
-#include "render/file_bytes.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -14,9 +14,8 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kInputNames[] = {"terrain.txt",    "map.u16",     "kinds.bin", "pages.bin",
-                                       "palettes.bin",   "landuse.txt", "city.txt",  "city_plan.txt",
-                                       "city_ground.u8", "city_zone.u8"};
+constexpr const char* kInputNames[] = {"terrain.txt", "map.u16",  "kinds.bin",     "pages.bin",      "palettes.bin",
+                                       "landuse.txt", "city.txt", "city_plan.txt", "city_ground.u8", "city_zone.u8"};
 
 std::string hex16(uint64_t value)
 {
@@ -25,10 +24,14 @@ std::string hex16(uint64_t value)
     return text;
 }
 
+// The city design's inputs: ground grids of a large map stay under this.
+constexpr plat::FileCap cityInputCap{"a city design input", 1u << 30};
+
 std::string inputLine(const std::filesystem::path& folder, const std::string& name)
 {
     std::vector<uint8_t> bytes;
-    if (!readFileBytes((folder / name).string(), bytes))
+    std::string ignored;
+    if (!plat::readFileInFolder(folder, folder / name, cityInputCap, bytes, ignored))
         return "input " + name + " none\n";
     if (name.find(".txt") != std::string::npos)
         bytes.erase(std::remove(bytes.begin(), bytes.end(), uint8_t('\r')), bytes.end());
@@ -50,8 +53,8 @@ uint64_t cityGroundDigest(const CityGroundShape& shape, std::span<const uint16_t
     Fnv64 hash;
     hash.f32(shape.heightOffset);
     hash.f32(shape.heightScale);
-    for (uint32_t word : {shape.nodesPerCell, shape.nodeColumns, shape.nodeRows, shape.coverPerCell,
-                          shape.coverColumns, shape.coverRows})
+    for (uint32_t word : {shape.nodesPerCell, shape.nodeColumns, shape.nodeRows, shape.coverPerCell, shape.coverColumns,
+                          shape.coverRows})
         addWord(hash, word);
     uint64_t value = fnv1aWords(hash.value, heights.data(), heights.size_bytes());
     return fnv1aWords(value, cover.data(), cover.size_bytes());

@@ -75,7 +75,7 @@ TEST(ControlsFileTest, AMissingFileIsEmptyAndAFolderCannotBeRead)
     EXPECT_TRUE(file.empty());
     folder.write("dir/x", "");
     EXPECT_FALSE(file.load(folder.path("dir"), reason));
-    EXPECT_EQ(reason, "cannot read " + folder.path("dir"));
+    EXPECT_EQ(reason, folder.path("dir") + " is a folder, not a file");
 }
 
 TEST(ControlsFileTest, SitsBesideTheSettingsFile)

@@ -7,6 +7,7 @@
 #include "debug_fixture.h"
 #include "debug_machine_fixture.h"
 #include "disc_fixture.h"
+#include "platform/fake_os.h"
 #include "render/image/bmp_reader.h"
 #include "render/image/png_reader.h"
 #include "temp_folder.h"
@@ -208,7 +209,8 @@ TEST(DebugCmdGpuTest, RawDumpsHoldVideoMemoryAndRamThenTheScratchpadInOrder)
     EXPECT_EQ(video.substr(0, 2), "\x34\x12");
     EXPECT_EQ(video.substr(1048574), "\xEF\xBE");
 
-    EXPECT_EQ(m.ask("ramraw dumps/ram.bin"), "err cannot open dumps/ram.bin\n");
+    EXPECT_EQ(m.ask("ramraw dumps/ram.bin"),
+              "err the file \"dumps/ram.bin\" could not be made (No such file or directory)\n");
     std::filesystem::create_directory("dumps");
     EXPECT_EQ(m.ask("ramraw dumps/ram.bin"), "wrote dumps/ram.bin (2097152 bytes of RAM from 80000000, then 1024 of "
                                              "scratchpad from 1F800000)\nok\n");
@@ -239,9 +241,9 @@ TEST(DebugCmdGpuTest, FilesAClientNamesKeepToTheProgramsFolderAndToFilesThisRunM
         {"vram ../x.bmp", "err " + refusedParent + "\n"},
         {"ramraw /tmp/ram.bin", "err refused to write '/tmp/ram.bin': a client of the debug port names a file by a "
                                 "plain name or a relative path inside the program's folder, with no '..'\n"},
-        {"vram no/folder/x.bmp", "err cannot write no/folder/x.bmp\n"},
-        {"screen no/folder/x.png", "err cannot write no/folder/x.png\n"},
-        {"vramraw no/folder/x", "err cannot open no/folder/x\n"},
+        {"vram no/folder/x.bmp", "err the file \"no/folder/x.bmp\" could not be made (No such file or directory)\n"},
+        {"screen no/folder/x.png", "err the file \"no/folder/x.png\" could not be made (No such file or directory)\n"},
+        {"vramraw no/folder/x", "err the file \"no/folder/x\" could not be made (No such file or directory)\n"},
         {"vram mine.bmp", "err mine.bmp is there already and this run did not make it; it is left as it is\n"},
         {"vram made.bmp", "wrote made.bmp (1024x512)\nok\n"},
         {"vram made.bmp", "wrote made.bmp (1024x512)\nok\n"},
@@ -252,6 +254,22 @@ TEST(DebugCmdGpuTest, FilesAClientNamesKeepToTheProgramsFolderAndToFilesThisRunM
     EXPECT_EQ(folder.read("mine.bmp"), "a picture of the user's");
     EXPECT_FALSE(folder.exists("no"));
     EXPECT_EQ(folder.read("made.bmp").size(), 1048576u);
+}
+
+// On a full disk each writing command answers with the failure and leaves no file.
+TEST(DebugCmdGpuTest, WritesToAFullDiskFailAndLeaveNothing)
+{
+    TempFolder folder;
+    InFolder here(folder.root());
+    DebugMachineFixture m;
+    plat::FakeOs fake(folder.root());
+    plat::ScopedOs installed(fake);
+    for (const char* line : {"screen full.bmp", "vram full.png", "vramraw full.raw", "ramraw full.bin"}) {
+        fake.failNext(plat::FakeOs::Step::fullDevice);
+        const std::string name = std::string(line).substr(std::string(line).find(' ') + 1);
+        EXPECT_EQ(m.ask(line), "err the file \"" + name + "\" could not be written (No space left on device)\n");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.root())) << line;
+    }
 }
 
 } // namespace

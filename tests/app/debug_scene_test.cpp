@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "debug_fixture.h"
-#include "render/capture/scene_capture.h"
 #include "../render/capture/pose_frames.h"
+#include "debug_fixture.h"
+#include "disc_fixture.h"
+#include "render/capture/scene_capture.h"
 #include "scene_script.h"
 #include "temp_folder.h"
 
@@ -209,7 +210,8 @@ TEST_F(DebugSceneTest, PolygonsInFullByIndexFaceAndMesh)
         const std::string reply = ask(line);
         return reply.substr(0, reply.size() - 3);
     };
-    EXPECT_EQ(ask("scene face 93ce5fe728d155b1"), detail("scene poly 0") + "1 polygons with face 93ce5fe728d155b1\nok\n");
+    EXPECT_EQ(ask("scene face 93ce5fe728d155b1"),
+              detail("scene poly 0") + "1 polygons with face 93ce5fe728d155b1\nok\n");
     EXPECT_EQ(ask("scene mesh 0xa50aa3dd88ce338a"),
               detail("scene poly 1") + "1 polygons with mesh a50aa3dd88ce338a\nok\n");
     expectReplies({
@@ -556,7 +558,8 @@ TEST_F(DebugSceneTest, MeshesOfTheLastDrawingFrame)
     uploadPictures(3);
     script.drawFrame(0);
     script.drawFrame(30);
-    const std::string header = R"(frame 1: 2 meshes (2 with the same face set as on the previous drawing frame), 2 faces (2 drawn then too)
+    const std::string header =
+        R"(frame 1: 2 meshes (2 with the same face set as on the previous drawing frame), 2 faces (2 drawn then too)
   xform      faces  seen   first  mesh               recurred
 )";
     EXPECT_EQ(ask("scene meshes"), header + R"(  0:1        1      1      1      a50aa3dd88ce338a yes
@@ -570,11 +573,20 @@ ok
 TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
 {
     TempFolder folder;
+    InFolder here(folder.root());
     ASSERT_EQ(ask("scene on"), "capture attached; records begin with the next transform\nok\n");
-    const std::string path = folder / "a scene.obj";
+    // As every file a client names: inside the program's folder only.
+    for (const std::string& outside : {folder / "a scene.obj", std::string("../a scene.obj")})
+        EXPECT_EQ(ask("scene dump " + outside),
+                  "err refused to write '" + outside +
+                      "': a client of the debug port names a file by a plain name or a relative path inside the "
+                      "program's folder, with no '..'\n");
+    EXPECT_TRUE(f.server.sceneDump.path.empty());
+    const std::string path = "a scene.obj";
     EXPECT_EQ(ask("scene dump " + path),
               "the next frame that draws (capture frame 0 or later; host frame 0 now) will be written to " + path +
-                  " and " + path + ".txt when it ends; the report line and writer histogram print on the host "
+                  " and " + path +
+                  ".txt when it ends; the report line and writer histogram print on the host "
                   "console\nok\n");
     uploadPictures(3);
     script.drawFrame(0);
@@ -586,7 +598,7 @@ TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
 
     // A file the run did not make is not written over.
     folder.write("theirs.obj", "kept");
-    ask("scene dump " + (folder / "theirs.obj"));
+    ask("scene dump theirs.obj");
     script.drawFrame(30);
     EXPECT_EQ(folder.read("theirs.obj"), "kept");
     EXPECT_TRUE(folder.exists("theirs.obj.txt"));

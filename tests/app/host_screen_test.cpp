@@ -172,7 +172,7 @@ TEST_F(HostScreenTest, NoSplashWhenSwitchedOffOrThePictureCannotBeRead)
     missing.picture = "/nonexistent/splash.png";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(screen.splash(missing, going));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "splash: cannot read /nonexistent/splash.png; none shown\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "splash: cannot open /nonexistent/splash.png; none shown\n");
 }
 
 TEST_F(HostScreenTest, ResizingDuringTheSplashRescalesThePicture)

@@ -164,6 +164,11 @@ TEST(InputRecorderTest, NothingKeptWhileHistoryIsOff)
     startHistory(recorder);
     EXPECT_FALSE(recorder.openFile(folder.path("no/folder/a.psxinput"), -1, reason));
     EXPECT_EQ(reason, "cannot write " + folder.path("no/folder/a.psxinput"));
+    // A new recording never empties a file that is there.
+    folder.write("kept.psxinput", "the user's recording");
+    EXPECT_FALSE(recorder.openFile(folder.path("kept.psxinput"), -1, reason, true));
+    EXPECT_EQ(reason, folder.path("kept.psxinput") + " is there already and is left as it is");
+    EXPECT_EQ(folder.read("kept.psxinput"), "the user's recording");
     EXPECT_EQ(recorder.report(), "input history: frames 0..3, 0 input changes, 0 marks\n");
 }
 
@@ -180,6 +185,16 @@ TEST(InputRecorderTest, ProgramCopyIsNamedByItsHashAndMadeOnce)
     std::filesystem::remove(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe"));
     EXPECT_EQ(recorder.exeCopyPath(), copy);
     EXPECT_FALSE(std::filesystem::exists(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe")));
+
+    // A copy an earlier run left torn (it was killed while copying, with no temporary
+    // yet) is made whole again, and that run's temporary goes.
+    folder.write("build/input/exe/game-FA2F2082D043EB8D.exe", "a");
+    folder.write("build/input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0", "ab");
+    InputRecorder next;
+    next.exe = recorder.exe;
+    EXPECT_EQ(next.exeCopyPath(), copy);
+    EXPECT_EQ(folder.read("build/input/exe/game-FA2F2082D043EB8D.exe"), "abc");
+    EXPECT_FALSE(folder.exists("build/input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0"));
     std::filesystem::current_path(before);
 }
 

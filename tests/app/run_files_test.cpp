@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(RunFilesTest, AFileThisRunDidNotMakeIsNeverWrittenOver)
 {
     qv::test::TempFolder folder;
@@ -26,5 +28,22 @@ TEST(RunFilesTest, AFileThisRunDidNotMakeIsNeverWrittenOver)
     EXPECT_FALSE(files.write("", "x", reason));
     EXPECT_EQ(reason, "no file was named");
     EXPECT_FALSE(files.write(folder.path("no/such/folder/file"), "x", reason));
-    EXPECT_TRUE(reason.starts_with("cannot write ")) << reason;
+    EXPECT_EQ(reason,
+              "the file \"" + folder.path("no/such/folder/file") + "\" could not be made (No such file or directory)");
+}
+
+TEST(RunFilesTest, ALinkPutInPlaceOfAFileThisRunMadeIsReplacedNotFollowed)
+{
+    qv::test::TempFolder folder;
+    qv::RunFiles files;
+    const std::string users = folder.write("notes.txt", "the user's own words");
+    const std::string made = folder.path("dump.bin");
+    std::string reason;
+    ASSERT_TRUE(files.write(made, "first", reason)) << reason;
+    std::filesystem::remove(made);
+    std::filesystem::create_symlink(users, made);
+    ASSERT_TRUE(files.write(made, "second", reason)) << reason;
+    EXPECT_FALSE(std::filesystem::is_symlink(made));
+    EXPECT_EQ(folder.read("dump.bin"), "second");
+    EXPECT_EQ(folder.read("notes.txt"), "the user's own words");
 }

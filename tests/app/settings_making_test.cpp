@@ -306,7 +306,7 @@ TEST(SettingsMakingTest, ACopyNeverGoesOverAFile)
     }
     std::string reason;
     EXPECT_FALSE(qv::copySettingsFile(tree.path("config/none.ini"), tree.path("none.ini"), true, reason));
-    EXPECT_EQ(reason,
-              "cannot copy " + tree.path("config/none.ini") + " to " + tree.path("none.ini") + ": it cannot be read");
+    EXPECT_EQ(reason, "cannot copy " + tree.path("config/none.ini") + " to " + tree.path("none.ini") +
+                          ": cannot open " + tree.path("config/none.ini"));
     EXPECT_FALSE(tree.exists("none.ini"));
 }

@@ -51,14 +51,6 @@ TEST(SettingsStampTest, TheStampTakesTheTextsLineEnds)
     EXPECT_EQ(qv::readSettingsStamp(tree.path("missing.ini")).date, "");
 }
 
-TEST(SettingsStampTest, AFileThatCannotBeReadThroughIsNotTakenWhole)
-{
-    qv::test::TempFolder tree;
-    fs::create_directories(tree.path("settings.modern.ini"));
-    std::string text = "left over";
-    EXPECT_FALSE(qv::readFileText(tree.path("settings.modern.ini"), text));
-}
-
 TEST(SettingsStampTest, ListingAndFreePaths)
 {
     qv::test::TempFolder tree;

@@ -289,8 +289,8 @@ TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
         auto objects = std::make_unique<HostObjects>();
         prepare(*objects, closing);
         closing.closeAtFrame = 30;
-        const std::string settings = temp.write(std::string(word) + ".ini", std::string("[renderer]\nthread = ") +
-                                                                               word + "\n[debug]\nposes = 3\n");
+        const std::string settings = temp.write(std::string(word) + ".ini",
+                                                std::string("[renderer]\nthread = ") + word + "\n[debug]\nposes = 3\n");
         ASSERT_EQ(runOn(*objects, closing, {"--settings", settings, "--image", QV_DEMO_DISC}), 0) << log;
         EXPECT_TRUE(logHas("stopped: window closed\nran 30 frames, ")) << log;
         EXPECT_EQ(objects->setup.settings.getString("renderer.thread", ""), word);
@@ -390,8 +390,7 @@ TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
 {
     const std::string recorded = temp.path("run.psxinput");
     window.closeAtFrame = 40;
-    ASSERT_EQ(run({"--record-input", recorded, "--press", "cross@5", "--hold", "start@12", "--image", QV_DEMO_DISC}),
-              0)
+    ASSERT_EQ(run({"--record-input", recorded, "--press", "cross@5", "--hold", "start@12", "--image", QV_DEMO_DISC}), 0)
         << log;
     EXPECT_TRUE(logHas("[input] recording the session to " + recorded + "; M marks a frame\n")) << log;
     EXPECT_TRUE(logHas("[perf] recording the session's performance to " + temp.path("run.psxperf"))) << log;
@@ -401,6 +400,20 @@ TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
     const std::string text = temp.read("run.psxinput");
     EXPECT_NE(text.find("\nend "), std::string::npos);
     EXPECT_TRUE(temp.read("run.psxperf").starts_with("quav-perf 1\n# host brenmar\n"));
+    {
+        // Recording again to the same name is refused: the recording is the user's now.
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        WindowMessage escape; // ends the failure's message screen
+        escape.kind = WindowMessage::Kind::KeyDown;
+        escape.key = plat::Key::Escape;
+        closing.messages.push_back(escape);
+        EXPECT_NE(runOn(*objects, closing, {"--record-input", recorded, "--image", QV_DEMO_DISC}), 0);
+        EXPECT_TRUE(logHas(recorded + " is there already; --record-input makes a new recording and leaves it as it is"))
+            << log;
+        EXPECT_EQ(temp.read("run.psxinput"), text);
+    }
 
     // Replayed without the presses: the recording hands the console the same pads.
     for (const bool flip : {false, true}) {
@@ -411,9 +424,8 @@ TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
         if (flip)
             closing.flipAtFrame = 20;
         const std::string again = temp.path(flip ? "flipped.psxinput" : "again.psxinput");
-        ASSERT_EQ(runOn(*objects, closing, {"--replay-input", recorded, "--record-input", again, "--image",
-                                            QV_DEMO_DISC}),
-                  0)
+        ASSERT_EQ(
+            runOn(*objects, closing, {"--replay-input", recorded, "--record-input", again, "--image", QV_DEMO_DISC}), 0)
             << log;
         EXPECT_TRUE(logHas("[input replay] memory card:")) << log;
         const InputRecorder& recorder = objects->setup.inputRecorder;

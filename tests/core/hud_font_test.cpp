@@ -67,7 +67,7 @@ TEST(HudFontTest, FilesThatMakeNoFont)
     HudFont font;
     std::string reason;
     EXPECT_FALSE(font.load(folder.path("absent.txt"), reason));
-    EXPECT_EQ(reason, "cannot read " + folder.path("absent.txt"));
+    EXPECT_EQ(reason, "cannot open " + folder.path("absent.txt"));
     EXPECT_EQ(font.path, "") << "a file that does not open leaves the font as it was";
 }
 

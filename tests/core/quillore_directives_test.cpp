@@ -438,7 +438,7 @@ TEST_F(QuilloreDirectivesTest, ListsTablesAndFontsGrowLineByLine)
 
     const std::string missing = folder.root().string() + "/missing.txt";
     EXPECT_EQ(lineError(module, "hud_fonts figures=figures.txt words=missing.txt lcd=figures.txt"),
-              "hud_fonts: cannot read " + missing);
+              "hud_fonts: cannot open " + missing);
     EXPECT_TRUE(module.figuresFont.loaded()) << "fonts loaded by earlier words stay";
     EXPECT_FALSE(module.lcdFont.loaded()) << "the words after the failure are not read";
 }

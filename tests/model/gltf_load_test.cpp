@@ -1,6 +1,8 @@
 #include "model/gltf_asset.h"
 #include "model/gltf_corpus.h"
 #include "model/gltf_document.h"
+#include "special_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,29 @@ TEST(GltfLoadTest, TheModelFileItselfFailingGivesTheCallbacksReason)
     const ReadFile silent = [](const std::string&, std::vector<uint8_t>&, std::string*) { return false; };
     EXPECT_FALSE(load("gone.gltf", silent, asset, &error, {}, "label"));
     EXPECT_EQ(error, "cannot read label");
+}
+
+// A model's file read from its folder: a pipe, a link to a device, a folder or a huge file
+// fails the load with a sentence at once, and so does a document too costly to hold.
+TEST(GltfLoadTest, FilesThatAreNoModelFilesFailTheLoadWithASentence)
+{
+    test::TempFolder folder;
+    for (const test::SpecialFile& file : test::makeSpecialFiles(folder.root(), "ship.gltf")) {
+        Asset asset;
+        std::string error;
+        bool loaded = true;
+        test::withinSeconds(file.kind, [&] { loaded = loadFile(file.path.string(), asset, &error, {}); });
+        EXPECT_FALSE(loaded) << file.kind;
+        EXPECT_NE(error.find(file.refusal), std::string::npos) << file.kind << ": " << error;
+    }
+    std::string nodes = R"({"asset":{"version":"2.0"},"nodes":[)";
+    for (int i = 0; i < 1500000; ++i)
+        nodes += "{},";
+    const std::string path = folder.write("many.gltf", nodes + "{}]}");
+    Asset asset;
+    std::string error;
+    EXPECT_FALSE(loadFile(path, asset, &error, {}));
+    EXPECT_NE(error.find("the document needs more memory than one may take"), std::string::npos) << error;
 }
 
 TEST(GltfLoadTest, GlbChunksAreWalkedAsTheyStand)
@@ -179,8 +204,8 @@ TEST(GltfUriTest, DataUrisAndFiles)
 {
     const struct {
         std::string uri;
-        std::string bytes;   // when read
-        std::string reason;  // when refused
+        std::string bytes;  // when read
+        std::string reason; // when refused
         std::string media;
     } cases[] = {
         {"data:application/octet-stream;base64,AAEC\r\nAw==", std::string("\0\1\2\3", 4), "",
@@ -231,8 +256,8 @@ TEST(GltfUriTest, DecodePercentsLeavesBrokenEscapes)
 
 TEST(GltfUriTest, PngSizeReadsTheHeader)
 {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                0, 0, 1, 2, 0, 0, 0, 3};
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13,
+                                'I',  'H', 'D', 'R', 0,  0,  1,  2,  0, 0, 0, 3};
     int32_t width = 0, height = 0;
     ASSERT_TRUE(pngSize(png, width, height));
     EXPECT_EQ(width, 258);

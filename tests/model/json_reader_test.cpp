@@ -101,19 +101,15 @@ TEST_P(JsonAcceptedTest, ReadsTheValue)
     EXPECT_EQ(error, "untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, JsonAcceptedTest,
-                         testing::Values(Accepted{"null", Kind::Null}, Accepted{" \t\r\ntrue ", Kind::Bool},
-                                         Accepted{"false", Kind::Bool}, Accepted{"-0", Kind::Number},
-                                         Accepted{"0.5e-3", Kind::Number}, Accepted{"1E+2", Kind::Number},
-                                         Accepted{"1e-400", Kind::Number},
-                                         Accepted{"1.7976931348623157e308", Kind::Number},
-                                         Accepted{"\"\"", Kind::String}, Accepted{"\"\\/\\\"\"", Kind::String},
-                                         Accepted{"[]", Kind::Array}, Accepted{"[ ]", Kind::Array},
-                                         Accepted{"{ }", Kind::Object}, Accepted{"[[],{}]", Kind::Array},
-                                         Accepted{nested(256, "1"), Kind::Array},
-                                         Accepted{nested(257, ""), Kind::Array},
-                                         Accepted{"{\"\":{\"\":[]}}", Kind::Object},
-                                         Accepted{"\"\xFF\xFE raw bytes\"", Kind::String}));
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, JsonAcceptedTest,
+    testing::Values(Accepted{"null", Kind::Null}, Accepted{" \t\r\ntrue ", Kind::Bool}, Accepted{"false", Kind::Bool},
+                    Accepted{"-0", Kind::Number}, Accepted{"0.5e-3", Kind::Number}, Accepted{"1E+2", Kind::Number},
+                    Accepted{"1e-400", Kind::Number}, Accepted{"1.7976931348623157e308", Kind::Number},
+                    Accepted{"\"\"", Kind::String}, Accepted{"\"\\/\\\"\"", Kind::String}, Accepted{"[]", Kind::Array},
+                    Accepted{"[ ]", Kind::Array}, Accepted{"{ }", Kind::Object}, Accepted{"[[],{}]", Kind::Array},
+                    Accepted{nested(256, "1"), Kind::Array}, Accepted{nested(257, ""), Kind::Array},
+                    Accepted{"{\"\":{\"\":[]}}", Kind::Object}, Accepted{"\"\xFF\xFE raw bytes\"", Kind::String}));
 
 TEST(JsonReaderTest, NumbersAtTheLimits)
 {
@@ -185,6 +181,31 @@ TEST(JsonReaderTest, LengthBoundsTheText)
     EXPECT_EQ(count(value), 2u);
 }
 
+// A cut document, one past the largest size and a short one whose tree would take
+// gigabytes all fail with a sentence.
+TEST(JsonReaderTest, CutOversizedAndCostlyDocumentsFailWithASentence)
+{
+    std::string manyArrays = "[";
+    for (int i = 0; i < 2000000; ++i)
+        manyArrays += "[],";
+    manyArrays += "[]]";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {R"({"asset":{"version":"2.0"},"nodes":[{"name":"a"},{"na)", "JSON: the document ends inside a string"},
+        {std::string((64u << 20) + 1, ' '), "JSON: the document is larger than one may be (64 MiB)"},
+        {manyArrays, "JSON: the document needs more memory than one may take (256 MiB)"},
+    };
+    for (const auto& c : cases) {
+        Value value;
+        std::string error;
+        EXPECT_FALSE(parseText(c.text, value, &error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(value.kind, Kind::Null);
+    }
+}
+
 TEST(JsonAccessTest, MemberReadersFallBackOnOtherKinds)
 {
     Value value;
@@ -207,8 +228,13 @@ TEST(JsonAccessTest, IntegerRuleAtItsEdges)
     const struct {
         double number;
         int32_t integer;
-    } cases[] = {{2147483647.9, 2147483647}, {2147483648.0, INT32_MIN}, {-2147483648.0, INT32_MIN},
-                 {-2147483647.5, -2147483647}, {-0.5, 0}, {std::nan(""), INT32_MIN}, {1e300, INT32_MIN}};
+    } cases[] = {{2147483647.9, 2147483647},
+                 {2147483648.0, INT32_MIN},
+                 {-2147483648.0, INT32_MIN},
+                 {-2147483647.5, -2147483647},
+                 {-0.5, 0},
+                 {std::nan(""), INT32_MIN},
+                 {1e300, INT32_MIN}};
     for (const auto& c : cases)
         EXPECT_EQ(toInt32(c.number), c.integer) << c.number;
 }

@@ -50,6 +50,8 @@ protected:
 
 using Names = std::vector<std::string>;
 
+constexpr FileCap settingsCap{"a settings file", 1024};
+
 TEST_F(OsTest, AtomicWriteReplacesTheWholeFile)
 {
     put(dir_ / "save.bin", "old bytes that are longer");
@@ -118,7 +120,7 @@ TEST_F(OsTest, TemporariesOfWritersThatAreGoneAreRemoved)
 TEST_F(OsTest, FailedAtomicWriteLeavesNoPartialFile)
 {
     // Each failing step, for a file that exists and for one that does not.
-    for (const FakeOs::Step step : {FakeOs::Step::write, FakeOs::Step::move}) {
+    for (const FakeOs::Step step : {FakeOs::Step::write, FakeOs::Step::move, FakeOs::Step::fullDevice}) {
         for (const bool existed : {true, false}) {
             SCOPED_TRACE(testing::Message() << "step " << int(step) << ", existed " << existed);
             fs::remove_all(dir_);
@@ -131,6 +133,10 @@ TEST_F(OsTest, FailedAtomicWriteLeavesNoPartialFile)
             std::string reason;
             EXPECT_FALSE(writeFileAtomic(dir_ / "save.bin", std::string(4096, 'x'), reason));
             EXPECT_NE(reason.find("save.bin"), std::string::npos) << reason;
+            EXPECT_EQ(reason.find(".tmp-"), std::string::npos) << "the file written is named, not its temporary";
+            if (step == FakeOs::Step::fullDevice) {
+                EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+            }
             EXPECT_EQ(names(), existed ? Names{"save.bin"} : Names{});
             if (existed) {
                 EXPECT_EQ(get(dir_ / "save.bin"), "kept");
@@ -158,22 +164,45 @@ TEST_F(OsTest, AtomicWriteIntoAMissingFolderFails)
     EXPECT_EQ(names(), Names{});
 }
 
+TEST_F(OsTest, AtomicWriteKeepsOrReplacesByNameAsAsked)
+{
+    fs::create_directories(dir_ / "user");
+    put(dir_ / "user" / "own.txt", "the user's");
+    fs::create_symlink("user/own.txt", dir_ / "dump.bin");
+    std::string reason;
+    // Kept: nothing at the name is touched, a link there neither.
+    EXPECT_FALSE(writeFileAtomic(dir_ / "dump.bin", "dump", reason, Existing::keep));
+    EXPECT_NE(reason.find("already exists"), std::string::npos) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dump.bin"));
+    // Replaced by name: the link goes, never followed to the file it leads to.
+    ASSERT_TRUE(writeFileAtomic(dir_ / "dump.bin", "dump", reason, Existing::replaceName)) << reason;
+    EXPECT_FALSE(fs::is_symlink(dir_ / "dump.bin"));
+    EXPECT_EQ(get(dir_ / "dump.bin"), "dump");
+    EXPECT_EQ(get(dir_ / "user" / "own.txt"), "the user's");
+    ASSERT_TRUE(writeFileAtomic(dir_ / "new.bin", "new", reason, Existing::keep)) << reason;
+    EXPECT_EQ(get(dir_ / "new.bin"), "new");
+    EXPECT_EQ(names(), (Names{"dump.bin", "new.bin", "user"}));
+}
+
 TEST_F(OsTest, CopyNeverOverwrites)
 {
     put(dir_ / "default.ini", "defaults");
     std::string reason;
-    ASSERT_TRUE(copyFileNoOverwrite(dir_ / "default.ini", dir_ / "settings.ini", reason)) << reason;
+    ASSERT_TRUE(copyFileNoOverwrite(dir_ / "default.ini", dir_ / "settings.ini", settingsCap, reason)) << reason;
     EXPECT_EQ(get(dir_ / "settings.ini"), "defaults");
 
     put(dir_ / "settings.ini", "the user's own");
-    EXPECT_FALSE(copyFileNoOverwrite(dir_ / "default.ini", dir_ / "settings.ini", reason));
+    EXPECT_FALSE(copyFileNoOverwrite(dir_ / "default.ini", dir_ / "settings.ini", settingsCap, reason));
     EXPECT_NE(reason.find("already exists"), std::string::npos) << reason;
     EXPECT_EQ(get(dir_ / "settings.ini"), "the user's own");
     EXPECT_EQ(names(), (Names{"default.ini", "settings.ini"}));
 
-    EXPECT_FALSE(copyFileNoOverwrite(dir_ / "absent.ini", dir_ / "other.ini", reason));
+    EXPECT_FALSE(copyFileNoOverwrite(dir_ / "absent.ini", dir_ / "other.ini", settingsCap, reason));
     EXPECT_NE(reason.find("absent.ini"), std::string::npos) << reason;
-    EXPECT_EQ(names(), (Names{"default.ini", "settings.ini"}));
+    put(dir_ / "large.ini", std::string(1025, 'x'));
+    EXPECT_FALSE(copyFileNoOverwrite(dir_ / "large.ini", dir_ / "other.ini", settingsCap, reason));
+    EXPECT_EQ(reason, (dir_ / "large.ini").string() + " is larger than a settings file may be (1 KiB)");
+    EXPECT_EQ(names(), (Names{"default.ini", "large.ini", "settings.ini"}));
 }
 
 TEST_F(OsTest, MoveReplacesTheDestination)

@@ -1,32 +1,30 @@
 #include "render/image/picture_file.h"
 
+#include "platform/os.h"
 #include "render/image/png_writer.h"
 
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace qv {
 
 namespace {
 
-bool isPngPath(const char* path)
+bool isPngName(const std::string& name)
 {
-    const size_t length = std::strlen(path);
-    if (length < 4)
+    if (name.size() < 4)
         return false;
-    const char* end = path + length - 4;
+    const char* end = name.data() + name.size() - 4;
     const auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); };
     return end[0] == '.' && lower(end[1]) == 'p' && lower(end[2]) == 'n' && lower(end[3]) == 'g';
 }
 
-void put(std::vector<uint8_t>& out, uint32_t value, int bytes)
+void put(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
+        out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
-bool writePngPicture(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t bpp)
+bool encodePngPicture(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t bpp, std::string& out)
 {
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(width) * height * bpp);
@@ -38,45 +36,75 @@ bool writePngPicture(const char* path, const uint32_t* pixels, uint32_t width, u
         if (bpp == 4)
             bytes.push_back(uint8_t(p >> 24));
     }
-    return writePng(path, bytes.data(), width, height, bpp, true);
+    return encodePng(bytes.data(), width, height, bpp, true, out);
 }
 
-} // namespace
+// BMP sizes are 32-bit words.
+constexpr uint64_t bmpLimit = 0xFFFFFFFF;
 
-bool writePicture(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, int bits)
+bool encodeBmpPicture(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t bpp, std::string& out)
 {
-    const uint32_t bpp = bits == 32 ? 4 : 3;
-    if (isPngPath(path))
-        return writePngPicture(path, pixels, width, height, bpp);
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    const uint64_t stride = (uint64_t(width) * bpp + 3) & ~uint64_t(3);
+    if (stride * height + 54 > bmpLimit || height > 0x7FFFFFFF || width > 0x7FFFFFFF)
         return false;
-    const uint32_t stride = (width * bpp + 3) & ~3u;
-    std::vector<uint8_t> header;
-    header.push_back('B');
-    header.push_back('M');
-    put(header, stride * height + 54, 4);
-    put(header, 0, 4);
-    put(header, 54, 4);
-    put(header, 40, 4);
-    put(header, width, 4);
-    put(header, uint32_t(-int64_t(height)), 4); // negative: the top row first
-    put(header, 1, 2);
-    put(header, bpp * 8, 2);
-    put(header, 0, 4);
-    put(header, stride * height, 4);
-    header.resize(54, 0);
-    std::fwrite(header.data(), 1, header.size(), file);
-    std::vector<uint8_t> row(stride, 0);
+    out.clear();
+    out.reserve(size_t(stride * height + 54));
+    out += "BM";
+    put(out, uint32_t(stride * height + 54), 4);
+    put(out, 0, 4);
+    put(out, 54, 4);
+    put(out, 40, 4);
+    put(out, width, 4);
+    put(out, uint32_t(-int64_t(height)), 4); // negative: the top row first
+    put(out, 1, 2);
+    put(out, bpp * 8, 2);
+    put(out, 0, 4);
+    put(out, uint32_t(stride * height), 4);
+    out.resize(54, '\0');
     for (uint32_t y = 0; y < height; ++y) {
         const uint32_t* line = pixels + size_t(y) * width;
         for (uint32_t x = 0; x < width; ++x)
             for (uint32_t b = 0; b < bpp; ++b)
-                row[x * bpp + b] = uint8_t(line[x] >> (8 * b));
-        std::fwrite(row.data(), 1, row.size(), file);
+                out.push_back(char(uint8_t(line[x] >> (8 * b))));
+        out.append(size_t(stride - uint64_t(width) * bpp), '\0');
     }
-    std::fclose(file);
     return true;
+}
+
+} // namespace
+
+bool encodePicture(const std::string& name, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height,
+                   int bits, std::string& bytes, std::string& reason)
+{
+    if (uint64_t(width) * height > pixels.size()) {
+        reason = "the picture has fewer pixels than its sides say";
+        return false;
+    }
+    const uint32_t bpp = bits == 32 ? 4 : 3;
+    const bool png = isPngName(name);
+    if (png ? encodePngPicture(pixels.data(), width, height, bpp, bytes)
+            : encodeBmpPicture(pixels.data(), width, height, bpp, bytes))
+        return true;
+    reason = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " is too large for a " +
+             (png ? "PNG" : "BMP") + " file";
+    return false;
+}
+
+bool writePicture(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height,
+                  int bits, std::string& reason)
+{
+    std::string bytes;
+    if (!encodePicture(path, pixels, width, height, bits, bytes, reason))
+        return false;
+    return plat::writeFileAtomic(path, bytes, reason);
+}
+
+bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
+              bool compress)
+{
+    std::string bytes;
+    std::string reason;
+    return encodePng(pixels, width, height, channels, compress, bytes) && plat::writeFileAtomic(path, bytes, reason);
 }
 
 } // namespace qv

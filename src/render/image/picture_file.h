@@ -1,12 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qv {
 
-// Writes width x height words 0xAARRGGBB, rows from the top, as a PNG when the name ends in
-// ".png" (any case) and as a BMP otherwise; 32 bits keeps the alpha byte, any other value
-// writes three bytes a pixel. False when the file cannot be written.
-bool writePicture(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height, int bits);
+// Width x height words 0xAARRGGBB, rows from the top, as the bytes of a PNG when the name
+// ends in ".png" (any case) and of a BMP otherwise; 32 bits keeps the alpha byte, any other
+// value writes three bytes a pixel. False, with the reason, for fewer pixels than the sides
+// say or a picture no file can hold.
+[[nodiscard]] bool encodePicture(const std::string& name, const std::vector<uint32_t>& pixels, uint32_t width,
+                                 uint32_t height, int bits, std::string& bytes, std::string& reason);
+
+// Encodes the picture and writes it whole through a temporary that is renamed over the
+// path: a write cut short leaves the earlier file or none. False, with the reason, when the
+// picture cannot be encoded or any write, the flush or the close fails.
+[[nodiscard]] bool writePicture(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width,
+                                uint32_t height, int bits, std::string& reason);
+
+// 8-bit RGB or RGBA bytes (render/image/png_writer.h) encoded as a PNG and written as
+// writePicture writes; false when they cannot be encoded or written.
+bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
+              bool compress);
 
 } // namespace qv

@@ -1,7 +1,7 @@
 #include "render/image/png_reader.h"
 
 #include "base/bytes.h"
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/image/adler32.h"
 #include "render/image/crc32.h"
 #include "render/image/inflate.h"
@@ -256,10 +256,13 @@ bool readPng(const std::vector<uint8_t>& bytes, const std::string& name, std::ve
 bool readPngFile(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height,
                  std::string* error)
 {
+    // Sides of 16384 in RGBA, compressed or not, stay under this.
+    constexpr plat::FileCap pngCap{"a PNG picture", 1u << 30};
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) {
+    std::string why;
+    if (!plat::readFile(path, pngCap, bytes, why)) {
         if (error)
-            *error = path + ": cannot open";
+            *error = why;
         return false;
     }
     return readPng(bytes, path, rgba, width, height, error);

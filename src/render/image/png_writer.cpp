@@ -7,7 +7,6 @@
 #include "render/image/paeth.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace qv {
 
@@ -77,21 +76,21 @@ void filterPngRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint3
     }
 }
 
-void writePngChunk(std::FILE* file, const char type[4], const uint8_t* data, uint32_t length)
+void appendPngChunk(std::string& out, const char type[4], const uint8_t* data, uint32_t length)
 {
     uint8_t word[4];
     putBe32(word, length);
-    std::fwrite(word, 1, 4, file);
-    std::vector<uint8_t> body(type, type + 4);
+    out.append(reinterpret_cast<const char*>(word), 4);
+    const size_t body = out.size();
+    out.append(type, 4);
     if (length > 0)
-        body.insert(body.end(), data, data + length);
-    std::fwrite(body.data(), 1, body.size(), file);
-    putBe32(word, ~crc32(body.data(), body.size(), 0xFFFFFFFFu));
-    std::fwrite(word, 1, 4, file);
+        out.append(reinterpret_cast<const char*>(data), length);
+    putBe32(word, ~crc32(reinterpret_cast<const uint8_t*>(out.data()) + body, out.size() - body, 0xFFFFFFFFu));
+    out.append(reinterpret_cast<const char*>(word), 4);
 }
 
-bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
-              bool compress)
+bool encodePng(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels, bool compress,
+               std::string& out)
 {
     if (channels != 3 && channels != 4)
         return false;
@@ -110,29 +109,16 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
     if (stream.size() > kPngLimit)
         return false;
 
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::fwrite(kSignature, 1, 8, file);
+    static constexpr char kSignature[8] = {char(0x89), 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    out.assign(kSignature, 8);
     uint8_t ihdr[13] = {};
     putBe32(ihdr, width);
     putBe32(ihdr + 4, height);
     ihdr[8] = 8;
     ihdr[9] = channels == 4 ? 6 : 2;
-    writePngChunk(file, "IHDR", ihdr, 13);
-    writePngChunk(file, "IDAT", stream.data(), uint32_t(stream.size()));
-    writePngChunk(file, "IEND", nullptr, 0);
-    bool ok = !std::ferror(file);
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temporary, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
+    appendPngChunk(out, "IHDR", ihdr, 13);
+    appendPngChunk(out, "IDAT", stream.data(), uint32_t(stream.size()));
+    appendPngChunk(out, "IEND", nullptr, 0);
     return true;
 }
 

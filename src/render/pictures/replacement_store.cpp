@@ -1,9 +1,9 @@
 #include "render/pictures/replacement_store.h"
 
 #include "base/text_utils.h"
+#include "platform/file_read.h"
 #include "render/format_text.h"
-#include "render/image/bmp_writer.h"
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/stage/manifest.h"
 
@@ -25,18 +25,8 @@ uint64_t hexWord(const std::string& word)
     return std::strtoull(word.c_str(), nullptr, 16);
 }
 
-bool readWholeText(const std::string& path, std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return false;
-    char piece[1024];
-    size_t got = 0;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-        text.append(piece, got);
-    std::fclose(file);
-    return true;
-}
+// A line a replaced texture: a very large pack's list stays under this.
+constexpr plat::FileCap manifestCap{"a pack's manifest.txt", 256u << 20};
 
 } // namespace
 
@@ -88,9 +78,8 @@ ReplacementStore::Fetch ReplacementStore::textureAsync(uint64_t key, uint64_t pa
             return Fetch::Failed;
         if (!entry.decode.valid()) {
             ++decodesStarted;
-            entry.decode = std::async(std::launch::async, [this, file = entry.file] {
-                return readReplacementPicture(pack, path, file);
-            });
+            entry.decode = std::async(std::launch::async,
+                                      [this, file = entry.file] { return readReplacementPicture(pack, path, file); });
             return Fetch::Decoding;
         }
         if (entry.decode.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -126,30 +115,15 @@ bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth
     if (textures.count(textureKey))
         return false;
     const std::string name = formatText("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,
-                                       (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
-    const std::string file = path + "/" + name;
-    bool written = false;
-    if (asPng) {
-        std::vector<uint8_t> rgba(image.pixels.size() * 4);
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            const uint32_t p = image.pixels[i];
-            rgba[i * 4] = uint8_t(p >> 16);
-            rgba[i * 4 + 1] = uint8_t(p >> 8);
-            rgba[i * 4 + 2] = uint8_t(p);
-            rgba[i * 4 + 3] = uint8_t(p >> 24);
-        }
-        written = writePng(file, rgba.data(), image.width, image.height, 4, true);
-    } else {
-        std::string ignored;
-        written = writeBmp(file, image.pixels, image.width, image.height, ignored);
-    }
-    if (!written) {
+                                        (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
+    std::string ignored;
+    if (!writePicture(path + "/" + name, image.pixels, image.width, image.height, asPng ? 32 : 24, ignored)) {
         if (error)
             *error = "cannot write " + name;
         return false;
     }
     const std::string line = formatText("tex %016llx %016llx %u %s\n", (unsigned long long)key,
-                                       (unsigned long long)palette, unsigned(depth), name.c_str());
+                                        (unsigned long long)palette, unsigned(depth), name.c_str());
     if (!appendManifest(path, line, error))
         return false;
     textures[textureKey] = Entry{name, nullptr, false, {}};
@@ -162,7 +136,7 @@ bool ReplacementStore::writeMovieFrame(uint64_t hash, const ReplacementImage& pi
         return false;
     const std::string name = formatText("video_%016llx.bmp", (unsigned long long)hash);
     std::string ignored;
-    if (!writeBmp(path + "/" + name, picture.pixels, picture.width, picture.height, ignored)) {
+    if (!writePicture(path + "/" + name, picture.pixels, picture.width, picture.height, 24, ignored)) {
         if (error)
             *error = "cannot write " + name;
         return false;
@@ -195,7 +169,8 @@ bool openReplacementPack(ReplacementStore& store, const std::string& path, bool 
     }
     (void)store.pack.open(path, "manifest.txt");
     std::string text;
-    if (readWholeText(path + "/manifest.txt", text)) {
+    std::string ignored;
+    if (plat::readFileInFolder(path, path + "/manifest.txt", manifestCap, text, ignored)) {
         store.readManifest(text);
         return true;
     }

@@ -1,6 +1,6 @@
 #include "render/stage/environment_file.h"
 
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 
 #include <cmath>
 #include <filesystem>
@@ -14,8 +14,7 @@ constexpr int kVersion = 2;
 
 } // namespace
 
-bool parseEnvironmentText(StageEnvironment& out, const std::string& path, std::string_view text,
-                          std::string& reason)
+bool parseEnvironmentText(StageEnvironment& out, const std::string& path, std::string_view text, std::string& reason)
 {
     out = StageEnvironment();
     StageEnvironment env;
@@ -83,13 +82,16 @@ bool parseEnvironmentText(StageEnvironment& out, const std::string& path, std::s
 bool readEnvironmentTxt(StageEnvironment& out, const std::string& path, std::string& reason)
 {
     out = StageEnvironment();
+    // A few lines of light and weather.
+    constexpr plat::FileCap environmentCap{"an environment.txt", 1u << 20};
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) {
-        std::error_code ec;
-        const bool absent = !std::filesystem::exists(path, ec) && !ec;
-        if (absent)
+    std::string why;
+    const std::filesystem::path file(path);
+    if (!plat::readFileInFolder(file.parent_path().empty() ? "." : file.parent_path(), file, environmentCap, bytes,
+                                why)) {
+        if (plat::nothingAt(file))
             return true;
-        reason = "cannot read " + path;
+        reason = why;
         return false;
     }
     return parseEnvironmentText(out, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

@@ -1,6 +1,6 @@
 #include "render/stage/folder_source.h"
 
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/archive_path.h"
 #include "render/stage/zip_reader.h"
@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 namespace qv {
 
 namespace {
+
+// A stage folder's models, pictures and tables, each far under this.
+constexpr plat::FileCap folderFileCap{"a file of a stage folder", 1u << 30};
 
 std::string slashes(std::string text)
 {
@@ -79,8 +82,9 @@ bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, 
     if (isFolder) {
         if (!plainPath(path, name, target))
             return fail(path + "/" + name + " is outside " + path);
-        if (!readFileBytes(target, out))
-            return fail("cannot read " + target);
+        std::string why;
+        if (!plat::readFileInFolder(path, target, folderFileCap, out, why))
+            return fail(why);
         return true;
     }
     if (!hasArchive())

@@ -1,6 +1,6 @@
 #include "render/stage/pack_folder.h"
 
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/stage/archive_path.h"
 
 #include <filesystem>
@@ -8,6 +8,13 @@
 namespace fs = std::filesystem;
 
 namespace qv {
+
+namespace {
+
+// A pack's pictures and films, each far under this.
+constexpr plat::FileCap packFileCap{"a file of a pack", 1u << 30};
+
+} // namespace
 
 bool PackFolder::open(const std::string& path, const std::string& name)
 {
@@ -39,10 +46,11 @@ bool PackFolder::readFile(const std::string& name, std::vector<uint8_t>& out, st
         return false;
     }
     const std::string joined = path_ + "/" + inside;
-    if (!readFileBytes(joined, out)) {
+    std::string why;
+    if (!plat::readFileInFolder(path_, joined, packFileCap, out, why)) {
         out.clear();
         if (reason)
-            *reason = joined + ": cannot open";
+            *reason = why;
         return false;
     }
     return true;

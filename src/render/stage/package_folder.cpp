@@ -1,6 +1,6 @@
 #include "render/stage/package_folder.h"
 
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/stage/archive_path.h"
 
 #include <filesystem>
@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 namespace qv {
 
 namespace {
+
+// A model package's meshes and textures, each far under this.
+constexpr plat::FileCap packageFileCap{"a file of a model package", 1u << 30};
 
 // Whether `path`, taken lexically, lies inside `folder`.
 bool liesInside(const fs::path& path, const fs::path& folder)
@@ -30,13 +33,16 @@ bool PackageFolder::readFile(const std::string& name, std::vector<uint8_t>& out,
     out.clear();
     // A path given whole is read from disk only when it lies inside the package, so a
     // package's files cannot reach elsewhere on the machine.
-    if (base.empty() || !liesInside(fs::path(name), fs::path(base)) || !readFileBytes(name, out)) {
-        out.clear();
-        if (reason)
-            *reason = "cannot read " + name + " (not in " + source.describe() + ")";
-        return false;
+    std::string why;
+    if (base.empty() || !liesInside(fs::path(name), fs::path(base))) {
+        why = "cannot read " + name + " (not in " + source.describe() + ")";
+    } else if (plat::readFileInFolder(base, name, packageFileCap, out, why)) {
+        return true;
     }
-    return true;
+    out.clear();
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 std::string PackageFolder::pathOf(const std::string& name) const

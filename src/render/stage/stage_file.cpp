@@ -1,7 +1,7 @@
 #include "render/stage/stage_frame.h"
 
 #include "core/scene_parts.h"
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/stage/archive_path.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/folder_source.h"
@@ -170,8 +170,7 @@ void closeCamera(StageReading& reading, StageFrame& frame)
 }
 
 // The viewpoint lines; false for any other directive.
-bool readCameraLine(std::string_view directive, std::string_view arguments, StageReading& reading,
-                    StageFrame& frame)
+bool readCameraLine(std::string_view directive, std::string_view arguments, StageReading& reading, StageFrame& frame)
 {
     StageArgs args(arguments);
     if (directive == "camera_r") {
@@ -206,8 +205,7 @@ bool readCameraLine(std::string_view directive, std::string_view arguments, Stag
 }
 
 // The sun's light lines; false for any other directive.
-bool readSunLightLine(std::string_view directive, std::string_view arguments, StageReading& reading,
-                      StageFrame& frame)
+bool readSunLightLine(std::string_view directive, std::string_view arguments, StageReading& reading, StageFrame& frame)
 {
     SunLight& sun = frame.sun;
     StageArgs args(arguments);
@@ -250,8 +248,7 @@ bool readSunLightLine(std::string_view directive, std::string_view arguments, St
 }
 
 // The console's drawing, the clock and the ground; false for any other directive.
-bool readFrameLine(std::string_view directive, std::string_view arguments, StageReading& reading,
-                   StageFrame& frame)
+bool readFrameLine(std::string_view directive, std::string_view arguments, StageReading& reading, StageFrame& frame)
 {
     StageArgs args(arguments);
     if (directive == "version") {
@@ -363,9 +360,7 @@ bool readFrameLine(std::string_view directive, std::string_view arguments, Stage
 
 void noteAbsences(const StageReading& reading, StageFrame& frame)
 {
-    auto note = [&](StagePart part, bool absent, const char* text) {
-        frame.missing(part) = absent ? text : nullptr;
-    };
+    auto note = [&](StagePart part, bool absent, const char* text) { frame.missing(part) = absent ? text : nullptr; };
     note(StagePart::cameras, frame.cameras.empty(), "the folder names no viewpoint");
     note(StagePart::projection, !frame.projection.present, "the folder states no projection");
     note(StagePart::display, !frame.display.present, "the folder states no display rectangle");
@@ -405,15 +400,6 @@ bool underFolder(const std::string& folder, const std::string& name, std::string
     return true;
 }
 
-bool fileOpens(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
 void placeGround(const std::string& folder, StageFrame& frame)
 {
     if (!frame.hasTerrain || isAbsolutePath(frame.terrainFolder))
@@ -425,7 +411,8 @@ void placeGround(const std::string& folder, StageFrame& frame)
         frame.missing(StagePart::ground) = "the folder names a ground outside itself, which is not read";
         return;
     }
-    if (fileOpens(joined + "/terrain.txt"))
+    // Looked at, not opened: opening a pipe put there would wait for a writer.
+    if (plat::hostFileKind(joined + "/terrain.txt") == plat::HostFileKind::Regular)
         frame.terrainFolder = joined;
 }
 
@@ -487,18 +474,21 @@ bool StageFrame::readStageTxt(const std::string& folder, StageFrame& frame, std:
     frame = StageFrame();
     frame.source = 2;
     const std::string path = folder + "/stage.txt";
+    // The placements of a whole course, far under this.
+    constexpr plat::FileCap stageTextCap{"a stage.txt", 64u << 20};
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) {
+    std::string why;
+    if (!plat::readFileInFolder(folder, path, stageTextCap, bytes, why)) {
         if (reason)
-            *reason = "cannot read " + path;
+            *reason = why;
         return false;
     }
     return readStageText(folder, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), frame,
                          reason, models);
 }
 
-bool StageFrame::readStageText(const std::string& folder, std::string_view text, StageFrame& frame,
-                               std::string* reason, const SceneryReader* models)
+bool StageFrame::readStageText(const std::string& folder, std::string_view text, StageFrame& frame, std::string* reason,
+                               const SceneryReader* models)
 {
     frame = StageFrame();
     frame.source = 2;

@@ -1,6 +1,6 @@
 #include "render/terrain/align_file.h"
 
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/terrain/ground_text_lines.h"
 
 #include <algorithm>
@@ -29,8 +29,8 @@ std::string readAlignLine(const char* line, AlignRule& rule)
     char word[16] = {}, axis[8] = {};
     unsigned page = 0, pageY = 0, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     float src = 0, dst = 0;
-    const int got = std::sscanf(line, "%15s %u %u %u %u %u %u %7s %f %f", word, &page, &pageY, &u0, &v0, &u1, &v1,
-                                axis, &src, &dst);
+    const int got = std::sscanf(line, "%15s %u %u %u %u %u %u %7s %f %f", word, &page, &pageY, &u0, &v0, &u1, &v1, axis,
+                                &src, &dst);
     if (std::strcmp(word, "align") != 0)
         return "not an align line";
     if (got != 10)
@@ -104,16 +104,15 @@ bool readAlignTxt(TerrainSet& set, const std::string& folder, std::string* reaso
 {
     set.align.clear();
     const std::string path = folder + "/align.txt";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return true;
-    std::fclose(file);
+    // The alignment's few lines.
+    constexpr plat::FileCap alignCap{"an align.txt", 1u << 20};
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(path, bytes))
-        why = "cannot read " + path;
-    else if (parseAlignText(set, folder, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                            why))
+    if (!plat::readFileInFolder(folder, path, alignCap, bytes, why)) {
+        if (plat::nothingAt(path))
+            return true;
+    } else if (parseAlignText(set, folder, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              why))
         return true;
     if (reason)
         *reason = why;

@@ -1,7 +1,7 @@
 #include "render/terrain/terrain_data.h"
 
 #include "base/bytes.h"
-#include "render/file_bytes.h"
+#include "platform/file_read.h"
 #include "render/terrain/align_file.h"
 #include "render/terrain/ground_text_lines.h"
 #include "render/terrain/tile_kinds.h"
@@ -52,13 +52,13 @@ uint64_t timesOrMost(uint64_t a, uint64_t b)
     return b != 0 && a > std::numeric_limits<uint64_t>::max() / b ? std::numeric_limits<uint64_t>::max() : a * b;
 }
 
+// A ground's data files and relief: a large map's grids stay under this.
+constexpr plat::FileCap groundDataCap{"a ground data file", 1u << 30};
+constexpr plat::FileCap terrainTextCap{"a terrain.txt", 1u << 20};
+
 bool readDataFile(const std::string& folder, const char* name, std::vector<uint8_t>& bytes, std::string& reason)
 {
-    const std::string path = folder + "/" + name;
-    if (readWholeFile(path, bytes))
-        return true;
-    reason = "cannot read " + path;
-    return false;
+    return plat::readFileInFolder(folder, folder + "/" + name, groundDataCap, bytes, reason);
 }
 
 std::vector<uint16_t> littleEndianWords(const std::vector<uint8_t>& bytes)
@@ -185,7 +185,7 @@ bool parseTerrainText(TerrainSet& set, const std::string& folder, std::string_vi
         } else if (k == "relief_built_margin") {
             if (!(values >= 2 && a > 0 && a <= 1000))
                 return fail("invalid relief_built_margin in " + file +
-                                 " (relief_built_margin METRES, over 0, at most 1000)");
+                            " (relief_built_margin METRES, over 0, at most 1000)");
             set.relief_built_margin = float(a);
         } else if (k == "ground_look") {
             char word[256] = {};
@@ -212,21 +212,17 @@ bool readTerrainTxt(TerrainSet& set, const std::string& folder, std::string* rea
     };
     set.folder = folder;
     std::vector<uint8_t> text;
-    if (!readWholeFile(folder + "/terrain.txt", text)) {
-        why = "cannot read " + folder + "/terrain.txt";
+    if (!plat::readFileInFolder(folder, folder + "/terrain.txt", terrainTextCap, text, why))
         return fail();
-    }
-    if (!parseTerrainText(set, folder, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                          why))
+    if (!parseTerrainText(set, folder, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), why))
         return fail();
-    if (!set.relief.empty() && !readWholeFile(folder + "/" + set.relief, set.relief_data)) {
-        why = "cannot read " + folder + "/" + set.relief + ", which terrain.txt names as its relief";
+    if (!set.relief.empty() && !readDataFile(folder, set.relief.c_str(), set.relief_data, why)) {
+        why += ", and terrain.txt names it as its relief";
         return fail();
     }
     // An endless cell is no cell: every position on the ground would be out of reach.
     if (set.grid_width == 0 || set.grid_height == 0 || !(set.cell > 0) || !std::isfinite(set.cell) ||
-        set.pages.empty() ||
-        set.palette_rows == 0) {
+        set.pages.empty() || set.palette_rows == 0) {
         why = folder + "/terrain.txt names no grid, cell, page or palette rows";
         return fail();
     }

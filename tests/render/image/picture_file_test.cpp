@@ -1,9 +1,17 @@
 #include "render/image/picture_file.h"
 
+#include "platform/fake_os.h"
 #include "render/image/png_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
 
 #include <cstdint>
 #include <string>
@@ -23,7 +31,8 @@ uint32_t le32(const std::string& bytes, size_t at)
 TEST(PictureFileTest, FormatFollowsTheName)
 {
     test::TempFolder folder;
-    const uint32_t pixels[2] = {0xFF102030, 0x00405060};
+    const std::vector<uint32_t> pixels = {0xFF102030, 0x00405060};
+    std::string reason;
     const struct {
         const char* name;
         bool png;
@@ -31,26 +40,31 @@ TEST(PictureFileTest, FormatFollowsTheName)
                  {"a.png.bmp", false}, {"apng", false}, {"a.bmp", false}};
     for (const auto& c : cases) {
         const std::string path = folder.path(c.name);
-        ASSERT_TRUE(writePicture(path.c_str(), pixels, 2, 1, 24)) << c.name;
+        ASSERT_TRUE(writePicture(path, pixels, 2, 1, 24, reason)) << c.name << ": " << reason;
         const std::string bytes = folder.read(c.name);
         EXPECT_EQ(bytes.substr(0, 4) == "\x89PNG", c.png) << c.name;
         EXPECT_EQ(bytes.substr(0, 2) == "BM", !c.png) << c.name;
     }
-    EXPECT_FALSE(writePicture(folder.path("no/folder/a.bmp").c_str(), pixels, 2, 1, 24));
+    EXPECT_FALSE(writePicture(folder.path("no/folder/a.bmp"), pixels, 2, 1, 24, reason));
+    EXPECT_EQ(reason,
+              "the file \"" + folder.path("no/folder/a.bmp") + "\" could not be made (No such file or directory)");
+    EXPECT_FALSE(writePicture(folder.path("a.bmp"), pixels, 2, 2, 24, reason));
+    EXPECT_EQ(reason, "the picture has fewer pixels than its sides say");
 }
 
 TEST(PictureFileTest, BmpRowsTopFirstWithPaddingAndAlphaAsAsked)
 {
     test::TempFolder folder;
     // Three pixels wide, two rows: the top row red-ish, the bottom blue-ish.
-    const uint32_t pixels[6] = {0xAA112233, 0xAA112233, 0xAA112233, 0xBB445566, 0xBB445566, 0xBB445566};
+    const std::vector<uint32_t> pixels = {0xAA112233, 0xAA112233, 0xAA112233, 0xBB445566, 0xBB445566, 0xBB445566};
+    std::string reason;
     const struct {
         int bits;
         uint32_t stride;
     } cases[] = {{24, 12}, {32, 12}};
     for (const auto& c : cases) {
         const std::string path = folder.path("p.bmp");
-        ASSERT_TRUE(writePicture(path.c_str(), pixels, 3, 2, c.bits));
+        ASSERT_TRUE(writePicture(path, pixels, 3, 2, c.bits, reason)) << reason;
         const std::string bytes = folder.read("p.bmp");
         ASSERT_EQ(bytes.size(), 54u + c.stride * 2);
         EXPECT_EQ(le32(bytes, 2), 54u + c.stride * 2);
@@ -64,7 +78,7 @@ TEST(PictureFileTest, BmpRowsTopFirstWithPaddingAndAlphaAsAsked)
             EXPECT_EQ(bytes.find('\xAA'), std::string::npos) << "no alpha in 24 bits";
         }
     }
-    ASSERT_TRUE(writePicture(folder.path("empty.bmp").c_str(), pixels, 0, 0, 24));
+    ASSERT_TRUE(writePicture(folder.path("empty.bmp"), pixels, 0, 0, 24, reason)) << reason;
     EXPECT_EQ(folder.read("empty.bmp").size(), 54u);
 }
 
@@ -74,9 +88,10 @@ TEST(PictureFileTest, PngReadsBackAsTheWordsWithAlphaOnlyWhenAsked)
     std::vector<uint32_t> pixels(5 * 3);
     for (uint32_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (0x11 * i) << 24 | ((0x0F0301 * (i + 1)) & 0xFFFFFF);
+    std::string reason;
     for (int bits : {24, 32}) {
         const std::string path = folder.path("p.png");
-        ASSERT_TRUE(writePicture(path.c_str(), pixels.data(), 5, 3, bits));
+        ASSERT_TRUE(writePicture(path, pixels, 5, 3, bits, reason)) << reason;
         // Colour type: RGB for 24 bits, RGBA for 32.
         EXPECT_EQ(uint8_t(folder.read("p.png")[25]), bits == 32 ? 6 : 2);
         std::vector<uint8_t> rgba;
@@ -92,7 +107,69 @@ TEST(PictureFileTest, PngReadsBackAsTheWordsWithAlphaOnlyWhenAsked)
             EXPECT_EQ(rgba[4 * i + 3], alpha) << bits << " bits, pixel " << i;
         }
     }
-    EXPECT_FALSE(writePicture(folder.path("no/folder/a.png").c_str(), pixels.data(), 5, 3, 24));
+    EXPECT_FALSE(writePicture(folder.path("no/folder/a.png"), pixels, 5, 3, 24, reason));
+}
+
+// A full disk: every write and the close are checked, the failure is reported and no file
+// is left, neither a cut one under the name nor its temporary.
+TEST(PictureFileTest, AWriteToAFullDeviceFailsAndLeavesNoFile)
+{
+    test::TempFolder folder;
+    const std::vector<uint32_t> pixels(640 * 480, 0x00336699);
+    for (const char* name : {"shot.bmp", "shot.png"}) {
+        plat::FakeOs fake(folder.root());
+        plat::ScopedOs installed(fake);
+        fake.failNext(plat::FakeOs::Step::fullDevice);
+        std::string reason;
+        EXPECT_FALSE(writePicture(folder.path(name), pixels, 640, 480, 24, reason)) << name;
+        EXPECT_EQ(reason, "the file \"" + folder.path(name) + "\" could not be written (No space left on device)");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.root())) << name;
+    }
+}
+
+// A writer killed at any moment leaves the earlier whole picture or none under the name,
+// never a torn or empty one; what a kill cuts short is only a temporary.
+TEST(PictureFileTest, AWriterKilledAtAnyMomentLeavesOnlyWholeFiles)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path("shot.bmp");
+    std::vector<uint32_t> pixels(640 * 480);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    std::string whole;
+    std::string reason;
+    ASSERT_TRUE(encodePicture(path, pixels, 640, 480, 24, whole, reason)) << reason;
+    // Kills fall anywhere within about two writes.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writePicture(path, pixels, 640, 480, 24, reason)) << reason;
+    const auto write = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::filesystem::remove(path);
+    std::mt19937 random(12345);
+    uint32_t cutShort = 0;
+    uint32_t whileReplacing = 0;
+    for (int round = 0; round < 100; ++round) {
+        const bool existed = std::filesystem::exists(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string ignored;
+            for (;;)
+                static_cast<void>(writePicture(path, pixels, 640, 480, 24, ignored));
+        }
+        ::usleep(useconds_t(random() % (2 * uint64_t(write.count()) + 1)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        if (std::filesystem::exists(path)) {
+            ASSERT_EQ(folder.read("shot.bmp"), whole) << "round " << round << ": a torn or empty picture";
+            whileReplacing += existed ? 1 : 0;
+        }
+        // The temporary a kill left is found as stale and removed.
+        cutShort += plat::removeStaleTemporaries(folder.root(), "shot.bmp");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+            EXPECT_EQ(entry.path().filename(), "shot.bmp");
+    }
+    EXPECT_GT(cutShort, 0u) << "no kill fell inside a write";
+    EXPECT_GT(whileReplacing, 0u) << "no kill fell while a picture was there";
 }
 
 } // namespace

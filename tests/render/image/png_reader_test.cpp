@@ -226,7 +226,7 @@ TEST(PngReaderTest, SplitImageDataAndMissingFile)
 
     std::string error;
     EXPECT_FALSE(readPngFile("/nonexistent/x.png", a, w, h, &error));
-    EXPECT_EQ(error, "/nonexistent/x.png: cannot open");
+    EXPECT_EQ(error, "cannot open /nonexistent/x.png");
 }
 
 // A file small enough to read can declare a picture that would take gigabytes to decode: the

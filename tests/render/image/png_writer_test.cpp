@@ -2,6 +2,7 @@
 #include "render/image/deflate.h"
 #include "render/image/display_byte.h"
 #include "render/image/inflate.h"
+#include "render/image/picture_file.h"
 #include "render/image/png_reader.h"
 #include "render/image/png_writer.h"
 #include "temp_folder.h"

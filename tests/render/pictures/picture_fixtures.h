@@ -2,7 +2,7 @@
 
 // Generated pictures for the picture tests, and their PNG files' bytes.
 
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 
 #include <cmath>
 #include <cstdint>

@@ -93,7 +93,7 @@ TEST(ReplacementPictureTest, FailuresNameThePicture)
         std::string error;
     };
     const Case cases[] = {
-        {&plain, "missing.png", root + "/missing.png: cannot open"},
+        {&plain, "missing.png", "cannot open " + root + "/missing.png"},
         {&plain, "bad.bmp", "bad.bmp: not a BMP this reader takes"},
         {&plain, "png", "png: not a BMP this reader takes"},
         {&archive, "x.bmp", "x.bmp: an archive's images are PNGs"},

@@ -1,5 +1,5 @@
 #include "render/fixture_files.h"
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/pictures/replacement_store.h"
 #include "render/stage/zip_builder.h"

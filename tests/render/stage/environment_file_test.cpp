@@ -43,10 +43,17 @@ TEST(StageEnvironmentTest, ApplyKeyTakesOnlyExactKeysWithinRange)
         float value;
         bool accepted;
     } cases[] = {
-        {"mie_asymmetry", -0.9f, true},   {"mie_asymmetry", 0.95f, true}, {"mie_asymmetry", -0.91f, false},
-        {"mie_asymmetry", 0.96f, false},  {"rayleigh_height_m", 99.0f, false},
-        {"rayleigh_height_m", 100.0f, true}, {"Gamma", 2.0f, false}, {"gamma", 2.0f, true},
-        {"luminance_unit_cdm2", 1e7f, true}, {"white_balance", -100.0f, true}, {"no_such_key", 1.0f, false},
+        {"mie_asymmetry", -0.9f, true},
+        {"mie_asymmetry", 0.95f, true},
+        {"mie_asymmetry", -0.91f, false},
+        {"mie_asymmetry", 0.96f, false},
+        {"rayleigh_height_m", 99.0f, false},
+        {"rayleigh_height_m", 100.0f, true},
+        {"Gamma", 2.0f, false},
+        {"gamma", 2.0f, true},
+        {"luminance_unit_cdm2", 1e7f, true},
+        {"white_balance", -100.0f, true},
+        {"no_such_key", 1.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
@@ -222,7 +229,7 @@ TEST(EnvironmentFileTest, MissingFileReadsAsDefaultsAndUnreadableFails)
     // A folder where the file should be exists but cannot be read as one.
     std::filesystem::create_directories(folder.root() / "environment.txt");
     EXPECT_FALSE(readEnvironmentTxt(env, folder / "environment.txt", reason));
-    EXPECT_EQ(reason, "cannot read " + folder / "environment.txt");
+    EXPECT_EQ(reason, folder / "environment.txt" + " is a folder, not a file");
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(FolderSourceTest, PlainFolderReadsInsideAndRefusesOutside)
     EXPECT_EQ(readText(source, "../secret.txt", &reason), "<failed>");
     EXPECT_EQ(reason, stages + "/x/../secret.txt is outside " + stages + "/x");
     EXPECT_EQ(readText(source, "none.txt", &reason), "<failed>");
-    EXPECT_EQ(reason, "cannot read " + stages + "/x/none.txt");
+    EXPECT_EQ(reason, "cannot open " + stages + "/x/none.txt");
 
     EXPECT_TRUE(source.holds("stage.txt"));
     EXPECT_FALSE(source.holds("sky"));

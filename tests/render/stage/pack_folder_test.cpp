@@ -39,7 +39,7 @@ TEST(PackFolderTest, FolderPacks)
     EXPECT_FALSE(pack.readFile("../outside.txt", out, &reason));
     EXPECT_EQ(reason, folder / "pack" + "/../outside.txt is outside " + (folder / "pack"));
     EXPECT_FALSE(pack.readFile("none.txt", out, &reason));
-    EXPECT_EQ(reason, folder / "pack" + "/none.txt: cannot open");
+    EXPECT_EQ(reason, "cannot open " + folder / "pack" + "/none.txt");
     EXPECT_FALSE(pack.open(folder / "missing", "manifest.txt"));
 }
 

@@ -1,6 +1,6 @@
+#include "render/fixture_files.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage/zip_builder.h"
-#include "render/fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +250,7 @@ TEST(StageFileTest, RefusedFolders)
         const char* environment;
         std::string reason; // after the folder's path
     } cases[] = {
-        {nullptr, "", "cannot read {}/stage.txt"},
+        {nullptr, "", "cannot open {}/stage.txt"},
         {"haze 1 2 3\n", "",
          "{}/stage.txt names no version, so this build cannot tell what it is (a stage written by this engine "
          "says `version 1`)"},
@@ -358,8 +358,7 @@ TEST(StageFileTest, ToleratedAndMalformedLines)
              EXPECT_EQ(f.scenery[0].shown, 0);
              EXPECT_EQ(f.scenery[0].keepsPlaceOf, "");
          }},
-        {"scenery a\nscenery_replaces none\n",
-         [](const StageFrame& f) { EXPECT_TRUE(f.scenery[0].replaces.empty()); }},
+        {"scenery a\nscenery_replaces none\n", [](const StageFrame& f) { EXPECT_TRUE(f.scenery[0].replaces.empty()); }},
         {"camera_pos 1 2 3\ncamera_lens 1 2 3\n", [](const StageFrame& f) { EXPECT_TRUE(f.cameras.empty()); }},
         {"camera_r 1 0 0 0 1 0 0 0 1\ncamera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 1 2\n",
          [](const StageFrame& f) {

@@ -1,4 +1,4 @@
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 #include "render/terrain/ground_look_pictures.h"
 #include "render/terrain/meadow.h"
 #include "render/terrain/periodic_noise.h"
@@ -54,7 +54,7 @@ TEST(GroundLookPicturesTest, FirstErrorInRoleOrder)
         bool colourFilled;
     };
     const Case cases[] = {
-        {"colour missing", "absent", root + "/absent.png: cannot open", false},
+        {"colour missing", "absent", "cannot open " + root + "/absent.png", false},
         {"normal of another size", "uneven", root + "/uneven_n.png is not 4 square", true},
     };
     for (const Case& c : cases) {
@@ -113,8 +113,8 @@ TEST(MeadowTest, ColourTilesAndItsBumpUsesWholeLatticeCells)
     const float expected = periodicValueNoise(0.4f, 0.7f, 27154, 1) * 0.6f + periodicValueNoise(0.4f, 0.7f, 27153, 1);
     EXPECT_FLOAT_EQ(bump, expected);
     meadowColour(0.4f, 0.7f, 26, colour, bump);
-    EXPECT_FLOAT_EQ(bump, periodicValueNoise(3 * 0.4f, 3 * 0.7f, 27154, 3) * 0.6f +
-                              periodicValueNoise(0.4f, 0.7f, 27153, 1));
+    EXPECT_FLOAT_EQ(bump,
+                    periodicValueNoise(3 * 0.4f, 3 * 0.7f, 27154, 3) * 0.6f + periodicValueNoise(0.4f, 0.7f, 27153, 1));
 }
 
 TEST(MeadowTest, RowWorkersShareOneCounter)

@@ -146,7 +146,7 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
 
     const BadFolder cases[] = {
         {"no terrain.txt", [](const TempFolder&, const std::string& f) { std::filesystem::remove(f + "/terrain.txt"); },
-         "cannot read {F}/terrain.txt"},
+         "cannot open {F}/terrain.txt"},
         {"only comments", withFile("terrain.txt", "# nothing here\n\n   # nor here\n"),
          "{F}/terrain.txt names no grid, cell, page or palette rows"},
         {"a cell of 0", withLine("cell 0"), "{F}/terrain.txt names no grid, cell, page or palette rows"},
@@ -169,14 +169,14 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
         {"relief out of the folder", withLine("relief ../elsewhere.bin"),
          "invalid relief in {F}/terrain.txt (relief FILE)"},
         {"relief missing", withLine("relief gone.bin"),
-         "cannot read {F}/gone.bin, which terrain.txt names as its relief"},
+         "cannot open {F}/gone.bin, and terrain.txt names it as its relief"},
         {"pages.bin a byte short", shortened("pages.bin", 1), "{F}/pages.bin is not 1 pages of 256x256"},
         {"a page more than pages.bin holds", withLine("page 6 1"), "{F}/pages.bin is not 2 pages of 256x256"},
         {"palettes.bin short", shortened("palettes.bin", 2), "{F}/palettes.bin is not 2 rows of 16"},
         {"map.u16 of another grid", withLine("grid 8 7"), "{F}/map.u16 is not 8x7"},
         {"a grid past the file", withLine("grid 1e12 6"), "{F}/map.u16 is not 4294967295x6"},
         {"map.u16 missing", [](const TempFolder&, const std::string& f) { std::filesystem::remove(f + "/map.u16"); },
-         "cannot read {F}/map.u16"},
+         "cannot open {F}/map.u16"},
         {"kinds.bin of 8 bytes", withFile("kinds.bin", "TERK\1\0\0\0"), "{F}/kinds.bin is not a tile-kind table"},
         {"kinds.bin of another magic", withFile("kinds.bin", std::string("KRET\1\0\0\0\0\0\0\0", 12)),
          "{F}/kinds.bin is not a tile-kind table"},
@@ -184,8 +184,7 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
          "kinds.bin version 2 is not one this build reads"},
         {"kinds.bin cut in its third kind", withKinds(cutInThird), "kinds.bin ends inside kind 3"},
         {"a kind count the file cannot hold", withKinds(countTooLarge), "kinds.bin ends inside kind 3"},
-        {"a corner past the vertices",
-         withKinds(test::kindsBin({flat, {flat.vertices, {quadBytes(0, 1, 2, 4)}}})),
+        {"a corner past the vertices", withKinds(test::kindsBin({flat, {flat.vertices, {quadBytes(0, 1, 2, 4)}}})),
          "kind 2 indexes a vertex it does not have"},
         {"align.txt of a bad axis", withFile("align.txt", "align 5 1 0 0 127 127 w 3 4\n"),
          "{F}/align.txt line 1: the axis is u or v"},
@@ -194,7 +193,7 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
              std::filesystem::remove(f + "/align.txt");
              std::filesystem::create_directory(f + "/align.txt");
          },
-         "cannot read {F}/align.txt"},
+         "{F}/align.txt is a folder, not a file"},
     };
     for (const BadFolder& c : cases) {
         TempFolder temp(c.name);
@@ -220,12 +219,14 @@ TEST(TerrainDataTest, KeysTakeTheirDefaultsAndLastValues)
         {"ydown", [](const TerrainSet& s) { EXPECT_FALSE(s.ydown); }},
         {"ydown 0\nydown 3", [](const TerrainSet& s) { EXPECT_TRUE(s.ydown); }},
         {"palette_vram 7", [](const TerrainSet& s) { EXPECT_FALSE(s.palette_vram); }},
-        {"cover_palette 3 9 2", [](const TerrainSet& s) {
+        {"cover_palette 3 9 2",
+         [](const TerrainSet& s) {
              ASSERT_EQ(s.cover_palette.size(), 1u);
              EXPECT_EQ(s.cover_palette[0].limit, 0);
          }},
         {"canopy_aspect 1", [](const TerrainSet& s) { EXPECT_EQ(s.canopy_aspect, 1.0f); }},
-        {"page 261 -1\npage 2 3", [](const TerrainSet& s) {
+        {"page 261 -1\npage 2 3",
+         [](const TerrainSet& s) {
              ASSERT_EQ(s.pages.size(), 2u);
              EXPECT_EQ(s.pages[0], (std::array<uint8_t, 2>{5, 255}));
          }},
