@@ -39,6 +39,7 @@ struct TitleRegistration {
 int main(int argc, char** argv)
 {
     qv::openLog();
+    hostObjects.setup.outputs = qv::OutputNames::ofProgram();
     std::string reason;
     if (!qv::installCrashReport(reason))
         qv::logLine("crash", "%s", reason.c_str());

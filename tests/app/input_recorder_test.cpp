@@ -175,11 +175,11 @@ TEST(InputRecorderTest, ProgramCopyIsNamedByItsHashAndMadeOnce)
     InputRecorder recorder;
     recorder.exe = folder.write("game.exe", "abc");
     const std::string copy = recorder.exeCopyPath();
-    EXPECT_EQ(copy, "build/input/exe/game-FA2F2082D043EB8D.exe");
-    EXPECT_EQ(folder.read("build/input/exe/game-FA2F2082D043EB8D.exe"), "abc");
-    std::filesystem::remove(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe"));
+    EXPECT_EQ(copy, "input/exe/game-FA2F2082D043EB8D.exe");
+    EXPECT_EQ(folder.read("input/exe/game-FA2F2082D043EB8D.exe"), "abc");
+    std::filesystem::remove(folder.path("input/exe/game-FA2F2082D043EB8D.exe"));
     EXPECT_EQ(recorder.exeCopyPath(), copy);
-    EXPECT_FALSE(std::filesystem::exists(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("input/exe/game-FA2F2082D043EB8D.exe")));
     std::filesystem::current_path(before);
 }
 
