@@ -152,7 +152,8 @@ def runtime_seeds(out):
 
 
 def disc_search_seeds(out):
-    write(out, "track.cue", 'FILE "sub/track.img" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n')
+    write(out, "track.cue", 'FILE "sub/track.img" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n'
+          '  FILE game.7z BINARY\n\tTRACK 02 AUDIO\n')
     write(out, "outside.cue", 'FILE "..\\disc.bin" BINARY\r\n  TRACK 01 MODE1/2352\r\n'
           'FILE missing.bin BINARY\r\n  TRACK 02 AUDIO\r\n')
 
