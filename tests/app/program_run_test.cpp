@@ -1,6 +1,7 @@
 // The program itself, run as a process: it boots the demo disc's lift headless and ends
 // cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
-// server of the test's own, run as a user starts it, it puts its pictures beside itself.
+// server of the test's own, run as a user starts it, it puts its pictures and traces beside
+// itself.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -293,6 +294,18 @@ bool pressF2(const std::string& displayName, pid_t pid)
     return window != 0;
 }
 
+// Kills the child when a failed assertion leaves the test before it has ended.
+struct ChildEnd {
+    pid_t pid;
+    ~ChildEnd()
+    {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 std::vector<fs::path> screenshotsIn(const fs::path& folder)
 {
     std::vector<fs::path> found;
@@ -303,7 +316,7 @@ std::vector<fs::path> screenshotsIn(const fs::path& folder)
     return found;
 }
 
-TEST(ProgramRunTest, F2AndShotWriteBesideTheProgramWhenItRunsInBuild)
+TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 {
     Xvfb server;
     std::string reason;
@@ -331,6 +344,7 @@ TEST(ProgramRunTest, F2AndShotWriteBesideTheProgramWhenItRunsInBuild)
                 portText.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    const ChildEnd end{child};
     const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
     int status = 0;
     bool exited = false;
@@ -366,6 +380,16 @@ TEST(ProgramRunTest, F2AndShotWriteBesideTheProgramWhenItRunsInBuild)
     EXPECT_NE(text.find("wrote " + shots[0].string() + " ("), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(build / "build")) << text;
     EXPECT_GT(fs::file_size(shots[0]), 54u);
+
+    // A bare `trace`, as F6: its default name, also beside the program.
+    const std::string started = client.ask("trace");
+    EXPECT_EQ(started.rfind("[gpu trace] recording to " + (build / "gputrace_rec_f").string(), 0), 0u) << started;
+    const std::string stopped = client.ask("trace");
+    EXPECT_EQ(stopped.rfind("[gpu trace] stopped: ", 0), 0u) << stopped;
+    bool traced = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(build))
+        traced = traced || entry.path().extension() == ".psxgpu";
+    EXPECT_TRUE(traced) << started;
 
     EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(child, &status, 0), child);
