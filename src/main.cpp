@@ -45,6 +45,7 @@ int main(int argc, char** argv)
         qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
     environment.window = &platformWindow;
+    environment.unresolvedPath = hostObjects.setup.outputs.unresolvedTargets();
     environment.makePads = [] {
         return std::make_unique<qv::Gamepads>(qv::plat::gamepadLoaders(), qv::plat::makeLinuxHid());
     };

@@ -34,6 +34,11 @@ std::string OutputNames::gpuTrace(uint64_t frame) const
     return inFolder(name);
 }
 
+std::string OutputNames::unresolvedTargets() const
+{
+    return inFolder("unresolved.txt");
+}
+
 std::filesystem::path OutputNames::exeCopies() const
 {
     return folder_ / "input" / "exe";

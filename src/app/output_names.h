@@ -1,7 +1,8 @@
 #pragma once
 
 // The names of the files the program chooses itself (F2's screenshots, F6's and a bare
-// `trace`'s GPU traces, the copy of the program a recording keeps): all in the program's
+// `trace`'s GPU traces, the copy of the program a recording keeps, the list of unresolved
+// dispatch targets): all in the program's
 // folder, asked once at start-up, so that they land beside the program and its log whatever
 // the current folder is.
 
@@ -26,6 +27,8 @@ public:
     std::string gpuTrace(uint64_t frame) const;
     // "input/exe": where recordings keep their copies of the program.
     std::filesystem::path exeCopies() const;
+    // "unresolved.txt": the dispatch targets the lifted code could not resolve.
+    std::string unresolvedTargets() const;
 
     const std::filesystem::path& folder() const { return folder_; }
 
