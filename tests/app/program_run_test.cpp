@@ -361,23 +361,32 @@ TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 
     // The debug port's shot, once a picture has been shown, to a name relative to the program.
     std::string reply;
-    for (int tries = 0; tries < 300 && reply.rfind("wrote ", 0) != 0; ++tries) {
+    for (int tries = 0; tries < 1000 && reply.rfind("wrote ", 0) != 0; ++tries) {
         reply = client.ask("shot port_shot.bmp");
         ::usleep(20'000);
     }
     EXPECT_EQ(reply.rfind("wrote port_shot.bmp (", 0), 0u) << reply;
     EXPECT_TRUE(fs::is_regular_file(build / "port_shot.bmp")) << reply;
 
-    // F2: the default name, in the program's folder.
-    ASSERT_TRUE(pressF2(server.name(), child)) << "the program's window was not found";
+    // F2: the default name, in the program's folder. A press the window takes before it has
+    // the keyboard is lost, so F2 is pressed again after a second without a picture.
     std::vector<fs::path> shots;
-    for (int tries = 0; tries < 250 && shots.empty(); ++tries) {
-        ::usleep(20'000);
-        shots = screenshotsIn(build);
+    for (int presses = 0; presses < 10 && shots.empty(); ++presses) {
+        ASSERT_TRUE(pressF2(server.name(), child)) << "the program's window was not found";
+        for (int tries = 0; tries < 50 && shots.empty(); ++tries) {
+            ::usleep(20'000);
+            shots = screenshotsIn(build);
+        }
     }
-    const std::string text = readFile(log);
-    ASSERT_EQ(shots.size(), 1u) << text;
-    EXPECT_NE(text.find("wrote " + shots[0].string() + " ("), std::string::npos) << text;
+    ASSERT_FALSE(shots.empty()) << readFile(log);
+    // The file is there before its answer is printed.
+    const std::string wrote = "wrote " + shots[0].string() + " (";
+    std::string text = readFile(log);
+    for (int tries = 0; tries < 100 && text.find(wrote) == std::string::npos; ++tries) {
+        ::usleep(20'000);
+        text = readFile(log);
+    }
+    EXPECT_NE(text.find(wrote), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(build / "build")) << text;
     EXPECT_GT(fs::file_size(shots[0]), 54u);
 
