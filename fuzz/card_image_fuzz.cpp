@@ -8,13 +8,13 @@
 #include "card_calls.h"
 #include "console/memory_card.h"
 #include "console/system.h"
+#include "console_once.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     std::vector<uint8_t> image = qv::formattedCardImage();
     std::copy(data, data + std::min<std::size_t>(size, image.size()), image.begin());
-    qv::System sys;
-    sys.bios.ttyEcho = false;
+    qv::System& sys = qv::fuzz::freshConsole();
     if (!sys.memoryCards[0].load(image))
         return 0;
     // InitCARD, StartCARD, _bu_init, a search through the directory and its load.

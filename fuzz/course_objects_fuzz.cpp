@@ -25,7 +25,10 @@ const char* const courseProfile[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    qv::Bus bus;
+    // One bus for the process: its RAM cleared before each input.
+    static qv::Bus bus;
+    std::fill(bus.ram.begin(), bus.ram.end(), uint8_t(0));
+    std::fill(bus.scratchpad.begin(), bus.scratchpad.end(), uint8_t(0));
     if (size > 0 && !bus.copyIn(0x80100000, data, std::min<std::size_t>(size, 0x100000)))
         return 0;
     qv::QuilloreModule module("unused");

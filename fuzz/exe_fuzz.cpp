@@ -6,6 +6,7 @@
 
 #include "console/exe_header.h"
 #include "console/system.h"
+#include "console_once.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (!qv::readExeHeader(bytes, header))
         return 0;
     (void)header.textFits(bytes.size());
-    qv::System sys;
-    sys.bios.ttyEcho = false;
+    qv::System& sys = qv::fuzz::freshConsole();
     std::string reason;
     (void)sys.loadExe(bytes, reason);
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/system.h"
+#include "console_once.h"
 #include "input_file.h"
 
 namespace {
@@ -42,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::vector<uint8_t> image = rawImage(data, size);
     const std::string path = qv::fuzz::inputFolder().write("disc.bin", image.data(), image.size());
-    qv::System sys;
-    sys.bios.ttyEcho = false;
+    qv::System& sys = qv::fuzz::freshConsole();
     std::string reason;
     if (!sys.loadDisc(path, reason))
         return 0;

@@ -122,6 +122,42 @@ def profile_seeds(out):
           "key cross=x\ndescribes_world\n")
 
 
+def controls_seeds(out):
+    write(out, "keys.ini", "[keys]\ncross = z, space ; two keys\ncircle =\nlstick_left = left\n"
+          "[mouse]\nsensitivity = 150\nstyle = recenter\n")
+    write(out, "refused.ini", "before = 1\n[keys]\nCross = z\nno equals\n[ other ]\na = b\n[mouse]\nstyle = Hold\n")
+
+
+def title_module_seeds(out):
+    write(out, "race.profile",
+          "world_state tick=80104000 car_camera=80104004 lens=256,160,120 canvas=320,240\n"
+          "camera rot=8010C000 pos=8010C020 pos_scale=2\n"
+          "camera_rig car=8010D000 place=10 view=20:4 pitch=24 yaw=28 roll=2C body_pitch=30 body_roll=34 "
+          "roll_shake=38 wheels=60 wheelbase=68 track=6A angles=8010D004 atan=8010D100 chase_roll=6C crawl=70\n"
+          "camera_eyes chase=0,-200,-600 car=0,-50,10 crawl_below=-30000 chase_crawl=12 car_crawl=4\n"
+          "world_car place=10 body=80 pitch=24 yaw=28 roll=2C body_pitch=30 body_roll=34 steer=90 spin=94 "
+          "rear_axis=6 pair_clut=40 nodes=body,rear,front_left,front_right\n"
+          "cars list=80100000 count=80100040 slots=80100100 loader=80012340 pos=10 slot=A0 present=A4 model=10 "
+          "bodies=0 select=80100200 paint=80100300\n"
+          "race state=80106000 racing=3 lap=24 lap_ms=80106004 best_ms=80106008\n"
+          "screens group=80112000 entry=80112002 world=2/1\n"
+          "world_flyby mode=8010E000 modes=1,2,3 lens=8010E004 shot=8010E008 screens=2/1 figures=3\n"
+          "world_intro step=8010F000 from=1 steps=8 screens=2/1\n"
+          "world_fog far=80105000,80105004,80105008 near=1000 near_h=64\nworld_cut move=3 turn=20\n")
+
+
+def runtime_seeds(out):
+    write(out, "word.txt", "course_index 80010000 1   # the course number\n")
+    write(out, "bytes.txt", "# two statements\ncourse_index 0x80010000 0x2\ncourse_bytes 80010004 10 4F4B00\n")
+
+
+def disc_search_seeds(out):
+    write(out, "track.cue", 'FILE "sub/track.img" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n'
+          '  FILE game.7z BINARY\n\tTRACK 02 AUDIO\n')
+    write(out, "outside.cue", 'FILE "..\\disc.bin" BINARY\r\n  TRACK 01 MODE1/2352\r\n'
+          'FILE missing.bin BINARY\r\n  TRACK 02 AUDIO\r\n')
+
+
 def predicate_seeds(out):
     for i, text in enumerate(("word[0x80010000] == 5", "byte[0x80010000] & 0x80 != 0",
                               "half[word[0x800F0000] + 0x10] in 0, 1, 2, 3, 4",
@@ -384,6 +420,10 @@ def main(argv):
     iso_seeds(source, os.path.join(out, "iso"))
     settings_seeds(os.path.join(out, "settings"))
     profile_seeds(os.path.join(out, "title_profile"))
+    controls_seeds(os.path.join(out, "controls_file"))
+    title_module_seeds(os.path.join(out, "title_module"))
+    runtime_seeds(os.path.join(out, "runtime_file"))
+    disc_search_seeds(os.path.join(out, "disc_search"))
     predicate_seeds(os.path.join(out, "mem_predicate"))
     card_call_seeds(os.path.join(out, "card_calls"))
     hud_font_seeds(os.path.join(out, "hud_font"))

@@ -39,11 +39,13 @@ struct TitleRegistration {
 int main(int argc, char** argv)
 {
     qv::openLog();
+    hostObjects.setup.outputs = qv::OutputNames::ofProgram();
     std::string reason;
     if (!qv::installCrashReport(reason))
         qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
     environment.window = &platformWindow;
+    environment.unresolvedPath = hostObjects.setup.outputs.unresolvedTargets();
     environment.makePads = [] {
         return std::make_unique<qv::Gamepads>(qv::plat::gamepadLoaders(), qv::plat::makeLinuxHid());
     };

@@ -123,7 +123,7 @@ scene (Seam A capture, docs/M4.md; `scene on` attaches it at runtime)
                          events, its events mixed as its law mixes and against it, which the
                          backends take as the atmosphere (or none), and what gave way
   scene find X Y        records that produced screen coordinate X,Y
-  scene dump PATH        OBJ + text dump of the next frame that draws (as --scene-obj)
+  scene dump PATH        OBJ + text dump of the next frame that draws
   scene on | off
 Depth D: 0 = the frame being captured, 1 = the last complete frame, up to 3.
 `cur` reads the frame in progress instead of the last complete one.

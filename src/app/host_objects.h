@@ -21,6 +21,7 @@
 #include "app/host_screen.h"
 #include "app/host_seams.h"
 #include "app/host_setup.h"
+#include "app/host_shots.h"
 #include "app/host_window.h"
 #include "app/player_input.h"
 #include "app/render_command.h"
@@ -55,7 +56,7 @@ struct HostObjects {
     FramePace framePace;
     DisplayPacer pacer;
     HostScreen screen;
-    std::unique_ptr<Screenshots> shots = std::make_unique<Screenshots>();
+    std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(setup);
     DebugServer debug;
     std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();

@@ -7,6 +7,7 @@
 #include "core/title_profile.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qv {
 
@@ -42,8 +43,7 @@ void HostRecordings::worldStep(System& machine)
 void screenshotKey(HostSetup& setup)
 {
     const uint64_t frame = setup.machine ? setup.machine->frameCounter : 0;
-    char path[256];
-    std::snprintf(path, sizeof path, "build/rshot_f%06llu.bmp", static_cast<unsigned long long>(frame));
+    const std::string path = setup.outputs.screenshot(frame);
     std::string text;
     static_cast<void>(setup.takeShot(path, text));
     std::printf("%s\n", text.c_str());

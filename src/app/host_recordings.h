@@ -31,7 +31,7 @@ private:
     SceneTraceWriter sceneTrace_;
 };
 
-// F2: the picture on screen to build/rshot_fNNNNNN.bmp, its answer printed, and the frame
+// F2: the picture on screen to rshot_fNNNNNN.bmp in the program's folder, its answer printed, and the frame
 // marked in the input history.
 void screenshotKey(HostSetup& setup);
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The parts of the host that start-up and the frame's work call but that this build does
-// not have yet: the host's input, the pictures' thread, screenshots, the recordings and
-// traces. Each is reached through a small interface whose own operations do nothing (or
-// answer as a host without that part); the part, once built, takes the interface's place.
+// not have yet: the host's input, the pictures' thread, the recordings and traces. Each is
+// reached through a small interface whose own operations do nothing (or answer as a host
+// without that part); the part, once built, takes the interface's place. Screenshots are
+// built: their interface only lets the debug host reach them.
 
 #include <cstdint>
 #include <memory>
@@ -58,15 +59,11 @@ public:
     virtual void end() {}
 };
 
-// Screenshots, the F2 key's and the debug port's.
+// The debug port's screenshots (HostShots).
 class Screenshots {
 public:
     virtual ~Screenshots() = default;
-    virtual bool shotCommand(const std::string&, std::string& answer)
-    {
-        answer = "this build has no screenshots";
-        return false;
-    }
+    virtual bool shotCommand(const std::string& arguments, std::string& answer) = 0;
 };
 
 // The input recording or replay, the performance record and the scene trace.

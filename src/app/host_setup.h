@@ -10,6 +10,7 @@
 #include "app/graphics_settings.h"
 #include "app/host_profile.h"
 #include "app/input_recorder.h"
+#include "app/output_names.h"
 #include "app/pacing_hooks.h"
 #include "app/pad_buttons.h"
 #include "app/perf_record.h"
@@ -45,6 +46,8 @@ class System;
 class TitleModule;
 class TitleProfile;
 struct TraceMemories;
+
+enum class ShotPicture { game, window };
 
 // What other parts of the host give the host setup once they exist; each may stay empty.
 struct HostHooks {
@@ -91,6 +94,8 @@ public:
     bool inputHistory = false;
     // "--press" and "--hold".
     std::vector<ScriptedPress> scriptedPresses;
+    // Where F2, F6 and a recording put the files they name themselves.
+    OutputNames outputs;
     // "--window", "--scale" and "--fullscreen" live here with the display mode.
     DisplayOutput display;
     bool wideInForce = false;
@@ -120,7 +125,7 @@ public:
     bool historyWanted = false;
     // The sound output, once start-up has opened it.
     SoundReport* soundReport = nullptr;
-    bool driverAsked = false;  // the vblank's pacing asks the driver about variable refresh
+    bool driverAsked = false; // the vblank's pacing asks the driver about variable refresh
     // The drivers' word on variable refresh, asked on a thread of its own.
     VrrWatch vrrWatch;
     bool noVrrSourceSaid = false;
@@ -150,8 +155,9 @@ public:
     // The machine's RAM, scratchpad and video memory, which a scene trace hands the title module
     // for its HUD reads; null pointers without a machine.
     TraceMemories traceMemories() const;
-    // Writes the picture on screen to the path; the text says what was written.
-    bool takeShot(const std::string& path, std::string& text);
+    // Writes the picture on screen to the path (the game's picture, or the window with the
+    // host's interface over it); the text says what was written.
+    bool takeShot(const std::string& path, std::string& text, ShotPicture picture = ShotPicture::game);
     // Gives F9, F7, ~ and = their actions: the next renderer, the settings read again, the
     // next mode and the next HUD.
     void fillKeyActions(HostKeyActions& actions);

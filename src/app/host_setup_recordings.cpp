@@ -75,6 +75,7 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
         return true;
     recorder.host = hostName;
     recorder.exe = exe;
+    recorder.exeCopyFolder = outputs.exeCopies();
     recorder.disc = discPath;
     recorder.progressive = console.gpu.progressive ? 1 : 0;
     recorder.analog = console.pad.analogMode ? 1 : 0;
@@ -122,13 +123,17 @@ TraceMemories HostSetup::traceMemories() const
     return {machine->bus.ram.data(), machine->bus.scratchpad.data(), machine->gpu.vram.data()};
 }
 
-bool HostSetup::takeShot(const std::string& path, std::string& text)
+bool HostSetup::takeShot(const std::string& path, std::string& text, ShotPicture picture)
 {
     recall("a shot");
     IRenderer* renderer = presentation.current();
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
-    if (!renderer || !renderer->readPicture(pixels, width, height)) {
+    const auto read = [&] {
+        return picture == ShotPicture::window ? renderer->readSourcePicture(pixels, width, height)
+                                              : renderer->readPicture(pixels, width, height);
+    };
+    if (!renderer || !read() || pixels.size() < size_t(width) * height) {
         text = "cannot write " + path + ": no picture to take";
         return false;
     }

@@ -1,5 +1,7 @@
 #include "app/host_window.h"
 
+#include "app/window_placement.h"
+
 namespace qv {
 
 using plat::WindowMessage;
@@ -13,7 +15,7 @@ bool HostWindow::create(plat::Window& platformWindow, int32_t width, int32_t hei
     if (!platformWindow.open(title, outer.width(), outer.height(), reason))
         return false;
     window = &platformWindow;
-    setClientSize(width, height);
+    placeClient(width, height, true);
     return true;
 }
 
@@ -108,15 +110,37 @@ void HostWindow::hostKey(const WindowMessage& message)
 
 void HostWindow::setClientSize(int32_t width, int32_t height)
 {
+    placeClient(width, height, false);
+}
+
+void HostWindow::placeClient(int32_t width, int32_t height, bool centre)
+{
     if (coversMonitor || !window)
         return;
-    clientWidth = width;
-    clientHeight = height;
-    const plat::Rect r = windowRectForDpi(width, height, window->dpi());
-    const plat::Rect now = window->rect();
+    PlacementAsk ask;
+    ask.clientWidth = width;
+    ask.clientHeight = height;
+    ask.frame = windowRectForDpi(0, 0, window->dpi());
+    ask.now = window->rect();
+    ask.centre = centre;
+    ask.sizeAsked = bigWindow;
+    plat::MonitorInfo monitor;
+    plat::Rect room;
+    if (window->describeMonitor(window->monitor(), monitor))
+        room = monitor.workArea.width() > 0 && monitor.workArea.height() > 0 ? monitor.workArea : monitor.rect;
+    WindowPlacement placed;
+    if (room.width() > 0 && room.height() > 0) {
+        placed = placeWindow(ask, room);
+    } else {
+        // No monitor to fit: the size as asked, where the window is.
+        const plat::Rect r = windowRectForDpi(width, height, window->dpi());
+        placed = {width, height, {ask.now.left, ask.now.top, ask.now.left + r.width(), ask.now.top + r.height()}};
+    }
+    clientWidth = placed.clientWidth;
+    clientHeight = placed.clientHeight;
     if (bigWindow && width > 0 && height > 0)
-        window->setMaximumSize(r.width(), r.height());
-    window->setRect({now.left, now.top, now.left + r.width(), now.top + r.height()}, false);
+        window->setMaximumSize(placed.outer.width(), placed.outer.height());
+    window->setRect(placed.outer, false);
 }
 
 plat::Rect HostWindow::windowRectForDpi(int32_t width, int32_t height, uint32_t dpi) const

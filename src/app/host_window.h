@@ -57,6 +57,8 @@ public:
     void pumpMessages();
     // The window's handling of one message.
     void handleMessage(const plat::WindowMessage& message);
+    // Sizes the client, made smaller to fit the monitor's work area unless bigWindow, and
+    // keeps the window on that work area.
     void setClientSize(int32_t width, int32_t height);
     plat::Rect windowRectForDpi(int32_t width, int32_t height, uint32_t dpi) const;
     // In borderless full screen: covers the window's monitor.
@@ -69,6 +71,8 @@ public:
     void captureMouse(bool hold);
 
 private:
+    // setClientSize's work; a new window is centred on its monitor's work area.
+    void placeClient(int32_t width, int32_t height, bool centre);
     void releaseCursor();
     void hostKey(const plat::WindowMessage& message);
 };

@@ -225,7 +225,7 @@ std::string InputRecorder::exeCopyPath()
     char name[160];
     std::snprintf(name, sizeof name, "%s-%016llX%s", program.stem().string().c_str(), ull(hash),
                   program.extension().string().c_str());
-    const fs::path folder = fs::path("build") / "input" / "exe";
+    const fs::path& folder = exeCopyFolder;
     std::error_code error;
     fs::create_directories(folder, error);
     const fs::path copy = folder / name;

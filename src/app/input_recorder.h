@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ public:
     std::string host;
     std::string exe;
     std::string exeCopy;
+    // Where exeCopyPath puts the copy.
+    std::filesystem::path exeCopyFolder = std::filesystem::path("input") / "exe";
     std::string disc;
     int32_t progressive = -1;
     int32_t analog = -1;

@@ -25,8 +25,8 @@ class Window;
 struct StartEnvironment {
     plat::Window* window = nullptr;
     plat::TextDrawer* text = nullptr; // the screens' fonts; none draws no text
-    // Where the run's unresolved dispatch targets are written: the program's folder.
-    std::string unresolvedPath = "unresolved.txt";
+    // Where the run's unresolved dispatch targets are written (OutputNames); empty writes none.
+    std::string unresolvedPath;
     // The renderers the host setup chooses from; empty makes the two console renderers.
     std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> makeRenderers;
     // The host's game pads; empty reads none.

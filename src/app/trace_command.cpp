@@ -39,12 +39,8 @@ bool startTrace(TraceParts& parts, const std::string& argument, std::string& out
 {
     System& machine = *parts.machine;
     std::string path = argument;
-    if (path.empty()) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%06llu.psxgpu", "build/gputrace_rec_f",
-                      static_cast<unsigned long long>(machine.frameCounter));
-        path = name;
-    }
+    if (path.empty())
+        path = parts.setup.outputs.gpuTrace(machine.frameCounter);
     std::string reason;
     if (!machine.gpu.startTrace(path, reason, discSerial(machine.bootPath), parts.release)) {
         out = "[gpu trace] " + reason;

@@ -107,6 +107,10 @@ public:
 
     // Lays out the kernel's tables in RAM; done when an executable is loaded.
     void initKernelTables();
+    // The kernel's own state back to a console just switched on: no events, no files but the
+    // two tty streams, no heap, nothing counted, the card service reset. What the host set
+    // (the echo, the stub card and the callbacks) stays.
+    void reset();
 
     void deliverEvent(uint32_t eventClass, uint32_t spec);
     void undeliverEvent(uint32_t eventClass, uint32_t spec);

@@ -156,6 +156,36 @@ Bios::Bios(Bus& bus, Disc& disc) : bus(&bus), disc(&disc), cards(bus)
 {
     cards.deliver = [this](uint32_t eventClass, uint32_t spec) { deliverEvent(eventClass, spec); };
     cards.undeliver = [this](uint32_t eventClass, uint32_t spec) { undeliverEvent(eventClass, spec); };
+    reset();
+}
+
+void Bios::reset()
+{
+    cards.reset();
+    ttyCapture.clear();
+    counts = {};
+    lastEntry = {};
+    lastReturn = {};
+    for (std::map<uint32_t, uint64_t>* tally :
+         {&callCounts, &unservedCalls, &testEventCallers, &guestCalls, &interruptEntries, &interruptPatterns})
+        tally->clear();
+    unmatchedDeliveries.clear();
+    seed = 1;
+    hookEntryBuffer = 0;
+    std::fill(std::begin(chainHeads), std::end(chainHeads), 0u);
+    inGuestCall = false;
+    waitSlot = -1;
+    cyclesWaited = 0;
+    waitRa = 0;
+    waitSp = 0;
+    exceptionActive = false;
+    saved = {};
+    heapStart = 0;
+    heapSize = 0;
+    heapCursor = 0;
+    heapRecords.clear();
+    std::fill(std::begin(files), std::end(files), FileRecord{});
+    std::fill(std::begin(events), std::end(events), Event{});
     files[0].open = files[1].open = true;
     files[0].name = files[1].name = "tty00:";
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "base/ascii_case.h"
 #include "console/memory_card.h"
@@ -61,6 +62,16 @@ CardService::Port::Port()
 }
 
 CardService::CardService(Bus& bus) : bus(&bus) {}
+
+void CardService::reset()
+{
+    CardService fresh(*bus);
+    fresh.cards[0] = cards[0];
+    fresh.cards[1] = cards[1];
+    fresh.deliver = std::move(deliver);
+    fresh.undeliver = std::move(undeliver);
+    *this = std::move(fresh);
+}
 
 void CardService::attachCards(MemoryCard* port1, MemoryCard* port2)
 {

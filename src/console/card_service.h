@@ -96,6 +96,10 @@ public:
 
     explicit CardService(Bus& bus);
 
+    // Back to the state of a console just switched on: no request, no job, no search and
+    // nothing learnt of the cards; the cards and the event callbacks stay attached.
+    void reset();
+
     void attachCards(MemoryCard* port1, MemoryCard* port2);
     // Lowers the countdown of the request in flight by the cycles the title has run.
     void tick(uint32_t cycles);

@@ -64,6 +64,7 @@ using MonitorId = uint32_t;
 struct MonitorInfo {
     Rect rect;          // the monitor's full rectangle on the desktop
     std::string device; // the name the monitor's modes are asked by
+    Rect workArea;      // the part of it the desktop's panels leave to windows; empty when not known
 };
 
 // The pixels a window lends: rows from the top, `pitch` pixels apart. `kept` tells that

@@ -16,7 +16,7 @@ constexpr int32_t scaled(int32_t pixels, uint32_t dpi)
 FakeWindow::FakeWindow()
 {
     FakeMonitor main;
-    main.info = {{0, 0, 1920, 1080}, "fake-1"};
+    main.info = {{0, 0, 1920, 1080}, "fake-1", {}};
     main.modes = {{1280, 720, 60}, {1920, 1080, 60}, {1920, 1080, 144}, {1920, 1080, 120}};
     main.desktop = {1920, 1080, 60};
     main.current = main.desktop;

@@ -330,6 +330,9 @@ bool SdlWindow::describeMonitor(MonitorId monitor, MonitorInfo& info) const
     if (SDL_GetDisplayBounds(int(monitor) - 1, &bounds) != 0)
         return false;
     info.rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(int(monitor) - 1, &usable) == 0)
+        info.workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
     info.device = deviceName(int(monitor) - 1);
     return true;
 }

@@ -218,7 +218,7 @@ TEST_F(DisplayOutputTest, ARefusedModeIsAskedAgainOnlyAfterAFocusChange)
 TEST_F(DisplayOutputTest, AMoveToAnotherMonitorLooksTheModeUpThere)
 {
     plat::FakeMonitor second;
-    second.info = {{1920, 0, 3840, 1080}, "fake-2"};
+    second.info = {{1920, 0, 3840, 1080}, "fake-2", {}};
     second.modes = {{1920, 1080, 75}};
     second.desktop = second.current = {1920, 1080, 75};
     fake.monitors.push_back(second);

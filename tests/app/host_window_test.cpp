@@ -202,7 +202,7 @@ TEST_F(HostWindowTest, DpiChangeKeepsTheClientPixelsOrCoversTheNewMonitor)
     EXPECT_FALSE(fake.raised);
 
     plat::FakeMonitor second;
-    second.info = {{1920, 0, 4480, 1440}, "fake-2"};
+    second.info = {{1920, 0, 4480, 1440}, "fake-2", {}};
     fake.monitors.push_back(second);
     host.coversMonitor = true;
     fake.frame = plat::WindowStyle::Borderless;
@@ -229,7 +229,7 @@ TEST_F(HostWindowTest, FrontChangesAndMonitorMovesAreReportedOnce)
     EXPECT_EQ(reports, (std::vector<bool>{true, false, true}));
 
     plat::FakeMonitor second;
-    second.info = {{1920, 0, 3840, 1080}, "fake-2"};
+    second.info = {{1920, 0, 3840, 1080}, "fake-2", {}};
     fake.monitors.push_back(second);
     fake.moveTo({2000, 100, 2400, 400});
     host.pumpMessages();
@@ -262,9 +262,11 @@ TEST_F(HostWindowTest, CursorIsLetGoUnlessKeptInFront)
 TEST_F(HostWindowTest, ClientSizeFollowsTheDensityAndACommandLineSizeMayOutgrowTheScreen)
 {
     fake.density = 192;
+    // Larger than the 1920x1080 monitor with the frame at that density: made smaller, its
+    // aspect kept, to the height the monitor leaves.
     host.setClientSize(2560, 1440);
-    EXPECT_EQ(fake.outer.width(), 2560 + 32);
-    EXPECT_EQ(fake.outer.height(), 1440 + 62 + 16);
+    EXPECT_EQ(fake.outer.width(), 1781 + 32);
+    EXPECT_EQ(fake.outer.height(), 1002 + 62 + 16);
     EXPECT_EQ(fake.maxWidth, 0);
 
     host.bigWindow = true;

@@ -180,21 +180,21 @@ TEST(InputRecorderTest, ProgramCopyIsNamedByItsHashAndMadeOnce)
     InputRecorder recorder;
     recorder.exe = folder.write("game.exe", "abc");
     const std::string copy = recorder.exeCopyPath();
-    EXPECT_EQ(copy, "build/input/exe/game-FA2F2082D043EB8D.exe");
-    EXPECT_EQ(folder.read("build/input/exe/game-FA2F2082D043EB8D.exe"), "abc");
-    std::filesystem::remove(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe"));
+    EXPECT_EQ(copy, "input/exe/game-FA2F2082D043EB8D.exe");
+    EXPECT_EQ(folder.read("input/exe/game-FA2F2082D043EB8D.exe"), "abc");
+    std::filesystem::remove(folder.path("input/exe/game-FA2F2082D043EB8D.exe"));
     EXPECT_EQ(recorder.exeCopyPath(), copy);
-    EXPECT_FALSE(std::filesystem::exists(folder.path("build/input/exe/game-FA2F2082D043EB8D.exe")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("input/exe/game-FA2F2082D043EB8D.exe")));
 
     // A copy an earlier run left torn (it was killed while copying, with no temporary
     // yet) is made whole again, and that run's temporary goes.
-    folder.write("build/input/exe/game-FA2F2082D043EB8D.exe", "a");
-    folder.write("build/input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0", "ab");
+    folder.write("input/exe/game-FA2F2082D043EB8D.exe", "a");
+    folder.write("input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0", "ab");
     InputRecorder next;
     next.exe = recorder.exe;
     EXPECT_EQ(next.exeCopyPath(), copy);
-    EXPECT_EQ(folder.read("build/input/exe/game-FA2F2082D043EB8D.exe"), "abc");
-    EXPECT_FALSE(folder.exists("build/input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0"));
+    EXPECT_EQ(folder.read("input/exe/game-FA2F2082D043EB8D.exe"), "abc");
+    EXPECT_FALSE(folder.exists("input/exe/game-FA2F2082D043EB8D.exe.tmp-999999999-0"));
     std::filesystem::current_path(before);
 }
 

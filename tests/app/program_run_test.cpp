@@ -1,22 +1,30 @@
 // The program itself, run as a process: it boots the demo disc's lift headless and ends
-// cleanly when its window is asked to close (SDL turns SIGTERM into a quit message).
+// cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
+// server of the test's own, run as a user starts it, it puts its pictures and traces beside
+// itself.
 #include <gtest/gtest.h>
 #include "test_paths.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <sys/wait.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "line_client.h"
 #include "temp_folder.h"
+// After the test framework: the X headers define macros such as None that it uses as names.
+#include "xvfb_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 namespace qv::test {
 namespace {
@@ -223,6 +231,179 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     EXPECT_NE(stats.find("), 0 partial, 15 none\n"), std::string::npos) << stats;
     EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
+namespace fs = std::filesystem;
+
+// The top-level window of a process on the display, by the process id SDL gives it; 0 when
+// it has none.
+Window windowOf(Display* display, pid_t pid)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &value) == Success &&
+            value != nullptr) {
+            if (format == 32 && items == 1 && pid_t(*reinterpret_cast<unsigned long*>(value)) == pid)
+                found = children[i];
+            XFree(value);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// F2 pressed and let go in the window, the window given the keyboard first.
+bool pressF2(const std::string& displayName, pid_t pid)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    const Window window = windowOf(display, pid);
+    if (window != 0) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        ::usleep(100'000);
+        XKeyEvent key{};
+        key.display = display;
+        key.window = window;
+        key.root = DefaultRootWindow(display);
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XK_F2);
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            key.time = CurrentTime;
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       reinterpret_cast<XEvent*>(&key));
+            XSync(display, False);
+        }
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+// Kills the child when a failed assertion leaves the test before it has ended.
+struct ChildEnd {
+    pid_t pid;
+    ~ChildEnd()
+    {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::vector<fs::path> screenshotsIn(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind("rshot_f", 0) == 0 && entry.path().extension() == ".bmp")
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
+{
+    Xvfb server;
+    std::string reason;
+    ASSERT_TRUE(server.start(reason)) << reason;
+    // The checkout's layout: the program in build/, started from the checkout's root.
+    TempFolder temp;
+    const fs::path build = temp.root() / "build";
+    fs::create_directories(build);
+    const fs::path program = build / "quillore";
+    fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+    const fs::path log = build / "quillore.log";
+    const std::string userDir = temp.path("user");
+    const uint16_t port = freePort();
+    const std::string portText = std::to_string(port);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chdir(temp.root().c_str()) != 0)
+            ::_exit(126);
+        ::setenv("DISPLAY", server.name().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
+                portText.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const ChildEnd end{child};
+    const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+    int status = 0;
+    bool exited = false;
+    for (int tries = 0; tries < 1500 && readFile(log).find(listening) == std::string::npos; ++tries) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+        ::usleep(20'000);
+    }
+    ASSERT_FALSE(exited) << readFile(log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(port)) << readFile(log);
+
+    // The debug port's shot, once a picture has been shown, to a name relative to the program.
+    std::string reply;
+    for (int tries = 0; tries < 1000 && reply.rfind("wrote ", 0) != 0; ++tries) {
+        reply = client.ask("shot port_shot.bmp");
+        ::usleep(20'000);
+    }
+    EXPECT_EQ(reply.rfind("wrote port_shot.bmp (", 0), 0u) << reply;
+    EXPECT_TRUE(fs::is_regular_file(build / "port_shot.bmp")) << reply;
+
+    // F2: the default name, in the program's folder. A press the window takes before it has
+    // the keyboard is lost, so F2 is pressed again after a second without a picture.
+    std::vector<fs::path> shots;
+    for (int presses = 0; presses < 10 && shots.empty(); ++presses) {
+        ASSERT_TRUE(pressF2(server.name(), child)) << "the program's window was not found";
+        for (int tries = 0; tries < 50 && shots.empty(); ++tries) {
+            ::usleep(20'000);
+            shots = screenshotsIn(build);
+        }
+    }
+    ASSERT_FALSE(shots.empty()) << readFile(log);
+    // The file is there before its answer is printed.
+    const std::string wrote = "wrote " + shots[0].string() + " (";
+    std::string text = readFile(log);
+    for (int tries = 0; tries < 100 && text.find(wrote) == std::string::npos; ++tries) {
+        ::usleep(20'000);
+        text = readFile(log);
+    }
+    EXPECT_NE(text.find(wrote), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(build / "build")) << text;
+    EXPECT_GT(fs::file_size(shots[0]), 54u);
+
+    // A bare `trace`, as F6: its default name, also beside the program.
+    const std::string started = client.ask("trace");
+    EXPECT_EQ(started.rfind("[gpu trace] recording to " + (build / "gputrace_rec_f").string(), 0), 0u) << started;
+    const std::string stopped = client.ask("trace");
+    EXPECT_EQ(stopped.rfind("[gpu trace] stopped: ", 0), 0u) << stopped;
+    bool traced = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(build))
+        traced = traced || entry.path().extension() == ".psxgpu";
+    EXPECT_TRUE(traced) << started;
+
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
 }
 
 } // namespace

@@ -27,13 +27,14 @@ TEST(ScreenshotWindowTest, F2WritesThePictureTheWindowShows)
 {
     test::TempFolder folder;
     test::InFolder inFolder{folder.root()};
-    std::filesystem::create_directories(folder.path("build"));
     test::RealWindow window;
     std::string reason;
     ASSERT_TRUE(window.open(640, 480, reason)) << reason;
     test::GuestConsole console;
     ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     HostSetup setup;
+    setup.outputs = OutputNames(folder.path("program"));
+    std::filesystem::create_directories(folder.path("program"));
     setup.presentation.renderers.push_back(std::make_unique<ClassicRenderer>());
     IRenderer& renderer = *setup.presentation.renderers[0];
     ASSERT_TRUE(renderer.start(&window.sdl, reason)) << reason;
@@ -55,12 +56,13 @@ TEST(ScreenshotWindowTest, F2WritesThePictureTheWindowShows)
     window.host.onF2();
     const std::string printed = testing::internal::GetCapturedStdout();
     char name[64];
-    std::snprintf(name, sizeof name, "build/rshot_f%06llu.bmp", static_cast<unsigned long long>(frame.frame));
-    EXPECT_EQ(printed, std::string("wrote ") + name + " (320x240, classic)\n");
+    std::snprintf(name, sizeof name, "rshot_f%06llu.bmp", static_cast<unsigned long long>(frame.frame));
+    const std::string path = folder.path("program/" + std::string(name));
+    EXPECT_EQ(printed, "wrote " + path + " (320x240, classic)\n");
 
     std::vector<uint32_t> shot;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(readBmp(folder.path(name), shot, width, height));
+    ASSERT_TRUE(readBmp(path, shot, width, height));
     ASSERT_EQ(width, 320u);
     ASSERT_EQ(height, 240u);
     // Each pixel of the shot is a 2 x 2 block of the 640 x 480 window.

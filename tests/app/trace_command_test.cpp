@@ -145,7 +145,9 @@ struct DemoTrace {
 
     DemoTrace()
     {
+        // The program's folder, where a trace started without a path goes.
         std::filesystem::create_directories(folder.root() / "build");
+        setup.outputs = OutputNames(folder.root() / "build");
         std::string reason;
         EXPECT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
         test::skipDemoIntro(console);
@@ -166,10 +168,11 @@ struct DemoTrace {
 TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
 {
     DemoTrace t;
+    // Another current folder than the program's: the default name does not follow it.
     const test::InFolder here(t.folder.root());
     char base[64];
-    std::snprintf(base, sizeof base, "build/gputrace_rec_f%06" PRIu64, t.console.sys.frameCounter);
-    const std::string name = base;
+    std::snprintf(base, sizeof base, "gputrace_rec_f%06" PRIu64, t.console.sys.frameCounter);
+    const std::string name = (t.folder.root() / "build" / base).string();
 
     std::string answer;
     ASSERT_TRUE(t.recordings.traceCommand("", answer));
@@ -203,11 +206,12 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     EXPECT_GT(words, 0u);
     EXPECT_EQ(std::string(gpuLine), name + ".psxgpu");
     char sceneLine[512];
-    std::snprintf(sceneLine, sizeof sceneLine,
-                  "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 0 HUD reads, 0 object "
-                  "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
-                  static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
-                  static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());
+    std::snprintf(
+        sceneLine, sizeof sceneLine,
+        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 0 HUD reads, 0 object "
+        "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
+        static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
+        static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());
     EXPECT_NE(answer.find(sceneLine), std::string::npos) << answer;
     EXPECT_NE(answer.find("\n[input] " + name + ".psxinput: frames "), std::string::npos) << answer;
     EXPECT_EQ(answer.back(), '\n');
@@ -282,7 +286,8 @@ TEST(TraceCommandTest, AClientsTracePathClaimsItsFourFilesOrLeavesAUsersFileAlon
 
     folder.write("b.psxscene", "kept");
     EXPECT_FALSE(claimTraceFiles(files, folder.path("b.psxgpu"), reason));
-    EXPECT_EQ(reason, folder.path("b.psxscene") + " is there already and this run did not make it; it is left as it is");
+    EXPECT_EQ(reason,
+              folder.path("b.psxscene") + " is there already and this run did not make it; it is left as it is");
     EXPECT_EQ(folder.read("b.psxscene"), "kept");
 }
 

@@ -214,3 +214,34 @@ TEST_F(BiosDispatchTest, LinkedListStopsAtAPacketThatPointsToItself)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BiosDispatchTest, AResetKernelIsAsASwitchedOnOne)
+{
+    // Every event handle taken, a card file search begun and the card service started, and
+    // a call the BIOS does not serve counted.
+    for (uint32_t i = 0; i < 64; ++i)
+        result(0xB0, 0x08, {0xF0000001, i, 0x1000, 0});
+    ASSERT_EQ(result(0xB0, 0x08, {0xF0000001, 99, 0x1000, 0}), 0xFFFFFFFFu);
+    result(0xB0, 0x4A, {0});
+    result(0xB0, 0x4B);
+    ASSERT_TRUE(sys.bios.cardService().started());
+    EXPECT_FALSE(call(0xB0, 0x7F, {}));
+    ASSERT_FALSE(sys.bios.unhandledCalls().empty());
+
+    sys.bios.reset();
+    EXPECT_TRUE(sys.bios.eventList().empty());
+    EXPECT_TRUE(sys.bios.unhandledCalls().empty());
+    EXPECT_FALSE(sys.bios.cardService().started());
+    EXPECT_EQ(result(0xB0, 0x08, {0xF0000001, 1, 0x1000, 0}), 0xF1000000u) << "the first handle again";
+    // The two tty streams are open as at the start: writing to stdout goes to the tty.
+    sys.bios.ttyCapture.clear();
+    const uint32_t text = 0x80100000;
+    for (uint32_t i = 0; i < 3; ++i)
+        sys.bus.write8(text + i, uint8_t("ok\n"[i]));
+    EXPECT_EQ(result(0xB0, 0x35, {1, text, 3}), 3u);
+    EXPECT_EQ(sys.bios.ttyCapture, "ok\n");
+}
+
+} // namespace

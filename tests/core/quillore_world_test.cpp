@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/text_utils.h"
 #include "core/car_models.h"
@@ -136,6 +137,36 @@ protected:
         TitleWorld world;
         EXPECT_TRUE(module.describeWorld(bus, world));
         return world;
+    }
+
+    struct Write {
+        uint32_t address;
+        uint32_t value;
+        bool halfword;
+    };
+
+    // A fresh module with the race's lines and these after them, over the race's memory
+    // with these writes: the world is not drawn, for the reason given.
+    void expectFailure(const std::vector<const char*>& lines, const std::vector<Write>& writes, const char* reason)
+    {
+        QuilloreModule fresh(folder.root().string());
+        std::string error;
+        for (const char* line : raceProfile)
+            ASSERT_TRUE(fresh.readDirective(splitWords(line), error));
+        for (const char* line : lines) {
+            ASSERT_TRUE(fresh.readDirective(splitWords(line), error));
+            ASSERT_EQ(error, "") << line;
+        }
+        Bus changed;
+        changed.ram = bus.ram;
+        for (const Write& w : writes)
+            ASSERT_TRUE(changed.copyIn(w.address, &w.value, w.halfword ? 2 : 4));
+        TitleWorld world;
+        ASSERT_TRUE(fresh.describeWorld(changed, world));
+        EXPECT_FALSE(world.drawn);
+        EXPECT_EQ(world.reason, reason);
+        EXPECT_TRUE(world.bodies.empty());
+        EXPECT_EQ(world.camera.valid, 0);
     }
 };
 
@@ -306,8 +337,7 @@ TEST_F(QuilloreWorldTest, EveryFailureHasItsReason)
         {nullptr, 0x80104004, 2, "the camera is not the car's: a menu's"},
         {nullptr, 0x80104004, 0, "the camera is not the car's: a menu's"},
         {nullptr, 0x8010D000, 0x00120000, "no car record for the camera"},
-        {nullptr, 0x80106000, 5,
-         "the race is in none of the states the world is drawn in (the `race` line's `world`)"},
+        {nullptr, 0x80106000, 5, "the race is in none of the states the world is drawn in (the `race` line's `world`)"},
         {nullptr, 0x8010D900, 0x01FF0000, "the arctangent table did not read as the game's"},
         {"camera rot=8010C000 pos=801FFFFC pos_scale=2", 0, 0, "the chase view's words did not read"},
         {"cars list=80100000 count=801FFFFE slots=80100100 loader=80012340 pos=10 slot=A0 present=A4 model=10 "
@@ -316,30 +346,50 @@ TEST_F(QuilloreWorldTest, EveryFailureHasItsReason)
         {nullptr, 0x80100004, 0x801FFF00, "a car's record did not read"},
         {nullptr, secondCar + 0xA0, 0x80, "a car's slot description did not read"},
         {nullptr, modelDescription + 0x118, vertices + 0x41, "a car's model did not read"},
-        {"world_replay table=80111000 course_end=80111004 track=10 record=40 kind=20 section=24 lens=28", 0x80104004,
-         0, "the replay's camera table did not read"},
+        {"world_replay table=80111000 course_end=80111004 track=10 record=40 kind=20 section=24 lens=28", 0x80104004, 0,
+         "the replay's camera table did not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        QuilloreModule fresh(folder.root().string());
-        std::string error;
-        for (const char* line : raceProfile)
-            ASSERT_TRUE(fresh.readDirective(splitWords(line), error));
-        if (c.line != nullptr) {
-            ASSERT_TRUE(fresh.readDirective(splitWords(c.line), error));
-            ASSERT_EQ(error, "");
-        }
-        Bus changed;
-        changed.ram = bus.ram;
-        if (c.address != 0) {
-            ASSERT_TRUE(changed.copyIn(c.address, &c.value, 4));
-        }
-        TitleWorld world;
-        ASSERT_TRUE(fresh.describeWorld(changed, world));
-        EXPECT_FALSE(world.drawn);
-        EXPECT_EQ(world.reason, c.reason);
-        EXPECT_TRUE(world.bodies.empty());
-        EXPECT_EQ(world.camera.valid, 0);
+        std::vector<const char*> lines;
+        if (c.line != nullptr)
+            lines.push_back(c.line);
+        std::vector<Write> writes;
+        if (c.address != 0)
+            writes.push_back({c.address, c.value, false});
+        expectFailure(lines, writes, c.reason);
+    }
+}
+
+// The screen, the fly-by and the intro: each needs lines and words of its own before its
+// reason can be reached.
+TEST_F(QuilloreWorldTest, TheScreenFlyByAndIntroFailWithTheirReasons)
+{
+    struct Case {
+        std::vector<const char*> lines;
+        std::vector<Write> writes;
+        const char* reason;
+    };
+    // The screen 2/1, the race still, and the camera's eye words past the end of RAM.
+    const std::vector<Write> screenTwoOne = {{0x80112000, 2, true}, {0x80112002, 1, true}, {0x80106000, 0, false}};
+    const char* const screens = "screens group=80112000 entry=80112002 world=2/1";
+    const char* const eyePastRam = "camera rot=8010C000 pos=801FFFFC pos_scale=2";
+    std::vector<Write> flyby = screenTwoOne;
+    flyby.insert(flyby.end(), {{0x8010E000, 3, false}, {0x8010E004, 300, false}});
+    std::vector<Write> intro = screenTwoOne;
+    intro.insert(intro.end(), {{0x80104004, 2, false}, {0x8010F000, 3, false}});
+    const Case cases[] = {
+        {{"screens group=1F000000 entry=80112002 world=2/1"}, {}, "the game's screen did not read"},
+        {{screens, "world_flyby mode=8010E000 modes=3 lens=8010E004 shot=8010E008 screens=2/1", eyePastRam},
+         flyby,
+         "the fly-by camera's words did not read"},
+        {{screens, "world_intro step=8010F000 from=1 steps=8 screens=2/1", eyePastRam},
+         intro,
+         "the intro camera's words did not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        expectFailure(c.lines, c.writes, c.reason);
     }
 }
 
@@ -454,7 +504,9 @@ TEST_F(QuilloreWorldTest, ReplayCamerasAreTheNearestOfTheTable)
         uint32_t distance;
         float expected;
     };
-    const Case zooms[] = {{2, 500, 0x10000, 1024}, {0x12, 500, 0x100, 280}, {3, 500, 0x100, 500},
+    const Case zooms[] = {{2, 500, 0x10000, 1024},
+                          {0x12, 500, 0x100, 280},
+                          {3, 500, 0x100, 500},
                           {2, 3000, 0x8000, 1024}};
     uint32_t step = 2;
     for (const Case& c : zooms) {
@@ -526,8 +578,11 @@ TEST_F(QuilloreWorldTest, LampRecordsAndTheirLimits)
     half(record + 0x50 + 8 + 16, 2048);
     LampList lamps;
     ASSERT_TRUE(module.carLamps(bus, 5, 1, lamps, false));
-    EXPECT_EQ(lamps, (LampList{{"light_head", 1}, {"light_tail", 0.5f}, {"light_brake", 255 / 128.0f},
-                               {"light_flare", 0.75f}, {"light_head_cue", 0.5f}}));
+    EXPECT_EQ(lamps, (LampList{{"light_head", 1},
+                               {"light_tail", 0.5f},
+                               {"light_brake", 255 / 128.0f},
+                               {"light_flare", 0.75f},
+                               {"light_head_cue", 0.5f}}));
     word(record + 0x54, 4);
     lamps.clear();
     ASSERT_TRUE(module.carLamps(bus, 5, 1, lamps, false)) << "a ring index of 4 gives no flare but lamps still";

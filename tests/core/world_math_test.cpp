@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/camera_rig.h"
 
@@ -19,21 +21,46 @@ AtanTable consoleAtanTable()
     return table;
 }
 
-TEST(WorldMathTest, TableArctangentFollowsTheCircleOnAGrid)
+// The console's rule, stated by its symmetries: in the first octant (0 <= y <= x) the angle is
+// the table's entry at 1024 y / x, the division truncating; every other direction is a
+// reflection of one there - across the diagonal (1024 less the angle), across the x axis
+// (the angle negated) or across the y axis (2048 less the angle) - and the lower left
+// quadrant is given past half a turn, 2048 to 3072.
+int32_t consoleArctangent(const AtanTable& table, int64_t x, int64_t y)
+{
+    if (x == 0)
+        return y == 0 ? 0 : (y > 0 ? 1024 : -1024);
+    const bool left = x < 0;
+    const bool below = y < 0;
+    const int64_t across = left ? -x : x;
+    const int64_t up = below ? -y : y;
+    const bool steep = up > across;
+    int32_t angle = steep ? int32_t(table[size_t(1024 * across / up)]) : int32_t(table[size_t(1024 * up / across)]);
+    if (steep)
+        angle = 1024 - angle;
+    if (left)
+        angle = 2048 - angle;
+    if (below)
+        angle = left ? 4096 - angle : -angle;
+    return angle;
+}
+
+TEST(WorldMathTest, TableArctangentIsTheConsolesRuleOnAGrid)
 {
     const AtanTable table = consoleAtanTable();
     ASSERT_TRUE(isGameAtanTable(table));
-    for (int x = -2000; x <= 2000; x += 97) {
-        for (int y = -2000; y <= 2000; y += 89) {
-            if (x == 0)
-                continue;
-            double expected = std::atan2(double(y), double(x)) * 4096.0 / (2 * M_PI);
-            // Both lower quadrants of the negative side are given past half a turn.
-            if (x < 0 && y < 0)
-                expected += 4096.0;
-            EXPECT_NEAR(tableAtan2(table, x, y), expected, 1.5) << x << "," << y;
-        }
-    }
+    // Small sides, where the truncating division picks each entry; then long sides, with
+    // the diagonals and the axes crossed on every row.
+    for (int x = -40; x <= 40; ++x)
+        for (int y = -40; y <= 40; ++y)
+            ASSERT_EQ(tableAtan2(table, x, y), consoleArctangent(table, x, y)) << x << "," << y;
+    for (int x = -30000; x <= 30000; x += 1201)
+        for (int y = -30000; y <= 30000; y += 1201)
+            ASSERT_EQ(tableAtan2(table, x, y), consoleArctangent(table, x, y)) << x << "," << y;
+    // Ratios just below and at a whole index: 1024 y / x truncates, it does not round.
+    for (const auto& [x, y] : {std::pair{1025, 1}, std::pair{2047, 2}, std::pair{2048, 2}, std::pair{3, 2},
+                               std::pair{-3, 2}, std::pair{2, -3}, std::pair{-2, -3}, std::pair{-3, -2}})
+        EXPECT_EQ(tableAtan2(table, x, y), consoleArctangent(table, x, y)) << x << "," << y;
 }
 
 TEST(WorldMathTest, TableArctangentAtItsEdges)
@@ -43,10 +70,22 @@ TEST(WorldMathTest, TableArctangentAtItsEdges)
         int32_t x, y, angle;
     };
     const Case cases[] = {
-        {0, 0, 0},         {0, 7, 1024},       {0, -7, -1024},   {1, 1, 512},      {-1, 0, 2048},
-        {5, 0, 0},         {-1, -1, 2560},     {1, -1, -512},    {-1, 1, 1536},    {1024, 1, table[1]},
-        {1, 1024, 1024 - table[1]},            {1, -1024, table[1] - 1024},     {-1024, -1, 2048 + table[1]},
-        {-1, -1024, 3072 - table[1]},          {-1024, 1, 2048 - table[1]},     {-1, 1024, 1024 + table[1]},
+        {0, 0, 0},
+        {0, 7, 1024},
+        {0, -7, -1024},
+        {1, 1, 512},
+        {-1, 0, 2048},
+        {5, 0, 0},
+        {-1, -1, 2560},
+        {1, -1, -512},
+        {-1, 1, 1536},
+        {1024, 1, table[1]},
+        {1, 1024, 1024 - table[1]},
+        {1, -1024, table[1] - 1024},
+        {-1024, -1, 2048 + table[1]},
+        {-1, -1024, 3072 - table[1]},
+        {-1024, 1, 2048 - table[1]},
+        {-1, 1024, 1024 + table[1]},
         {2000000000, -2000000000, -512},
     };
     for (const Case& c : cases)
@@ -66,35 +105,64 @@ TEST(WorldMathTest, OnlyTheGamesArctangentTableIsTaken)
     EXPECT_FALSE(isGameAtanTable(table));
 }
 
-// The rotation Rz(c) Rx(a) Ry(b) written out element by element.
-std::array<double, 9> writtenOut(double a, double b, double c)
+// The console's sine in 12-bit fixed point: 4096 is one, a turn is 4096.
+int32_t consoleSine(int32_t angle)
 {
-    const double k = 2 * M_PI / 4096.0;
-    const double ca = std::cos(a * k), sa = std::sin(a * k);
-    const double cb = std::cos(b * k), sb = std::sin(b * k);
-    const double cc = std::cos(c * k), sc = std::sin(c * k);
-    return {cc * cb + sc * sa * sb, -sc * ca, -cc * sb + sc * sa * cb,
-            sc * cb - cc * sa * sb, cc * ca,  -sc * sb - cc * sa * cb,
-            ca * sb,                sa,       ca * cb};
+    return int32_t(std::lround(std::sin(2 * M_PI * double(angle & 4095) / 4096.0) * 4096.0));
 }
 
-TEST(WorldMathTest, AnglesToMatrixMatchesTheConsolesFixedPointOnAGrid)
+int32_t consoleCosine(int32_t angle)
 {
-    for (int a = -2048; a < 2048; a += 320) {
-        for (int b = -2048; b < 2048; b += 290) {
-            for (int c = -2048; c < 2048; c += 410) {
+    return consoleSine(angle + 1024);
+}
+
+// The game's camera rotation Rz(c) Rx(a) Ry(b) as the console makes it: sines and cosines
+// from its table, each product of two 12-bit numbers shifted right by 12 as the geometry
+// engine's multiply does, the product of three taken through the pitch's sine first.
+std::array<int32_t, 9> consoleRotation(int32_t a, int32_t b, int32_t c)
+{
+    const int32_t ca = consoleCosine(a), sa = consoleSine(a);
+    const int32_t cb = consoleCosine(b), sb = consoleSine(b);
+    const int32_t cc = consoleCosine(c), sc = consoleSine(c);
+    const auto mul = [](int32_t p, int32_t q) { return (p * q) >> 12; };
+    return {mul(cc, cb) + mul(sc, mul(sa, sb)),
+            -mul(sc, ca),
+            -mul(cc, sb) + mul(sc, mul(sa, cb)),
+            mul(sc, cb) - mul(cc, mul(sa, sb)),
+            mul(cc, ca),
+            -mul(sc, sb) - mul(cc, mul(sa, cb)),
+            mul(ca, sb),
+            sa,
+            mul(ca, cb)};
+}
+
+TEST(WorldMathTest, AnglesToMatrixIsTheConsolesFixedPointRotationOnAGrid)
+{
+    // Each truncated product of two rounded sines errs by less than 2/4096 (a half for each
+    // rounding, one for the truncation), a product of three by less than 4/4096, so every
+    // element of the console's matrix lies within 6/4096 of the true rotation. The matrix
+    // built from the game's angle words must land there too: well inside the 0.004 by which
+    // the camera's rebuild takes the game's matrix as these angles'.
+    double worst = 0;
+    for (int a = -2048; a < 2048; a += 160) {
+        for (int b = -2048; b < 2048; b += 145) {
+            for (int c = -2048; c < 2048; c += 205) {
                 const std::array<float, 9> m = anglesToMatrix(a, b, c);
-                const std::array<double, 9> expected = writtenOut(a, b, c);
-                for (int i = 0; i < 9; ++i)
-                    EXPECT_EQ(std::lround(m[std::size_t(i)] * 4096.0), std::lround(expected[std::size_t(i)] * 4096.0))
-                        << a << " " << b << " " << c << " element " << i;
+                const std::array<int32_t, 9> console = consoleRotation(a, b, c);
+                for (size_t i = 0; i < 9; ++i) {
+                    const double difference = std::fabs(double(m[i]) * 4096.0 - console[i]);
+                    worst = std::max(worst, difference);
+                    ASSERT_LT(difference, 6.0) << a << " " << b << " " << c << " element " << i;
+                }
             }
         }
     }
+    EXPECT_LT(worst / 4096.0, 0.004);
+    // Quarter turns are exact on the console and in the matrix.
     const std::array<float, 9> quarterPitch = anglesToMatrix(1024, 0, 0);
-    const float expected[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(quarterPitch[std::size_t(i)], expected[i], 1e-6f);
+    const std::array<int32_t, 9> console = consoleRotation(1024, 0, 0);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(std::lround(quarterPitch[i] * 4096.0f), console[i]) << "element " << i;
 }
 
 TEST(WorldMathTest, CarAnglesTurnTheEyeBehindTheCar)
@@ -127,8 +195,8 @@ TEST(WorldMathTest, EasingTakesTheShorterWayAboutTheCircle)
         int32_t from, to, divisor, step;
     };
     const Case cases[] = {
-        {0, 80, 8, 10}, {80, 0, 8, -10}, {4090, 10, 6, 2}, {10, 4090, 6, -2}, {0, 2048, 8, 256}, {0, 2049, 8, -255},
-        {-6, 6, 6, 2},
+        {0, 80, 8, 10},    {80, 0, 8, -10},    {4090, 10, 6, 2}, {10, 4090, 6, -2},
+        {0, 2048, 8, 256}, {0, 2049, 8, -255}, {-6, 6, 6, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(easingStep(c.from, c.to, c.divisor), c.step) << c.from << "->" << c.to;

@@ -48,6 +48,13 @@ TEST_F(SdlWindowTest, OpensWithItsSizeAndShowsAPicture)
     MonitorInfo info;
     ASSERT_TRUE(window.describeMonitor(window.monitor(), info));
     EXPECT_GT(info.rect.width(), 0);
+    // The work area is the part of the monitor the desktop leaves to windows.
+    EXPECT_GT(info.workArea.width(), 0);
+    EXPECT_GT(info.workArea.height(), 0);
+    EXPECT_GE(info.workArea.left, info.rect.left);
+    EXPECT_GE(info.workArea.top, info.rect.top);
+    EXPECT_LE(info.workArea.right, info.rect.right);
+    EXPECT_LE(info.workArea.bottom, info.rect.bottom);
     for (const ScreenMode& m : window.monitorModes(info.device))
         EXPECT_GT(m.width * m.height, 0u);
     ScreenMode now;
