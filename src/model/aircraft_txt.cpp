@@ -1,5 +1,6 @@
 #include "model/aircraft_description.h"
 
+#include "base/ascii_case.h"
 #include "base/number_text.h"
 
 #include <algorithm>
@@ -461,10 +462,7 @@ void readLivery(AircraftLine& line)
         return;
     }
     size_t dot = livery.path.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : livery.path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    livery.isFolder = dot == std::string::npos || extension != "png";
+    livery.isFolder = dot == std::string::npos || !equalsIgnoringCase(livery.path.substr(dot + 1), "png");
     line.d.liveries.push_back(std::move(livery));
 }
 
