@@ -1,7 +1,7 @@
 #include "model/gltf_corpus.h"
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 namespace qv::test {
 
