@@ -119,7 +119,7 @@ bool hexWord(const std::string& word, uint64_t& out)
     return true;
 }
 
-bool normalise(float* v, float least = 0.0f)
+bool normaliseAxis(float* v, float least = 0.0f)
 {
     double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
     if (!(length > least))
@@ -139,7 +139,7 @@ bool addRising(std::vector<float>& inputs, std::vector<float>& outputs, float t,
     return true;
 }
 
-float heldTo(float value, float lo, float hi)
+float heldToRange(float value, float lo, float hi)
 {
     return std::min(std::max(value, lo), hi);
 }
@@ -229,7 +229,7 @@ void readControl(AircraftLine& line)
         return;
     }
     const std::string head = "control " + control.name + ": ";
-    control.rest = heldTo(0.0f, control.lo, control.hi);
+    control.rest = heldToRange(0.0f, control.lo, control.hi);
     std::string w;
     while (line.word(w)) {
         float* target = w == "rest"   ? &control.rest
@@ -247,10 +247,10 @@ void readControl(AircraftLine& line)
         control.hasGear |= w == "gear";
         control.hasOpen |= w == "open";
     }
-    control.rest = heldTo(control.rest, control.lo, control.hi);
+    control.rest = heldToRange(control.rest, control.lo, control.hi);
     if (control.hasOpen && (control.open < control.lo || control.open > control.hi)) {
         line.warn(head + "open " + floatText(control.open) + " is outside its range; held to it");
-        control.open = heldTo(control.open, control.lo, control.hi);
+        control.open = heldToRange(control.open, control.lo, control.hi);
     }
     line.d.controls.push_back(std::move(control));
 }
@@ -306,7 +306,7 @@ void readDrive(AircraftLine& line)
             return;
         }
     }
-    if (!normalise(drive.axis))
+    if (!normaliseAxis(drive.axis))
         line.warn(head + "a zero axis");
     else if (drive.inputs.empty())
         line.warn(head + "no table");
@@ -538,14 +538,14 @@ void readLamp(AircraftLine& line)
                   " needs node, at, size, table, reach and by CONTROL V:CD ... (rising, candelas from nothing up)");
         return;
     }
-    if (!normalise(lamp.axis)) {
+    if (!normaliseAxis(lamp.axis)) {
         line.warn(head + ": a zero axis");
         return;
     }
     float along = lamp.up[0] * lamp.axis[0] + lamp.up[1] * lamp.axis[1] + lamp.up[2] * lamp.axis[2];
     for (int i = 0; i < 3; ++i)
         lamp.up[i] -= lamp.axis[i] * along;
-    if (!normalise(lamp.up, 0.001f)) {
+    if (!normaliseAxis(lamp.up, 0.001f)) {
         line.warn(head + ": its up runs along its axis");
         return;
     }
@@ -668,14 +668,14 @@ void readNozzle(AircraftLine& line)
             break;
         }
     }
-    if (!normalise(nozzle.axis))
+    if (!normaliseAxis(nozzle.axis))
         line.warn(head + "a zero axis");
     else if (!refused)
         line.d.nozzles.push_back(std::move(nozzle));
 }
 
 // Numbers in a row; false when one is missing.
-bool numbers(AircraftLine& line, std::initializer_list<float*> out)
+bool readNumbers(AircraftLine& line, std::initializer_list<float*> out)
 {
     for (float* value : out)
         if (!line.number(*value))
@@ -695,17 +695,17 @@ bool readMotorWords(AircraftLine& line, Description::Motor& m, const std::string
             if (!line.word(m.control))
                 return line.warn(head + "by needs a control"), false;
         } else if (w == "flame") {
-            if (!numbers(line, {&m.flameLength, &m.flameColour[0], &m.flameColour[1], &m.flameColour[2]}) ||
+            if (!readNumbers(line, {&m.flameLength, &m.flameColour[0], &m.flameColour[1], &m.flameColour[2]}) ||
                 m.flameLength < 0.0f)
                 return line.warn(head + "flame needs a length and a colour"), false;
         } else if (w == "light") {
             float* c = m.lightColour;
-            if (!numbers(line, {&c[0], &c[1], &c[2], &m.lightTime, &m.lightReach}) || c[0] < 0.0f || c[1] < 0.0f ||
+            if (!readNumbers(line, {&c[0], &c[1], &c[2], &m.lightTime, &m.lightReach}) || c[0] < 0.0f || c[1] < 0.0f ||
                 c[2] < 0.0f || m.lightTime < 0.0f || !(m.lightReach > 0.0f))
                 return line.warn(head + "light needs a colour, a time and a reach"), false;
         } else if (w == "puffs") {
-            if (!numbers(line, {&m.puffSpacing, &m.puffSize[0], &m.puffSize[1], &m.puffLife[0], &m.puffLife[1],
-                                &m.puffGrowth, &m.puffDrift, &m.puffDrag, &m.puffOpacity}) ||
+            if (!readNumbers(line, {&m.puffSpacing, &m.puffSize[0], &m.puffSize[1], &m.puffLife[0], &m.puffLife[1],
+                                    &m.puffGrowth, &m.puffDrift, &m.puffDrag, &m.puffOpacity}) ||
                 !(m.puffSpacing > 0.0f) || !(m.puffSize[0] > 0.0f) || m.puffSize[0] > m.puffSize[1] ||
                 !(m.puffLife[0] > 0.0f) || m.puffLife[0] > m.puffLife[1] || !(m.puffGrowth > 0.0f) ||
                 m.puffDrift < 0.0f || m.puffDrag < 0.0f || m.puffOpacity < 0.0f)
@@ -714,8 +714,8 @@ bool readMotorWords(AircraftLine& line, Description::Motor& m, const std::string
                                  "drag and an opacity"),
                        false;
         } else if (w == "wisps") {
-            if (!numbers(line, {&m.wispRate, &m.wispBack, &m.wispSize[0], &m.wispSize[1], &m.wispLife[0],
-                                &m.wispLife[1], &m.wispGrowth, &m.wispDrift, &m.wispOpacity}) ||
+            if (!readNumbers(line, {&m.wispRate, &m.wispBack, &m.wispSize[0], &m.wispSize[1], &m.wispLife[0],
+                                    &m.wispLife[1], &m.wispGrowth, &m.wispDrift, &m.wispOpacity}) ||
                 !(m.wispRate > 0.0f) || !(m.wispSize[0] > 0.0f) || m.wispSize[0] > m.wispSize[1] ||
                 !(m.wispLife[0] > 0.0f) || m.wispLife[0] > m.wispLife[1] || !(m.wispGrowth > 0.0f) ||
                 m.wispDrift < 0.0f || m.wispOpacity < 0.0f)
@@ -723,7 +723,7 @@ bool readMotorWords(AircraftLine& line, Description::Motor& m, const std::string
                                         "growth, a drift and an opacity"),
                        false;
         } else if (w == "ribbon") {
-            if (!numbers(line, {&m.ribbonSpacing, &m.ribbonWidth, &m.ribbonLife, &m.ribbonOpacity}) ||
+            if (!readNumbers(line, {&m.ribbonSpacing, &m.ribbonWidth, &m.ribbonLife, &m.ribbonOpacity}) ||
                 !(m.ribbonSpacing > 0.0f) || !(m.ribbonWidth > 0.0f) || !(m.ribbonLife > 0.0f) ||
                 m.ribbonOpacity < 0.0f)
                 return line.warn(head + "ribbon needs a spacing, a width, a life and an opacity"), false;
@@ -732,7 +732,7 @@ bool readMotorWords(AircraftLine& line, Description::Motor& m, const std::string
             if (!line.three(c))
                 return line.warn(head + "console needs a colour R G B"), false;
             for (int i = 0; i < 3; ++i)
-                c[i] = heldTo(c[i], 0.0f, 255.0f) / 255.0f;
+                c[i] = heldToRange(c[i], 0.0f, 255.0f) / 255.0f;
             m.hasConsole = true;
             m.consoleCount = 0;
             for (;;) {
@@ -769,7 +769,7 @@ void readMotor(AircraftLine& line)
     }
     const std::string head = "motor " + motor.name + ": ";
     bool taken = readMotorWords(line, motor, head);
-    if (!normalise(motor.axis))
+    if (!normaliseAxis(motor.axis))
         line.warn(head + "a zero axis");
     else if (taken)
         line.d.motors.push_back(std::move(motor));

@@ -9,7 +9,7 @@ namespace {
 using json::Kind;
 using json::Value;
 
-bool arrayOf(const Value* value, size_t n)
+bool paletteArrayOf(const Value* value, size_t n)
 {
     return value && value->kind == Kind::Array && value->elements.size() == n;
 }
@@ -20,7 +20,7 @@ bool nonEmptyText(const Value* value)
 }
 
 // A number of the object kept in 16 bits, as the console keeps it.
-uint16_t word16(const Value& value)
+uint16_t paletteWord(const Value& value)
 {
     return uint16_t(json::toInt32(value.number));
 }
@@ -52,28 +52,28 @@ void readConsolePalette(const json::Value& extras, const ModelAsset& model, cons
     if (object->kind != Kind::Object)
         return refuse("console_palette is not an object");
     const Value* words = json::member(*object, "words");
-    if (!arrayOf(words, 16) && !arrayOf(words, 256))
+    if (!paletteArrayOf(words, 16) && !paletteArrayOf(words, 256))
         return refuse("console_palette: words is not 16 or 256 words");
     const Value* clut = json::member(*object, "clut");
     const Value* island = json::member(*object, "island");
     const Value* tpage = json::member(*object, "tpage");
     const Value* indices = json::member(*object, "indices");
-    if (!arrayOf(clut, 2) || !arrayOf(island, 4) || !nonEmptyText(tpage) || !nonEmptyText(indices))
+    if (!paletteArrayOf(clut, 2) || !paletteArrayOf(island, 4) || !nonEmptyText(tpage) || !nonEmptyText(indices))
         return refuse("console_palette without clut, island, tpage and indices");
     uint32_t page = 0;
     if (!readWholeUint32(tpage->text, 16, page))
         page = 0;
     palette.tpage = uint16_t(page);
-    palette.clutX = word16(clut->elements[0]);
-    palette.clutY = word16(clut->elements[1]);
-    palette.islandX0 = word16(island->elements[0]);
-    palette.islandY0 = word16(island->elements[1]);
-    palette.islandX1 = word16(island->elements[2]);
-    palette.islandY1 = word16(island->elements[3]);
+    palette.clutX = paletteWord(clut->elements[0]);
+    palette.clutY = paletteWord(clut->elements[1]);
+    palette.islandX0 = paletteWord(island->elements[0]);
+    palette.islandY0 = paletteWord(island->elements[1]);
+    palette.islandX1 = paletteWord(island->elements[2]);
+    palette.islandY1 = paletteWord(island->elements[3]);
     for (const Value& word : words->elements)
-        palette.words.push_back(word16(word));
+        palette.words.push_back(paletteWord(word));
     const Value* wrap = json::member(*object, "wrap");
-    if (arrayOf(wrap, 2) && wrap->elements[0].kind == Kind::Bool && wrap->elements[1].kind == Kind::Bool) {
+    if (paletteArrayOf(wrap, 2) && wrap->elements[0].kind == Kind::Bool && wrap->elements[1].kind == Kind::Bool) {
         palette.wrapU = wrap->elements[0].flag;
         palette.wrapV = wrap->elements[1].flag;
     }

@@ -160,7 +160,7 @@ void readFlares(const Value& extras, int32_t node, const std::string& head, Mode
         model.flareSets.push_back(std::move(set));
 }
 
-void readNode(const gltf::Asset& asset, size_t i, ModelAsset& model)
+void readNodeExtras(const gltf::Asset& asset, size_t i, ModelAsset& model)
 {
     const gltf::Node& node = asset.nodes[i];
     ModelAsset::NodeInfo& info = model.nodes[i];
@@ -293,8 +293,8 @@ bool sameTransform(const gltf::TextureRef& a, const gltf::TextureRef& b)
     return true;
 }
 
-void readMaterial(const gltf::Asset& asset, const gltf::Material& material, ModelAsset& model,
-                  const gltf::DecodePng& decodePng)
+void readMaterialInfo(const gltf::Asset& asset, const gltf::Material& material, ModelAsset& model,
+                      const gltf::DecodePng& decodePng)
 {
     ModelAsset::MaterialInfo info;
     info.name = material.name;
@@ -463,10 +463,10 @@ bool buildModelAsset(const gltf::Asset& asset, ModelAsset& model, const gltf::De
     model.warnings = asset.notes;
     model.nodes.resize(asset.nodes.size());
     for (size_t i = 0; i < asset.nodes.size(); ++i)
-        readNode(asset, i, model);
+        readNodeExtras(asset, i, model);
     walkLevels(asset, model);
     for (const gltf::Material& material : asset.materials)
-        readMaterial(asset, material, model, decodePng);
+        readMaterialInfo(asset, material, model, decodePng);
     return buildModelGeometry(model, reason);
 }
 

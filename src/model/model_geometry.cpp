@@ -35,7 +35,7 @@ uint32_t octahedral(double x, double y, double z)
     return uint32_t(uint16_t(snormHalf(a))) | uint32_t(uint16_t(snormHalf(b))) << 16;
 }
 
-uint8_t unorm8(float value)
+uint8_t colourByte(float value)
 {
     return uint8_t(std::lround(std::clamp(double(value), 0.0, 1.0) * 255.0));
 }
@@ -65,7 +65,7 @@ ModelAsset::Vertex packVertex(const gltf::Primitive& p, size_t v, size_t count, 
         out.uv1[i] = p.uv1.size() == count * 2 ? p.uv1[v * 2 + size_t(i)] : 0.0f;
     }
     for (int i = 0; i < 4; ++i)
-        out.colour[i] = unorm8(p.colours.size() == count * 4 ? p.colours[v * 4 + size_t(i)] : 1.0f);
+        out.colour[i] = colourByte(p.colours.size() == count * 4 ? p.colours[v * 4 + size_t(i)] : 1.0f);
     out.local = uint32_t(v);
     return out;
 }
@@ -82,7 +82,7 @@ void appendMorphRows(const gltf::Primitive& p, size_t count, std::vector<float>&
             }
 }
 
-bool isPlain(const ModelAsset& model, const ModelAsset::Piece& piece)
+bool isPlainPiece(const ModelAsset& model, const ModelAsset::Piece& piece)
 {
     const bool blended = piece.material >= 0 && size_t(piece.material) < model.materials.size() &&
                          model.materials[size_t(piece.material)].blended;
@@ -184,13 +184,14 @@ bool buildModelGeometry(ModelAsset& model, std::string* reason)
     std::iota(order.begin(), order.end(), size_t(0));
     const auto key = [&](size_t i) {
         const ModelAsset::Piece& piece = model.pieces[i];
-        return std::make_tuple(model.nodes[size_t(piece.node)].effectiveLevel, !isPlain(model, piece), piece.material,
-                               piece.hasUV1, piece.hasColours, model.nodes[size_t(piece.node)].mirrored);
+        return std::make_tuple(model.nodes[size_t(piece.node)].effectiveLevel, !isPlainPiece(model, piece),
+                               piece.material, piece.hasUV1, piece.hasColours,
+                               model.nodes[size_t(piece.node)].mirrored);
     };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
     for (size_t i : order) {
         ModelAsset::Piece& piece = model.pieces[i];
-        const bool plain = isPlain(model, piece);
+        const bool plain = isPlainPiece(model, piece);
         const int32_t level = model.nodes[size_t(piece.node)].effectiveLevel;
         const bool mirrored = model.nodes[size_t(piece.node)].mirrored;
         ModelAsset::Group* last = model.groups.empty() ? nullptr : &model.groups.back();

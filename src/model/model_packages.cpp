@@ -8,7 +8,7 @@ namespace qv {
 
 namespace {
 
-constexpr int32_t kMostWorkers = 2;
+constexpr int32_t kMostPackageWorkers = 2;
 
 } // namespace
 
@@ -110,7 +110,7 @@ ModelPackages::Entry ModelPackages::enqueue(const std::string& name)
             return entry;
         queue_.push_back(entry);
         ++fetchedAhead_;
-        if (workers_ >= kMostWorkers)
+        if (workers_ >= kMostPackageWorkers)
             return entry;
         try {
             threads_.emplace_back([this] { workerLoop(); });
