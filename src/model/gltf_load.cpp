@@ -9,9 +9,9 @@ namespace qv::gltf {
 
 namespace {
 
-constexpr uint32_t kGlbMagic = 0x46546C67;    // "glTF"
-constexpr uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
-constexpr uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
+constexpr uint32_t kGlbMagic = 0x46546C67;     // "glTF"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
+constexpr uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
 constexpr size_t kGlbHeader = 12;
 
 // The JSON text and the binary chunk of a GLB container; fails with words that begin ": ".

@@ -147,8 +147,7 @@ bool Parser::parseWord(Value& out)
         Kind kind;
         bool flag;
     };
-    static constexpr Word kWords[] = {{"null", Kind::Null, false},
-                                      {"true", Kind::Bool, true},
+    static constexpr Word kWords[] = {{"null", Kind::Null, false}, {"true", Kind::Bool, true},
                                       {"false", Kind::Bool, false}};
     for (const Word& word : kWords) {
         if (word.text[0] != peek())

@@ -1,7 +1,7 @@
 #include "model/gltf_corpus.h"
 
-#include <cstring>
 #include <filesystem>
+#include <cstring>
 
 namespace qv::test {
 

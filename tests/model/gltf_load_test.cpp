@@ -179,8 +179,8 @@ TEST(GltfUriTest, DataUrisAndFiles)
 {
     const struct {
         std::string uri;
-        std::string bytes;  // when read
-        std::string reason; // when refused
+        std::string bytes;   // when read
+        std::string reason;  // when refused
         std::string media;
     } cases[] = {
         {"data:application/octet-stream;base64,AAEC\r\nAw==", std::string("\0\1\2\3", 4), "",
@@ -231,8 +231,8 @@ TEST(GltfUriTest, DecodePercentsLeavesBrokenEscapes)
 
 TEST(GltfUriTest, PngSizeReadsTheHeader)
 {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13,
-                                'I',  'H', 'D', 'R', 0,  0,  1,  2,  0, 0, 0, 3};
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0, 1, 2, 0, 0, 0, 3};
     int32_t width = 0, height = 0;
     ASSERT_TRUE(pngSize(png, width, height));
     EXPECT_EQ(width, 258);

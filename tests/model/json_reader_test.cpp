@@ -101,15 +101,19 @@ TEST_P(JsonAcceptedTest, ReadsTheValue)
     EXPECT_EQ(error, "untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, JsonAcceptedTest,
-    testing::Values(Accepted{"null", Kind::Null}, Accepted{" \t\r\ntrue ", Kind::Bool}, Accepted{"false", Kind::Bool},
-                    Accepted{"-0", Kind::Number}, Accepted{"0.5e-3", Kind::Number}, Accepted{"1E+2", Kind::Number},
-                    Accepted{"1e-400", Kind::Number}, Accepted{"1.7976931348623157e308", Kind::Number},
-                    Accepted{"\"\"", Kind::String}, Accepted{"\"\\/\\\"\"", Kind::String}, Accepted{"[]", Kind::Array},
-                    Accepted{"[ ]", Kind::Array}, Accepted{"{ }", Kind::Object}, Accepted{"[[],{}]", Kind::Array},
-                    Accepted{nested(256, "1"), Kind::Array}, Accepted{nested(257, ""), Kind::Array},
-                    Accepted{"{\"\":{\"\":[]}}", Kind::Object}, Accepted{"\"\xFF\xFE raw bytes\"", Kind::String}));
+INSTANTIATE_TEST_SUITE_P(Grammar, JsonAcceptedTest,
+                         testing::Values(Accepted{"null", Kind::Null}, Accepted{" \t\r\ntrue ", Kind::Bool},
+                                         Accepted{"false", Kind::Bool}, Accepted{"-0", Kind::Number},
+                                         Accepted{"0.5e-3", Kind::Number}, Accepted{"1E+2", Kind::Number},
+                                         Accepted{"1e-400", Kind::Number},
+                                         Accepted{"1.7976931348623157e308", Kind::Number},
+                                         Accepted{"\"\"", Kind::String}, Accepted{"\"\\/\\\"\"", Kind::String},
+                                         Accepted{"[]", Kind::Array}, Accepted{"[ ]", Kind::Array},
+                                         Accepted{"{ }", Kind::Object}, Accepted{"[[],{}]", Kind::Array},
+                                         Accepted{nested(256, "1"), Kind::Array},
+                                         Accepted{nested(257, ""), Kind::Array},
+                                         Accepted{"{\"\":{\"\":[]}}", Kind::Object},
+                                         Accepted{"\"\xFF\xFE raw bytes\"", Kind::String}));
 
 TEST(JsonReaderTest, NumbersAtTheLimits)
 {
@@ -203,13 +207,8 @@ TEST(JsonAccessTest, IntegerRuleAtItsEdges)
     const struct {
         double number;
         int32_t integer;
-    } cases[] = {{2147483647.9, 2147483647},
-                 {2147483648.0, INT32_MIN},
-                 {-2147483648.0, INT32_MIN},
-                 {-2147483647.5, -2147483647},
-                 {-0.5, 0},
-                 {std::nan(""), INT32_MIN},
-                 {1e300, INT32_MIN}};
+    } cases[] = {{2147483647.9, 2147483647}, {2147483648.0, INT32_MIN}, {-2147483648.0, INT32_MIN},
+                 {-2147483647.5, -2147483647}, {-0.5, 0}, {std::nan(""), INT32_MIN}, {1e300, INT32_MIN}};
     for (const auto& c : cases)
         EXPECT_EQ(toInt32(c.number), c.integer) << c.number;
 }
