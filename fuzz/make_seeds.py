@@ -9,6 +9,7 @@ programs, card images, executables) come from qv_fuzz_seeds instead.
 """
 import io
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -278,6 +279,25 @@ def stage_seeds(stage_out, environment_out):
           "sun_elevation 12\nmie_asymmetry -0.9\n")
 
 
+def package_seeds(source, out):
+    """aircraft.txt texts, and one with the test package's glTF after its "===" line."""
+    fixture = open(os.path.join(source, "tests", "model", "package_fixture.h")).read()
+    texts = re.findall(r'R"\((.*?)\)"', fixture, re.S)
+    aircraft, gltf = texts[0], texts[1]
+    write(out, "fixture.txt", aircraft)
+    write(out, "fixture_gltf.txt", aircraft + "\n===\n" + gltf)
+    write(out, "records.txt", "version 1\ngltf plane.gltf\ncontrol speed 0 100 rest 5\n"
+          "part Flap range -10 10 open 3 drive spin by speed\n"
+          "drive Paint heat by speed 0:0 1:1\nschedule gear by speed lag 2 1 rate 0.5 0:0 1:1\n"
+          "lamp a node Body at 1 2 3 axis 0 0 2 up 0 1 1 size 1 2 table t.txt reach 5 by speed :2 1:\n"
+          "nozzle n 0 0 0 1 kelvin 900 exit speed 0:1 1:2 rings 0.5 0.7 gutters 8 flame speed gas speed\n"
+          "motor m 0 0 0 1 by speed flame 2 1 1 1 light 1 1 1 0.1 5 puffs 1 1 2 1 2 1 0 0 1 "
+          "wisps 1 0 1 2 1 2 1 0 1 ribbon 1 1 1 1 console 300 -5 128 0:1 1:0\n"
+          "console_light lights 1 0 0 0 1 0 0 0 1 colours 1 0 0 0 1 0 0 0 1 back 0 0 0 sun 1 power 2\n"
+          "preset parked speed 0\nlivery red red.png\nlivery_select red a b\nlivery_palettes red 1f zz\n"
+          "light l 0 0 0 1 1 1 2\ncompare c x.gltf units_per_metre 2 unlit\nlod 0.3 0.1\ndecal_layer Paint\n")
+
+
 def model_seeds(source, json_out, gltf_out, structure_out):
     tool = os.path.join(source, "tools", "gltf_fixtures.py")
     with tempfile.TemporaryDirectory() as work:
@@ -435,6 +455,7 @@ def main(argv):
     pad_report_seeds(os.path.join(out, "pad_report"))
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
+    package_seeds(source, os.path.join(out, "model_package"))
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     debug_machine_seeds(os.path.join(out, "debug_machine"))

@@ -8,6 +8,7 @@
 #include "model/gltf_primitive.h"
 #include "model/json_value.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,9 @@ struct Node {
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
     std::vector<float> weights;
     json::Value extras;
+
+    // The matrix when one is given, else translation · rotation · scale (column-major).
+    std::array<double, 16> localMatrix() const;
 };
 
 struct Mesh {
@@ -103,6 +107,8 @@ struct Asset {
 
     // The first node of that exact name, or -1.
     int32_t findNode(const std::string& name) const;
+    // The nodes of scene `scene` when it names one, else every node without a parent.
+    std::vector<int32_t> sceneRoots() const;
 
     // The node's glTF world matrix (column-major): its ancestors' local matrices times its
     // own. A negative index gives the identity; a cycle ends the walk.
@@ -129,6 +135,9 @@ double* trsMatrix(double out[16], const double translation[3], const double rota
 } // namespace qv::gltf
 
 namespace qv {
+
+// out = a · b, all column-major; out may not be a or b.
+void multiplyMatrix4(const double a[16], const double b[16], double out[16]);
 
 // The inverse by cofactors; a singular matrix gives the identity and false.
 [[nodiscard]] bool invertMatrix4(const double matrix[16], double inverse[16]);

@@ -192,4 +192,14 @@ void checkedTextures(const Material& m, const TextureRef* (&out)[kCheckedTexture
         out[i] = refs[i];
 }
 
+const TextureRef& Material::textureSlot(int slot) const
+{
+    const TextureRef* slots[16] = {
+        &baseColorTexture,   &metallicRoughnessTexture,    &normalTexture,       &occlusionTexture,
+        &emissiveTexture,    &clearcoatTexture,            &clearcoatRoughnessTexture, &clearcoatNormalTexture,
+        &transmissionTexture, &iridescenceTexture,         &iridescenceThicknessTexture, &specularTexture,
+        &specularColorTexture, &anisotropyTexture,         &temperatureTexture,  &detailNormalTexture};
+    return *slots[slot >= 0 && slot < 16 ? slot : 0];
+}
+
 } // namespace qv::gltf

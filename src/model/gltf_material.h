@@ -71,6 +71,12 @@ struct Material {
     TextureRef consoleTexture;
     TextureRef consoleUpscale;
     json::Value extras;
+
+    // The reference of texture slot 0 to 15, in the order base colour, metallic-roughness,
+    // normal, occlusion, emissive, clearcoat, clearcoat roughness, clearcoat normal,
+    // transmission, iridescence, iridescence thickness, specular, specular colour,
+    // anisotropy, temperature, detail normal; a slot past them gives slot 0.
+    const TextureRef& textureSlot(int slot) const;
 };
 
 struct DocReader;

@@ -13,18 +13,6 @@ void identity(double out[16])
         out[i] = i % 5 == 0 ? 1.0 : 0.0;
 }
 
-// out = a · b, all column-major; out may not be a or b.
-void multiply(const double a[16], const double b[16], double out[16])
-{
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + row] * b[column * 4 + k];
-            out[column * 4 + row] = sum;
-        }
-}
-
 } // namespace
 
 double* trsMatrix(double out[16], const double translation[3], const double rotation[4], const double scale[3])
@@ -67,21 +55,49 @@ double* Asset::nodeWorldMatrix(double out[16], int32_t node) const
         chain.push_back(at);
     for (size_t i = chain.size(); i-- > 0;) {
         const Node& link = nodes[size_t(chain[i])];
-        double local[16];
-        if (link.hasMatrix)
-            std::memcpy(local, link.matrix, sizeof local);
-        else
-            trsMatrix(local, link.translation, link.rotation, link.scale);
+        const std::array<double, 16> local = link.localMatrix();
         double product[16];
-        multiply(out, local, product);
+        multiplyMatrix4(out, local.data(), product);
         std::memcpy(out, product, sizeof product);
     }
     return out;
 }
 
+std::array<double, 16> Node::localMatrix() const
+{
+    std::array<double, 16> out;
+    if (hasMatrix)
+        std::memcpy(out.data(), matrix, sizeof matrix);
+    else
+        trsMatrix(out.data(), translation, rotation, scale);
+    return out;
+}
+
+std::vector<int32_t> Asset::sceneRoots() const
+{
+    if (scene >= 0 && size_t(scene) < scenes.size())
+        return scenes[size_t(scene)].nodes;
+    std::vector<int32_t> roots;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].parent == -1)
+            roots.push_back(int32_t(i));
+    return roots;
+}
+
 } // namespace qv::gltf
 
 namespace qv {
+
+void multiplyMatrix4(const double a[16], const double b[16], double out[16])
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            out[column * 4 + row] = sum;
+        }
+}
 
 bool invertMatrix4(const double m[16], double inverse[16])
 {

@@ -38,6 +38,12 @@ std::string memberText(const Value& value, const std::string& name, const std::s
     return found && found->kind == Kind::String ? found->text : fallback;
 }
 
+bool memberBool(const Value& value, const std::string& name, bool fallback)
+{
+    const Value* found = member(value, name);
+    return found && found->kind == Kind::Bool ? found->flag : fallback;
+}
+
 size_t count(const Value& value)
 {
     if (value.kind == Kind::Array)

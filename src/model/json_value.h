@@ -43,6 +43,7 @@ const Value* memberArray(const Value& value, const std::string& name);
 int32_t memberInt(const Value& value, const std::string& name, int32_t fallback);
 double memberNumber(const Value& value, const std::string& name, double fallback);
 std::string memberText(const Value& value, const std::string& name, const std::string& fallback);
+bool memberBool(const Value& value, const std::string& name, bool fallback);
 
 // Elements of an Array, members of an Object, 0 for the other kinds.
 size_t count(const Value& value);

@@ -96,6 +96,25 @@ bool FolderSource::readFile(const std::string& name, std::vector<uint8_t>& out, 
     return archive->reader->readMember(target, out, reason);
 }
 
+std::vector<std::string> FolderSource::listFiles() const
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (isFolder) {
+        for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec))
+                files.push_back(slashes(it->path().lexically_relative(path).generic_string()));
+    } else if (hasArchive()) {
+        for (const ZipReader::Member& member : archive->reader->members())
+            if (member.name.size() > prefix.size() && member.name.compare(0, prefix.size(), prefix) == 0 &&
+                member.name.back() != '/')
+                files.push_back(member.name.substr(prefix.size()));
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
 std::string FolderSource::describe() const
 {
     return hasArchive() ? path + " (in " + archivePath + ")" : path;

@@ -34,6 +34,9 @@ struct FolderSource {
     bool exists(const std::string& name) const;
     // The whole file in `out`, or false with a reason (when one is given) and `out` empty.
     bool readFile(const std::string& name, std::vector<uint8_t>& out, std::string* reason) const;
+    // Every regular file below the folder, "/" separated and relative to it, sorted
+    // byte-wise, once each; empty for an unusable source.
+    std::vector<std::string> listFiles() const;
     // The folder's path, and " (in " + archive + ")" when an archive stands for it.
     std::string describe() const;
 };

@@ -1,4 +1,4 @@
-#include "render/model_file_names.h"
+#include "base/model_file_names.h"
 
 #include <gtest/gtest.h>
 
