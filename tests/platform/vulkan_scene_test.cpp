@@ -1,0 +1,285 @@
+// Simple scenes drawn by the Direct3D 11 device through the Vulkan executor on lavapipe,
+// read back and compared pixel for pixel.
+#include "vulkan_fixture.h"
+
+#include <array>
+
+namespace qv::plat::gfx {
+namespace {
+
+// Quads in pixel coordinates of an 8 × 8 target, each with a depth and a colour from a
+// constant block; or a texture read with point sampling.
+constexpr const char* kScene = R"(
+cbuffer Quad : register(b0) {
+    float4 colour;
+};
+Texture2D picture : register(t0);
+SamplerState pointClamp : register(s0);
+
+struct Corner {
+    float3 pixel : POSITION;
+    float2 uv : TEXCOORD0;
+};
+struct Pixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+Pixel vsPixels(Corner c)
+{
+    Pixel p;
+    p.pos = float4(c.pixel.x / 4.0 - 1.0, 1.0 - c.pixel.y / 4.0, c.pixel.z, 1.0);
+    p.uv = c.uv;
+    return p;
+}
+
+float4 psColour(Pixel p) : SV_Target
+{
+    return colour;
+}
+
+float4 psPicture(Pixel p) : SV_Target
+{
+    return picture.Sample(pointClamp, p.uv);
+}
+)";
+
+struct Corner {
+    float x, y, z, u, v;
+};
+
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+
+// Two triangles, clockwise on the picture, of a rectangle of pixels.
+std::array<Corner, 6> quad(float left, float top, float right, float bottom, float z)
+{
+    return {Corner{left, top, z, 0, 0},    Corner{right, top, z, 1, 0}, Corner{left, bottom, z, 0, 1},
+            Corner{left, bottom, z, 0, 1}, Corner{right, top, z, 1, 0}, Corner{right, bottom, z, 1, 1}};
+}
+
+class VulkanSceneTest : public test::VulkanFixture {
+protected:
+    void SetUp() override
+    {
+        VulkanFixture::SetUp();
+        std::vector<uint8_t> vertexBlob;
+        vs = compile(ShaderStage::Vertex, kScene, "vsPixels", &vertexBlob);
+        psColour = compile(ShaderStage::Pixel, kScene, "psColour");
+        psPicture = compile(ShaderStage::Pixel, kScene, "psPicture");
+        const std::vector<D3d11InputElement> elements = {
+            {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, false, 0},
+            {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, false, 0},
+        };
+        ASSERT_EQ(device->createInputLayout(elements, vertexBlob.data(), vertexBlob.size(), layout), Result::Ok);
+        target = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget | kBindShaderResource);
+        ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
+        vertices = buffer(sizeof(Corner) * 64, kBindVertexBuffer, nullptr, D3d11Usage::Dynamic);
+        colours = buffer(16, kBindConstantBuffer, nullptr, D3d11Usage::Dynamic);
+        const D3d11Viewport viewport{0, 0, 8, 8, 0, 1};
+        context->setViewports(1, &viewport);
+        context->setInputLayout(layout.get());
+        context->setTopology(D3d11Topology::TriangleList);
+        const uint32_t stride = sizeof(Corner), offset = 0;
+        context->setVertexBuffers(0, 1, std::array{vertices.get()}.data(), &stride, &offset);
+        context->setShader(ShaderStage::Vertex, vs.get());
+        context->setShader(ShaderStage::Pixel, psColour.get());
+        context->setConstantBuffers(ShaderStage::Pixel, 0, 1, std::array{colours.get()}.data());
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    }
+
+    // Draws the corners in the colour, each draw with bytes of its own (a discarding map).
+    void drawQuad(const std::array<Corner, 6>& corners, const std::array<float, 4>& colour)
+    {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, colour.data(), 16);
+        context->unmap(*colours, 0);
+        context->draw(6, 0);
+    }
+
+    void clear(const std::array<float, 4>& colour) { context->clearRenderTargetView(*targetView, colour.data()); }
+
+    // The expected picture: the background, and the colour inside the rectangle.
+    static std::vector<uint32_t> picture(uint32_t background, uint32_t inside, int left, int top, int right, int bottom)
+    {
+        std::vector<uint32_t> out(64, background);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                out[y * 8 + x] = inside;
+        return out;
+    }
+
+    Ref<D3d11Shader> vs, psColour, psPicture;
+    Ref<D3d11InputLayout> layout;
+    Ref<D3d11Texture2D> target;
+    Ref<D3d11RenderTargetView> targetView;
+    Ref<D3d11Buffer> vertices, colours;
+};
+
+TEST_F(VulkanSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
+{
+    clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+
+    const D3d11Rect rects[] = {{1, 2, 3, 4}, {6, 6, 20, 20}};
+    const float red[4] = {1, 0, 0, 1};
+    context->clearView(*targetView, red, rects, 2);
+    std::vector<uint32_t> expected(64, rgba(64, 128, 191, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
+                expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(pixels(*target), expected);
+}
+
+TEST_F(VulkanSceneTest, QuadsOnPixelEdgesCoverExactlyTheirPixels)
+{
+    struct Case {
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {{2, 1, 6, 5}, {0, 0, 8, 8}, {7, 0, 8, 1}, {3, 3, 4, 7}};
+    for (const Case& c : cases) {
+        clear({0, 0, 0, 1});
+        drawQuad(quad(c.left, c.top, c.right, c.bottom, 0.5f), {0, 1, 0, 1});
+        EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(0, 255, 0, 255), int(c.left), int(c.top),
+                                           int(c.right), int(c.bottom)))
+            << c.left << "," << c.top << " to " << c.right << "," << c.bottom;
+    }
+}
+
+TEST_F(VulkanSceneTest, EveryDrawSeesTheBytesBoundWhenItWasMade)
+{
+    clear({0, 0, 0, 1});
+    // Four draws in one frame, each rewriting the same dynamic buffers.
+    drawQuad(quad(0, 0, 4, 4, 0.5f), {1, 0, 0, 1});
+    drawQuad(quad(4, 0, 8, 4, 0.5f), {0, 1, 0, 1});
+    drawQuad(quad(0, 4, 4, 8, 0.5f), {0, 0, 1, 1});
+    drawQuad(quad(4, 4, 8, 8, 0.5f), {1, 1, 1, 1});
+    const std::vector<uint32_t> got = pixels(*target);
+    EXPECT_EQ(got[0], rgba(255, 0, 0, 255));
+    EXPECT_EQ(got[7], rgba(0, 255, 0, 255));
+    EXPECT_EQ(got[56], rgba(0, 0, 255, 255));
+    EXPECT_EQ(got[63], rgba(255, 255, 255, 255));
+}
+
+TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
+{
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
+    const D3d11InitialData initial{texels.data(), 32, 0};
+    Ref<D3d11Texture2D> source;
+    ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                      &initial, source),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> view;
+    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    D3d11SamplerDesc point;
+    point.filter = D3d11Filter::Point;
+    Ref<D3d11SamplerState> sampler;
+    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
+    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(pixels(*target), texels);
+}
+
+TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
+{
+    D3d11BlendDesc desc;
+    desc.targets[0] = {true,
+                       D3d11Blend::SrcAlpha,
+                       D3d11Blend::InvSrcAlpha,
+                       D3d11BlendOp::Add,
+                       D3d11Blend::One,
+                       D3d11Blend::Zero,
+                       D3d11BlendOp::Add,
+                       0xF};
+    Ref<D3d11BlendState> blend;
+    ASSERT_EQ(device->createBlendState(desc, blend), Result::Ok);
+    clear({0, 0, 1, 1});
+    context->setBlendState(blend.get(), nullptr, 0xFFFFFFFF);
+    drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 51.0f / 255.0f});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(51, 0, 204, 51), 0, 0, 4, 8));
+}
+
+TEST_F(VulkanSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
+{
+    for (Format format : {DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_D16_UNORM}) {
+        const Ref<D3d11Texture2D> depth = texture(8, 8, format, kBindDepthStencil);
+        Ref<D3d11DepthStencilView> depthView;
+        ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), depthView.get());
+        clear({0, 0, 0, 1});
+        context->clearDepthStencilView(*depthView, kClearDepth | kClearStencil, 0.5f, 7);
+        drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
+        drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
+        EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8)) << formatName(format);
+
+        const std::vector<uint8_t> bytes = readBack(*depth);
+        const uint32_t texel = formatInfo(format).blockBytes;
+        const auto depthAt = [&](uint32_t x) {
+            uint32_t word = 0;
+            std::memcpy(&word, bytes.data() + x * texel, texel);
+            if (format == DXGI_FORMAT_D32_FLOAT) {
+                float value;
+                std::memcpy(&value, &word, 4);
+                return double(value);
+            }
+            return format == DXGI_FORMAT_D16_UNORM ? (word & 0xFFFF) / 65535.0 : (word & 0xFFFFFF) / 16777215.0;
+        };
+        EXPECT_NEAR(depthAt(0), 0.25, 1e-4) << formatName(format);
+        EXPECT_NEAR(depthAt(7), 0.5, 1e-4) << formatName(format);
+        if (format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+            EXPECT_EQ(bytes[3], 7) << "the stencil kept beside the depth";
+        }
+    }
+}
+
+TEST_F(VulkanSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
+{
+    D3d11RasterizerDesc desc;
+    desc.scissor = true;
+    Ref<D3d11RasterizerState> rasterizer;
+    ASSERT_EQ(device->createRasterizerState(desc, rasterizer), Result::Ok);
+    context->setRasterizerState(rasterizer.get());
+    const D3d11Rect rect{2, 3, 5, 7};
+    context->setScissorRects(1, &rect);
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 0, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 255, 0, 255), 2, 3, 5, 7));
+}
+
+TEST_F(VulkanSceneTest, BackFacesAreCulledAsDirect3DWindsThem)
+{
+    clear({0, 0, 0, 1});
+    // Clockwise on the picture: a front face, drawn; the same corners the other way round
+    // are culled.
+    const std::array<Corner, 6> front = quad(0, 0, 4, 8, 0.5f);
+    std::array<Corner, 6> back = quad(4, 0, 8, 8, 0.5f);
+    std::swap(back[1], back[2]);
+    std::swap(back[4], back[5]);
+    drawQuad(front, {1, 1, 1, 1});
+    drawQuad(back, {1, 1, 1, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+}
+
+TEST_F(VulkanSceneTest, CopiesMoveWhatTheDeviceDrew)
+{
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 2, 2, 0.5f), {1, 0, 1, 1});
+    const Ref<D3d11Texture2D> other = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource);
+    const Box box{0, 0, 0, 2, 2, 1};
+    context->copySubresourceRegion(*other, 0, 5, 6, 0, *target, 0, &box);
+    EXPECT_EQ(pixels(*other), picture(0, rgba(255, 0, 255, 255), 5, 6, 7, 8));
+}
+
+} // namespace
+} // namespace qv::plat::gfx
