@@ -70,10 +70,10 @@ TEST_F(VulkanComputeTest, FftOfEachRowMatchesTheDirectTransformWithin1e4)
     const std::array<float, 4> sign = {-1, 0, 0, 0};
     const Ref<D3d11Buffer> block = buffer(16, kBindConstantBuffer, sign.data());
     const uint32_t bytes = uint32_t(input.size() * 8);
-    const Ref<D3d11Buffer> source =
-        buffer(bytes, kBindShaderResource, input.data(), D3d11Usage::Default, kMiscBufferStructured, 8);
-    const Ref<D3d11Buffer> result =
-        buffer(bytes, kBindUnorderedAccess, nullptr, D3d11Usage::Default, kMiscBufferStructured, 8);
+    const Ref<D3d11Buffer> source = buffer(bytes, kBindShaderResource, input.data(), D3d11Usage::Default,
+                                           kMiscBufferStructured, 8);
+    const Ref<D3d11Buffer> result = buffer(bytes, kBindUnorderedAccess, nullptr, D3d11Usage::Default,
+                                           kMiscBufferStructured, 8);
     const Ref<D3d11Buffer> staging = [&] {
         Ref<D3d11Buffer> out;
         EXPECT_EQ(device->createBuffer({bytes, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, out), Result::Ok);
