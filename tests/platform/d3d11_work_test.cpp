@@ -129,6 +129,32 @@ TEST_F(D3d11WorkTest, MipChainDrawsReadOneLevelAndWriteAnother)
     EXPECT_TRUE(device->messages().empty()) << lastMessage();
 }
 
+// A frame keeps every draw it made, however many, and the end of the frame drains them into
+// the presented frame's records in place of the frame before.
+TEST_F(D3d11WorkTest, EachFrameKeepsAllItsDrawsUntilTheNextEnds)
+{
+    bindAll();
+    const struct {
+        uint32_t draws;
+        uint32_t firstVertex;
+    } frames[] = {{1500, 0}, {2, 7}, {0, 0}};
+    for (const auto& frame : frames) {
+        for (uint32_t i = 0; i < frame.draws; ++i)
+            context->draw(3, frame.firstVertex + i);
+        context->endFrame();
+        const std::vector<D3d11Record>& presented = context->presentedRecords();
+        ASSERT_EQ(presented.size(), frame.draws);
+        if (frame.draws > 0) {
+            EXPECT_EQ(presented.front().args.startVertex, frame.firstVertex);
+            EXPECT_EQ(presented.back().args.startVertex, frame.firstVertex + frame.draws - 1);
+        }
+        EXPECT_TRUE(context->takeRecords().empty());
+    }
+    EXPECT_EQ(context->recorder().total(), 1502u);
+    EXPECT_EQ(context->recorder().dropped(), 0u);
+    EXPECT_TRUE(device->messages().empty()) << lastMessage();
+}
+
 TEST_F(D3d11WorkTest, DispatchesNeedTheirProgramAndUnorderedViews)
 {
     Ref<D3d11Shader> cs = shader(ShaderStage::Compute, "cull", {test::binding(BindingKind::ReadWrite, 1, "trees")});

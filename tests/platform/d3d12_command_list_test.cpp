@@ -300,6 +300,39 @@ TEST(D3D12CommandListTest, LegacyBarrierFromTheWrongStateIsReported)
               "PIXEL_SHADER_RESOURCE does not match its state COPY_DEST");
 }
 
+TEST(D3D12CommandListTest, SetDescriptorHeapsRefusesANullListOrHeap)
+{
+    D3d12Rig rig;
+    rig.list->SetName(L"frame");
+    const D3D12_DESCRIPTOR_HEAP_DESC desc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                          D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> heap;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&desc, IID_PPV_ARGS(&heap)), S_OK);
+    ID3D12DescriptorHeap* const good[] = {heap.Get()};
+    ID3D12DescriptorHeap* const holed[] = {heap.Get(), nullptr};
+    const struct {
+        UINT count;
+        ID3D12DescriptorHeap* const* heaps;
+        const char* message;
+    } cases[] = {
+        {1, good, nullptr},
+        {0, nullptr, nullptr},
+        {2, nullptr, "SetDescriptorHeaps in the list 'frame': 2 heaps are named, but the list of them is null"},
+        {2, holed, "SetDescriptorHeaps in the list 'frame': heap 1 of the list is null"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = rig.soft().messages().size();
+        rig.list->SetDescriptorHeaps(c.count, c.heaps);
+        const std::vector<std::string> after = rig.soft().messages();
+        if (!c.message) {
+            EXPECT_EQ(after.size(), before) << c.count;
+            continue;
+        }
+        ASSERT_EQ(after.size(), before + 1) << c.message;
+        EXPECT_EQ(after.back(), c.message);
+    }
+}
+
 TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
 {
     D3d12Rig rig;

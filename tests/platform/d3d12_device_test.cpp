@@ -329,6 +329,35 @@ TEST(D3D12DeviceTest, DescriptorHeapsGiveStartsAndIncrementsAndCopiesKeepViews)
     EXPECT_EQ(copied->format, DXGI_FORMAT_R8G8B8A8_UNORM);
 }
 
+TEST(D3D12DeviceTest, DescriptorHeapsPastTheLimitAreOutOfMemory)
+{
+    const struct {
+        D3D12_DESCRIPTOR_HEAP_TYPE type;
+        UINT count;
+        D3D12_DESCRIPTOR_HEAP_FLAGS flags;
+        HRESULT answer;
+    } cases[] = {
+        {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, D3d12DescriptorHeap::kMostDescriptors,
+         D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, S_OK},
+        {D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, D3d12DescriptorHeap::kMostDescriptors + 1,
+         D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, E_OUTOFMEMORY},
+        {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, UINT_MAX, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, E_OUTOFMEMORY},
+        {D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 0x80000000u, D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, E_OUTOFMEMORY},
+    };
+    for (const auto& c : cases) {
+        D3d12Rig rig;
+        const D3D12_DESCRIPTOR_HEAP_DESC desc{c.type, c.count, c.flags, 0};
+        ComPtr<ID3D12DescriptorHeap> heap;
+        EXPECT_EQ(rig.device->CreateDescriptorHeap(&desc, IID_PPV_ARGS(&heap)), c.answer) << c.count;
+        EXPECT_EQ(heap != nullptr, c.answer == S_OK) << c.count;
+        if (c.answer == S_OK)
+            continue;
+        ASSERT_EQ(rig.soft().messages().size(), 1u);
+        EXPECT_EQ(rig.soft().messages()[0], "CreateDescriptorHeap: " + std::to_string(c.count) +
+                                                " descriptors are more than the 1000000 a heap holds");
+    }
+}
+
 TEST(D3D12DeviceTest, ObjectsAreKeptAsGiven)
 {
     D3d12Rig rig;

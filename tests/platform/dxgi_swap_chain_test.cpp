@@ -104,13 +104,19 @@ TEST_F(DxgiSwapChainTest, APresentShowsTheBackBufferAndMovesOn)
     ASSERT_EQ(c->present(0, 0), Result::Ok);
     EXPECT_EQ(window.shownPicture.pixel(10, 20), 0u); // the second buffer was never drawn
 
+    // A present ends the frame: what the context recorded becomes the presented frame's.
+    context->recorder().record(WorkArgs{}, D3d11BoundState{});
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(context->presentedRecords().size(), 1u);
+    EXPECT_TRUE(context->takeRecords().empty());
+
     DxgiFrameStatistics stats;
     ASSERT_EQ(c->frameStatistics(stats), Result::Ok);
-    EXPECT_EQ(stats.presentCount, 2u);
-    EXPECT_EQ(stats.presentRefreshCount, 2u);
+    EXPECT_EQ(stats.presentCount, 3u);
+    EXPECT_EQ(stats.presentRefreshCount, 3u);
     uint32_t count = 0;
     ASSERT_EQ(c->lastPresentCount(count), Result::Ok);
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 3u);
 }
 
 TEST_F(DxgiSwapChainTest, PresentsAnswerScriptedCodesAndCheckTearing)

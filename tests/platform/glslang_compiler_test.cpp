@@ -305,6 +305,33 @@ void cs(uint3 id : SV_DispatchThreadID)
               std::string::npos)
         << reason;
 
+    // glslang's parser stops at a declaration of a type it does not know with a bare
+    // "'declaration' : Expected"; the message names the type and its feature.
+    const struct {
+        const char* declaration;
+        const char* line;
+        const char* note;
+    } declarations[] = {
+        {"RaytracingAccelerationStructure scene : register(t0);",
+         "ERROR: qv:3: 'RaytracingAccelerationStructure' : declaration of a type glslang's HLSL front end does not "
+         "take",
+         "NOTE: 'RaytracingAccelerationStructure' is ray-tracing acceleration structures, of shader model 6.3"},
+        {"static RayQuery<RAY_FLAG_NONE> query;",
+         "ERROR: qv:3: 'RayQuery' : declaration of a type glslang's HLSL front end does not take",
+         "NOTE: 'RayQuery' is inline ray queries, of shader model 6.5"},
+        {"bool hit(RayDesc ray) { return ray.TMin > 0; }",
+         "ERROR: qv:3: 'RayDesc' : declaration of a type glslang's HLSL front end does not take",
+         "NOTE: 'RayDesc' is ray descriptions, of shader model 6.3"},
+    };
+    for (const auto& c : declarations) {
+        const std::string text = std::string("RWStructuredBuffer<uint> o : register(u0);\n\n") + c.declaration +
+                                 "\n[numthreads(8, 1, 1)]\nvoid cs(uint3 id : SV_DispatchThreadID) { o[id.x] = 1; }\n";
+        const std::string why = refusal(request(text.c_str(), "cs", "cs_6_6"));
+        EXPECT_NE(why.find(c.line), std::string::npos) << why;
+        EXPECT_NE(why.find(c.note), std::string::npos) << why;
+        EXPECT_EQ(why.find("'declaration' : Expected"), std::string::npos) << why;
+    }
+
     const char* waveSize = R"(
 RWStructuredBuffer<uint> o : register(u0);
 [WaveSize(32)] [numthreads(8, 1, 1)]

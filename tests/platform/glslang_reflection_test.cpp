@@ -176,6 +176,41 @@ float4 ps(float4 at : SV_Position) : SV_Target
     }
 }
 
+// Buffers passed to a function share one nameless block in glslang's reflection; each is
+// still a binding of its own.
+TEST(GlslangReflectionTest, BuffersReachedThroughAParameterAreEachBound)
+{
+    const char* text = R"(
+StructuredBuffer<float4> flames : register(t5);
+StructuredBuffer<float4> streaks : register(t6, space1);
+float4 record(StructuredBuffer<float4> records, uint id) { return records[id]; }
+float4 vs(uint id : SV_VertexID) : SV_Position
+{
+    return record(flames, id) + record(streaks, id);
+}
+)";
+    const ShaderProgram program = compiled(text, "vs", "vs_5_0");
+    ASSERT_EQ(program.bindings.size(), 2u);
+    const struct {
+        const char* name;
+        uint32_t slot;
+        uint32_t space;
+        uint32_t binding;
+    } cases[] = {{"flames", 5, 0, 4101}, {"streaks", 6, 1, 4102}};
+    for (const auto& c : cases) {
+        const ShaderBinding* b = find(program, c.name);
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->kind, BindingKind::Resource) << c.name;
+        EXPECT_EQ(b->slot, c.slot) << c.name;
+        EXPECT_EQ(b->space, c.space) << c.name;
+        EXPECT_EQ(b->dimension, ResourceDimension::StructuredBuffer) << c.name;
+        EXPECT_EQ(b->stride, 16u) << c.name;
+        ASSERT_EQ(b->sites.size(), 1u) << c.name;
+        EXPECT_EQ(b->sites[0].binding, c.binding) << c.name;
+        EXPECT_EQ(b->sites[0].set, c.space) << c.name;
+    }
+}
+
 TEST(GlslangReflectionTest, StagesListTheirInputsAndOutputsByLocation)
 {
     const char* text = R"(

@@ -149,9 +149,16 @@ public:
     void flush() { ++flushes_; }
     uint64_t flushes() const { return flushes_; }
 
-    // The records of the work that passed its checks, handed over and forgotten.
+    // The records of the work that passed its checks since the last present, handed over
+    // and forgotten.
     std::vector<D3d11Record> takeRecords() { return recorder_.take(); }
     Recorder<D3d11BoundState>& recorder() { return recorder_; }
+    // Ends a frame, as a swap chain's present does: the frame's records become the presented
+    // frame's, in place of the frame before, so the records are drained once a frame and a
+    // frame keeps every draw it made.
+    void endFrame();
+    // The records of the frame the last present ended.
+    const std::vector<D3d11Record>& presentedRecords() const { return presented_; }
     // Forgets the records that hold the resource, so they no longer keep it: a swap
     // chain's resize does this for its buffers, as the frames drawn into them are over.
     void forgetRecordsOf(const D3d11Resource& resource);
@@ -168,7 +175,9 @@ private:
                      uint32_t rectCount, const char* call);
 
     D3d11BoundState state_;
-    Recorder<D3d11BoundState> recorder_{1024};
+    Recorder<D3d11BoundState> recorder_;
+    std::vector<D3d11Record> presented_;
+    uint64_t droppedBefore_ = 0;
     uint64_t workCount_ = 0;
     uint64_t flushes_ = 0;
 };

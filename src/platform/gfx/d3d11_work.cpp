@@ -5,6 +5,7 @@
 #include "platform/gfx/d3d11_executor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -240,6 +241,18 @@ void D3d11Context::work(const WorkArgs& args, D3d11Buffer* arguments)
         executor->work(args, snapshot);
 }
 
+void D3d11Context::endFrame()
+{
+    presented_ = recorder_.take();
+    // A frame of more draws than the recorder keeps loses its oldest records: said, not hidden.
+    const uint64_t dropped = recorder_.dropped();
+    if (dropped != droppedBefore_)
+        std::printf("[d3d11] the frame made more draws than the %zu records kept of one; its first %llu were not "
+                    "kept\n",
+                    recorder_.limit(), static_cast<unsigned long long>(dropped - droppedBefore_));
+    droppedBefore_ = dropped;
+}
+
 void D3d11Context::forgetRecordsOf(const D3d11Resource& resource)
 {
     const auto holds = [&](const auto& slots) {
@@ -248,7 +261,7 @@ void D3d11Context::forgetRecordsOf(const D3d11Resource& resource)
                 return true;
         return false;
     };
-    recorder_.forgetIf([&](const D3d11Record& r) {
+    const auto holdsResource = [&](const D3d11Record& r) {
         const D3d11BoundState& s = r.state;
         if (holds(s.renderTargets) || holds(s.pixelUnordered) || holds(s.computeUnordered))
             return true;
@@ -258,7 +271,10 @@ void D3d11Context::forgetRecordsOf(const D3d11Resource& resource)
             if (holds(stage.resources))
                 return true;
         return false;
-    });
+    };
+    recorder_.forgetIf(holdsResource);
+    droppedBefore_ = recorder_.dropped();
+    std::erase_if(presented_, holdsResource);
 }
 
 void D3d11Context::draw(uint32_t vertexCount, uint32_t startVertex)

@@ -645,6 +645,16 @@ void D3d12CommandList::SetPipelineState(ID3D12PipelineState* state)
 
 void D3d12CommandList::SetDescriptorHeaps(UINT count, ID3D12DescriptorHeap* const* heaps)
 {
+    if (count > 0 && !heaps) {
+        fail("SetDescriptorHeaps", std::to_string(count) + " heaps are named, but the list of them is null");
+        return;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        if (!heaps[i]) {
+            fail("SetDescriptorHeaps", "heap " + std::to_string(i) + " of the list is null");
+            return;
+        }
+    }
     bound_.descriptorHeaps[0] = bound_.descriptorHeaps[1] = nullptr;
     for (UINT i = 0; i < std::min(count, 2u); ++i)
         bound_.descriptorHeaps[i] = heaps[i];

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace qv::plat::gfx {
 
@@ -625,9 +626,21 @@ HRESULT D3d12Device::CreateDescriptorHeap(const D3D12_DESCRIPTOR_HEAP_DESC* desc
              "CreateDescriptorHeap: only view and sampler heaps are seen by shaders");
         return E_INVALIDARG;
     }
+    if (desc->NumDescriptors > D3d12DescriptorHeap::kMostDescriptors) {
+        note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATE_DESCRIPTOR_HEAP_INVALID_DESC,
+             "CreateDescriptorHeap: " + std::to_string(desc->NumDescriptors) + " descriptors are more than the " +
+                 std::to_string(D3d12DescriptorHeap::kMostDescriptors) + " a heap holds");
+        return E_OUTOFMEMORY;
+    }
     if (const HRESULT refused = admit({"CreateDescriptorHeap"}); refused != S_OK)
         return refused;
-    return handOut(new D3d12DescriptorHeap(*this, *desc), iid, out);
+    D3d12DescriptorHeap* heap = nullptr;
+    try {
+        heap = new D3d12DescriptorHeap(*this, *desc);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return handOut(heap, iid, out);
 }
 
 UINT D3d12Device::GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE)
@@ -776,9 +789,16 @@ HRESULT D3d12Device::CreatePipelineState(const D3D12_PIPELINE_STATE_STREAM_DESC*
 {
     if (!desc || !desc->pPipelineStateSubobjectStream || desc->SizeInBytes == 0)
         return E_INVALIDARG;
+    std::vector<PipelineSubobject> subobjects;
+    std::string reason;
+    if (!readPipelineStream(static_cast<const uint8_t*>(desc->pPipelineStateSubobjectStream), desc->SizeInBytes,
+                            subobjects, reason)) {
+        note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_UNKNOWN, "CreatePipelineState: " + reason);
+        return E_INVALIDARG;
+    }
     if (const HRESULT refused = admit({"CreatePipelineState"}); refused != S_OK)
         return refused;
-    return handOut(new D3d12PipelineState(*this, *desc), iid, out);
+    return handOut(new D3d12PipelineState(*this, *desc, subobjects), iid, out);
 }
 
 HRESULT D3d12Device::CreateCommandSignature(const D3D12_COMMAND_SIGNATURE_DESC* desc, ID3D12RootSignature* root,

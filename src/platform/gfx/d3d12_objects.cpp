@@ -34,41 +34,30 @@ D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, si
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc)
     : D3d12Child(device), form_(Form::Graphics), graphics_(desc)
 {
-    programs_.reserve(5);
-    graphics_.VS = keep(desc.VS);
-    graphics_.PS = keep(desc.PS);
-    graphics_.DS = keep(desc.DS);
-    graphics_.HS = keep(desc.HS);
-    graphics_.GS = keep(desc.GS);
+    graphics_.VS = keep_.program(desc.VS);
+    graphics_.PS = keep_.program(desc.PS);
+    graphics_.DS = keep_.program(desc.DS);
+    graphics_.HS = keep_.program(desc.HS);
+    graphics_.GS = keep_.program(desc.GS);
     graphics_.StreamOutput = {};
     graphics_.CachedPSO = {};
-    if (desc.InputLayout.pInputElementDescs)
-        elements_.assign(desc.InputLayout.pInputElementDescs,
-                         desc.InputLayout.pInputElementDescs + desc.InputLayout.NumElements);
-    graphics_.InputLayout.pInputElementDescs = elements_.data();
+    graphics_.InputLayout = keep_.inputLayout(desc.InputLayout);
 }
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_COMPUTE_PIPELINE_STATE_DESC& desc)
     : D3d12Child(device), form_(Form::Compute), compute_(desc)
 {
-    programs_.reserve(1);
-    compute_.CS = keep(desc.CS);
+    compute_.CS = keep_.program(desc.CS);
     compute_.CachedPSO = {};
 }
 
-D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc)
+D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc,
+                                       const std::vector<PipelineSubobject>& subobjects)
     : D3d12Child(device), form_(Form::Stream),
       stream_(static_cast<const uint8_t*>(desc.pPipelineStateSubobjectStream),
               static_cast<const uint8_t*>(desc.pPipelineStateSubobjectStream) + desc.SizeInBytes)
-{}
-
-D3D12_SHADER_BYTECODE D3d12PipelineState::keep(const D3D12_SHADER_BYTECODE& program)
 {
-    if (!program.pShaderBytecode || program.BytecodeLength == 0)
-        return {};
-    const auto* bytes = static_cast<const uint8_t*>(program.pShaderBytecode);
-    programs_.emplace_back(bytes, bytes + program.BytecodeLength);
-    return {programs_.back().data(), programs_.back().size()};
+    keep_.keepStream(stream_, subobjects);
 }
 
 D3d12CommandSignature::D3d12CommandSignature(D3d12Device& device, const D3D12_COMMAND_SIGNATURE_DESC& desc,

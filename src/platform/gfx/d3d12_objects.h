@@ -1,12 +1,14 @@
 #pragma once
 // The Direct3D 12 stand-in's descriptor heaps (with the descriptors written into them)
 // and the objects it keeps as they were given: root signatures, pipeline states (the
-// graphics and compute descriptions, or the stream form's bytes, with copies of their
-// programs), command signatures and query heaps.
+// graphics and compute descriptions, or the stream form's bytes, with copies of all they
+// point to), command signatures and query heaps.
 
 #include "platform/gfx/d3d12_com.h"
+#include "platform/gfx/d3d12_pipeline_keep.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,10 @@ inline D3d12Descriptor* descriptorAt(D3D12_CPU_DESCRIPTOR_HANDLE handle)
 class D3d12DescriptorHeap : public D3d12Child<DescriptorHeapStubs, D3d12Device> {
 public:
     static constexpr uint32_t kIncrement = (sizeof(D3d12Descriptor) + 15) / 16 * 16;
+    // The most descriptors a heap holds: the size of the largest shader-visible view heap of
+    // the binding tiers. Its slots are memory of ours, so a larger count is refused as memory
+    // the device does not have.
+    static constexpr uint32_t kMostDescriptors = 1'000'000;
 
     D3d12DescriptorHeap(D3d12Device& device, const D3D12_DESCRIPTOR_HEAP_DESC& desc);
     ~D3d12DescriptorHeap() override;
@@ -77,24 +83,25 @@ public:
     enum class Form : uint8_t { Graphics, Compute, Stream };
     D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc);
     D3d12PipelineState(D3d12Device& device, const D3D12_COMPUTE_PIPELINE_STATE_DESC& desc);
-    D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc);
+    // The stream's subobjects as readPipelineStream found them.
+    D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc,
+                       const std::vector<PipelineSubobject>& subobjects);
 
     Form form() const { return form_; }
-    // The description as given; its program pointers point into programs() here.
+    // The description as given, its pointers turned to copies kept here (programs(), input
+    // elements with their semantic names, stream-output declarations); a cached pipeline is
+    // dropped, and the graphics form's stream output too.
     const D3D12_GRAPHICS_PIPELINE_STATE_DESC& graphics() const { return graphics_; }
     const D3D12_COMPUTE_PIPELINE_STATE_DESC& compute() const { return compute_; }
     const std::vector<uint8_t>& stream() const { return stream_; }
-    const std::vector<std::vector<uint8_t>>& programs() const { return programs_; }
+    const std::deque<std::vector<uint8_t>>& programs() const { return keep_.programs(); }
 
 private:
-    D3D12_SHADER_BYTECODE keep(const D3D12_SHADER_BYTECODE& program);
-
     Form form_;
     D3D12_GRAPHICS_PIPELINE_STATE_DESC graphics_{};
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};
     std::vector<uint8_t> stream_;
-    std::vector<std::vector<uint8_t>> programs_;
-    std::vector<D3D12_INPUT_ELEMENT_DESC> elements_;
+    PipelineKeep keep_;
 };
 
 class D3d12CommandSignature : public D3d12Child<CommandSignatureStubs, D3d12Device> {

@@ -84,6 +84,7 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
         executor->endFrame();
     }
     showInWindow(buffers_[current_]->memory(), desc_.format, picture_, window_);
+    device_->immediateContext()->endFrame();
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);
     if (waitable_)

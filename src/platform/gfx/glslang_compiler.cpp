@@ -321,6 +321,9 @@ bool GlslangCompiler::compile(const CompileRequest& request, CompiledShader& out
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.generateDebugInfo = debugInfo;
+    // glslang's legalisation for HLSL: among others, it inlines the functions a resource is
+    // passed to, since Vulkan takes no pointer to a buffer as a call's argument.
+    options.disableOptimizer = false;
     glslang::GlslangToSpv(code, compiled.program.spirv, &logger, &options);
     SpirvModule module;
     if (!readSpirvModule(compiled.program.spirv, module, reason) ||

@@ -65,11 +65,16 @@ BindingKind blockKind(const glslang::TType& type)
     return type.getQualifier().isReadOnly() ? BindingKind::Resource : BindingKind::ReadWrite;
 }
 
-// The id of the type a variable holds, through any arrays of it.
+// The id of the type a variable holds, through any arrays of it: one step a dimension,
+// bounded so that an array type naming itself cannot hold the walk.
 uint32_t elementTypeId(const SpirvModule& module, const SpirvVariable& variable)
 {
+    constexpr int mostDimensions = 32;
     uint32_t id = module.pointee(variable.pointerType);
-    for (auto found = module.types.find(id); found != module.types.end(); found = module.types.find(id)) {
+    for (int depth = 0; depth < mostDimensions; ++depth) {
+        const auto found = module.types.find(id);
+        if (found == module.types.end())
+            break;
         const SpirvType& type = found->second;
         if ((type.opcode != spv::OpTypeArray && type.opcode != spv::OpTypeRuntimeArray) || type.operands.empty())
             break;
@@ -150,11 +155,11 @@ std::string_view variableName(const SpirvModule& module, const SpirvVariable& va
 // The variables of the module with the resource's name that carry a descriptor set and a
 // binding and can stand for the kind. The reflection's binding numbers are not the
 // module's for every variable (an element of an array of arrays, a texture sampled with
-// comparison), so the module's own decorations are read.
-bool findSites(const SpirvModule& module, const std::string& name, BindingKind kind, bool counter,
-               ShaderBinding& binding, std::string& reason)
+// comparison), so the module's own decorations are read. The reflection is made before
+// the optimiser runs: a resource it lists may have no variable left.
+void findSites(const SpirvModule& module, const std::string& name, BindingKind kind, bool counter,
+               ShaderBinding& binding)
 {
-    bool found = false;
     for (const SpirvVariable& variable : module.variables) {
         const SpirvLiteral* setAt = module.decoration(variable.id, spv::DecorationDescriptorSet);
         const SpirvLiteral* bindingAt = module.decoration(variable.id, spv::DecorationBinding);
@@ -168,12 +173,7 @@ bool findSites(const SpirvModule& module, const std::string& name, BindingKind k
         const SpirvBindingSite site{variable.id, setAt->value, bindingAt->value, setAt->word, bindingAt->word, counter};
         if (std::find(binding.sites.begin(), binding.sites.end(), site) == binding.sites.end())
             binding.sites.push_back(site);
-        found = true;
     }
-    if (!found)
-        reason = "The program's resource \"" + name +
-                 "\" has no variable with a descriptor set and a binding in its SPIR-V.";
-    return found;
 }
 
 uint32_t declaredSpace(const glslang::TType& type)
@@ -213,7 +213,8 @@ bool addBinding(const glslang::TObjectReflection& object, const DeclaredTypes& d
     });
     if (same == bindings.end())
         same = bindings.insert(bindings.end(), std::move(read));
-    return findSites(module, name, kind, false, *same, reason);
+    findSites(module, name, kind, false, *same);
+    return true;
 }
 
 // A counter glslang adds beside an append, consume or counted buffer is part of that
@@ -229,7 +230,49 @@ bool addCounter(const glslang::TObjectReflection& block, const SpirvModule& modu
         reason = "The program's counter \"" + block.name + "\" belongs to no buffer it binds.";
         return false;
     }
-    return findSites(module, block.name, owner->kind, true, *owner, reason);
+    findSites(module, block.name, owner->kind, true, *owner);
+    return true;
+}
+
+bool claimed(const std::vector<ShaderBinding>& bindings, uint32_t variable)
+{
+    for (const ShaderBinding& binding : bindings) {
+        for (const SpirvBindingSite& site : binding.sites) {
+            if (site.variable == variable)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Buffers that reach their use through a function's parameter share one nameless block,
+// which the reflection lists once without a name: each of their variables that the code
+// uses is a binding of its own, read from the module, its register told back by its
+// binding's class range.
+void addUnreflected(const SpirvModule& module, const DeclaredTypes& declared, std::vector<ShaderBinding>& bindings)
+{
+    for (const SpirvVariable& variable : module.variables) {
+        const SpirvLiteral* setAt = module.decoration(variable.id, spv::DecorationDescriptorSet);
+        const SpirvLiteral* bindingAt = module.decoration(variable.id, spv::DecorationBinding);
+        const uint32_t typeId = elementTypeId(module, variable);
+        const auto type = module.types.find(typeId);
+        if (!setAt || !bindingAt || type == module.types.end() || !module.used.contains(variable.id) ||
+            claimed(bindings, variable.id))
+            continue;
+        const uint32_t kindCode = bindingAt->value / registerClassRange;
+        const std::string name(variableName(module, variable));
+        if (kindCode > uint32_t(BindingKind::ReadWrite) || kindCode == uint32_t(BindingKind::ConstantBlock) ||
+            name.empty() || !holdsKind(module, variable, typeId, type->second, BindingKind(kindCode)))
+            continue;
+        ShaderBinding read;
+        read.kind = BindingKind(kindCode);
+        read.slot = bindingAt->value % registerClassRange;
+        read.space = setAt->value;
+        const auto found = declared.find(name);
+        read.count = found != declared.end() ? registerCount(*found->second) : 1;
+        read.name = name;
+        findSites(module, name, read.kind, false, bindings.emplace_back(std::move(read)));
+    }
 }
 
 } // namespace
@@ -252,6 +295,8 @@ bool readShaderBindings(const glslang::TProgram& program, const glslang::TInterm
             counters.push_back(&block);
             continue;
         }
+        if (block.name.empty() && kind != BindingKind::ConstantBlock)
+            continue;
         const uint32_t size = kind == BindingKind::ConstantBlock ? constantBlockSize(block.size) : 0;
         if (!addBinding(block, declared, module, kind, size, read, reason))
             return false;
@@ -267,6 +312,9 @@ bool readShaderBindings(const glslang::TProgram& program, const glslang::TInterm
         if (!addCounter(*counter, module, read, reason))
             return false;
     }
+    addUnreflected(module, declared, read);
+    // What the optimiser took out, the program does not use.
+    std::erase_if(read, [](const ShaderBinding& b) { return b.sites.empty(); });
     std::sort(read.begin(), read.end(), [](const ShaderBinding& a, const ShaderBinding& b) {
         return std::tie(a.kind, a.space, a.slot, a.name) < std::tie(b.kind, b.space, b.slot, b.name);
     });

@@ -17,9 +17,9 @@ unsigned registerClassBase(BindingKind kind);
 struct SpirvModule;
 
 // The registers a linked program reads or writes, from its reflection (built with the shifts
-// above) and its code's declarations, each with its shape and the variables of its SPIR-V
-// that carry it; false, with the reason, for a binding outside every register class or one
-// the SPIR-V has no variable for.
+// above) and its code's declarations, each with its dimension and the variables of its
+// final SPIR-V that carry it; a resource the optimiser took out of the SPIR-V is left out.
+// False, with the reason, for a binding outside every register class.
 [[nodiscard]] bool readShaderBindings(const glslang::TProgram& program, const glslang::TIntermediate& code,
                                       const SpirvModule& module, std::vector<ShaderBinding>& bindings,
                                       std::string& reason);

@@ -88,6 +88,11 @@ public:
             ++dropped_;
         }
     }
+    size_t limit() const
+    {
+        std::lock_guard hold(lock_);
+        return limit_;
+    }
     size_t size() const
     {
         std::lock_guard hold(lock_);

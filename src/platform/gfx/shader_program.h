@@ -38,6 +38,16 @@ enum class ResourceDimension : uint8_t {
 // glslang_reflection.h), and the word offsets, from the module's first word, of the literal
 // operands of its DescriptorSet and Binding decorations. Writing other numbers at those
 // words moves the variable to another set and binding without changing the module's size.
+// The compiled numbers of two sites may collide (glslang gives a texture's comparison
+// variable its register's bare number, and a counter the first free read-write binding),
+// so a user that builds descriptor layouts writes its own numbers at every site.
+//
+// What each variable is in the SPIR-V (1.3, for Vulkan 1.1): a constant block is a
+// Uniform-class Block (a uniform buffer); a structured buffer a Uniform-class BufferBlock
+// (a storage buffer); a texture an image apart from its sampler (a sampled image, or a
+// uniform texel buffer for a typed buffer); a read-write texture a storage image (a storage
+// texel buffer for a typed buffer); a sampler a sampler. An array is `count` descriptors
+// at its binding.
 struct SpirvBindingSite {
     uint32_t variable = 0;
     uint32_t set = 0;

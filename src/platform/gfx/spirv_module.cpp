@@ -44,6 +44,30 @@ bool typeDeclaration(uint32_t opcode)
     }
 }
 
+// Marks the pointers an instruction in a function uses.
+void markUsed(uint32_t opcode, const std::vector<uint32_t>& words, std::size_t at, std::size_t end,
+              std::set<uint32_t>& used)
+{
+    switch (opcode) {
+    case spv::OpStore: used.insert(words[at + 1]); break;
+    case spv::OpLoad:
+    case spv::OpAccessChain:
+    case spv::OpInBoundsAccessChain:
+    case spv::OpPtrAccessChain:
+    case spv::OpArrayLength:
+    case spv::OpImageTexelPointer:
+    case spv::OpCopyObject:
+        if (end - at > 3)
+            used.insert(words[at + 3]);
+        break;
+    case spv::OpFunctionCall:
+        for (std::size_t word = at + 4; word < end; ++word)
+            used.insert(words[word]);
+        break;
+    default: break;
+    }
+}
+
 } // namespace
 
 const SpirvLiteral* SpirvModule::decoration(uint32_t id, uint32_t decoration) const
@@ -76,6 +100,8 @@ bool readSpirvModule(const std::vector<uint32_t>& words, SpirvModule& module, st
             return false;
         }
         const std::size_t end = at + count;
+        if (inFunction && count >= 2)
+            markUsed(opcode, words, at, end, read.used);
         if (opcode == spv::OpFunction)
             inFunction = true;
         else if (opcode == spv::OpFunctionEnd)

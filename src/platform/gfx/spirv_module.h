@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ struct SpirvModule {
     std::map<uint32_t, std::string> semantics;
     std::map<uint32_t, SpirvType> types;
     std::vector<SpirvVariable> variables;
+    // The ids the functions load from, index into, take the length or a texel of, store to
+    // or pass to a call: the global variables among them are the ones the code uses.
+    std::set<uint32_t> used;
 
     // The decoration's first literal on the id (1 for a decoration with none); null when the id
     // does not have it.

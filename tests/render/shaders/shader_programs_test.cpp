@@ -10,6 +10,7 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <spirv-tools/libspirv.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -118,15 +119,30 @@ TEST(ShaderConstantBlockTest, DeclarationsMatchTheHostLayouts)
         EXPECT_GT(found[block.name], 0) << block.name << " is declared nowhere";
 }
 
-// Every program of the list compiles, each batch on worker threads into a fresh store, and
-// every constant block a compiled program binds has the host's size. A second run of a batch
-// takes everything from the store.
+// The validator's first message on the SPIR-V as Vulkan 1.1 takes it; empty for a valid module.
+std::string spirvProblem(const std::vector<uint32_t>& words)
+{
+    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
+    std::string problem;
+    tools.SetMessageConsumer([&](spv_message_level_t, const char*, const spv_position_t&, const char* message) {
+        if (problem.empty())
+            problem = message;
+    });
+    if (tools.Validate(words))
+        return {};
+    return problem.empty() ? "invalid" : problem;
+}
+
+// Every program of the list compiles, each batch on worker threads into a fresh store, every
+// constant block a compiled program binds has the host's size, and every program is valid
+// SPIR-V for Vulkan 1.1. A second run of a batch takes everything from the store.
 TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
 {
     test::TempFolder folder;
     const std::filesystem::path path = folder.root();
     const ShaderLogHandle handle{&path, std::make_shared<ShaderLog>()};
     std::string failures;
+    std::string invalid;
     // The advanced ground's batch goes last, so the worker the report describes is its own.
     for (uint8_t batchCode : {0, 1, 3, 2}) {
         D3D11ShaderBatch batch = D3D11ShaderBatch::start(batchCode, 4, handle);
@@ -142,6 +158,9 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
             }
             plat::gfx::ShaderProgram program;
             ASSERT_TRUE(plat::gfx::decodeShaderProgram(blob->data(), blob->size(), program, reason)) << reason;
+            const std::string problem = spirvProblem(program.spirv);
+            if (!problem.empty())
+                invalid += std::string(programGroupName(spec.group)) + " " + spec.entry + ": " + problem + "\n";
             for (const plat::gfx::ShaderBinding& binding : program.bindings) {
                 if (binding.kind != BindingKind::ConstantBlock)
                     continue;
@@ -156,6 +175,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     if (!failures.empty())
         std::printf("programs that do not compile:\n%s", failures.c_str());
     EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(invalid, "") << "programs the SPIR-V validator refuses";
 
     const std::string report = shaderProgramsStatus(handle);
     for (const char* line : {"  at device creation: 31 of its 31 programs asked for - 0 from the store, 31 compiled here, 0 failed;",
