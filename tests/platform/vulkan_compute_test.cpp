@@ -110,5 +110,70 @@ TEST_F(VulkanComputeTest, FftOfEachRowMatchesTheDirectTransformWithin1e4)
     EXPECT_LT(worst, 1e-4);
 }
 
+// A texture read and rewritten in place, then summed row by row by a second pass that reads
+// it as a texture.
+constexpr const char* kTwoPasses = R"(
+RWTexture2D<float> stepTexels : register(u0);
+[numthreads(8, 8, 1)]
+void csTwice(uint3 id : SV_DispatchThreadID)
+{
+    stepTexels[id.xy] = stepTexels[id.xy] * 2.0 + 1.0;
+}
+
+Texture2D<float> sumTexels : register(t0);
+RWStructuredBuffer<float> sumRows : register(u0);
+[numthreads(8, 1, 1)]
+void csRowSums(uint3 id : SV_DispatchThreadID)
+{
+    float sum = 0.0;
+    for (int x = 0; x < 8; ++x)
+        sum += sumTexels.Load(int3(x, id.x, 0));
+    sumRows[id.x] = sum;
+}
+)";
+
+TEST_F(VulkanComputeTest, ATextureRewrittenInPlaceIsReadByTheNextPass)
+{
+    std::vector<float> texels(64);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = float(i) * 0.25f;
+    const D3d11InitialData initial{texels.data(), 32, 0};
+    Ref<D3d11Texture2D> grid;
+    ASSERT_EQ(
+        device->createTexture2D(
+            test::textureDesc(8, 8, DXGI_FORMAT_R32_FLOAT, kBindUnorderedAccess | kBindShaderResource), &initial, grid),
+        Result::Ok);
+    const Ref<D3d11Buffer> rows = buffer(32, kBindUnorderedAccess, nullptr, D3d11Usage::Default, kMiscBufferStructured,
+                                         4);
+    Ref<D3d11UnorderedAccessView> gridWrite, rowsWrite;
+    Ref<D3d11ShaderResourceView> gridRead;
+    ASSERT_EQ(device->createUnorderedAccessView(*grid, nullptr, gridWrite), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*grid, nullptr, gridRead), Result::Ok);
+    ASSERT_EQ(device->createUnorderedAccessView(*rows, nullptr, rowsWrite), Result::Ok);
+
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kTwoPasses, "csTwice").get());
+    context->setComputeUnordered(0, 1, std::array{gridWrite.get()}.data());
+    context->dispatch(1, 1, 1);
+    context->setComputeUnordered(0, 1, std::array{rowsWrite.get()}.data());
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kTwoPasses, "csRowSums").get());
+    context->setShaderResources(ShaderStage::Compute, 0, 1, std::array{gridRead.get()}.data());
+    context->dispatch(1, 1, 1);
+
+    Ref<D3d11Buffer> staging;
+    ASSERT_EQ(device->createBuffer({32, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, staging), Result::Ok);
+    context->copyResource(*staging, *rows);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    float sums[8];
+    std::memcpy(sums, mapped.data, sizeof sums);
+    context->unmap(*staging, 0);
+    for (int y = 0; y < 8; ++y) {
+        float expected = 0;
+        for (int x = 0; x < 8; ++x)
+            expected += texels[y * 8 + x] * 2.0f + 1.0f;
+        EXPECT_EQ(sums[y], expected) << "row " << y;
+    }
+}
+
 } // namespace
 } // namespace qv::plat::gfx

@@ -281,5 +281,123 @@ TEST_F(VulkanSceneTest, CopiesMoveWhatTheDeviceDrew)
     EXPECT_EQ(pixels(*other), picture(0, rgba(255, 0, 255, 255), 5, 6, 7, 8));
 }
 
+// A texture drawn through a point sampler onto the whole target, as the scene's picture.
+class VulkanTextureSceneTest : public VulkanSceneTest {
+protected:
+    void drawTexture(D3d11ShaderResourceView& view)
+    {
+        D3d11SamplerDesc point;
+        point.filter = D3d11Filter::Point;
+        ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+        context->setShader(ShaderStage::Pixel, psPicture.get());
+        context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{&view}.data());
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+        drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    }
+
+    Ref<D3d11SamplerState> sampler;
+};
+
+TEST_F(VulkanTextureSceneTest, ATargetDrawnIsSampledByTheNextDraw)
+{
+    const Ref<D3d11Texture2D> first = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                              kBindRenderTarget | kBindShaderResource);
+    Ref<D3d11RenderTargetView> firstTarget;
+    Ref<D3d11ShaderResourceView> firstView;
+    ASSERT_EQ(device->createRenderTargetView(*first, nullptr, firstTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*first, nullptr, firstView), Result::Ok);
+    context->setRenderTargets(1, std::array{firstTarget.get()}.data(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    context->clearRenderTargetView(*firstTarget, black);
+    drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*firstView);
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
+}
+
+TEST_F(VulkanTextureSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        std::vector<uint8_t> texel; // one block, repeated over the 8 × 8 texture
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"BGRA", DXGI_FORMAT_B8G8R8A8_UNORM, {0x10, 0x20, 0x30, 0xFF}, rgba(0x30, 0x20, 0x10, 0xFF)},
+        {"B5G6R5 red", DXGI_FORMAT_B5G6R5_UNORM, {0x00, 0xF8}, rgba(255, 0, 0, 255)},
+        {"B5G5R5A1 green", DXGI_FORMAT_B5G5R5A1_UNORM, {0xE0, 0x83}, rgba(0, 255, 0, 255)},
+        {"R10G10B10A2 blue", DXGI_FORMAT_R10G10B10A2_UNORM, {0x00, 0x00, 0xF0, 0xFF}, rgba(0, 0, 255, 255)},
+        {"BC1 red", DXGI_FORMAT_BC1_UNORM, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, rgba(255, 0, 0, 255)},
+        {"BC7 mode 6 white",
+         DXGI_FORMAT_BC7_UNORM,
+         {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+         rgba(255, 255, 255, 255)},
+        {"sRGB grey", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {188, 188, 188, 255}, rgba(128, 128, 128, 255)},
+    };
+    for (const Case& c : cases) {
+        const FormatInfo& info = formatInfo(c.format);
+        const uint32_t blocksWide = 8 / info.blockWidth;
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < blocksWide * (8 / info.blockHeight); ++i)
+            bytes.insert(bytes.end(), c.texel.begin(), c.texel.end());
+        const D3d11InitialData initial{bytes.data(), uint32_t(blocksWide * c.texel.size()), 0};
+        Ref<D3d11Texture2D> source;
+        ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, c.format, kBindShaderResource), &initial, source),
+                  Result::Ok)
+            << c.name;
+        Ref<D3d11ShaderResourceView> view;
+        ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok) << c.name;
+        drawTexture(*view);
+        const std::vector<uint32_t> got = pixels(*target);
+        EXPECT_EQ(got, std::vector<uint32_t>(64, c.expected)) << c.name << ": " << std::hex << got[0];
+    }
+}
+
+TEST_F(VulkanTextureSceneTest, TypelessTexturesAreDrawnAndReadThroughCastViews)
+{
+    // Drawn as sRGB (linear 0.25 is stored as 137), read as plain UNORM (137 back).
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS,
+                                                kBindRenderTarget | kBindShaderResource);
+    Ref<D3d11Texture2D> cast;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, cast), Result::Ok);
+    D3d11ViewDesc srgb;
+    srgb.format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    D3d11ViewDesc plain;
+    plain.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    Ref<D3d11RenderTargetView> castTarget;
+    Ref<D3d11ShaderResourceView> castView;
+    ASSERT_EQ(device->createRenderTargetView(*cast, &srgb, castTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*cast, &plain, castView), Result::Ok);
+    context->setRenderTargets(1, std::array{castTarget.get()}.data(), nullptr);
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {0.25f, 0.25f, 0.25f, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*castView);
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(137, 137, 137, 255)));
+}
+
+TEST_F(VulkanTextureSceneTest, DepthDrawnIsReadAsATexture)
+{
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R32_TYPELESS,
+                                                kBindDepthStencil | kBindShaderResource);
+    Ref<D3d11Texture2D> depth;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, depth), Result::Ok);
+    D3d11ViewDesc asDepth;
+    asDepth.format = DXGI_FORMAT_D32_FLOAT;
+    D3d11ViewDesc asFloat;
+    asFloat.format = DXGI_FORMAT_R32_FLOAT;
+    Ref<D3d11DepthStencilView> depthTarget;
+    Ref<D3d11ShaderResourceView> depthView;
+    ASSERT_EQ(device->createDepthStencilView(*depth, &asDepth, depthTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*depth, &asFloat, depthView), Result::Ok);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), depthTarget.get());
+    context->clearDepthStencilView(*depthTarget, kClearDepth, 1.0f, 0);
+    drawQuad(quad(0, 0, 4, 8, 0.0f), {0, 0, 0, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*depthView);
+    // Depth 0 on the left reads as red 0, depth 1 on the right as red 255.
+    EXPECT_EQ(pixels(*target), picture(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255), 0, 0, 4, 8));
+}
+
 } // namespace
 } // namespace qv::plat::gfx
