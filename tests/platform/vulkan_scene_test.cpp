@@ -271,6 +271,38 @@ TEST_F(VulkanSceneTest, BackFacesAreCulledAsDirect3DWindsThem)
     EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
 }
 
+TEST_F(VulkanSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments)
+{
+    // Four corners of the left half and four of the right, drawn through sixteen-bit indices;
+    // the right half's draw takes its numbers from an argument buffer.
+    const std::array<Corner, 8> corners = {Corner{0, 0, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{8, 8, 0.5f, 0, 0}};
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    const Ref<D3d11Buffer> corners8 = buffer(sizeof corners, kBindVertexBuffer, corners.data());
+    const Ref<D3d11Buffer> index = buffer(sizeof indices, kBindIndexBuffer, indices);
+    // Index count, instances, first index, base vertex, first instance.
+    const int32_t arguments[5] = {6, 1, 0, 4, 0};
+    const Ref<D3d11Buffer> argumentBuffer = buffer(sizeof arguments, 0, arguments, D3d11Usage::Default,
+                                                   kMiscDrawIndirectArgs);
+    const uint32_t stride = sizeof(Corner), offset = 0;
+    context->setVertexBuffers(0, 1, std::array{corners8.get()}.data(), &stride, &offset);
+    context->setIndexBuffer(index.get(), DXGI_FORMAT_R16_UINT, 0);
+    clear({0, 0, 0, 1});
+    D3d11Mapped mapped;
+    const std::array<float, 4> green = {0, 1, 0, 1};
+    ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+    std::memcpy(mapped.data, green.data(), 16);
+    context->unmap(*colours, 0);
+    context->drawIndexed(6, 0, 0);
+    const std::array<float, 4> blue = {0, 0, 1, 1};
+    ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+    std::memcpy(mapped.data, blue.data(), 16);
+    context->unmap(*colours, 0);
+    context->drawIndexedInstancedIndirect(argumentBuffer.get(), 0);
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+}
+
 TEST_F(VulkanSceneTest, CopiesMoveWhatTheDeviceDrew)
 {
     clear({0, 0, 0, 1});
