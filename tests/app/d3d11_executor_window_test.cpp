@@ -17,14 +17,11 @@
 // After the test framework: the X headers define macros such as None that it uses as names.
 #include "real_window.h"
 
-#include <cstdlib>
-
 namespace qv {
 namespace {
 
 TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
 {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
     struct Case {
         const char* setting;
         const char* printed;

@@ -1,7 +1,8 @@
 #pragma once
 // A software Direct3D 11 device with the Vulkan executor installed, on Mesa's software
-// driver (lavapipe) whatever the machine has, with programs compiled from HLSL and
-// pictures read back through a staging texture as the host reads them.
+// driver (lavapipe, which every test program points the loader at: lavapipe_pin.cpp), with
+// programs compiled from HLSL and pictures read back through a staging texture as the host
+// reads them.
 
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/glslang_compiler.h"
@@ -9,7 +10,6 @@
 
 #include "d3d11_fixture.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,23 +17,13 @@
 
 namespace qv::plat::gfx::test {
 
-inline constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-
-// Opens the executor on lavapipe; false, with the reason, when it cannot be.
-inline bool openLavapipe(std::unique_ptr<VulkanExecutor>& out, std::string& reason)
-{
-    setenv("VK_DRIVER_FILES", kLavapipe, 1);
-    setenv("VK_ICD_FILENAMES", kLavapipe, 1);
-    return VulkanExecutor::open(out, reason);
-}
-
 class VulkanFixture : public D3d11Fixture {
 protected:
     void SetUp() override
     {
         D3d11Fixture::SetUp();
         std::string reason;
-        ASSERT_TRUE(openLavapipe(executor, reason)) << reason;
+        ASSERT_TRUE(VulkanExecutor::open(executor, reason)) << reason;
         scope = std::make_unique<D3d11ExecutorScope>(*device, *executor);
     }
 

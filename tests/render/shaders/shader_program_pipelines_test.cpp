@@ -8,8 +8,8 @@
 #include "render/shaders/shader_sources.h"
 
 #include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
-#include "platform/vulkan_fixture.h"
 #include "render/shaders/spirv_problem.h"
 #include "temp_folder.h"
 
@@ -40,7 +40,7 @@ TEST(ShaderProgramPipelineTest, EveryProgramMakesAPipeline)
 {
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::string reason;
-    ASSERT_TRUE(plat::gfx::test::openLavapipe(executor, reason)) << reason;
+    ASSERT_TRUE(plat::gfx::VulkanExecutor::open(executor, reason)) << reason;
     plat::gfx::VulkanPipelines& pipelines = executor->pipelines();
 
     test::TempFolder folder;
