@@ -349,41 +349,72 @@ bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
     return true;
 }
 
-bool VulkanExecutor::download(Tracked& t, std::string& reason)
+// A read back recorded and not yet done: where the image's bytes will be.
+struct VulkanExecutor::Readback {
+    Tracked* tracked = nullptr;
+    StagingPlan plan;
+    VulkanStaging staging;
+};
+
+bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reason)
 {
-    Resource& memory = t.resource->memory();
-    if (t.buffer) {
-        if (!submissions_->finish(reason))
-            return false;
-        if (uint8_t* bytes = memory.writable())
-            std::memcpy(bytes, t.current.buffer.mapped, memory.byteSize());
-        return true;
-    }
-    const ResourceShape& shape = memory.shape();
-    if (shape.sampleCount > 1) {
+    out.tracked = &t;
+    const Resource& memory = t.resource->memory();
+    if (t.buffer)
+        return true; // read straight from the buffer's memory once the work is done
+    if (memory.shape().sampleCount > 1) {
         reason = "a multisampled texture is not read back";
         return false;
     }
-    StagingPlan plan;
-    VulkanStaging staging;
-    if (!stagePlan(*submissions_, memory, t, plan, staging, reason))
+    if (!stagePlan(*submissions_, memory, t, out.plan, out.staging, reason))
         return false;
     use(t, false);
     endRendering();
-    vkCmdCopyImageToBuffer(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, staging.buffer,
-                           uint32_t(plan.regions.size()), plan.regions.data());
-    if (!submissions_->finish(reason))
-        return false;
+    vkCmdCopyImageToBuffer(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, out.staging.buffer,
+                           uint32_t(out.plan.regions.size()), out.plan.regions.data());
+    return true;
+}
+
+bool VulkanExecutor::completeReadback(const Readback& readback, std::string& reason)
+{
+    Tracked& t = *readback.tracked;
+    Resource& memory = t.resource->memory();
     uint8_t* bytes = memory.writable();
     if (!bytes) {
         reason = "the host has no memory for it";
         return false;
     }
-    if (combinedDepth(t.format))
-        moveCombined(bytes, staging.bytes, memory, t.format, false);
+    if (t.buffer)
+        std::memcpy(bytes, t.current.buffer.mapped, memory.byteSize());
+    else if (combinedDepth(t.format))
+        moveCombined(bytes, readback.staging.bytes, memory, t.format, false);
     else
-        std::memcpy(bytes, staging.bytes, plan.bytes);
+        std::memcpy(bytes, readback.staging.bytes, readback.plan.bytes);
+    t.resource->setGpuNewer(false);
+    t.uploaded = t.resource->hostGeneration();
     return true;
+}
+
+void VulkanExecutor::readBack(const std::vector<Tracked*>& newer)
+{
+    std::vector<Readback> readbacks(newer.size());
+    std::vector<bool> recorded(newer.size());
+    std::string reason;
+    for (size_t i = 0; i < newer.size(); ++i) {
+        recorded[i] = recordReadback(*newer[i], readbacks[i], reason);
+        if (!recorded[i]) {
+            fail(newer[i]->resource->describe() + " was not read back: " + reason);
+            newer[i]->resource->setGpuNewer(false);
+        }
+    }
+    endRendering();
+    if (!submissions_->finish(reason)) {
+        fail(reason);
+        return;
+    }
+    for (size_t i = 0; i < newer.size(); ++i)
+        if (recorded[i] && !completeReadback(readbacks[i], reason))
+            fail(newer[i]->resource->describe() + " was not read back: " + reason);
 }
 
 void VulkanExecutor::hostReads(D3d11Resource& resource)
@@ -391,15 +422,8 @@ void VulkanExecutor::hostReads(D3d11Resource& resource)
     std::lock_guard hold(lock_);
     if (!resource.gpuNewer())
         return;
-    const auto found = tracked_.find(&resource);
-    if (found == tracked_.end())
-        return;
-    endRendering();
-    std::string reason;
-    if (!download(*found->second, reason))
-        fail(resource.describe() + " was not read back: " + reason);
-    resource.setGpuNewer(false);
-    found->second->uploaded = resource.hostGeneration();
+    if (const auto found = tracked_.find(&resource); found != tracked_.end())
+        readBack({found->second.get()});
 }
 
 void VulkanExecutor::copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
@@ -631,8 +655,11 @@ void VulkanExecutor::forget(const D3d11Resource& resource)
 void VulkanExecutor::leave()
 {
     std::lock_guard hold(lock_);
+    std::vector<Tracked*> newer;
     for (auto& [resource, t] : tracked_)
-        hostReads(*t->resource);
+        if (resource->gpuNewer())
+            newer.push_back(t.get());
+    readBack(newer);
     std::string reason;
     endRendering();
     for (auto& [resource, t] : tracked_)

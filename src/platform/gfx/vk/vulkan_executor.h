@@ -93,7 +93,11 @@ private:
     [[nodiscard]] bool prepare(Tracked& t);
     [[nodiscard]] bool uploadImage(Tracked& t, std::string& reason);
     void uploadBuffer(Tracked& t);
-    [[nodiscard]] bool download(Tracked& t, std::string& reason);
+    // Reads the resources back into their memory, with one wait for all of them.
+    void readBack(const std::vector<Tracked*>& newer);
+    struct Readback;
+    [[nodiscard]] bool recordReadback(Tracked& t, Readback& out, std::string& reason);
+    [[nodiscard]] bool completeReadback(const Readback& readback, std::string& reason);
     // Waits behind a barrier when the resource was written (or, for a write, read) since
     // the last one; then counts the use.
     void use(Tracked& t, bool writes);
