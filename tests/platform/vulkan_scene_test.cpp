@@ -303,6 +303,17 @@ TEST_F(VulkanSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments)
     EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
 }
 
+TEST_F(VulkanSceneTest, AnExecutorLeavingGivesTheDeviceWhatItDrewAndDrawsNoMore)
+{
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 1});
+    scope.reset();
+    // The device alone now: its memory holds the drawn picture, and a draw is only recorded.
+    drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+    EXPECT_EQ(executor->executed(), 1u);
+}
+
 TEST_F(VulkanSceneTest, CopiesMoveWhatTheDeviceDrew)
 {
     clear({0, 0, 0, 1});

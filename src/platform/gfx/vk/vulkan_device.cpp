@@ -155,11 +155,4 @@ uint32_t VulkanDevice::memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) c
     return UINT32_MAX;
 }
 
-bool VulkanDevice::supports(VkFormat format, VkFormatFeatureFlags wanted) const
-{
-    VkFormatProperties properties;
-    vkGetPhysicalDeviceFormatProperties(physical_, format, &properties);
-    return (properties.optimalTilingFeatures & wanted) == wanted;
-}
-
 } // namespace qv::plat::gfx

@@ -21,7 +21,6 @@ public:
     VulkanDevice& operator=(const VulkanDevice&) = delete;
 
     VkDevice device() const { return device_; }
-    VkPhysicalDevice physical() const { return physical_; }
     VkQueue queue() const { return queue_; }
     uint32_t queueFamily() const { return family_; }
     VkPipelineCache pipelineCache() const { return cache_; }
@@ -31,8 +30,6 @@ public:
     const VkPhysicalDeviceFeatures& features() const { return features_; }
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
-    // Whether the device can use the format in these ways with optimal tiling.
-    bool supports(VkFormat format, VkFormatFeatureFlags features) const;
 
 private:
     VulkanDevice() = default;
