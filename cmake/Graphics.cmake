@@ -8,6 +8,11 @@ target_link_libraries(qv_platform PUBLIC glslang::glslang glslang::HLSL glslang:
 # reflection hands out: our code must see the same layout.
 target_compile_definitions(qv_platform PRIVATE ENABLE_HLSL)
 
+# The executor that runs the software devices' work: the system's Vulkan loader (Mesa's
+# software driver lavapipe where there is no GPU, and in the tests).
+find_package(Vulkan REQUIRED)
+target_link_libraries(qv_platform PUBLIC Vulkan::Vulkan)
+
 # The software Direct3D 11 and DXGI devices take the real DXGI_FORMAT of directx-headers-dev,
 # as <directx/dxgiformat.h> from the system's include folder. The swap chain's window test
 # takes its screenshot from an X server of its own; the test program is made later, in the

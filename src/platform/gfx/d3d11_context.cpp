@@ -1,5 +1,6 @@
 #include "platform/gfx/d3d11_context.h"
 
+#include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/transfer.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ template <class T, size_t N>
 Ref<T> slotOf(const std::array<Ref<T>, N>& slots, uint32_t slot)
 {
     return slot < N ? slots[slot] : Ref<T>();
-}
-
-// Bytes of one element of a buffer view.
-uint32_t elementBytes(const D3d11View& view)
-{
-    if (view.desc().raw)
-        return 4;
-    const auto& buffer = static_cast<const D3d11Buffer&>(view.resource());
-    if (buffer.desc().miscFlags & kMiscBufferStructured)
-        return buffer.desc().structureStride;
-    return formatInfo(view.desc().format).blockBytes;
 }
 
 } // namespace
@@ -218,9 +208,15 @@ Result D3d11Context::map(D3d11Resource& resource, uint32_t subresource, D3d11Map
         break;
     default: return refuse("is not one the CPU can map");
     }
+    if (D3d11Executor* executor = shared()->executor(); executor && kind != D3d11MapKind::WriteDiscard)
+        executor->hostReads(resource);
     uint8_t* bytes = memory.writable();
     if (!bytes)
         return Result::OutOfMemory;
+    if (writes) {
+        resource.noteHostWrite();
+        resource.setGpuNewer(false);
+    }
     const SubresourceLayout layout = memory.layout(subresource);
     out.data = bytes + layout.offset;
     out.rowPitch = layout.rowBytes;
@@ -247,9 +243,13 @@ void D3d11Context::updateSubresource(D3d11Resource& resource, uint32_t subresour
         note("updateSubresource: " + resource.describe() + " is written by maps or by the device, not this way");
         return;
     }
+    if (D3d11Executor* executor = shared()->executor())
+        executor->hostReads(resource);
     std::string reason;
     if (!writeRegion(resource.memory(), subresource, box, data, rowPitch, slicePitch, reason))
         note("updateSubresource: " + resource.describe() + ": " + reason);
+    else
+        resource.noteHostWrite();
 }
 
 void D3d11Context::copyResource(D3d11Resource& destination, D3d11Resource& source)
@@ -257,9 +257,14 @@ void D3d11Context::copyResource(D3d11Resource& destination, D3d11Resource& sourc
     if (!writable(destination, "copyResource"))
         return;
     std::string reason;
-    if (destination.kind() != source.kind() || !copyWhole(destination.memory(), source.memory(), reason))
+    if (destination.kind() != source.kind() || !copyWhole(destination.memory(), source.memory(), reason)) {
         note("copyResource: " + source.describe() + " to " + destination.describe() + ": " +
              (reason.empty() ? "two kinds of resource" : reason));
+        return;
+    }
+    if (D3d11Executor* executor = shared()->executor())
+        for (uint32_t sub = 0; sub < source.memory().subresourceCount(); ++sub)
+            executor->copy(destination, sub, 0, 0, 0, source, sub, nullptr);
 }
 
 void D3d11Context::copySubresourceRegion(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y,
@@ -270,6 +275,8 @@ void D3d11Context::copySubresourceRegion(D3d11Resource& destination, uint32_t de
     std::string reason;
     if (!copyRegion(destination.memory(), destinationSub, x, y, z, source.memory(), sourceSub, box, reason))
         note("copySubresourceRegion: " + source.describe() + " to " + destination.describe() + ": " + reason);
+    else if (D3d11Executor* executor = shared()->executor())
+        executor->copy(destination, destinationSub, x, y, z, source, sourceSub, box);
 }
 
 void D3d11Context::resolveSubresource(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source,
@@ -284,10 +291,24 @@ void D3d11Context::resolveSubresource(D3d11Resource& destination, uint32_t desti
         reason = "the format " + formatName(format) + " does not fit the source";
     if (!reason.empty() || !resolveSample0(destination.memory(), destinationSub, source.memory(), sourceSub, reason))
         note("resolveSubresource: " + source.describe() + " to " + destination.describe() + ": " + reason);
+    else if (D3d11Executor* executor = shared()->executor())
+        executor->resolve(destination, destinationSub, source, sourceSub, format);
 }
 
-void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
-                                uint32_t rectCount, const char* call)
+void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Clear& clear,
+                                const char* call)
+{
+    if (!clearMemory(view, block, mask, clear.rects, clear.rectCount, call))
+        return;
+    if (D3d11Executor* executor = shared()->executor()) {
+        D3d11Clear encoded = clear;
+        std::memcpy(encoded.block, block, sizeof encoded.block);
+        executor->clear(view, encoded);
+    }
+}
+
+bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
+                               uint32_t rectCount, const char* call)
 {
     Resource& memory = view.resource().memory();
     std::string reason;
@@ -295,12 +316,14 @@ void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uin
         const uint32_t size = view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured)
                                   ? 4
                                   : formatInfo(view.desc().format).blockBytes;
-        const uint64_t start = uint64_t(view.desc().firstElement) * elementBytes(view);
-        const uint64_t bytes = uint64_t(view.desc().elementCount) * elementBytes(view);
+        const uint64_t start = uint64_t(view.desc().firstElement) * view.elementBytes();
+        const uint64_t bytes = uint64_t(view.desc().elementCount) * view.elementBytes();
         const Box box{uint32_t(start / size), 0, 0, uint32_t((start + bytes) / size), 1, 1};
-        if (!fillRegion(memory, 0, &box, block, size, reason, mask))
+        if (!fillRegion(memory, 0, &box, block, size, reason, mask)) {
             note(std::string(call) + ": " + reason);
-        return;
+            return false;
+        }
+        return true;
     }
     const D3d11ViewRange& range = view.range();
     const uint32_t levels = memory.shape().mipLevels;
@@ -325,10 +348,11 @@ void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uin
                 }
                 if (!fillRegion(memory, sub, &box, block, memory.format().blockBytes, reason, mask)) {
                     note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
-                    return;
+                    return false;
                 }
             }
         }
+    return true;
 }
 
 void D3d11Context::clearRenderTargetView(D3d11RenderTargetView& view, const float colour[4])
@@ -361,7 +385,12 @@ void D3d11Context::clearDepthStencilView(D3d11DepthStencilView& view, uint32_t f
         break;
     default: std::memset(mask, clearDepth ? 0xFF : 0, info.blockBytes); break;
     }
-    clearTargets(view, block, mask, nullptr, 0, "clearDepthStencilView");
+    D3d11Clear clear;
+    clear.kind = D3d11Clear::Kind::DepthStencil;
+    clear.flags = flags;
+    clear.depth = depth;
+    clear.stencil = stencil;
+    clearTargets(view, block, mask, clear, "clearDepthStencilView");
 }
 
 void D3d11Context::clearUnorderedAccessViewUint(D3d11UnorderedAccessView& view, const uint32_t values[4])
@@ -376,7 +405,10 @@ void D3d11Context::clearUnorderedAccessViewUint(D3d11UnorderedAccessView& view, 
         note("clearUnorderedAccessViewUint: " + reason);
         return;
     }
-    clearTargets(view, block, nullptr, nullptr, 0, "clearUnorderedAccessViewUint");
+    D3d11Clear clear;
+    clear.kind = D3d11Clear::Kind::Integers;
+    std::copy(values, values + 4, clear.integers);
+    clearTargets(view, block, nullptr, clear, "clearUnorderedAccessViewUint");
 }
 
 void D3d11Context::clearUnorderedAccessViewFloat(D3d11UnorderedAccessView& view, const float values[4])
@@ -401,7 +433,11 @@ void D3d11Context::clearView(D3d11View& view, const float colour[4], const D3d11
         note("clearView: " + reason);
         return;
     }
-    clearTargets(view, block, nullptr, rects, rectCount, "clearView");
+    D3d11Clear clear;
+    std::copy(colour, colour + 4, clear.colour);
+    clear.rects = rects;
+    clear.rectCount = rectCount;
+    clearTargets(view, block, nullptr, clear, "clearView");
 }
 
 void D3d11Context::begin(D3d11Query& query)

@@ -17,6 +17,8 @@
 
 namespace qv::plat::gfx {
 
+struct D3d11Clear;
+
 inline constexpr uint32_t kConstantSlots = 14;
 inline constexpr uint32_t kResourceSlots = 128;
 inline constexpr uint32_t kSamplerSlots = 16;
@@ -166,8 +168,11 @@ private:
     void work(const WorkArgs& args, D3d11Buffer* arguments);
     bool checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::string& reason) const;
     bool writable(D3d11Resource& resource, const char* call);
-    void clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
-                      uint32_t rectCount, const char* call);
+    // Clears the memory, then hands the clear to the executor when there is one.
+    void clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Clear& clear,
+                      const char* call);
+    bool clearMemory(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
+                     uint32_t rectCount, const char* call);
 
     D3d11BoundState state_;
     Recorder<D3d11BoundState> recorder_;

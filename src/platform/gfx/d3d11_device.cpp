@@ -146,6 +146,7 @@ Result D3d11Device::fill(D3d11Resource& resource, const D3d11InitialData* initia
         if (!writeRegion(memory, sub, nullptr, data.data, rowPitch, data.slicePitch, reason))
             return refuse(Result::InvalidArg, "the first bytes of " + resource.describe() + ": " + reason);
     }
+    resource.noteHostWrite();
     return Result::Ok;
 }
 

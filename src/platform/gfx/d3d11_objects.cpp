@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d11_objects.h"
 
+#include "platform/gfx/d3d11_executor.h"
+
 #include <algorithm>
 
 namespace qv::plat::gfx {
@@ -35,6 +37,12 @@ D3d11Resource::D3d11Resource(std::shared_ptr<D3d11Shared> shared, D3d11ResourceK
     : D3d11Object(std::move(shared)), kind_(kind), memory_(shape), usage_(usage), bindFlags_(bindFlags),
       cpuAccess_(cpuAccess), miscFlags_(miscFlags)
 {}
+
+D3d11Resource::~D3d11Resource()
+{
+    if (D3d11Executor* executor = shared()->executor())
+        executor->forget(*this);
+}
 
 std::string D3d11Resource::describe() const
 {
@@ -79,6 +87,16 @@ D3d11View::D3d11View(std::shared_ptr<D3d11Shared> shared, D3d11ViewKind kind, Re
                      const D3d11ViewDesc& desc, const D3d11ViewRange& range)
     : D3d11Object(std::move(shared)), kind_(kind), resource_(std::move(resource)), desc_(desc), range_(range)
 {}
+
+uint32_t D3d11View::elementBytes() const
+{
+    if (desc_.raw)
+        return 4;
+    const auto& buffer = static_cast<const D3d11Buffer&>(*resource_);
+    if (buffer.desc().miscFlags & kMiscBufferStructured)
+        return buffer.desc().structureStride;
+    return formatInfo(desc_.format).blockBytes;
+}
 
 bool D3d11View::overlaps(const D3d11View& other) const
 {

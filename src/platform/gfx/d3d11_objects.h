@@ -19,20 +19,28 @@ namespace qv::plat::gfx {
 class D3d11Object : public RefCounted {
 public:
     const std::shared_ptr<D3d11Shared>& shared() const { return shared_; }
+    // The object's number in its device, never given twice: what caches of the executor
+    // know it by.
+    uint64_t id() const { return id_; }
 
 protected:
-    explicit D3d11Object(std::shared_ptr<D3d11Shared> shared) : RefCounted(shared->tally), shared_(std::move(shared)) {}
+    explicit D3d11Object(std::shared_ptr<D3d11Shared> shared)
+        : RefCounted(shared->tally), shared_(std::move(shared)), id_(shared_->nextObjectId())
+    {}
 
 private:
     std::shared_ptr<D3d11Shared> shared_;
+    uint64_t id_;
 };
 
 enum class D3d11ResourceKind : uint8_t { Buffer, Texture2D, Texture3D };
 
-// What every resource has: its memory, how it may be used and bound, and which of its
-// subresources the CPU holds mapped.
+// What every resource has: its memory, how it may be used and bound, which of its
+// subresources the CPU holds mapped, and for an executor the generation of the host's
+// writes and whether the executor holds newer bytes than the memory.
 class D3d11Resource : public D3d11Object {
 public:
+    ~D3d11Resource() override;
     D3d11ResourceKind kind() const { return kind_; }
     Resource& memory() { return memory_; }
     const Resource& memory() const { return memory_; }
@@ -46,6 +54,12 @@ public:
     bool isMapped(uint32_t subresource) const { return mapped_.count(subresource) != 0; }
     void setMapped(uint32_t subresource, bool mapped);
 
+    // Counts one more write of the host into the memory.
+    void noteHostWrite() { ++hostGeneration_; }
+    uint64_t hostGeneration() const { return hostGeneration_; }
+    bool gpuNewer() const { return gpuNewer_; }
+    void setGpuNewer(bool newer) { gpuNewer_ = newer; }
+
 protected:
     D3d11Resource(std::shared_ptr<D3d11Shared> shared, D3d11ResourceKind kind, const ResourceShape& shape,
                   D3d11Usage usage, uint32_t bindFlags, uint32_t cpuAccess, uint32_t miscFlags);
@@ -58,6 +72,8 @@ private:
     uint32_t cpuAccess_;
     uint32_t miscFlags_;
     std::set<uint32_t> mapped_;
+    uint64_t hostGeneration_ = 0;
+    bool gpuNewer_ = false;
 };
 
 class D3d11Buffer : public D3d11Resource {
@@ -112,6 +128,9 @@ public:
     const D3d11ViewRange& range() const { return range_; }
     // Whether two views see a subresource in common.
     bool overlaps(const D3d11View& other) const;
+    // Bytes of one element of a buffer view: a 32-bit word of a raw view, a record of a
+    // structured buffer, else a block of the view's format.
+    uint32_t elementBytes() const;
 
 private:
     D3d11ViewKind kind_;

@@ -1,12 +1,13 @@
 #pragma once
 // What a Direct3D 11 device and every object it made share: the tally of live objects,
-// the test's scripts (refusals, query answers, removal), and the messages the device
-// gave about calls it turned down.
+// the test's scripts (refusals, query answers, removal), the messages the device gave
+// about calls it turned down, and the executor installed into the device, if any.
 
 #include "platform/gfx/failure_script.h"
 #include "platform/gfx/ref_counted.h"
 #include "platform/gfx/result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace qv::plat::gfx {
+
+class D3d11Executor;
 
 // How queries answer: after how many reads they are ready, the timestamp clock, and a
 // code that every read answers instead when set.
@@ -49,12 +52,20 @@ public:
     // The next timestamp, in ticks of the script's frequency.
     uint64_t nextStamp();
 
+    // The executor that runs the device's work; null while none is installed. Installing
+    // answers the one before.
+    D3d11Executor* executor() const { return executor_.load(std::memory_order_acquire); }
+    D3d11Executor* installExecutor(D3d11Executor* executor) { return executor_.exchange(executor); }
+    uint64_t nextObjectId() { return objectIds_.fetch_add(1) + 1; }
+
 private:
     mutable std::mutex lock_;
     std::vector<std::string> messages_;
     Result removed_ = Result::Ok;
     D3d11QueryScript queries_;
     uint64_t ticks_ = 0;
+    std::atomic<D3d11Executor*> executor_{nullptr};
+    std::atomic<uint64_t> objectIds_{0};
 };
 
 } // namespace qv::plat::gfx

@@ -2,6 +2,8 @@
 // state, and recorded with a snapshot of it when it passes.
 #include "platform/gfx/d3d11_context.h"
 
+#include "platform/gfx/d3d11_executor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -235,6 +237,8 @@ void D3d11Context::work(const WorkArgs& args, D3d11Buffer* arguments)
     D3d11BoundState snapshot = state_;
     snapshot.arguments = Ref<D3d11Buffer>::share(arguments);
     recorder_.record(args, snapshot);
+    if (D3d11Executor* executor = shared()->executor())
+        executor->work(args, snapshot);
 }
 
 void D3d11Context::endFrame()

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
+#include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 
 #include <algorithm>
@@ -78,6 +79,10 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     const Result code = PresentLog::nextCode(presentCodes);
     if (failed(code))
         return code;
+    if (D3d11Executor* executor = device_->shared()->executor()) {
+        executor->hostReads(*buffers_[current_]);
+        executor->endFrame();
+    }
     showInWindow(buffers_[current_]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
     current_ = (current_ + 1) % uint32_t(buffers_.size());

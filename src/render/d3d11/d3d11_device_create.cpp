@@ -67,6 +67,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         gfx::failed(factory->enumAdapterByGpuPreference(0, gfx::DxgiGpuPreference::HighPerformance, asked)))
         asked.reset();
 
+    executorScope.reset();
     context.reset();
     device.reset();
     swapChain.reset();
@@ -100,6 +101,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     std::printf("d3d11: adapter %s (%llu MB), %s\n", adapterText.c_str(), static_cast<unsigned long long>(adapterMb),
                 adapterAsked ? "asked for by performance" : "the default");
 
+    installExecutor();
     if (!makeBackBufferView(error))
         return false;
     gfx::Ref<gfx::ShaderBlob> consoleVertex;

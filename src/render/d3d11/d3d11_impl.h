@@ -6,6 +6,7 @@
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
+#include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
@@ -22,9 +23,9 @@
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
+#include "render/pictures/console_texture_cache.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
-#include "render/pictures/console_texture_cache.h"
 #include "render/present_window.h"
 #include "render/renderer_options.h"
 #include "render/scene_resolve.h"
@@ -33,6 +34,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace qv::plat::gfx {
+class VulkanExecutor;
+} // namespace qv::plat::gfx
 
 namespace qv {
 
@@ -168,6 +173,13 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
     plat::gfx::Ref<plat::gfx::DxgiSwapChain> swapChain;
     PresentState presentState;
+    // The executor that runs the device's work on Vulkan, installed while the device lives
+    // (none when "renderer.executor" is off or there is no Vulkan device). Declared after
+    // the device group, so it leaves before the device goes.
+    std::unique_ptr<plat::gfx::VulkanExecutor> executor;
+    std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
+    // Installs the executor into the device made, when the settings let it.
+    void installExecutor();
 
     // The back buffer.
     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> backBufferView;

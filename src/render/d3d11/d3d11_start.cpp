@@ -1,6 +1,7 @@
 // The backend's start and stop, and the window its swap chain presents to.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/present_report.h"
 
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,11 +62,16 @@ TEST(ShaderCacheTest, FileNameAndKeyFields)
     // Every field enters the key.
     for (int field = 0; field < 5; ++field) {
         ShaderRequest other = request;
-        if (field == 0) other.compiler = "d";
-        if (field == 1) other.entry = "vs";
-        if (field == 2) other.target = "ps_5_1";
-        if (field == 3) other.flags = 0xA001;
-        if (field == 4) other.sourceSize -= 1;
+        if (field == 0)
+            other.compiler = "d";
+        if (field == 1)
+            other.entry = "vs";
+        if (field == 2)
+            other.target = "ps_5_1";
+        if (field == 3)
+            other.flags = 0xA001;
+        if (field == 4)
+            other.sourceSize -= 1;
         EXPECT_NE(shaderRequestDigest(other).lanes[0], key.lanes[0]) << field;
     }
 }
@@ -94,8 +99,8 @@ TEST(ShaderCacheTest, ReaderRejectsUnsoundFiles)
         size_t at; // byte changed, or the size the file is cut to
         bool cut;
     };
-    const Case cases[] = {{"magic", 0, false}, {"key lane 0", 8, false}, {"key lane 1", 20, false},
-                          {"code size", 24, false}, {"code hash", 40, false}, {"code byte", 50, false},
+    const Case cases[] = {{"magic", 0, false},       {"key lane 0", 8, false}, {"key lane 1", 20, false},
+                          {"code size", 24, false},  {"code hash", 40, false}, {"code byte", 50, false},
                           {"header only", 48, true}, {"short code", 51, true}, {"empty", 0, true}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = sound;

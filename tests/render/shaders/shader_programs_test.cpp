@@ -7,10 +7,10 @@
 
 #include "platform/gfx/shader_program.h"
 
+#include "render/shaders/spirv_problem.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <spirv-tools/libspirv.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -119,20 +119,6 @@ TEST(ShaderConstantBlockTest, DeclarationsMatchTheHostLayouts)
         EXPECT_GT(found[block.name], 0) << block.name << " is declared nowhere";
 }
 
-// The validator's first message on the SPIR-V as Vulkan 1.1 takes it; empty for a valid module.
-std::string spirvProblem(const std::vector<uint32_t>& words)
-{
-    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
-    std::string problem;
-    tools.SetMessageConsumer([&](spv_message_level_t, const char*, const spv_position_t&, const char* message) {
-        if (problem.empty())
-            problem = message;
-    });
-    if (tools.Validate(words))
-        return {};
-    return problem.empty() ? "invalid" : problem;
-}
-
 // Every program of the list compiles, each batch on worker threads into a fresh store, every
 // constant block a compiled program binds has the host's size, and every program is valid
 // SPIR-V for Vulkan 1.1. A second run of a batch takes everything from the store.
@@ -158,7 +144,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
             }
             plat::gfx::ShaderProgram program;
             ASSERT_TRUE(plat::gfx::decodeShaderProgram(blob->data(), blob->size(), program, reason)) << reason;
-            const std::string problem = spirvProblem(program.spirv);
+            const std::string problem = test::spirvProblem(program.spirv);
             if (!problem.empty())
                 invalid += std::string(programGroupName(spec.group)) + " " + spec.entry + ": " + problem + "\n";
             for (const plat::gfx::ShaderBinding& binding : program.bindings) {

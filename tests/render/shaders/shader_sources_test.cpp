@@ -88,8 +88,9 @@ TEST(ShaderSourcesTest, GeneratedTexts)
                                       "    float4 atmoSun;\n",
                                       0),
               0u);
-    EXPECT_NE(atmoCbufferText().find("    float4 atmoLookInv0, atmoLookInv1, atmoLookInv2;\n    float4 atmoNodes[8];\n};\n"),
-              std::string::npos);
+    EXPECT_NE(
+        atmoCbufferText().find("    float4 atmoLookInv0, atmoLookInv1, atmoLookInv2;\n    float4 atmoNodes[8];\n};\n"),
+        std::string::npos);
 }
 
 TEST(ShaderSourcesTest, Preludes)
@@ -120,7 +121,8 @@ TEST(ShaderSourcesTest, GroupAssembly)
                             "#define TREE_LIGHT_HEIGHT 48\n#define TREE_LIGHT_DEPTH 32\n",
                             0),
               0u);
-    const size_t check = terrain.find("#if TREE_SPECIES != 3\n#error Update the shared species placement law\n#endif\n");
+    const size_t check = terrain.find(
+        "#if TREE_SPECIES != 3\n#error Update the shared species placement law\n#endif\n");
     ASSERT_NE(check, std::string::npos);
     EXPECT_EQ(terrain.find(rayMaskDefines()), check + 76);
     // The wave trains reach the ground only through the water block that carries their marker.
@@ -143,7 +145,8 @@ TEST(ShaderSourcesTest, GroupAssembly)
 
     for (uint8_t group : {uint8_t(2), uint8_t(11), uint8_t(13)}) {
         const std::string& source = buildShaderSources(group);
-        const std::string& prelude = group == 2 ? atmoPrelude() : (group == 11 ? displayLightPrelude() : rayMaskDefines());
+        const std::string& prelude = group == 2 ? atmoPrelude()
+                                                : (group == 11 ? displayLightPrelude() : rayMaskDefines());
         EXPECT_EQ(source.rfind(prelude, 0), 0u) << programGroupName(group);
     }
     EXPECT_NE(buildShaderSources(10).find(sceneViewCbufferText()), std::string::npos);

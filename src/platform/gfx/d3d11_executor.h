@@ -1,0 +1,69 @@
+#pragma once
+// The executor a Direct3D 11 device hands its work to, in the order the device takes it,
+// once the work has passed the device's checks: copies, resolves, clears, draws and
+// dispatches. The host's own writes stay on the resources' memory and are counted in their
+// write generation; the executor uploads what changed before the device's work uses it,
+// and gives the device's newer bytes back before the host reads them. An executor is
+// installed into a device for a scope; without one the device only records.
+
+#include "platform/gfx/d3d11_context.h"
+
+#include <cstdint>
+
+namespace qv::plat::gfx {
+
+class D3d11Device;
+
+// One clear of a view: a colour (float or whole numbers), or depth and stencil, whole or
+// inside rectangles.
+struct D3d11Clear {
+    enum class Kind : uint8_t { Colour, Integers, DepthStencil };
+    Kind kind = Kind::Colour;
+    float colour[4] = {};
+    uint32_t integers[4] = {};
+    uint32_t flags = 0; // kClearDepth, kClearStencil
+    float depth = 0.0f;
+    uint8_t stencil = 0;
+    const D3d11Rect* rects = nullptr;
+    uint32_t rectCount = 0;
+    // The value as one block of the view's format, as the device wrote it into memory.
+    uint8_t block[16] = {};
+};
+
+class D3d11Executor {
+public:
+    virtual ~D3d11Executor() = default;
+
+    // Makes the resource's memory hold its newest bytes before the host reads it.
+    virtual void hostReads(D3d11Resource& resource) = 0;
+    // A box of null copies the whole subresource.
+    virtual void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
+                      D3d11Resource& source, uint32_t sourceSub, const Box* box) = 0;
+    virtual void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
+                         Format format) = 0;
+    virtual void clear(D3d11View& view, const D3d11Clear& clear) = 0;
+    virtual void work(const WorkArgs& args, const D3d11BoundState& state) = 0;
+    // The frame's work is handed to the device that runs it.
+    virtual void endFrame() = 0;
+    // The resource goes: what the executor holds for it goes too.
+    virtual void forget(const D3d11Resource& resource) = 0;
+    // The executor leaves the device: every newer byte is given back to the resources'
+    // memory and everything it holds for them is let go.
+    virtual void leave() = 0;
+};
+
+// Installs an executor into a device for the scope's lifetime.
+class D3d11ExecutorScope {
+public:
+    D3d11ExecutorScope(D3d11Device& device, D3d11Executor& executor);
+    ~D3d11ExecutorScope();
+    D3d11ExecutorScope(const D3d11ExecutorScope&) = delete;
+    D3d11ExecutorScope& operator=(const D3d11ExecutorScope&) = delete;
+
+private:
+    D3d11Device& device_;
+    D3d11Executor& executor_;
+    D3d11Executor* previous_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,130 @@
+#include "platform/gfx/vk/spirv_rewrite.h"
+
+#include <map>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+constexpr uint32_t kOpTypeImage = 25;
+constexpr uint32_t kOpTypeArray = 28;
+constexpr uint32_t kOpTypeRuntimeArray = 29;
+constexpr uint32_t kOpTypePointer = 32;
+constexpr uint32_t kOpVariable = 59;
+constexpr uint32_t kOpCapability = 17;
+constexpr uint32_t kCapabilityStorageImageExtendedFormats = 49;
+constexpr uint32_t kHeaderWords = 5;
+
+// Where the instructions of a module that say what a variable's image is lie.
+struct Declarations {
+    std::map<uint32_t, uint32_t> variableType; // variable → its pointer type
+    std::map<uint32_t, uint32_t> pointee;      // pointer type → the type it points to
+    std::map<uint32_t, uint32_t> element;      // array type → its element type
+    std::map<uint32_t, uint32_t> imageWord;    // image type → the word of the instruction
+    bool extendedFormats = false;
+};
+
+bool readDeclarations(const std::vector<uint32_t>& words, Declarations& out, std::string& reason)
+{
+    size_t at = kHeaderWords;
+    while (at < words.size()) {
+        const uint32_t count = words[at] >> 16;
+        const uint32_t opcode = words[at] & 0xFFFF;
+        if (count == 0 || at + count > words.size()) {
+            reason = "the SPIR-V has an instruction past its end at word " + std::to_string(at);
+            return false;
+        }
+        if (opcode == kOpCapability && count > 1 && words[at + 1] == kCapabilityStorageImageExtendedFormats)
+            out.extendedFormats = true;
+        else if (opcode == kOpTypeImage && count >= 9)
+            out.imageWord[words[at + 1]] = uint32_t(at);
+        else if ((opcode == kOpTypeArray || opcode == kOpTypeRuntimeArray) && count >= 3)
+            out.element[words[at + 1]] = words[at + 2];
+        else if (opcode == kOpTypePointer && count >= 4)
+            out.pointee[words[at + 1]] = words[at + 3];
+        else if (opcode == kOpVariable && count >= 4)
+            out.variableType[words[at + 2]] = words[at + 1];
+        at += count;
+    }
+    return true;
+}
+
+// The word of the image type declaration the variable has, or 0.
+uint32_t imageOf(const Declarations& d, uint32_t variable)
+{
+    const auto pointer = d.variableType.find(variable);
+    if (pointer == d.variableType.end())
+        return 0;
+    auto type = d.pointee.find(pointer->second);
+    if (type == d.pointee.end())
+        return 0;
+    uint32_t id = type->second;
+    if (const auto element = d.element.find(id); element != d.element.end())
+        id = element->second;
+    const auto image = d.imageWord.find(id);
+    return image == d.imageWord.end() ? 0 : image->second;
+}
+
+} // namespace
+
+uint32_t stageSet(ShaderStage stage)
+{
+    switch (stage) {
+    case ShaderStage::Pixel: return 1;
+    case ShaderStage::Geometry: return 2;
+    case ShaderStage::Hull: return 3;
+    case ShaderStage::Domain: return 4;
+    default: return 0;
+    }
+}
+
+uint32_t registerBinding(BindingKind kind, uint32_t slot)
+{
+    switch (kind) {
+    case BindingKind::ConstantBlock: return slot;
+    case BindingKind::Resource: return 16 + slot;
+    case BindingKind::Sampler: return 144 + slot;
+    default: return 160 + slot;
+    }
+}
+
+uint32_t counterBinding(uint32_t slot)
+{
+    return 168 + slot;
+}
+
+bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats, std::vector<uint32_t>& out,
+                    std::string& reason)
+{
+    out = program.spirv;
+    Declarations declared;
+    if (out.size() < kHeaderWords || !readDeclarations(out, declared, reason)) {
+        if (reason.empty())
+            reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    const uint32_t set = stageSet(program.stage);
+    bool formatted = false;
+    for (const ShaderBinding& b : program.bindings)
+        for (const SpirvBindingSite& site : b.sites) {
+            if (site.setWord >= out.size() || site.bindingWord >= out.size()) {
+                reason = "the decorations of \"" + b.name + "\" lie past the SPIR-V's end";
+                return false;
+            }
+            out[site.setWord] = set;
+            out[site.bindingWord] = site.counter ? counterBinding(b.slot) : registerBinding(b.kind, b.slot);
+            if (b.kind != BindingKind::ReadWrite || site.counter || b.slot >= 8 || !formats.formats[b.slot])
+                continue;
+            if (const uint32_t image = imageOf(declared, site.variable); image && out[image + 7] == 2) {
+                out[image + 8] = formats.formats[b.slot];
+                formatted = true;
+            }
+        }
+    if (formatted && !declared.extendedFormats) {
+        const uint32_t capability[] = {(2u << 16) | kOpCapability, kCapabilityStorageImageExtendedFormats};
+        out.insert(out.begin() + kHeaderWords, std::begin(capability), std::end(capability));
+    }
+    return true;
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,36 @@
+#pragma once
+// Where each register of a program lands in the executor's pipelines, and the program's
+// SPIR-V rewritten to match: every stage has its own descriptor set (a Direct3D 11 stage
+// has registers of its own), and in it each register class its own range of bindings; a
+// typed read-write image is declared in the format of the view bound to it, as the device
+// reads storage images only in a declared format.
+
+#include "platform/gfx/shader_program.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+inline constexpr uint32_t kStageSets = 5;
+
+// Vertex 0, pixel 1, geometry 2, hull 3, domain 4; compute 0.
+uint32_t stageSet(ShaderStage stage);
+// b0 is binding 0, t0 16, s0 144, u0 160; the counter of u0 is binding 168.
+uint32_t registerBinding(BindingKind kind, uint32_t slot);
+uint32_t counterBinding(uint32_t slot);
+
+// The format each read-write slot's image is declared in, by u slot (SPIR-V's Image Format
+// numbers; 0 leaves the program's own).
+struct StorageFormats {
+    uint32_t formats[8] = {};
+    bool operator==(const StorageFormats&) const = default;
+};
+
+// The program's SPIR-V with its bindings moved and its storage images' formats set; false,
+// with the reason, for a module whose words do not hold what its reflection says.
+[[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
+                                  std::vector<uint32_t>& out, std::string& reason);
+
+} // namespace qv::plat::gfx

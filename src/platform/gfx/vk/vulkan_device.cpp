@@ -1,0 +1,158 @@
+#include "platform/gfx/vk/vulkan_device.h"
+
+#include <vector>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+// The rank of a device kind: a GPU of its own first, a software driver last.
+int kindRank(VkPhysicalDeviceType type)
+{
+    switch (type) {
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return 0;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return 1;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return 2;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU: return 4;
+    default: return 3;
+    }
+}
+
+// The family of one queue that draws, computes and copies; UINT32_MAX when there is none.
+uint32_t workFamily(VkPhysicalDevice physical)
+{
+    uint32_t count = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
+    std::vector<VkQueueFamilyProperties> families(count);
+    vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
+    for (uint32_t i = 0; i < count; ++i)
+        if ((families[i].queueFlags & (VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT)) ==
+            (VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT))
+            return i;
+    return UINT32_MAX;
+}
+
+} // namespace
+
+std::string vulkanResultText(VkResult result)
+{
+    switch (result) {
+    case VK_ERROR_OUT_OF_HOST_MEMORY: return "VK_ERROR_OUT_OF_HOST_MEMORY";
+    case VK_ERROR_OUT_OF_DEVICE_MEMORY: return "VK_ERROR_OUT_OF_DEVICE_MEMORY";
+    case VK_ERROR_INITIALIZATION_FAILED: return "VK_ERROR_INITIALIZATION_FAILED";
+    case VK_ERROR_DEVICE_LOST: return "VK_ERROR_DEVICE_LOST";
+    case VK_ERROR_LAYER_NOT_PRESENT: return "VK_ERROR_LAYER_NOT_PRESENT";
+    case VK_ERROR_EXTENSION_NOT_PRESENT: return "VK_ERROR_EXTENSION_NOT_PRESENT";
+    case VK_ERROR_FEATURE_NOT_PRESENT: return "VK_ERROR_FEATURE_NOT_PRESENT";
+    case VK_ERROR_INCOMPATIBLE_DRIVER: return "VK_ERROR_INCOMPATIBLE_DRIVER";
+    case VK_ERROR_TOO_MANY_OBJECTS: return "VK_ERROR_TOO_MANY_OBJECTS";
+    case VK_ERROR_FORMAT_NOT_SUPPORTED: return "VK_ERROR_FORMAT_NOT_SUPPORTED";
+    case VK_ERROR_INVALID_SHADER_NV: return "VK_ERROR_INVALID_SHADER_NV";
+    default: return "Vulkan error " + std::to_string(int(result));
+    }
+}
+
+bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
+{
+    out.reset();
+    std::unique_ptr<VulkanDevice> made(new VulkanDevice);
+    uint32_t loaderVersion = 0;
+    if (vkEnumerateInstanceVersion(&loaderVersion) != VK_SUCCESS || loaderVersion < VK_API_VERSION_1_3) {
+        reason = "the Vulkan loader does not offer Vulkan 1.3";
+        return false;
+    }
+    auto application = vulkanInfo<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
+    application.pApplicationName = "quillore";
+    application.apiVersion = VK_API_VERSION_1_3;
+    auto instanceInfo = vulkanInfo<VkInstanceCreateInfo>(VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO);
+    instanceInfo.pApplicationInfo = &application;
+    VkResult result = vkCreateInstance(&instanceInfo, nullptr, &made->instance_);
+    if (result != VK_SUCCESS) {
+        reason = "no Vulkan instance could be made (" + vulkanResultText(result) + ")";
+        return false;
+    }
+
+    uint32_t count = 0;
+    vkEnumeratePhysicalDevices(made->instance_, &count, nullptr);
+    std::vector<VkPhysicalDevice> physicals(count);
+    vkEnumeratePhysicalDevices(made->instance_, &count, physicals.data());
+    int bestRank = 100;
+    for (VkPhysicalDevice physical : physicals) {
+        VkPhysicalDeviceProperties properties;
+        vkGetPhysicalDeviceProperties(physical, &properties);
+        const uint32_t family = workFamily(physical);
+        if (properties.apiVersion < VK_API_VERSION_1_3 || family == UINT32_MAX)
+            continue;
+        if (kindRank(properties.deviceType) < bestRank) {
+            bestRank = kindRank(properties.deviceType);
+            made->physical_ = physical;
+            made->family_ = family;
+            made->properties_ = properties;
+        }
+    }
+    if (!made->physical_) {
+        reason = "no Vulkan device offers Vulkan 1.3 with a queue that draws and computes";
+        return false;
+    }
+    made->name_ = made->properties_.deviceName;
+    vkGetPhysicalDeviceMemoryProperties(made->physical_, &made->memory_);
+
+    // Every feature the device has is taken, as a Direct3D device has all of its own.
+    auto features13 = vulkanInfo<VkPhysicalDeviceVulkan13Features>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+    auto features12 = vulkanInfo<VkPhysicalDeviceVulkan12Features>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &features13);
+    auto features11 = vulkanInfo<VkPhysicalDeviceVulkan11Features>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_1_FEATURES, &features12);
+    auto features = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &features11);
+    vkGetPhysicalDeviceFeatures2(made->physical_, &features);
+    if (!features13.dynamicRendering || !features13.synchronization2) {
+        reason = "the Vulkan device " + made->name_ + " draws without dynamic rendering";
+        return false;
+    }
+    made->features_ = features.features;
+
+    const float priority = 1.0f;
+    auto queueInfo = vulkanInfo<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
+    queueInfo.queueFamilyIndex = made->family_;
+    queueInfo.queueCount = 1;
+    queueInfo.pQueuePriorities = &priority;
+    auto deviceInfo = vulkanInfo<VkDeviceCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features);
+    deviceInfo.queueCreateInfoCount = 1;
+    deviceInfo.pQueueCreateInfos = &queueInfo;
+    result = vkCreateDevice(made->physical_, &deviceInfo, nullptr, &made->device_);
+    if (result != VK_SUCCESS) {
+        reason = "the Vulkan device " + made->name_ + " could not be opened (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    vkGetDeviceQueue(made->device_, made->family_, 0, &made->queue_);
+    auto cacheInfo = vulkanInfo<VkPipelineCacheCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO);
+    result = vkCreatePipelineCache(made->device_, &cacheInfo, nullptr, &made->cache_);
+    if (result != VK_SUCCESS) {
+        reason = "the Vulkan device " + made->name_ + " gave no pipeline cache (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    out = std::move(made);
+    return true;
+}
+
+VulkanDevice::~VulkanDevice()
+{
+    if (device_) {
+        vkDeviceWaitIdle(device_);
+        vkDestroyPipelineCache(device_, cache_, nullptr);
+        vkDestroyDevice(device_, nullptr);
+    }
+    if (instance_)
+        vkDestroyInstance(instance_, nullptr);
+}
+
+uint32_t VulkanDevice::memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const
+{
+    for (uint32_t i = 0; i < memory_.memoryTypeCount; ++i)
+        if ((bits & (1u << i)) && (memory_.memoryTypes[i].propertyFlags & wanted) == wanted)
+            return i;
+    return UINT32_MAX;
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,62 @@
+#pragma once
+// The Vulkan device the executor runs on, over the system's Vulkan loader: an instance of
+// Vulkan 1.3, the first device that has it with one queue for drawing, computing and
+// copying (a GPU before a software driver), every feature the device has, and the
+// pipeline cache the device's pipelines share.
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv::plat::gfx {
+
+class VulkanDevice {
+public:
+    // False, with the reason, when the loader, an instance or a device of Vulkan 1.3 is missing.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanDevice>& out, std::string& reason);
+    ~VulkanDevice();
+    VulkanDevice(const VulkanDevice&) = delete;
+    VulkanDevice& operator=(const VulkanDevice&) = delete;
+
+    VkDevice device() const { return device_; }
+    VkQueue queue() const { return queue_; }
+    uint32_t queueFamily() const { return family_; }
+    VkPipelineCache pipelineCache() const { return cache_; }
+    // "llvmpipe (LLVM 15.0.6, 256 bits)": for the log.
+    const std::string& name() const { return name_; }
+    const VkPhysicalDeviceLimits& limits() const { return properties_.limits; }
+    const VkPhysicalDeviceFeatures& features() const { return features_; }
+    // A memory type among the bits with the properties; UINT32_MAX when there is none.
+    uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
+
+private:
+    VulkanDevice() = default;
+
+    VkInstance instance_ = VK_NULL_HANDLE;
+    VkPhysicalDevice physical_ = VK_NULL_HANDLE;
+    VkDevice device_ = VK_NULL_HANDLE;
+    VkQueue queue_ = VK_NULL_HANDLE;
+    uint32_t family_ = 0;
+    VkPipelineCache cache_ = VK_NULL_HANDLE;
+    VkPhysicalDeviceProperties properties_{};
+    VkPhysicalDeviceFeatures features_{};
+    VkPhysicalDeviceMemoryProperties memory_{};
+    std::string name_;
+};
+
+// A Vulkan description of the type, zeroed, with its structure type and chain set.
+template <class T>
+T vulkanInfo(VkStructureType type, void* next = nullptr)
+{
+    T info{};
+    info.sType = type;
+    info.pNext = next;
+    return info;
+}
+
+// "VK_ERROR_OUT_OF_DEVICE_MEMORY" and the like, for reasons.
+std::string vulkanResultText(VkResult result);
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,739 @@
+// The executor's resources: their images and buffers, uploads of the host's writes, read
+// backs, and the copies, resolves and clears of the device.
+#include "platform/gfx/vk/vulkan_executor.h"
+
+#include "platform/gfx/vk/vulkan_formats.h"
+#include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_submissions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+bool combinedDepth(VkFormat format)
+{
+    return format == VK_FORMAT_D24_UNORM_S8_UINT || format == VK_FORMAT_D32_SFLOAT_S8_UINT;
+}
+
+VkImageSubresourceLayers layers(VkImageAspectFlags aspect, uint32_t mip, uint32_t slice)
+{
+    return {aspect, mip, slice, 1};
+}
+
+// The copy of one subresource between a buffer and an image.
+VkBufferImageCopy region(uint64_t offset, VkImageAspectFlags aspect, uint32_t mip, uint32_t slice,
+                         const SubresourceLayout& layout)
+{
+    VkBufferImageCopy r{};
+    r.bufferOffset = offset;
+    r.imageSubresource = layers(aspect, mip, slice);
+    r.imageExtent = {layout.width, layout.height, layout.depth};
+    return r;
+}
+
+// Where the depth of a combined texel lies in the host's bytes, and how wide the texel is.
+struct CombinedTexel {
+    uint32_t texelBytes;
+    uint32_t stencilAt;
+};
+
+CombinedTexel combinedTexel(VkFormat format)
+{
+    return format == VK_FORMAT_D24_UNORM_S8_UINT ? CombinedTexel{4, 3} : CombinedTexel{8, 4};
+}
+
+// How every subresource of a texture lies in staging memory: as in the host's memory, or
+// for a combined depth format all the depth first (4 bytes a texel), then all the stencil.
+struct StagingPlan {
+    uint64_t bytes = 0;
+    std::vector<VkBufferImageCopy> regions;
+};
+
+StagingPlan planStaging(const Resource& memory, VkFormat format, VkImageAspectFlags aspects, uint64_t offset)
+{
+    StagingPlan plan;
+    const uint32_t levels = memory.shape().mipLevels;
+    if (!combinedDepth(format)) {
+        plan.bytes = memory.byteSize();
+        for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
+            const SubresourceLayout l = memory.layout(sub);
+            plan.regions.push_back(region(offset + l.offset, aspects, sub % levels, sub / levels, l));
+        }
+        return plan;
+    }
+    uint64_t texels = 0;
+    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
+        const SubresourceLayout l = memory.layout(sub);
+        texels += uint64_t(l.width) * l.height * l.depth;
+    }
+    plan.bytes = texels * 5;
+    uint64_t depthAt = 0;
+    uint64_t stencilAt = texels * 4;
+    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
+        const SubresourceLayout l = memory.layout(sub);
+        plan.regions.push_back(region(offset + depthAt, VK_IMAGE_ASPECT_DEPTH_BIT, sub % levels, sub / levels, l));
+        plan.regions.push_back(region(offset + stencilAt, VK_IMAGE_ASPECT_STENCIL_BIT, sub % levels, sub / levels, l));
+        const uint64_t count = uint64_t(l.width) * l.height * l.depth;
+        depthAt += count * 4;
+        stencilAt += count;
+    }
+    return plan;
+}
+
+// The plan of a texture's subresources in staging memory taken for them.
+template <class Tracked>
+bool stagePlan(VulkanSubmissions& submissions, const Resource& memory, const Tracked& t, StagingPlan& plan,
+               VulkanStaging& staging, std::string& reason)
+{
+    plan = planStaging(memory, t.format, t.aspects, 0);
+    if (!submissions.stage(plan.bytes, staging, reason))
+        return false;
+    for (VkBufferImageCopy& r : plan.regions)
+        r.bufferOffset += staging.offset;
+    return true;
+}
+
+// Moves a combined depth format's texels between the host's memory and the staging plan's
+// depth and stencil runs, in either direction.
+void moveCombined(uint8_t* host, uint8_t* staging, const Resource& memory, VkFormat format, bool toStaging)
+{
+    const CombinedTexel texel = combinedTexel(format);
+    uint64_t texels = 0;
+    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
+        const SubresourceLayout l = memory.layout(sub);
+        texels += uint64_t(l.width) * l.height * l.depth;
+    }
+    uint8_t* depth = staging;
+    uint8_t* stencil = staging + texels * 4;
+    const uint32_t depthBytes = texel.texelBytes == 4 ? 3 : 4;
+    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
+        const SubresourceLayout l = memory.layout(sub);
+        const uint64_t count = uint64_t(l.width) * l.height * l.depth;
+        for (uint64_t i = 0; i < count; ++i, depth += 4, ++stencil) {
+            uint8_t* at = host + l.offset + i * texel.texelBytes;
+            if (toStaging) {
+                std::memcpy(depth, at, 4);
+                *stencil = at[texel.stencilAt];
+            } else {
+                std::memcpy(at, depth, depthBytes);
+                at[texel.stencilAt] = *stencil;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& reason)
+{
+    out.reset();
+    std::unique_ptr<VulkanExecutor> made(new VulkanExecutor);
+    if (!VulkanDevice::open(made->device_, reason))
+        return false;
+    made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
+    if (!made->submissions_->start(reason))
+        return false;
+    made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
+    std::printf("[vk] the device's work runs on %s\n", made->device_->name().c_str());
+    out = std::move(made);
+    return true;
+}
+
+VulkanExecutor::~VulkanExecutor()
+{
+    leave();
+    submissions_.reset();
+    pipelines_.reset();
+}
+
+void VulkanExecutor::fail(const std::string& reason)
+{
+    ++skipped_;
+    if (failures_.size() < 256 && failures_.insert(reason).second)
+        std::printf("[vk] %s\n", reason.c_str());
+}
+
+bool VulkanExecutor::finish(std::string& reason)
+{
+    std::lock_guard hold(lock_);
+    endRendering();
+    return submissions_->finish(reason);
+}
+
+VulkanExecutor::Tracked* VulkanExecutor::track(D3d11Resource& resource)
+{
+    if (const auto found = tracked_.find(&resource); found != tracked_.end())
+        return found->second.get();
+    auto t = std::make_unique<Tracked>();
+    t->resource = &resource;
+    t->buffer = resource.kind() == D3d11ResourceKind::Buffer;
+    std::string reason;
+    if (t->buffer ? !makeVulkanBuffer(*device_, resource.memory().byteSize(), t->current.buffer, reason)
+                  : !makeImage(*t, reason)) {
+        fail(resource.describe() + " has no Vulkan side: " + reason);
+        return nullptr;
+    }
+    return (tracked_[&resource] = std::move(t)).get();
+}
+
+bool VulkanExecutor::makeImage(Tracked& t, std::string& reason)
+{
+    const D3d11Resource& resource = *t.resource;
+    const ResourceShape& shape = resource.memory().shape();
+    const bool depthTarget = resource.bindFlags() & kBindDepthStencil;
+    t.format = imageFormat(shape.format, depthTarget);
+    if (t.format == VK_FORMAT_UNDEFINED) {
+        reason = "Vulkan has no format for " + formatName(shape.format);
+        return false;
+    }
+    t.aspects = formatAspects(t.format);
+    auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
+    const bool volume = resource.kind() == D3d11ResourceKind::Texture3D;
+    info.imageType = volume ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
+    info.format = t.format;
+    info.extent = {uint32_t(shape.width), shape.height, volume ? shape.depth : 1};
+    info.mipLevels = shape.mipLevels;
+    info.arrayLayers = volume ? 1 : shape.arraySize;
+    info.samples = VkSampleCountFlagBits(shape.sampleCount);
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    if (resource.bindFlags() & kBindRenderTarget)
+        info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (depthTarget)
+        info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    if (resource.bindFlags() & kBindUnorderedAccess)
+        info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    if (!isDepthFormat(t.format))
+        info.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    if (resource.miscFlags() & kMiscTextureCube)
+        info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    if (volume)
+        info.flags |= VK_IMAGE_CREATE_2D_ARRAY_COMPATIBLE_BIT;
+    if (!makeVulkanImage(*device_, info, t.image, reason))
+        return false;
+    // Images stay in the general layout from their first use to their last.
+    auto toGeneral = vulkanInfo<VkImageMemoryBarrier2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2);
+    toGeneral.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    toGeneral.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    toGeneral.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+    toGeneral.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    toGeneral.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    toGeneral.srcQueueFamilyIndex = toGeneral.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toGeneral.image = t.image.image;
+    toGeneral.subresourceRange = {t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    auto dependency = vulkanInfo<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
+    dependency.imageMemoryBarrierCount = 1;
+    dependency.pImageMemoryBarriers = &toGeneral;
+    endRendering();
+    vkCmdPipelineBarrier2(submissions_->commands(), &dependency);
+    submissions_->markUsed();
+    return true;
+}
+
+void VulkanExecutor::barrier()
+{
+    endRendering();
+    auto memory = vulkanInfo<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
+    memory.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    memory.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
+    memory.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    memory.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+    auto dependency = vulkanInfo<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
+    dependency.memoryBarrierCount = 1;
+    dependency.pMemoryBarriers = &memory;
+    vkCmdPipelineBarrier2(submissions_->commands(), &dependency);
+    ++epoch_;
+}
+
+void VulkanExecutor::use(Tracked& t, bool writes)
+{
+    if (t.writeEpoch == epoch_ || (writes && t.readEpoch == epoch_))
+        barrier();
+    (writes ? t.writeEpoch : t.readEpoch) = epoch_;
+    submissions_->markUsed();
+}
+
+void VulkanExecutor::endRendering()
+{
+    if (!rendering_)
+        return;
+    vkCmdEndRendering(submissions_->commands());
+    rendering_ = false;
+    renderingViews_.clear();
+}
+
+bool VulkanExecutor::prepare(Tracked& t)
+{
+    if (t.uploaded == t.resource->hostGeneration())
+        return true;
+    if (t.buffer) {
+        uploadBuffer(t);
+        return true;
+    }
+    std::string reason;
+    if (!uploadImage(t, reason)) {
+        fail("the bytes of " + t.resource->describe() + " were not uploaded: " + reason);
+        return false;
+    }
+    return true;
+}
+
+void VulkanExecutor::uploadBuffer(Tracked& t)
+{
+    const uint64_t done = submissions_->completed();
+    if (t.current.lastUse > done) {
+        // Recorded work still reads this version: the host's bytes go into another.
+        t.spare.push_back(t.current);
+        const auto free = std::find_if(t.spare.begin(), t.spare.end() - 1,
+                                       [&](const BufferVersion& v) { return v.lastUse <= done; });
+        if (free != t.spare.end() - 1) {
+            t.current = *free;
+            t.spare.erase(free);
+        } else {
+            std::string reason;
+            if (!makeVulkanBuffer(*device_, t.current.buffer.size, t.current.buffer, reason)) {
+                t.current = t.spare.back();
+                t.spare.pop_back();
+                fail("a new version of " + t.resource->describe() + " was refused: " + reason);
+                return;
+            }
+            t.current.lastUse = 0;
+        }
+    }
+    const Resource& memory = t.resource->memory();
+    if (const uint8_t* bytes = memory.readable())
+        std::memcpy(t.current.buffer.mapped, bytes, memory.byteSize());
+    else
+        std::memset(t.current.buffer.mapped, 0, memory.byteSize());
+    t.uploaded = t.resource->hostGeneration();
+}
+
+bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
+{
+    const Resource& memory = t.resource->memory();
+    const ResourceShape& shape = memory.shape();
+    use(t, true);
+    endRendering();
+    VkCommandBuffer commands = submissions_->commands();
+    const VkImageSubresourceRange whole{t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    const uint8_t* bytes = memory.readable();
+    if ((!bytes && !memory.format().compressed()) || shape.sampleCount > 1) {
+        // Never written by the host: zeros, as the memory reads.
+        if (isDepthFormat(t.format)) {
+            const VkClearDepthStencilValue zero{0.0f, 0};
+            vkCmdClearDepthStencilImage(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &whole);
+        } else {
+            const VkClearColorValue zero{};
+            vkCmdClearColorImage(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &whole);
+        }
+        t.uploaded = t.resource->hostGeneration();
+        return true;
+    }
+    StagingPlan plan;
+    VulkanStaging staging;
+    if (!stagePlan(*submissions_, memory, t, plan, staging, reason))
+        return false;
+    if (combinedDepth(t.format))
+        moveCombined(t.resource->memory().writable(), staging.bytes, memory, t.format, true);
+    else if (bytes)
+        std::memcpy(staging.bytes, bytes, plan.bytes);
+    else
+        std::memset(staging.bytes, 0, plan.bytes);
+    vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL,
+                           uint32_t(plan.regions.size()), plan.regions.data());
+    t.uploaded = t.resource->hostGeneration();
+    return true;
+}
+
+// A read back recorded and not yet done: where the image's bytes will be.
+struct VulkanExecutor::Readback {
+    Tracked* tracked = nullptr;
+    StagingPlan plan;
+    VulkanStaging staging;
+};
+
+bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reason)
+{
+    out.tracked = &t;
+    const Resource& memory = t.resource->memory();
+    if (t.buffer)
+        return true; // read straight from the buffer's memory once the work is done
+    if (memory.shape().sampleCount > 1) {
+        reason = "a multisampled texture is not read back";
+        return false;
+    }
+    if (!stagePlan(*submissions_, memory, t, out.plan, out.staging, reason))
+        return false;
+    use(t, false);
+    endRendering();
+    vkCmdCopyImageToBuffer(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, out.staging.buffer,
+                           uint32_t(out.plan.regions.size()), out.plan.regions.data());
+    return true;
+}
+
+bool VulkanExecutor::completeReadback(const Readback& readback, std::string& reason)
+{
+    Tracked& t = *readback.tracked;
+    Resource& memory = t.resource->memory();
+    uint8_t* bytes = memory.writable();
+    if (!bytes) {
+        reason = "the host has no memory for it";
+        return false;
+    }
+    if (t.buffer)
+        std::memcpy(bytes, t.current.buffer.mapped, memory.byteSize());
+    else if (combinedDepth(t.format))
+        moveCombined(bytes, readback.staging.bytes, memory, t.format, false);
+    else
+        std::memcpy(bytes, readback.staging.bytes, readback.plan.bytes);
+    t.resource->setGpuNewer(false);
+    t.uploaded = t.resource->hostGeneration();
+    return true;
+}
+
+void VulkanExecutor::readBack(const std::vector<Tracked*>& newer)
+{
+    std::vector<Readback> readbacks(newer.size());
+    std::vector<bool> recorded(newer.size());
+    std::string reason;
+    for (size_t i = 0; i < newer.size(); ++i) {
+        recorded[i] = recordReadback(*newer[i], readbacks[i], reason);
+        if (!recorded[i]) {
+            fail(newer[i]->resource->describe() + " was not read back: " + reason);
+            newer[i]->resource->setGpuNewer(false);
+        }
+    }
+    endRendering();
+    if (!submissions_->finish(reason)) {
+        fail(reason);
+        return;
+    }
+    for (size_t i = 0; i < newer.size(); ++i)
+        if (recorded[i] && !completeReadback(readbacks[i], reason))
+            fail(newer[i]->resource->describe() + " was not read back: " + reason);
+}
+
+void VulkanExecutor::hostReads(D3d11Resource& resource)
+{
+    std::lock_guard hold(lock_);
+    if (!resource.gpuNewer())
+        return;
+    if (const auto found = tracked_.find(&resource); found != tracked_.end())
+        readBack({found->second.get()});
+}
+
+void VulkanExecutor::copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
+                          D3d11Resource& source, uint32_t sourceSub, const Box* box)
+{
+    std::lock_guard hold(lock_);
+    Tracked* to = track(destination);
+    Tracked* from = track(source);
+    if (!to || !from || !prepare(*to) || !prepare(*from))
+        return;
+    endRendering();
+    const Box whole = source.memory().fullBox(sourceSub);
+    const Box b = box ? *box : whole;
+    if (&destination == &source)
+        barrier();
+    if (to == from) {
+        use(*to, true);
+    } else {
+        if (to->writeEpoch == epoch_ || to->readEpoch == epoch_ || from->writeEpoch == epoch_)
+            barrier();
+        to->writeEpoch = from->readEpoch = epoch_;
+        submissions_->markUsed();
+    }
+    VkCommandBuffer commands = submissions_->commands();
+    if (to->buffer) {
+        const VkBufferCopy r{b.left, x, uint64_t(b.right) - b.left};
+        vkCmdCopyBuffer(commands, from->current.buffer.buffer, to->current.buffer.buffer, 1, &r);
+        from->current.lastUse = to->current.lastUse = submissions_->serial();
+    } else {
+        const uint32_t sourceLevels = source.memory().shape().mipLevels;
+        const uint32_t destinationLevels = destination.memory().shape().mipLevels;
+        VkImageCopy r{};
+        r.srcSubresource = layers(from->aspects, sourceSub % sourceLevels, sourceSub / sourceLevels);
+        r.srcOffset = {int32_t(b.left), int32_t(b.top), int32_t(b.front)};
+        r.dstSubresource = layers(to->aspects, destinationSub % destinationLevels, destinationSub / destinationLevels);
+        r.dstOffset = {int32_t(x), int32_t(y), int32_t(z)};
+        r.extent = {b.right - b.left, b.bottom - b.top, b.back - b.front};
+        vkCmdCopyImage(commands, from->image.image, VK_IMAGE_LAYOUT_GENERAL, to->image.image, VK_IMAGE_LAYOUT_GENERAL,
+                       1, &r);
+    }
+    destination.setGpuNewer(true);
+}
+
+void VulkanExecutor::resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source,
+                             uint32_t sourceSub, Format)
+{
+    std::lock_guard hold(lock_);
+    Tracked* to = track(destination);
+    Tracked* from = track(source);
+    if (!to || !from || to->buffer || from->buffer || !prepare(*to) || !prepare(*from))
+        return;
+    endRendering();
+    if (to->writeEpoch == epoch_ || to->readEpoch == epoch_ || from->writeEpoch == epoch_)
+        barrier();
+    to->writeEpoch = from->readEpoch = epoch_;
+    submissions_->markUsed();
+    const uint32_t sourceLevels = source.memory().shape().mipLevels;
+    const uint32_t destinationLevels = destination.memory().shape().mipLevels;
+    const SubresourceLayout l = destination.memory().layout(destinationSub);
+    VkImageResolve r{};
+    r.srcSubresource = layers(from->aspects, sourceSub % sourceLevels, sourceSub / sourceLevels);
+    r.dstSubresource = layers(to->aspects, destinationSub % destinationLevels, destinationSub / destinationLevels);
+    r.extent = {l.width, l.height, 1};
+    vkCmdResolveImage(submissions_->commands(), from->image.image, VK_IMAGE_LAYOUT_GENERAL, to->image.image,
+                      VK_IMAGE_LAYOUT_GENERAL, 1, &r);
+    destination.setGpuNewer(true);
+}
+
+void VulkanExecutor::fillImage(Tracked& t, uint32_t subresource, const Box& box, const uint8_t* block,
+                               uint32_t blockBytes)
+{
+    const uint64_t texels = uint64_t(box.right - box.left) * (box.bottom - box.top) * (box.back - box.front);
+    VulkanStaging staging;
+    std::string reason;
+    if (!submissions_->stage(texels * blockBytes, staging, reason)) {
+        fail("a clear of " + t.resource->describe() + " was not run: " + reason);
+        return;
+    }
+    for (uint64_t i = 0; i < texels; ++i)
+        std::memcpy(staging.bytes + i * blockBytes, block, blockBytes);
+    const uint32_t levels = t.resource->memory().shape().mipLevels;
+    VkBufferImageCopy r{};
+    r.bufferOffset = staging.offset;
+    r.imageSubresource = layers(t.aspects, subresource % levels, subresource / levels);
+    r.imageOffset = {int32_t(box.left), int32_t(box.top), int32_t(box.front)};
+    r.imageExtent = {box.right - box.left, box.bottom - box.top, box.back - box.front};
+    vkCmdCopyBufferToImage(submissions_->commands(), staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &r);
+}
+
+void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
+{
+    std::lock_guard hold(lock_);
+    D3d11Resource& resource = view.resource();
+    Tracked* t = track(resource);
+    if (!t || !prepare(*t))
+        return;
+    use(*t, true);
+    endRendering();
+    VkCommandBuffer commands = submissions_->commands();
+    const D3d11ViewDesc& desc = view.desc();
+    if (t->buffer) {
+        const auto& buffer = static_cast<const D3d11Buffer&>(resource).desc();
+        const bool words = desc.raw || (buffer.miscFlags & kMiscBufferStructured);
+        const uint32_t element = view.elementBytes();
+        const uint64_t start = uint64_t(desc.firstElement) * element;
+        const uint64_t bytes = uint64_t(desc.elementCount) * element;
+        const uint32_t blockBytes = words ? 4 : formatInfo(desc.format).blockBytes;
+        if (blockBytes == 4) {
+            uint32_t word;
+            std::memcpy(&word, clear.block, 4);
+            vkCmdFillBuffer(commands, t->current.buffer.buffer, start, bytes & ~uint64_t(3), word);
+        } else {
+            VulkanStaging staging;
+            std::string reason;
+            if (!submissions_->stage(bytes, staging, reason)) {
+                fail("a clear of " + resource.describe() + " was not run: " + reason);
+                return;
+            }
+            for (uint64_t i = 0; i + blockBytes <= bytes; i += blockBytes)
+                std::memcpy(staging.bytes + i, clear.block, blockBytes);
+            const VkBufferCopy r{staging.offset, start, bytes};
+            vkCmdCopyBuffer(commands, staging.buffer, t->current.buffer.buffer, 1, &r);
+        }
+        t->current.lastUse = submissions_->serial();
+        resource.setGpuNewer(true);
+        return;
+    }
+    const D3d11ViewRange& range = view.range();
+    const Resource& memory = resource.memory();
+    const uint32_t levels = memory.shape().mipLevels;
+    if (clear.kind == D3d11Clear::Kind::DepthStencil) {
+        VkImageAspectFlags aspects = 0;
+        if (clear.flags & kClearDepth)
+            aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
+        if (clear.flags & kClearStencil)
+            aspects |= t->aspects & VK_IMAGE_ASPECT_STENCIL_BIT;
+        aspects &= t->aspects;
+        if (aspects) {
+            const VkClearDepthStencilValue value{clear.depth, clear.stencil};
+            const VkImageSubresourceRange r{aspects, range.firstMip, 1, range.firstSlice, range.sliceCount};
+            vkCmdClearDepthStencilImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+        }
+        resource.setGpuNewer(true);
+        return;
+    }
+    // A colour is written as the device wrote it into memory: the block of the view's
+    // format, copied over the cleared part. A whole clear in the image's own format is
+    // the device's own clear.
+    const bool ownFormat = vulkanFormat(desc.format) == t->format && clear.kind == D3d11Clear::Kind::Colour;
+    const FormatInfo& info = formatInfo(desc.format);
+    if (ownFormat && !clear.rects && range.depthCount == UINT32_MAX) {
+        VkClearColorValue value{};
+        if (info.type == ChannelType::Uint || info.type == ChannelType::Sint)
+            for (int i = 0; i < 4; ++i)
+                value.int32[i] = int32_t(clear.colour[i]);
+        else
+            std::memcpy(value.float32, clear.colour, sizeof value.float32);
+        const VkImageSubresourceRange r{VK_IMAGE_ASPECT_COLOR_BIT, range.firstMip, range.mipCount, range.firstSlice,
+                                        range.sliceCount};
+        vkCmdClearColorImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+        resource.setGpuNewer(true);
+        return;
+    }
+    for (uint32_t mip = range.firstMip; mip < range.firstMip + range.mipCount; ++mip)
+        for (uint32_t slice = range.firstSlice; slice < range.firstSlice + range.sliceCount; ++slice) {
+            const uint32_t sub = mip + slice * levels;
+            Box whole = memory.fullBox(sub);
+            if (range.depthCount != UINT32_MAX) {
+                whole.front = range.firstDepth;
+                whole.back = std::min(whole.back, range.firstDepth + range.depthCount);
+            }
+            const uint32_t pieces = clear.rects ? clear.rectCount : 1;
+            for (uint32_t i = 0; i < pieces; ++i) {
+                Box box = whole;
+                if (clear.rects) {
+                    const D3d11Rect& rect = clear.rects[i];
+                    box.left = uint32_t(std::clamp<int64_t>(rect.left, 0, whole.right));
+                    box.top = uint32_t(std::clamp<int64_t>(rect.top, 0, whole.bottom));
+                    box.right = uint32_t(std::clamp<int64_t>(rect.right, 0, whole.right));
+                    box.bottom = uint32_t(std::clamp<int64_t>(rect.bottom, 0, whole.bottom));
+                    if (box.left >= box.right || box.top >= box.bottom)
+                        continue;
+                }
+                fillImage(*t, sub, box, clear.block, memory.format().blockBytes);
+            }
+        }
+    resource.setGpuNewer(true);
+}
+
+void VulkanExecutor::endFrame()
+{
+    std::lock_guard hold(lock_);
+    endRendering();
+    if (!submissions_->recorded())
+        return;
+    std::string reason;
+    if (!submissions_->submit(reason))
+        fail(reason);
+}
+
+void VulkanExecutor::retire(Tracked& t)
+{
+    // The objects go once the work recorded so far is done.
+    VulkanDevice& device = *device_;
+    submissions_->keep([&device, owned = std::make_shared<Tracked>(std::move(t))] {
+        VkDevice d = device.device();
+        for (auto& [key, view] : owned->views)
+            vkDestroyImageView(d, view, nullptr);
+        for (auto& [key, view] : owned->bufferViews)
+            vkDestroyBufferView(d, view, nullptr);
+        destroyVulkanImage(device, owned->image);
+        destroyVulkanBuffer(device, owned->current.buffer);
+        destroyVulkanBuffer(device, owned->counter);
+        for (BufferVersion& v : owned->spare)
+            destroyVulkanBuffer(device, v.buffer);
+    });
+}
+
+void VulkanExecutor::forget(const D3d11Resource& resource)
+{
+    std::lock_guard hold(lock_);
+    const auto found = tracked_.find(&resource);
+    if (found == tracked_.end())
+        return;
+    retire(*found->second);
+    tracked_.erase(found);
+}
+
+void VulkanExecutor::leave()
+{
+    std::lock_guard hold(lock_);
+    std::vector<Tracked*> newer;
+    for (auto& [resource, t] : tracked_)
+        if (resource->gpuNewer())
+            newer.push_back(t.get());
+    readBack(newer);
+    std::string reason;
+    endRendering();
+    for (auto& [resource, t] : tracked_)
+        retire(*t);
+    tracked_.clear();
+    if (!submissions_->finish(reason))
+        fail(reason);
+}
+
+VkImageView VulkanExecutor::imageView(Tracked& t, const D3d11View& view, bool target)
+{
+    const D3d11ViewDesc& desc = view.desc();
+    const D3d11ViewRange& range = view.range();
+    VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+    uint32_t firstSlice = range.firstSlice;
+    uint32_t slices = range.sliceCount;
+    switch (desc.dimension) {
+    case D3d11ViewDimension::Texture2DArray:
+    case D3d11ViewDimension::Texture2DMsArray: type = VK_IMAGE_VIEW_TYPE_2D_ARRAY; break;
+    case D3d11ViewDimension::Texture3D: type = VK_IMAGE_VIEW_TYPE_3D; break;
+    case D3d11ViewDimension::TextureCube: type = VK_IMAGE_VIEW_TYPE_CUBE; break;
+    case D3d11ViewDimension::TextureCubeArray: type = VK_IMAGE_VIEW_TYPE_CUBE_ARRAY; break;
+    default: break;
+    }
+    if (type == VK_IMAGE_VIEW_TYPE_3D && target) {
+        // A target of a volume draws into its depth slices as layers.
+        type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        firstSlice = range.firstDepth;
+        const uint32_t depth = std::max(1u, t.resource->memory().shape().depth >> range.firstMip);
+        slices = std::min(range.depthCount, depth - range.firstDepth);
+    }
+    const VkFormat format = viewFormat(desc.format, t.format);
+    const VkImageAspectFlags aspect = target ? t.aspects : viewAspect(desc.format, t.format);
+    const uint32_t mips = target ? 1 : range.mipCount;
+    const ViewKey key{format, type, aspect, range.firstMip, mips, firstSlice, slices};
+    if (const auto found = t.views.find(key); found != t.views.end())
+        return found->second;
+    auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
+    info.image = t.image.image;
+    info.viewType = type;
+    info.format = format;
+    info.subresourceRange = {aspect, range.firstMip, mips, firstSlice, slices};
+    VkImageView made = VK_NULL_HANDLE;
+    const VkResult result = vkCreateImageView(device_->device(), &info, nullptr, &made);
+    if (result != VK_SUCCESS) {
+        fail("a view of " + t.resource->describe() + " as " + formatName(desc.format) + " was refused (" +
+             vulkanResultText(result) + ")");
+        return VK_NULL_HANDLE;
+    }
+    return t.views[key] = made;
+}
+
+VkBufferView VulkanExecutor::bufferView(Tracked& t, const D3d11View& view)
+{
+    const D3d11ViewDesc& desc = view.desc();
+    const VkFormat format = vulkanFormat(desc.format);
+    const uint64_t element = formatInfo(desc.format).blockBytes;
+    const auto key = std::tuple{t.current.buffer.buffer, format, desc.firstElement * element,
+                                uint64_t(desc.elementCount) * element};
+    if (const auto found = t.bufferViews.find(key); found != t.bufferViews.end())
+        return found->second;
+    auto info = vulkanInfo<VkBufferViewCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO);
+    info.buffer = t.current.buffer.buffer;
+    info.format = format;
+    info.offset = std::get<2>(key);
+    info.range = std::get<3>(key);
+    VkBufferView made = VK_NULL_HANDLE;
+    const VkResult result = vkCreateBufferView(device_->device(), &info, nullptr, &made);
+    if (result != VK_SUCCESS) {
+        fail("a view of " + t.resource->describe() + " as " + formatName(desc.format) + " was refused (" +
+             vulkanResultText(result) + ")");
+        return VK_NULL_HANDLE;
+    }
+    return t.bufferViews[key] = made;
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,137 @@
+#pragma once
+// The executor over Vulkan: it runs each copy, resolve, clear, draw and dispatch of a
+// Direct3D 11 device as the device takes it, recording into one command buffer that is
+// submitted at each present, or sooner when the host reads what the work wrote.
+//
+// Every resource it meets gets an image (textures, always in the general layout) or a
+// buffer (in memory the host sees). What the host wrote since the last upload (the
+// resource's write generation) is uploaded before the work uses it; a buffer still in use
+// by recorded work gets a new version instead, so every draw sees the bytes bound when it
+// was made. What the work writes marks the resource newer than its memory, and is read
+// back when the host reads. Work that reads what earlier work wrote, or writes what it
+// read, waits for it behind a barrier.
+
+#include "platform/gfx/d3d11_executor.h"
+#include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_device.h"
+#include "platform/gfx/vk/vulkan_memory.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class VulkanPipelines;
+class VulkanSubmissions;
+struct VulkanPipeline;
+
+class VulkanExecutor final : public D3d11Executor {
+public:
+    // False, with the reason, when there is no Vulkan device to run on.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanExecutor>& out, std::string& reason);
+    ~VulkanExecutor() override;
+
+    const VulkanDevice& device() const { return *device_; }
+    VulkanPipelines& pipelines() { return *pipelines_; }
+    // Draws and dispatches run, and those that could not be.
+    uint64_t executed() const { return executed_; }
+    uint64_t skipped() const { return skipped_; }
+    // Submits what was recorded and waits until it is done.
+    [[nodiscard]] bool finish(std::string& reason);
+
+    void hostReads(D3d11Resource& resource) override;
+    void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
+              D3d11Resource& source, uint32_t sourceSub, const Box* box) override;
+    void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
+                 Format format) override;
+    void clear(D3d11View& view, const D3d11Clear& clear) override;
+    void work(const WorkArgs& args, const D3d11BoundState& state) override;
+    void endFrame() override;
+    void forget(const D3d11Resource& resource) override;
+    void leave() override;
+
+private:
+    struct BufferVersion {
+        VulkanBuffer buffer;
+        uint64_t lastUse = 0; // the recording that last used it
+    };
+    // A view's part of an image, as a key.
+    using ViewKey = std::tuple<VkFormat, VkImageViewType, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, uint32_t>;
+    struct Tracked {
+        D3d11Resource* resource = nullptr;
+        bool buffer = false;
+        BufferVersion current;
+        std::vector<BufferVersion> spare;
+        VulkanBuffer counter; // the hidden count of a counted read-write buffer
+        VulkanImage image;
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        VkImageAspectFlags aspects = 0;
+        std::map<ViewKey, VkImageView> views;
+        std::map<std::tuple<VkBuffer, VkFormat, uint64_t, uint64_t>, VkBufferView> bufferViews;
+        uint64_t uploaded = UINT64_MAX; // the host generation last uploaded
+        uint64_t writeEpoch = 0;        // the barrier epoch of its last write, and read
+        uint64_t readEpoch = 0;
+    };
+    // One resource a piece of work reads or writes.
+    struct Use {
+        Tracked* tracked;
+        bool writes;
+    };
+
+    VulkanExecutor() = default;
+    // The resource's state, made when first met; null when the device cannot hold it.
+    Tracked* track(D3d11Resource& resource);
+    [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
+    // Uploads the host's changes; false when the resource cannot be used.
+    [[nodiscard]] bool prepare(Tracked& t);
+    [[nodiscard]] bool uploadImage(Tracked& t, std::string& reason);
+    void uploadBuffer(Tracked& t);
+    // Reads the resources back into their memory, with one wait for all of them.
+    void readBack(const std::vector<Tracked*>& newer);
+    struct Readback;
+    [[nodiscard]] bool recordReadback(Tracked& t, Readback& out, std::string& reason);
+    [[nodiscard]] bool completeReadback(const Readback& readback, std::string& reason);
+    // Waits behind a barrier when the resource was written (or, for a write, read) since
+    // the last one; then counts the use.
+    void use(Tracked& t, bool writes);
+    void barrier();
+    void endRendering();
+    void retire(Tracked& t);
+    VkImageView imageView(Tracked& t, const D3d11View& view, bool target);
+    VkBufferView bufferView(Tracked& t, const D3d11View& view);
+    void fillImage(Tracked& t, uint32_t subresource, const Box& box, const uint8_t* block, uint32_t blockBytes);
+    void fail(const std::string& reason);
+
+    [[nodiscard]] bool draw(const WorkArgs& args, const D3d11BoundState& state, std::string& reason);
+    [[nodiscard]] bool dispatch(const WorkArgs& args, const D3d11BoundState& state, std::string& reason);
+    // Tracks and uploads what the bound programs read and write; false when one cannot be.
+    [[nodiscard]] bool gather(const D3d11BoundState& state, bool compute, std::vector<Use>& uses,
+                              StorageFormats& storage, std::string& reason);
+    // Waits behind one barrier when any use needs it, then counts every use.
+    void settle(const std::vector<Use>& uses);
+    [[nodiscard]] bool bind(const D3d11BoundState& state, const VulkanPipeline& pipeline, bool compute,
+                            std::string& reason);
+    void beginRendering(const D3d11BoundState& state, const std::vector<uint64_t>& views);
+
+    std::unique_ptr<VulkanDevice> device_;
+    std::unique_ptr<VulkanSubmissions> submissions_;
+    std::unique_ptr<VulkanPipelines> pipelines_;
+    std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
+    std::recursive_mutex lock_;
+    uint64_t epoch_ = 1;
+    // The targets of the rendering begun, by view; empty when none is.
+    bool rendering_ = false;
+    std::vector<uint64_t> renderingViews_;
+    uint64_t executed_ = 0;
+    uint64_t skipped_ = 0;
+    std::set<std::string> failures_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,93 @@
+#pragma once
+// The executor's pipelines: programs made into shader modules with their bindings moved
+// (spirv_rewrite.h), a descriptor set layout per program, and graphics and compute
+// pipelines made from the bound programs, input layout and states, kept by what they were
+// made from and shared through the device's pipeline cache. Samplers are kept by their
+// description.
+
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_device.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+// The targets a graphics pipeline draws into.
+struct VulkanTargets {
+    std::array<VkFormat, kTargetSlots> colour{};
+    VkFormat depth = VK_FORMAT_UNDEFINED;
+    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+    bool operator==(const VulkanTargets&) const = default;
+};
+
+struct VulkanPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::array<VkDescriptorSetLayout, kStageSets> sets{};
+};
+
+// The descriptor type of a binding of a program.
+VkDescriptorType descriptorType(const ShaderBinding& binding);
+
+class VulkanPipelines {
+public:
+    explicit VulkanPipelines(const VulkanDevice& device) : device_(device) {}
+    ~VulkanPipelines();
+    VulkanPipelines(const VulkanPipelines&) = delete;
+    VulkanPipelines& operator=(const VulkanPipelines&) = delete;
+
+    // The pipeline of the draw's bound programs, input layout and states.
+    [[nodiscard]] bool graphics(const D3d11BoundState& state, const VulkanTargets& targets,
+                                const StorageFormats& storage, const VulkanPipeline*& out, std::string& reason);
+    [[nodiscard]] bool compute(const D3d11Shader& shader, const StorageFormats& storage, const VulkanPipeline*& out,
+                               std::string& reason);
+    // Pipelines of programs alone: a compute program, or a vertex program (and a pixel
+    // program when given) drawing into one target of the format with no vertex buffers.
+    [[nodiscard]] bool programCompute(const ShaderProgram& program, std::string& reason);
+    [[nodiscard]] bool programGraphics(const ShaderProgram& vertex, const ShaderProgram* pixel, VkFormat target,
+                                       std::string& reason);
+    [[nodiscard]] bool sampler(const D3d11SamplerDesc& desc, VkSampler& out, std::string& reason);
+
+private:
+    struct GraphicsKey {
+        std::array<uint64_t, 5> shaders{};
+        uint64_t inputLayout = 0;
+        uint64_t blend = 0;
+        uint64_t depthStencil = 0;
+        uint64_t rasterizer = 0;
+        D3d11Topology topology = D3d11Topology::Undefined;
+        uint32_t sampleMask = 0;
+        VulkanTargets targets;
+        StorageFormats storage;
+        auto operator<=>(const GraphicsKey& other) const { return compare(other); }
+        bool operator==(const GraphicsKey& other) const { return compare(other) == 0; }
+        int compare(const GraphicsKey& other) const;
+    };
+
+    [[nodiscard]] bool module(uint64_t key, const ShaderProgram& program, const StorageFormats& storage,
+                              VkShaderModule& out, std::string& reason);
+    [[nodiscard]] bool setLayout(const ShaderProgram* program, VkDescriptorSetLayout& out, std::string& reason);
+    [[nodiscard]] bool layout(VulkanPipeline& pipeline, const std::array<const ShaderProgram*, kStageSets>& programs,
+                              std::string& reason);
+    [[nodiscard]] bool makeCompute(uint64_t key, const ShaderProgram& program, const StorageFormats& storage,
+                                   VulkanPipeline& out, std::string& reason);
+    struct GraphicsParts;
+    [[nodiscard]] bool makeGraphics(const GraphicsParts& parts, VulkanPipeline& out, std::string& reason);
+    void destroy(VulkanPipeline& pipeline);
+
+    const VulkanDevice& device_;
+    std::map<std::pair<uint64_t, std::vector<uint32_t>>, VkShaderModule> modules_;
+    std::map<std::vector<uint32_t>, VkDescriptorSetLayout> setLayouts_;
+    std::map<GraphicsKey, VulkanPipeline> graphics_;
+    std::map<std::pair<uint64_t, std::vector<uint32_t>>, VulkanPipeline> compute_;
+    std::map<std::vector<uint8_t>, VkSampler> samplers_;
+    std::vector<VulkanPipeline> loose_; // the programs-alone pipelines
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,203 @@
+#include "platform/gfx/vk/vulkan_submissions.h"
+
+#include <algorithm>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+// Staging memory is taken in pieces of this size; a larger piece of work gets its own.
+constexpr uint64_t kStagingBlock = uint64_t(8) << 20;
+constexpr uint32_t kSetsPerPool = 1024;
+
+} // namespace
+
+VulkanSubmissions::~VulkanSubmissions()
+{
+    VkDevice device = device_.device();
+    vkDeviceWaitIdle(device);
+    for (Slot& slot : slots_) {
+        recycle(slot);
+        for (VulkanBuffer& buffer : slot.staging)
+            destroyVulkanBuffer(device_, buffer);
+        for (VkDescriptorPool pool : slot.descriptorPools)
+            vkDestroyDescriptorPool(device, pool, nullptr);
+        vkDestroyFence(device, slot.fence, nullptr);
+        vkDestroyCommandPool(device, slot.pool, nullptr);
+    }
+}
+
+bool VulkanSubmissions::start(std::string& reason)
+{
+    for (Slot& slot : slots_) {
+        auto poolInfo = vulkanInfo<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+        poolInfo.queueFamilyIndex = device_.queueFamily();
+        VkResult result = vkCreateCommandPool(device_.device(), &poolInfo, nullptr, &slot.pool);
+        auto bufferInfo = vulkanInfo<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+        bufferInfo.commandPool = slot.pool;
+        bufferInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        bufferInfo.commandBufferCount = 1;
+        if (result == VK_SUCCESS)
+            result = vkAllocateCommandBuffers(device_.device(), &bufferInfo, &slot.commands);
+        auto fenceInfo = vulkanInfo<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+        if (result == VK_SUCCESS)
+            result = vkCreateFence(device_.device(), &fenceInfo, nullptr, &slot.fence);
+        if (result != VK_SUCCESS) {
+            reason = "the Vulkan device gave no command buffers (" + vulkanResultText(result) + ")";
+            return false;
+        }
+    }
+    return begin(slots_[current_], reason);
+}
+
+bool VulkanSubmissions::begin(Slot& slot, std::string& reason)
+{
+    if (slot.pending) {
+        vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
+        completed_ = std::max(completed_, slot.serial);
+    }
+    recycle(slot);
+    slot.serial = nextSerial_++;
+    vkResetCommandPool(device_.device(), slot.pool, 0);
+    auto info = vulkanInfo<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
+    info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    const VkResult result = vkBeginCommandBuffer(slot.commands, &info);
+    if (result != VK_SUCCESS) {
+        reason = "a Vulkan command buffer would not begin (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+void VulkanSubmissions::recycle(Slot& slot)
+{
+    if (slot.pending)
+        vkResetFences(device_.device(), 1, &slot.fence);
+    slot.pending = false;
+    slot.used = false;
+    for (auto& release : slot.releases)
+        release();
+    slot.releases.clear();
+    // The first staging block is kept for the next recording; later and larger ones go.
+    while (slot.staging.size() > 1) {
+        destroyVulkanBuffer(device_, slot.staging.back());
+        slot.staging.pop_back();
+    }
+    for (VulkanBuffer& buffer : slot.dedicated)
+        destroyVulkanBuffer(device_, buffer);
+    slot.dedicated.clear();
+    slot.stagingUsed = 0;
+    for (VkDescriptorPool pool : slot.descriptorPools)
+        vkResetDescriptorPool(device_.device(), pool, 0);
+}
+
+uint64_t VulkanSubmissions::completed()
+{
+    for (Slot& slot : slots_)
+        if (slot.pending && vkGetFenceStatus(device_.device(), slot.fence) == VK_SUCCESS)
+            completed_ = std::max(completed_, slot.serial);
+    return completed_;
+}
+
+bool VulkanSubmissions::stage(uint64_t size, VulkanStaging& out, std::string& reason)
+{
+    Slot& slot = slots_[current_];
+    if (size > kStagingBlock) {
+        VulkanBuffer own;
+        if (!makeVulkanBuffer(device_, size, own, reason))
+            return false;
+        slot.dedicated.push_back(own);
+        out = {own.buffer, 0, own.mapped};
+        return true;
+    }
+    uint64_t offset = (slot.stagingUsed + 255) & ~uint64_t(255);
+    if (slot.staging.empty() || offset + size > kStagingBlock) {
+        VulkanBuffer block;
+        if (!makeVulkanBuffer(device_, kStagingBlock, block, reason))
+            return false;
+        slot.staging.push_back(block);
+        offset = 0;
+    }
+    slot.stagingUsed = offset + size;
+    out = {slot.staging.back().buffer, offset, slot.staging.back().mapped + offset};
+    return true;
+}
+
+bool VulkanSubmissions::newDescriptorPool(Slot& slot, std::string& reason)
+{
+    const VkDescriptorPoolSize sizes[] = {
+        {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool * 8},
+        {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSetsPerPool * 8},
+        {VK_DESCRIPTOR_TYPE_SAMPLER, kSetsPerPool * 4},
+        {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * 2},
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * 4},
+        {VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, kSetsPerPool * 2},
+        {VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, kSetsPerPool * 2},
+    };
+    auto info = vulkanInfo<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
+    info.maxSets = kSetsPerPool;
+    info.poolSizeCount = uint32_t(std::size(sizes));
+    info.pPoolSizes = sizes;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    const VkResult result = vkCreateDescriptorPool(device_.device(), &info, nullptr, &pool);
+    if (result != VK_SUCCESS) {
+        reason = "the Vulkan device gave no descriptor pool (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    slot.descriptorPools.push_back(pool);
+    return true;
+}
+
+bool VulkanSubmissions::descriptorSet(VkDescriptorSetLayout layout, VkDescriptorSet& out, std::string& reason)
+{
+    Slot& slot = slots_[current_];
+    auto info = vulkanInfo<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    if (!slot.descriptorPools.empty()) {
+        info.descriptorPool = slot.descriptorPools.back();
+        if (vkAllocateDescriptorSets(device_.device(), &info, &out) == VK_SUCCESS)
+            return true;
+    }
+    if (!newDescriptorPool(slot, reason))
+        return false;
+    info.descriptorPool = slot.descriptorPools.back();
+    const VkResult result = vkAllocateDescriptorSets(device_.device(), &info, &out);
+    if (result != VK_SUCCESS) {
+        reason = "a descriptor set was refused (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool VulkanSubmissions::submit(std::string& reason)
+{
+    Slot& slot = slots_[current_];
+    VkResult result = vkEndCommandBuffer(slot.commands);
+    auto info = vulkanInfo<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    info.commandBufferCount = 1;
+    info.pCommandBuffers = &slot.commands;
+    if (result == VK_SUCCESS)
+        result = vkQueueSubmit(device_.queue(), 1, &info, slot.fence);
+    if (result != VK_SUCCESS) {
+        reason = "the Vulkan queue refused the frame's work (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    slot.pending = true;
+    current_ = (current_ + 1) % slots_.size();
+    return begin(slots_[current_], reason);
+}
+
+bool VulkanSubmissions::finish(std::string& reason)
+{
+    if (!submit(reason))
+        return false;
+    for (Slot& slot : slots_)
+        if (slot.pending) {
+            vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
+            completed_ = std::max(completed_, slot.serial);
+        }
+    return true;
+}
+
+} // namespace qv::plat::gfx

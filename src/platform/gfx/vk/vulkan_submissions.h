@@ -1,0 +1,77 @@
+#pragma once
+// The executor's command recording and its submissions: one command buffer records at a
+// time; a submission hands it to the queue and begins the next, waiting for the oldest of
+// the two in flight. What the recorded work reads while it runs (staging bytes, descriptor
+// sets, objects let go meanwhile) is kept with its recording until the work is done.
+
+#include "platform/gfx/vk/vulkan_memory.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+// Bytes in memory the host sees for one piece of recorded work.
+struct VulkanStaging {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    uint64_t offset = 0;
+    uint8_t* bytes = nullptr;
+};
+
+class VulkanSubmissions {
+public:
+    explicit VulkanSubmissions(const VulkanDevice& device) : device_(device) {}
+    ~VulkanSubmissions();
+    VulkanSubmissions(const VulkanSubmissions&) = delete;
+    VulkanSubmissions& operator=(const VulkanSubmissions&) = delete;
+
+    // Makes the command pools and begins the first recording.
+    [[nodiscard]] bool start(std::string& reason);
+    VkCommandBuffer commands() const { return slots_[current_].commands; }
+    // The number of the recording; work recorded now is done once completed() reaches it.
+    uint64_t serial() const { return slots_[current_].serial; }
+    uint64_t completed();
+    // Whether anything was recorded since the last submission.
+    bool recorded() const { return slots_[current_].used; }
+    void markUsed() { slots_[current_].used = true; }
+
+    [[nodiscard]] bool stage(uint64_t size, VulkanStaging& out, std::string& reason);
+    [[nodiscard]] bool descriptorSet(VkDescriptorSetLayout layout, VkDescriptorSet& out, std::string& reason);
+    // Runs once the recording's work is done.
+    void keep(std::function<void()> release) { slots_[current_].releases.push_back(std::move(release)); }
+
+    // Hands the recording to the queue and begins the next.
+    [[nodiscard]] bool submit(std::string& reason);
+    // Submits what was recorded and waits until every submission is done.
+    [[nodiscard]] bool finish(std::string& reason);
+
+private:
+    struct Slot {
+        VkCommandPool pool = VK_NULL_HANDLE;
+        VkCommandBuffer commands = VK_NULL_HANDLE;
+        VkFence fence = VK_NULL_HANDLE;
+        uint64_t serial = 0;
+        bool pending = false;
+        bool used = false;
+        std::vector<VulkanBuffer> staging;   // blocks of equal size, the last one being filled
+        std::vector<VulkanBuffer> dedicated; // pieces larger than a block
+        uint64_t stagingUsed = 0;
+        std::vector<VkDescriptorPool> descriptorPools;
+        std::vector<std::function<void()>> releases;
+    };
+
+    [[nodiscard]] bool begin(Slot& slot, std::string& reason);
+    void recycle(Slot& slot);
+    [[nodiscard]] bool newDescriptorPool(Slot& slot, std::string& reason);
+
+    const VulkanDevice& device_;
+    std::array<Slot, 2> slots_;
+    size_t current_ = 0;
+    uint64_t nextSerial_ = 1;
+    uint64_t completed_ = 0;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,446 @@
+// Simple scenes drawn by the Direct3D 11 device through the Vulkan executor on lavapipe,
+// read back and compared pixel for pixel.
+#include "vulkan_fixture.h"
+
+#include <array>
+
+namespace qv::plat::gfx {
+namespace {
+
+// Quads in pixel coordinates of an 8 × 8 target, each with a depth and a colour from a
+// constant block; or a texture read with point sampling.
+constexpr const char* kScene = R"(
+cbuffer Quad : register(b0) {
+    float4 colour;
+};
+Texture2D picture : register(t0);
+SamplerState pointClamp : register(s0);
+
+struct Corner {
+    float3 pixel : POSITION;
+    float2 uv : TEXCOORD0;
+};
+struct Pixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+Pixel vsPixels(Corner c)
+{
+    Pixel p;
+    p.pos = float4(c.pixel.x / 4.0 - 1.0, 1.0 - c.pixel.y / 4.0, c.pixel.z, 1.0);
+    p.uv = c.uv;
+    return p;
+}
+
+float4 psColour(Pixel p) : SV_Target
+{
+    return colour;
+}
+
+float4 psPicture(Pixel p) : SV_Target
+{
+    return picture.Sample(pointClamp, p.uv);
+}
+)";
+
+struct Corner {
+    float x, y, z, u, v;
+};
+
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+
+// Two triangles, clockwise on the picture, of a rectangle of pixels.
+std::array<Corner, 6> quad(float left, float top, float right, float bottom, float z)
+{
+    return {Corner{left, top, z, 0, 0},    Corner{right, top, z, 1, 0}, Corner{left, bottom, z, 0, 1},
+            Corner{left, bottom, z, 0, 1}, Corner{right, top, z, 1, 0}, Corner{right, bottom, z, 1, 1}};
+}
+
+class VulkanSceneTest : public test::VulkanFixture {
+protected:
+    void SetUp() override
+    {
+        VulkanFixture::SetUp();
+        std::vector<uint8_t> vertexBlob;
+        vs = compile(ShaderStage::Vertex, kScene, "vsPixels", &vertexBlob);
+        psColour = compile(ShaderStage::Pixel, kScene, "psColour");
+        psPicture = compile(ShaderStage::Pixel, kScene, "psPicture");
+        const std::vector<D3d11InputElement> elements = {
+            {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, false, 0},
+            {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, false, 0},
+        };
+        ASSERT_EQ(device->createInputLayout(elements, vertexBlob.data(), vertexBlob.size(), layout), Result::Ok);
+        target = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget | kBindShaderResource);
+        ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
+        vertices = buffer(sizeof(Corner) * 64, kBindVertexBuffer, nullptr, D3d11Usage::Dynamic);
+        colours = buffer(16, kBindConstantBuffer, nullptr, D3d11Usage::Dynamic);
+        const D3d11Viewport viewport{0, 0, 8, 8, 0, 1};
+        context->setViewports(1, &viewport);
+        context->setInputLayout(layout.get());
+        context->setTopology(D3d11Topology::TriangleList);
+        const uint32_t stride = sizeof(Corner), offset = 0;
+        context->setVertexBuffers(0, 1, std::array{vertices.get()}.data(), &stride, &offset);
+        context->setShader(ShaderStage::Vertex, vs.get());
+        context->setShader(ShaderStage::Pixel, psColour.get());
+        context->setConstantBuffers(ShaderStage::Pixel, 0, 1, std::array{colours.get()}.data());
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    }
+
+    // Draws the corners in the colour, each draw with bytes of its own (a discarding map).
+    void drawQuad(const std::array<Corner, 6>& corners, const std::array<float, 4>& colour)
+    {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, colour.data(), 16);
+        context->unmap(*colours, 0);
+        context->draw(6, 0);
+    }
+
+    void clear(const std::array<float, 4>& colour) { context->clearRenderTargetView(*targetView, colour.data()); }
+
+    // The expected picture: the background, and the colour inside the rectangle.
+    static std::vector<uint32_t> picture(uint32_t background, uint32_t inside, int left, int top, int right, int bottom)
+    {
+        std::vector<uint32_t> out(64, background);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                out[y * 8 + x] = inside;
+        return out;
+    }
+
+    Ref<D3d11Shader> vs, psColour, psPicture;
+    Ref<D3d11InputLayout> layout;
+    Ref<D3d11Texture2D> target;
+    Ref<D3d11RenderTargetView> targetView;
+    Ref<D3d11Buffer> vertices, colours;
+};
+
+TEST_F(VulkanSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
+{
+    clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+
+    const D3d11Rect rects[] = {{1, 2, 3, 4}, {6, 6, 20, 20}};
+    const float red[4] = {1, 0, 0, 1};
+    context->clearView(*targetView, red, rects, 2);
+    std::vector<uint32_t> expected(64, rgba(64, 128, 191, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
+                expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(pixels(*target), expected);
+}
+
+TEST_F(VulkanSceneTest, QuadsOnPixelEdgesCoverExactlyTheirPixels)
+{
+    struct Case {
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {{2, 1, 6, 5}, {0, 0, 8, 8}, {7, 0, 8, 1}, {3, 3, 4, 7}};
+    for (const Case& c : cases) {
+        clear({0, 0, 0, 1});
+        drawQuad(quad(c.left, c.top, c.right, c.bottom, 0.5f), {0, 1, 0, 1});
+        EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(0, 255, 0, 255), int(c.left), int(c.top),
+                                           int(c.right), int(c.bottom)))
+            << c.left << "," << c.top << " to " << c.right << "," << c.bottom;
+    }
+}
+
+TEST_F(VulkanSceneTest, EveryDrawSeesTheBytesBoundWhenItWasMade)
+{
+    clear({0, 0, 0, 1});
+    // Four draws in one frame, each rewriting the same dynamic buffers.
+    drawQuad(quad(0, 0, 4, 4, 0.5f), {1, 0, 0, 1});
+    drawQuad(quad(4, 0, 8, 4, 0.5f), {0, 1, 0, 1});
+    drawQuad(quad(0, 4, 4, 8, 0.5f), {0, 0, 1, 1});
+    drawQuad(quad(4, 4, 8, 8, 0.5f), {1, 1, 1, 1});
+    const std::vector<uint32_t> got = pixels(*target);
+    EXPECT_EQ(got[0], rgba(255, 0, 0, 255));
+    EXPECT_EQ(got[7], rgba(0, 255, 0, 255));
+    EXPECT_EQ(got[56], rgba(0, 0, 255, 255));
+    EXPECT_EQ(got[63], rgba(255, 255, 255, 255));
+}
+
+TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
+{
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
+    const D3d11InitialData initial{texels.data(), 32, 0};
+    Ref<D3d11Texture2D> source;
+    ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                      &initial, source),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> view;
+    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    D3d11SamplerDesc point;
+    point.filter = D3d11Filter::Point;
+    Ref<D3d11SamplerState> sampler;
+    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
+    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(pixels(*target), texels);
+}
+
+TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
+{
+    D3d11BlendDesc desc;
+    desc.targets[0] = {true,
+                       D3d11Blend::SrcAlpha,
+                       D3d11Blend::InvSrcAlpha,
+                       D3d11BlendOp::Add,
+                       D3d11Blend::One,
+                       D3d11Blend::Zero,
+                       D3d11BlendOp::Add,
+                       0xF};
+    Ref<D3d11BlendState> blend;
+    ASSERT_EQ(device->createBlendState(desc, blend), Result::Ok);
+    clear({0, 0, 1, 1});
+    context->setBlendState(blend.get(), nullptr, 0xFFFFFFFF);
+    drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 51.0f / 255.0f});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(51, 0, 204, 51), 0, 0, 4, 8));
+}
+
+TEST_F(VulkanSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
+{
+    for (Format format : {DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_D16_UNORM}) {
+        const Ref<D3d11Texture2D> depth = texture(8, 8, format, kBindDepthStencil);
+        Ref<D3d11DepthStencilView> depthView;
+        ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), depthView.get());
+        clear({0, 0, 0, 1});
+        context->clearDepthStencilView(*depthView, kClearDepth | kClearStencil, 0.5f, 7);
+        drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
+        drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
+        EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8)) << formatName(format);
+
+        const std::vector<uint8_t> bytes = readBack(*depth);
+        const uint32_t texel = formatInfo(format).blockBytes;
+        const auto depthAt = [&](uint32_t x) {
+            uint32_t word = 0;
+            std::memcpy(&word, bytes.data() + x * texel, texel);
+            if (format == DXGI_FORMAT_D32_FLOAT) {
+                float value;
+                std::memcpy(&value, &word, 4);
+                return double(value);
+            }
+            return format == DXGI_FORMAT_D16_UNORM ? (word & 0xFFFF) / 65535.0 : (word & 0xFFFFFF) / 16777215.0;
+        };
+        EXPECT_NEAR(depthAt(0), 0.25, 1e-4) << formatName(format);
+        EXPECT_NEAR(depthAt(7), 0.5, 1e-4) << formatName(format);
+        if (format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+            EXPECT_EQ(bytes[3], 7) << "the stencil kept beside the depth";
+        }
+    }
+}
+
+TEST_F(VulkanSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
+{
+    D3d11RasterizerDesc desc;
+    desc.scissor = true;
+    Ref<D3d11RasterizerState> rasterizer;
+    ASSERT_EQ(device->createRasterizerState(desc, rasterizer), Result::Ok);
+    context->setRasterizerState(rasterizer.get());
+    const D3d11Rect rect{2, 3, 5, 7};
+    context->setScissorRects(1, &rect);
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 0, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 255, 0, 255), 2, 3, 5, 7));
+}
+
+TEST_F(VulkanSceneTest, BackFacesAreCulledAsDirect3DWindsThem)
+{
+    clear({0, 0, 0, 1});
+    // Clockwise on the picture: a front face, drawn; the same corners the other way round
+    // are culled.
+    const std::array<Corner, 6> front = quad(0, 0, 4, 8, 0.5f);
+    std::array<Corner, 6> back = quad(4, 0, 8, 8, 0.5f);
+    std::swap(back[1], back[2]);
+    std::swap(back[4], back[5]);
+    drawQuad(front, {1, 1, 1, 1});
+    drawQuad(back, {1, 1, 1, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+}
+
+TEST_F(VulkanSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments)
+{
+    // Four corners of the left half and four of the right, drawn through sixteen-bit indices;
+    // the right half's draw takes its numbers from an argument buffer.
+    const std::array<Corner, 8> corners = {Corner{0, 0, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{8, 8, 0.5f, 0, 0}};
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    const Ref<D3d11Buffer> corners8 = buffer(sizeof corners, kBindVertexBuffer, corners.data());
+    const Ref<D3d11Buffer> index = buffer(sizeof indices, kBindIndexBuffer, indices);
+    // Index count, instances, first index, base vertex, first instance.
+    const int32_t arguments[5] = {6, 1, 0, 4, 0};
+    const Ref<D3d11Buffer> argumentBuffer = buffer(sizeof arguments, 0, arguments, D3d11Usage::Default,
+                                                   kMiscDrawIndirectArgs);
+    const uint32_t stride = sizeof(Corner), offset = 0;
+    context->setVertexBuffers(0, 1, std::array{corners8.get()}.data(), &stride, &offset);
+    context->setIndexBuffer(index.get(), DXGI_FORMAT_R16_UINT, 0);
+    clear({0, 0, 0, 1});
+    D3d11Mapped mapped;
+    const std::array<float, 4> green = {0, 1, 0, 1};
+    ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+    std::memcpy(mapped.data, green.data(), 16);
+    context->unmap(*colours, 0);
+    context->drawIndexed(6, 0, 0);
+    const std::array<float, 4> blue = {0, 0, 1, 1};
+    ASSERT_EQ(context->map(*colours, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+    std::memcpy(mapped.data, blue.data(), 16);
+    context->unmap(*colours, 0);
+    context->drawIndexedInstancedIndirect(argumentBuffer.get(), 0);
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+}
+
+TEST_F(VulkanSceneTest, AnExecutorLeavingGivesTheDeviceWhatItDrewAndDrawsNoMore)
+{
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 1});
+    scope.reset();
+    // The device alone now: its memory holds the drawn picture, and a draw is only recorded.
+    drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+    EXPECT_EQ(executor->executed(), 1u);
+}
+
+TEST_F(VulkanSceneTest, CopiesMoveWhatTheDeviceDrew)
+{
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 2, 2, 0.5f), {1, 0, 1, 1});
+    const Ref<D3d11Texture2D> other = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource);
+    const Box box{0, 0, 0, 2, 2, 1};
+    context->copySubresourceRegion(*other, 0, 5, 6, 0, *target, 0, &box);
+    EXPECT_EQ(pixels(*other), picture(0, rgba(255, 0, 255, 255), 5, 6, 7, 8));
+}
+
+// A texture drawn through a point sampler onto the whole target, as the scene's picture.
+class VulkanTextureSceneTest : public VulkanSceneTest {
+protected:
+    void drawTexture(D3d11ShaderResourceView& view)
+    {
+        D3d11SamplerDesc point;
+        point.filter = D3d11Filter::Point;
+        ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+        context->setShader(ShaderStage::Pixel, psPicture.get());
+        context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{&view}.data());
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+        drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    }
+
+    Ref<D3d11SamplerState> sampler;
+};
+
+TEST_F(VulkanTextureSceneTest, ATargetDrawnIsSampledByTheNextDraw)
+{
+    const Ref<D3d11Texture2D> first = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                              kBindRenderTarget | kBindShaderResource);
+    Ref<D3d11RenderTargetView> firstTarget;
+    Ref<D3d11ShaderResourceView> firstView;
+    ASSERT_EQ(device->createRenderTargetView(*first, nullptr, firstTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*first, nullptr, firstView), Result::Ok);
+    context->setRenderTargets(1, std::array{firstTarget.get()}.data(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    context->clearRenderTargetView(*firstTarget, black);
+    drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*firstView);
+    EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
+}
+
+TEST_F(VulkanTextureSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        std::vector<uint8_t> texel; // one block, repeated over the 8 × 8 texture
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"BGRA", DXGI_FORMAT_B8G8R8A8_UNORM, {0x10, 0x20, 0x30, 0xFF}, rgba(0x30, 0x20, 0x10, 0xFF)},
+        {"B5G6R5 red", DXGI_FORMAT_B5G6R5_UNORM, {0x00, 0xF8}, rgba(255, 0, 0, 255)},
+        {"B5G5R5A1 green", DXGI_FORMAT_B5G5R5A1_UNORM, {0xE0, 0x83}, rgba(0, 255, 0, 255)},
+        {"R10G10B10A2 blue", DXGI_FORMAT_R10G10B10A2_UNORM, {0x00, 0x00, 0xF0, 0xFF}, rgba(0, 0, 255, 255)},
+        {"BC1 red", DXGI_FORMAT_BC1_UNORM, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, rgba(255, 0, 0, 255)},
+        {"BC7 mode 6 white",
+         DXGI_FORMAT_BC7_UNORM,
+         {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+         rgba(255, 255, 255, 255)},
+        {"sRGB grey", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {188, 188, 188, 255}, rgba(128, 128, 128, 255)},
+    };
+    for (const Case& c : cases) {
+        const FormatInfo& info = formatInfo(c.format);
+        const uint32_t blocksWide = 8 / info.blockWidth;
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < blocksWide * (8 / info.blockHeight); ++i)
+            bytes.insert(bytes.end(), c.texel.begin(), c.texel.end());
+        const D3d11InitialData initial{bytes.data(), uint32_t(blocksWide * c.texel.size()), 0};
+        Ref<D3d11Texture2D> source;
+        ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, c.format, kBindShaderResource), &initial, source),
+                  Result::Ok)
+            << c.name;
+        Ref<D3d11ShaderResourceView> view;
+        ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok) << c.name;
+        drawTexture(*view);
+        const std::vector<uint32_t> got = pixels(*target);
+        EXPECT_EQ(got, std::vector<uint32_t>(64, c.expected)) << c.name << ": " << std::hex << got[0];
+    }
+}
+
+TEST_F(VulkanTextureSceneTest, TypelessTexturesAreDrawnAndReadThroughCastViews)
+{
+    // Drawn as sRGB (linear 0.25 is stored as 137), read as plain UNORM (137 back).
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS,
+                                                kBindRenderTarget | kBindShaderResource);
+    Ref<D3d11Texture2D> cast;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, cast), Result::Ok);
+    D3d11ViewDesc srgb;
+    srgb.format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    D3d11ViewDesc plain;
+    plain.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    Ref<D3d11RenderTargetView> castTarget;
+    Ref<D3d11ShaderResourceView> castView;
+    ASSERT_EQ(device->createRenderTargetView(*cast, &srgb, castTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*cast, &plain, castView), Result::Ok);
+    context->setRenderTargets(1, std::array{castTarget.get()}.data(), nullptr);
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {0.25f, 0.25f, 0.25f, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*castView);
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(137, 137, 137, 255)));
+}
+
+TEST_F(VulkanTextureSceneTest, DepthDrawnIsReadAsATexture)
+{
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R32_TYPELESS,
+                                                kBindDepthStencil | kBindShaderResource);
+    Ref<D3d11Texture2D> depth;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, depth), Result::Ok);
+    D3d11ViewDesc asDepth;
+    asDepth.format = DXGI_FORMAT_D32_FLOAT;
+    D3d11ViewDesc asFloat;
+    asFloat.format = DXGI_FORMAT_R32_FLOAT;
+    Ref<D3d11DepthStencilView> depthTarget;
+    Ref<D3d11ShaderResourceView> depthView;
+    ASSERT_EQ(device->createDepthStencilView(*depth, &asDepth, depthTarget), Result::Ok);
+    ASSERT_EQ(device->createShaderResourceView(*depth, &asFloat, depthView), Result::Ok);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), depthTarget.get());
+    context->clearDepthStencilView(*depthTarget, kClearDepth, 1.0f, 0);
+    drawQuad(quad(0, 0, 4, 8, 0.0f), {0, 0, 0, 1});
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+    drawTexture(*depthView);
+    // Depth 0 on the left reads as red 0, depth 1 on the right as red 255.
+    EXPECT_EQ(pixels(*target), picture(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255), 0, 0, 4, 8));
+}
+
+} // namespace
+} // namespace qv::plat::gfx
