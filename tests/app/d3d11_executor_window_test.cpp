@@ -3,6 +3,7 @@
 // it starts, presents, and leaves nothing of its device behind; the picture it presents,
 // read back, is the same both ways.
 #include "app/backend_settings_source.h"
+#include "test_paths.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/vk/vulkan_executor.h"

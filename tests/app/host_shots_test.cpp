@@ -53,7 +53,7 @@ TEST(HostShotsTest, TheDebugPortsShotWritesTheGameOrTheWholeWindow)
         {game, game, "wrote " + game + " (2x1, classic)", 2},
         {"window " + window, window, "wrote " + window + " (3x1, classic)", 3},
         {"window", "", "shot [window] PATH.bmp|PATH.png", 0},
-        {nowhere, "", "cannot write " + nowhere, 0},
+        {nowhere, "", "the file \"" + nowhere + "\" could not be made (No such file or directory)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

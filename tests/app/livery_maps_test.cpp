@@ -1,6 +1,6 @@
 #include "app/livery_maps.h"
 #include "app/model_package_files.h"
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/model_package_files.h"
 #include "model/model_packages.h"
 #include "model/package_fixture.h"
-#include "render/image/png_writer.h"
+#include "render/image/picture_file.h"
 #include "render/pictures/stored_zip.h"
 #include "temp_folder.h"
 
