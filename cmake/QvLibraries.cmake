@@ -18,6 +18,9 @@ set(QV_UNITY_BATCH 8 CACHE STRING "Sources in one batch of a batched compile")
 function(qv_unity target)
   if(QV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    # In a batch a source is no longer the main file, and GCC then warns of every type that
+    # uses one of the file's own (anonymous namespace) types, as it would in a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

@@ -1,7 +1,7 @@
 #include "model/gltf_asset.h"
 #include "model/gltf_corpus.h"
 #include "model/gltf_document.h"
-#include "special_files.h"
+#include "refused_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/file_read.h"
 
-#include "special_files.h"
+#include "refused_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

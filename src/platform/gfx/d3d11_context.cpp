@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d11_context.h"
 
+#include "platform/gfx/d3d11_clear_boxes.h"
+
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/transfer.h"
 
@@ -325,34 +327,12 @@ bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint
         }
         return true;
     }
-    const D3d11ViewRange& range = view.range();
-    const uint32_t levels = memory.shape().mipLevels;
-    for (uint32_t mip = range.firstMip; mip < range.firstMip + range.mipCount; ++mip)
-        for (uint32_t slice = range.firstSlice; slice < range.firstSlice + range.sliceCount; ++slice) {
-            const uint32_t sub = mip + slice * levels;
-            Box whole = memory.fullBox(sub);
-            if (range.depthCount != UINT32_MAX) {
-                whole.front = range.firstDepth;
-                whole.back = range.firstDepth + range.depthCount;
-            }
-            const uint32_t pieces = rects ? rectCount : 1;
-            for (uint32_t i = 0; i < pieces; ++i) {
-                Box box = whole;
-                if (rects) {
-                    box.left = uint32_t(std::clamp<int64_t>(rects[i].left, 0, whole.right));
-                    box.top = uint32_t(std::clamp<int64_t>(rects[i].top, 0, whole.bottom));
-                    box.right = uint32_t(std::clamp<int64_t>(rects[i].right, 0, whole.right));
-                    box.bottom = uint32_t(std::clamp<int64_t>(rects[i].bottom, 0, whole.bottom));
-                    if (box.left >= box.right || box.top >= box.bottom)
-                        continue;
-                }
-                if (!fillRegion(memory, sub, &box, block, memory.format().blockBytes, reason, mask)) {
-                    note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
-                    return false;
-                }
-            }
-        }
-    return true;
+    return forEachClearBox(memory, view.range(), rects, rectCount, [&](uint32_t sub, const Box& box) {
+        if (fillRegion(memory, sub, &box, block, memory.format().blockBytes, reason, mask))
+            return true;
+        note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
+        return false;
+    });
 }
 
 void D3d11Context::clearRenderTargetView(D3d11RenderTargetView& view, const float colour[4])

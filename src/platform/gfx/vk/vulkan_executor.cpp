@@ -2,6 +2,8 @@
 // backs, and the copies, resolves and clears of the device.
 #include "platform/gfx/vk/vulkan_executor.h"
 
+#include "platform/gfx/d3d11_clear_boxes.h"
+
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
@@ -553,7 +555,6 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
     }
     const D3d11ViewRange& range = view.range();
     const Resource& memory = resource.memory();
-    const uint32_t levels = memory.shape().mipLevels;
     if (clear.kind == D3d11Clear::Kind::DepthStencil) {
         VkImageAspectFlags aspects = 0;
         if (clear.flags & kClearDepth)
@@ -587,29 +588,10 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         resource.setGpuNewer(true);
         return;
     }
-    for (uint32_t mip = range.firstMip; mip < range.firstMip + range.mipCount; ++mip)
-        for (uint32_t slice = range.firstSlice; slice < range.firstSlice + range.sliceCount; ++slice) {
-            const uint32_t sub = mip + slice * levels;
-            Box whole = memory.fullBox(sub);
-            if (range.depthCount != UINT32_MAX) {
-                whole.front = range.firstDepth;
-                whole.back = std::min(whole.back, range.firstDepth + range.depthCount);
-            }
-            const uint32_t pieces = clear.rects ? clear.rectCount : 1;
-            for (uint32_t i = 0; i < pieces; ++i) {
-                Box box = whole;
-                if (clear.rects) {
-                    const D3d11Rect& rect = clear.rects[i];
-                    box.left = uint32_t(std::clamp<int64_t>(rect.left, 0, whole.right));
-                    box.top = uint32_t(std::clamp<int64_t>(rect.top, 0, whole.bottom));
-                    box.right = uint32_t(std::clamp<int64_t>(rect.right, 0, whole.right));
-                    box.bottom = uint32_t(std::clamp<int64_t>(rect.bottom, 0, whole.bottom));
-                    if (box.left >= box.right || box.top >= box.bottom)
-                        continue;
-                }
-                fillImage(*t, sub, box, clear.block, memory.format().blockBytes);
-            }
-        }
+    forEachClearBox(memory, range, clear.rects, clear.rectCount, [&](uint32_t sub, const Box& box) {
+        fillImage(*t, sub, box, clear.block, memory.format().blockBytes);
+        return true;
+    });
     resource.setGpuNewer(true);
 }
 

@@ -18,7 +18,7 @@
 #include "render/stage/stage_frame.h"
 #include "render/terrain/terrain_data.h"
 #include "render/terrain/terrain_set.h"
-#include "special_files.h"
+#include "refused_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
