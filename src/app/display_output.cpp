@@ -4,6 +4,7 @@
 #include "app/host_window.h"
 #include "app/settings_keys.h"
 #include "base/ascii_case.h"
+#include "base/yes_no_word.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 bool isFullscreenWord(const std::string& word)
 {
-    return word == "borderless" || word == "exclusive" || word == "true" || word == "on";
+    return word == "borderless" || word == "exclusive" || readYesNoWord(word) == true;
 }
 
 // "WxH@Hz" or "WxH", nothing before or after; true with the numbers.

@@ -8,8 +8,8 @@ SettingPairs settingsKeyTable()
 {
     SettingPairs pairs;
     pairs.reserve(keyTableRows.size());
-    for (const KeyDefault& row : keyTableRows)
-        pairs.emplace_back(row.key, row.text);
+    for (const SettingKey& row : keyTableRows)
+        pairs.emplace_back(row.name, row.defaultText);
     return pairs;
 }
 

@@ -18,19 +18,7 @@ namespace qv {
 class MapSettings final : public BackendSettings {
 public:
     explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
-    std::string text(const std::string& key, const std::string& fallback) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : found->second;
-    }
-    bool yesNo(const std::string& key, bool fallback) const override
-    {
-        const auto found = values.find(key);
-        if (found == values.end())
-            return fallback;
-        return found->second == "yes" ? true : found->second == "no" ? false : fallback;
-    }
-    std::optional<std::string> stored(const std::string& key) const override
+    std::optional<std::string> stored(const char* key) const override
     {
         const auto found = values.find(key);
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
