@@ -110,12 +110,6 @@ std::string settleOne(const std::filesystem::path& userFolder, const std::string
 
 } // namespace
 
-std::vector<CardRelease>& cardReleases()
-{
-    static std::vector<CardRelease> table;
-    return table;
-}
-
 std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
 {
     std::string bytes;
@@ -176,15 +170,15 @@ void chooseCardFile(HostSetup& setup, const std::string& serial)
     if (setup.memcardGiven)
         return;
     std::string release;
-    if (const TitleModule* module = findTitleModule(serial)) {
+    if (const TitleModule* module = setup.titles.find(serial)) {
         std::string folder = module->folder();
         while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
             folder.pop_back();
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
-    for (const std::string& line : settleEarlierCards(setup.memcardFolder, cardReleases(), namesOnCardFile))
+    for (const std::string& line : settleEarlierCards(setup.memcardFolder, setup.cardReleases, namesOnCardFile))
         std::printf("memory card: %s\n", line.c_str());
-    const std::filesystem::path file = setup.memcardFolder / cardFileName(cardReleases(), release, serial);
+    const std::filesystem::path file = setup.memcardFolder / cardFileName(setup.cardReleases, release, serial);
     const std::u8string text = file.u8string();
     setup.memcardPath.assign(text.begin(), text.end());
 }

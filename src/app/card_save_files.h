@@ -20,9 +20,6 @@ struct CardRelease {
     bool played = false;         // whether this build plays the release
 };
 
-// The process-wide release table; nothing in this build adds to it.
-std::vector<CardRelease>& cardReleases();
-
 // The names of the saves on a raw card image file (first blocks of the directory, in
 // order); none when the file cannot be read or is not a formatted card image.
 std::vector<std::string> namesOnCardFile(const std::filesystem::path& file);

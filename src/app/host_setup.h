@@ -6,6 +6,7 @@
 // keys and the debug commands call its operations. Main thread only.
 
 #include "app/advanced_stage.h"
+#include "app/card_save_files.h"
 #include "app/display_output.h"
 #include "app/graphics_settings.h"
 #include "app/host_profile.h"
@@ -17,6 +18,7 @@
 #include "app/presentation.h"
 #include "app/vrr_watch.h"
 #include "core/game_edit.h"
+#include "core/title_modules.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +77,8 @@ public:
 
     GraphicsSettings settings;
     HostProfile profile;
+    // The title modules this program runs, and the module of the title in play.
+    TitleModules titles;
     TitleModule* titleModule = nullptr;
     std::string titleName;
     Presentation presentation;
@@ -88,6 +92,8 @@ public:
     std::string memcardPath = "save.bin";
     bool memcardGiven = false;
     std::filesystem::path memcardFolder;
+    // The releases whose cards are kept apart; this build plays none of them, so it is empty.
+    std::vector<CardRelease> cardReleases;
     std::vector<std::string> arguments;
     std::string recordInputPath;
     std::string replayInputPath;

@@ -214,7 +214,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::printf("%s\n", cardMessage.c_str());
 
     StartFailure stop;
-    if (!takeLiftForDisc(host.runtime, *machine, imageText, stop))
+    if (!takeLiftForDisc(host.runtime, host.setup.titles, *machine, imageText, stop))
         return showStartFailure(failure, stop.caption, stop.text);
     if (!loadStartProfile(host, *machine, reason))
         return showStartFailure(failure, "The game can't start", "The title profile: " + reason);
