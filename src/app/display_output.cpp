@@ -190,7 +190,7 @@ RenderSize DisplayOutput::renderSize() const
     const bool full = isFullscreenWord(fullscreenWord());
 
     long long askedW = 0, askedH = 0;
-    std::string source = "debug.render_size";
+    std::string source = setting::renderSize.name;
     unsigned w = 0, h = 0;
     if (settings.renderSize && std::sscanf(settings.renderSize->c_str(), "%ux%u", &w, &h) == 2) {
         askedW = w;

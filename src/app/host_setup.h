@@ -19,6 +19,7 @@
 #include "app/vrr_watch.h"
 #include "core/game_edit.h"
 #include "core/title_modules.h"
+#include "render/shaders/shader_log.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -127,6 +128,8 @@ public:
     // The run's input history and replay, and its performance record.
     InputRecorder inputRecorder;
     PerfRecord perfRecord;
+    // The programs the Direct3D backends compiled in this run, kept across the backends made.
+    ShaderLogHandle shaders = ShaderLogHandle::fresh();
     PaceRecord* perf = &perfRecord;
     bool historyWanted = false;
     // The sound output, once start-up has opened it.

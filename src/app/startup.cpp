@@ -86,8 +86,8 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
-    made.push_back(
-        std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule));
+    made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                   setup.titleModule, setup.shaders));
     return made;
 }
 

@@ -3,13 +3,13 @@
 // it starts, presents, and leaves nothing of its device behind; the picture it presents,
 // read back, is the same both ways.
 #include "app/backend_settings_source.h"
-#include "test_paths.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "test_paths.h"
 
 #include "console/guest_console.h"
 #include "temp_folder.h"
@@ -50,7 +50,8 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             host.hooks.makeRenderers = [&factory](HostSetup& setup) {
                 std::vector<std::unique_ptr<IRenderer>> made;
                 made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                               setup.titleModule, [&factory] { return factory; }));
+                                                               setup.titleModule, setup.shaders,
+                                                               [&factory] { return factory; }));
                 return made;
             };
             testing::internal::CaptureStdout();

@@ -3,7 +3,6 @@
 // without a crash, the settings text names it while it is in force, and it leaves nothing
 // of its device behind.
 #include "app/backend_settings_source.h"
-#include "test_paths.h"
 #include "app/host_keys.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
@@ -12,6 +11,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "test_paths.h"
 
 #include "app/canvas_settings.h"
 #include "console/guest_console.h"
@@ -43,7 +43,8 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
             made.push_back(std::make_unique<ClassicRenderer>());
             made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
             made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                           setup.titleModule, [&factory] { return factory; }));
+                                                           setup.titleModule, setup.shaders,
+                                                           [&factory] { return factory; }));
             return made;
         };
         testing::internal::CaptureStdout();

@@ -33,7 +33,7 @@ gfx::ShaderStage stageOfTarget(const char* target)
 bool D3D11Renderer::Impl::compileShader(uint8_t kind, const char* entry, const char* target,
                                         gfx::Ref<gfx::ShaderBlob>& out, std::string* error) const
 {
-    return shaderLog().compileShader(kind, entry, target, out, error);
+    return shaders.compileShader(kind, entry, target, out, error);
 }
 
 bool D3D11Renderer::Impl::createDevice(std::string* error)
@@ -48,13 +48,13 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     const bool strict = settings && settings->yesNo(setting::rendererStrictShaders);
     const bool debugInfo = settings && settings->yesNo(setting::rendererShaderDebugInfo);
     {
-        ShaderLog& log = *shaderLog().log;
+        ShaderLog& log = *shaders.log;
         std::lock_guard lock(log.mutex);
         log.strictShaders = strict;
         log.shaderDebugInfo = debugInfo;
+        log.defines = commonDefineLines(
+            settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string());
     }
-    commonDefines(settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string())
-                           : std::string());
 
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)
@@ -111,9 +111,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     if (!makePrograms(consoleVertex, error))
         return false;
     std::string mipError;
-    if (!mipChain.create(*device, shaderLog(), mipError))
+    if (!mipChain.create(*device, shaders, mipError))
         return fail(mipError);
-    std::printf("d3d11: %s\n", shaderLog().summary(0).c_str());
+    std::printf("d3d11: %s\n", shaders.summary(0).c_str());
     consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),
                                               consoleLayout)))

@@ -11,8 +11,8 @@ namespace qv {
 namespace gfx = plat::gfx;
 
 D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                          FactoryMaker makeFactory)
-    : settings(std::move(settings)), titleModule(titleModule), makeFactory(std::move(makeFactory))
+                          const ShaderLogHandle& shaders, FactoryMaker makeFactory)
+    : settings(std::move(settings)), titleModule(titleModule), shaders(shaders), makeFactory(std::move(makeFactory))
 {}
 
 D3D11Renderer::Impl::~Impl() = default;

@@ -45,7 +45,7 @@ std::string ShaderLog::summary(uint8_t batch, const std::string& cacheName)
             ms += logged.ms;
         }
     }
-    const char* when = batch == 0 ? "at device creation"
+    const char* when = batch == 0   ? "at device creation"
                        : batch == 1 ? "for the overlay"
                        : batch == 3 ? "when a model is first drawn"
                                     : "on the advanced ground's worker";
@@ -58,11 +58,13 @@ std::string ShaderLog::summary(uint8_t batch, const std::string& cacheName)
 CompileResult ShaderLogHandle::compile(uint8_t group, const std::string& entry, const std::string& target) const
 {
     uint32_t flags = 0;
+    std::string defines;
     {
         std::lock_guard lock(log->mutex);
         flags = log->compileFlags();
+        defines = log->defines;
     }
-    CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags);
+    CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags, defines);
     log->note(group, entry, target, result);
     return result;
 }
@@ -78,15 +80,14 @@ bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, con
     return false;
 }
 
+ShaderLogHandle ShaderLogHandle::fresh()
+{
+    return {&shaderCacheFolder(), std::make_shared<ShaderLog>()};
+}
+
 std::string ShaderLogHandle::summary(uint8_t batch) const
 {
     return log->summary(batch, folder->string());
-}
-
-const ShaderLogHandle& shaderLog()
-{
-    static const ShaderLogHandle handle{&shaderCacheFolder(), std::make_shared<ShaderLog>()};
-    return handle;
 }
 
 } // namespace qv

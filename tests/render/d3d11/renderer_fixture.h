@@ -5,6 +5,7 @@
 #include "platform/window_fake.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11_renderer.h"
+#include "render/shaders/shader_log.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {})
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
-        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr,
+        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr, shaders,
                                                [given] { return given; });
     }
 
@@ -57,6 +58,8 @@ protected:
 
     plat::FakeWindow window;
     plat::gfx::Ref<plat::gfx::DxgiFactory> factory;
+    // The shader log the renderers made here share, as the host's renderers do.
+    ShaderLogHandle shaders = ShaderLogHandle::fresh();
     int64_t liveBefore = 0;
 };
 
