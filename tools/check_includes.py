@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source or test file includes a folder above its own.
 
-The folders, from the bottom: platform, base, cpu, console, core, render and model (one
-level, neither including the other), app. A file under src/<folder> may include its own
+The folders, from the bottom: platform, base, formats, cpu, console, core, render and model
+(one level, neither including the other), app. A file under src/<folder> may include its own
 folder and the folders below it; a file under tests/<folder> may include what
 src/<folder> may, and the test helpers under tests/. Each offending include is named by
 file and line.
@@ -16,7 +16,7 @@ import re
 import sys
 import tempfile
 
-LEVELS = {"platform": 0, "base": 1, "cpu": 2, "console": 3, "core": 4, "render": 5, "model": 5, "app": 6}
+LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SUFFIXES = {".h", ".hpp", ".cpp", ".c", ".inc"}
 

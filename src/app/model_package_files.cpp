@@ -1,6 +1,6 @@
 #include "app/model_package_files.h"
 
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
 #include "render/stage/folder_source.h"
 #include "render/stage/package_folder.h"
 

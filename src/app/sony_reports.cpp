@@ -1,7 +1,7 @@
 #include "app/sony_reports.h"
 
 #include "app/pad_bits.h"
-#include "render/image/crc32.h"
+#include "formats/crc32.h"
 
 namespace qv::sony {
 

@@ -2,7 +2,7 @@
 
 #include "app/host_setup.h"
 #include "fake_renderer.h"
-#include "render/image/bmp_reader.h"
+#include "formats/bmp_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

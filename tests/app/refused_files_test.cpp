@@ -9,16 +9,16 @@
 #include "core/course_map.h"
 #include "core/hud_font.h"
 #include "core/title_profile.h"
+#include "formats/png_reader.h"
+#include "refused_files.h"
 #include "render/city_bake.h"
 #include "render/city_design/city_plan.h"
-#include "render/image/png_reader.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/pack_folder.h"
 #include "render/stage/stage_environment.h"
 #include "render/stage/stage_frame.h"
 #include "render/terrain/terrain_data.h"
 #include "render/terrain/terrain_set.h"
-#include "refused_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // F2 in a real SDL window on an Xvfb server of the test's own: the screenshot file holds the
 // picture the window shows.
 #include "app/host_keys.h"
-#include "test_paths.h"
 #include "app/host_recordings.h"
 #include "app/host_setup.h"
 #include "console/guest_console.h"
 #include "disc_fixture.h"
+#include "formats/bmp_reader.h"
 #include "render/classic_renderer.h"
 #include "render/frame_input.h"
-#include "render/image/bmp_reader.h"
 #include "temp_folder.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.

@@ -1,9 +1,9 @@
 #include "render/stage/folder_source.h"
 
+#include "formats/zip_reader.h"
 #include "platform/file_read.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/archive_path.h"
-#include "render/stage/zip_reader.h"
 
 #include <algorithm>
 #include <filesystem>

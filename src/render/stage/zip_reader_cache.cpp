@@ -1,6 +1,6 @@
 #include "render/stage/zip_reader_cache.h"
 
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <filesystem>
 #include <mutex>

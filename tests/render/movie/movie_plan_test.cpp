@@ -1,6 +1,6 @@
 #include "console/vram.h"
+#include "fixture_files.h"
 #include "render/capture/scene_capture.h"
-#include "render/fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "render/movie/scan_out_plan.h"

@@ -1,9 +1,9 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
+#include "formats/zip_reader.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/folder_source.h"
-#include "render/stage/zip_builder.h"
-#include "render/stage/zip_reader.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

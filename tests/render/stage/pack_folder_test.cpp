@@ -1,8 +1,8 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/stage/pack_folder.h"
 #include "render/stage/package_folder.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

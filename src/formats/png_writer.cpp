@@ -1,10 +1,10 @@
-#include "render/image/png_writer.h"
+#include "formats/png_writer.h"
 
 #include "base/bytes.h"
-#include "render/image/adler32.h"
-#include "render/image/crc32.h"
-#include "render/image/deflate.h"
-#include "render/image/paeth.h"
+#include "formats/adler32.h"
+#include "formats/crc32.h"
+#include "formats/deflate.h"
+#include "formats/paeth.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "render/image/deflate.h"
+#include "formats/deflate.h"
 
-#include "render/image/deflate_tables.h"
+#include "formats/deflate_tables.h"
 
 #include <algorithm>
 

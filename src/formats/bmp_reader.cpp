@@ -1,4 +1,4 @@
-#include "render/image/bmp_reader.h"
+#include "formats/bmp_reader.h"
 
 #include "base/bytes.h"
 

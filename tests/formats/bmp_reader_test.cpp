@@ -1,5 +1,5 @@
-#include "render/fixture_files.h"
-#include "render/image/bmp_reader.h"
+#include "fixture_files.h"
+#include "formats/bmp_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
 
 #include "base/bytes.h"
+#include "formats/adler32.h"
+#include "formats/crc32.h"
+#include "formats/inflate.h"
+#include "formats/paeth.h"
 #include "platform/file_read.h"
-#include "render/image/adler32.h"
-#include "render/image/crc32.h"
-#include "render/image/inflate.h"
-#include "render/image/paeth.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,8 @@
-#include "render/fixture_files.h"
-#include "render/image/deflate.h"
-#include "render/image/display_byte.h"
-#include "render/image/inflate.h"
-#include "render/image/picture_file.h"
-#include "render/image/png_reader.h"
-#include "render/image/png_writer.h"
+#include "fixture_files.h"
+#include "formats/deflate.h"
+#include "formats/inflate.h"
+#include "formats/png_reader.h"
+#include "formats/png_writer.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +31,13 @@ std::vector<uint8_t> asRgba(const std::vector<uint8_t>& px, uint32_t channels)
     return out;
 }
 
+std::vector<uint8_t> encoded(const uint8_t* px, uint32_t w, uint32_t h, uint32_t channels, bool compress)
+{
+    std::string bytes;
+    EXPECT_TRUE(encodePng(px, w, h, channels, compress, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 // The IDAT payload of a file our writer made (it writes exactly one).
 std::vector<uint8_t> idatOf(const std::vector<uint8_t>& file)
 {
@@ -50,26 +55,25 @@ TEST(PngWriterTest, PythonZlibReadsBothModesBack)
             const uint32_t w = 67, h = 45;
             auto px = picture(w, h, channels, channels * 2 + compress);
             std::string path = folder / "out.png";
-            ASSERT_TRUE(writePng(path, px.data(), w, h, channels, compress));
+            auto file = encoded(px.data(), w, h, channels, compress);
+            test::writeBytes(path, file);
             ASSERT_TRUE(test::runImageFixtures("check '" + path + "' '" + (folder / "out.rgba") + "'"));
             EXPECT_EQ(test::fileBytes(folder / "out.rgba"), asRgba(px, channels));
 
             std::vector<uint8_t> rgba;
             uint32_t rw = 0, rh = 0;
             std::string error;
-            ASSERT_TRUE(readPngFile(path, rgba, rw, rh, &error)) << error;
+            ASSERT_TRUE(readPng(file, path, rgba, rw, rh, &error)) << error;
             EXPECT_EQ(rgba, asRgba(px, channels));
-            EXPECT_EQ(test::fileBytes(path)[8 + 8 + 9], channels == 4 ? 6 : 2); // IHDR colour type
+            EXPECT_EQ(file[8 + 8 + 9], channels == 4 ? 6 : 2); // IHDR colour type
         }
     }
 }
 
 TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals)
 {
-    test::TempFolder folder("png_one");
     const uint8_t px[4] = {200, 1, 2, 3};
-    ASSERT_TRUE(writePng(folder / "one.png", px, 1, 1, 4, true));
-    auto idat = idatOf(test::fileBytes(folder / "one.png"));
+    auto idat = idatOf(encoded(px, 1, 1, 4, true));
     ASSERT_EQ(idat[0], 0x78);
     ASSERT_EQ(idat[1], 0x01);
     InflateStream s;
@@ -85,11 +89,9 @@ TEST(PngWriterTest, SinglePixelIsFiveFixedLiterals)
 
 TEST(PngWriterTest, StoredModeCutsBlocksAt65535)
 {
-    test::TempFolder folder("png_stored");
     const uint32_t w = 200, h = 150; // 120150 scanline bytes: two blocks
     auto px = picture(w, h, 4, 5);
-    ASSERT_TRUE(writePng(folder / "s.png", px.data(), w, h, 4, false));
-    auto idat = idatOf(test::fileBytes(folder / "s.png"));
+    auto idat = idatOf(encoded(px.data(), w, h, 4, false));
     size_t at = 2, total = 0;
     std::vector<int> finals;
     while (at + 5 <= idat.size() - 4) {
@@ -104,13 +106,12 @@ TEST(PngWriterTest, StoredModeCutsBlocksAt65535)
     EXPECT_EQ(total, size_t(h) * (1 + w * 4));
 }
 
-TEST(PngWriterTest, RefusesOtherChannelCountsAndUnwritablePaths)
+TEST(PngWriterTest, RefusesOtherChannelCounts)
 {
-    test::TempFolder folder("png_refuse");
     const uint8_t px[4] = {};
-    EXPECT_FALSE(writePng(folder / "two.png", px, 1, 1, 2, true));
-    EXPECT_FALSE(std::filesystem::exists(folder / "two.png"));
-    EXPECT_FALSE(writePng(folder / "no/such/folder.png", px, 1, 1, 4, true));
+    std::string bytes;
+    EXPECT_FALSE(encodePng(px, 1, 1, 2, true, bytes));
+    EXPECT_FALSE(encodePng(px, 1, 1, 1, false, bytes));
 }
 
 TEST(DeflateTest, RunOfEqualBytesIsLiteralThenTwoMatches)
@@ -147,17 +148,6 @@ TEST(DeflateTest, RoundTripsThroughInflate)
         EXPECT_EQ(back, input);
         EXPECT_EQ(s.position, packed.size());
     }
-}
-
-TEST(DisplayByteTest, CurvePoints)
-{
-    EXPECT_EQ(toDisplayByte(-1.0f), 0);
-    EXPECT_EQ(toDisplayByte(0.0f), 0);
-    EXPECT_EQ(toDisplayByte(1.0f), 136);
-    EXPECT_EQ(toDisplayByte(4.0f), 255);
-    EXPECT_EQ(toDisplayByte(100.0f), 255);
-    EXPECT_EQ(toDisplayByte(0.8707f), 128);
-    EXPECT_EQ(toDisplayByte(0.8700f), 127);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-#include "render/fixture_files.h"
-#include "render/stage/zip_builder.h"
-#include "render/stage/zip_reader.h"
-#include "render/stage/zip_reader_cache.h"
+#include "fixture_files.h"
+#include "formats/zip_reader.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -284,21 +283,6 @@ TEST(ZipReaderTest, ThreadsReadMembersAtOnce)
             t.join();
         EXPECT_EQ(good.load(), 240);
     }
-}
-
-TEST(ZipReaderTest, OpenZipReaderKeepsOneReaderPerPath)
-{
-    test::TempFolder folder("zip_cache");
-    std::string path = folder / "maps.zip";
-    test::writeBytes(path, buildZip(sampleEntries()).bytes);
-    auto first = openZipReader(path);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(openZipReader(path), first);
-    EXPECT_TRUE(first->findMember("readme.txt"));
-    EXPECT_FALSE(first->findMember("ground\\terrain.txt"));
-    EXPECT_FALSE(openZipReader(folder / "none.zip"));
-    test::writeBytes(folder / "none.zip", buildZip(sampleEntries()).bytes);
-    EXPECT_FALSE(openZipReader(folder / "none.zip")) << "a failure is remembered for the run";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "test_paths.h"
 
 #include <cstdlib>

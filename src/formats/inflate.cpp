@@ -1,7 +1,7 @@
-#include "render/image/inflate.h"
+#include "formats/inflate.h"
 
 #include "base/bytes.h"
-#include "render/image/deflate_tables.h"
+#include "formats/deflate_tables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "render/stage/zip_builder.h"
+#include "zip_builder.h"
 
-#include "render/image/crc32.h"
-#include "render/image/deflate.h"
+#include "formats/crc32.h"
+#include "formats/deflate.h"
 
 namespace qv::test {
 

@@ -1,4 +1,4 @@
-#include "render/image/crc32.h"
+#include "formats/crc32.h"
 
 #include "base/bytes.h"
 

@@ -1,9 +1,9 @@
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include "base/bytes.h"
 #include "base/fnv64.h"
-#include "render/image/crc32.h"
-#include "render/image/inflate.h"
+#include "formats/crc32.h"
+#include "formats/inflate.h"
 
 #include <algorithm>
 #include <filesystem>

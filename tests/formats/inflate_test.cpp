@@ -1,7 +1,7 @@
-#include "render/fixture_files.h"
-#include "render/image/deflate.h"
-#include "render/image/deflate_tables.h"
-#include "render/image/inflate.h"
+#include "fixture_files.h"
+#include "formats/deflate.h"
+#include "formats/deflate_tables.h"
+#include "formats/inflate.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "model/json_value.h"
+#include "formats/json_value.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "render/image/adler32.h"
+#include "formats/adler32.h"
 
 namespace qv {
 

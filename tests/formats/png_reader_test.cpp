@@ -1,8 +1,8 @@
-#include "render/fixture_files.h"
-#include "render/image/adler32.h"
-#include "render/image/crc32.h"
-#include "render/image/deflate.h"
-#include "render/image/png_reader.h"
+#include "fixture_files.h"
+#include "formats/adler32.h"
+#include "formats/crc32.h"
+#include "formats/deflate.h"
+#include "formats/png_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
