@@ -3,13 +3,13 @@
 // it starts, presents, and leaves nothing of its device behind; the picture it presents,
 // read back, is the same both ways.
 #include "app/backend_settings_source.h"
-#include "test_paths.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "test_paths.h"
 
 #include "console/guest_console.h"
 #include "temp_folder.h"

@@ -3,15 +3,15 @@
 // without a crash, the settings text names it while it is in force, and it leaves nothing
 // of its device behind.
 #include "app/backend_settings_source.h"
-#include "test_paths.h"
 #include "app/host_keys.h"
 #include "app/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "render/canvas_renderer.h"
 #include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "test_paths.h"
 
 #include "app/canvas_settings.h"
 #include "console/guest_console.h"

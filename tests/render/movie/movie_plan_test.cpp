@@ -4,7 +4,7 @@
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "render/movie/scan_out_plan.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "console/gpu.h"
 #include "core/title_module.h"
 #include "fixture_files.h"
+#include "render/options/renderer_options.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
-#include "render/renderer_options.h"
 #include "temp_folder.h"
 #include "zip_builder.h"
 

@@ -3,7 +3,7 @@
 // What a Direct3D backend asks its owner for when it sets up its targets: the options the
 // settings in force give for its output, and the two settings it also reads by themselves.
 
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <cstdint>
 #include <string>

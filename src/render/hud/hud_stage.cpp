@@ -1,10 +1,10 @@
-#include "render/hud_stage.h"
+#include "render/hud/hud_stage.h"
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
 #include "core/title_module.h"
 #include "render/hud/hud_geometry_builder.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
+#include "render/frame_compose_hook.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
-#include "render/pictures/frame_compose_hook.h"
+#include "render/options/renderer_options.h"
 #include "render/pictures/vram_texels.h"
-#include "render/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/capture/scene_dump.h"
+#include "render/scene_dump.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/format_text.h"
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
-#include "render/format_text.h"
 #include "render/movie/upload_picture.h"
 
 namespace qv {

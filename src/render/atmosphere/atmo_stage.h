@@ -11,7 +11,7 @@
 #include "render/atmosphere/atmo_constants.h"
 #include "render/atmosphere/atmo_correction.h"
 #include "render/atmosphere/atmo_fit.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/stage/stage_environment.h"
 #include "render/stage/stage_frame.h"
 

@@ -1,4 +1,4 @@
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

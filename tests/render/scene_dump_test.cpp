@@ -1,4 +1,4 @@
-#include "render/capture/scene_dump.h"
+#include "render/scene_dump.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 
 #include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"

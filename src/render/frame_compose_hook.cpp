@@ -1,9 +1,9 @@
-#include "render/pictures/frame_compose_hook.h"
+#include "render/frame_compose_hook.h"
 
 #include "base/fnv64.h"
 #include "render/movie/movie_packs.h"
+#include "render/options/renderer_options.h"
 #include "render/pictures/vram_texels.h"
-#include "render/renderer_options.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "render/d3d11_shader_programs.h"
+#include "render/shaders/d3d11_shader_programs.h"
 
 #include <cstring>
 

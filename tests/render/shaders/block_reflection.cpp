@@ -1,4 +1,4 @@
-#include "render/block_reflection.h"
+#include "render/shaders/block_reflection.h"
 
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_sources.h"

@@ -1,4 +1,4 @@
-#include "render/city_design/kind_triangles.h"
+#include "render/terrain/kind_triangles.h"
 
 #include "render/terrain/terrain_set.h"
 
