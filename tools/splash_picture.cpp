@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/splash_picture.h\"\n\n"
+    std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/display/splash_picture.h\"\n\n"
                          "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
     char number[8];
     for (size_t i = 0; i < png.size(); ++i) {
