@@ -6,8 +6,8 @@
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
-#include "render/render_setting_keys.h"
-#include "render/renderer_options.h"
+#include "render/options/render_setting_keys.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>

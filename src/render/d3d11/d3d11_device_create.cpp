@@ -5,8 +5,8 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "render/d3d11/backend_settings.h"
-#include "render/d3d11_shader_programs.h"
-#include "render/render_setting_keys.h"
+#include "render/options/render_setting_keys.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_log.h"
 

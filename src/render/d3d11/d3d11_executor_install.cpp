@@ -4,7 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "platform/gfx/vk/vulkan_executor.h"
-#include "render/render_setting_keys.h"
+#include "render/options/render_setting_keys.h"
 
 #include <cstdio>
 

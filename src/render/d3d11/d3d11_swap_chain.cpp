@@ -4,7 +4,7 @@
 
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/steady_ms.h"
-#include "render/render_setting_keys.h"
+#include "render/options/render_setting_keys.h"
 
 #include <cstdio>
 
