@@ -57,6 +57,9 @@ TEST(RendererSettingsTest, WithoutAStoreOnlyTheClosingRulesRun)
     EXPECT_EQ(message, "");
 }
 
+// Each key's default is its text, read while compiling; a file that names every key with
+// that text must read as the empty store does, or the compile-time reading and the rows'
+// run-time one have parted.
 TEST(RendererSettingsTest, AnEmptyStoreAndTheKeyTablesTextsGiveTheSameDefaults)
 {
     std::string message;
