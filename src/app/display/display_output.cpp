@@ -175,7 +175,7 @@ bool DisplayOutput::applyExclusiveMode(bool inFront)
 
 void DisplayOutput::toggleFullscreen()
 {
-    if (fullscreenWord() != "off")
+    if (isFullscreenWord(fullscreenWord()))
         fullscreenOverride = "off";
     else
         fullscreenOverride = settings.fullscreen == "exclusive" ? "exclusive" : "borderless";

@@ -135,7 +135,7 @@ void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
         picture.ok = renderer->readPicture(picture.pixels, picture.width, picture.height);
         posesLog_.write(path, dumpRange, picture, f, index, worldTime);
     };
-    if (settings_.getString(setting::debugPosesFault) == "on") {
+    if (settings_.getBool(setting::debugPosesFault)) {
         const uint64_t at = vblanks_.load();
         job.movedOn = [this, at] { return vblanks_.load() != at; };
     }

@@ -119,7 +119,7 @@ inline constexpr TextKey mode{"settings.mode", ""};
 inline constexpr TextKey build{"settings.build", ""};
 inline constexpr TextKey buildDate{"settings.build_date", ""};
 inline constexpr TextKey renderSize{"debug.render_size", ""};
-inline constexpr TextKey composedWindow{"debug.composed_window", "off"};
+inline constexpr YesNoKey composedWindow{"debug.composed_window", "false"};
 inline constexpr TextKey audioOutput{"audio.output", "wasapi"};
 inline constexpr TextKey audioBuffer{"audio.buffer", "fixed"};
 inline constexpr WholeKey audioBufferMs{"audio.buffer_ms", "50"};
@@ -127,7 +127,7 @@ inline constexpr TextKey rendererThread{"renderer.thread", "on"};
 inline constexpr TextKey debugPoses{"debug.poses", "0"};
 inline constexpr TextKey debugPosesLog{"debug.poses_log", ""};
 inline constexpr TextKey debugPosesDump{"debug.poses_dump", ""};
-inline constexpr TextKey debugPosesFault{"debug.poses_fault", "off"};
+inline constexpr YesNoKey debugPosesFault{"debug.poses_fault", "false"};
 
 } // namespace setting
 

@@ -117,7 +117,7 @@ void HostSetup::paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool tur
             coversDisplay = window && window->window && coversItsMonitor(*window);
     }
     displayPacer.setRefresh(vrr, readMaxFps(settings.getString(setting::displayMaxFps)), vrrState, coversDisplay);
-    displayPacer.loop.mayWaitForShown = settings.getString(setting::composedWindow) == "on";
+    displayPacer.loop.mayWaitForShown = settings.getBool(setting::composedWindow);
 
     turbo = turbo || discChanging;
     const bool windowPaused = pacingHooks.paused && pacingHooks.paused();

@@ -116,7 +116,7 @@ TEST(GraphicsSettingsTest, TypedKeysTakeTheKeyTablesDefault)
     EXPECT_EQ(empty.getString(qv::setting::displayScaling), "integer");
     EXPECT_FALSE(empty.getBool(qv::setting::displayVsync));
     EXPECT_EQ(empty.getInt(qv::setting::displayWidth), 0);
-    EXPECT_EQ(empty.getString(qv::setting::composedWindow), "off");
+    EXPECT_FALSE(empty.getBool(qv::setting::composedWindow));
 
     const GraphicsSettings bad = storeWith({{"display.vsync", "maybe"}, {"display.width", "wide"}});
     EXPECT_FALSE(bad.getBool(qv::setting::displayVsync));
