@@ -129,7 +129,7 @@ public:
     InputRecorder inputRecorder;
     PerfRecord perfRecord;
     // The programs the Direct3D backends compiled in this run, kept across the backends made.
-    ShaderLogHandle shaders = ShaderLogHandle::fresh();
+    std::shared_ptr<ShaderLog> shaderLog = std::make_shared<ShaderLog>();
     PaceRecord* perf = &perfRecord;
     bool historyWanted = false;
     // The sound output, once start-up has opened it.

@@ -87,7 +87,7 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
     made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                   setup.titleModule, setup.shaders));
+                                                   setup.titleModule, setup.shaderLog));
     return made;
 }
 

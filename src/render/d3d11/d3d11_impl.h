@@ -72,7 +72,7 @@ enum class DeviceProgram : uint8_t {
 };
 
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
-    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, const ShaderLogHandle& shaders,
+    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog,
          FactoryMaker makeFactory);
     ~Impl() override;
 

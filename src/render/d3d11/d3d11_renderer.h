@@ -12,7 +12,7 @@ namespace qv {
 
 class BackendSettings;
 class TitleModule;
-struct ShaderLogHandle;
+struct ShaderLog;
 
 namespace plat::gfx {
 class DxgiFactory;
@@ -26,9 +26,10 @@ public:
     using FactoryMaker = std::function<plat::gfx::Ref<plat::gfx::DxgiFactory>()>;
 
     // settings and titleModule may be null; the title module must outlive the renderer. The
-    // shader log is its owner's, kept across the renderers it makes.
-    D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, const ShaderLogHandle& shaders,
-                  FactoryMaker makeFactory = {});
+    // shader log is its owner's, kept across the renderers it makes; the programs are cached
+    // in the run's shader cache folder.
+    D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+                  std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory = {});
     ~D3D11Renderer() override;
     D3D11Renderer(const D3D11Renderer&) = delete;
     D3D11Renderer& operator=(const D3D11Renderer&) = delete;

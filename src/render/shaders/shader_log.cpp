@@ -1,6 +1,5 @@
 #include "render/shaders/shader_log.h"
 
-#include "render/shaders/cache_folder.h"
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
 
@@ -78,11 +77,6 @@ bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, con
     if (reason)
         *reason = "shader " + entry + ": " + result.error;
     return false;
-}
-
-ShaderLogHandle ShaderLogHandle::fresh()
-{
-    return {&shaderCacheFolder(), std::make_shared<ShaderLog>()};
 }
 
 std::string ShaderLogHandle::summary(uint8_t batch) const

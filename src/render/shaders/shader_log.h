@@ -58,9 +58,6 @@ struct ShaderLogHandle {
     const std::filesystem::path* folder = nullptr;
     std::shared_ptr<ShaderLog> log;
 
-    // A new, empty log over the run's shader cache folder.
-    static ShaderLogHandle fresh();
-
     // Compiles one program of a group through the cache and logs it.
     CompileResult compile(uint8_t group, const std::string& entry, const std::string& target) const;
     // The same, handing the program over as a blob in `out`; false with "shader <entry>: "

@@ -59,7 +59,7 @@ protected:
     plat::FakeWindow window;
     plat::gfx::Ref<plat::gfx::DxgiFactory> factory;
     // The shader log the renderers made here share, as the host's renderers do.
-    ShaderLogHandle shaders = ShaderLogHandle::fresh();
+    std::shared_ptr<ShaderLog> shaders = std::make_shared<ShaderLog>();
     int64_t liveBefore = 0;
 };
 
