@@ -45,6 +45,7 @@ DxgiSwapChain::~DxgiSwapChain() = default;
 Result DxgiSwapChain::makeBuffers(std::string& reason)
 {
     buffers_.clear();
+    picture_.forget();
     current_ = 0;
     D3d11Texture2DDesc texture;
     texture.width = desc_.width;

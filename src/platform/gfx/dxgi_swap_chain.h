@@ -66,7 +66,7 @@ private:
     uint32_t current_ = 0;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    Surface picture_;
+    ShownPicture picture_;
     PresentLog log_;
 };
 

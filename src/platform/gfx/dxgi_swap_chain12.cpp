@@ -45,6 +45,7 @@ DxgiSwapChain12::~DxgiSwapChain12() = default;
 Result DxgiSwapChain12::makeBuffers(std::string& reason)
 {
     buffers_.clear();
+    picture_.forget();
     current_ = 0;
     D3D12_RESOURCE_DESC1 texture{};
     texture.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
