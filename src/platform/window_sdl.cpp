@@ -78,12 +78,17 @@ SDL_Scancode scancodeOfKey(int32_t code)
 // The X11 class the desktop groups and names the window by.
 constexpr const char* windowClass = "QVRecompiled";
 
-bool driverHasNoScreen()
+std::string videoDriver()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
         driver = SDL_getenv("SDL_VIDEODRIVER");
-    const std::string name = driver ? driver : "";
+    return driver ? driver : "";
+}
+
+bool driverHasNoScreen()
+{
+    const std::string name = videoDriver();
     return name == "offscreen" || name == "dummy";
 }
 
@@ -132,10 +137,13 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         }
         videoStarted_ = true;
     }
-    // With no screen to show it on, SDL would otherwise upload every picture through a
-    // software OpenGL renderer that nobody sees, at most of a core's cost; the window's
-    // surface in memory is enough.
-    if (driverHasNoScreen())
+    // SDL would otherwise make an OpenGL context only to upload every picture as a texture:
+    // with no screen to show it on, through a software renderer that nobody sees, at most of
+    // a core's cost, where the window's surface in memory is enough; on an X server, through
+    // OpenGL (Mesa's software one where there is no GPU, at about half a core), where the
+    // window's own surface goes to the server as a shared-memory image for one copy. The
+    // environment's SDL_FRAMEBUFFER_ACCELERATION still has the last word.
+    if (driverHasNoScreen() || videoDriver() == "x11")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
                                std::max(1, height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
