@@ -1,8 +1,10 @@
 #include "model/json_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace qv::json {
@@ -26,6 +28,11 @@ struct Parser {
     size_t position = 0;
     size_t memoryUsed = 0;
     std::string error;
+    // The elements and members of the arrays and objects open now, innermost last: each
+    // list is moved into a vector of its exact size when it closes, so that no vector of
+    // the tree grows by steps. These two grow to the document's widest and stay.
+    std::vector<Value> openElements;
+    std::vector<Member> openMembers;
 
     // Takes bytes from the memory budget; false, failing, when it is spent.
     bool charge(size_t bytes)
@@ -57,9 +64,11 @@ struct Parser {
 
     void skipWhitespace()
     {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+        while (!atEnd() && isWhitespace(peek()))
             ++position;
     }
+
+    static bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     bool parseValue(Value& out, size_t depth);
     bool parseWord(Value& out);
@@ -140,20 +149,26 @@ bool Parser::parseValue(Value& out, size_t depth)
         return fail("nesting deeper than the reader allows");
     if (atEnd())
         return fail("the document ends where a value was expected");
-    const char c = peek();
-    if (c == '"') {
-        out.kind = Kind::String;
-        return parseString(out.text);
+    switch (peek()) {
+    case '"': out.kind = Kind::String; return parseString(out.text);
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return parseNumber(out);
+    case '[': return parseArray(out, depth);
+    case '{': return parseObject(out, depth);
+    case 'n':
+    case 't':
+    case 'f': return parseWord(out);
+    default: return fail("an unexpected character");
     }
-    if (c == '-' || isDigit(c))
-        return parseNumber(out);
-    if (c == '[')
-        return parseArray(out, depth);
-    if (c == '{')
-        return parseObject(out, depth);
-    if (c == 'n' || c == 't' || c == 'f')
-        return parseWord(out);
-    return fail("an unexpected character");
 }
 
 bool Parser::parseWord(Value& out)
@@ -208,10 +223,25 @@ bool Parser::parseNumber(Value& out)
         while (!atEnd() && isDigit(peek()))
             ++position;
     }
-    // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
-    // the grammar above gives none before the digits.
     const char* first = text + start;
     const char* last = text + position;
+    // An integer of up to 15 digits is exact in a double: most of a model's numbers
+    // (indices, counts, offsets) are read here without the general conversion.
+    const bool negative = *first == '-';
+    const char* digits = first + (negative ? 1 : 0);
+    if (last - digits <= 15 && !(last > digits + 1 && *digits == '0')) {
+        uint64_t whole = 0;
+        const char* p = digits;
+        while (p < last && isDigit(*p))
+            whole = whole * 10 + uint64_t(*p++ - '0');
+        if (p == last) {
+            out.kind = Kind::Number;
+            out.number = negative ? -double(whole) : double(whole);
+            return true;
+        }
+    }
+    // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
+    // the grammar above gives none before the digits.
     double value = 0;
     const std::from_chars_result result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
@@ -289,22 +319,24 @@ bool Parser::parseString(std::string& out)
 {
     ++position; // the opening quote
     while (!atEnd()) {
+        // A run of plain characters is taken at once.
+        const size_t run = position;
+        while (position < length && text[position] != '"' && text[position] != '\\' && uint8_t(text[position]) >= 0x20)
+            ++position;
+        out.append(text + run, position - run);
+        if (atEnd())
+            break;
         const char c = peek();
         if (c == '"') {
             ++position;
             return charge(out.size());
         }
-        if (uint8_t(c) < 0x20) {
+        if (c != '\\') {
             ++position;
             return fail("a control character inside a string");
         }
-        if (c == '\\') {
-            if (!parseEscape(out))
-                return false;
-            continue;
-        }
-        out += c;
-        ++position;
+        if (!parseEscape(out))
+            return false;
     }
     return fail("the document ends inside a string");
 }
@@ -318,19 +350,27 @@ bool Parser::parseArray(Value& out, size_t depth)
         ++position;
         return true;
     }
+    const size_t base = openElements.size();
     for (;;) {
         skipWhitespace();
         if (!charge(2 * sizeof(Value)))
             return false;
-        out.elements.emplace_back();
-        if (!parseValue(out.elements.back(), depth + 1))
+        // Read aside: the lists may move while the element's own are read.
+        Value element;
+        if (!parseValue(element, depth + 1))
             return false;
+        openElements.push_back(std::move(element));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an array");
         const char c = text[position++];
-        if (c == ']')
+        if (c == ']') {
+            out.elements.reserve(openElements.size() - base);
+            std::move(openElements.begin() + std::ptrdiff_t(base), openElements.end(),
+                      std::back_inserter(out.elements));
+            openElements.resize(base);
             return true;
+        }
         if (c != ',') {
             --position;
             return fail("',' or ']' was expected in an array");
@@ -347,12 +387,13 @@ bool Parser::parseObject(Value& out, size_t depth)
         ++position;
         return true;
     }
+    const size_t base = openMembers.size();
     for (;;) {
         skipWhitespace();
         if (atEnd() || peek() != '"')
             return fail("a member name was expected");
-        std::string name;
-        if (!parseString(name))
+        Member member;
+        if (!parseString(member.name))
             return false;
         skipWhitespace();
         if (atEnd() || peek() != ':')
@@ -361,15 +402,19 @@ bool Parser::parseObject(Value& out, size_t depth)
         skipWhitespace();
         if (!charge(2 * sizeof(Member)))
             return false;
-        out.members.push_back(Member{std::move(name), Value{}});
-        if (!parseValue(out.members.back().value, depth + 1))
+        if (!parseValue(member.value, depth + 1))
             return false;
+        openMembers.push_back(std::move(member));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an object");
         const char c = text[position++];
-        if (c == '}')
+        if (c == '}') {
+            out.members.reserve(openMembers.size() - base);
+            std::move(openMembers.begin() + std::ptrdiff_t(base), openMembers.end(), std::back_inserter(out.members));
+            openMembers.resize(base);
             return true;
+        }
         if (c != ',') {
             --position;
             return fail("',' or '}' was expected in an object");
