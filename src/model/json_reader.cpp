@@ -104,6 +104,59 @@ void appendUtf8(std::string& out, uint32_t code)
     }
 }
 
+// A number of at most 15 significant digits whose decimal exponent lies within 22 of 0 is
+// two doubles held exactly, the digits as a whole number and a power of ten, and one
+// correctly rounded multiply or divide gives the nearest double: most of a model's numbers
+// are read so, without the general conversion. The text is one the grammar took; false
+// leaves it to the conversion.
+bool exactDecimal(const char* first, const char* last, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kLargestPower = 22;
+    const char* p = first;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    const auto take = [&](char c) {
+        if (digits == 0 && c == '0')
+            return true;
+        digits = digits * 10 + uint64_t(c - '0');
+        return ++significant <= 15;
+    };
+    for (; p < last && isDigit(*p); ++p)
+        if (!take(*p))
+            return false;
+    if (p < last && *p == '.')
+        for (++p; p < last && isDigit(*p); ++p) {
+            --exponent;
+            if (!take(*p))
+                return false;
+        }
+    if (p < last) {
+        ++p; // the 'e'
+        const bool down = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        int stated = 0;
+        for (; p < last; ++p) {
+            if (stated > kLargestPower * 10 + 15)
+                return false;
+            stated = stated * 10 + (*p - '0');
+        }
+        exponent += down ? -stated : stated;
+    }
+    if (exponent < -kLargestPower || exponent > kLargestPower)
+        return false;
+    const double whole = double(digits);
+    const double magnitude = exponent < 0 ? whole / kPowers[-exponent] : whole * kPowers[exponent];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Whether a number the conversion found out of range lies above the doubles rather than
 // below the smallest: the decimal place of its first significant digit, plus the exponent.
 bool overflows(const char* first, const char* last)
@@ -225,24 +278,14 @@ bool Parser::parseNumber(Value& out)
     }
     const char* first = text + start;
     const char* last = text + position;
-    // An integer of up to 15 digits is exact in a double: most of a model's numbers
-    // (indices, counts, offsets) are read here without the general conversion.
-    const bool negative = *first == '-';
-    const char* digits = first + (negative ? 1 : 0);
-    if (last - digits <= 15 && !(last > digits + 1 && *digits == '0')) {
-        uint64_t whole = 0;
-        const char* p = digits;
-        while (p < last && isDigit(*p))
-            whole = whole * 10 + uint64_t(*p++ - '0');
-        if (p == last) {
-            out.kind = Kind::Number;
-            out.number = negative ? -double(whole) : double(whole);
-            return true;
-        }
+    double value = 0;
+    if (exactDecimal(first, last, value)) {
+        out.kind = Kind::Number;
+        out.number = value;
+        return true;
     }
     // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
     // the grammar above gives none before the digits.
-    double value = 0;
     const std::from_chars_result result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
         if (overflows(first, last))
