@@ -104,59 +104,6 @@ void appendUtf8(std::string& out, uint32_t code)
     }
 }
 
-// A number of at most 15 significant digits whose decimal exponent lies within 22 of 0 is
-// two doubles held exactly, the digits as a whole number and a power of ten, and one
-// correctly rounded multiply or divide gives the nearest double: most of a model's numbers
-// are read so, without the general conversion. The text is one the grammar took; false
-// leaves it to the conversion.
-bool exactDecimal(const char* first, const char* last, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int kLargestPower = 22;
-    const char* p = first;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    uint64_t digits = 0;
-    int significant = 0;
-    int exponent = 0;
-    const auto take = [&](char c) {
-        if (digits == 0 && c == '0')
-            return true;
-        digits = digits * 10 + uint64_t(c - '0');
-        return ++significant <= 15;
-    };
-    for (; p < last && isDigit(*p); ++p)
-        if (!take(*p))
-            return false;
-    if (p < last && *p == '.')
-        for (++p; p < last && isDigit(*p); ++p) {
-            --exponent;
-            if (!take(*p))
-                return false;
-        }
-    if (p < last) {
-        ++p; // the 'e'
-        const bool down = *p == '-';
-        if (*p == '+' || *p == '-')
-            ++p;
-        int stated = 0;
-        for (; p < last; ++p) {
-            if (stated > kLargestPower * 10 + 15)
-                return false;
-            stated = stated * 10 + (*p - '0');
-        }
-        exponent += down ? -stated : stated;
-    }
-    if (exponent < -kLargestPower || exponent > kLargestPower)
-        return false;
-    const double whole = double(digits);
-    const double magnitude = exponent < 0 ? whole / kPowers[-exponent] : whole * kPowers[exponent];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
 // Whether a number the conversion found out of range lies above the doubles rather than
 // below the smallest: the decimal place of its first significant digit, plus the exponent.
 bool overflows(const char* first, const char* last)
@@ -247,43 +194,72 @@ bool Parser::parseWord(Value& out)
     return fail("an unknown word");
 }
 
+// The digits are gathered as the grammar is walked. A number of at most 15 significant
+// digits whose decimal exponent lies within 22 of 0 is two doubles held exactly, the digits
+// as a whole number and a power of ten, and one correctly rounded multiply or divide gives
+// the nearest double: most of a model's numbers are read so, without the general
+// conversion, which takes the rest.
 bool Parser::parseNumber(Value& out)
 {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kLargestPower = 22;
     const size_t start = position;
-    if (peek() == '-')
+    const bool negative = peek() == '-';
+    if (negative)
         ++position;
     if (atEnd() || !isDigit(peek()))
         return fail("a number with no digits");
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    // Leading zeros are not significant; past 15 digits the whole number is not used.
+    const auto take = [&](char c) {
+        if (digits != 0 || c != '0') {
+            digits = digits * 10 + uint64_t(c - '0');
+            ++significant;
+        }
+    };
     if (peek() == '0') {
         ++position;
     } else {
         while (!atEnd() && isDigit(peek()))
-            ++position;
+            take(text[position++]);
     }
     if (!atEnd() && peek() == '.') {
         ++position;
         if (atEnd() || !isDigit(peek()))
             return fail("a fraction with no digits");
-        while (!atEnd() && isDigit(peek()))
-            ++position;
+        while (!atEnd() && isDigit(peek())) {
+            take(text[position++]);
+            --exponent;
+        }
     }
     if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
         ++position;
+        const bool down = !atEnd() && peek() == '-';
         if (!atEnd() && (peek() == '+' || peek() == '-'))
             ++position;
         if (atEnd() || !isDigit(peek()))
             return fail("an exponent with no digits");
-        while (!atEnd() && isDigit(peek()))
+        int stated = 0;
+        while (!atEnd() && isDigit(peek())) {
+            if (stated < 100000)
+                stated = stated * 10 + (text[position] - '0');
             ++position;
+        }
+        exponent += down ? -stated : stated;
+    }
+    if (significant <= 15 && exponent >= -kLargestPower && exponent <= kLargestPower) {
+        const double whole = double(digits);
+        const double magnitude = exponent < 0 ? whole / kPowers[-exponent] : whole * kPowers[exponent];
+        out.kind = Kind::Number;
+        out.number = negative ? -magnitude : magnitude;
+        return true;
     }
     const char* first = text + start;
     const char* last = text + position;
     double value = 0;
-    if (exactDecimal(first, last, value)) {
-        out.kind = Kind::Number;
-        out.number = value;
-        return true;
-    }
     // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
     // the grammar above gives none before the digits.
     const std::from_chars_result result = std::from_chars(first, last, value);
