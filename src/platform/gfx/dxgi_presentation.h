@@ -48,16 +48,14 @@ private:
 // Sets a waitable chain's frame latency (1 to 16).
 Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32_t frames);
 
-// The window's picture and the memory it was last made from, as of that memory's write
-// count: a buffer shown again unchanged is not converted again.
+// A picture for the window and the memory it was last made from, as of that memory's write
+// count: a buffer shown again unchanged is not converted again. Kept no longer than the
+// memory, whose address a new resource may take.
 struct ShownPicture {
     Surface surface;
     const Resource* source = nullptr;
     uint64_t sourceWrites = 0;
     Format format = DXGI_FORMAT_UNKNOWN;
-
-    // For when the buffers are made again: memory at a freed one's address is new.
-    void forget() { source = nullptr; }
 };
 
 // Shows subresource 0 of a presentable texture in the window, through the picture.
