@@ -468,8 +468,23 @@ void SdlWindow::present(const Surface& picture)
     const int h = std::min(picture.height(), target->h);
     if (SDL_MUSTLOCK(target))
         SDL_LockSurface(target);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4, target->format->format,
-                      target->pixels, target->pitch);
+    const uint32_t format = target->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        // The picture's own layout, the usual window surface's: rows are copied, at memcpy's
+        // speed where SDL's conversion goes a pixel at a time; RGB888's top byte is left 0,
+        // as SDL leaves it.
+        const uint32_t keep = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* from = picture.row(y);
+            uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                       size_t(y) * target->pitch);
+            for (int x = 0; x < w; ++x)
+                to[x] = from[x] & keep;
+        }
+    } else {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4, format, target->pixels,
+                          target->pitch);
+    }
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
