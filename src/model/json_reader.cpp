@@ -28,9 +28,8 @@ struct Parser {
     size_t position = 0;
     size_t memoryUsed = 0;
     std::string error;
-    // The elements and members of the arrays and objects open now, innermost last: each
-    // list is moved into a vector of its exact size when it closes, so that no vector of
-    // the tree grows by steps. These two grow to the document's widest and stay.
+    // The first elements and members of the arrays and objects open now, innermost last
+    // (see OpenList).
     std::vector<Value> openElements;
     std::vector<Member> openMembers;
 
@@ -78,6 +77,46 @@ struct Parser {
     bool parseHex4(uint32_t& out);
     bool parseArray(Value& out, size_t depth);
     bool parseObject(Value& out, size_t depth);
+};
+
+// Where the items of a list being read go. Most lists are short: their items gather at the
+// end of the parser's open items and are moved into a vector of their exact size when the
+// list closes, so that the tree's vectors are not grown by steps, each step an allocation.
+// A longer list moves its first items into its own vector and grows that from there, so
+// that the open items stay few and no large block is taken and given back on every read.
+template <class Item>
+class OpenList {
+public:
+    OpenList(std::vector<Item>& open, std::vector<Item>& own) : open_(open), own_(own), base_(open.size()) {}
+
+    void add(Item&& item)
+    {
+        if (!long_ && open_.size() - base_ == kGathered) {
+            moveOver(2 * kGathered);
+            long_ = true;
+        }
+        (long_ ? own_ : open_).push_back(std::move(item));
+    }
+    void close()
+    {
+        if (!long_)
+            moveOver(open_.size() - base_);
+    }
+
+private:
+    static constexpr size_t kGathered = 16;
+
+    void moveOver(size_t room)
+    {
+        own_.reserve(room);
+        std::move(open_.begin() + std::ptrdiff_t(base_), open_.end(), std::back_inserter(own_));
+        open_.resize(base_);
+    }
+
+    std::vector<Item>& open_;
+    std::vector<Item>& own_;
+    size_t base_;
+    bool long_ = false;
 };
 
 bool isDigit(char c)
@@ -369,25 +408,22 @@ bool Parser::parseArray(Value& out, size_t depth)
         ++position;
         return true;
     }
-    const size_t base = openElements.size();
+    OpenList<Value> elements(openElements, out.elements);
     for (;;) {
         skipWhitespace();
         if (!charge(2 * sizeof(Value)))
             return false;
-        // Read aside: the lists may move while the element's own are read.
+        // Read aside: the open items may move while the element's own are read.
         Value element;
         if (!parseValue(element, depth + 1))
             return false;
-        openElements.push_back(std::move(element));
+        elements.add(std::move(element));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an array");
         const char c = text[position++];
         if (c == ']') {
-            out.elements.reserve(openElements.size() - base);
-            std::move(openElements.begin() + std::ptrdiff_t(base), openElements.end(),
-                      std::back_inserter(out.elements));
-            openElements.resize(base);
+            elements.close();
             return true;
         }
         if (c != ',') {
@@ -406,7 +442,7 @@ bool Parser::parseObject(Value& out, size_t depth)
         ++position;
         return true;
     }
-    const size_t base = openMembers.size();
+    OpenList<Member> members(openMembers, out.members);
     for (;;) {
         skipWhitespace();
         if (atEnd() || peek() != '"')
@@ -423,15 +459,13 @@ bool Parser::parseObject(Value& out, size_t depth)
             return false;
         if (!parseValue(member.value, depth + 1))
             return false;
-        openMembers.push_back(std::move(member));
+        members.add(std::move(member));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an object");
         const char c = text[position++];
         if (c == '}') {
-            out.members.reserve(openMembers.size() - base);
-            std::move(openMembers.begin() + std::ptrdiff_t(base), openMembers.end(), std::back_inserter(out.members));
-            openMembers.resize(base);
+            members.close();
             return true;
         }
         if (c != ',') {

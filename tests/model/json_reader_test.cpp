@@ -163,6 +163,34 @@ TEST(JsonReaderTest, NumbersAreTheNearestDouble)
     }
 }
 
+// Lists of every length around the point where a list stops gathering its items with the
+// open ones, nested in each other: every item is kept, in order.
+TEST(JsonReaderTest, ListsOfEveryLengthKeepTheirItemsInOrder)
+{
+    for (int length = 0; length <= 40; ++length) {
+        std::string text = "{";
+        for (int m = 0; m < length; ++m) {
+            text += std::string(m ? "," : "") + "\"m" + std::to_string(m) + "\":[";
+            for (int e = 0; e < m; ++e)
+                text += std::string(e ? "," : "") + "[" + std::to_string(e) + "]";
+            text += "]";
+        }
+        text += "}";
+        Value value;
+        ASSERT_TRUE(parseText(text, value, nullptr)) << text;
+        ASSERT_EQ(value.members.size(), size_t(length));
+        for (int m = 0; m < length; ++m) {
+            const Member& member = value.members[size_t(m)];
+            EXPECT_EQ(member.name, "m" + std::to_string(m));
+            ASSERT_EQ(member.value.elements.size(), size_t(m));
+            for (int e = 0; e < m; ++e) {
+                ASSERT_EQ(member.value.elements[size_t(e)].elements.size(), 1u);
+                EXPECT_EQ(member.value.elements[size_t(e)].elements[0].number, e);
+            }
+        }
+    }
+}
+
 TEST(JsonReaderTest, StringEscapesDecodeToUtf8)
 {
     const struct {
