@@ -110,10 +110,11 @@ private:
     bool step();
     template <bool Tagged, bool Stops>
     uint32_t runBlock(uint32_t count, uint32_t stopPc);
-    // At a loop's start, reached again by a jump back: runs as many whole iterations of
-    // the loop as fit in budget without running them when the last one changed nothing;
-    // returns the instructions they took.
-    uint32_t repeatLoop(bool stayedInRegisters, uint32_t budget);
+    // At a loop's start, reached again by a jump back with everything since the mark in the
+    // registers: runs as many whole iterations of the loop as fit in budget without running
+    // them when the last one changed nothing, else marks the start anew; returns the
+    // instructions the iterations took.
+    uint32_t repeatLoop(uint32_t budget);
     void markLoopStart();
     // No register, pending load or GTE register can hold a capture tag.
     bool tagsClear() const;

@@ -467,9 +467,9 @@ void CPU::markLoopStart()
 // registers it began with reads the same values again and takes the same branches every
 // time, as a guest polling a status register or a flag does. The iterations skipped are
 // the ones the block would run, with their instructions and cycles counted.
-uint32_t CPU::repeatLoop(bool stayedInRegisters, uint32_t budget)
+uint32_t CPU::repeatLoop(uint32_t budget)
 {
-    const bool repeats = stayedInRegisters && !exceptionTaken && pc == loopStart.pc && hi == loopStart.hi &&
+    const bool repeats = !exceptionTaken && pc == loopStart.pc && hi == loopStart.hi &&
                          lo == loopStart.lo && pendingLoad.reg == loopStart.pendingReg &&
                          pendingLoad.value == loopStart.pendingValue &&
                          std::equal(std::begin(regs), std::end(regs), loopStart.regs) &&
@@ -495,17 +495,24 @@ template <bool Tagged, bool Stops>
     // The longest loop, in bytes, looked at: polling loops are a few instructions.
     constexpr uint32_t shortLoop = 64;
     uint32_t n = 0;
-    // False until a loop's start is marked in this block: the devices moved since any
-    // earlier mark.
+    // Whether everything run since the loop's start was marked stayed in the registers. The
+    // devices moved since any mark of an earlier block.
     bool stayedInRegisters = false;
+    loopStart.pc = 1;
     while (n < count && !halted && !(Stops && pc == stopPc)) {
         stayedInRegisters &= step<Tagged>();
         ++n;
         // A jump back taken, its delay slot run and no branch in that slot. A stop inside
         // the loop would have been met on the iteration run.
         if (!Tagged && inDelaySlot && !branchTaken && currentPc - pc < shortLoop) [[unlikely]] {
-            n += repeatLoop(stayedInRegisters, count - n);
-            stayedInRegisters = true;
+            if (stayedInRegisters) {
+                n += repeatLoop(count - n);
+            } else if (pc != loopStart.pc) {
+                markLoopStart();
+                stayedInRegisters = true;
+            }
+            // A loop that stores is not marked again at each of its starts: it is not
+            // repeated, and marking would only slow it.
         }
     }
     return n;
