@@ -469,9 +469,8 @@ void CPU::markLoopStart()
 // the ones the block would run, with their instructions and cycles counted.
 uint32_t CPU::repeatLoop(uint32_t budget)
 {
-    const bool repeats = !exceptionTaken && pc == loopStart.pc && hi == loopStart.hi &&
-                         lo == loopStart.lo && pendingLoad.reg == loopStart.pendingReg &&
-                         pendingLoad.value == loopStart.pendingValue &&
+    const bool repeats = !exceptionTaken && pc == loopStart.pc && hi == loopStart.hi && lo == loopStart.lo &&
+                         pendingLoad.reg == loopStart.pendingReg && pendingLoad.value == loopStart.pendingValue &&
                          std::equal(std::begin(regs), std::end(regs), loopStart.regs) &&
                          bus->markedReads() == loopStart.markedReads;
     if (!repeats) {
