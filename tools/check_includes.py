@@ -20,6 +20,12 @@ LEVELS = {"platform": 0, "base": 1, "cpu": 2, "console": 3, "core": 4, "render":
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SUFFIXES = {".h", ".hpp", ".cpp", ".c", ".inc"}
 
+# The host application's area folders, from the bottom: a file under src/app/<area> (and a
+# test under tests/app/<area>) may include its own area and the areas below it. The test
+# helpers directly under tests/app belong to no area and may be included by any test.
+APP_AREAS = ["settings", "display", "sound", "input", "disc", "pacing", "vrr", "recordings", "pictures", "debug",
+             "startup"]
+
 
 def allowed(folder, included):
     """Whether a file of folder may include the folder included."""
@@ -44,6 +50,31 @@ def check_file(path, folder, shown):
     return found
 
 
+def check_app_areas(root):
+    """Every include under src/app/<area> and tests/app/<area> that reaches an area above its own."""
+    found = []
+    rank = {area: level for level, area in enumerate(APP_AREAS)}
+    for top in ("src", "tests"):
+        for area in APP_AREAS:
+            base = root / top / "app" / area
+            if not base.is_dir():
+                continue
+            for path in sorted(base.rglob("*")):
+                if not path.is_file() or path.suffix not in SUFFIXES:
+                    continue
+                text = path.read_text(encoding="utf-8", errors="replace")
+                for number, line in enumerate(text.splitlines(), 1):
+                    match = INCLUDE.match(line)
+                    parts = match.group(1).split("/") if match else []
+                    if len(parts) < 3 or parts[0] != "app" or parts[1] not in rank:
+                        continue
+                    if rank[parts[1]] > rank[area]:
+                        shown = path.relative_to(root).as_posix()
+                        found.append(f'{shown}:{number}: includes "{match.group(1)}", but app/{area} may not '
+                                     f"include app/{parts[1]}")
+    return found
+
+
 def check_tree(root):
     """Every offence under root's src/ and tests/ folders, in file order."""
     found = []
@@ -55,6 +86,7 @@ def check_tree(root):
             for path in sorted(base.rglob("*")):
                 if path.is_file() and path.suffix in SUFFIXES:
                     found += check_file(path, folder, path.relative_to(root).as_posix())
+    found += check_app_areas(root)
     return found
 
 
@@ -76,6 +108,16 @@ def self_test():
         'src/model/side.cpp:1: includes "render/r.h", but model may not include render',
         'src/render/side.h:1: includes "model/mesh.h", but render may not include model',
         'tests/cpu/up_test.cpp:1: includes "console/system.h", but cpu may not include console',
+    ]
+    files.update({
+        "src/app/debug/ok.cpp": '#include "app/debug/a.h"\n#include "app/sound/b.h"\n#include "render/r.h"\n',
+        "src/app/sound/up.cpp": '#include "app/sound/a.h"\n#include "app/debug/debug_host.h"\n',
+        "tests/app/input/helper_ok_test.cpp": '#include "app/host_fixture.h"\n#include "app/settings/s.h"\n',
+        "tests/app/input/up_test.cpp": '#include "app/startup/host_setup.h"\n',
+    })
+    expected += [
+        'src/app/sound/up.cpp:2: includes "app/debug/debug_host.h", but app/sound may not include app/debug',
+        'tests/app/input/up_test.cpp:1: includes "app/startup/host_setup.h", but app/input may not include app/startup',
     ]
     with tempfile.TemporaryDirectory() as made:
         root = pathlib.Path(made)

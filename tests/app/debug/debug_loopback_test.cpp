@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "app/display/host_window.h"
+#include "app/input/input_parts.h"
 #include "app/input/pad_bits.h"
 #include "app/input/player_input.h"
 #include "app/line_client.h"
-#include "app/startup/host_setup.h"
 #include "console/cpu_context.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
@@ -81,8 +81,8 @@ public:
     System machine;
     rec::Runtime runtime;
     rec::CpuContext ctx;
-    HostSetup setup;
-    PlayerInput input{setup};
+    test::InputParts setup;
+    PlayerInput input{setup.host()};
     DebugServer server;
     bool sawMerged = false;
 };
