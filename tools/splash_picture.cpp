@@ -1,7 +1,7 @@
 // Draws the program's splash picture, 1672x941 8-bit RGB, and writes it as a PNG and as a
 // C++ source that carries the PNG's bytes into the program.
 //   qv_splash OUT.cpp [OUT.png]
-#include "render/image/png_writer.h"
+#include "formats/png_writer.h"
 
 #include <algorithm>
 #include <cmath>

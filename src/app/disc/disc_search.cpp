@@ -3,7 +3,7 @@
 #include "base/ascii_case.h"
 #include "console/disc.h"
 #include "core/title_module.h"
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <algorithm>
 #include <fstream>

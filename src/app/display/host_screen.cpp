@@ -1,11 +1,11 @@
 #include "app/display/host_screen.h"
 
 #include "app/display/splash_picture.h"
+#include "formats/png_reader.h"
 #include "platform/clock.h"
 #include "platform/file_read.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "render/image/png_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/input/sony_reports.h"
 
 #include "app/input/pad_bits.h"
-#include "render/image/crc32.h"
+#include "formats/crc32.h"
 
 namespace qv::sony {
 

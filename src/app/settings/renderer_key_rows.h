@@ -6,7 +6,7 @@
 // four tables; the reading merges them by place.
 
 #include "app/settings/renderer_words.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <array>
 #include <limits>

@@ -6,8 +6,8 @@
 // and the internal scale to the scene targets' budget. Nothing fails: a bad or absent value
 // gives a default, a bound or a code, and the record tells what was wrong.
 
-#include "render/renderer_options.h"
 #include "core/scene_parts.h"
+#include "render/options/renderer_options.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/startup/livery_maps.h"
 
-#include "base/png_header.h"
+#include "formats/png_header.h"
 #include "render/pictures/asset_textures.h"
 #include "render/pictures/block_texture_cache.h"
 

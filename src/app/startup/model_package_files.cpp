@@ -1,6 +1,7 @@
 #include "app/startup/model_package_files.h"
 
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
+#include "render/stage/archive_cache.h"
 #include "render/stage/folder_source.h"
 #include "render/stage/package_folder.h"
 
@@ -57,11 +58,11 @@ bool decodePackagePng(const std::vector<uint8_t>& bytes, const std::string& name
 
 } // namespace
 
-bool resolveModelPackage(const std::string& name, PackageResolution& out)
+bool resolveModelPackage(const std::string& name, ArchiveCache& archives, PackageResolution& out)
 {
     out = PackageResolution();
     FolderSource source;
-    const bool usable = resolveFolderSource(source, name, ".model");
+    const bool usable = resolveFolderSource(source, name, ".model", archives);
     out.missing = source.missing;
     out.reason = source.reason;
     // A source that is not usable is still handed back, so the reader can say it is not open.
@@ -72,7 +73,10 @@ bool resolveModelPackage(const std::string& name, PackageResolution& out)
 PackageServices modelPackageServices()
 {
     PackageServices services;
-    services.resolve = resolveModelPackage;
+    auto archives = std::make_shared<ArchiveCache>();
+    services.resolve = [archives](const std::string& name, PackageResolution& out) {
+        return resolveModelPackage(name, *archives, out);
+    };
     services.decodePng = decodePackagePng;
     return services;
 }

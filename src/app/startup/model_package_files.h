@@ -7,10 +7,14 @@
 
 namespace qv {
 
-// What stands for the folder `name`, with the archive extension ".model".
-[[nodiscard]] bool resolveModelPackage(const std::string& name, PackageResolution& out);
+class ArchiveCache;
 
-// The services the model package readers and the registry are built with.
+// What stands for the folder `name`, with the archive extension ".model", the archives
+// looked into kept in `archives`.
+[[nodiscard]] bool resolveModelPackage(const std::string& name, ArchiveCache& archives, PackageResolution& out);
+
+// The services the model package readers and the registry are built with; they hold the
+// archives their resolutions looked into.
 PackageServices modelPackageServices();
 
 } // namespace qv

@@ -35,7 +35,7 @@
 #include "console/system.h"
 #include "platform/window.h"
 #include "render/classic_renderer.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 
 namespace qv {
 

@@ -7,9 +7,11 @@
 #include "app/debug/debug_machine_fixture.h"
 #include "app/disc_fixture.h"
 #include "console/system.h"
+#include "debug_fixture.h"
+#include "debug_machine_fixture.h"
+#include "formats/bmp_reader.h"
+#include "formats/png_reader.h"
 #include "platform/fake_os.h"
-#include "render/image/bmp_reader.h"
-#include "render/image/png_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/recordings/poses_log.h"
 
-#include "render/image/bmp_reader.h"
+#include "formats/bmp_reader.h"
 
 #include <gtest/gtest.h>
 

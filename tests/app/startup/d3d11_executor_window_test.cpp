@@ -7,7 +7,7 @@
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "test_paths.h"
 

@@ -9,7 +9,7 @@
 #include "render/canvas_renderer.h"
 #include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "test_paths.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/fake_renderer.h"
 #include "app/startup/host_setup.h"
-#include "render/image/bmp_reader.h"
+#include "formats/bmp_reader.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

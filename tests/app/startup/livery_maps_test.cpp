@@ -1,6 +1,7 @@
 #include "app/startup/livery_maps.h"
 #include "app/startup/model_package_files.h"
 #include "render/image/picture_file.h"
+#include "render/stage/archive_cache.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ protected:
     AircraftDescription package()
     {
         PackageResolution resolved;
-        EXPECT_TRUE(resolveModelPackage(temp.path("pk"), resolved)) << resolved.reason;
+        ArchiveCache archives;
+        EXPECT_TRUE(resolveModelPackage(temp.path("pk"), archives, resolved)) << resolved.reason;
         AircraftDescription description;
         description.folder = resolved.source->path();
         description.source = resolved.source;

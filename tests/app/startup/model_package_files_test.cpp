@@ -3,6 +3,7 @@
 #include "model/package_fixture.h"
 #include "render/image/picture_file.h"
 #include "render/pictures/stored_zip.h"
+#include "render/stage/archive_cache.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +86,10 @@ TEST_F(ModelPackageFilesTest, FolderAndArchiveAskedFromTwoThreads)
 
     std::atomic<int> reads{0};
     PackageServices services = modelPackageServices();
+    ArchiveCache archives;
     services.resolve = [&](const std::string& name, PackageResolution& out) {
         ++reads;
-        return resolveModelPackage(name, out);
+        return resolveModelPackage(name, archives, out);
     };
     ModelPackages packages(services);
     ModelPackages::Entry asked[2][2];

@@ -5,9 +5,9 @@
 #include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
 #include "console/guest_console.h"
+#include "formats/bmp_reader.h"
 #include "render/classic_renderer.h"
 #include "render/frame_input.h"
-#include "render/image/bmp_reader.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 
