@@ -258,7 +258,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     prepareRun(host, session);
 
     if (options.debugPort != 0) {
-        if (!host.debug.listen(options.debugPort, reason)) {
+        if (!host.debug.link().listen(options.debugPort, reason)) {
             std::printf("debug server: %s\n", reason.c_str());
             endHostSetup(host);
             host.sound.stop();
