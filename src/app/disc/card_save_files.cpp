@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "app/settings/settings_stamp.h"
-#include "app/startup/host_setup.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "platform/os.h"
 
 namespace qv {
@@ -165,22 +165,23 @@ std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFol
     return lines;
 }
 
-void chooseCardFile(HostSetup& setup, const std::string& serial)
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const TitleModules& titles,
+                    const std::vector<CardRelease>& releases, const std::string& serial, std::string& memcardPath)
 {
-    if (setup.memcardGiven)
+    if (given)
         return;
     std::string release;
-    if (const TitleModule* module = setup.titles.find(serial)) {
+    if (const TitleModule* module = titles.find(serial)) {
         std::string folder = module->folder();
         while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
             folder.pop_back();
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
-    for (const std::string& line : settleEarlierCards(setup.memcardFolder, setup.cardReleases, namesOnCardFile))
+    for (const std::string& line : settleEarlierCards(memcardFolder, releases, namesOnCardFile))
         std::printf("memory card: %s\n", line.c_str());
-    const std::filesystem::path file = setup.memcardFolder / cardFileName(setup.cardReleases, release, serial);
+    const std::filesystem::path file = memcardFolder / cardFileName(releases, release, serial);
     const std::u8string text = file.u8string();
-    setup.memcardPath.assign(text.begin(), text.end());
+    memcardPath.assign(text.begin(), text.end());
 }
 
 } // namespace qv

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class HostSetup;
+class TitleModules;
 
 struct CardRelease {
     std::string release;         // the title module's folder name for the release
@@ -36,8 +36,10 @@ std::string cardFileName(const std::vector<CardRelease>& releases, const std::st
 std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFolder,
                                             const std::vector<CardRelease>& releases, const CardNamesReader& readNames);
 
-// Unless "--memcard" named the card, settles earlier cards (printing "memory card: " lines)
-// and points the card setting at the card file for the disc with this serial.
-void chooseCardFile(HostSetup& setup, const std::string& serial);
+// Unless "--memcard" named the card (given), settles the earlier cards of the releases in
+// the folder (printing "memory card: " lines) and points the card path at the card file for
+// the disc with this serial, of the release the claiming title module names.
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const TitleModules& titles,
+                    const std::vector<CardRelease>& releases, const std::string& serial, std::string& memcardPath);
 
 } // namespace qv
