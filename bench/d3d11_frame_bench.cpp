@@ -14,6 +14,7 @@
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "render/shaders/shader_log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +30,12 @@ namespace {
 class ExecutorSetting final : public qv::BackendSettings {
 public:
     explicit ExecutorSetting(bool on) : on(on) {}
-    std::string text(const std::string&, const std::string& fallback) const override { return fallback; }
-    bool yesNo(const std::string& key, bool fallback) const override
+    std::optional<std::string> stored(const char* key) const override
     {
-        return key == "renderer.executor" ? on : fallback;
+        if (std::string(key) == "renderer.executor")
+            return on ? "on" : "off";
+        return std::nullopt;
     }
-    std::optional<std::string> stored(const std::string&) const override { return std::nullopt; }
 
 private:
     bool on;
@@ -83,7 +84,7 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError(("the demo or the window would not start: " + reason).c_str());
         return;
     }
-    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr);
+    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr, std::make_shared<qv::ShaderLog>());
     qv::ClassicRenderer consoleRenderer;
     if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
         state.SkipWithError(("a renderer would not start: " + reason).c_str());
