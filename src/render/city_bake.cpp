@@ -185,7 +185,7 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
     in.readRecords(plan.cityCells, kCityCellSize, readCityCell);
     in.read(plan.groundRes);
     in.readPackBits(plan.groundSlices);
-    in.readRaw(plan.stats.bytes.data(), plan.stats.bytes.size());
+    in.readRaw(plan.stats.bytes().data(), plan.stats.bytes().size());
 }
 
 bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey, CityPlan& plan,

@@ -171,7 +171,7 @@ public:
         }
         u32(p.groundRes);
         packed(p.groundSlices);
-        raw(p.stats.bytes.data(), p.stats.bytes.size());
+        raw(p.stats.bytes().data(), p.stats.bytes().size());
     }
 
     std::string asText() const { return {bytes.begin(), bytes.end()}; }
@@ -209,7 +209,7 @@ CityPlan samplePlan()
     line.halfWidth = 13.2f;
     line.endOnFoot = true;
     line.section.express_lanes = 2;
-    line.section.exitRunout = 90;
+    line.section.rampTaper = 90;
     p.designLines = {line, DesignLine{}};
     p.trumpetRamps = {{{1, 2, 3}, 0, {1, -1}, 10, 40, 7.5f, 1, {-1, 1}, 0, 25}};
     p.streetBridges = {{{4, 5, 6, 7, 8, 9}, 10, 1, 0, 33, 4, 5, 0.6f, 0.8f, true, false, true}};
@@ -223,8 +223,8 @@ CityPlan samplePlan()
     p.groundRes = 4;
     for (int i = 0; i < 2 * 16; ++i)
         p.groundSlices.push_back(uint8_t(i < 16 ? 2 : i * 9));
-    for (size_t i = 0; i < p.stats.bytes.size(); ++i)
-        p.stats.bytes[i] = uint8_t(i * 37 + 1);
+    for (size_t i = 0; i < p.stats.bytes().size(); ++i)
+        p.stats.bytes()[i] = uint8_t(i * 37 + 1);
     return p;
 }
 
@@ -249,8 +249,8 @@ TEST(CityBakeTest, AWrittenPlanIsReadBack)
     ASSERT_TRUE(readCityDesignBake(folder.root(), kKey, plan, &status)) << status;
     EXPECT_EQ(status, "baked (city_design.bin)");
     EXPECT_TRUE(plan == written);
-    EXPECT_EQ(plan.designLines[0].section.exitRunout, 90);
-    EXPECT_EQ(plan.stats.bytes[631], written.stats.bytes[631]);
+    EXPECT_EQ(plan.designLines[0].section.rampTaper, 90);
+    EXPECT_EQ(plan.stats.bytes()[631], written.stats.bytes()[631]);
 }
 
 TEST(CityBakeTest, AnEmptyPlanIsReadBack)
@@ -395,7 +395,7 @@ TEST(CityBakeTest, EverySectionValueReachesItsDigest)
     const RoadSection motorway;
     RoadSection expressway;
     const uint64_t before = citySectionsDigest(motorway, expressway);
-    expressway.value40 = 0.07f;
+    expressway.tunnelGrade = 0.07f;
     EXPECT_NE(citySectionsDigest(motorway, expressway), before);
     EXPECT_NE(citySectionsDigest(expressway, motorway), citySectionsDigest(motorway, expressway));
 }
