@@ -160,6 +160,16 @@ struct CityDesigner {
     // (always for a street without ends).
     [[nodiscard]] bool lineEndClear(uint32_t line, uint32_t k, float t, float margin) const;
 
+    // Queries on the plan's design lines, points in map units: the metres along the nearest
+    // point of the line and the side (+1 left of its direction or on it, -1 right), and the
+    // height there (0 for a line without segments).
+    struct LinePlace {
+        float along = 0;
+        float side = 1;
+    };
+    [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
+    [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
+
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;

@@ -38,9 +38,20 @@ struct WaterCrossing {
     bool operator==(const WaterCrossing&) const = default;
 };
 
-// A motorway or expressway line: x, z, height triples in map units, one level byte a point
-// (0 at grade; 1 to 4 above the ground, 2 a suspension span, 3 raised, 4 over water; 5 in a
-// cut; 6 in a tunnel).
+// A point of a design line in map units, with the unit direction of its segment.
+struct DesignLinePoint {
+    float x = 0;
+    float z = 0;
+    float height = 0;
+    float dirX = 0;
+    float dirZ = 0;
+};
+
+// A motorway or expressway line: x, z, height triples in map units (up is a more negative
+// height), one level byte a point (0 at grade; 1 to 4 above the ground, 2 a suspension span,
+// 3 raised, 4 over water; 5 in a cut; 6 in a tunnel). The structure steps call the level bytes
+// states, the crossings spans, the half width reach, and the two foot flags joinedAtStart and
+// joinedAtEnd.
 struct DesignLine {
     std::vector<float> points;
     std::vector<uint8_t> pointFlags;
@@ -51,6 +62,10 @@ struct DesignLine {
     bool startOnFoot = false;
     bool endOnFoot = false;
     RoadSection section;
+
+    // The point `distance` metres along (units metres a map unit): the first point for a
+    // negative distance, the last one beyond the end; false for a line of fewer than two points.
+    [[nodiscard]] bool pointAt(float units, float distance, DesignLinePoint& point) const;
 
     bool operator==(const DesignLine&) const = default;
 };
