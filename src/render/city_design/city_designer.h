@@ -156,6 +156,9 @@ struct CityDesigner {
     void nearestMidLinePoint(float px, float pz, const SearchBox& box, float& best, float& outX, float& outZ) const;
     void firstMotorwayHit(float ox, float oz, float dirX, float dirZ, float length, const SearchBox& box,
                           MotorwayHit& best) const;
+    // Whether both ends and the middle of the segment lie within the motorway's half width
+    // plus 20 m of a motorway segment.
+    [[nodiscard]] bool alongMotorway(float x0, float z0, float x1, float z1) const;
     // Whether the point at t along segment k of a street lies more than margin from its ends
     // (always for a street without ends).
     [[nodiscard]] bool lineEndClear(uint32_t line, uint32_t k, float t, float margin) const;

@@ -1,6 +1,8 @@
 #include "render/city_design/polyline.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace qv {

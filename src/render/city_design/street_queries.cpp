@@ -196,6 +196,20 @@ void CityDesigner::firstMotorwayHit(float ox, float oz, float dirX, float dirZ, 
     });
 }
 
+bool CityDesigner::alongMotorway(float x0, float z0, float x1, float z1) const
+{
+    if (motorwaySegments.empty())
+        return false;
+    const float reach = plan->motorwayHalfWidth + 20;
+    for (const auto& [x, z] : {std::pair{x0, z0}, std::pair{x1, z1}, std::pair{(x0 + x1) * 0.5f, (z0 + z1) * 0.5f}}) {
+        MotorwayPoint nearest{reach};
+        nearestMotorwayPoint(x, z, {x - reach, z - reach, x + reach, z + reach}, nearest);
+        if (!nearest.found)
+            return false;
+    }
+    return true;
+}
+
 bool CityDesigner::lineEndClear(uint32_t line, uint32_t k, float t, float margin) const
 {
     if (line >= plan->streets.size())
