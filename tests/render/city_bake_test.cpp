@@ -97,15 +97,13 @@ public:
             byteList(d.pointFlags);
             u32(uint32_t(d.crossings.size()));
             for (const WaterCrossing& c : d.crossings) {
-                for (float f : {c.start, c.end, c.girderDepth, c.span})
+                for (float f : {c.start, c.end, c.deckDepth, c.titleSpan, c.pylonWidth, c.pylonOffset, c.pylonHeight})
                     f32(f);
-                for (float f : c.pierMeasures)
-                    f32(f);
-                flag(c.girderFromTitle);
-                for (const auto& colour : c.colours)
-                    for (float f : colour)
+                flag(c.deckFromTitle);
+                for (const auto* colour : {&c.deckColour, &c.sideColour, &c.pylonColour})
+                    for (float f : *colour)
                         f32(f);
-                flag(c.pier);
+                flag(c.hasPylons);
             }
             f32(d.length);
             byte(d.expressway);
@@ -200,9 +198,9 @@ CityPlan samplePlan()
     WaterCrossing crossing;
     crossing.start = 12;
     crossing.end = 80;
-    crossing.girderFromTitle = true;
-    crossing.colours[1] = {0.1f, 0.2f, 0.3f};
-    crossing.pier = true;
+    crossing.deckFromTitle = true;
+    crossing.sideColour = {0.1f, 0.2f, 0.3f};
+    crossing.hasPylons = true;
     line.crossings = {crossing, WaterCrossing{}};
     line.length = 150;
     line.expressway = 1;
@@ -293,8 +291,9 @@ size_t streetsCountAt(const CityPlan& plan)
 TEST(CityBakeTest, RefusalsSayWhy)
 {
     const std::string good = bakeFile(samplePlan());
-    const std::string otherKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
-                                 "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
+    const std::string otherKey =
+        "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
+        "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
     std::string wrongHash = good;
     wrongHash[20 + kKey.size()] ^= 1;
     struct Case {
@@ -326,8 +325,8 @@ TEST(CityBakeTest, RefusalsSayWhy)
         {"cut inside the statistics", good.substr(0, good.size() - 1), true, "city_design.bin is damaged"},
         {"a street count the bytes cannot hold", overwrite32(good, streetsCountAt(samplePlan()), 0xFFFFFFFFu), true,
          "city_design.bin is damaged"},
-        {"a design line count the bytes cannot hold",
-         overwrite32(good, streetsCountAt(samplePlan()) + 4, 4000000000u), true, "city_design.bin is damaged"},
+        {"a design line count the bytes cannot hold", overwrite32(good, streetsCountAt(samplePlan()) + 4, 4000000000u),
+         true, "city_design.bin is damaged"},
     };
     for (const Case& c : cases) {
         test::TempFolder folder(c.name);

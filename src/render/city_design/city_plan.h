@@ -24,16 +24,21 @@ struct StreetLine {
     bool operator==(const StreetLine&) const = default;
 };
 
-// Where a design line crosses water, with its girder, piers and colours.
+// Where a design line crosses water (a span of the viaduct), built after the title's own
+// bridge there: its girder, the rhythm of its piers, its pylons and its colours.
 struct WaterCrossing {
-    float start = 0; // metres along the line
+    float start = 0; // metres along the line, set by the crossing step
     float end = 0;
-    float girderDepth = 4;
-    float span = 200;
-    std::array<float, 3> pierMeasures = {4, 2, 20};
-    bool girderFromTitle = false;
-    std::array<std::array<float, 3>, 3> colours = {{{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}}};
-    bool pier = false;
+    float deckDepth = 4;        // the girder's depth, metres
+    float titleSpan = 200;      // the title's bridge's length, metres: the water piers' spacing
+    float pylonWidth = 4;       // the pier's size
+    float pylonOffset = 2;      // outside the deck's edge
+    float pylonHeight = 20;     // above the bridge foot's base
+    bool deckFromTitle = false; // deckDepth was measured on the title's bridge
+    std::array<float, 3> deckColour = {0.5f, 0.5f, 0.5f};
+    std::array<float, 3> sideColour = {0.5f, 0.5f, 0.5f};
+    std::array<float, 3> pylonColour = {0.5f, 0.5f, 0.5f};
+    bool hasPylons = false;
 
     bool operator==(const WaterCrossing&) const = default;
 };
