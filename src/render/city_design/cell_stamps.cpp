@@ -88,6 +88,11 @@ int32_t CityDesigner::zoneAt(float x, float z) const
     return index < plan->zones.size() ? plan->zones[index] : 0;
 }
 
+bool CityDesigner::offGroundAt(float x, float z) const
+{
+    return isWater ? isWater(x, z) : cellClassAt(x, z) == PlanCell::water;
+}
+
 void CityDesigner::rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const
 {
     restamp(

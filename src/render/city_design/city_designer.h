@@ -176,6 +176,8 @@ struct CityDesigner {
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
+    // The isWater query's answer when there is one, else whether the cell is water (waterAt).
+    [[nodiscard]] bool offGroundAt(float x, float z) const;
 
     // Stamps of the plan's cells: each changes the classes inside its shape by its own rule.
     void rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const;

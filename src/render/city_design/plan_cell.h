@@ -20,4 +20,11 @@ enum class PlanCell : uint8_t {
     ramp = 10,    // a ramp of an interchange
 };
 
+// Whether a cell of the class is no ground for the city's streets and blocks: all but land,
+// park and values beyond the classes.
+constexpr bool isOffCityLand(uint8_t cell)
+{
+    return cell <= 9 && cell != 1 && cell != 3;
+}
+
 } // namespace qv

@@ -222,6 +222,16 @@ TEST(CellStampsTest, PointQueriesTakeTheFloor)
     plan.zones = {5, 6, 7, 8};
     EXPECT_EQ(designer.zoneAt(12, 2), 8);
     EXPECT_EQ(designer.zoneAt(9.999f, 1), 0);
+    // Water by the cells until the ground answers.
+    EXPECT_TRUE(designer.offGroundAt(12, 1));
+    EXPECT_FALSE(designer.offGroundAt(10, 1));
+    designer.isWater = [](float x, float) { return x < 11; };
+    EXPECT_TRUE(designer.offGroundAt(10, 1));
+    EXPECT_FALSE(designer.offGroundAt(12, 1));
+    std::string off;
+    for (int cell = 0; cell < 12; ++cell)
+        off += isOffCityLand(uint8_t(cell)) ? 'x' : '.';
+    EXPECT_EQ(off, "x.x.xxxxxx..");
 }
 
 TEST(CellStampsTest, ReleasedCorridorStaysNearAnotherLine)
