@@ -113,6 +113,12 @@ def settings_seeds(out):
     write(out, "odd.ini", "build = \na = b  c\n  sky =  a = b  c \nno equals here\n[other]\ntop = 1\n")
 
 
+def city_plan_seeds(out):
+    write(out, "plan.txt", "downtown 10 20 # old town\nquiet 1 2\nsuspension 1 2 3 4\nunderground 5 6 7\n"
+          "replace stadium 12 4096 7\nstructure tower 3\nsection expressway lane_m 3.5 width 9 express_lanes 0\n"
+          "section tram a 1\nmotorway 24 31.5\n")
+
+
 def profile_seeds(out):
     write(out, "directives.profile",
           "widescreen word[0x80010000] = 1\nadvanced_stages good bad/name other good\n"
@@ -439,6 +445,7 @@ def main(argv):
     cue_seeds(os.path.join(out, "cue"))
     iso_seeds(source, os.path.join(out, "iso"))
     settings_seeds(os.path.join(out, "settings"))
+    city_plan_seeds(os.path.join(out, "city_plan_file"))
     profile_seeds(os.path.join(out, "title_profile"))
     controls_seeds(os.path.join(out, "controls_file"))
     title_module_seeds(os.path.join(out, "title_module"))

@@ -6,6 +6,7 @@
 #include "render/city_design/city_plan.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 
 namespace qv {
@@ -56,13 +57,13 @@ void readWaterCrossing(BakeBuffer& in, WaterCrossing& crossing)
 {
     in.read(crossing.start);
     in.read(crossing.end);
-    in.read(crossing.girderDepth);
-    in.read(crossing.span);
-    readFloats(in, crossing.pierMeasures.data(), 3);
-    in.readBool(crossing.girderFromTitle);
-    for (auto& colour : crossing.colours)
-        readFloats(in, colour.data(), 3);
-    in.readBool(crossing.pier);
+    for (float* value :
+         {&crossing.deckDepth, &crossing.titleSpan, &crossing.pylonWidth, &crossing.pylonOffset, &crossing.pylonHeight})
+        in.read(*value);
+    in.readBool(crossing.deckFromTitle);
+    for (auto* colour : {&crossing.deckColour, &crossing.sideColour, &crossing.pylonColour})
+        readFloats(in, colour->data(), 3);
+    in.readBool(crossing.hasPylons);
 }
 
 void readDesignLine(BakeBuffer& in, DesignLine& line)
@@ -185,7 +186,7 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
     in.readRecords(plan.cityCells, kCityCellSize, readCityCell);
     in.read(plan.groundRes);
     in.readPackBits(plan.groundSlices);
-    in.readRaw(plan.stats.bytes.data(), plan.stats.bytes.size());
+    in.readRaw(plan.stats.bytes().data(), plan.stats.bytes().size());
 }
 
 bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey, CityPlan& plan,

@@ -97,15 +97,13 @@ public:
             byteList(d.pointFlags);
             u32(uint32_t(d.crossings.size()));
             for (const WaterCrossing& c : d.crossings) {
-                for (float f : {c.start, c.end, c.girderDepth, c.span})
+                for (float f : {c.start, c.end, c.deckDepth, c.titleSpan, c.pylonWidth, c.pylonOffset, c.pylonHeight})
                     f32(f);
-                for (float f : c.pierMeasures)
-                    f32(f);
-                flag(c.girderFromTitle);
-                for (const auto& colour : c.colours)
-                    for (float f : colour)
+                flag(c.deckFromTitle);
+                for (const auto* colour : {&c.deckColour, &c.sideColour, &c.pylonColour})
+                    for (float f : *colour)
                         f32(f);
-                flag(c.pier);
+                flag(c.hasPylons);
             }
             f32(d.length);
             byte(d.expressway);
@@ -171,7 +169,7 @@ public:
         }
         u32(p.groundRes);
         packed(p.groundSlices);
-        raw(p.stats.bytes.data(), p.stats.bytes.size());
+        raw(p.stats.bytes().data(), p.stats.bytes().size());
     }
 
     std::string asText() const { return {bytes.begin(), bytes.end()}; }
@@ -200,16 +198,16 @@ CityPlan samplePlan()
     WaterCrossing crossing;
     crossing.start = 12;
     crossing.end = 80;
-    crossing.girderFromTitle = true;
-    crossing.colours[1] = {0.1f, 0.2f, 0.3f};
-    crossing.pier = true;
+    crossing.deckFromTitle = true;
+    crossing.sideColour = {0.1f, 0.2f, 0.3f};
+    crossing.hasPylons = true;
     line.crossings = {crossing, WaterCrossing{}};
     line.length = 150;
     line.expressway = 1;
     line.halfWidth = 13.2f;
     line.endOnFoot = true;
     line.section.express_lanes = 2;
-    line.section.exitRunout = 90;
+    line.section.rampTaper = 90;
     p.designLines = {line, DesignLine{}};
     p.trumpetRamps = {{{1, 2, 3}, 0, {1, -1}, 10, 40, 7.5f, 1, {-1, 1}, 0, 25}};
     p.streetBridges = {{{4, 5, 6, 7, 8, 9}, 10, 1, 0, 33, 4, 5, 0.6f, 0.8f, true, false, true}};
@@ -223,8 +221,8 @@ CityPlan samplePlan()
     p.groundRes = 4;
     for (int i = 0; i < 2 * 16; ++i)
         p.groundSlices.push_back(uint8_t(i < 16 ? 2 : i * 9));
-    for (size_t i = 0; i < p.stats.bytes.size(); ++i)
-        p.stats.bytes[i] = uint8_t(i * 37 + 1);
+    for (size_t i = 0; i < p.stats.bytes().size(); ++i)
+        p.stats.bytes()[i] = uint8_t(i * 37 + 1);
     return p;
 }
 
@@ -249,8 +247,8 @@ TEST(CityBakeTest, AWrittenPlanIsReadBack)
     ASSERT_TRUE(readCityDesignBake(folder.root(), kKey, plan, &status)) << status;
     EXPECT_EQ(status, "baked (city_design.bin)");
     EXPECT_TRUE(plan == written);
-    EXPECT_EQ(plan.designLines[0].section.exitRunout, 90);
-    EXPECT_EQ(plan.stats.bytes[631], written.stats.bytes[631]);
+    EXPECT_EQ(plan.designLines[0].section.rampTaper, 90);
+    EXPECT_EQ(plan.stats.bytes()[631], written.stats.bytes()[631]);
 }
 
 TEST(CityBakeTest, AnEmptyPlanIsReadBack)
@@ -293,8 +291,9 @@ size_t streetsCountAt(const CityPlan& plan)
 TEST(CityBakeTest, RefusalsSayWhy)
 {
     const std::string good = bakeFile(samplePlan());
-    const std::string otherKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
-                                 "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
+    const std::string otherKey =
+        "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
+        "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
     std::string wrongHash = good;
     wrongHash[20 + kKey.size()] ^= 1;
     struct Case {
@@ -326,8 +325,8 @@ TEST(CityBakeTest, RefusalsSayWhy)
         {"cut inside the statistics", good.substr(0, good.size() - 1), true, "city_design.bin is damaged"},
         {"a street count the bytes cannot hold", overwrite32(good, streetsCountAt(samplePlan()), 0xFFFFFFFFu), true,
          "city_design.bin is damaged"},
-        {"a design line count the bytes cannot hold",
-         overwrite32(good, streetsCountAt(samplePlan()) + 4, 4000000000u), true, "city_design.bin is damaged"},
+        {"a design line count the bytes cannot hold", overwrite32(good, streetsCountAt(samplePlan()) + 4, 4000000000u),
+         true, "city_design.bin is damaged"},
     };
     for (const Case& c : cases) {
         test::TempFolder folder(c.name);
@@ -395,7 +394,7 @@ TEST(CityBakeTest, EverySectionValueReachesItsDigest)
     const RoadSection motorway;
     RoadSection expressway;
     const uint64_t before = citySectionsDigest(motorway, expressway);
-    expressway.value40 = 0.07f;
+    expressway.tunnelGrade = 0.07f;
     EXPECT_NE(citySectionsDigest(motorway, expressway), before);
     EXPECT_NE(citySectionsDigest(expressway, motorway), citySectionsDigest(motorway, expressway));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/city_design/city_design_stats.h"
 #include "render/city_design/road_section.h"
 
 #include <array>
@@ -23,23 +24,39 @@ struct StreetLine {
     bool operator==(const StreetLine&) const = default;
 };
 
-// Where a design line crosses water, with its girder, piers and colours.
+// Where a design line crosses water (a span of the viaduct), built after the title's own
+// bridge there: its girder, the rhythm of its piers, its pylons and its colours.
 struct WaterCrossing {
-    float start = 0; // metres along the line
+    float start = 0; // metres along the line, set by the crossing step
     float end = 0;
-    float girderDepth = 4;
-    float span = 200;
-    std::array<float, 3> pierMeasures = {4, 2, 20};
-    bool girderFromTitle = false;
-    std::array<std::array<float, 3>, 3> colours = {{{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}}};
-    bool pier = false;
+    float deckDepth = 4;        // the girder's depth, metres
+    float titleSpan = 200;      // the title's bridge's length, metres: the water piers' spacing
+    float pylonWidth = 4;       // the pier's size
+    float pylonOffset = 2;      // outside the deck's edge
+    float pylonHeight = 20;     // above the bridge foot's base
+    bool deckFromTitle = false; // deckDepth was measured on the title's bridge
+    std::array<float, 3> deckColour = {0.5f, 0.5f, 0.5f};
+    std::array<float, 3> sideColour = {0.5f, 0.5f, 0.5f};
+    std::array<float, 3> pylonColour = {0.5f, 0.5f, 0.5f};
+    bool hasPylons = false;
 
     bool operator==(const WaterCrossing&) const = default;
 };
 
-// A motorway or expressway line: x, z, height triples in map units, one level byte a point
-// (0 at grade; 1 to 4 above the ground, 2 a suspension span, 3 raised, 4 over water; 5 in a
-// cut; 6 in a tunnel).
+// A point of a design line in map units, with the unit direction of its segment.
+struct DesignLinePoint {
+    float x = 0;
+    float z = 0;
+    float height = 0;
+    float dirX = 0;
+    float dirZ = 0;
+};
+
+// A motorway or expressway line: x, z, height triples in map units (up is a more negative
+// height), one level byte a point (0 at grade; 1 to 4 above the ground, 2 a suspension span,
+// 3 raised, 4 over water; 5 in a cut; 6 in a tunnel). The structure steps call the level bytes
+// states, the crossings spans, the half width reach, and the two foot flags joinedAtStart and
+// joinedAtEnd.
 struct DesignLine {
     std::vector<float> points;
     std::vector<uint8_t> pointFlags;
@@ -50,6 +67,10 @@ struct DesignLine {
     bool startOnFoot = false;
     bool endOnFoot = false;
     RoadSection section;
+
+    // The point `distance` metres along (units metres a map unit): the first point for a
+    // negative distance, the last one beyond the end; false for a line of fewer than two points.
+    [[nodiscard]] bool pointAt(float units, float distance, DesignLinePoint& point) const;
 
     bool operator==(const DesignLine&) const = default;
 };
@@ -134,43 +155,54 @@ struct CityCell {
     bool operator==(const CityCell&) const = default;
 };
 
-// The design's statistics: counts, areas and lengths, then eleven step timings, held byte for
-// byte as the two bake files carry them.
-struct CityDesignStats {
-    std::array<uint8_t, 632> bytes{};
-
-    bool operator==(const CityDesignStats&) const = default;
-};
-
-static_assert(sizeof(CityDesignStats) == 632);
-
-// The product of one city design: the members the city design bake fills, with the plan's
-// defaults.
+// The product of one city design. A plan cell is `cell` metres square, cell (c, r) starting at
+// originX + c * cell, originZ + r * cell; grids of one value a plan cell hold columns * rows
+// values row by row. The coarse grid groups cellMultiple x cellMultiple plan cells into cells
+// of gridCell metres, gridColumns * gridRows values row by row. Positions are metres unless
+// a member says otherwise.
 struct CityPlan {
     float originX = 0;
     float originZ = 0;
     float cell = 6.5f;
     uint32_t columns = 0;
     uint32_t rows = 0;
-    int32_t cityColumnMin = 0;
+    int32_t cityColumnMin = 0; // the kept rectangle of terrain cells, inclusive
     int32_t cityRowMin = 0;
     int32_t cityColumnMax = -1;
     int32_t cityRowMax = -1;
-    std::vector<uint8_t> cellClass;
+    std::vector<uint8_t> cellClass;    // a PlanCell value a cell
+    std::vector<uint8_t> levelIndex;   // 1-based index of the cell's base level, 0 none
+    std::vector<uint8_t> turnMask;     // cells whose coarse cell takes a further grid turn
+    std::vector<uint8_t> downtownMask; // non-zero on a downtown island
+    std::vector<float> downtownDepth;  // a coarse cell: depth into its downtown island, 0..1
+    std::vector<uint8_t> quietMask;    // non-zero on a quiet island
+    std::vector<float> plazas;         // five a plaza: x0, z0, x1, z1, corner radius
+    std::vector<uint16_t> groundMarks; // non-zero where a designed building stands
+    std::vector<float> stadiumSites;   // three a candidate: x, z and the ground's height (map units)
     std::vector<StadiumSite> stadiums;
+    std::vector<std::vector<float>> pavedLines; // x, z pairs painted as pavement
+    uint32_t gridColumns = 0;
+    uint32_t gridRows = 0;
     float gridCell = 26.0f;
-    std::vector<StreetLine> streets;
+    std::vector<float> gridAngle;      // a coarse cell: street-grid angle, radians
+    std::vector<float> gridConfidence; // a coarse cell: how strongly the angle holds, 0..1
+    std::vector<float> downtown;       // a coarse cell: downtown intensity, 0..1
+    std::vector<StreetLine> streets;   // in the order they were added
+    std::vector<float> looseEnds;      // three an end: x, z and the street's kind
     std::vector<DesignLine> designLines;
     std::vector<InterchangeRamp> trumpetRamps;
     std::vector<StreetBridge> streetBridges;
     uint32_t interchangeCount = 0;
     float motorwayHalfWidth = 0;
+    std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
+    uint32_t zoneCount = 0;
     std::vector<CityBuilding> buildings;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;
+    std::vector<int32_t> cityCellIndex; // a terrain cell: its city cell, -1 none
     uint32_t groundRes = 128;
     std::vector<uint8_t> groundSlices;
-    float pavedLevel = 1.0f;
+    float pavedLevel = 1.0f; // downtown values at which a town texel is paved or half paved
     float halfPavedLevel = 1.0f;
     float thirdLevel = 1.0f;
     CityDesignStats stats;

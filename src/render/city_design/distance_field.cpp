@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace qv {
 
@@ -45,41 +44,43 @@ void envelopeLine(std::vector<float>& f, std::vector<float>& d, std::vector<int>
 
 } // namespace
 
-void distanceTransformPass(std::vector<float>& grid, uint32_t width, uint32_t height, int axis)
+void distanceTransformPass(std::vector<float>& grid, uint32_t width, uint32_t height, int axis, unsigned threads)
 {
     if (width == 0 || height == 0 || grid.size() < size_t(width) * height)
         return;
     const uint32_t lines = axis == 0 ? height : width;
     const uint32_t length = axis == 0 ? width : height;
     const size_t step = axis == 0 ? 1 : width;
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < count; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<float> f(length), d(length), z(size_t(length) + 1);
-            std::vector<int> v(length);
-            for (uint32_t line = t; line < lines; line += count) {
-                const size_t start = axis == 0 ? size_t(line) * width : line;
-                for (uint32_t i = 0; i < length; ++i)
-                    f[i] = grid[start + i * step];
-                envelopeLine(f, d, v, z);
-                for (uint32_t i = 0; i < length; ++i)
-                    grid[start + i * step] = f[i];
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    const size_t across = axis == 0 ? width : 1;
+    const size_t runs = std::clamp<size_t>(threads, 1, kMostThreads);
+    const size_t chunk = (lines + runs - 1) / runs;
+    parallelFor((lines + chunk - 1) / chunk,
+                [&](size_t run) {
+                    std::vector<float> f(length), d(length), z(size_t(length) + 1);
+                    std::vector<int> v(length);
+                    const size_t last = std::min(run * chunk + chunk, size_t(lines));
+                    for (size_t line = run * chunk; line < last; ++line) {
+                        const size_t start = line * across;
+                        for (uint32_t i = 0; i < length; ++i)
+                            f[i] = grid[start + i * step];
+                        envelopeLine(f, d, v, z);
+                        for (uint32_t i = 0; i < length; ++i)
+                            grid[start + i * step] = f[i];
+                    }
+                },
+                unsigned(runs));
 }
 
-void distanceField(const std::vector<uint8_t>& mask, uint32_t width, uint32_t height, std::vector<float>& distances)
+void distanceField(const std::vector<uint8_t>& mask, uint32_t width, uint32_t height, std::vector<float>& distances,
+                   unsigned threads)
 {
     const size_t cells = size_t(width) * height;
     distances.assign(cells, 1e20f);
     for (size_t i = 0; i < cells && i < mask.size(); ++i)
         if (mask[i])
             distances[i] = 0;
-    distanceTransformPass(distances, width, height, 0);
-    distanceTransformPass(distances, width, height, 1);
+    distanceTransformPass(distances, width, height, 0, threads);
+    distanceTransformPass(distances, width, height, 1, threads);
     for (float& d : distances)
         d = std::sqrt(d);
 }

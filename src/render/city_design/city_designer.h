@@ -1,0 +1,231 @@
+#pragma once
+// The working state of one city design: the ground queries the design reads, the plan it
+// writes, its spatial indexes and the lists its steps share. design_note.md says how the
+// designer's names map on to the two ways the design is described.
+
+#include "render/city_design/city_design_params.h"
+#include "render/city_design/city_plan.h"
+#include "render/city_design/plan_cell.h"
+#include "render/city_design/point_grid.h"
+#include "render/city_design/segment_grid.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+struct TerrainSet;
+struct CitySet;
+
+// The settings of one street-laying pass (kind 0 arterial, 3 collector, 4 local).
+struct StreetPass {
+    uint8_t kind = 4;
+    float spacingDense = 0;
+    float spacingSparse = 0;
+    float aspectDense = 1;
+    float aspectSparse = 1;
+    float width = 0;
+    float minLength = 0;
+};
+
+// A segment of the motorway's design lines in metres; line is the design line's index.
+struct MotorwaySegment {
+    float x0 = 0;
+    float z0 = 0;
+    float x1 = 0;
+    float z1 = 0;
+    float line = 0;
+    float along = 0; // metres along the line at (x0, z0)
+};
+
+// An interchange of the motorway with the streets.
+struct Interchange {
+    uint32_t line = 0;
+    float along = 0;
+    float x = 0;
+    float z = 0;
+    float halfLength = 0; // its reach along the line either side
+};
+
+// An axis-aligned box of a query, corners in any order.
+struct SearchBox {
+    float x0 = 0;
+    float z0 = 0;
+    float x1 = 0;
+    float z1 = 0;
+};
+
+// The nearest motorway point found: distance starts as the caller's limit.
+struct MotorwayPoint {
+    float distance = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    int32_t line = -1;
+    float along = 0;
+    bool found = false;
+};
+
+// The first motorway segment a ray meets: distance starts as the ray's length.
+struct MotorwayHit {
+    float distance = 0;
+    int32_t line = -1;
+};
+
+// An oriented rectangle in metres: centre, half length along the unit direction, half width.
+struct PlanRect {
+    float cx = 0;
+    float cz = 0;
+    float halfLength = 0;
+    float halfWidth = 0;
+    float dirX = 1;
+    float dirZ = 0;
+};
+
+// A segment in metres with a radius: the points within it.
+struct PlanCapsule {
+    float x0 = 0;
+    float z0 = 0;
+    float x1 = 0;
+    float z1 = 0;
+    float radius = 0;
+};
+
+struct CityDesigner {
+    // The ground queries, points in metres; an empty one is not available.
+    std::function<float(float, float)> edgeFirst; // the city edge field's channels, 0..1
+    std::function<float(float, float)> edgeSecond;
+    std::function<float(float, float)> groundHeight; // metres
+    std::function<bool(float, float)> isWater;       // off the cover map or on water (offGround)
+    const std::atomic<bool>* cancel = nullptr;       // steps stop when it reads true
+    std::string error;                               // empty while no step has failed
+    const TerrainSet* terrain = nullptr;
+    CitySet* city = nullptr;
+    CityDesignParams* params = nullptr;
+    CityPlan* plan = nullptr;   // set by the driver
+    float units = 0.2028f;      // metres a map unit (metresPerUnit)
+    int32_t terrainColumn0 = 0; // the terrain cell of the plan's first cell
+    int32_t terrainRow0 = 0;
+    PointGrid lineSamples;        // street samples every 6 m: direction, line, metres along
+    SegmentGrid lineSegments;     // street segments: line, segment
+    std::vector<float> clearance; // a plan cell: metres to the nearest blocked cell (cellDistance)
+    SegmentGrid motorwayGrid;     // motorway segments: line, index in motorwaySegments
+    std::vector<MotorwaySegment> motorwaySegments;
+    bool corridorsOpen = false;                    // while set, corridor cells are ground streets may take
+    std::vector<std::vector<float>> motorwayAlong; // a design line: metres from its start at each point
+    // A design line: stretches (from, to metres along) raised round suspension spans, where no
+    // interchange may stand (lineKeepOut).
+    std::vector<std::vector<std::pair<float, float>>> raisedStretches;
+    std::vector<Interchange> interchanges;
+    std::vector<int32_t> routeLine;   // an expressway route: its design line, -1 none
+    std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
+    std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
+    std::vector<float> gridSin4;
+    uint8_t layingKind = 4; // the kind of street being laid (passKind)
+    const StreetPass* layingParams = nullptr;
+
+    CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
+    CityDesigner(const CityDesigner&) = delete;
+    CityDesigner& operator=(const CityDesigner&) = delete;
+
+    // The indexes.
+    // Adds a street to the plan and to both street indexes; an arterial wider than a collector
+    // that lies mostly on quiet islands is narrowed to a collector's width first.
+    void addLine(StreetLine line);
+    // Rebuilds the motorway index whole from the plan's design lines.
+    void indexMotorway();
+
+    // Queries on the street indexes. A standing street is one whose live flag is set.
+    [[nodiscard]] bool parallelSampleNear(float x, float z, float dirX, float dirZ, float r, int64_t except,
+                                          float rSame2, float rOther2) const;
+    [[nodiscard]] bool parallelStreetNear(float x, float z, float dirX, float dirZ, float radius, int64_t except) const;
+    // Clear `clear` when the point lies within half a standing street's width plus the margin.
+    void clearOfLines(float px, float pz, int64_t except, float margin, const SearchBox& box, bool& clear) const;
+    // The same with each kind's own clearance added.
+    void clearOfLinesByKind(float px, float pz, float margin, const SearchBox& box, bool& clear) const;
+    void nearestMotorwayPoint(float px, float pz, const SearchBox& box, MotorwayPoint& best) const;
+    // (t * scale + offset, line) for every standing street that P-Q crosses, once for every cell
+    // of the box that lists the crossed segment.
+    void lineCrossings(float px, float pz, float qx, float qz, int64_t except, float scale, float offset,
+                       const SearchBox& box, std::vector<std::pair<float, uint32_t>>& out) const;
+    void firstLineCrossing(float ox, float oz, float dirX, float dirZ, float length, int64_t except,
+                           const SearchBox& box, float& best) const;
+    void nearestMidLinePoint(float px, float pz, const SearchBox& box, float& best, float& outX, float& outZ) const;
+    void firstMotorwayHit(float ox, float oz, float dirX, float dirZ, float length, const SearchBox& box,
+                          MotorwayHit& best) const;
+    // Whether both ends and the middle of the segment lie within the motorway's half width
+    // plus 20 m of a motorway segment.
+    [[nodiscard]] bool alongMotorway(float x0, float z0, float x1, float z1) const;
+    // Whether the point at t along segment k of a street lies more than margin from its ends
+    // (always for a street without ends).
+    [[nodiscard]] bool lineEndClear(uint32_t line, uint32_t k, float t, float margin) const;
+
+    // Queries on the plan's design lines, points in map units: the metres along the nearest
+    // point of the line and the side (+1 left of its direction or on it, -1 right), and the
+    // height there (0 for a line without segments).
+    struct LinePlace {
+        float along = 0;
+        float side = 1;
+    };
+    [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
+    [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
+
+    // Point queries on the plan's cells.
+    [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
+    [[nodiscard]] int32_t zoneAt(float x, float z) const;
+    // The isWater query's answer when there is one, else whether the cell is water (waterAt).
+    [[nodiscard]] bool offGroundAt(float x, float z) const;
+
+    // Stamps of the plan's cells: each changes the classes inside its shape by its own rule.
+    void rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const;
+    void rectDeckPiece(const PlanRect& rect, bool raised, CityPlan& target) const;
+    void rectLandToPier(const PlanRect& rect, CityPlan& target) const;
+    void rectBuilt(const PlanRect& rect, CityPlan& target) const;
+    void rectCorridor(const PlanRect& rect, CityPlan& target) const;
+    // The motorway's corridor along a segment: `blocked` tells where the title's own structure
+    // stands too high for it; water the isWater query calls dry becomes corridor and counts.
+    void capsuleCorridor(const PlanCapsule& capsule, CityPlan& target, const std::function<bool(float, float)>& blocked,
+                         uint32_t& counter) const;
+    void capsuleCorridorMargin(const PlanCapsule& capsule, CityPlan& target,
+                               const std::function<bool(float, float)>& blocked) const;
+    void capsuleRamp(const PlanCapsule& capsule, CityPlan& target) const;
+    void capsuleLineCorridor(const PlanCapsule& capsule, CityPlan& target) const;
+    // Cells of land or park inside the polygon (x, z pairs, the even-odd rule) become ramp.
+    void polygonRamp(const std::vector<float>& polygon, CityPlan& target) const;
+    void markRampCells(const PlanCapsule& capsule);
+    void reserveCorridor(const PlanCapsule& capsule);
+    // Corridor cells become land again unless another design line's motorway lies near.
+    void releaseCorridor(const PlanCapsule& capsule, uint32_t line, float halfWidth);
+    // Raises every cell of the rectangle in a float grid of the plan's size to the value.
+    void stampRectMax(const PlanRect& rect, std::vector<float>& grid, float value) const;
+};
+
+// Raises the cells of a triangle in a float grid of the plan's size to a value.
+struct TriangleStamp {
+    const CityPlan& plan;
+    std::vector<float>& grid;
+
+    void stamp(float x0, float z0, float x1, float z1, float x2, float z2, float value) const;
+};
+
+// A ray over the street segments that narrows `best` to where it first meets a standing
+// street's body or end caps (each street widened by its kind's clearance); 0 when it starts
+// inside one. Visit it with the ids of lineSegments.
+struct StreetRay {
+    const CityDesigner& designer;
+    float px = 0;
+    float pz = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    float best = 0;
+
+    bool operator()(uint32_t id);
+};
+
+// The clearance a standing street of a kind keeps round its half width.
+float streetKindClearance(uint8_t kind);
+
+} // namespace qv
