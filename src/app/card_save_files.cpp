@@ -1,12 +1,12 @@
 #include "app/card_save_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <system_error>
 
 #include "app/host_setup.h"
 #include "app/settings_stamp.h"
+#include "base/log.h"
 #include "core/title_module.h"
 #include "platform/os.h"
 
@@ -183,7 +183,7 @@ void chooseCardFile(HostSetup& setup, const std::string& serial)
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
     for (const std::string& line : settleEarlierCards(setup.memcardFolder, cardReleases(), namesOnCardFile))
-        std::printf("memory card: %s\n", line.c_str());
+        logStatus("memory card", "%s", line.c_str());
     const std::filesystem::path file = setup.memcardFolder / cardFileName(cardReleases(), release, serial);
     const std::u8string text = file.u8string();
     setup.memcardPath.assign(text.begin(), text.end());

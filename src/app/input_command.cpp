@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/host_setup.h"
+#include "base/log.h"
 #include "console/system.h"
 
 namespace qv {
@@ -51,8 +52,8 @@ bool PlayerInput::inputCommand(const std::string& arguments, std::string& reply)
             return false;
         }
         if (recorder.endReplay())
-            std::printf("[input replay] ended at frame %llu by request; live input from here. %s\n",
-                        static_cast<unsigned long long>(recorder.endFrame), recorder.fingerprintSummary().c_str());
+            logLine("input replay", "ended at frame %llu by request; live input from here. %s",
+                    static_cast<unsigned long long>(recorder.endFrame), recorder.fingerprintSummary().c_str());
         reply = recorder.report();
         return true;
     }

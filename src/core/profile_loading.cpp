@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "core/lift_operands.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
@@ -14,7 +15,7 @@ bool loadTitleProfile(TitleProfile& profile, const std::string& serial, const st
     TitleModule* module = findTitleModule(serial);
     profile.titleModule = module;
     if (module) {
-        std::printf("title module: %s (%s)\n", module->titleName(), module->folder().c_str());
+        logStatus("title module", "%s (%s)", module->titleName(), module->folder().c_str());
         if (readDisc) {
             std::string note;
             profile.releaseRead = module->releaseName(serial, *readDisc, note);
