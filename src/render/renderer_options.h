@@ -15,6 +15,14 @@
 
 namespace qv {
 
+// How the picture's parts are drawn. Each mode's number is the code its setting's word
+// table gives.
+enum class SunMode : uint8_t { game, none, modern, advanced };
+enum class SkyMode : uint8_t { game, none, modern, physical };
+enum class TerrainMode : uint8_t { game, none, advanced, modern };
+// The HUD's and the objects'.
+enum class LayerMode : uint8_t { game, modern, advanced };
+
 // Where the ground's land meets coast, river, town, road and the map's edge (metres).
 struct TerrainBorderParams {
     bool enabled = true;
@@ -71,11 +79,11 @@ struct RendererOptions {
     bool colourGradeNatural = false;
     bool drawDistanceExtended = false;
     float extendedDrawDistance = 175.0f;
-    uint8_t sunMode = 0; // 0 the game's, 1 none, 2 modern, 3 advanced
+    SunMode sunMode = SunMode::game;
     bool sunWordKnown = true;
-    uint8_t skyMode = 0; // 0 the game's, 1 none, 2 modern, 3 physical
+    SkyMode skyMode = SkyMode::game;
     bool skyWordKnown = true;
-    uint8_t terrainMode = 0; // 0 the game's, 1 none, 2 advanced, 3 modern
+    TerrainMode terrainMode = TerrainMode::game;
     bool terrainWordKnown = true;
     bool terrainCleanup = true;
     bool terrainPackTextures = true;
@@ -88,9 +96,9 @@ struct RendererOptions {
     bool texturesWordKnown = true;
     bool modernMovies = false;
     bool moviesWordKnown = true;
-    uint8_t hudMode = 0; // 0 the game's, 1 modern, 2 advanced
+    LayerMode hudMode = LayerMode::game;
     bool hudWordKnown = true;
-    uint8_t objectsMode = 0; // 0 the game's, 1 modern, 2 advanced
+    LayerMode objectsMode = LayerMode::game;
     bool objectsWordKnown = true;
     uint32_t hudSamples = 8;
     float hudGlow = 1.0f;

@@ -378,10 +378,10 @@ public:
 private:
     void count(PartTally which, uint32_t part);
 
-    uint8_t lastSun = 0;
-    uint8_t lastSky = 0;
-    uint8_t lastTerrain = 0;
-    uint8_t lastHud = 0;
+    SunMode lastSun = SunMode::game;
+    SkyMode lastSky = SkyMode::game;
+    TerrainMode lastTerrain = TerrainMode::game;
+    LayerMode lastHud = LayerMode::game;
     uint32_t lastSkyParts = 0;
     int worldDrawnFrame = -1; // 1 or 0 once worked out this frame
 };

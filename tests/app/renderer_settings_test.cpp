@@ -12,8 +12,12 @@
 #include <vector>
 
 using qv::GraphicsSettings;
+using qv::LayerMode;
 using qv::RendererOptions;
 using qv::SettingSource;
+using qv::SkyMode;
+using qv::SunMode;
+using qv::TerrainMode;
 
 namespace {
 
@@ -364,8 +368,8 @@ RendererOptions everyKeyExpected()
     o.fogColour = 0xFF8000;
     o.colourGradeNatural = true;
     o.extendedDrawDistance = 10.0f;
-    o.sunMode = 3;
-    o.skyMode = 3;
+    o.sunMode = SunMode::advanced;
+    o.skyMode = SkyMode::physical;
     o.skyParts = 160;
     o.skyPartsUnmatched = "moon";
     o.skyColour = 0;
@@ -375,15 +379,15 @@ RendererOptions everyKeyExpected()
     o.skyVeil = 0.5f;
     o.skyFidelity = 0.75f;
     o.skyExposure = 0.05f;
-    o.hudMode = 2;
-    o.objectsMode = 1;
+    o.hudMode = LayerMode::advanced;
+    o.objectsMode = LayerMode::modern;
     o.hudGlow = 2.0f;
     o.exhaustHaze = 20.0f;
     o.modelView = "normals";
     o.hudSmooth = false;
     o.hudPicturesEnhanced = false;
     o.hudWide = true;
-    o.terrainMode = 3;
+    o.terrainMode = TerrainMode::modern;
     o.terrainCleanup = false;
     o.terrainTexturesKnown = false;
     o.modernTextures = true;
@@ -678,14 +682,15 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"modern.sky_refit", "always", [](O o) { return double(o.skyRefit); }, 1, false},
         {"modern.sky_refit", "held", [](O o) { return double(o.skyRefit); }, 0, false},
         {"debug.sky_show", "layers", [](O o) { return double(o.skyShow); }, 3, false},
-        {"modern.sun", "bogus", [](O o) { return double(o.sunMode + 10 * o.sunWordKnown); }, 0, false},
-        {"modern.sun", "", [](O o) { return double(o.sunMode + 10 * o.sunWordKnown); }, 10, false},
-        {"modern.sky", "ON", [](O o) { return double(o.skyMode + 10 * o.skyWordKnown); }, 10, false},
+        {"modern.sun", "bogus", [](O o) { return double(int(o.sunMode) + 10 * o.sunWordKnown); }, 0, false},
+        {"modern.sun", "", [](O o) { return double(int(o.sunMode) + 10 * o.sunWordKnown); }, 10, false},
+        {"modern.sky", "ON", [](O o) { return double(int(o.skyMode) + 10 * o.skyWordKnown); }, 10, false},
         {"modern.terrain", "True", [](O o) { return double(o.terrainMode); }, 2, false},
         {"modern.water", "Flat", [](O o) { return double(o.waterMode); }, 0, false},
         {"modern.water", "deep", [](O o) { return double(o.waterMode + 10 * o.waterWordKnown); }, 1, false},
-        {"modern.hud", "legacy", [](O o) { return double(o.hudMode + 10 * o.hudWordKnown); }, 10, false},
-        {"modern.objects", "original", [](O o) { return double(o.objectsMode + 10 * o.objectsWordKnown); }, 10, false},
+        {"modern.hud", "legacy", [](O o) { return double(int(o.hudMode) + 10 * o.hudWordKnown); }, 10, false},
+        {"modern.objects", "original", [](O o) { return double(int(o.objectsMode) + 10 * o.objectsWordKnown); }, 10,
+         false},
         {"modern.aspect", "wide", [](O o) { return double(o.aspectWide + 10 * o.aspectWordKnown); }, 0, false},
         {"modern.hud_pictures", "sharp", [](O o) { return double(o.hudPicturesEnhanced + 10 * o.hudPicturesKnown); }, 1,
          false},
