@@ -79,7 +79,7 @@ uint8_t readCodeNoting(KeyReading& reading, const char* key, const char* fallbac
 
 void readUpscaler(KeyReading& reading)
 {
-    reading.options.upscaler = readCodeNoting(reading, "renderer.upscaler", "off", parseUpscaler, 0);
+    reading.options.upscaler = Upscaler(readCodeNoting(reading, "renderer.upscaler", "off", parseUpscaler, 0));
     reading.options.upscalerAsked = reading.options.upscaler;
 }
 
@@ -90,8 +90,8 @@ void readRenderScale(KeyReading& reading)
     options.renderScale = clampRenderScale(
         reading.settings.getNumberUpTo("renderer.render_scale", 1.0f, 1.0f, &options.badKeys));
     options.upscalerAsked = options.upscaler;
-    if (options.rayReconstruction && options.upscaler != 2) {
-        options.upscaler = 2;
+    if (options.rayReconstruction && options.upscaler != Upscaler::dlss) {
+        options.upscaler = Upscaler::dlss;
         options.renderScale = 1.0f;
     }
 }

@@ -49,8 +49,8 @@ uint64_t RendererOptions::sceneTargetBytes() const
     if (depth)
         bytes += 4 * pixels;
 
-    if (upscaler != 0 && skyMode == SkyMode::physical) {
-        const uint64_t outputs = upscaler == 2 && depth ? 1 : std::max<uint64_t>(samples, 1);
+    if (upscaler != Upscaler::none && skyMode == SkyMode::physical) {
+        const uint64_t outputs = upscaler == Upscaler::dlss && depth ? 1 : std::max<uint64_t>(samples, 1);
         const uint64_t perPixel = 18 * outputs + 8;
         const uint64_t width = roundedProduct(renderScale, 1024.0 * double(scale));
         const uint64_t height = roundedProduct(renderScale, 512.0 * double(scale));

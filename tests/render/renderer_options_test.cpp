@@ -93,14 +93,14 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
         {"plain upscaler at half scale under the physical sky",
          [](RendererOptions& o) {
              o.skyMode = SkyMode::physical;
-             o.upscaler = 1;
+             o.upscaler = qv::Upscaler::plain;
              o.renderScale = 0.5f;
          },
          11010048 + P + 512ull * 256 * 26},
         {"DLSS with depth takes one output",
          [](RendererOptions& o) {
              o.skyMode = SkyMode::physical;
-             o.upscaler = 2;
+             o.upscaler = qv::Upscaler::dlss;
              o.depth = true;
              o.msaa = 4;
          },
@@ -108,13 +108,14 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
         {"upscaler on a 16:9 output",
          [](RendererOptions& o) {
              o.skyMode = SkyMode::physical;
-             o.upscaler = 1;
+             o.upscaler = qv::Upscaler::plain;
              o.aspectWide = true;
              o.outputWidth = 1920;
              o.outputHeight = 1080;
          },
          11010048 + P + 1024ull * 512 * 26 + 1920ull * 1080 * 26 + 34ull * 1920 * 1080},
-        {"upscaler without the physical sky counts nothing", [](RendererOptions& o) { o.upscaler = 2; }, 12 * P},
+        {"upscaler without the physical sky counts nothing",
+         [](RendererOptions& o) { o.upscaler = qv::Upscaler::dlss; }, 12 * P},
     };
     for (const Case& c : cases) {
         RendererOptions options;
