@@ -82,7 +82,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     updateFogBands(scene);
     if (stage && !titleWorld)
         scene.stage.frame = frameSerial;
-    if ((scene.ground.kind == 2 || scene.ground.kind == 3) && !scene.ground.ownGround)
+    if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
+        !scene.ground.ownGround)
         backend.checkStageReady();
 
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();

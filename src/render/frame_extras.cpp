@@ -51,7 +51,7 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         }
         out.push_back(fill);
     }
-    const bool terrain = ground.kind == 2 || ground.kind == 3;
+    const bool terrain = ground.kind == GroundKind::terrain || ground.kind == GroundKind::tileSet;
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
         groundExtra.cmd.sequence = titleSky || titleWorld || folderGround ? worldLastDraw : 0;

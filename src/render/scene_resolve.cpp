@@ -66,7 +66,7 @@ bool SceneResolve::worldDrawnThisFrame()
 bool SceneResolve::skyRecordByEngine() const
 {
     return options && options->skyMode == SkyMode::modern && options->engineSky && caps.engineSky && skyRecordValid &&
-           skyRecordShape == 0;
+           skyRecordShape == SkyShape::layered;
 }
 
 bool SceneResolve::partInModels(uint32_t part) const
@@ -147,7 +147,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     const SkyMode skyMode = options->skyMode;
     const TerrainMode terrainMode = options->terrainMode;
     if (sunMode == SunMode::game && skyMode == SkyMode::game && terrainMode == TerrainMode::game &&
-        (worldParts & partMaskOfKind(0)) == 0)
+        (worldParts & partMaskOfKind(PartKind::takenOver)) == 0)
         return DrawRoute::console;
 
     uint32_t m = uint32_t(std::max(title->partOfCommand(cmd), 0));
@@ -161,7 +161,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::modelHidden, m);
         return DrawRoute::hidden;
     }
-    if (row->layer == 2 && !upload)
+    if (row->layer == SkyLayer::gradient && !upload)
         gradientSeen = true;
 
     switch (row->group) {
@@ -221,18 +221,18 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
             count(PartTally::uploadKept, m);
             return DrawRoute::console;
         }
-        const uint8_t layer = row->layer;
-        bool qualifies = layer != 0;
-        if (layer == 3)
+        const SkyLayer layer = row->layer;
+        bool qualifies = layer != SkyLayer::none;
+        if (layer == SkyLayer::stars)
             qualifies = cmd.kind == DrawCmd::rectangle;
-        else if (layer == 2)
+        else if (layer == SkyLayer::gradient)
             qualifies = cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad || cmd.kind == DrawCmd::rectangle;
         if (!qualifies || !groupReady[1]) {
             count(PartTally::notTaken, m);
             return DrawRoute::console;
         }
         count(PartTally::taken, m);
-        if (layer == 2) {
+        if (layer == SkyLayer::gradient) {
             if (skyRecordByEngine())
                 return DrawRoute::engineSky;
             if (skyMode == SkyMode::physical && atmosphere.ready())

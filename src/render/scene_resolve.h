@@ -84,12 +84,18 @@ struct StarPlace {
     float colour[3] = {};
 };
 
+// What the title's ground is drawn as.
+enum class GroundKind : uint8_t { none = 0, terrain = 2, tileSet = 3 };
+
+// The sky record's shape.
+enum class SkyShape : uint8_t { layered, dome };
+
 // The ground as the frame's draws see it.
 struct GroundState {
     // A draw of the ground: its view record and the colours of its vertices.
     void noteDraw(const std::array<float, 10>& record, bool maskSet, const uint32_t* colours, int count);
 
-    uint8_t kind = 0; // 2 a terrain, 3 a tile set
+    GroundKind kind = GroundKind::none;
     bool ready = false;
     bool ownGround = false;
     uint64_t draws = 0;
@@ -321,7 +327,7 @@ public:
     bool titleWorld = false;
     bool skyAreaValid = false;
     bool skyRecordValid = false;
-    uint8_t skyRecordShape = 0; // 0 layered, 1 dome
+    SkyShape skyRecordShape = SkyShape::layered;
     bool skyColourKnown = false;
     uint32_t skyColour = 0xFF000000; // red in the low byte, alpha 255
     bool gradientSeen = false;

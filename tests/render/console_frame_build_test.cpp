@@ -132,7 +132,7 @@ struct SyntheticFrame {
         scene->skyFillColour = 0xFF804020;
         scene->worldFirstDraw = 5;
         scene->worldLastDraw = 9;
-        scene->ground.kind = 2;
+        scene->ground.kind = GroundKind::terrain;
 
         input.frame = 77;
         input.gpu = gpu.get();
