@@ -3,10 +3,10 @@
 // For the pacing's tests: a performance record that keeps what it is told as text lines,
 // and a renderer whose refresh rate, sync intervals and lost device are set by the test.
 
-#include "app/pace_record.h"
+#include "app/pacing/pace_record.h"
 #include "render/renderer.h"
 
-#include "fake_renderer.h"
+#include "app/fake_renderer.h"
 
 #include <cstdio>
 #include <string>
