@@ -103,7 +103,8 @@ void readReflex(KeyReading& reading)
 
 void readDlssModel(KeyReading& reading)
 {
-    reading.options.dlssModel = readCodeNoting(reading, "renderer.dlss_model", "dlss4.5", parseDlssPreset, 2);
+    reading.options.dlssModel = DlssModel(
+        readCodeNoting(reading, "renderer.dlss_model", "dlss4.5", parseDlssPreset, 2));
 }
 
 void readMipBias(KeyReading& reading)

@@ -42,6 +42,8 @@ enum class CacheView : uint8_t { none, light, grid, collisions, ends };
 // Which parts of the world the traced sea reflects.
 enum class SeaParts : uint8_t { all, ground, buildings };
 enum class Upscaler : uint8_t { none, plain, dlss };
+// The DLSS model: the one recommended, DLSS 4, DLSS 4.5, or one of the presets J to M.
+enum class DlssModel : uint8_t { recommended, dlss4, dlss45, presetJ, presetK, presetL, presetM };
 // The filter of the picture's last scaling onto the output.
 enum class OutputFilter : uint8_t { automatic, nearest, linear };
 
@@ -345,7 +347,7 @@ struct RendererOptions {
     Upscaler upscaler = Upscaler::none;
     float renderScale = 1.0f;
     bool jitter = false;
-    uint8_t dlssModel = 2; // 0 recommended, 1 dlss4, 2 dlss4.5, 3 to 6 the presets j to m
+    DlssModel dlssModel = DlssModel::dlss45;
     bool rayReconstruction = false;
     Upscaler upscalerAsked = Upscaler::none;
     float upscalerMipBias = 0.0f;

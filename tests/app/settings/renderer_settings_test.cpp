@@ -592,7 +592,7 @@ RendererOptions everyKeyExpected()
     o.renderScale = 1.0f;
     o.jitter = true;
     o.reflex = 2;
-    o.dlssModel = 4;
+    o.dlssModel = qv::DlssModel::presetK;
     o.lightLinear = true;
     o.weld = true;
     o.textureLinear = true;
