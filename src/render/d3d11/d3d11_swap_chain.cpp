@@ -6,8 +6,6 @@
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/steady_ms.h"
 
-#include <cstdio>
-
 namespace qv {
 
 namespace gfx = plat::gfx;
@@ -109,11 +107,11 @@ void D3D11Renderer::Impl::remakeSwapChain()
         ++presentState.remakes;
         return;
     }
-    std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11",
-                kindName(presentState.askedMode), kindName(old));
+    logStatus("d3d11", "cannot make the %s swap chain; the %s one made again", kindName(presentState.askedMode),
+              kindName(old));
     presentState.askedMode = old;
     if (!createSwapChain(old, *factory))
-        std::printf("%s: cannot make a swap chain again; nothing is presented\n", "d3d11");
+        logStatus("d3d11", "cannot make a swap chain again; nothing is presented");
 }
 
 void D3D11Renderer::Impl::resizeSwapChain()
