@@ -1,5 +1,5 @@
+#include "app/input/host_input.h"
 #include "app/pacing/frame_clock.h"
-#include "app/startup/host_seams.h"
 #include "app/startup/host_setup.h"
 
 #include "app/startup/host_fixture.h"
