@@ -1,6 +1,5 @@
 // The program's entry: the log, the crash report, then the run.
 
-#include <cstdio>
 #include <string>
 
 #include "app/input/gamepads.h"
@@ -52,6 +51,6 @@ int main(int argc, char** argv)
     if (fonts.start(reason))
         environment.text = &fonts;
     else
-        std::printf("fonts: %s; the screens show no text\n", reason.c_str());
+        qv::logStatus("fonts", "%s; the screens show no text", reason.c_str());
     return qv::runProgram(qv::utf8Arguments(argc, argv), hostObjects, environment);
 }

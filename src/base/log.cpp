@@ -6,12 +6,12 @@
 
 namespace qv {
 
-void logLine(const char* tag, const char* format, ...)
+namespace {
+
+// Formats the message after the line's head, ends the line and writes it in one write.
+void writeLine(std::FILE* stream, std::string line, const char* format, va_list args)
 {
-    std::string line = std::string("[") + tag + "] ";
     const size_t start = line.size();
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -21,10 +21,35 @@ void logLine(const char* tag, const char* format, ...)
         std::vsnprintf(line.data() + start, size_t(length) + 1, format, args);
         line.resize(start + size_t(length));
     }
-    va_end(args);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void logLine(const char* tag, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(stdout, std::string("[") + tag + "] ", format, args);
+    va_end(args);
+}
+
+void logStatus(const char* label, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(stdout, std::string(label) + ": ", format, args);
+    va_end(args);
+}
+
+void logStatusError(const char* label, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeLine(stderr, std::string(label) + ": ", format, args);
+    va_end(args);
 }
 
 } // namespace qv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/log.h"
+
 namespace qv {
 
 static_assert(std::endian::native == std::endian::little, "trace words are written as the host holds them");
@@ -56,7 +58,7 @@ void GpuTrace::put(const void* bytes, std::size_t size)
         return;
     if (std::fwrite(bytes, 1, size, file) != size) {
         broken = true;
-        std::fprintf(stderr, "gpu trace: write failed on %s\n", filePath.string().c_str());
+        logStatusError("gpu trace", "write failed on %s", filePath.string().c_str());
     }
 }
 
@@ -143,7 +145,7 @@ void GpuTrace::close()
     // Buffered bytes that cannot be written show only here.
     if (std::fclose(file) != 0 && !broken) {
         broken = true;
-        std::fprintf(stderr, "gpu trace: write failed on %s\n", filePath.string().c_str());
+        logStatusError("gpu trace", "write failed on %s", filePath.string().c_str());
     }
     file = nullptr;
 }

@@ -1,11 +1,11 @@
 #include "core/course_bindings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "base/log.h"
 #include "base/text_utils.h"
 #include "core/directive_values.h"
 #include "core/profile_number.h"
@@ -118,7 +118,7 @@ void readRuntimeFile(const std::string& file, CourseBinding& binding)
     std::string text;
     std::string reason;
     if (!plat::readFile(file, runtimeCap, text, reason)) {
-        std::printf("[course] %s; the stage folder is not bound to a course\n", reason.c_str());
+        logLine("course", "%s; the stage folder is not bound to a course", reason.c_str());
         return;
     }
     std::istringstream in(std::move(text));

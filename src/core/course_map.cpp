@@ -1,10 +1,10 @@
 #include "core/course_map.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "base/log.h"
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
 #include "platform/file_read.h"
@@ -71,7 +71,7 @@ CourseMap readCourseMapFile(const std::string& path)
     if (plat::readFile(path, mapCap, text, reason))
         return readCourseMapText(text);
     if (!plat::nothingAt(path))
-        std::printf("[course] %s; the course map is not drawn\n", reason.c_str());
+        logLine("course", "%s; the course map is not drawn", reason.c_str());
     return {};
 }
 

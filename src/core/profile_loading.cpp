@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "core/lift_operands.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
@@ -13,7 +14,7 @@ bool loadTitleProfile(TitleProfile& profile, TitleModule* module, const std::str
 {
     profile.titleModule = module;
     if (module) {
-        std::printf("title module: %s (%s)\n", module->titleName(), module->folder().c_str());
+        logStatus("title module", "%s (%s)", module->titleName(), module->folder().c_str());
         if (readDisc) {
             std::string note;
             profile.releaseRead = module->releaseName(serial, *readDisc, note);

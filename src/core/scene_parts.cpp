@@ -10,27 +10,29 @@ namespace qv {
 const std::vector<ScenePart>& partNames()
 {
     static const std::vector<ScenePart> table{
-        {"sun_body", 1, PartGroup::sun, 0, 1, 1, 0, 0},
-        {"lens_flare", 2, PartGroup::sun, 0, 1, 1, 0, 0},
-        {"sun_glare", 3, PartGroup::sun, 0, 1, 0, 0, 0},
-        {"sky_gradient", 4, PartGroup::sky, 1, 2, 1, 0, 0},
-        {"sky_stars", 5, PartGroup::sky, 0, 3, 0, 0, 0},
-        {"sky_ribbon", 6, PartGroup::sky, 0, 4, 0, 0, 0},
-        {"sky_clouds", 7, PartGroup::sky, 0, 4, 0, 0, 0},
-        {"terrain_ground", 8, PartGroup::terrain, 0, 0, 0, 0, 0},
-        {"terrain_object", 9, PartGroup::terrain, 0, 0, 0, 0, 0},
-        {"hud", 10, PartGroup::hud, 0, 0, 0, 0, 0},
-        {"object_exhaust", 11, PartGroup::object, 0, 0, 0, 1, 0},
-        {"object_glow", 12, PartGroup::object, 0, 0, 0, 2, 0},
-        {"object_smoke", 13, PartGroup::object, 0, 0, 0, 3, 1},
-        {"object_flame", 14, PartGroup::object, 0, 0, 0, 1, 1},
-        {"object_fireball", 15, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_debris", 16, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_puff", 17, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_flash", 18, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_tracer", 19, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_streak", 20, PartGroup::object, 0, 0, 0, 0, 2},
-        {"object_contrail", 21, PartGroup::object, 0, 0, 0, 0, 2},
+        {"sun_body", 1, PartGroup::sun, 0, SkyLayer::sun, 1, ObjectEffect::none, PartKind::takenOver},
+        {"lens_flare", 2, PartGroup::sun, 0, SkyLayer::sun, 1, ObjectEffect::none, PartKind::takenOver},
+        {"sun_glare", 3, PartGroup::sun, 0, SkyLayer::sun, 0, ObjectEffect::none, PartKind::takenOver},
+        {"sky_gradient", 4, PartGroup::sky, 1, SkyLayer::gradient, 1, ObjectEffect::none, PartKind::takenOver},
+        {"sky_stars", 5, PartGroup::sky, 0, SkyLayer::stars, 0, ObjectEffect::none, PartKind::takenOver},
+        {"sky_ribbon", 6, PartGroup::sky, 0, SkyLayer::bankAndClouds, 0, ObjectEffect::none, PartKind::takenOver},
+        {"sky_clouds", 7, PartGroup::sky, 0, SkyLayer::bankAndClouds, 0, ObjectEffect::none, PartKind::takenOver},
+        {"terrain_ground", 8, PartGroup::terrain, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::takenOver},
+        {"terrain_object", 9, PartGroup::terrain, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::takenOver},
+        {"hud", 10, PartGroup::hud, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::takenOver},
+        {"object_exhaust", 11, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::exhaustsAndFlames,
+         PartKind::takenOver},
+        {"object_glow", 12, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::glows, PartKind::takenOver},
+        {"object_smoke", 13, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::smoke, PartKind::smokeAndFlames},
+        {"object_flame", 14, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::exhaustsAndFlames,
+         PartKind::smokeAndFlames},
+        {"object_fireball", 15, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_debris", 16, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_puff", 17, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_flash", 18, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_tracer", 19, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_streak", 20, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
+        {"object_contrail", 21, PartGroup::object, 0, SkyLayer::none, 0, ObjectEffect::none, PartKind::shortLived},
     };
     return table;
 }
@@ -74,13 +76,13 @@ const char* partName(uint32_t id)
     return part ? part->name : "none";
 }
 
-uint8_t partLayer(uint32_t id)
+SkyLayer partLayer(uint32_t id)
 {
     const ScenePart* part = partRow(id);
-    return part ? part->layer : 0;
+    return part ? part->layer : SkyLayer::none;
 }
 
-uint32_t partMaskOfKind(uint8_t kind)
+uint32_t partMaskOfKind(PartKind kind)
 {
     uint32_t mask = 0;
     for (const ScenePart& part : partNames())

@@ -12,15 +12,25 @@ namespace qv {
 
 enum class PartGroup : uint8_t { sun = 0, sky = 1, terrain = 2, hud = 3, object = 4, any = 5 };
 
+// The layer of the sky a part belongs to; none for a part outside the sky and the sun.
+enum class SkyLayer : uint8_t { none, sun, gradient, stars, bankAndClouds };
+
+// The title's effect an object part shows.
+enum class ObjectEffect : uint8_t { none, exhaustsAndFlames, glows, smoke };
+
+// How the modern world treats a part: one it may take over, smoke and flames, or a
+// short-lived effect.
+enum class PartKind : uint8_t { takenOver, smokeAndFlames, shortLived };
+
 struct ScenePart {
     const char* name;
     uint8_t id;
     PartGroup group;
     uint8_t recolour;   // may be recoloured with the sky colour instead of hidden
-    uint8_t layer;      // 1 the sun's, 2 the gradient, 3 the stars, 4 the bank and clouds
+    SkyLayer layer;
     uint8_t worldHides; // hidden while the modern world draws its group in the advanced way
-    uint8_t effect;     // 1 exhausts and flames, 2 glows, 3 smoke
-    uint8_t kind;       // 0 may be taken over, 1 smoke and flames, 2 short-lived effects
+    ObjectEffect effect;
+    PartKind kind;
 };
 
 // The 21 rows, "sun_body" (id 1) to "object_contrail" (id 21), in table order.
@@ -40,13 +50,13 @@ uint8_t partGroup(uint32_t id);
 // The set of every part of the group.
 uint32_t partMaskOfGroup(PartGroup group);
 
-// The set of every part of one kind (0 may be taken over, 1 smoke and flames, 2 short-lived).
-uint32_t partMaskOfKind(uint8_t kind);
+// The set of every part of one kind.
+uint32_t partMaskOfKind(PartKind kind);
 
 // The row's name; "none" for id 0 or an id no row has.
 const char* partName(uint32_t id);
 
-// The sky layer of the row with the id; 0 when no row has it.
-uint8_t partLayer(uint32_t id);
+// The sky layer of the row with the id; none when no row has it.
+SkyLayer partLayer(uint32_t id);
 
 } // namespace qv

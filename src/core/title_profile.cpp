@@ -300,14 +300,14 @@ bool TitleProfile::readAnchor(const std::vector<std::string>& words, std::string
                 reason = "anchor: x=center|left|right|stretch|repeat";
                 return false;
             }
-            rule.xMode = uint8_t(mode);
+            rule.xMode = AnchorX(mode); // the words are in the enum's order
         } else if (fieldValue(word, "y", value)) {
             const int mode = wordIndex(value, {"center", "top", "bottom", "stretch"});
             if (mode < 0) {
                 reason = "anchor: y=center|top|bottom|stretch";
                 return false;
             }
-            rule.yMode = uint8_t(mode);
+            rule.yMode = AnchorY(mode);
         } else {
             reason = "anchor: unknown field " + word;
             return false;

@@ -19,14 +19,16 @@ class TitleModule;
 
 class TitleProfile {
 public:
+    // Where an anchored picture sits across and down its region, or whether it is stretched
+    // over it (or repeated across it).
+    enum class AnchorX : uint8_t { center, left, right, stretch, repeat };
+    enum class AnchorY : uint8_t { center, top, bottom, stretch };
     struct AnchorRule {
         uint64_t texHash = 0;
         int32_t region[4] = {-1, -1, -1, -1};
         int32_t size[2] = {-1, -1};
-        // 0 center, 1 left, 2 right, 3 stretch, 4 repeat.
-        uint8_t xMode = 0;
-        // 0 center, 1 top, 2 bottom, 3 stretch.
-        uint8_t yMode = 0;
+        AnchorX xMode = AnchorX::center;
+        AnchorY yMode = AnchorY::center;
     };
     struct ModifierSetting {
         std::string param;

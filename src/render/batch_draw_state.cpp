@@ -17,9 +17,9 @@ bool near(float value, float centre)
     return value > centre - 0.5f && value < centre + 0.5f;
 }
 
-uint8_t depthModeFor(uint8_t blend)
+PassDepth depthModeFor(uint8_t blend)
 {
-    return blend != 0 ? 2 : 1;
+    return blend != 0 ? PassDepth::blended : PassDepth::opaque;
 }
 
 float packedMove(const SharedEdge& edge)
@@ -35,13 +35,13 @@ BatchDrawState batchDrawState(const ConsoleBatch& batch, bool depthSwitch, bool 
     BatchPass& first = state.passes[0];
     BatchPass& second = state.passes[1];
     const bool threeD = batch.is3D && batch.batchKind == BatchKind::draw;
-    const uint8_t blendedDepth = depthSwitch && threeD ? depthModeFor(batch.blend) : 0;
+    const PassDepth blendedDepth = depthSwitch && threeD ? depthModeFor(batch.blend) : PassDepth::none;
     switch (batch.batchKind) {
     case BatchKind::upload:
         first.kind = 3.0f;
-        first.textureSource = 2;
+        first.textureSource = PassTexture::batchPicture;
         second.kind = 4.0f;
-        second.textureSource = 2;
+        second.textureSource = PassTexture::batchPicture;
         second.maskSet = 1;
         state.passCount = 2;
         return state;
@@ -59,7 +59,8 @@ BatchDrawState batchDrawState(const ConsoleBatch& batch, bool depthSwitch, bool 
             state.atmosphereAsGradient = 1;
         }
         first.maskSet = batch.maskSet;
-        first.depthMode = depthSwitch && threeD && near(batch.skyCode, 9.0f) ? depthModeFor(batch.blend) : 0;
+        first.depthMode = depthSwitch && threeD && near(batch.skyCode, 9.0f) ? depthModeFor(batch.blend)
+                                                                             : PassDepth::none;
     } else if (batch.sunBatch) {
         first.kind = 7.0f;
         first.maskSet = 1;
@@ -69,12 +70,12 @@ BatchDrawState batchDrawState(const ConsoleBatch& batch, bool depthSwitch, bool 
         first.depthMode = blendedDepth;
     } else if (batch.texture) {
         first.kind = 0.0f;
-        first.textureSource = 1;
+        first.textureSource = PassTexture::batchTexture;
         first.blend = 0;
         first.maskSet = batch.maskSet;
-        first.depthMode = depthSwitch && threeD ? 1 : 0;
+        first.depthMode = depthSwitch && threeD ? PassDepth::opaque : PassDepth::none;
         second.kind = 1.0f;
-        second.textureSource = 1;
+        second.textureSource = PassTexture::batchTexture;
         second.blend = batch.blend;
         second.maskCheck = batch.maskCheck;
         second.maskSet = 1;
@@ -124,7 +125,7 @@ BatchDrawInfo batchDrawInfo(const ConsoleBatch& batch, const BatchPass& pass, bo
     info.texC = {float(batch.window[2]), float(batch.window[3]), filters && batch.is3D ? 1.0f : 0.0f,
                  options ? float(options->anisotropy) : 0.0f};
     const bool worldBatch = drawBatch && batch.sequence <= worldEnd;
-    info.depthA = {0.0f, pass.depthMode != 0 ? 0.0625f : 0.0f,
+    info.depthA = {0.0f, pass.depthMode != PassDepth::none ? 0.0625f : 0.0f,
                    options && options->perspective && !batch.flat ? 1.0f : 0.0f, worldBatch ? 0.5f : 0.0f};
     if (batch.spriteSource)
         info.misc = {batch.spriteSource->x, batch.spriteSource->y, batch.spriteSource->size, 48.0f};

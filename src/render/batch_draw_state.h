@@ -31,13 +31,18 @@ enum class PassKind : uint8_t {
     domeThroughGlow,    // 11
 };
 
+// Where a pass's texels come from.
+enum class PassTexture : uint8_t { none, batchTexture, batchPicture };
+// Whether a pass tests depth from sz: not at all, for an opaque pass, or for a blended one.
+enum class PassDepth : uint8_t { none, opaque, blended };
+
 struct BatchPass {
     float kind = 2.0f;
-    uint8_t textureSource = 0; // 0 none, 1 the batch's texture, 2 the batch's picture
+    PassTexture textureSource = PassTexture::none;
     uint8_t blend = 0;
     uint8_t maskCheck = 0;
     uint32_t maskSet = 0;
-    uint8_t depthMode = 0; // 0 none, 1 from sz for an opaque pass, 2 for a blended pass
+    PassDepth depthMode = PassDepth::none;
     uint8_t fogged = 1;
 };
 

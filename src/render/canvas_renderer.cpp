@@ -1,6 +1,7 @@
 #include "render/canvas_renderer.h"
 
 #include "base/ascii_case.h"
+#include "base/log.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -109,7 +110,7 @@ bool CanvasRenderer::readScaling()
     }
     if (word != badWord) {
         badWord = word;
-        std::printf("canvas: display.scaling '%s' is not integer or fill; using integer\n", written.c_str());
+        logStatus("canvas", "display.scaling '%s' is not integer or fill; using integer", written.c_str());
     }
     return false;
 }

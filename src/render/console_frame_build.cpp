@@ -20,7 +20,6 @@ namespace qv {
 namespace {
 
 constexpr uint32_t skyGradientPart = 4;
-constexpr uint8_t titleWorldStage = 3;
 constexpr size_t fadedParts = 22;
 
 using Clock = std::chrono::steady_clock;
@@ -66,7 +65,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     const Clock::time_point t0 = Clock::now();
     const SceneCapture& capture = input.capture ? *input.capture : emptyCapture();
     const StageFrame* stage = input.stage;
-    const bool titleWorld = stage && stage->source == titleWorldStage;
+    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
     const std::array<int32_t, 4> displayRect{display.x, display.y, display.x + display.width,
                                              display.y + display.height};
 
@@ -84,14 +83,15 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     updateFogBands(scene);
     if (stage && !titleWorld)
         scene.stage.frame = frameSerial;
-    if ((scene.ground.kind == 2 || scene.ground.kind == 3) && !scene.ground.ownGround)
+    if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
+        !scene.ground.ownGround)
         backend.checkStageReady();
 
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
     const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();
     bool heldDraws = false;
     if (!stage || titleWorld) {
-        if (!input.inBetween && scene.hud.settings && scene.hud.settings->hudMode != 0)
+        if (!input.inBetween && scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
             scene.hud.overlayStatus = backend.startHudOverlay();
         if (titleWorld && (input.gpu || input.inBetween)) {
             heldDraws = true;

@@ -22,6 +22,7 @@ struct DrawCmd;
 struct FrameInput;
 struct RendererOptions;
 struct VramWrite;
+enum class SkyLayer : uint8_t;
 
 // The console's display area of the frame; depth24 is set while it shows 24-bit colour.
 struct ConsoleDisplay {
@@ -147,7 +148,7 @@ private:
     void translateSprite(FrameContext& frame, const DrawCmd& cmd, std::optional<uint32_t> recolour, bool starLayer);
     // False when a vertex's 3D position could not be found and the polygon is not drawn.
     bool translatePolygon(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link,
-                          std::optional<uint32_t> recolour, uint8_t layer, uint32_t part);
+                          std::optional<uint32_t> recolour, SkyLayer layer, uint32_t part);
     void orderExtras(FrameContext& frame, size_t firstExtra);
     void fadeSkyBank(const SceneResolve& scene, const RendererOptions& options);
     void findViewAndInsets(SceneResolve& scene);

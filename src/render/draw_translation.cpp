@@ -18,9 +18,6 @@ namespace {
 
 constexpr uint32_t sunBodyPart = 1;
 constexpr uint32_t terrainGroundPart = 8;
-constexpr uint8_t gradientLayer = 2;
-constexpr uint8_t starLayer = 3;
-constexpr uint8_t bankLayer = 4;
 
 uint32_t colourOf(const DrawVertex& v)
 {
@@ -199,7 +196,7 @@ void ConsoleFrameBuilder::translateSprite(FrameContext& frame, const DrawCmd& cm
 }
 
 bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link,
-                                           std::optional<uint32_t> recolour, uint8_t layer, uint32_t part)
+                                           std::optional<uint32_t> recolour, SkyLayer layer, uint32_t part)
 {
     SceneResolve& scene = *frame.scene;
     const bool consoleGeometry = frame.options->consoleGeometry;
@@ -236,7 +233,7 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
     const int emitted = corners == 4 ? 6 : 3;
     for (int k = 0; k < emitted; ++k)
         vertices.push_back(placed[order[k]]);
-    if (layer == gradientLayer && corners == 4 && !linked) {
+    if (layer == SkyLayer::gradient && corners == 4 && !linked) {
         // A strip one pixel deep below the quad's lowest edge hides the seam to the next band.
         int a = -1, b = -1;
         for (int i = 0; i < 4; ++i) {
@@ -255,7 +252,7 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
         for (const ConsoleVertex& v : {placed[a], placed[b], c, c, placed[b], d})
             vertices.push_back(v);
     }
-    if (layer == bankLayer && linked)
+    if (layer == SkyLayer::bankAndClouds && linked)
         for (int k = 0; k < emitted; ++k)
             fadeList.push_back({first + uint32_t(k), distance[order[k]], uint8_t(part)});
     if (batch.is3D) {
@@ -318,7 +315,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
     const ScenePart* row = partRow(part);
     const bool skyRoute = route == DrawRoute::skyLayer || route == DrawRoute::atmosphereSky ||
                           route == DrawRoute::engineSky;
-    const uint8_t layer = skyRoute && row ? row->layer : 0;
+    const SkyLayer layer = skyRoute && row ? row->layer : SkyLayer::none;
     const BackendTexture* texture = nullptr;
     bool keyed = false;
     if (cmd.depth != 0 && !recolour) {
@@ -347,7 +344,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         identity = scene.lookupTextureId(*frame.capture, cmd, part);
 
     ConsoleBatch& batch = addBatch(BatchKind::draw, texture, cmd);
-    if (layer == gradientLayer) {
+    if (layer == SkyLayer::gradient) {
         batch.skyCode = route == DrawRoute::atmosphereSky ? 10.0f : route == DrawRoute::engineSky ? 11.0f : 8.0f;
         if (batch.skyCode > 9.5f && !scene.glows.empty()) {
             batch.glow[0] = float(scene.glows.front().x) / 65536.0f + float(cmd.offsetX);
@@ -359,7 +356,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         for (int i = 1; i < count; ++i)
             if (colourOf(cmd.vertices[i]) != colourOf(cmd.vertices[0]))
                 batch.uniformColour = 0;
-    } else if (layer == starLayer) {
+    } else if (layer == SkyLayer::stars) {
         batch.skyCode = 9.0f;
         batch.starIndex = uint32_t(scene.stars.size());
     }
@@ -405,7 +402,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         else
             addLineSteps(cmd, recolour);
     } else if (cmd.kind == DrawCmd::rectangle) {
-        translateSprite(frame, cmd, recolour, layer == starLayer);
+        translateSprite(frame, cmd, recolour, layer == SkyLayer::stars);
     } else if (!translatePolygon(frame, cmd, link, recolour, layer, part)) {
         batches.pop_back();
         return;
@@ -432,7 +429,7 @@ void ConsoleFrameBuilder::translateExtra(FrameContext& frame, const ExtraRecord&
     }
     case 1: placeSunBatch(frame, cmd); return;
     case 2:
-        if (!frame.stage && scene.ground.kind == 3)
+        if (!frame.stage && scene.ground.kind == GroundKind::tileSet)
             ++groundFrames;
         placeGroundBatch(frame, cmd, nullptr);
         return;

@@ -6,12 +6,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr uint8_t gameFrame = 1;
-
-} // namespace
-
 float FadeRange::width(float s) const
 {
     if (!enabled || s <= 0.0f)
@@ -25,7 +19,7 @@ float FadeRange::width(float s) const
 void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<ExtraRecord>& out)
 {
     const SkyArea& area = skyArea;
-    const bool describesGame = stage.source == gameFrame;
+    const bool describesGame = stage.source == StageSource::gameFrame;
     const bool drawn = describesGame ? worldDrawnThisFrame() : true;
     const bool titleSky = describesGame && area.valid && atmosphere.holdsEnvironment();
     if (!drawn && !titleSky && (!folderGround || !area.valid))
@@ -57,7 +51,7 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         }
         out.push_back(fill);
     }
-    const bool terrain = ground.kind == 2 || ground.kind == 3;
+    const bool terrain = ground.kind == GroundKind::terrain || ground.kind == GroundKind::tileSet;
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
         groundExtra.cmd.sequence = titleSky || titleWorld || folderGround ? worldLastDraw : 0;

@@ -65,8 +65,8 @@ bool SceneResolve::worldDrawnThisFrame()
 
 bool SceneResolve::skyRecordByEngine() const
 {
-    return options && options->skyMode == 2 && options->engineSky && caps.engineSky && skyRecordValid &&
-           skyRecordShape == 0;
+    return options && options->skyMode == SkyMode::modern && options->engineSky && caps.engineSky && skyRecordValid &&
+           skyRecordShape == SkyShape::layered;
 }
 
 bool SceneResolve::partInModels(uint32_t part) const
@@ -143,8 +143,11 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     }
     if (!title)
         return DrawRoute::console;
-    const uint8_t sunMode = options->sunMode, skyMode = options->skyMode, terrainMode = options->terrainMode;
-    if (sunMode == 0 && skyMode == 0 && terrainMode == 0 && (worldParts & partMaskOfKind(0)) == 0)
+    const SunMode sunMode = options->sunMode;
+    const SkyMode skyMode = options->skyMode;
+    const TerrainMode terrainMode = options->terrainMode;
+    if (sunMode == SunMode::game && skyMode == SkyMode::game && terrainMode == TerrainMode::game &&
+        (worldParts & partMaskOfKind(PartKind::takenOver)) == 0)
         return DrawRoute::console;
 
     uint32_t m = uint32_t(std::max(title->partOfCommand(cmd), 0));
@@ -158,7 +161,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::modelHidden, m);
         return DrawRoute::hidden;
     }
-    if (row->layer == 2 && !upload)
+    if (row->layer == SkyLayer::gradient && !upload)
         gradientSeen = true;
 
     switch (row->group) {
@@ -174,8 +177,8 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     default: break;
     }
 
-    const bool advanced = (row->group == PartGroup::sky && skyMode == 3) ||
-                          (row->group == PartGroup::sun && sunMode == 3);
+    const bool advanced = (row->group == PartGroup::sky && skyMode == SkyMode::physical) ||
+                          (row->group == PartGroup::sun && sunMode == SunMode::advanced);
     if (advanced && worldDrawnThisFrame() && row->worldHides && !upload) {
         part = m;
         count(PartTally::worldHidden, m);
@@ -183,8 +186,8 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     }
 
     if (row->group == PartGroup::sun) {
-        if (sunMode == 0) {
-            if (m == sunBody && skyMode == 3) {
+        if (sunMode == SunMode::game) {
+            if (m == sunBody && skyMode == SkyMode::physical) {
                 part = m;
                 return DrawRoute::sunBodyNoted;
             }
@@ -192,9 +195,9 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         }
         part = m;
         count(PartTally::handled, m);
-        if (sunMode == 1)
+        if (sunMode == SunMode::none)
             return hideDecision(cmd, m);
-        if (sunMode == 2)
+        if (sunMode == SunMode::modern)
             return DrawRoute::replacement;
         if (m == sunBody || m == lensFlare) {
             count(PartTally::taken, m);
@@ -204,7 +207,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     }
 
     if (row->group == PartGroup::sky) {
-        if (skyMode == 0)
+        if (skyMode == SkyMode::game)
             return DrawRoute::console;
         part = m;
         count(PartTally::handled, m);
@@ -212,34 +215,34 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
             count(PartTally::notTaken, m);
             return DrawRoute::console;
         }
-        if (skyMode == 1)
+        if (skyMode == SkyMode::none)
             return hideDecision(cmd, m);
         if (upload) {
             count(PartTally::uploadKept, m);
             return DrawRoute::console;
         }
-        const uint8_t layer = row->layer;
-        bool qualifies = layer != 0;
-        if (layer == 3)
+        const SkyLayer layer = row->layer;
+        bool qualifies = layer != SkyLayer::none;
+        if (layer == SkyLayer::stars)
             qualifies = cmd.kind == DrawCmd::rectangle;
-        else if (layer == 2)
+        else if (layer == SkyLayer::gradient)
             qualifies = cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad || cmd.kind == DrawCmd::rectangle;
         if (!qualifies || !groupReady[1]) {
             count(PartTally::notTaken, m);
             return DrawRoute::console;
         }
         count(PartTally::taken, m);
-        if (layer == 2) {
+        if (layer == SkyLayer::gradient) {
             if (skyRecordByEngine())
                 return DrawRoute::engineSky;
-            if (skyMode == 3 && atmosphere.ready())
+            if (skyMode == SkyMode::physical && atmosphere.ready())
                 return DrawRoute::atmosphereSky;
         }
         return DrawRoute::skyLayer;
     }
 
     // The terrain.
-    if (terrainMode == 0)
+    if (terrainMode == TerrainMode::game)
         return DrawRoute::console;
     if (m == terrainGround && markOf(drawsObject, cmd.sequence)) {
         part = terrainObject;
@@ -252,7 +255,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         else
             ++ground.objectDraws;
     }
-    if (terrainMode == 1)
+    if (terrainMode == TerrainMode::none)
         return hideDecision(cmd, part);
     if (part == terrainGround && !upload && ground.ready) {
         count(PartTally::taken, part);

@@ -84,12 +84,18 @@ struct StarPlace {
     float colour[3] = {};
 };
 
+// What the title's ground is drawn as.
+enum class GroundKind : uint8_t { none = 0, terrain = 2, tileSet = 3 };
+
+// The sky record's shape.
+enum class SkyShape : uint8_t { layered, dome };
+
 // The ground as the frame's draws see it.
 struct GroundState {
     // A draw of the ground: its view record and the colours of its vertices.
     void noteDraw(const std::array<float, 10>& record, bool maskSet, const uint32_t* colours, int count);
 
-    uint8_t kind = 0; // 2 a terrain, 3 a tile set
+    GroundKind kind = GroundKind::none;
     bool ready = false;
     bool ownGround = false;
     uint64_t draws = 0;
@@ -321,7 +327,7 @@ public:
     bool titleWorld = false;
     bool skyAreaValid = false;
     bool skyRecordValid = false;
-    uint8_t skyRecordShape = 0; // 0 layered, 1 dome
+    SkyShape skyRecordShape = SkyShape::layered;
     bool skyColourKnown = false;
     uint32_t skyColour = 0xFF000000; // red in the low byte, alpha 255
     bool gradientSeen = false;
@@ -378,10 +384,10 @@ public:
 private:
     void count(PartTally which, uint32_t part);
 
-    uint8_t lastSun = 0;
-    uint8_t lastSky = 0;
-    uint8_t lastTerrain = 0;
-    uint8_t lastHud = 0;
+    SunMode lastSun = SunMode::game;
+    SkyMode lastSky = SkyMode::game;
+    TerrainMode lastTerrain = TerrainMode::game;
+    LayerMode lastHud = LayerMode::game;
     uint32_t lastSkyParts = 0;
     int worldDrawnFrame = -1; // 1 or 0 once worked out this frame
 };

@@ -33,6 +33,21 @@ TEST(LogTest, WritesTheTagTheFormattedMessageAndOneLineEnd)
     }
 }
 
+TEST(LogTest, StatusLinesCarryTheirLabelAndGoToTheirStream)
+{
+    testing::internal::CaptureStdout();
+    qv::logStatus("disc change", "the game asks for %s at frame %d", "SLUS-00001", 120);
+    qv::logStatus("audio", "no output device opened, so no sound");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "disc change: the game asks for SLUS-00001 at frame 120\naudio: no output device opened, so no sound\n");
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    qv::logStatusError("gpu trace", "write failed on %s", "/full/disc.trace");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gpu trace: write failed on /full/disc.trace\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(LogTest, TheLineIsOutBeforeTheProgramEnds)
 {
     // A child whose standard output is a fully buffered pipe logs a line and ends without

@@ -46,12 +46,14 @@ TEST(ScenePartsTest, NamesAndLayersOfIds)
     struct Case {
         uint32_t id;
         const char* name;
-        int layer;
+        SkyLayer layer;
     };
     const Case cases[] = {
-        {0, "none", 0},      {1, "sun_body", 1},      {3, "sun_glare", 1},      {4, "sky_gradient", 2},
-        {5, "sky_stars", 3}, {7, "sky_clouds", 4},    {8, "terrain_ground", 0}, {21, "object_contrail", 0},
-        {22, "none", 0},     {0xFFFFFFFF, "none", 0},
+        {0, "none", SkyLayer::none},           {1, "sun_body", SkyLayer::sun},
+        {3, "sun_glare", SkyLayer::sun},       {4, "sky_gradient", SkyLayer::gradient},
+        {5, "sky_stars", SkyLayer::stars},     {7, "sky_clouds", SkyLayer::bankAndClouds},
+        {8, "terrain_ground", SkyLayer::none}, {21, "object_contrail", SkyLayer::none},
+        {22, "none", SkyLayer::none},          {0xFFFFFFFF, "none", SkyLayer::none},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(partName(c.id), c.name) << c.id;
@@ -61,10 +63,9 @@ TEST(ScenePartsTest, NamesAndLayersOfIds)
 
 TEST(ScenePartsTest, KindsHoldTheirPartsAsBits)
 {
-    EXPECT_EQ(partMaskOfKind(0), 0x1FFEu);
-    EXPECT_EQ(partMaskOfKind(1), 0x6000u);
-    EXPECT_EQ(partMaskOfKind(2), 0x3F8000u);
-    EXPECT_EQ(partMaskOfKind(3), 0u);
+    EXPECT_EQ(partMaskOfKind(PartKind::takenOver), 0x1FFEu);
+    EXPECT_EQ(partMaskOfKind(PartKind::smokeAndFlames), 0x6000u);
+    EXPECT_EQ(partMaskOfKind(PartKind::shortLived), 0x3F8000u);
 }
 
 TEST(ScenePartsTest, GroupsHoldTheirPartsAsBits)

@@ -84,7 +84,7 @@ TEST_F(TitleProfileTest, SyntheticProfileGivesTheCountLine)
     EXPECT_EQ(profile.settingsLocks[0].value, "console");
     ASSERT_EQ(profile.anchorRules.size(), 1u);
     EXPECT_EQ(profile.anchorRules[0].texHash, 0x1A2Bu);
-    EXPECT_EQ(profile.anchorRules[0].xMode, 1);
+    EXPECT_EQ(profile.anchorRules[0].xMode, TitleProfile::AnchorX::left);
     EXPECT_TRUE(profile.describesWorld);
     EXPECT_EQ(profile.feedbackPictures, 3u);
 

@@ -13,9 +13,10 @@ namespace {
 
 struct PassRow {
     float kind;
-    uint8_t textureSource, blend, maskCheck;
+    PassTexture textureSource;
+    uint8_t blend, maskCheck;
     uint32_t maskSet;
-    uint8_t depthMode;
+    PassDepth depthMode;
 };
 
 void expectPass(const BatchPass& pass, const PassRow& row, const char* name, int index)
@@ -44,33 +45,43 @@ TEST(BatchDrawStateTest, PassesByBatch)
         PassRow first, second;
         uint8_t asGradient;
     };
+    // A pass's texels: none, the batch's texture or its picture; its depth test: none, or
+    // from sz for an opaque or a blended pass.
+    constexpr PassTexture noTex = PassTexture::none, tex = PassTexture::batchTexture, pic = PassTexture::batchPicture;
+    constexpr PassDepth noZ = PassDepth::none, opaqueZ = PassDepth::opaque, blendZ = PassDepth::blended;
     const Case cases[] = {
         {"upload, whatever its blend", BatchKind::upload, false, false, false, false, 2, 0, true, false, 2,
-         {3, 2, 0, 0, 0, 0}, {4, 2, 0, 0, 1, 0}, 0},
-        {"fill", BatchKind::fill, false, false, false, false, 1, 0, true, false, 1, {2, 0, 0, 0, 0, 0}, {}, 0},
-        {"ground", BatchKind::ground, true, true, false, false, 0, 0, true, false, 0, {}, {}, 0},
-        {"marker", BatchKind::marker, false, false, false, false, 0, 0, true, false, 0, {}, {}, 0},
-        {"extra marker", BatchKind::extraMarker, false, false, false, false, 0, 0, true, false, 0, {}, {}, 0},
-        {"textured 3D opaque", BatchKind::draw, true, true, false, false, 0, 0, true, false, 2, {0, 1, 0, 1, 1, 1},
-         {1, 1, 0, 1, 1, 1}, 0},
-        {"textured 3D adding", BatchKind::draw, true, true, false, false, 2, 0, true, false, 2, {0, 1, 0, 1, 1, 1},
-         {1, 1, 2, 1, 1, 2}, 0},
+         PassRow{3, pic, 0, 0, 0, noZ}, PassRow{4, pic, 0, 0, 1, noZ}, 0},
+        {"fill", BatchKind::fill, false, false, false, false, 1, 0, true, false, 1, PassRow{2, noTex, 0, 0, 0, noZ},
+         PassRow{}, 0},
+        {"ground", BatchKind::ground, true, true, false, false, 0, 0, true, false, 0, PassRow{}, PassRow{}, 0},
+        {"marker", BatchKind::marker, false, false, false, false, 0, 0, true, false, 0, PassRow{}, PassRow{}, 0},
+        {"extra marker", BatchKind::extraMarker, false, false, false, false, 0, 0, true, false, 0, PassRow{}, PassRow{},
+         0},
+        {"textured 3D opaque", BatchKind::draw, true, true, false, false, 0, 0, true, false, 2,
+         PassRow{0, tex, 0, 1, 1, opaqueZ}, PassRow{1, tex, 0, 1, 1, opaqueZ}, 0},
+        {"textured 3D adding", BatchKind::draw, true, true, false, false, 2, 0, true, false, 2,
+         PassRow{0, tex, 0, 1, 1, opaqueZ}, PassRow{1, tex, 2, 1, 1, blendZ}, 0},
         {"textured 3D without the depth switch", BatchKind::draw, true, true, false, false, 2, 0, false, false, 2,
-         {0, 1, 0, 1, 1, 0}, {1, 1, 2, 1, 1, 0}, 0},
-        {"textured flat", BatchKind::draw, true, false, false, false, 1, 0, true, false, 2, {0, 1, 0, 1, 1, 0},
-         {1, 1, 1, 1, 1, 0}, 0},
-        {"untextured 3D half", BatchKind::draw, false, true, false, false, 1, 0, true, false, 1, {2, 0, 1, 1, 1, 2},
-         {}, 0},
-        {"sun", BatchKind::draw, false, false, true, false, 3, 0, true, false, 1, {7, 0, 3, 1, 1, 0}, {}, 0},
-        {"glow sprite", BatchKind::draw, true, true, false, true, 2, 0, true, false, 1, {5, 0, 2, 1, 1, 2}, {}, 0},
-        {"gradient", BatchKind::draw, false, false, false, false, 0, 8, true, false, 1, {8, 0, 0, 1, 1, 0}, {}, 0},
+         PassRow{0, tex, 0, 1, 1, noZ}, PassRow{1, tex, 2, 1, 1, noZ}, 0},
+        {"textured flat", BatchKind::draw, true, false, false, false, 1, 0, true, false, 2,
+         PassRow{0, tex, 0, 1, 1, noZ}, PassRow{1, tex, 1, 1, 1, noZ}, 0},
+        {"untextured 3D half", BatchKind::draw, false, true, false, false, 1, 0, true, false, 1,
+         PassRow{2, noTex, 1, 1, 1, blendZ}, PassRow{}, 0},
+        {"sun", BatchKind::draw, false, false, true, false, 3, 0, true, false, 1, PassRow{7, noTex, 3, 1, 1, noZ},
+         PassRow{}, 0},
+        {"glow sprite", BatchKind::draw, true, true, false, true, 2, 0, true, false, 1,
+         PassRow{5, noTex, 2, 1, 1, blendZ}, PassRow{}, 0},
+        {"gradient", BatchKind::draw, false, false, false, false, 0, 8, true, false, 1, PassRow{8, noTex, 0, 1, 1, noZ},
+         PassRow{}, 0},
         {"atmosphere drawn by the backend", BatchKind::draw, false, false, false, false, 0, 10, true, true, 1,
-         {10, 0, 0, 1, 1, 0}, {}, 0},
+         PassRow{10, noTex, 0, 1, 1, noZ}, PassRow{}, 0},
         {"atmosphere as a gradient", BatchKind::draw, false, false, false, false, 0, 10, true, false, 1,
-         {8, 0, 0, 1, 1, 0}, {}, 1},
-        {"3D star", BatchKind::draw, false, true, false, false, 2, 9, true, false, 1, {9, 0, 2, 1, 1, 2}, {}, 0},
+         PassRow{8, noTex, 0, 1, 1, noZ}, PassRow{}, 1},
+        {"3D star", BatchKind::draw, false, true, false, false, 2, 9, true, false, 1,
+         PassRow{9, noTex, 2, 1, 1, blendZ}, PassRow{}, 0},
         {"3D dome through a glow", BatchKind::draw, false, true, false, false, 0, 11, true, false, 1,
-         {11, 0, 0, 1, 1, 0}, {}, 0},
+         PassRow{11, noTex, 0, 1, 1, noZ}, PassRow{}, 0},
     };
     for (const Case& c : cases) {
         ConsoleBatch batch;
@@ -118,19 +129,19 @@ TEST(BatchDrawStateTest, BatchRowsOfATexturedBatch)
     const BatchDrawState state = batchDrawState(batch, true, false);
     const BatchDrawInfo info = batchDrawInfo(batch, state.passes[1], true, 50, false, *scene, &options, true, 0.75f);
     const ShaderRow expected[BatchDrawInfo::rowCount] = {
-        {1, 1, 1, 2},                                   // mode: translucent texels, textured, not raw, dithered
-        {512, 256, 500, 250},                           // texA
-        {256, 128, 8, 16},                              // texB
-        {24, 32, 1, 4},                                 // texC
-        {0, 0.0625f, 1, 0.5f},                          // depthA
-        {1, 1, 0, 0},                                   // misc: the picture scale, 1 until set
-        {0, 0, 0, 0},                                   // fogA: no band
-        {0, 0, 0, 0},                                   // fogB
-        {2, 1, 0.75f, 3},                               // texD
-        {0, 0, 0, 0},                                   // fbMap
-        {0, 0, 17, float(32 * 2048 - 1 + 0x800400)},    // texE: right edge only
-        {1, float(4 + 0x800400), 0, 0},                 // texF: top edge only
-        {64, 32, 0.5f, 0},                              // texG
+        {1, 1, 1, 2},                                // mode: translucent texels, textured, not raw, dithered
+        {512, 256, 500, 250},                        // texA
+        {256, 128, 8, 16},                           // texB
+        {24, 32, 1, 4},                              // texC
+        {0, 0.0625f, 1, 0.5f},                       // depthA
+        {1, 1, 0, 0},                                // misc: the picture scale, 1 until set
+        {0, 0, 0, 0},                                // fogA: no band
+        {0, 0, 0, 0},                                // fogB
+        {2, 1, 0.75f, 3},                            // texD
+        {0, 0, 0, 0},                                // fbMap
+        {0, 0, 17, float(32 * 2048 - 1 + 0x800400)}, // texE: right edge only
+        {1, float(4 + 0x800400), 0, 0},              // texF: top edge only
+        {64, 32, 0.5f, 0},                           // texG
     };
     for (size_t r = 0; r < BatchDrawInfo::rowCount; ++r)
         for (size_t c = 0; c < 4; ++c)

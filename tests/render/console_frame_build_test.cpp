@@ -117,7 +117,7 @@ struct SyntheticFrame {
             link.chosen[i] = locate(0, i);
         }
 
-        options.skyMode = 3;
+        options.skyMode = SkyMode::physical;
         options.depth = true;
         options.weld = true;
         options.textureLinear = true;
@@ -132,7 +132,7 @@ struct SyntheticFrame {
         scene->skyFillColour = 0xFF804020;
         scene->worldFirstDraw = 5;
         scene->worldLastDraw = 9;
-        scene->ground.kind = 2;
+        scene->ground.kind = GroundKind::terrain;
 
         input.frame = 77;
         input.gpu = gpu.get();
@@ -357,7 +357,7 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
 {
     SyntheticFrame frame;
     auto stage = std::make_unique<StageFrame>();
-    stage->source = 3; // the title's world
+    stage->source = StageSource::titleWorld;
     frame.input.stage = stage.get();
     const std::vector<DrawCmd>& published = frame.gpu->publishedDraws;
     frame.scene->heldDraws.draws = {published[2], published[3], published[4]};
@@ -395,7 +395,7 @@ TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
     frame.scene->title = &title;
     frame.scene->titleWorld = false;
     frame.scene->groupReady[1] = 1;
-    frame.options.skyMode = 2;
+    frame.options.skyMode = SkyMode::modern;
     frame.options.skyParts = ~0u;
     DrawCmd star = drawAt(DrawCmd::rectangle, 20);
     star.vertexCount = 1;

@@ -172,7 +172,9 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
     };
     for (const Mode& mode : modes) {
         RendererOptions options;
-        options.sunMode = options.skyMode = options.terrainMode = mode.mode;
+        options.sunMode = qv::SunMode(mode.mode);
+        options.skyMode = qv::SkyMode(mode.mode);
+        options.terrainMode = qv::TerrainMode(mode.mode);
         SceneResolve scene;
         scene.options = &options;
         scene.title = &frame.title;
@@ -216,8 +218,8 @@ TEST(SceneResolveTest, ClassifiedDrawsFindTheirPicturesAndWashTheGround)
     title.parts = {{1, 1}, {2, 8}};
 
     RendererOptions options;
-    options.sunMode = 2;
-    options.terrainMode = 2;
+    options.sunMode = SunMode::modern;
+    options.terrainMode = TerrainMode::advanced;
     options.fog = true;
     options.fogStart = 2.0f;
     options.fogEnd = 900.0f;
@@ -275,7 +277,7 @@ TEST(SceneResolveTest, ClassificationNeedsOptionsATitleAndAMode)
     // A part the modern world draws brings the title in even then.
     scene.worldParts = 1u << 4;
     scene.skyColourKnown = true;
-    options.skyMode = 1;
+    options.skyMode = SkyMode::none;
     scene.title = nullptr;
     EXPECT_EQ(scene.classifyDraw(gradient, part), DrawRoute::console);
     scene.title = &frame.title;
@@ -295,12 +297,12 @@ TEST(SceneResolveTest, MarksHideDrawsButNeverUploads)
     ScriptedFrame frame;
     const std::vector<DrawCmd>& draws = frame.gpu->frameDraws;
     RendererOptions options;
-    options.skyMode = 3;
+    options.skyMode = SkyMode::physical;
     SceneResolve scene;
     scene.options = &options;
     scene.title = &frame.title;
     scene.hiddenMarks.assign(10, 1);
-    options.hudMode = 1;
+    options.hudMode = LayerMode::modern;
     scene.hud.settings = &options;
     scene.hud.marks.assign(10, 1);
     scene.hud.recreated = true;
@@ -338,8 +340,8 @@ TEST(SceneResolveTest, ModeChangesClearTheirGroupsTallies)
     ScriptedFrame frame;
     const std::vector<DrawCmd>& draws = frame.gpu->frameDraws;
     RendererOptions options;
-    options.sunMode = 2;
-    options.skyMode = 2;
+    options.sunMode = SunMode::modern;
+    options.skyMode = SkyMode::modern;
     SceneResolve scene;
     scene.options = &options;
     scene.title = &frame.title;
@@ -348,7 +350,7 @@ TEST(SceneResolveTest, ModeChangesClearTheirGroupsTallies)
     scene.classifyDraw(draws[1], part);
     EXPECT_EQ(scene.tally(PartTally::handled, 1), 1u);
     EXPECT_EQ(scene.tally(PartTally::handled, 5), 1u);
-    options.sunMode = 1;
+    options.sunMode = SunMode::none;
     scene.classifyDraw(draws[6], part);
     EXPECT_EQ(scene.tally(PartTally::handled, 1), 0u);
     EXPECT_EQ(scene.tally(PartTally::handled, 5), 1u);
@@ -357,8 +359,8 @@ TEST(SceneResolveTest, ModeChangesClearTheirGroupsTallies)
     EXPECT_EQ(scene.tally(PartTally::handled, 5), 0u);
 
     // With the sun left to the console, its body is noted while the sky is advanced.
-    options.sunMode = 0;
-    options.skyMode = 3;
+    options.sunMode = SunMode::game;
+    options.skyMode = SkyMode::physical;
     EXPECT_EQ(scene.classifyDraw(draws[3], part), DrawRoute::sunBodyNoted);
     EXPECT_EQ(scene.classifyDraw(draws[4], part), DrawRoute::console);
 }

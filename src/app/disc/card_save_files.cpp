@@ -1,11 +1,11 @@
 #include "app/disc/card_save_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <system_error>
 
 #include "app/settings/settings_stamp.h"
+#include "base/log.h"
 #include "core/title_module.h"
 #include "core/title_modules.h"
 #include "platform/os.h"
@@ -178,7 +178,7 @@ void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, cons
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
     for (const std::string& line : settleEarlierCards(memcardFolder, releases, namesOnCardFile))
-        std::printf("memory card: %s\n", line.c_str());
+        logStatus("memory card", "%s", line.c_str());
     const std::filesystem::path file = memcardFolder / cardFileName(releases, release, serial);
     const std::u8string text = file.u8string();
     memcardPath.assign(text.begin(), text.end());

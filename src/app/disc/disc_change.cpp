@@ -1,5 +1,6 @@
 #include "app/disc/disc_change.h"
 
+#include "base/log.h"
 #include "console/system.h"
 #include "console/system_cnf.h"
 #include "core/title_module.h"
@@ -56,8 +57,8 @@ bool DiscChange::giveUpWhenLate(System& system)
     const uint64_t frames = framesSince(system, requestFrame);
     if (frames < framesBeforeGivingUp)
         return false;
-    std::printf("disc change: the game has not taken %s after %llu frames; showing it as it is\n",
-                newImage.string().c_str(), static_cast<unsigned long long>(frames));
+    logStatus("disc change", "the game has not taken %s after %llu frames; showing it as it is",
+              newImage.string().c_str(), static_cast<unsigned long long>(frames));
     if (system.cdrom.lidOpen())
         system.cdrom.closeLid();
     phase = noChange;
@@ -84,9 +85,10 @@ bool DiscChange::startChange(System& system, TitleModule* module, const std::str
     }
     if (!chosen) {
         if (askedSerial != askedNotHere) {
-            std::printf("disc change: the game asks for %s, and none of the discs found here is it; put it beside "
-                        "the program, or in a folder there\n",
-                        askedSerial.c_str());
+            logStatus("disc change",
+                      "the game asks for %s, and none of the discs found here is it; put it beside "
+                      "the program, or in a folder there",
+                      askedSerial.c_str());
             askedNotHere = askedSerial;
         }
         return false;
@@ -99,17 +101,17 @@ bool DiscChange::startChange(System& system, TitleModule* module, const std::str
     system.cdrom.openLid();
     std::string reason;
     if (!system.changeDisc(newImage.string(), reason)) {
-        std::printf("disc change: %s: %s; the disc before is put back\n", newImage.string().c_str(), reason.c_str());
+        logStatus("disc change", "%s: %s; the disc before is put back", newImage.string().c_str(), reason.c_str());
         std::string backReason;
         if (!system.changeDisc(previousImage.string(), backReason))
-            std::printf("disc change: %s cannot be put back either: %s\n", previousImage.string().c_str(),
-                        backReason.c_str());
+            logStatus("disc change", "%s cannot be put back either: %s", previousImage.string().c_str(),
+                      backReason.c_str());
         system.cdrom.closeLid();
         return false;
     }
-    std::printf("disc change: the game asks for %s at frame %llu; %s out, %s in\n", askedText.c_str(),
-                static_cast<unsigned long long>(requestFrame), previousImage.filename().string().c_str(),
-                newImage.filename().string().c_str());
+    logStatus("disc change", "the game asks for %s at frame %llu; %s out, %s in", askedText.c_str(),
+              static_cast<unsigned long long>(requestFrame), previousImage.filename().string().c_str(),
+              newImage.filename().string().c_str());
     phase = lidOpen;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
+#include "base/log.h"
 #include "base/yes_no_word.h"
 
 #include <cmath>
@@ -118,7 +119,7 @@ void DisplayOutput::applyDisplayOutput()
 
     if (reason != lastReason) {
         if (!reason.empty())
-            std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
+            logStatus("display", "%s; the desktop's own mode instead", reason.c_str());
         lastReason = reason;
     }
 
@@ -169,7 +170,7 @@ bool DisplayOutput::applyExclusiveMode(bool inFront)
     std::string reason;
     const bool changed = mode.apply(*window->window, inFront, reason);
     if (!reason.empty())
-        std::printf("display: %s; the desktop's own mode instead\n", reason.c_str());
+        logStatus("display", "%s; the desktop's own mode instead", reason.c_str());
     return changed;
 }
 

@@ -1,6 +1,7 @@
 #include "app/display/host_screen.h"
 
 #include "app/display/splash_picture.h"
+#include "base/log.h"
 #include "formats/png_reader.h"
 #include "platform/clock.h"
 #include "platform/file_read.h"
@@ -8,7 +9,6 @@
 #include "platform/window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace qv {
@@ -225,7 +225,7 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
     const int64_t reportStart = plat::monotonicNs();
     std::string reason;
     if (!loadPicture(options.picture, reason)) {
-        std::printf("splash: %s; none shown\n", reason.c_str());
+        logStatus("splash", "%s; none shown", reason.c_str());
         return true;
     }
     mode = ScreenShown::splash;
@@ -243,7 +243,7 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
 
     for (;;) {
         if (!keepGoing()) {
-            std::printf("splash: closed\n");
+            logStatus("splash", "closed");
             window->showCursor(true);
             return false;
         }
@@ -277,8 +277,8 @@ bool HostScreen::splash(const SplashOptions& options, const std::function<bool()
             int32_t w = 0, h = 0;
             window->clientSize(w, h);
             const std::string how = cause ? std::string("ended early by ") + cause : std::string("shown");
-            std::printf("splash: %ux%u in %dx%d, %s; %.1f s\n", unsigned(scaled.width()), unsigned(scaled.height()), w,
-                        h, how.c_str(), secondsSince(reportStart));
+            logStatus("splash", "%ux%u in %dx%d, %s; %.1f s", unsigned(scaled.width()), unsigned(scaled.height()), w, h,
+                      how.c_str(), secondsSince(reportStart));
             picture.release();
             scaled.release();
             window->showCursor(true);

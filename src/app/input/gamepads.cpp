@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/input/pad_bits.h"
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/hid.h"
 
@@ -103,8 +103,8 @@ void Gamepads::applySettings(const GraphicsSettings& settings)
         return;
     applied_ = true;
     if (library_ || reader.running())
-        std::printf("gamepad: %s%s%s\n", library_ ? library_->name().c_str() : "no XInput",
-                    reader.running() ? " and PlayStation pads" : "", rumble > 0 ? ", rumble on" : ", rumble off");
+        logStatus("gamepad", "%s%s%s", library_ ? library_->name().c_str() : "no XInput",
+                  reader.running() ? " and PlayStation pads" : "", rumble > 0 ? ", rumble on" : ", rumble off");
 }
 
 void Gamepads::startPads()
@@ -120,9 +120,9 @@ void Gamepads::startPads()
     if (library_)
         return;
     if (reader.running())
-        std::printf("gamepad: XInput is not on this machine; PlayStation pads only\n");
+        logStatus("gamepad", "XInput is not on this machine; PlayStation pads only");
     else
-        std::printf("gamepad: none can be read on this machine; keyboard only\n");
+        logStatus("gamepad", "none can be read on this machine; keyboard only");
 }
 
 void Gamepads::loadLibrary()

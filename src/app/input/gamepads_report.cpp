@@ -3,9 +3,9 @@
 #include "app/input/gamepads.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/settings/limited_format.h"
+#include "base/log.h"
 
 namespace qv {
 
@@ -47,12 +47,12 @@ void Gamepads::announce()
                                             state.edge != announced_.edge || state.bluetooth != announced_.bluetooth));
     if (changed) {
         if (state.present)
-            std::printf("gamepad: %s connected over %s (%s)\n",
-                        sony::padName(state.kind, state.adapter, state.edge).c_str(), transportName(state.bluetooth),
-                        state.transportReason.c_str());
+            logStatus("gamepad", "%s connected over %s (%s)",
+                      sony::padName(state.kind, state.adapter, state.edge).c_str(), transportName(state.bluetooth),
+                      state.transportReason.c_str());
         else
-            std::printf("gamepad: the %s has gone\n",
-                        sony::padName(announced_.kind, announced_.adapter, announced_.edge).c_str());
+            logStatus("gamepad", "the %s has gone",
+                      sony::padName(announced_.kind, announced_.adapter, announced_.edge).c_str());
         announced_.present = state.present;
         announced_.kind = state.kind;
         announced_.adapter = state.adapter;
@@ -63,7 +63,7 @@ void Gamepads::announce()
         announced_.statusChanges = state.statusChanges;
         const std::string text = reader.status();
         if (!text.empty())
-            std::printf("gamepad: %s\n", text.c_str());
+            logStatus("gamepad", "%s", text.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
+#include "base/log.h"
 #include "console/system.h"
 
 namespace qv {
@@ -52,8 +53,8 @@ bool PlayerInput::inputCommand(const std::string& arguments, std::string& reply)
             return false;
         }
         if (recorder.endReplay())
-            std::printf("[input replay] ended at frame %llu by request; live input from here. %s\n",
-                        static_cast<unsigned long long>(recorder.endFrame), recorder.fingerprintSummary().c_str());
+            logLine("input replay", "ended at frame %llu by request; live input from here. %s",
+                    static_cast<unsigned long long>(recorder.endFrame), recorder.fingerprintSummary().c_str());
         reply = recorder.report();
         return true;
     }

@@ -1,6 +1,7 @@
 #include "app/input/input_recorder.h"
 
 #include "base/hash64.h"
+#include "base/log.h"
 #include "platform/os.h"
 
 #include <cerrno>
@@ -188,8 +189,7 @@ void InputRecorder::mark(uint64_t frame, const std::string& note)
         writeMark(open.file, marks.back());
         std::fflush(open.file);
     }
-    std::printf("[input] mark %zu at frame %llu%s%s\n", marks.size(), ull(frame), note.empty() ? "" : ": ",
-                note.c_str());
+    logLine("input", "mark %zu at frame %llu%s%s", marks.size(), ull(frame), note.empty() ? "" : ": ", note.c_str());
 }
 
 void InputRecorder::ask(uint64_t frame, const std::string& name, const std::string& word)

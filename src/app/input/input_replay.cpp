@@ -3,9 +3,9 @@
 
 #include "app/input/input_recorder.h"
 #include "app/settings/limited_format.h"
+#include "base/log.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qv {
 
@@ -34,8 +34,8 @@ void InputRecorder::replayFrame(uint64_t frame, PadState& pad, uint64_t fingerpr
     if (frame > endFrame) {
         if (!replayEnded) {
             replayEnded = true;
-            std::printf("[input replay] the recording ends at frame %llu; live input from here. %s\n", ull(endFrame),
-                        fingerprintSummary().c_str());
+            logLine("input replay", "the recording ends at frame %llu; live input from here. %s", ull(endFrame),
+                    fingerprintSummary().c_str());
         }
         return;
     }
@@ -49,9 +49,10 @@ void InputRecorder::replayFrame(uint64_t frame, PadState& pad, uint64_t fingerpr
         if (recordedFingerprints[hashCursor].hash != fingerprint) {
             if (differing++ == 0) {
                 firstDiffering = frame;
-                std::printf("[input replay] the machine differs from the recording at frame %llu: this is no longer "
-                            "the run that was recorded\n",
-                            ull(frame));
+                logLine("input replay",
+                        "the machine differs from the recording at frame %llu: this is no longer "
+                        "the run that was recorded",
+                        ull(frame));
             }
         }
     }

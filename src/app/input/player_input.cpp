@@ -7,6 +7,7 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/graphics_settings.h"
+#include "base/log.h"
 #include "console/system.h"
 #include "core/title_profile.h"
 
@@ -58,7 +59,7 @@ bool PlayerInput::loadControls(ControlsFile& file, std::string* reason)
     if (reason)
         *reason = why;
     else
-        std::printf("controls: %s; the title's controls are used\n", why.c_str());
+        logStatus("controls", "%s; the title's controls are used", why.c_str());
     return false;
 }
 
@@ -74,16 +75,16 @@ void PlayerInput::setupTitleControls(bool read)
                     text.empty() ? "as the base" : text.c_str());
     }
     if (!unbound.empty())
-        std::printf("pad keys not bound: %s\n", unbound.c_str());
+        logStatus("pad keys not bound", "%s", unbound.c_str());
     for (const std::string& problem : controlsFile.problems)
-        std::printf("controls: %s %s\n", controlsPath.c_str(), problem.c_str());
+        logStatus("controls", "%s %s", controlsPath.c_str(), problem.c_str());
     if (controlsFile.problemsLeftOut > 0)
-        std::printf("controls: %s and %u more problems, not listed\n", controlsPath.c_str(),
-                    unsigned(controlsFile.problemsLeftOut));
+        logStatus("controls", "%s and %u more problems, not listed", controlsPath.c_str(),
+                  unsigned(controlsFile.problemsLeftOut));
     if (keyMap.usesMouse())
-        std::printf("mouse: %s\n", describeMouse().c_str());
+        logStatus("mouse", "%s", describeMouse().c_str());
     if (profileRead && controls.analogAsked)
-        std::printf("pad: this title asks for %s mode\n", controls.analogOn ? "analog" : "digital");
+        logStatus("pad", "this title asks for %s mode", controls.analogOn ? "analog" : "digital");
 }
 
 std::string PlayerInput::controlsSource() const

@@ -218,9 +218,9 @@ void Reader::takeReport(Device& device, std::span<const uint8_t> report)
         std::lock_guard held(lock_);
         shared_.bluetooth = device.bluetooth;
         shared_.transportReason = device.transportReason;
-        if (parsed.checksum > 0) {
+        if (parsed.checksum == ReportCheck::good) {
             checksumScore_ = std::min(checksumScore_ + 1, 100);
-        } else if (parsed.checksum < 0) {
+        } else if (parsed.checksum == ReportCheck::bad) {
             if (checksumScore_ > 0)
                 --checksumScore_;
             if (checksumScore_ >= 3) {

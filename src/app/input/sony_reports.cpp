@@ -88,7 +88,7 @@ ParsedReport parseReport(uint8_t kind, bool adapter, bool bluetooth, std::span<c
             parsed.kind = ReportKind::fullReport;
             parsed.bluetoothOnly = true;
             if (id == 0x11)
-                parsed.checksum = checkReportCrc(report) ? 1 : -1;
+                parsed.checksum = checkReportCrc(report) ? ReportCheck::good : ReportCheck::bad;
             parsed.pad = readPad(report, {3, 4, 5, 6, 10, 11, 7});
         }
     } else if (kind == kindDualSense) {
@@ -101,7 +101,7 @@ ParsedReport parseReport(uint8_t kind, bool adapter, bool bluetooth, std::span<c
         } else if (id == 0x31 && size >= bluetoothLength) {
             parsed.kind = ReportKind::fullReport;
             parsed.bluetoothOnly = true;
-            parsed.checksum = checkReportCrc(report) ? 1 : -1;
+            parsed.checksum = checkReportCrc(report) ? ReportCheck::good : ReportCheck::bad;
             parsed.pad = readPad(report, {2, 3, 4, 5, 6, 7, 9});
         }
     }

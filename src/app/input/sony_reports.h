@@ -21,10 +21,13 @@ struct PadReading {
     bool operator==(const PadReading&) const = default;
 };
 
+// Whether a report's CRC was tested, and what the test found.
+enum class ReportCheck : uint8_t { untested, good, bad };
+
 struct ParsedReport {
     ReportKind kind = ReportKind::nothing;
     bool bluetoothOnly = false;
-    int checksum = 0; // +1 good, -1 bad, 0 not tested
+    ReportCheck checksum = ReportCheck::untested;
     PadReading pad;
 };
 

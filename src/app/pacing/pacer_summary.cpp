@@ -23,11 +23,11 @@ PacingSummary DisplayPacer::pacingSummary(int64_t second) const
     s.mainThreadPresents = !threadOwn;
     s.stepsPerSecond = 60;
     if (untimed) {
-        s.mode = vsync && vrrOn() ? 1 : 0;
+        s.mode = vsync && vrrOn() ? PresentTiming::vsyncWithVrr : PresentTiming::neither;
         s.refreshHz = refreshHz;
         return s;
     }
-    s.mode = 2;
+    s.mode = PresentTiming::byDisplay;
     s.refreshHz = refreshMs > 0 ? 1000 / refreshMs : 0.0;
     s.hold = hold();
     s.limitByHold = maxFps > 0 && !(hostClockCap() > 0);

@@ -7,8 +7,11 @@
 
 namespace qv {
 
+// How the presents are timed: by the display, by VSync under variable refresh, or neither.
+enum class PresentTiming : uint8_t { neither, vsyncWithVrr, byDisplay };
+
 struct PacingSummary {
-    int32_t mode = 0; // 2 presents timed by the display; 1 VSync with variable refresh; 0 neither
+    PresentTiming mode = PresentTiming::neither;
     bool vsync = false;
     double refreshHz = 0.0;
     double maxFps = 0.0;

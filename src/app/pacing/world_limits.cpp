@@ -32,7 +32,7 @@ std::string boundWords(const PacingSummary& s, const WorldLimits& limits)
     constexpr size_t limit = 319;
     switch (limits.bound) {
     case WorldLimit::FrameRate:
-        if (s.mode == 2 && s.limitByHold)
+        if (s.mode == PresentTiming::byDisplay && s.limitByHold)
             return limitedFormat(limit, "the frame rate limit, kept by the display holding each picture %d refresh%s",
                                  s.hold, s.hold == 1 ? "" : "es");
         return limitedFormat(limit, "the frame rate limit of %.0f, kept by the host's clock", s.maxFps);
@@ -70,10 +70,12 @@ WorldLimits worldLimits(const PacingSummary& s)
     WorldLimits limits;
     auto& r = limits.rates;
     if (s.maxFps > 0)
-        r[0] = s.mode == 2 && s.limitByHold && s.refreshHz > 0 && s.hold > 0 ? s.refreshHz / s.hold : s.maxFps;
-    if ((s.mode == 1 || s.refreshFollows) && s.refreshHz > 0)
+        r[0] = s.mode == PresentTiming::byDisplay && s.limitByHold && s.refreshHz > 0 && s.hold > 0
+                   ? s.refreshHz / s.hold
+                   : s.maxFps;
+    if ((s.mode == PresentTiming::vsyncWithVrr || s.refreshFollows) && s.refreshHz > 0)
         r[1] = s.refreshHz - s.refreshHz * s.refreshHz / 3600;
-    if (s.mode == 2 && s.refreshHz > 0)
+    if (s.mode == PresentTiming::byDisplay && s.refreshHz > 0)
         r[2] = s.refreshHz;
     if (s.costMs > 0 && s.lagMs > 0 && !s.timed)
         r[3] = 1000 / (s.costMs + s.lagMs);
@@ -118,9 +120,10 @@ std::string limitsText(const PacingSummary& s, const WorldLimits& limits)
         appendPart(notes, "its GPU time not measured (the backend times none, or the world's first pictures)");
     if (!(s.maxFps > 0))
         appendPart(notes, "no frame rate limit");
-    if (s.mode != 0)
-        appendPart(notes, s.mode == 1 || s.refreshFollows ? "VSync on, the display taken to follow the presents"
-                                                          : "VSync on, the display keeping its own refresh");
+    if (s.mode != PresentTiming::neither)
+        appendPart(notes, s.mode == PresentTiming::vsyncWithVrr || s.refreshFollows
+                              ? "VSync on, the display taken to follow the presents"
+                              : "VSync on, the display keeping its own refresh");
     else
         appendPart(notes, s.vsync ? "VSync on, but this backend's presents hold no refresh, so each goes out at once"
                                   : "VSync off, so the display shows any number");

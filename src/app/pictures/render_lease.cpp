@@ -1,4 +1,5 @@
 #include "app/pictures/render_lease.h"
+#include "base/log.h"
 #include "base/time_units.h"
 
 #include "platform/clock.h"
@@ -114,10 +115,10 @@ void RenderLease::run()
             parkedEvent_->set();
         }
     } catch (...) {
-        std::fputs("\n[fatal] the pictures' thread's loop threw; the run ends here, as it would had the main "
-                   "thread drawn the picture\n",
-                   stdout);
-        std::fflush(stdout);
+        // The line end first ends a line another thread may have left half-written.
+        std::fputc('\n', stdout);
+        logLine("fatal", "the pictures' thread's loop threw; the run ends here, as it would had the main thread "
+                         "drawn the picture");
         throw;
     }
 }
@@ -189,10 +190,12 @@ void RenderLease::closeEvents()
 
 void RenderLease::fatal(const char* reason)
 {
-    std::printf("\n[fatal] the renderer's hand-over: %s (Windows error %lu). Its events are gone, so which thread "
-                "holds the renderer can no longer be known; the run ends here\n",
-                reason, static_cast<unsigned long>(errno));
-    std::fflush(stdout);
+    const unsigned long error = static_cast<unsigned long>(errno);
+    std::fputc('\n', stdout); // ends a line another thread may have left half-written
+    logLine("fatal",
+            "the renderer's hand-over: %s (Windows error %lu). Its events are gone, so which thread holds the renderer "
+            "can no longer be known; the run ends here",
+            reason, error);
     std::abort();
 }
 

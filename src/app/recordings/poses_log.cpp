@@ -1,5 +1,6 @@
 #include "app/recordings/poses_log.h"
 
+#include "base/log.h"
 #include "render/image/picture_file.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ void PosesLog::write(const std::string& path, const std::string& dumpRange, cons
         std::snprintf(name, sizeof name, "pose_f%06llu_%d.bmp", static_cast<unsigned long long>(vblank), index);
         std::string reason;
         if (!writePicture(logFolder(path) + name, picture.pixels, picture.width, picture.height, 24, reason))
-            std::printf("[poses] %s\n", reason.c_str());
+            logLine("poses", "%s", reason.c_str());
     }
     std::lock_guard guard(lock_);
     if (path != openedPath_) {

@@ -79,7 +79,7 @@ uint8_t readCodeNoting(KeyReading& reading, const TextKey& key, bool (*parse)(st
 
 void readUpscaler(KeyReading& reading)
 {
-    reading.options.upscaler = readCodeNoting(reading, setting::rendererUpscaler, parseUpscaler, 0);
+    reading.options.upscaler = Upscaler(readCodeNoting(reading, setting::rendererUpscaler, parseUpscaler, 0));
     reading.options.upscalerAsked = reading.options.upscaler;
 }
 
@@ -90,8 +90,8 @@ void readRenderScale(KeyReading& reading)
     options.renderScale = clampRenderScale(
         reading.settings.getNumberUpTo(setting::rendererRenderScale, 1.0f, &options.badKeys));
     options.upscalerAsked = options.upscaler;
-    if (options.rayReconstruction && options.upscaler != 2) {
-        options.upscaler = 2;
+    if (options.rayReconstruction && options.upscaler != Upscaler::dlss) {
+        options.upscaler = Upscaler::dlss;
         options.renderScale = 1.0f;
     }
 }
@@ -103,7 +103,7 @@ void readReflex(KeyReading& reading)
 
 void readDlssModel(KeyReading& reading)
 {
-    reading.options.dlssModel = readCodeNoting(reading, setting::rendererDlssModel, parseDlssPreset, 2);
+    reading.options.dlssModel = DlssModel(readCodeNoting(reading, setting::rendererDlssModel, parseDlssPreset, 2));
 }
 
 void readMipBias(KeyReading& reading)

@@ -44,8 +44,8 @@ const std::vector<const KeyRow*>& rowsInReadingOrder()
 double fallbackOf(const KeyRow& row, const RendererOptions& options)
 {
     switch (row.defaultBy) {
-    case DefaultBy::waterQuality: return row.presets[size_t(std::clamp(options.waterQuality, 0, 2))];
-    case DefaultBy::seaState: return row.presets[size_t(std::clamp(options.seaState, 0, 3))];
+    case DefaultBy::waterQuality: return row.presets[std::min(size_t(options.waterQuality), size_t(2))];
+    case DefaultBy::seaState: return row.presets[std::min(size_t(options.seaState), size_t(3))];
     case DefaultBy::fixed: break;
     }
     return row.fallback;

@@ -2,6 +2,7 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/mode_words.h"
+#include "base/log.h"
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
@@ -106,7 +107,7 @@ bool HostSetup::readSettings(std::string& reason)
         return false;
     std::printf("%s\n", settingsSummary(settings, created).c_str());
     for (const std::string& note : settings.notes)
-        std::printf("settings: %s\n", note.c_str());
+        logStatus("settings", "%s", note.c_str());
     if (hooks.applyInputSettings)
         hooks.applyInputSettings();
     return true;

@@ -5,10 +5,9 @@
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_modifiers.h"
 #include "app/startup/host_setup.h"
+#include "base/log.h"
 #include "console/system.h"
 #include "core/title_module.h"
-
-#include <cstdio>
 
 namespace qv {
 
@@ -39,10 +38,11 @@ void HostSetup::applyCameraMode(bool replayingTrace)
             cameraEdit.replayNoted = true;
             const std::string foreign =
                 request.known ? std::string() : " (its word '" + word + "' is not one this build knows)";
-            std::printf("[input replay] frame %llu: the recording hands the title modern.camera = %s%s, and replays "
-                        "under it; the settings say %s\n",
-                        static_cast<unsigned long long>(frame), cameraModeName(request.mode), foreign.c_str(),
-                        cameraModeName(settingsMode));
+            logLine("input replay",
+                    "frame %llu: the recording hands the title modern.camera = %s%s, and replays "
+                    "under it; the settings say %s",
+                    static_cast<unsigned long long>(frame), cameraModeName(request.mode), foreign.c_str(),
+                    cameraModeName(settingsMode));
         }
     }
     inputRecorder.ask(frame, "camera", cameraModeName(request.mode));
@@ -64,9 +64,10 @@ void HostSetup::replayModifiers()
     const std::string handed = titleModifiers(fromSettings, inputRecorder, frame);
     if (handed != fromSettings && !modifiersEdit.replayNoted) {
         modifiersEdit.replayNoted = true;
-        std::printf("[input replay] frame %llu: the recording runs with modifiers %s, and replays under them; the "
-                    "settings say %s\n",
-                    static_cast<unsigned long long>(frame), handed.c_str(), fromSettings.c_str());
+        logLine("input replay",
+                "frame %llu: the recording runs with modifiers %s, and replays under them; the "
+                "settings say %s",
+                static_cast<unsigned long long>(frame), handed.c_str(), fromSettings.c_str());
     }
     inputRecorder.ask(frame, "modifiers", handed);
     applyModifiers(profile.modifiers, profile.operands, titleModule, handed, modifiersEdit,

@@ -4,6 +4,7 @@
 
 #include "app/disc/disc_checks.h"
 #include "app/startup/host_setup.h"
+#include "base/log.h"
 #include "console/system.h"
 #include "platform/os.h"
 #include "render/capture/scene_trace_writer.h"
@@ -52,7 +53,8 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
         if (!recorder.readRecording(replayInputPath, reason))
             return false;
         const std::string card = bootAsRecorded(recorder, console);
-        std::printf("[input replay] %s\n%s", card.c_str(), recorder.report().c_str());
+        logLine("input replay", "%s", card.c_str());
+        std::fputs(recorder.report().c_str(), stdout);
     }
     const std::string exe = programFile();
     perfRecord.setNote("host", hostName);
@@ -69,7 +71,7 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
             }
         if (!perfRecord.open(perfPath, reason))
             return false;
-        std::printf("[perf] recording the session's performance to %s\n", perfPath.c_str());
+        logLine("perf", "recording the session's performance to %s", perfPath.c_str());
     }
     if (!historyWanted && !inputHistory && recordInputPath.empty())
         return true;
@@ -85,7 +87,7 @@ bool HostSetup::startRecordings(System& console, const std::string& hostName, co
     if (!recordInputPath.empty()) {
         if (!recorder.openFile(recordInputPath, -1, reason, true))
             return false;
-        std::printf("[input] recording the session to %s; M marks a frame\n", recordInputPath.c_str());
+        logLine("input", "recording the session to %s; M marks a frame", recordInputPath.c_str());
     }
     return true;
 }

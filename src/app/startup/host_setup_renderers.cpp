@@ -6,6 +6,7 @@
 #include "app/display/host_window.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_tables.h"
+#include "base/log.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
 
@@ -39,11 +40,11 @@ bool HostSetup::startRenderers(System* console, HostWindow* hostWindow, std::str
     }
     presentation.current()->show();
     if (!presentation.notStarted.empty())
-        std::printf("backends not started: %s\n", presentation.notStarted.c_str());
+        logStatus("backends not started", "%s", presentation.notStarted.c_str());
     selectFromSettings();
     followBackend(nullptr);
     applyDisplayOutput();
-    std::printf("renderers: %s; starting on %s\n", presentation.names().c_str(), presentation.current()->name());
+    logStatus("renderers", "%s; starting on %s", presentation.names().c_str(), presentation.current()->name());
     return true;
 }
 
@@ -61,8 +62,8 @@ void HostSetup::selectFromSettings()
             std::string error;
             if (!presentation.selectByName("d3d12", &error)) {
                 d3d12Refusal = error.empty() ? std::string("it would not start") : error;
-                std::printf("renderer d3d12: %s; using d3d11, and the modern mode in place of the advanced\n",
-                            d3d12Refusal.c_str());
+                logStatus("renderer d3d12", "%s; using d3d11, and the modern mode in place of the advanced",
+                          d3d12Refusal.c_str());
             }
         }
         if (!d3d12Refusal.empty())

@@ -5,6 +5,7 @@
 
 #include "app/input/host_keys.h"
 #include "app/settings/settings_keys.h"
+#include "base/log.h"
 #include "render/renderer.h"
 
 #include <cstdio>
@@ -63,7 +64,7 @@ void HostSetup::followBackend(std::string* report)
         return;
     std::string reason;
     if (!rereadSettings(reason)) {
-        std::printf("settings: %s - the settings in force are unchanged\n", reason.c_str());
+        logStatus("settings", "%s - the settings in force are unchanged", reason.c_str());
         return;
     }
     std::string own;
@@ -71,7 +72,7 @@ void HostSetup::followBackend(std::string* report)
     if (report)
         *report += "\n" + own;
     else
-        std::printf("mode: %s\n", own.c_str());
+        logStatus("mode", "%s", own.c_str());
 }
 
 bool HostSetup::changeMode(const std::string& word, std::string& text)

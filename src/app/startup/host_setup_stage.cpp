@@ -5,13 +5,13 @@
 #include "app/display/host_window.h"
 #include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
+#include "base/log.h"
 #include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"
 #include "render/renderer.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace qv {
 
@@ -55,10 +55,10 @@ void HostSetup::updateAdvancedStage()
         std::string report;
         applySettingsInForce(report, true);
         stageApplyMs = millisecondsSince(start);
-        std::printf("mode: frame %llu, %s\n", (unsigned long long)frame, report.c_str());
+        logStatus("mode", "frame %llu, %s", (unsigned long long)frame, report.c_str());
     } else if (result == StageDecision::rereadFailed && firstFailure) {
-        std::printf("mode: frame %llu, %s - the settings in force are unchanged; tried again every second\n",
-                    (unsigned long long)frame, message.c_str());
+        logStatus("mode", "frame %llu, %s - the settings in force are unchanged; tried again every second",
+                  (unsigned long long)frame, message.c_str());
     }
 }
 

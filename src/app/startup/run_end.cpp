@@ -6,6 +6,7 @@
 #include "app/startup/host_end.h"
 #include "app/startup/host_objects.h"
 #include "app/startup/unresolved_report.h"
+#include "base/log.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
 
@@ -15,7 +16,7 @@ int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::s
 {
     endHostSetup(host);
     host.sound.stop();
-    std::printf("stopped: %s\n", stop.reason.c_str());
+    logStatus("stopped", "%s", stop.reason.c_str());
     if (machine.gpu.trace()) {
         std::string text;
         static_cast<void>(host.recordings->traceCommand("stop", text));

@@ -6,6 +6,7 @@
 #include "app/disc/disc_checks.h"
 #include "app/disc/disc_search.h"
 #include "app/startup/host_objects.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -67,7 +68,8 @@ DiscWait waitForDisc(HostObjects& host, const SplashOptions& splash, const std::
     image = search.image;
     const std::string list = search.found.size() >= 2 ? search.listFound() : std::string();
     const std::u8string path = image.u8string();
-    std::printf("disc: %s\n%s", reinterpret_cast<const char*>(path.c_str()), list.c_str());
+    logStatus("disc", "%s", reinterpret_cast<const char*>(path.c_str()));
+    std::fputs(list.c_str(), stdout);
     return DiscWait::found;
 }
 

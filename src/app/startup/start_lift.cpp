@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/disc/disc_checks.h"
+#include "base/log.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
@@ -51,9 +52,9 @@ bool takeLiftForDisc(rec::Runtime& runtime, const TitleModules& titles, System& 
             unsupportedVersionText(module ? module->titleName() : serial, program.release ? program.release : ""), ""};
         return false;
     }
-    std::printf("code: the disc's - the %zu image%s the lift was made from, %u lifted functions compared%s (%.1f ms)\n",
-                program.executableCount, program.executableCount == 1 ? "" : "s", compared, hashedNote(hashed).c_str(),
-                ms);
+    logStatus("code", "the disc's - the %zu image%s the lift was made from, %u lifted functions compared%s (%.1f ms)",
+              program.executableCount, program.executableCount == 1 ? "" : "s", compared, hashedNote(hashed).c_str(),
+              ms);
     if (!runtime.findFunction(machine.exe.entry)) {
         char text[96];
         std::snprintf(text, sizeof text, "No lifted function at the entry point 0x%08X.", machine.exe.entry);

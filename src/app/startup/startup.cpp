@@ -225,10 +225,10 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
 
     const bool soundOpened = host.sound.open(readAudioSettings(setup.settings));
     if (soundOpened)
-        std::printf("audio: 44100 Hz stereo, the %s way (docs/SOUND.md)\n", host.sound.wayName());
+        logStatus("audio", "44100 Hz stereo, the %s way (docs/SOUND.md)", host.sound.wayName());
     else
-        std::printf("audio: no output device opened, so no sound\n");
-    std::printf("audio: %s\n", host.sound.openingText().c_str());
+        logStatus("audio", "no output device opened, so no sound");
+    logStatus("audio", "%s", host.sound.openingText().c_str());
     machine->spu.ringOn = soundOpened;
     setup.soundReport = &host.sound;
     setup.pacingHooks.soundPaced = [&setup](bool paced) { setup.noteSound(paced); };
@@ -260,7 +260,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
 
     if (options.debugPort != 0) {
         if (!host.debug.link().listen(options.debugPort, reason)) {
-            std::printf("debug server: %s\n", reason.c_str());
+            logStatus("debug server", "%s", reason.c_str());
             endHostSetup(host);
             host.sound.stop();
             return 1;

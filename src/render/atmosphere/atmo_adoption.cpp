@@ -13,7 +13,7 @@ float AtmoStage::fitMetresPerUnit() const
 
 bool AtmoStage::metered() const
 {
-    return options && options->skyMode == 3 && medium.present && medium.metering > 0.5f;
+    return options && options->skyMode == SkyMode::physical && medium.present && medium.metering > 0.5f;
 }
 
 void AtmoStage::setMedium(const StageEnvironment& environment)

@@ -10,7 +10,7 @@ bool AtmoStage::isPending(std::string* why) const
             *why = "the atmosphere is being fitted on a worker thread (" + reason + ")";
         return true;
     }
-    const bool advanced = options && options->skyMode == 3;
+    const bool advanced = options && options->skyMode == SkyMode::physical;
     if (!advanced) {
         if (why)
             why->clear();

@@ -88,7 +88,8 @@ struct AtmoStage {
 
     bool ready() const
     {
-        return options && options->skyMode == 3 && switches[0] && switches[1] && switches[2] && switches[3];
+        return options && options->skyMode == SkyMode::physical && switches[0] && switches[1] && switches[2] &&
+               switches[3];
     }
     bool holdsEnvironment() const { return ready() && environmentPresent; }
     // The exposure is metered: the advanced sky, a medium, and its metering switch on.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/log.h"
 #include "render/capture/scene_capture.h"
 #include "render/capture/scene_trace_file.h"
 #include "render/capture/world_encoding.h"
@@ -144,7 +145,7 @@ void SceneTraceWriter::put(const void* bytes, std::size_t size)
         return;
     if (std::fwrite(bytes, 1, size, file) != size) {
         broken = true;
-        std::fprintf(stderr, "scene trace: write failed on %s\n", filePath.c_str());
+        logStatusError("scene trace", "write failed on %s", filePath.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 // draw with; and the raw plane of the console's video memory.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/log.h"
 #include "platform/gfx/shader_blob.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/options/render_setting_keys.h"
@@ -10,7 +11,6 @@
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_log.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -94,15 +94,15 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
 
     std::string attachReason;
     if (!presentState.attachSwapChain(swapChain.get(), attachReason))
-        std::printf("d3d11: %s; its presents are not paced by its room\n", attachReason.c_str());
+        logStatus("d3d11", "%s; its presents are not paced by its room", attachReason.c_str());
     presentState.removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
     adapterAsked = static_cast<bool>(asked);
 
     const gfx::DxgiAdapterDesc& described = device->adapter()->desc();
     adapterText = described.description.substr(0, 159);
     adapterMb = described.dedicatedVideoMemory >> 20;
-    std::printf("d3d11: adapter %s (%llu MB), %s\n", adapterText.c_str(), static_cast<unsigned long long>(adapterMb),
-                adapterAsked ? "asked for by performance" : "the default");
+    logStatus("d3d11", "adapter %s (%llu MB), %s", adapterText.c_str(), static_cast<unsigned long long>(adapterMb),
+              adapterAsked ? "asked for by performance" : "the default");
 
     installExecutor();
     if (!makeBackBufferView(error))
@@ -113,7 +113,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     std::string mipError;
     if (!mipChain.create(*device, shaders, mipError))
         return fail(mipError);
-    std::printf("d3d11: %s\n", shaders.summary(0).c_str());
+    logStatus("d3d11", "%s", shaders.summary(0).c_str());
     consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),
                                               consoleLayout)))

@@ -2,9 +2,8 @@
 // draw of one of its layers from the HUD stage's draw list.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/log.h"
 #include "render/shaders/shader_log.h"
-
-#include <cstdio>
 
 namespace qv {
 
@@ -13,7 +12,7 @@ std::string D3D11Renderer::Impl::startHudOverlay()
     if (!hudOverlayTried && device) {
         hudOverlayTried = true;
         if (!hudOverlay.create(*device, shaders, hudOverlayReason))
-            std::printf("d3d11: the HUD overlay cannot start: %s\n", hudOverlayReason.c_str());
+            logStatus("d3d11", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
     }
     // This backend always has an overlay to offer; whether it started is the overlay's own.
     scene.hud.overlayAble = true;

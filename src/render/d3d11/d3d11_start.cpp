@@ -1,11 +1,10 @@
 // The backend's start and stop, and the window its swap chain presents to.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/log.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/present_report.h"
 #include "render/shaders/cache_folder.h"
-
-#include <cstdio>
 
 namespace qv {
 
@@ -48,7 +47,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    std::printf("d3d11: display refresh %d Hz; %s\n", refreshHz, presentReport(presentState).c_str());
+    logStatus("d3d11", "display refresh %d Hz; %s", refreshHz, presentReport(presentState).c_str());
     return true;
 }
 

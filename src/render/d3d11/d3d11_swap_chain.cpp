@@ -2,11 +2,10 @@
 // window, the present of a frame and the waits the display pacer uses.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/log.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/steady_ms.h"
 #include "render/options/render_setting_keys.h"
-
-#include <cstdio>
 
 namespace qv {
 
@@ -46,13 +45,12 @@ bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factor
     const gfx::Result made = factory.createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
     if (gfx::failed(made)) {
         swapChain.reset();
-        std::printf("d3d11: cannot make the %s swap chain (0x%08lX)\n", kindName(kind),
-                    static_cast<unsigned long>(made));
+        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", kindName(kind), static_cast<unsigned long>(made));
         return false;
     }
     std::string reason;
     if (!presentState.attachSwapChain(swapChain.get(), reason))
-        std::printf("d3d11: %s; its presents are not paced by its room\n", reason.c_str());
+        logStatus("d3d11", "%s; its presents are not paced by its room", reason.c_str());
     return makeBackBufferView(nullptr);
 }
 
@@ -103,7 +101,7 @@ void D3D11Renderer::Impl::remakeSwapChain()
     gfx::Ref<gfx::DxgiFactory> factory;
     const gfx::Ref<gfx::DxgiAdapter> adapter = device->adapter();
     if (!adapter || gfx::failed(adapter->getParent(factory)) || !factory) {
-        std::printf("d3d11: no factory to make the swap chain again with; nothing is presented\n");
+        logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
         return;
     }
     const int32_t old = presentState.mode;
@@ -111,11 +109,11 @@ void D3D11Renderer::Impl::remakeSwapChain()
         ++presentState.remakes;
         return;
     }
-    std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11", kindName(presentState.askedMode),
-                kindName(old));
+    logStatus("d3d11", "cannot make the %s swap chain; the %s one made again", kindName(presentState.askedMode),
+              kindName(old));
     presentState.askedMode = old;
     if (!createSwapChain(old, *factory))
-        std::printf("%s: cannot make a swap chain again; nothing is presented\n", "d3d11");
+        logStatus("d3d11", "cannot make a swap chain again; nothing is presented");
 }
 
 void D3D11Renderer::Impl::resizeSwapChain()
@@ -145,8 +143,8 @@ void D3D11Renderer::Impl::resizeSwapChain()
         const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
                                                              chainDesc(presentState.mode).flags);
         if (gfx::failed(resized))
-            std::printf("d3d11: cannot resize the swap chain to %ux%u (0x%08lX)\n", unsigned(width), unsigned(height),
-                        static_cast<unsigned long>(resized));
+            logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
+                      static_cast<unsigned long>(resized));
         static_cast<void>(makeBackBufferView(nullptr));
     }
     readRefreshRate();

@@ -4,16 +4,10 @@
 
 namespace qv {
 
-namespace {
-
-constexpr uint8_t kAdvancedSun = 3;
-
-} // namespace
-
 LayerEffects layerEffectsFor(const RendererOptions& options, bool marked, bool sunInView, float sunWeight)
 {
     LayerEffects effects;
-    if (options.sunMode != kAdvancedSun)
+    if (options.sunMode != SunMode::advanced)
         return effects;
     effects.bloom = (options.bloom && marked) || (options.sunBloom > 0.0f && sunInView);
     effects.shafts = options.sunShafts > 0.0f && sunInView;

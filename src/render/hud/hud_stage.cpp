@@ -20,7 +20,7 @@ void HudStage::keep(HudRead read)
 
 bool HudStage::canDraw() const
 {
-    return settings && settings->hudMode != 0 && overlayAble && overlayStarted;
+    return settings && settings->hudMode != LayerMode::game && overlayAble && overlayStarted;
 }
 
 void HudStage::noteEmptyFrame(const std::array<int32_t, 4>& display, uint64_t frame)
@@ -78,7 +78,7 @@ bool HudStage::prepare(const CanvasLayout& layout, int32_t outputWidth, HudShape
         return false;
     }
     buildHudGeometry(shapes, float(x), float(layout.topY), scale, mesh, &shapeCache);
-    const bool advanced = settings && settings->hudMode == 2;
+    const bool advanced = settings && settings->hudMode == LayerMode::advanced;
     result.samples = settings ? settings->hudSamples : 0;
     result.glow = advanced ? settings->hudGlow : 0.0f;
     result.alone = settings && settings->hudAlone;
@@ -126,7 +126,7 @@ bool HudStage::drawTitle(float width, float height, float scale, HudShapeList& s
         return false;
 
     HudDrawAsk ask;
-    ask.style = settings && settings->hudMode == 2 ? "advanced" : "modern";
+    ask.style = settings && settings->hudMode == LayerMode::advanced ? "advanced" : "modern";
     ask.pictures = settings && settings->hudPicturesEnhanced;
     ask.caption = captionSet ? &caption : nullptr;
     ask.captionAlone = !drawAlone;

@@ -23,12 +23,13 @@ RendererOptions::RendererOptions() : skyParts(partMaskOfGroup(PartGroup::sky)) {
 
 bool RendererOptions::drawsPhysicalSky() const
 {
-    return skyMode == 3 && skyShow == 0 && terrainShow == 0 && waterShow == 0;
+    return skyMode == SkyMode::physical && skyShow == 0 && terrainShow == 0 && waterShow == 0;
 }
 
 bool RendererOptions::modernTerrainPicture() const
 {
-    return terrainMode == 3 && skyMode != 3 && skyShow == 0 && terrainShow == 0 && waterShow == 0;
+    return terrainMode == TerrainMode::modern && skyMode != SkyMode::physical && skyShow == 0 && terrainShow == 0 &&
+           waterShow == 0;
 }
 
 uint64_t RendererOptions::sceneTargetBytes() const
@@ -42,14 +43,14 @@ uint64_t RendererOptions::sceneTargetBytes() const
 
     uint64_t bytes = ((samples <= 1 ? 8 : 12) * samples + 4) * pixels;
 
-    const uint64_t skyTargets = skyMode == 3 ? 9 : sunMode == 3 ? 1 : 0;
+    const uint64_t skyTargets = skyMode == SkyMode::physical ? 9 : sunMode == SunMode::advanced ? 1 : 0;
     bytes += skyTargets * (samples <= 1 ? 1 : samples + 1) * pixels;
 
     if (depth)
         bytes += 4 * pixels;
 
-    if (upscaler != 0 && skyMode == 3) {
-        const uint64_t outputs = upscaler == 2 && depth ? 1 : std::max<uint64_t>(samples, 1);
+    if (upscaler != Upscaler::none && skyMode == SkyMode::physical) {
+        const uint64_t outputs = upscaler == Upscaler::dlss && depth ? 1 : std::max<uint64_t>(samples, 1);
         const uint64_t perPixel = 18 * outputs + 8;
         const uint64_t width = roundedProduct(renderScale, 1024.0 * double(scale));
         const uint64_t height = roundedProduct(renderScale, 512.0 * double(scale));
@@ -58,7 +59,7 @@ uint64_t RendererOptions::sceneTargetBytes() const
             bytes += roundedProduct(renderScale, outputWidth) * roundedProduct(renderScale, outputHeight) * perPixel;
     }
 
-    if (widened && (skyMode == 3 || terrainMode == 3)) {
+    if (widened && (skyMode == SkyMode::physical || terrainMode == TerrainMode::modern)) {
         const uint64_t physical = drawsPhysicalSky() ? 1 : 0;
         const uint64_t multisampled = samples > 1 ? samples * (8 * physical + 5) : 0;
         bytes += (16 * physical + 10 + multisampled + 8 * std::max<uint64_t>(samples, 1)) * uint64_t(outputWidth) *

@@ -15,6 +15,38 @@
 
 namespace qv {
 
+// How the picture's parts are drawn. Each mode's number is the code its setting's word
+// table gives.
+enum class SunMode : uint8_t { game, none, modern, advanced };
+enum class SkyMode : uint8_t { game, none, modern, physical };
+enum class TerrainMode : uint8_t { game, none, advanced, modern };
+// The HUD's and the objects'.
+enum class LayerMode : uint8_t { game, modern, advanced };
+enum class WaterMode : uint8_t { game, modern, physical };
+// The water's look and the sea it shows.
+enum class WaterQuality : uint8_t { low, medium, most };
+enum class SeaState : uint8_t { calm, moderate, rough, storm };
+// Which ground is drawn in a depth pass of its own first.
+enum class DepthFirst : uint8_t { none, near, all };
+// A debug view in place of the picture: the depth as distance or as a grid.
+enum class DepthView : uint8_t { none, distance, grid };
+// How the path tracer picks its lamps, and which of its programs it runs.
+enum class LampSampling : uint8_t { automatic, restir, permute, ris, ris8 };
+enum class TracePrograms : uint8_t { automatic, plain, full };
+// The lamps whose shadows are traced, and the bias correction of their resampling.
+enum class LampShadows : uint8_t { strongest, rtxdi, every, none };
+enum class ResamplingBias : uint8_t { off, basic, pairwise, raytraced };
+// What fills the radiance cache, and the debug view of it.
+enum class CacheFill : uint8_t { mean, view, floor };
+enum class CacheView : uint8_t { none, light, grid, collisions, ends };
+// Which parts of the world the traced sea reflects.
+enum class SeaParts : uint8_t { all, ground, buildings };
+enum class Upscaler : uint8_t { none, plain, dlss };
+// The DLSS model: the one recommended, DLSS 4, DLSS 4.5, or one of the presets J to M.
+enum class DlssModel : uint8_t { recommended, dlss4, dlss45, presetJ, presetK, presetL, presetM };
+// The filter of the picture's last scaling onto the output.
+enum class OutputFilter : uint8_t { automatic, nearest, linear };
+
 // Where the ground's land meets coast, river, town, road and the map's edge (metres).
 struct TerrainBorderParams {
     bool enabled = true;
@@ -71,11 +103,11 @@ struct RendererOptions {
     bool colourGradeNatural = false;
     bool drawDistanceExtended = false;
     float extendedDrawDistance = 175.0f;
-    uint8_t sunMode = 0; // 0 the game's, 1 none, 2 modern, 3 advanced
+    SunMode sunMode = SunMode::game;
     bool sunWordKnown = true;
-    uint8_t skyMode = 0; // 0 the game's, 1 none, 2 modern, 3 physical
+    SkyMode skyMode = SkyMode::game;
     bool skyWordKnown = true;
-    uint8_t terrainMode = 0; // 0 the game's, 1 none, 2 advanced, 3 modern
+    TerrainMode terrainMode = TerrainMode::game;
     bool terrainWordKnown = true;
     bool terrainCleanup = true;
     bool terrainPackTextures = true;
@@ -88,9 +120,9 @@ struct RendererOptions {
     bool texturesWordKnown = true;
     bool modernMovies = false;
     bool moviesWordKnown = true;
-    uint8_t hudMode = 0; // 0 the game's, 1 modern, 2 advanced
+    LayerMode hudMode = LayerMode::game;
     bool hudWordKnown = true;
-    uint8_t objectsMode = 0; // 0 the game's, 1 modern, 2 advanced
+    LayerMode objectsMode = LayerMode::game;
     bool objectsWordKnown = true;
     uint32_t hudSamples = 8;
     float hudGlow = 1.0f;
@@ -106,7 +138,7 @@ struct RendererOptions {
     bool terrainBuildings = true;
     bool terrainPatchPrograms = true;
     bool terrainProgramsB = false;
-    int32_t terrainDepthFirst = 2; // 0 none, 1 near, 2 all
+    DepthFirst terrainDepthFirst = DepthFirst::all;
     bool terrainStructures = true;
     bool terrainCity = false;
     float cityTraffic = 1.0f;
@@ -138,13 +170,13 @@ struct RendererOptions {
     bool aspectWordKnown = true;
     uint32_t outputWidth = 0;
     uint32_t outputHeight = 0;
-    uint8_t waterMode = 1; // 0 the game's, 1 modern, 2 physical
+    WaterMode waterMode = WaterMode::modern;
     bool waterWordKnown = true;
     WaterShoreParams shore;
     WaterShoalParams shoal;
     int32_t waterShow = 0;
     bool spectrumWaves = true;
-    int32_t seaState = 1; // 0 calm, 1 moderate, 2 rough, 3 storm
+    SeaState seaState = SeaState::moderate;
     float windSpeed = 9.0f;
     float steepness = 0.0f;
     float wavelength = 620.0f;
@@ -155,7 +187,7 @@ struct RendererOptions {
     float gust = 0.45f;
     float gustScale = 2200.0f;
     float glintRate = 1.0f;
-    int32_t waterQuality = 2; // 0 low, 1 medium, 2 the most
+    WaterQuality waterQuality = WaterQuality::most;
     int32_t cascades = 3;
     bool freeze = true;
     int32_t skyTaps = 3;
@@ -223,7 +255,7 @@ struct RendererOptions {
     bool trueColour = true;
     bool perspective = false;
     bool depth = false;
-    int32_t depthShow = 0; // 0 none, 1 distance, 2 grid
+    DepthView depthShow = DepthView::none;
     bool motionVectors = false;
     bool vrs = false;
     float vrsLevels = 4.0f;
@@ -241,7 +273,7 @@ struct RendererOptions {
     int32_t ptBounces = 3;
     bool ptMatte = false;
     bool ptMis = true;
-    int32_t ptLamps = 0; // 0 automatic, 1 restir, 2 permute, 3 ris, 4 ris8
+    LampSampling ptLamps = LampSampling::automatic;
     bool ptFirefly = true;
     bool ptSubsample = false;
     bool ptDaylightNoSun = false;
@@ -253,7 +285,7 @@ struct RendererOptions {
     bool ptMirrors = true;
     int32_t ptHitView = 0;
     int32_t ptSeed = -1;
-    int32_t ptPrograms = 0; // 0 automatic, 1 plain, 2 full
+    TracePrograms ptPrograms = TracePrograms::automatic;
     bool rtPaint = true;
     bool liveries = true;
     bool ptEmitters = true;
@@ -265,8 +297,8 @@ struct RendererOptions {
     bool normalMapsOff = false;
     bool validReflectionOff = false;
     bool validReflectionNotFace = true;
-    int32_t lampShadows = 0; // 0 strongest, 1 rtxdi, 2 every, 3 none
-    int32_t rtxdiBias = 3;   // 0 off, 1 basic, 2 pairwise, 3 raytraced
+    LampShadows lampShadows = LampShadows::strongest;
+    ResamplingBias rtxdiBias = ResamplingBias::raytraced;
     bool aoHalf = true;
     bool rtAlpha = true;
     bool lampsOff = false;
@@ -276,8 +308,8 @@ struct RendererOptions {
     float rtCacheScale = 25.0f;
     float rtCacheLeastRay = 1.7320508f;
     float rtCacheMoverRay = 8.0f;
-    int32_t rtCacheFill = 0; // 0 mean, 1 view, 2 floor
-    int32_t rtCacheView = 0; // 0 none, 1 light, 2 grid, 3 collisions, 4 ends
+    CacheFill rtCacheFill = CacheFill::mean;
+    CacheView rtCacheView = CacheView::none;
     float lampReach = 0.0f;
     int32_t rtAoRays = 4;
     int32_t rtGroundStride = 4;
@@ -290,7 +322,7 @@ struct RendererOptions {
     bool rtAoForest = true;
     bool rtMicromaps = true;
     float rtSeaReach = 8112.0f;
-    uint8_t rtSeaParts = 0; // 0 all, 1 ground, 2 buildings
+    SeaParts rtSeaParts = SeaParts::all;
     int32_t rtMicromapLevel = 6;
     bool dlssEvaluate = true;
     int32_t dlssJitterSign = 1;
@@ -312,12 +344,12 @@ struct RendererOptions {
     bool dlssExposureMeter = false;
     float dlssExposureScale = 1.0f;
     bool effectsPlaced = true;
-    uint8_t upscaler = 0; // 0 none, 1 plain, 2 DLSS
+    Upscaler upscaler = Upscaler::none;
     float renderScale = 1.0f;
     bool jitter = false;
-    uint8_t dlssModel = 2; // 0 recommended, 1 dlss4, 2 dlss4.5, 3 to 6 the presets j to m
+    DlssModel dlssModel = DlssModel::dlss45;
     bool rayReconstruction = false;
-    uint8_t upscalerAsked = 0;
+    Upscaler upscalerAsked = Upscaler::none;
     float upscalerMipBias = 0.0f;
     int32_t reflex = 0; // 0 off, 1 on, 2 boost
     bool extraFlagA = false;
@@ -326,7 +358,7 @@ struct RendererOptions {
     bool lightLinear = false;
     bool weld = false;
     bool textureLinear = false;
-    int32_t outputFilter = 0; // 0 automatic, 1 nearest, 2 linear
+    OutputFilter outputFilter = OutputFilter::automatic;
     bool textureFilterKnown = true;
 };
 

@@ -275,7 +275,7 @@ bool profileFallsOff(const ProfileRings& rings)
 void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t height, float centreX, float centreY,
                           float fractionX, float fractionY, SpriteProfile& profile)
 {
-    profile.outlineKind = 0;
+    profile.outlineKind = OutlineSpan::none;
     profile.outlineCount = 0;
     profile.offRound = 0;
     if (!profileFallsOff(profile.rings))
@@ -300,7 +300,10 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
     }
 
     const auto edge = [](float f) { return f == 0.0f || f == 1.0f; };
-    const uint8_t kind = edge(fractionX) && edge(fractionY) ? 1 : edge(fractionX) ? 3 : edge(fractionY) ? 2 : 4;
+    const OutlineSpan kind = edge(fractionX) && edge(fractionY) ? OutlineSpan::corner
+                             : edge(fractionX)                  ? OutlineSpan::leftOrRightEdge
+                             : edge(fractionY)                  ? OutlineSpan::topOrBottomEdge
+                                                                : OutlineSpan::middle;
     const float sx = fractionX > 0.5f ? -1.0f : 1.0f;
     const float sy = fractionY > 0.5f ? -1.0f : 1.0f;
     const float pi = std::numbers::pi_v<float>;
@@ -313,15 +316,9 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
         const float t = (float(j) + 0.5f) / kOutlineDirections;
         float dx = 0, dy = 0;
         switch (kind) {
-        case 1:
-            dx = sx * std::cos(t * 0.5f * pi), dy = sy * std::sin(t * 0.5f * pi);
-            break;
-        case 2:
-            dx = std::cos(t * pi), dy = sy * std::sin(t * pi);
-            break;
-        case 3:
-            dx = sx * std::cos(t * pi - pi / 2), dy = std::sin(t * pi - pi / 2);
-            break;
+        case OutlineSpan::corner: dx = sx * std::cos(t * 0.5f * pi), dy = sy * std::sin(t * 0.5f * pi); break;
+        case OutlineSpan::topOrBottomEdge: dx = std::cos(t * pi), dy = sy * std::sin(t * pi); break;
+        case OutlineSpan::leftOrRightEdge: dx = sx * std::cos(t * pi - pi / 2), dy = std::sin(t * pi - pi / 2); break;
         default:
             dx = std::cos(2 * pi * t - pi), dy = std::sin(2 * pi * t - pi);
             break;
@@ -340,7 +337,7 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
         }
     }
 
-    const float span = kind == 1 ? pi / 2 : kind == 4 ? 2 * pi : pi;
+    const float span = kind == OutlineSpan::corner ? pi / 2 : kind == OutlineSpan::middle ? 2 * pi : pi;
     const float step = span / kOutlineDirections;
     struct Outline {
         float mean;
@@ -362,7 +359,7 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
             for (int j = 0; j < kOutlineDirections; ++j) {
                 float window = 0;
                 for (int i = j - half; i <= j + half; ++i)
-                    window += r[size_t(directionIndex(i, kind == 4))];
+                    window += r[size_t(directionIndex(i, kind == OutlineSpan::middle))];
                 outline.shape[size_t(j)] = std::clamp(window / float(2 * half + 1) / mean, 0.5f, 2.0f);
             }
         }

@@ -30,6 +30,10 @@ struct ProfileRing {
 
 using ProfileRings = std::array<ProfileRing, kProfileRings>;
 
+// Where the point a sprite radiates from sits in it, which sets the span its outlines
+// cover: a corner a quarter turn, an edge half a turn, the middle a whole turn.
+enum class OutlineSpan : uint8_t { none, corner, topOrBottomEdge, leftOrRightEdge, middle };
+
 // A glow sprite described by its colour and coverage in 48 rings about the point it
 // radiates from, and up to 15 iso-brightness outlines about that point.
 struct SpriteProfile {
@@ -46,7 +50,7 @@ struct SpriteProfile {
     int32_t semiTransparent = 0;
     int32_t levels = 0;
     bool cutAtCircle = false;
-    uint8_t outlineKind = 0; // 0 none, 1 corner, 2 top or bottom edge, 3 left or right edge, 4 middle
+    OutlineSpan outlineKind = OutlineSpan::none;
     uint8_t outlineCount = 0;
     std::array<float, kProfileOutlines> outlineRadii{};
     std::array<std::array<float, kOutlineDirections>, kProfileOutlines> outlineShapes{};

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -459,12 +460,14 @@ const FrameCamera* StageFrame::firstPlacedCamera() const
     return nullptr;
 }
 
-bool parseSceneryShown(const std::string& word, uint8_t& shown)
+bool parseSceneryShown(const std::string& word, SceneryShown& shown)
 {
-    static constexpr const char* kWords[] = {"always", "lit", "unlit"};
-    for (uint8_t i = 0; i < 3; ++i) {
-        if (word == kWords[i]) {
-            shown = i;
+    static constexpr std::pair<const char*, SceneryShown> kWords[] = {{"always", SceneryShown::always},
+                                                                      {"lit", SceneryShown::lit},
+                                                                      {"unlit", SceneryShown::unlit}};
+    for (const auto& [text, value] : kWords) {
+        if (word == text) {
+            shown = value;
             return true;
         }
     }
@@ -475,7 +478,7 @@ bool StageFrame::readStageTxt(const std::string& folder, StageFrame& frame, std:
                               const SceneryReader* models)
 {
     frame = StageFrame();
-    frame.source = 2;
+    frame.source = StageSource::stageFolder;
     const std::string path = folder + "/stage.txt";
     // The placements of a whole course, far under this.
     constexpr plat::FileCap stageTextCap{"a stage.txt", 64u << 20};
@@ -494,7 +497,7 @@ bool StageFrame::readStageText(const std::string& folder, std::string_view text,
                                const SceneryReader* models)
 {
     frame = StageFrame();
-    frame.source = 2;
+    frame.source = StageSource::stageFolder;
     const std::string path = folder + "/stage.txt";
     StageReading reading;
     size_t at = 0;

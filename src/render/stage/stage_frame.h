@@ -58,6 +58,12 @@ public:
                                            std::vector<std::string>& files, std::string& reason) const = 0;
 };
 
+// Where a stage frame came from.
+enum class StageSource : uint8_t { nothing, gameFrame, stageFolder, titleWorld };
+
+// When a piece of scenery is drawn: always, or only under the lit or the unlit look.
+enum class SceneryShown : uint8_t { always, lit, unlit };
+
 // One scene of the modern world: where it came from, the viewpoints, the projection and
 // display, the depth cue and haze, the sky and the sun, the ground, the stage's own
 // scenery and lights, and its environment.
@@ -72,7 +78,7 @@ struct StageFrame {
         float colourScale = 1.0f;
         bool console = false;
         std::vector<uint8_t> replaces = {8};
-        uint8_t shown = 0; // 0 always, 1 lit, 2 unlit
+        SceneryShown shown = SceneryShown::always;
         std::string keepsPlaceOf;
         std::shared_ptr<const ModelPackage> package;
         std::string why;
@@ -116,7 +122,7 @@ struct StageFrame {
     static constexpr size_t lampBeamColumns = 13;
     static constexpr size_t lampKinds = 4;
 
-    uint8_t source = 0; // 0 nothing, 1 a game frame, 2 a stage folder, 3 the title's state
+    StageSource source = StageSource::nothing;
     uint64_t frame = 0;
     std::array<const char*, kStagePartCount> missingWhy = {};
     double worldClock = 0.0;
@@ -180,7 +186,7 @@ struct StageFrame {
                                             std::string* reason, const SceneryReader* models);
 };
 
-// "always" 0, "lit" 1, "unlit" 2 (exact); false for any other word, leaving shown alone.
-[[nodiscard]] bool parseSceneryShown(const std::string& word, uint8_t& shown);
+// "always", "lit" or "unlit" (exact); false for any other word, leaving shown alone.
+[[nodiscard]] bool parseSceneryShown(const std::string& word, SceneryShown& shown);
 
 } // namespace qv

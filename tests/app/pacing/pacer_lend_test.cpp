@@ -166,7 +166,7 @@ TEST(PacerLendTest, TheSummaryTellsTimedFromUntimedPacing)
     LendFixture f;
     f.plan(true, 30.0);
     PacingSummary timed = f.pacer.pacingSummary(0);
-    EXPECT_EQ(timed.mode, 2);
+    EXPECT_EQ(timed.mode, PresentTiming::byDisplay);
     EXPECT_TRUE(timed.vsync);
     EXPECT_NEAR(timed.refreshHz, 60.0, 0.01);
     EXPECT_EQ(timed.hold, 2);
@@ -180,7 +180,7 @@ TEST(PacerLendTest, TheSummaryTellsTimedFromUntimedPacing)
     g.plan(false, 0.0, false);
     g.pacer.loop.cost.add(4.0);
     const PacingSummary untimed = g.pacer.pacingSummary(-5);
-    EXPECT_EQ(untimed.mode, 0);
+    EXPECT_EQ(untimed.mode, PresentTiming::neither);
     EXPECT_EQ(untimed.refreshHz, double(g.pacer.refreshHz));
     EXPECT_EQ(untimed.hold, 1);
     EXPECT_FALSE(untimed.timed);

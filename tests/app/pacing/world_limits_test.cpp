@@ -8,7 +8,7 @@ namespace {
 PacingSummary followingTop(double hz)
 {
     PacingSummary s;
-    s.mode = 1;
+    s.mode = PresentTiming::vsyncWithVrr;
     s.vsync = true;
     s.refreshHz = hz;
     return s;
@@ -17,7 +17,7 @@ PacingSummary followingTop(double hz)
 PacingSummary displayTimed(double hz, double maxFps, int32_t hold, bool limitByHold)
 {
     PacingSummary s;
-    s.mode = 2;
+    s.mode = PresentTiming::byDisplay;
     s.vsync = true;
     s.refreshHz = hz;
     s.maxFps = maxFps;

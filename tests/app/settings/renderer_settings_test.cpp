@@ -12,8 +12,12 @@
 #include <vector>
 
 using qv::GraphicsSettings;
+using qv::LayerMode;
 using qv::RendererOptions;
 using qv::SettingSource;
+using qv::SkyMode;
+using qv::SunMode;
+using qv::TerrainMode;
 
 namespace {
 
@@ -367,8 +371,8 @@ RendererOptions everyKeyExpected()
     o.fogColour = 0xFF8000;
     o.colourGradeNatural = true;
     o.extendedDrawDistance = 10.0f;
-    o.sunMode = 3;
-    o.skyMode = 3;
+    o.sunMode = SunMode::advanced;
+    o.skyMode = SkyMode::physical;
     o.skyParts = 160;
     o.skyPartsUnmatched = "moon";
     o.skyColour = 0;
@@ -378,15 +382,15 @@ RendererOptions everyKeyExpected()
     o.skyVeil = 0.5f;
     o.skyFidelity = 0.75f;
     o.skyExposure = 0.05f;
-    o.hudMode = 2;
-    o.objectsMode = 1;
+    o.hudMode = LayerMode::advanced;
+    o.objectsMode = LayerMode::modern;
     o.hudGlow = 2.0f;
     o.exhaustHaze = 20.0f;
     o.modelView = "normals";
     o.hudSmooth = false;
     o.hudPicturesEnhanced = false;
     o.hudWide = true;
-    o.terrainMode = 3;
+    o.terrainMode = TerrainMode::modern;
     o.terrainCleanup = false;
     o.terrainTexturesKnown = false;
     o.modernTextures = true;
@@ -396,7 +400,7 @@ RendererOptions everyKeyExpected()
     o.terrainShadows = false;
     o.terrainPatchPrograms = false;
     o.terrainProgramsB = true;
-    o.terrainDepthFirst = 1;
+    o.terrainDepthFirst = qv::DepthFirst::near;
     o.terrainCity = true;
     o.cityTraffic = 0.5f;
     o.cityTrafficRange = 20.0f;
@@ -438,7 +442,7 @@ RendererOptions everyKeyExpected()
     o.border.wanderScale = 200.0f;
     o.border.overlay = false;
     o.border.seed = 7;
-    o.waterMode = 2;
+    o.waterMode = qv::WaterMode::physical;
     o.aspectWide = true;
     o.outputWidth = 1920;
     o.outputHeight = 1080;
@@ -455,12 +459,12 @@ RendererOptions everyKeyExpected()
     o.shore.shelter = 1000.0f;
     o.shore.fullFetch = 200000.0f;
     o.shore.nodesPerCell = 32;
-    o.waterQuality = 0;
+    o.waterQuality = qv::WaterQuality::low;
     o.cascades = 3;
     o.skyTaps = 1;
     o.freeze = false;
     o.spectrumWaves = false;
-    o.seaState = 3;
+    o.seaState = qv::SeaState::storm;
     o.windSpeed = 40.0f;
     o.steepness = 0.5f;
     o.wavelength = 8.0f;
@@ -512,7 +516,7 @@ RendererOptions everyKeyExpected()
     o.trueColour = false;
     o.perspective = true;
     o.depth = true;
-    o.depthShow = 2;
+    o.depthShow = qv::DepthView::grid;
     o.motionVectors = true;
     o.rtShadows = true;
     o.rtShadowRays = 64;
@@ -526,7 +530,7 @@ RendererOptions everyKeyExpected()
     o.ptBounces = 12;
     o.ptMatte = true;
     o.ptMis = false;
-    o.ptLamps = 4;
+    o.ptLamps = qv::LampSampling::ris8;
     o.ptSubsample = true;
     o.ptDaylightNoSky = true;
     o.ptMoverShade = true;
@@ -538,7 +542,7 @@ RendererOptions everyKeyExpected()
     o.liveries = false;
     o.ptHitView = 7;
     o.ptSeed = 42;
-    o.ptPrograms = 2;
+    o.ptPrograms = qv::TracePrograms::full;
     o.ptEmitters = false;
     o.indirectOff = true;
     o.nrdValidation = true;
@@ -546,23 +550,23 @@ RendererOptions everyKeyExpected()
     o.modelAlbedo = 0.5f;
     o.normalMapsOff = true;
     o.validReflectionNotFace = false;
-    o.lampShadows = 2;
-    o.rtxdiBias = 2;
+    o.lampShadows = qv::LampShadows::every;
+    o.rtxdiBias = qv::ResamplingBias::pairwise;
     o.lampsOff = true;
     o.aoHalf = false;
     o.rtAlpha = false;
     o.rtCacheNotFirst = false;
     o.rtCacheScale = 1000.0f;
     o.rtCacheMoverRay = 64.0f;
-    o.rtCacheFill = 2;
-    o.rtCacheView = 4;
+    o.rtCacheFill = qv::CacheFill::floor;
+    o.rtCacheView = qv::CacheView::ends;
     o.lampReach = 30.0f;
     o.rayReconstruction = true;
     o.rtReflectRoughness = 0.5f;
     o.rtWorld = false;
     o.rtSea = false;
     o.rtSeaReach = 0.0f;
-    o.rtSeaParts = 2;
+    o.rtSeaParts = qv::SeaParts::buildings;
     o.rtAoWorldNotGround = false;
     o.rtAoForest = false;
     o.rtMicromaps = false;
@@ -586,12 +590,12 @@ RendererOptions everyKeyExpected()
     o.effectsPlaced = false;
     o.engineSky = true;
     o.dlssExposureScale = 2.0f;
-    o.upscaler = 2;
-    o.upscalerAsked = 1;
+    o.upscaler = qv::Upscaler::dlss;
+    o.upscalerAsked = qv::Upscaler::plain;
     o.renderScale = 1.0f;
     o.jitter = true;
     o.reflex = 2;
-    o.dlssModel = 4;
+    o.dlssModel = qv::DlssModel::presetK;
     o.lightLinear = true;
     o.weld = true;
     o.textureLinear = true;
@@ -683,14 +687,15 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"modern.sky_refit", "always", [](O o) { return double(o.skyRefit); }, 1, false},
         {"modern.sky_refit", "held", [](O o) { return double(o.skyRefit); }, 0, false},
         {"debug.sky_show", "layers", [](O o) { return double(o.skyShow); }, 3, false},
-        {"modern.sun", "bogus", [](O o) { return double(o.sunMode + 10 * o.sunWordKnown); }, 0, false},
-        {"modern.sun", "", [](O o) { return double(o.sunMode + 10 * o.sunWordKnown); }, 10, false},
-        {"modern.sky", "ON", [](O o) { return double(o.skyMode + 10 * o.skyWordKnown); }, 10, false},
+        {"modern.sun", "bogus", [](O o) { return double(int(o.sunMode) + 10 * o.sunWordKnown); }, 0, false},
+        {"modern.sun", "", [](O o) { return double(int(o.sunMode) + 10 * o.sunWordKnown); }, 10, false},
+        {"modern.sky", "ON", [](O o) { return double(int(o.skyMode) + 10 * o.skyWordKnown); }, 10, false},
         {"modern.terrain", "True", [](O o) { return double(o.terrainMode); }, 2, false},
         {"modern.water", "Flat", [](O o) { return double(o.waterMode); }, 0, false},
-        {"modern.water", "deep", [](O o) { return double(o.waterMode + 10 * o.waterWordKnown); }, 1, false},
-        {"modern.hud", "legacy", [](O o) { return double(o.hudMode + 10 * o.hudWordKnown); }, 10, false},
-        {"modern.objects", "original", [](O o) { return double(o.objectsMode + 10 * o.objectsWordKnown); }, 10, false},
+        {"modern.water", "deep", [](O o) { return double(int(o.waterMode) + 10 * o.waterWordKnown); }, 1, false},
+        {"modern.hud", "legacy", [](O o) { return double(int(o.hudMode) + 10 * o.hudWordKnown); }, 10, false},
+        {"modern.objects", "original", [](O o) { return double(int(o.objectsMode) + 10 * o.objectsWordKnown); }, 10,
+         false},
         {"modern.aspect", "wide", [](O o) { return double(o.aspectWide + 10 * o.aspectWordKnown); }, 0, false},
         {"modern.hud_pictures", "sharp", [](O o) { return double(o.hudPicturesEnhanced + 10 * o.hudPicturesKnown); }, 1,
          false},
@@ -730,7 +735,8 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"renderer.render_scale", "0.2", [](O o) { return double(o.renderScale); }, 1.0f / 3.0f, false},
         {"renderer.render_scale", "3", [](O o) { return double(o.renderScale); }, 1, false},
         {"renderer.upscaler", "DLSS", [](O o) { return double(o.upscaler); }, 0, true},
-        {"renderer.upscaler", "dlss", [](O o) { return double(o.upscaler + 10 * o.upscalerAsked); }, 22, false},
+        {"renderer.upscaler", "dlss", [](O o) { return double(int(o.upscaler) + 10 * int(o.upscalerAsked)); }, 22,
+         false},
         {"renderer.dlss_model", "dlss5", [](O o) { return double(o.dlssModel); }, 2, true},
         {"renderer.dlss_model", "Recommended", [](O o) { return double(o.dlssModel); }, 0, false},
         {"renderer.reflex", "On", [](O o) { return double(o.reflex); }, 0, false},
@@ -858,14 +864,14 @@ TEST(RendererSettingsTest, RayReconstructionTakesTheUpscalerAtFullScale)
                                                      {"renderer.upscaler", "plain"},
                                                      {"renderer.render_scale", "0.5"}}));
     EXPECT_TRUE(taken.rayReconstruction);
-    EXPECT_EQ(taken.upscaler, 2);
-    EXPECT_EQ(taken.upscalerAsked, 1);
+    EXPECT_EQ(taken.upscaler, qv::Upscaler::dlss);
+    EXPECT_EQ(taken.upscalerAsked, qv::Upscaler::plain);
     EXPECT_FLOAT_EQ(taken.renderScale, 1.0f);
 
     const RendererOptions nothingTraced = readAll(
         storeWith({{"renderer.dlss_rr", "true"}, {"renderer.upscaler", "plain"}, {"renderer.render_scale", "0.5"}}));
     EXPECT_FALSE(nothingTraced.rayReconstruction);
-    EXPECT_EQ(nothingTraced.upscaler, 1);
+    EXPECT_EQ(nothingTraced.upscaler, qv::Upscaler::plain);
     EXPECT_FLOAT_EQ(nothingTraced.renderScale, 0.5f);
 }
 

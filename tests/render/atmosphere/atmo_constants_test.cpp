@@ -134,7 +134,7 @@ TEST(AtmoConstantsTest, BlockBytesGolden)
     AtmoStage stage;
     prepareStage(stage);
     RendererOptions options;
-    options.skyMode = 3;
+    options.skyMode = SkyMode::physical;
     options.skyExposure = 1.5f;
     options.skyMist = 0.5f;
     options.skyShow = 2;

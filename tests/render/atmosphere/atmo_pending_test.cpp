@@ -31,7 +31,7 @@ TEST(AtmoPendingTest, AFitOnItsWorkerOrATableNotReadBackIsPending)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RendererOptions options;
-        options.skyMode = c.advanced ? 3 : 0;
+        options.skyMode = c.advanced ? SkyMode::physical : SkyMode::game;
         AtmoStage stage;
         stage.options = &options;
         stage.fitting = c.fitting;

@@ -369,7 +369,7 @@ TEST(LayerEffectsTest, TheSunsEffectsFollowTheOptionsAndTheShownSun)
 {
     struct Case {
         const char* name;
-        uint8_t sunMode;
+        SunMode sunMode;
         bool bloom;
         float sunBloom, sunShafts, sunFlare;
         bool marked, inView;
@@ -377,15 +377,24 @@ TEST(LayerEffectsTest, TheSunsEffectsFollowTheOptionsAndTheShownSun)
         LayerEffects effects; // any, bloom, shafts, flare
     };
     const Case cases[] = {
-        {"not the advanced sun", 2, true, 1.0f, 1.0f, 1.0f, true, true, 1.0f, {}},
-        {"sun out of view", 3, true, 1.0f, 1.0f, 1.0f, false, false, 1.0f, {}},
-        {"marked frame", 3, true, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {true, true, false, false}},
-        {"marked frame, bloom off", 3, false, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {}},
-        {"sun in view", 3, false, 1.0f, 0.4f, 1.0f, false, true, 1.0f, {true, true, true, true}},
-        {"sun in view, no sun bloom", 3, false, 0.0f, 0.4f, 1.0f, false, true, 1.0f, {true, false, true, true}},
-        {"flare alone", 3, false, 0.0f, 0.0f, 1.0f, false, true, 1.0f, {false, false, false, true}},
-        {"flare at its least", 3, false, 0.0f, 0.0f, 0.001f, false, true, 1.0f, {}},
-        {"sun of no weight", 3, false, 0.0f, 0.0f, 1.0f, false, true, 0.0000001f, {}},
+        {"not the advanced sun", SunMode::modern, true, 1.0f, 1.0f, 1.0f, true, true, 1.0f, {}},
+        {"sun out of view", SunMode::advanced, true, 1.0f, 1.0f, 1.0f, false, false, 1.0f, {}},
+        {"marked frame", SunMode::advanced, true, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {true, true, false, false}},
+        {"marked frame, bloom off", SunMode::advanced, false, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {}},
+        {"sun in view", SunMode::advanced, false, 1.0f, 0.4f, 1.0f, false, true, 1.0f, {true, true, true, true}},
+        {"sun in view, no sun bloom",
+         SunMode::advanced,
+         false,
+         0.0f,
+         0.4f,
+         1.0f,
+         false,
+         true,
+         1.0f,
+         {true, false, true, true}},
+        {"flare alone", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 1.0f, {false, false, false, true}},
+        {"flare at its least", SunMode::advanced, false, 0.0f, 0.0f, 0.001f, false, true, 1.0f, {}},
+        {"sun of no weight", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 0.0000001f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,18 +412,18 @@ TEST_F(D3D11FrameRoadTest, TheLayerEffectsFollowTheSunOfThePictureOnDisplay)
 {
     struct Case {
         const char* name;
-        uint8_t sunMode;
+        SunMode sunMode;
         LedgerRect held;
         SunBodyRecord sun;
         bool shafts;
     };
     const LedgerRect display{0, 0, 320, 240};
     const Case cases[] = {
-        {"sun of the shown picture", 3, display, {true, 160.0f, 100.0f, 1.0f}, true},
-        {"not the advanced sun", 0, display, {true, 160.0f, 100.0f, 1.0f}, false},
-        {"sun not drawn", 3, display, {false, 160.0f, 100.0f, 1.0f}, false},
-        {"sun below the display's rows", 3, display, {true, 160.0f, 240.0f, 1.0f}, false},
-        {"picture held elsewhere", 3, {0, 256, 320, 496}, {true, 160.0f, 100.0f, 1.0f}, false},
+        {"sun of the shown picture", SunMode::advanced, display, {true, 160.0f, 100.0f, 1.0f}, true},
+        {"not the advanced sun", SunMode::game, display, {true, 160.0f, 100.0f, 1.0f}, false},
+        {"sun not drawn", SunMode::advanced, display, {false, 160.0f, 100.0f, 1.0f}, false},
+        {"sun below the display's rows", SunMode::advanced, display, {true, 160.0f, 240.0f, 1.0f}, false},
+        {"picture held elsewhere", SunMode::advanced, {0, 256, 320, 496}, {true, 160.0f, 100.0f, 1.0f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

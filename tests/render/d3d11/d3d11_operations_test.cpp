@@ -425,14 +425,16 @@ TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
 TEST_F(D3D11OperationsTest, WideFollowsTheOptionsNotTheDevice)
 {
     struct Case {
-        uint8_t terrain;
-        uint8_t sky;
+        TerrainMode terrain;
+        SkyMode sky;
         int32_t skyShow, terrainShow, waterShow;
         bool wide;
     };
     const Case cases[] = {
-        {3, 0, 0, 0, 0, true},  {3, 2, 0, 0, 0, true},  {2, 0, 0, 0, 0, false}, {0, 0, 0, 0, 0, false},
-        {3, 3, 0, 0, 0, false}, {3, 0, 1, 0, 0, false}, {3, 0, 0, 2, 0, false}, {3, 0, 0, 0, 1, false},
+        {TerrainMode::modern, SkyMode::game, 0, 0, 0, true},      {TerrainMode::modern, SkyMode::modern, 0, 0, 0, true},
+        {TerrainMode::advanced, SkyMode::game, 0, 0, 0, false},   {TerrainMode::game, SkyMode::game, 0, 0, 0, false},
+        {TerrainMode::modern, SkyMode::physical, 0, 0, 0, false}, {TerrainMode::modern, SkyMode::game, 1, 0, 0, false},
+        {TerrainMode::modern, SkyMode::game, 0, 2, 0, false},     {TerrainMode::modern, SkyMode::game, 0, 0, 1, false},
     };
     auto renderer = make(); // no device
     RendererOptions& options = renderer->impl().options;
@@ -532,7 +534,7 @@ TEST_F(D3D11OperationsTest, BusyWhileTheCamerasExposureIsStillAdapting)
         SCOPED_TRACE(c.what);
         auto renderer = make();
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.skyMode = c.advancedSky ? 3 : 0;
+        impl.options.skyMode = c.advancedSky ? SkyMode::physical : SkyMode::game;
         AtmoStage& sky = impl.scene.atmosphere;
         sky.medium.present = true;
         sky.medium.metering = 1.0f;

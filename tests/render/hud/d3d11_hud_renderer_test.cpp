@@ -430,7 +430,7 @@ public:
 TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
 {
     RendererOptions options;
-    options.hudMode = 2;
+    options.hudMode = LayerMode::advanced;
     options.hudSamples = 4;
     options.hudGlow = 2.0f;
     SquareTitle title;

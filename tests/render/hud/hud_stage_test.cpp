@@ -27,17 +27,17 @@ TEST(HudStageTest, EmptyFramesCountOnlyUnderADrawableRecreatedHud)
 {
     struct Case {
         const char* name;
-        uint8_t mode;
+        LayerMode mode;
         bool able, started, recreated, read;
         bool counted;
     };
     const Case cases[] = {
-        {"drawn over", 1, true, true, true, true, true},
-        {"the console's HUD", 0, true, true, true, true, false},
-        {"no overlay", 2, false, true, true, true, false},
-        {"not started", 2, true, false, true, true, false},
-        {"the console's HUD this frame", 2, true, true, false, true, false},
-        {"no read yet", 2, true, true, true, false, false},
+        {"drawn over", LayerMode::modern, true, true, true, true, true},
+        {"the console's HUD", LayerMode::game, true, true, true, true, false},
+        {"no overlay", LayerMode::advanced, false, true, true, true, false},
+        {"not started", LayerMode::advanced, true, false, true, true, false},
+        {"the console's HUD this frame", LayerMode::advanced, true, true, false, true, false},
+        {"no read yet", LayerMode::advanced, true, true, true, false, false},
     };
     for (const Case& c : cases) {
         RendererOptions options;
@@ -206,19 +206,19 @@ TEST(HudStageTest, PrepareDrawsOnlyARecreatedHudWithAReadOrACaption)
 {
     struct Case {
         const char* name;
-        uint8_t mode;
+        LayerMode mode;
         bool able, started, recreated, read, caption;
         int titleDraws;
         bool drawn;
     };
     const Case cases[] = {
-        {"drawn", 1, true, true, true, true, false, 1, true},
-        {"the console's HUD", 0, true, true, true, true, false, 0, false},
-        {"no overlay", 1, false, true, true, true, false, 0, false},
-        {"overlay not started", 1, true, false, true, true, false, 0, false},
-        {"not recreated", 1, true, true, false, true, false, 0, false},
-        {"no read", 1, true, true, true, false, false, 0, false},
-        {"a caption alone is asked for", 0, true, true, true, true, true, 1, false},
+        {"drawn", LayerMode::modern, true, true, true, true, false, 1, true},
+        {"the console's HUD", LayerMode::game, true, true, true, true, false, 0, false},
+        {"no overlay", LayerMode::modern, false, true, true, true, false, 0, false},
+        {"overlay not started", LayerMode::modern, true, false, true, true, false, 0, false},
+        {"not recreated", LayerMode::modern, true, true, false, true, false, 0, false},
+        {"no read", LayerMode::modern, true, true, true, false, false, 0, false},
+        {"a caption alone is asked for", LayerMode::game, true, true, true, true, true, 1, false},
     };
     for (const Case& c : cases) {
         RendererOptions options;
@@ -251,17 +251,17 @@ TEST(HudStageTest, PrepareFillsTheMeshAndTheResult)
 {
     struct Case {
         const char* name;
-        uint8_t mode;
+        LayerMode mode;
         bool wide, alone, drawAlone;
         float glow;
         int32_t originX;
         float width;
     };
     const Case cases[] = {
-        {"modern", 1, false, false, false, 0.0f, 80, 320.0f},
-        {"advanced glows", 2, false, true, false, 1.5f, 80, 320.0f},
-        {"wide spans the output", 1, true, false, false, 0.0f, 0, 400.0f},
-        {"wide but drawn alone", 2, true, false, true, 1.5f, 80, 320.0f},
+        {"modern", LayerMode::modern, false, false, false, 0.0f, 80, 320.0f},
+        {"advanced glows", LayerMode::advanced, false, true, false, 1.5f, 80, 320.0f},
+        {"wide spans the output", LayerMode::modern, true, false, false, 0.0f, 0, 400.0f},
+        {"wide but drawn alone", LayerMode::advanced, true, false, true, 1.5f, 80, 320.0f},
     };
     for (const Case& c : cases) {
         RendererOptions options;
@@ -315,7 +315,7 @@ TEST(HudStageTest, APresentThatTookTheConsolesHudOutAndDrewNoneIsBare)
     };
     for (const Case& c : cases) {
         RendererOptions options;
-        options.hudMode = 1;
+        options.hudMode = LayerMode::modern;
         NotingTitle title;
         HudStage stage;
         makeDrawable(stage, options, title);
@@ -357,7 +357,7 @@ TEST(HudStageTest, TheReadDrawnIsTheDisplayedPicturesOrTheLagsOrTheRecordedOne)
         {"a recorded target older than every read", 0, 0, true, 5, 3, false},
     };
     RendererOptions options;
-    options.hudMode = 1;
+    options.hudMode = LayerMode::modern;
     options.hudSmooth = false;
     for (const Case& c : cases) {
         NotingTitle title;
@@ -382,7 +382,7 @@ TEST(HudStageTest, TheReadDrawnIsTheDisplayedPicturesOrTheLagsOrTheRecordedOne)
 TEST(HudStageTest, DrawTitleHandsTheTitleTheReadToMoveToward)
 {
     RendererOptions options;
-    options.hudMode = 2;
+    options.hudMode = LayerMode::advanced;
     NotingTitle title;
     HudStage stage;
     stage.settings = &options;

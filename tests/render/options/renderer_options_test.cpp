@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 using qv::RendererOptions;
+using qv::SkyMode;
+using qv::SunMode;
+using qv::TerrainMode;
 
 TEST(RendererOptionsTest, AFreshRecordHoldsEverySkyPartAndDrawsNoPhysicalSky)
 {
@@ -18,7 +21,7 @@ TEST(RendererOptionsTest, AFreshRecordHoldsEverySkyPartAndDrawsNoPhysicalSky)
 TEST(RendererOptionsTest, ThePhysicalSkyGivesWayToEveryDebugView)
 {
     RendererOptions options;
-    options.skyMode = 3;
+    options.skyMode = SkyMode::physical;
     EXPECT_TRUE(options.drawsPhysicalSky());
     for (int32_t RendererOptions::*view :
          {&RendererOptions::skyShow, &RendererOptions::terrainShow, &RendererOptions::waterShow}) {
@@ -45,17 +48,17 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
          },
          436207616},
         {"depth", [](RendererOptions& o) { o.depth = true; }, 8388608},
-        {"physical sky", [](RendererOptions& o) { o.skyMode = 3; }, 11010048},
-        {"advanced sun alone", [](RendererOptions& o) { o.sunMode = 3; }, 13 * P},
+        {"physical sky", [](RendererOptions& o) { o.skyMode = SkyMode::physical; }, 11010048},
+        {"advanced sun alone", [](RendererOptions& o) { o.sunMode = SunMode::advanced; }, 13 * P},
         {"physical sky at two samples",
          [](RendererOptions& o) {
-             o.skyMode = 3;
+             o.skyMode = SkyMode::physical;
              o.msaa = 2;
          },
          (12 * 2 + 4) * P + 9 * 3 * P},
         {"4:3 output adds no widened targets",
          [](RendererOptions& o) {
-             o.skyMode = 3;
+             o.skyMode = SkyMode::physical;
              o.aspectWide = true;
              o.outputWidth = 1440;
              o.outputHeight = 1080;
@@ -63,7 +66,7 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
          11010048},
         {"16:9 output with the physical sky widens",
          [](RendererOptions& o) {
-             o.skyMode = 3;
+             o.skyMode = SkyMode::physical;
              o.aspectWide = true;
              o.outputWidth = 1920;
              o.outputHeight = 1080;
@@ -71,7 +74,7 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
          11010048 + 34ull * 1920 * 1080},
         {"16:9 modern ground without the physical sky",
          [](RendererOptions& o) {
-             o.terrainMode = 3;
+             o.terrainMode = TerrainMode::modern;
              o.aspectWide = true;
              o.msaa = 2;
              o.outputWidth = 1920;
@@ -80,7 +83,7 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
          28 * P + (10 + 2 * 5 + 16) * 1920ull * 1080},
         {"a debug view drops the widened targets",
          [](RendererOptions& o) {
-             o.skyMode = 3;
+             o.skyMode = SkyMode::physical;
              o.aspectWide = true;
              o.skyShow = 2;
              o.outputWidth = 1920;
@@ -89,29 +92,30 @@ TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscal
          11010048},
         {"plain upscaler at half scale under the physical sky",
          [](RendererOptions& o) {
-             o.skyMode = 3;
-             o.upscaler = 1;
+             o.skyMode = SkyMode::physical;
+             o.upscaler = qv::Upscaler::plain;
              o.renderScale = 0.5f;
          },
          11010048 + P + 512ull * 256 * 26},
         {"DLSS with depth takes one output",
          [](RendererOptions& o) {
-             o.skyMode = 3;
-             o.upscaler = 2;
+             o.skyMode = SkyMode::physical;
+             o.upscaler = qv::Upscaler::dlss;
              o.depth = true;
              o.msaa = 4;
          },
          52 * P + 9 * 5 * P + 4 * P + P + 1024ull * 512 * 26},
         {"upscaler on a 16:9 output",
          [](RendererOptions& o) {
-             o.skyMode = 3;
-             o.upscaler = 1;
+             o.skyMode = SkyMode::physical;
+             o.upscaler = qv::Upscaler::plain;
              o.aspectWide = true;
              o.outputWidth = 1920;
              o.outputHeight = 1080;
          },
          11010048 + P + 1024ull * 512 * 26 + 1920ull * 1080 * 26 + 34ull * 1920 * 1080},
-        {"upscaler without the physical sky counts nothing", [](RendererOptions& o) { o.upscaler = 2; }, 12 * P},
+        {"upscaler without the physical sky counts nothing",
+         [](RendererOptions& o) { o.upscaler = qv::Upscaler::dlss; }, 12 * P},
     };
     for (const Case& c : cases) {
         RendererOptions options;

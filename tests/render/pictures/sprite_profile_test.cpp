@@ -53,7 +53,7 @@ TEST(SpriteProfileTest, RadialGlowIsAcceptedAboutTheMiddle)
     // Brightest at the centre, black past the circle.
     EXPECT_GT(p.rings[0].r, 0.85f);
     EXPECT_LT(p.rings[40].r, 0.01f);
-    EXPECT_EQ(p.outlineKind, 4);
+    EXPECT_EQ(p.outlineKind, OutlineSpan::middle);
     EXPECT_EQ(p.ringShares[0], 1.0f);
     EXPECT_EQ(p.ringShares[1], 1.0f);
     EXPECT_LT(p.ringShares[47], 0.2f);
@@ -99,7 +99,7 @@ TEST(SpriteProfileTest, OneColourTiesEveryCentreAndKeepsTheMiddle)
     EXPECT_EQ(p.centreName, "middle");
     EXPECT_EQ(p.levels, 1);
     EXPECT_EQ(p.colours, 1);
-    EXPECT_EQ(p.outlineKind, 0);
+    EXPECT_EQ(p.outlineKind, OutlineSpan::none);
     EXPECT_EQ(p.outlineCount, 0);
     EXPECT_TRUE(p.accepted);
     EXPECT_NEAR(p.residual, 0, 1e-4);
@@ -133,7 +133,7 @@ TEST(SpriteProfileTest, BrighteningOutwardHasNoOutlines)
     });
     const SpriteProfile p = fitSpriteProfile(ring.data(), 16, 16, 0, 0);
     EXPECT_FALSE(profileFallsOff(p.rings));
-    EXPECT_EQ(p.outlineKind, 0);
+    EXPECT_EQ(p.outlineKind, OutlineSpan::none);
     EXPECT_EQ(p.outlineCount, 0);
     EXPECT_EQ(p.centreName, "middle");
     EXPECT_TRUE(p.accepted);
@@ -178,7 +178,7 @@ TEST(SpriteProfileTest, OutlineOfASquareAboutTheMiddle)
     });
     const SpriteProfile p = fitSpriteProfile(square.data(), 8, 8, 0, 0);
     ASSERT_EQ(p.centreName, "middle");
-    EXPECT_EQ(p.outlineKind, 4);
+    EXPECT_EQ(p.outlineKind, OutlineSpan::middle);
     ASSERT_EQ(p.outlineCount, 1);
     double sum = 0;
     for (int j = 0; j < kOutlineDirections; ++j) {
@@ -203,7 +203,7 @@ TEST(SpriteProfileTest, OutlinesOfBandsAboutACorner)
     });
     const SpriteProfile p = fitSpriteProfile(bands.data(), 16, 16, 0, 0);
     ASSERT_EQ(p.centreName, "top-left corner");
-    EXPECT_EQ(p.outlineKind, 1);
+    EXPECT_EQ(p.outlineKind, OutlineSpan::corner);
     ASSERT_EQ(p.outlineCount, 3);
     const float expected[3] = {4, 8, 12};
     for (int i = 0; i < 3; ++i) {

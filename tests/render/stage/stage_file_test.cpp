@@ -86,7 +86,7 @@ TEST(StageFileTest, ReadsEveryPartOfAFolder)
     ASSERT_TRUE(c.read(kEverything, "version 2\nexposure 2\nsun_elevation 12\n")) << c.reason;
     const StageFrame& f = c.frame;
     const std::string root = c.folder.root().string();
-    EXPECT_EQ(f.source, 2);
+    EXPECT_EQ(f.source, StageSource::stageFolder);
     EXPECT_EQ(f.frame, 1234u);
     EXPECT_EQ(f.worldClock, 12.5);
     EXPECT_TRUE(f.hasTerrain);
@@ -103,7 +103,7 @@ TEST(StageFileTest, ReadsEveryPartOfAFolder)
     EXPECT_EQ(s.unitsPerMetre, 100.0f);
     EXPECT_EQ(s.colourScale, 0.5f);
     EXPECT_TRUE(s.console);
-    EXPECT_EQ(s.shown, 1);
+    EXPECT_EQ(s.shown, SceneryShown::lit);
     EXPECT_EQ(s.keepsPlaceOf, "old tower");
     EXPECT_EQ(s.replaces, std::vector<uint8_t>{8});
     EXPECT_EQ(s.resolvedPath, "") << "no packages are read without a scenery reader";
@@ -221,7 +221,7 @@ TEST(StageFileTest, AnEmptyStageNotesEverythingItLacks)
     StageCase c;
     ASSERT_TRUE(c.read("version 1\n")) << c.reason;
     const StageFrame& f = c.frame;
-    EXPECT_EQ(f.source, 2);
+    EXPECT_EQ(f.source, StageSource::stageFolder);
     EXPECT_FALSE(f.environment.present);
     EXPECT_EQ(f.sky.hash, 0u);
     const std::pair<StagePart, const char*> notes[] = {
@@ -278,7 +278,7 @@ TEST(StageFileTest, RefusedFolders)
         expected.replace(expected.find("{}"), 2, root);
         EXPECT_EQ(reason, expected);
         EXPECT_EQ(frame.frame, 0u);
-        EXPECT_EQ(frame.source, 2);
+        EXPECT_EQ(frame.source, StageSource::stageFolder);
     }
     StageCase c;
     EXPECT_FALSE(c.read("haze 1 2 3\ntime 4\n"));
@@ -355,7 +355,7 @@ TEST(StageFileTest, ToleratedAndMalformedLines)
              EXPECT_EQ(f.scenery[0].at[2], 0.0);
              EXPECT_EQ(f.scenery[0].axes[0], 1.0f);
              EXPECT_EQ(f.scenery[0].axes[1], 0.0f);
-             EXPECT_EQ(f.scenery[0].shown, 0);
+             EXPECT_EQ(f.scenery[0].shown, SceneryShown::always);
              EXPECT_EQ(f.scenery[0].keepsPlaceOf, "");
          }},
         {"scenery a\nscenery_replaces none\n", [](const StageFrame& f) { EXPECT_TRUE(f.scenery[0].replaces.empty()); }},
@@ -412,7 +412,8 @@ TEST(StageFileTest, ToleratedAndMalformedLines)
              EXPECT_EQ(f.rampEvents, 0u);
          }},
         {"ground_reach -3\n", [](const StageFrame& f) { EXPECT_EQ(f.groundReach, -1.0f); }},
-        {"no_such_directive 1 2 3\nfrom stage_folder\n", [](const StageFrame& f) { EXPECT_EQ(f.source, 2); }},
+        {"no_such_directive 1 2 3\nfrom stage_folder\n",
+         [](const StageFrame& f) { EXPECT_EQ(f.source, StageSource::stageFolder); }},
     });
 }
 
@@ -621,12 +622,17 @@ TEST(StageFileTest, SceneryPackagesResolveUnderTheFolder)
 
 TEST(SceneryShownTest, Words)
 {
-    const std::pair<const char*, int> cases[] = {{"always", 0}, {"lit", 1}, {"unlit", 2},
-                                                 {"Lit", -1},   {"", -1},   {"lit ", -1}};
+    constexpr auto untouched = SceneryShown(9); // a value no word gives
+    const std::pair<const char*, SceneryShown> cases[] = {{"always", SceneryShown::always},
+                                                          {"lit", SceneryShown::lit},
+                                                          {"unlit", SceneryShown::unlit},
+                                                          {"Lit", untouched},
+                                                          {"", untouched},
+                                                          {"lit ", untouched}};
     for (const auto& [word, expected] : cases) {
-        uint8_t shown = 9;
-        EXPECT_EQ(parseSceneryShown(word, shown), expected >= 0) << word;
-        EXPECT_EQ(shown, expected >= 0 ? expected : 9) << word;
+        SceneryShown shown = untouched;
+        EXPECT_EQ(parseSceneryShown(word, shown), expected != untouched) << word;
+        EXPECT_EQ(shown, expected) << word;
     }
 }
 

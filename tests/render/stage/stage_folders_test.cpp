@@ -66,7 +66,7 @@ TEST(StageFoldersTest, TwoAskersShareOneFrame)
     ASSERT_TRUE(a) << whyA;
     EXPECT_EQ(a, b);
     EXPECT_EQ(models.calls, 1);
-    EXPECT_EQ(a->source, 2);
+    EXPECT_EQ(a->source, StageSource::stageFolder);
     EXPECT_EQ(a->frame, 77u);
     ASSERT_EQ(a->cameras.size(), 1u);
     EXPECT_EQ(a->scenery[0].why, "no packages in this test");
