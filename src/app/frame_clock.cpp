@@ -2,7 +2,6 @@
 #include "base/time_units.h"
 
 #include "app/display_pacer.h"
-#include "render/renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,13 +98,7 @@ double FrameClock::waitTick(DisplayPacer& pacer)
     // presenting, so a renderer that answers at once cannot hold the wait in a loop.
     double remaining = msOf(nextTick - source->now());
     while (remaining > 1.5 && pacer.dueToPresent()) {
-        if (pacer.presentAfterTick) {
-            IRenderer* renderer = pacer.inForce();
-            if (!pacer.prerendered && renderer && renderer->waitForRoom(remaining - 1.5))
-                pacer.prerendered = renderer->prerender(PresentAsk{-1, false});
-            break;
-        }
-        if (!pacer.presentDue(remaining - 1.5))
+        if (!pacer.presentInWait(remaining - 1.5))
             break;
         remaining = msOf(nextTick - source->now());
     }

@@ -3,7 +3,7 @@
 
 #include "app/display_pacer.h"
 
-#include "app/presentation.h"
+#include "app/renderer_in_force.h"
 
 #include <algorithm>
 
@@ -56,7 +56,7 @@ PictureLoop::Plan DisplayPacer::planLend(bool pacedVblank)
     plan.hold = hold();
     plan.holdMs = plan.hold * refreshMs;
     plan.interval = untimed ? (vsync && caps.maxSyncInterval > 0 ? 1 : 0) : plan.hold;
-    plan.timing = clock.timing;
+    plan.timing = clock_.timing;
     plan.snapToRefresh = vsync && !untimed && plan.timing.valid && !refreshFollows();
     return plan;
 }
@@ -99,7 +99,7 @@ void DisplayPacer::takeLendRecord(const PictureLoop::Record& record)
     lagCount += record.lagCount;
     if (record.refreshHz > 0) {
         refreshHz = record.refreshHz;
-        clock.refreshHz = record.refreshHz;
+        clock_.refreshHz = record.refreshHz;
     }
     // Asking the set for the renderer runs its access hook, as any reach of a backend does.
     if (record.anyPresented && renderers)

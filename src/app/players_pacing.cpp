@@ -2,7 +2,7 @@
 
 #include "app/frame_clock.h"
 #include "app/pace_record.h"
-#include "app/presentation.h"
+#include "app/renderer_in_force.h"
 #include "render/renderer.h"
 
 #include <algorithm>
@@ -10,6 +10,38 @@
 namespace qv {
 
 PlayersPacing::PlayersPacing(FrameClock& frameClock) : clock(&frameClock) {}
+
+void PlayersPacing::attach(RendererInForce& set, PaceRecord* record, std::function<void(std::string&)> posingReport)
+{
+    renderers = &set;
+    perf = record;
+    log.record = record;
+    log.posingReport = std::move(posingReport);
+}
+
+void PlayersPacing::followClockSource()
+{
+    log.clock = clock->source;
+}
+
+void PlayersPacing::presentAgain(bool withVsync)
+{
+    vsync = withVsync;
+    hold = holdRefreshes();
+    due = true;
+    presented = true;
+    heldPicture = true;
+}
+
+void PlayersPacing::forgetTick()
+{
+    ticked = false;
+}
+
+bool PlayersPacing::pictureDue() const
+{
+    return renderers && due;
+}
 
 IRenderer* PlayersPacing::inForce()
 {

@@ -230,7 +230,6 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::printf("audio: %s\n", host.sound.openingText().c_str());
     machine->spu.ringOn = soundOpened;
     setup.soundReport = &host.sound;
-    setup.pacingHooks.soundPaced = [&setup](bool paced) { setup.noteSound(paced); };
 
     if (!options.gpuTracePath.empty())
         startGpuTrace(host, *machine, options.gpuTracePath);
@@ -246,7 +245,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);
     }
-    setup.attachPlayer(host.pacer, nullptr);
+    setup.attachPlayer(host.pipeline, nullptr);
     attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 

@@ -1,4 +1,4 @@
-#include "app/frame_clock.h"
+#include "app/display_pacer.h"
 #include "app/host_seams.h"
 #include "app/host_setup.h"
 
@@ -29,12 +29,13 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     ASSERT_FALSE(expected.empty());
 
     VirtualFrameSource source{1'000'000'000};
-    FrameClock clock{source};
-    clock.preciseSleeps = true;
+    DisplayPacer pacer{source};
+    pacer.setWorldMode(true); // the modern pacing sleeps precisely
+    ASSERT_TRUE(pacer.clock().preciseSleeps);
     StoppingInput input;
-    fixture.host.end(clock, input);
+    fixture.host.end(pacer, input);
     EXPECT_EQ(fixture.recalls, std::vector<std::string>{"the program's end"});
-    EXPECT_FALSE(clock.preciseSleeps);
+    EXPECT_FALSE(pacer.clock().preciseSleeps);
     EXPECT_EQ(*fixture.log, expected);
     EXPECT_EQ(input.stops, 1);
 }
