@@ -42,7 +42,7 @@ DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) 
 
 DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock_(source), players_(clock_)
 {
-    log_.clock = &source;
+    log_.useClock(&source);
     players_.followClockSource();
 }
 
@@ -54,18 +54,17 @@ void DisplayPacer::attach(RendererInForce& set, PaceRecord* record, PacedWorld* 
     world = pacedWorld;
     attached = true;
     driverWordText = std::move(driverWord);
-    log_.record = record;
     std::function<void(std::string&)> posing;
     if (pacedWorld)
         posing = [pacedWorld](std::string& text) { pacedWorld->posingReport(text); };
-    log_.posingReport = posing;
+    log_.attach(record, posing);
     players_.attach(set, record, std::move(posing));
 }
 
 void DisplayPacer::useClockSource(FrameClock::Source& source)
 {
     clock_.source = &source;
-    log_.clock = &source;
+    log_.useClock(&source);
     players_.followClockSource();
 }
 

@@ -29,7 +29,7 @@ std::string displayText(const PacerState& p, const PresentLog& log)
         "them posed again (%llu refused); the world held where the last picture was %llu times, where its data ends "
         "%llu (the game behind its clock)\n  ",
         ull(p.vblanks), ull(p.engineRateVblanks), ull(p.presents), ull(p.presentsAgain), ull(p.replaced),
-        ull(p.unpacedPresents), ull(p.lateTicks), ull(log.seenShown), ull(log.heldLonger), ull(p.worldPresents),
+        ull(p.unpacedPresents), ull(p.lateTicks), ull(log.seenShown()), ull(log.heldLonger()), ull(p.worldPresents),
         ull(p.worldPosedAgain), ull(p.refusedPoses), ull(p.heldAtLast), ull(p.heldAtDataEnd));
 }
 

@@ -82,8 +82,8 @@ std::string PlayersPacing::report()
         "display: the players' pacing (the engine draws no world): %llu pictures built, %llu presents; %llu replaced "
         "by the next before they were presented, %llu presented at once while running uncapped; the game past its "
         "tick %llu times\n  the display's own count: %llu presents seen shown, %llu held longer than asked\n  %s\n",
-        ull(vblanks), ull(presents), ull(replaced), ull(unpacedPresents), ull(lateTicks), ull(log.seenShown),
-        ull(log.heldLonger), pacing.c_str());
+        ull(vblanks), ull(presents), ull(replaced), ull(unpacedPresents), ull(lateTicks), ull(log.seenShown()),
+        ull(log.heldLonger()), pacing.c_str());
     if (!lostReason.empty())
         text += "  the device lost (" + lostReason + "): nothing shown, each tick waited for on the host's clock\n";
     return text;

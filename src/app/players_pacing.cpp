@@ -15,13 +15,12 @@ void PlayersPacing::attach(RendererInForce& set, PaceRecord* record, std::functi
 {
     renderers = &set;
     perf = record;
-    log.record = record;
-    log.posingReport = std::move(posingReport);
+    log.attach(record, std::move(posingReport));
 }
 
 void PlayersPacing::followClockSource()
 {
-    log.clock = clock->source;
+    log.useClock(clock->source);
 }
 
 void PlayersPacing::presentAgain(bool withVsync)

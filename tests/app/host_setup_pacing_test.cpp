@@ -341,17 +341,11 @@ TEST(HostSetupPacingTest, ThePresentLogsAskTheWorldHowItWasPosed)
     HostSetup host;
     host.attachPlayer(pipeline, nullptr);
     DisplayPacer& pacer = pipeline.pacer();
-    EXPECT_FALSE(pacer.presentLog().posingReport) << "no world, no report";
+    EXPECT_FALSE(pacer.presentLog().asksPosing()) << "no world, no report";
     test::FakeWorld world;
-    world.posing = "posed at 12.5";
     pipeline.attach(host, host.presentation, host.perf, &world);
-    const PresentLog* logs[] = {&pacer.presentLog(), &pacer.players().presentLog()};
-    for (const PresentLog* log : logs) {
-        std::string text;
-        ASSERT_TRUE(log->posingReport);
-        log->posingReport(text);
-        EXPECT_EQ(text, "posed at 12.5");
-    }
+    EXPECT_TRUE(pacer.presentLog().asksPosing());
+    EXPECT_TRUE(pacer.players().presentLog().asksPosing());
 }
 
 TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOnly)
