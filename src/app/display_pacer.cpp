@@ -63,7 +63,7 @@ void DisplayPacer::attach(RendererInForce& set, PaceRecord* record, PacedWorld* 
 
 void DisplayPacer::useClockSource(FrameClock::Source& source)
 {
-    clock_.source = &source;
+    clock_.useSource(source);
     log_.useClock(&source);
     players_.followClockSource();
 }
@@ -78,10 +78,10 @@ void DisplayPacer::pauseForDrag()
     if (!modernPacing)
         return;
     ++dragPauses;
-    const int64_t now = clock_.source->now();
+    const int64_t now = clock_.source().now();
     noteAt(msOf(now), "a pause: the window dragged or sized, its loop holding the game; the clock begun again from "
                       "now, the game not behind it");
-    clock_.nextTick = now;
+    clock_.beginTicksAt(now);
     ticked = false;
     lastTickMs = msOf(now);
 }
@@ -98,25 +98,22 @@ void DisplayPacer::addRecallWait(double ms)
 
 void DisplayPacer::lockToRefresh(bool on)
 {
-    clock_.lockOn = on;
+    clock_.setLockOn(on);
 }
 
 void DisplayPacer::wantPreciseSleeps(bool wanted)
 {
-    clock_.preciseWanted = wanted;
+    clock_.setPreciseWanted(wanted);
 }
 
 void DisplayPacer::endPreciseSleeps()
 {
-    if (!clock_.preciseSleeps)
-        return;
-    clock_.preciseSleeps = false;
-    clock_.source->keepTimerResolution(false);
+    clock_.usePreciseSleeps(false);
 }
 
 double DisplayPacer::nowMs() const
 {
-    return double(clock_.source->now()) / 1e6;
+    return double(clock_.source().now()) / 1e6;
 }
 
 bool PacerState::vrrOn() const
@@ -183,7 +180,7 @@ void DisplayPacer::setWorldMode(bool modern)
                     : "the players' pacing: the engine draws no world, every picture paced as before 2026-10-26");
         modeNoted = true;
         modernPacing = modern;
-        clock_.exactTicks = modern;
+        clock_.setExactTicks(modern);
         if (modern) {
             ticked = false;
             snapshotDue = true;
@@ -191,11 +188,7 @@ void DisplayPacer::setWorldMode(bool modern)
             players_.forgetTick();
         }
     }
-    const bool precise = modern && clock_.preciseWanted;
-    if (precise != clock_.preciseSleeps) {
-        clock_.preciseSleeps = precise;
-        clock_.source->keepTimerResolution(precise);
-    }
+    clock_.usePreciseSleeps(modern && clock_.state().preciseWanted);
     IRenderer* renderer = inForce();
     if (!renderer) {
         caps = {};

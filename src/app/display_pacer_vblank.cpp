@@ -26,7 +26,7 @@ std::vector<int32_t> DisplayPacer::buildSchedule(bool withVsync) const
         return {0};
     if (vrrOn())
         return {1};
-    const int32_t perTick = clock_.timing.refreshesPerFrame;
+    const int32_t perTick = clock_.state().timing.refreshesPerFrame;
     if (perTick <= 0)
         return {1};
     int32_t holdEach = 1;
@@ -98,8 +98,8 @@ void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorl
     ++vblanks;
     if (engine)
         ++engineRateVblanks;
-    if (clock_.timing.valid)
-        refreshMs = clock_.timing.periodMs;
+    if (clock_.state().timing.valid)
+        refreshMs = clock_.state().timing.periodMs;
     noteDescription(now);
     updateLowLatency(now);
 }
@@ -123,22 +123,22 @@ double DisplayPacer::waitTick()
     const double waited = clock_.waitTick(*this);
     tickedThisVblank = true;
 
-    lateTick = waited <= 0 || msOf(clock_.source->now() - clock_.nextTick) > 0.5;
+    lateTick = waited <= 0 || msOf(clock_.source().now() - clock_.state().nextTick) > 0.5;
     if (lateTick)
         ++lateTicks;
     if (waited <= 0)
         ++noWaitTicks;
-    if (clock_.restarts != restartsSeen) {
-        restartsSeen = clock_.restarts;
+    if (clock_.state().restarts != restartsSeen) {
+        restartsSeen = clock_.state().restarts;
         note("the game's clock fell behind by more than a tick and began again");
     }
-    writePace(waited, lateTick, clock_.driftMs, clock_.stepMs);
+    writePace(waited, lateTick, clock_.state().driftMs, clock_.state().stepMs);
     if (perf)
-        perf->setNote("refresh", refreshNote(clock_.timing));
+        perf->setNote("refresh", refreshNote(clock_.state().timing));
 
     tickMs = nowMs();
     extraMs = 0.0;
-    lastTickMs = msOf(clock_.nextTick);
+    lastTickMs = msOf(clock_.state().nextTick);
     nextFrame = double(frame + 1);
     ticked = true;
     if (dueToPresent() && (presentAfterTick || (engineRate && !presented)))
@@ -160,7 +160,7 @@ void DisplayPacer::unpaced()
             updateLowLatency(nowMs());
     }
     if (dueToPresent() && !lent) {
-        present(PresentKind::unpaced, PresentAsk{0, true}, engineRate ? loop.posedTime : -1.0, clock_.source->now(),
+        present(PresentKind::unpaced, PresentAsk{0, true}, engineRate ? loop.posedTime : -1.0, clock_.source().now(),
                 false);
         ++unpacedPresents;
     }
@@ -168,7 +168,7 @@ void DisplayPacer::unpaced()
     engineRate = false;
     schedule.clear();
     tickedThisVblank = false;
-    clock_.nextTick = clock_.source->now();
+    clock_.beginTicksAt(clock_.source().now());
     ticked = false;
     lastTickMs = nowMs();
     nextFrame = double(frame + 1);
@@ -194,8 +194,8 @@ void DisplayPacer::presentAgain(bool withVsync)
 double DisplayPacer::predictWorldTime(bool withVsync)
 {
     double t = nowMs();
-    if (withVsync && !untimed && clock_.timing.valid && !refreshFollows())
-        t = snapToVblank(t, true, engineRate, loop.nextCappedMs, clock_.timing);
+    if (withVsync && !untimed && clock_.state().timing.valid && !refreshFollows())
+        t = snapToVblank(t, true, engineRate, loop.nextCappedMs, clock_.state().timing);
     double at = (t - lastTickMs) / FrameClock::frameMs + (nextFrame - 1.0);
     at = std::min(at, world ? world->timeline() : 0.0);
     return std::max(at, loop.shownTime);
@@ -219,7 +219,7 @@ bool DisplayPacer::presentDue(double ms)
     IRenderer* renderer = inForce();
     if (!renderer || !renderer->waitForRoom(ms))
         return false;
-    const int64_t t = clock_.source->now();
+    const int64_t t = clock_.source().now();
     log_.writeSync(renderer->presentStats());
     const PresentAsk ask{schedule[cursor], true};
     const bool world = engineRate && !presented && !held;
@@ -256,7 +256,7 @@ void DisplayPacer::present(PresentKind kind, const PresentAsk& ask, double pictu
     line.free = free;
     const PresentStats stats = log_.writePresent(*renderer, ask, line);
     checkDevice(renderer, stats, msOf(t));
-    clock_.refreshHz = stats.refreshHz;
+    clock_.setRefreshHz(stats.refreshHz);
     if (stats.refreshHz > 0)
         refreshHz = stats.refreshHz;
     if (!presented) {
@@ -286,7 +286,7 @@ void DisplayPacer::presentBetweenFrames()
 {
     if (!dueToPresent())
         return;
-    const int64_t now = clock_.source->now();
+    const int64_t now = clock_.source().now();
     if (now < nextPresentNs)
         return;
     nextPresentNs = now + 250'000;

@@ -58,7 +58,7 @@ void FramePipeline::tellRefresh(const PublishedFrame& published, bool modernWorl
 void FramePipeline::paceVblank(const PublishedFrame& published)
 {
     const FrameClock& clock = pacer_.clock();
-    FrameClock::Source& source = *clock.source;
+    FrameClock::Source& source = clock.source();
 
     if (pictures_)
         pictures_->recall("the game's vblank");
@@ -94,8 +94,8 @@ void FramePipeline::paceVblank(const PublishedFrame& published)
     int64_t tick = 0;
     if (paced) {
         waited = pacer_.waitTick();
-        toVblank = clock.toVblankMs;
-        tick = clock.nextTick ? clock.nextTick : source.now();
+        toVblank = clock.state().toVblankMs;
+        tick = clock.state().nextTick ? clock.state().nextTick : source.now();
         pacedMs_ = msOf(tick);
     } else {
         pacer_.unpaced();
@@ -117,7 +117,7 @@ void FramePipeline::paceVblank(const PublishedFrame& published)
 void FramePipeline::drawFrame(const PublishedFrame& published, bool modernWorld, bool paced, bool threadWanted,
                               double lendWaitMs)
 {
-    FrameClock::Source& source = *pacer_.clock().source;
+    FrameClock::Source& source = pacer_.clock().source();
     const int32_t poses = pictures_ ? pictures_->posesAsked() : 0;
     const int64_t t0 = source.now();
     std::function<double()> worldTime;

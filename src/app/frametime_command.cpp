@@ -134,10 +134,10 @@ DebugHost::Command frametimeCommand(FramePace& pace, DisplayPacer& pacer, std::f
             *reply = frametimeLog(pace, n);
         } else if (arguments == "lock on" || arguments == "lock off") {
             pacer.lockToRefresh(arguments == "lock on");
-            *reply = std::string("frametime lock ") + (pacer.clock().lockOn ? "on" : "off") + "\n";
+            *reply = std::string("frametime lock ") + (pacer.clock().state().lockOn ? "on" : "off") + "\n";
         } else if (arguments == "schedule on" || arguments == "schedule off") {
             pacer.wantPreciseSleeps(arguments == "schedule on");
-            *reply = std::string("frametime schedule ") + (pacer.clock().preciseWanted ? "on" : "off") +
+            *reply = std::string("frametime schedule ") + (pacer.clock().state().preciseWanted ? "on" : "off") +
                      " (from the next vblank of the modern pacing)\n";
         } else {
             *reply = frametimeSummary(pace) + (report ? report() : std::string());

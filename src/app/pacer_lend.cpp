@@ -56,7 +56,7 @@ PictureLoop::Plan DisplayPacer::planLend(bool pacedVblank)
     plan.hold = hold();
     plan.holdMs = plan.hold * refreshMs;
     plan.interval = untimed ? (vsync && caps.maxSyncInterval > 0 ? 1 : 0) : plan.hold;
-    plan.timing = clock_.timing;
+    plan.timing = clock_.state().timing;
     plan.snapToRefresh = vsync && !untimed && plan.timing.valid && !refreshFollows();
     return plan;
 }
@@ -99,7 +99,7 @@ void DisplayPacer::takeLendRecord(const PictureLoop::Record& record)
     lagCount += record.lagCount;
     if (record.refreshHz > 0) {
         refreshHz = record.refreshHz;
-        clock_.refreshHz = record.refreshHz;
+        clock_.setRefreshHz(record.refreshHz);
     }
     // Asking the set for the renderer runs its access hook, as any reach of a backend does.
     if (record.anyPresented && renderers)

@@ -189,7 +189,7 @@ PacingView DisplayPacer::view()
 
 std::string DisplayPacer::report()
 {
-    const int64_t now = int64_t(std::floor(double(clock_.source->now()) / 1e9));
+    const int64_t now = int64_t(std::floor(double(clock_.source().now()) / 1e9));
     if (!modernPacing)
         return players_.report() + clock_.report() + "\n";
     const std::string display = displayText(state(), log_);

@@ -40,7 +40,7 @@ std::string FrameClock::sleepReport()
 {
     if (total.count == 0)
         return "; no sleep yet";
-    const int64_t now = int64_t(std::floor(double(source->now()) / 1e9));
+    const int64_t now = int64_t(std::floor(double(source_->now()) / 1e9));
     SleepSecond minute;
     for (int64_t second = now; second > now - 60; --second) {
         const size_t slot = size_t((second % 60 + 60) % 60);
@@ -63,7 +63,7 @@ std::string FrameClock::sleepReport()
         ull(total.preciseCount));
     if (!preciseWanted)
         text += "; `frametime schedule off`: Windows asked for nothing, the modern pacing sleeping with Sleep";
-    const std::string described = source->describe();
+    const std::string described = source_->describe();
     if (!described.empty())
         text += "; " + described;
     return text;

@@ -17,9 +17,9 @@ using test::PacedRenderer;
 TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
 {
     DisplayPacer pacer;
-    EXPECT_EQ(pacer.clock().source, &FrameClock::RealSource::instance());
+    EXPECT_EQ(&pacer.clock().source(), &FrameClock::RealSource::instance());
     EXPECT_EQ(&pacer.players().frameClock(), &pacer.clock());
-    EXPECT_EQ(pacer.clock().lockText, "not yet asked");
+    EXPECT_EQ(pacer.clock().state().lockText, "not yet asked");
     EXPECT_TRUE(pacer.state().vsync);
     EXPECT_EQ(pacer.players().state().lateMs, -1.0);
     // Until the compositor gives a refresh the display is taken to refresh every tick.
@@ -38,13 +38,13 @@ TEST(DisplayPacerTest, ThePacingsAreNotedAndSetTheClock)
     Pacer p;
     p.pacer.setWorldMode(false);
     p.pacer.setWorldMode(false);
-    EXPECT_FALSE(p.pacer.clock().exactTicks);
+    EXPECT_FALSE(p.pacer.clock().state().exactTicks);
     EXPECT_TRUE(p.source.asks.empty());
     p.pacer.setWorldMode(true);
-    EXPECT_TRUE(p.pacer.clock().exactTicks);
-    EXPECT_TRUE(p.pacer.clock().preciseSleeps);
+    EXPECT_TRUE(p.pacer.clock().state().exactTicks);
+    EXPECT_TRUE(p.pacer.clock().state().preciseSleeps);
     p.pacer.setWorldMode(false);
-    EXPECT_FALSE(p.pacer.clock().preciseSleeps);
+    EXPECT_FALSE(p.pacer.clock().state().preciseSleeps);
     EXPECT_EQ(p.source.asks, (std::vector<bool>{true, false}));
     EXPECT_EQ(p.record.events,
               (std::vector<std::string>{

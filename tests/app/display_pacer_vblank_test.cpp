@@ -156,7 +156,7 @@ TEST(DisplayPacerVblankTest, LateTicksAreSmoothedAndTheClocksRestartsNotedOnce)
     p.source.clock.advance(40'000'000);
     p.vblank(3);
     p.vblank(4);
-    EXPECT_EQ(p.pacer.clock().restarts, 1u);
+    EXPECT_EQ(p.pacer.clock().state().restarts, 1u);
     EXPECT_EQ(p.pacer.state().noWaitTicks, 1u);
     EXPECT_EQ(p.pacer.state().lateTicks, 1u);
     EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),

@@ -44,8 +44,8 @@ TEST(FrametimeCommandTest, ArgumentsChooseTheReply)
         ASSERT_TRUE(command.handler(c.arguments, &reply));
         EXPECT_EQ(reply, c.reply) << c.arguments;
     }
-    EXPECT_FALSE(pacer.clock().lockOn);
-    EXPECT_FALSE(pacer.clock().preciseWanted);
+    EXPECT_FALSE(pacer.clock().state().lockOn);
+    EXPECT_FALSE(pacer.clock().state().preciseWanted);
 }
 
 TEST(FrametimeCommandTest, LogCountsReadFromTheFifthCharacter)

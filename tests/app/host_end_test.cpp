@@ -31,11 +31,11 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     VirtualFrameSource source{1'000'000'000};
     DisplayPacer pacer{source};
     pacer.setWorldMode(true); // the modern pacing sleeps precisely
-    ASSERT_TRUE(pacer.clock().preciseSleeps);
+    ASSERT_TRUE(pacer.clock().state().preciseSleeps);
     StoppingInput input;
     fixture.host.end(pacer, input);
     EXPECT_EQ(fixture.recalls, std::vector<std::string>{"the program's end"});
-    EXPECT_FALSE(pacer.clock().preciseSleeps);
+    EXPECT_FALSE(pacer.clock().state().preciseSleeps);
     EXPECT_EQ(*fixture.log, expected);
     EXPECT_EQ(input.stops, 1);
 }

@@ -142,7 +142,7 @@ TEST(PacerLendTest, TheRecordReachesTheCountsAndTheWorldHeldEventIsWrittenOnceAS
     EXPECT_TRUE(f.pacer.state().presented);
     EXPECT_EQ(f.pacer.state().firstPresentTime, 123);
     EXPECT_EQ(f.pacer.state().refreshHz, 120);
-    EXPECT_EQ(f.pacer.clock().refreshHz, 120);
+    EXPECT_EQ(f.pacer.clock().state().refreshHz, 120);
     EXPECT_EQ(f.pacer.state().costSumMs, 8.0);
     EXPECT_EQ(f.pacer.state().loop.posedTime, 8.5);
     EXPECT_EQ(f.pacer.state().loop.shownTime, 9.0) << "the highest shown stays";

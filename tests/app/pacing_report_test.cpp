@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -193,26 +196,49 @@ TEST(PacingReportTest, TheWorldsPicturesAndTheWindowInWords)
     }
 }
 
+// A source whose sleeps wake the given ms late (negative: early), one after another.
+class LateWaking : public test::VirtualFrameSource {
+public:
+    using VirtualFrameSource::VirtualFrameSource;
+    void sleepMs(double ms) override { wake(ms); }
+    void sleepPrecise(double ms) override { wake(ms); }
+    std::vector<double> late;
+
+private:
+    void wake(double ms)
+    {
+        const double off = late.empty() ? 0.0 : late.front();
+        if (!late.empty())
+            late.erase(late.begin());
+        clock.sleepNs(std::llround((ms + off) * 1e6));
+    }
+};
+
 TEST(PacingReportTest, TheSleepsOfTheLastMinuteAndSinceTheStart)
 {
-    test::PacerFixture p;
-    FrameClock clock{p.source};
+    LateWaking source{3'000'000'000};
+    FrameClock clock{source};
     EXPECT_EQ(clock.sleepReport(), "; no sleep yet");
-    // The fixture's clock stands at 3 s: second 3 is this minute's, second -60 is not.
-    clock.seconds[3] = {2, 1, 0.5, 0.4};
-    clock.secondHeld[3] = 3;
-    clock.seconds[0] = {4, 0, 8.0, 3.0};
-    clock.secondHeld[0] = -60;
-    clock.total = {6, 1, 8.5, 3.0};
-    clock.preciseWanted = false;
+    // Four sleeps a minute ago, then two this second, one of them precise.
+    source.late = {3.0, 3.0, 1.0, 1.0, 0.4, 0.1};
+    for (int i = 0; i < 4; ++i)
+        clock.sleep(1.0);
+    source.clock.advance(60'000'000'000);
+    clock.sleep(1.0);
+    clock.usePreciseSleeps(true);
+    clock.sleep(1.0);
+    clock.setPreciseWanted(false);
     EXPECT_EQ(clock.sleepReport(),
               "; its sleeps woke 0.25 ms past the time asked on the average and 0.40 at the most over the last minute "
               "(2 sleeps, 1 of them asked of the high-resolution timer), 1.42 and 3.00 since the start (6, 1); "
               "`frametime schedule off`: Windows asked for nothing, the modern pacing sleeping with Sleep");
-    clock.seconds[3] = {1, 1, -0.004, 0.001};
-    clock.total = {1, 1, -0.004, 0.001};
-    clock.preciseWanted = true;
-    EXPECT_EQ(clock.sleepReport(),
+
+    LateWaking early{3'000'000'000};
+    FrameClock again{early};
+    early.late = {-0.004};
+    again.usePreciseSleeps(true);
+    again.sleep(1.0);
+    EXPECT_EQ(again.sleepReport(),
               "; its sleeps woke 0.00 ms past the time asked on the average and 0.00 at the most over the last minute "
               "(1 sleeps, 1 of them asked of the high-resolution timer), 0.00 and 0.00 since the start (1, 1)")
         << "a figure below 0.005 prints as 0, never as -0.00";

@@ -66,7 +66,7 @@ TEST_P(PlayersPacingHoldTest, TheDisplayPacesWhenItsRateIsAWholeMultipleOfSixty)
         // Each present waits for its refreshes; the host clock does not.
         EXPECT_EQ(waited, 0.0);
         EXPECT_EQ(p.source.now(), before);
-        EXPECT_EQ(p.clock.nextTick, before);
+        EXPECT_EQ(p.clock.state().nextTick, before);
         EXPECT_FALSE(p.pacing.state().lateTick);
     } else {
         EXPECT_GT(waited, 0.0);
@@ -90,7 +90,7 @@ TEST(PlayersPacingTest, PacedThenUnpacedWithTheirTexts)
     p.pacing.beginFrame(3, true, false);
     p.pacing.unpaced();
     EXPECT_FALSE(p.pacing.state().ticked);
-    EXPECT_EQ(p.clock.nextTick, p.source.now());
+    EXPECT_EQ(p.clock.state().nextTick, p.source.now());
     p.pacing.beginFrame(4, true, false);
     p.pacing.unpaced();
     p.vblank(5);
