@@ -38,8 +38,6 @@ const char* vrrStateWord(VrrState state)
     }
 }
 
-DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
-
 DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock_(source), players_(clock_)
 {
     log_.useClock(&source);

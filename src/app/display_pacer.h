@@ -33,8 +33,6 @@ class DisplayPacer : private PacerState {
 public:
     using PresentCounters = qv::PresentCounters;
 
-    // On the run's one real clock source.
-    DisplayPacer();
     explicit DisplayPacer(FrameClock::Source& source);
 
     // Joins the pacer to the renderer set, the performance record (or none), the world (or

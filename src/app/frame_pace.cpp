@@ -1,13 +1,10 @@
 #include "app/frame_pace.h"
 
-#include "app/frame_clock_source.h"
 #include "base/time_units.h"
 
 #include <algorithm>
 
 namespace qv {
-
-FramePace::FramePace() : runStart_(FrameClock::RealSource::instance().now()) {}
 
 void FramePace::beginSample(uint64_t frame, double markGapMs)
 {

@@ -24,8 +24,7 @@ public:
 
     static constexpr int32_t capacity = 1024;
 
-    // The run starts now on the real clock, or at startNs on another.
-    FramePace();
+    // The run starts at startNs on the pacer's clock.
     explicit FramePace(int64_t startNs) : runStart_(startNs) {}
 
     // The slice hook, at the frame mark: a fresh sample for this vblank.

@@ -1,6 +1,5 @@
 #include "app/frame_pipeline.h"
 
-#include "app/frame_clock_source.h"
 #include "app/pace_record.h"
 #include "app/paced_pictures.h"
 #include "app/paced_world.h"
@@ -13,7 +12,7 @@
 
 namespace qv {
 
-FramePipeline::FramePipeline() : FramePipeline(FrameClock::RealSource::instance()) {}
+FramePipeline::FramePipeline() : FramePipeline(realSource_) {}
 
 FramePipeline::FramePipeline(FrameClock::Source& source) : pacer_(source), pace_(source.now()) {}
 

@@ -9,6 +9,7 @@
 // pictures' thread and the world.
 
 #include "app/display_pacer.h"
+#include "app/frame_clock_source.h"
 #include "app/frame_pace.h"
 #include "app/published_frame.h"
 
@@ -24,7 +25,7 @@ class VblankHost;
 
 class FramePipeline {
 public:
-    // On the run's one real clock source, or on another.
+    // On the run's real clock source (its own), or on another.
     FramePipeline();
     explicit FramePipeline(FrameClock::Source& source);
     FramePipeline(const FramePipeline&) = delete;
@@ -63,6 +64,8 @@ private:
     // its pictures.
     void drawFrame(const PublishedFrame& published, bool modernWorld, bool paced, bool threadWanted, double lendWaitMs);
 
+    // First, so that it is made before the pacer that may keep time on it.
+    FrameClock::RealSource realSource_;
     DisplayPacer pacer_;
     FramePace pace_;
     VblankHost* host_ = nullptr;

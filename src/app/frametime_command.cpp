@@ -3,7 +3,6 @@
 #include "app/frametime_command.h"
 
 #include "app/display_pacer.h"
-#include "app/frame_clock_source.h"
 #include "app/frame_pace.h"
 #include "app/limited_format.h"
 
@@ -127,7 +126,7 @@ DebugHost::Command frametimeCommand(FramePace& pace, DisplayPacer& pacer, std::f
 {
     auto handler = [&pace, &pacer, report = std::move(report)](const std::string& arguments, std::string* reply) {
         if (arguments == "clear") {
-            pace.clear(FrameClock::RealSource::instance().now());
+            pace.clear(pacer.clock().source().now());
             *reply = "frametime cleared\n";
         } else if (arguments.compare(0, 3, "log") == 0) {
             const int64_t n = arguments.size() >= 5 ? std::strtoll(arguments.c_str() + 4, nullptr, 10) : 120;

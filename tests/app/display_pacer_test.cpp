@@ -1,6 +1,7 @@
 #include "app/display_pacer.h"
 
 #include "app/frame_clock_source.h"
+#include "app/frame_pipeline.h"
 
 #include "pacer_fixture.h"
 
@@ -16,8 +17,9 @@ using test::PacedRenderer;
 
 TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
 {
-    DisplayPacer pacer;
-    EXPECT_EQ(&pacer.clock().source(), &FrameClock::RealSource::instance());
+    FramePipeline pipeline;
+    DisplayPacer& pacer = pipeline.pacer();
+    EXPECT_NE(dynamic_cast<FrameClock::RealSource*>(&pacer.clock().source()), nullptr);
     EXPECT_EQ(&pacer.players().frameClock(), &pacer.clock());
     EXPECT_EQ(pacer.clock().state().lockText, "not yet asked");
     EXPECT_TRUE(pacer.state().vsync);

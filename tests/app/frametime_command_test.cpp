@@ -2,6 +2,8 @@
 #include "app/frame_pace.h"
 #include "app/frametime_command.h"
 
+#include "virtual_frame_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,8 @@ void hold(FramePace& pace, uint64_t frame, double interval, double waited, int32
 TEST(FrametimeCommandTest, ArgumentsChooseTheReply)
 {
     FramePace pace(0);
-    DisplayPacer pacer;
+    test::VirtualFrameSource source;
+    DisplayPacer pacer{source};
     const DebugHost::Command command = frametimeCommand(pace, pacer, [] { return std::string("REPORT"); });
     EXPECT_EQ(command.name, "frametime");
     hold(pace, 1, 16.0, 10.0, 0);
