@@ -103,7 +103,6 @@ void FramePipeline::paceVblank(const PublishedFrame& published)
     const bool measured = pace_.takeTick(tick, paced, waited, toVblank);
 
     const int64_t now = source.now();
-    vblankEndMs_ = msOf(now);
 
     const PacerState& state = pacer_.state();
     const PlayersState& players = pacer_.players().state();

@@ -53,8 +53,6 @@ public:
     bool driverAsked() const { return driverAsked_; }
     // The last paced vblank's tick, on the pacer's clock; the sound's game clock. -1 before.
     double pacedMs() const { return pacedMs_; }
-    // The end of the last vblank's pacing, on the pacer's clock; -1 before.
-    double vblankEndMs() const { return vblankEndMs_; }
 
 private:
     // Tells the pacer the display settings and the driver's word; whether the engine draws
@@ -75,7 +73,6 @@ private:
     PacedWorld* world_ = nullptr;
     bool driverAsked_ = false;
     double pacedMs_ = -1.0;
-    double vblankEndMs_ = -1.0;
 };
 
 } // namespace qv
