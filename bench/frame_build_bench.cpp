@@ -9,7 +9,7 @@
 #include "console/guest_console.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/recording_backend.h"
 #include "render/scene_resolve.h"
 

@@ -1,6 +1,6 @@
 // JSON parsing and glTF loading throughput on a generated model of many vertices.
+#include "formats/json_value.h"
 #include "model/gltf_asset.h"
-#include "model/json_value.h"
 
 #include <benchmark/benchmark.h>
 

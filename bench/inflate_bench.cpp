@@ -1,7 +1,7 @@
 // Inflate and PNG decode throughput on a large generated picture.
-#include "render/image/inflate.h"
+#include "formats/inflate.h"
+#include "formats/png_reader.h"
 #include "render/image/picture_file.h"
-#include "render/image/png_reader.h"
 
 #include <benchmark/benchmark.h>
 

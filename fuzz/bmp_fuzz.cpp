@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/bmp_reader.h"
 #include "input_file.h"
-#include "render/image/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/card_directory_text.h"
+#include "app/debug/card_directory_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

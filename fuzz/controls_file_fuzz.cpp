@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/controls_file.h"
-#include "app/key_map.h"
+#include "app/input/controls_file.h"
+#include "app/input/key_map.h"
 #include "core/title_controls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/debug_server.h"
+#include "app/debug/debug_server.h"
 #include "console/system.h"
 #include "platform/sockets_fake.h"
 

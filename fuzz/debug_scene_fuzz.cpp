@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/debug_server.h"
-#include "app/scene_record_id.h"
+#include "app/debug/debug_server.h"
+#include "app/recordings/scene_record_id.h"
 #include "console/system.h"
 #include "platform/sockets_fake.h"
 #include "render/capture/scene_capture.h"

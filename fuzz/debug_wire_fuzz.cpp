@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/debug_server.h"
-#include "app/debug_words.h"
+#include "app/debug/debug_server.h"
+#include "app/debug/debug_words.h"
 #include "platform/sockets_fake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

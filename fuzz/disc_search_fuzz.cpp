@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/disc_search.h"
+#include "app/disc/disc_search.h"
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/image/inflate.h"
+#include "formats/inflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/json_value.h"
+#include "formats/json_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

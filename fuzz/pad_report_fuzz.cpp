@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/sony_reports.h"
+#include "app/input/sony_reports.h"
 #include "platform/hid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/pictures_words.h"
-#include "app/poses_log.h"
+#include "app/recordings/poses_log.h"
+#include "app/settings/pictures_words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

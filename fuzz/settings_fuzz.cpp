@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/graphics_settings.h"
+#include "app/settings/graphics_settings.h"
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/zip_reader.h"
 #include "input_file.h"
-#include "render/stage/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/crash_report.h"
-#include "app/gamepads.h"
-#include "app/host_objects.h"
-#include "app/log_file.h"
-#include "app/startup.h"
+#include "app/input/gamepads.h"
+#include "app/startup/command_line.h"
+#include "app/startup/crash_report.h"
+#include "app/startup/host_objects.h"
+#include "app/startup/log_file.h"
+#include "app/startup/startup.h"
 #include "base/log.h"
 #include "core/demo_title_registration.h"
 #include "core/quillore_module.h"

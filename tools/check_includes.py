@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Fails when a source or test file includes a folder above its own.
 
-The folders, from the bottom: platform, base, cpu, console, core, render and model (one
-level, neither including the other), app. A file under src/<folder> may include its own
+The folders, from the bottom: base, platform, formats, cpu, console, core, render and model
+(one level, neither including the other), app. A file under src/<folder> may include its own
 folder and the folders below it; a file under tests/<folder> may include what
 src/<folder> may, and the test helpers under tests/. Each offending include is named by
 file and line.
+
+Inside render the subfolders are layers of their own, checked the same way: a file in
+render/<sub> may include render/<sub> and the render subfolders below it. The files at
+render's top are one level among them, named plain "render".
 
     check_includes.py [root]      checks the tree at root (the repository by default)
     check_includes.py --self-test checks the checker on a tree it makes
@@ -16,19 +20,66 @@ import re
 import sys
 import tempfile
 
-LEVELS = {"platform": 0, "base": 1, "cpu": 2, "console": 3, "core": 4, "render": 5, "model": 5, "app": 6}
+LEVELS = {"base": 0, "platform": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
+# The layers inside a folder, from the bottom; "" is the files at the folder's top. In
+# render: picture files, the city's design and the ground, the renderer's options, the
+# stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
+# capture, pictures, films, shader programs, the HUD, bakes, pass preparation and model
+# passes), the frame builder and scene resolve at render's top, then the Direct3D backends.
+SUBLEVELS = {
+    "render": {
+        "image": 0,
+        "city_design": 1,
+        "terrain": 2,
+        "options": 3,
+        "stage": 4,
+        "atmosphere": 5,
+        "capture": 6,
+        "pictures": 7,
+        "movie": 8,
+        "shaders": 9,
+        "hud": 10,
+        "bake": 11,
+        "pass_prep": 12,
+        "model_pass": 13,
+        "": 14,
+        "d3d11": 15,
+        "d3d12": 16,
+    },
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SUFFIXES = {".h", ".hpp", ".cpp", ".c", ".inc"}
 
 
-def allowed(folder, included):
-    """Whether a file of folder may include the folder included."""
-    if included == folder:
-        return True
-    return LEVELS[included] < LEVELS[folder]
+def layer(folder, parts):
+    """The layer inside folder of a path's parts below it: its subfolder, "" at the top,
+    None where the folder has no layers."""
+    if folder not in SUBLEVELS:
+        return None
+    return parts[0] if len(parts) > 1 else ""
 
 
-def check_file(path, folder, shown):
+def name(folder, sub):
+    return folder if not sub else f"{folder}/{sub}"
+
+
+def offence(folder, sub, included, included_sub):
+    """Why a file of folder/sub may not include included/included_sub, or None."""
+    if included != folder:
+        if LEVELS[included] < LEVELS[folder]:
+            return None
+        return f"{folder} may not include {included}"
+    if sub is None:
+        return None
+    for place in (sub, included_sub):
+        if place not in SUBLEVELS[folder]:
+            return f"{name(folder, place)} has no level among {folder}'s layers"
+    if included_sub == sub or SUBLEVELS[folder][included_sub] < SUBLEVELS[folder][sub]:
+        return None
+    return f"{name(folder, sub)} may not include {name(folder, included_sub)}"
+
+
+def check_file(path, folder, sub, shown):
     """The offences of one file, as 'file:line: ...' texts."""
     found = []
     text = path.read_text(encoding="utf-8", errors="replace")
@@ -36,11 +87,13 @@ def check_file(path, folder, shown):
         match = INCLUDE.match(line)
         if not match:
             continue
-        included = match.group(1).split("/")[0]
-        if "/" not in match.group(1) or included not in LEVELS:
+        parts = match.group(1).split("/")
+        included = parts[0]
+        if len(parts) < 2 or included not in LEVELS:
             continue
-        if not allowed(folder, included):
-            found.append(f'{shown}:{number}: includes "{match.group(1)}", but {folder} may not include {included}')
+        why = offence(folder, sub, included, layer(included, parts[1:]))
+        if why:
+            found.append(f'{shown}:{number}: includes "{match.group(1)}", but {why}')
     return found
 
 
@@ -54,7 +107,8 @@ def check_tree(root):
                 continue
             for path in sorted(base.rglob("*")):
                 if path.is_file() and path.suffix in SUFFIXES:
-                    found += check_file(path, folder, path.relative_to(root).as_posix())
+                    sub = layer(folder, path.relative_to(base).parts)
+                    found += check_file(path, folder, sub, path.relative_to(root).as_posix())
     return found
 
 
@@ -63,25 +117,40 @@ def self_test():
     files = {
         "src/cpu/ok.cpp": '#include "cpu/a.h"\n#include "base/b.h"\n#include <vector>\n',
         "src/cpu/up.cpp": '#include "cpu/a.h"\n\n#include "console/bus.h"\n',
+        "src/platform/low.cpp": '#include "base/b.h"\n#include "formats/png_reader.h"\n',
+        "src/base/under.h": '#include "platform/os.h"\n',
         "src/render/side.h": '#include "model/mesh.h"\n#include "core/c.h"\n',
         "src/model/side.cpp": '  #  include "render/r.h"\n',
         "src/app/top.cpp": '#include "render/r.h"\n#include "model/m.h"\n#include "build_stamp.h"\n',
         "src/console/gen.cpp": '#include "lift/demo.h"\n',
+        "src/render/frame.cpp": '#include "render/stage/s.h"\n#include "render/d3d11/device.h"\n',
+        "src/render/stage/s.cpp": '#include "render/image/p.h"\n#include "render/stage/s.h"\n'
+        '#include "render/pictures/q.h"\n#include "render/frame.h"\n',
+        "src/render/d3d11/device.cpp": '#include "render/frame.h"\n#include "render/image/p.h"\n',
+        "src/render/unplaced/u.cpp": '#include "render/image/p.h"\n',
         "tests/cpu/helper_ok.cpp": '#include "temp_folder.h"\n#include "cpu/cpu.h"\n',
         "tests/cpu/up_test.cpp": '#include "console/system.h"\n',
         "tests/gen/free.cpp": '#include "app/x.h"\n',
+        "tests/render/image/p_test.cpp": '#include "render/image/p.h"\n#include "render/movie/m.h"\n',
     }
     expected = [
+        'src/base/under.h:1: includes "platform/os.h", but base may not include platform',
         'src/cpu/up.cpp:3: includes "console/bus.h", but cpu may not include console',
         'src/model/side.cpp:1: includes "render/r.h", but model may not include render',
+        'src/platform/low.cpp:2: includes "formats/png_reader.h", but platform may not include formats',
+        'src/render/frame.cpp:2: includes "render/d3d11/device.h", but render may not include render/d3d11',
         'src/render/side.h:1: includes "model/mesh.h", but render may not include model',
+        'src/render/stage/s.cpp:3: includes "render/pictures/q.h", but render/stage may not include render/pictures',
+        'src/render/stage/s.cpp:4: includes "render/frame.h", but render/stage may not include render',
+        'src/render/unplaced/u.cpp:1: includes "render/image/p.h", but render/unplaced has no level among render\'s layers',
         'tests/cpu/up_test.cpp:1: includes "console/system.h", but cpu may not include console',
+        'tests/render/image/p_test.cpp:2: includes "render/movie/m.h", but render/image may not include render/movie',
     ]
     with tempfile.TemporaryDirectory() as made:
         root = pathlib.Path(made)
-        for name, text in files.items():
-            (root / name).parent.mkdir(parents=True, exist_ok=True)
-            (root / name).write_text(text, encoding="utf-8")
+        for path, text in files.items():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(text, encoding="utf-8")
         found = check_tree(root)
     if found != expected:
         print("[include check] the self-test found:")

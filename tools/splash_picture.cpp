@@ -1,7 +1,7 @@
 // Draws the program's splash picture, 1672x941 8-bit RGB, and writes it as a PNG and as a
 // C++ source that carries the PNG's bytes into the program.
 //   qv_splash OUT.cpp [OUT.png]
-#include "render/image/png_writer.h"
+#include "formats/png_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/splash_picture.h\"\n\n"
+    std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/display/splash_picture.h\"\n\n"
                          "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
     char number[8];
     for (size_t i = 0; i < png.size(); ++i) {

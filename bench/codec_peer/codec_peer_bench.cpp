@@ -5,8 +5,8 @@
 // areas of a few colours with hard edges), written by libpng at zlib's default level, and
 // the photograph's rows compressed by zlib alone.
 
-#include "render/image/inflate.h"
-#include "render/image/png_reader.h"
+#include "formats/inflate.h"
+#include "formats/png_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

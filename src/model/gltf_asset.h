@@ -4,9 +4,9 @@
 // textures, images, samplers and scenes. Loaded from a .gltf (with external or embedded
 // buffers) or a GLB container, through a callback that reads the files.
 
+#include "formats/json_value.h"
 #include "model/gltf_material.h"
 #include "model/gltf_primitive.h"
-#include "model/json_value.h"
 
 #include <array>
 #include <cstdint>

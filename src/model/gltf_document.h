@@ -3,8 +3,8 @@
 // The reading of one glTF document's JSON into an asset: the state the document, accessor,
 // material and primitive readers share, and the document reader's helpers.
 
+#include "formats/json_value.h"
 #include "model/gltf_asset.h"
-#include "model/json_value.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // emissive textures, the KHR material extensions this reader implements, texture transforms
 // on every reference, and the package's own extras.
 
-#include "model/json_value.h"
+#include "formats/json_value.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "model/model_asset.h"
 
-#include "base/png_header.h"
+#include "formats/png_header.h"
 
 #include <cmath>
 #include <cstdio>

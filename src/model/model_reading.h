@@ -2,7 +2,7 @@
 
 // Two small helpers the readers of model packages and of the model registry share.
 
-#include "model/json_value.h"
+#include "formats/json_value.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "render/console_batch.h"
 #include "render/console_frame_backend.h"
 #include "render/fog.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // object derives from ConsoleFrameBackend, so one object serves both interfaces.
 
 #include "render/capture/capture_records.h"
-#include "render/texture_key.h"
+#include "render/pictures/texture_key.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>

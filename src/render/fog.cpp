@@ -1,6 +1,6 @@
 #include "render/fog.h"
 
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/stage/stage_frame.h"
 
 #include <algorithm>

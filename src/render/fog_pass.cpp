@@ -1,8 +1,8 @@
-#include "render/fog.h"
 #include "render/fog_pass.h"
-#include "render/renderer_options.h"
+#include "render/atmosphere/atmo_stage.h"
+#include "render/fog.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
-#include "render/stage/atmo_stage.h"
 
 namespace qv {
 

@@ -1,5 +1,5 @@
 #include "render/frame_passes.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

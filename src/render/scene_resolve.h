@@ -5,14 +5,14 @@
 // tallies and the backend's capabilities. Each Direct3D backend owns one and hands it to
 // the frame builder every frame; beginFrame resets it at the start of each frame.
 
+#include "render/atmosphere/atmo_stage.h"
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
 #include "render/frame_ledger.h"
 #include "render/frame_world.h"
-#include "render/hud_stage.h"
+#include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
-#include "render/stage/atmo_stage.h"
 #include "render/stage/stage_frame.h"
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"

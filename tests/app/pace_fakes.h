@@ -4,11 +4,11 @@
 // a renderer whose refresh rate, sync intervals and lost device are set by the test, and a
 // world whose steps, timeline and posing the test gives.
 
-#include "app/pace_record.h"
-#include "app/paced_world.h"
+#include "app/pacing/pace_record.h"
 #include "render/renderer.h"
 
-#include "fake_renderer.h"
+#include "app/fake_renderer.h"
+#include "app/pacing/paced_world.h"
 
 #include <cstdio>
 #include <functional>

@@ -2,7 +2,7 @@
 // An SDL window on an Xvfb server of the test's own, and screenshots of its client area
 // taken from the server. Include after the test framework (see xvfb_server.h).
 
-#include "app/host_window.h"
+#include "app/display/host_window.h"
 #include "platform/window_sdl.h"
 #include "render/renderer.h"
 #include "xvfb_server.h"

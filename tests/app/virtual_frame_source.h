@@ -4,7 +4,7 @@
 // display timing comes from a pretend compositor whose vertical blanks fall every periodMs
 // from firstVblankMs on (none when periodMs is 0).
 
-#include "app/frame_clock.h"
+#include "app/pacing/frame_clock.h"
 #include "platform/fake_clock.h"
 
 #include <cmath>

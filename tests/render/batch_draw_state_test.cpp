@@ -1,7 +1,7 @@
 #include "render/batch_draw_state.h"
 #include "render/console_batch.h"
 #include "render/console_frame_backend.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "console/gpu.h"
 #include "render/console_frame_builder.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/recording_backend.h"
 #include "render/scene_resolve.h"
 #include "render/stage/stage_frame.h"

@@ -1,13 +1,13 @@
 // The demo disc's own frames through the frame builder: every draw command of a frame
 // lands in exactly one batch.
 #include "console/demo_intro.h"
-#include "test_paths.h"
 #include "console/guest_console.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/recording_backend.h"
 #include "render/scene_resolve.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

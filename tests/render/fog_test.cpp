@@ -1,7 +1,7 @@
 #include "render/fog.h"
 #include "render/fog_bands.h"
 #include "render/fog_pass.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 #include "render/stage/stage_frame.h"
 

@@ -3,8 +3,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
-#include "render/pictures/console_texture_cache.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
 #include <gtest/gtest.h>
@@ -467,7 +466,6 @@ TEST(SceneResolveTest, PalettesTheDrawKeepsAndTheCachesSwitches)
     uint64_t hash = 0;
 
     // The frame composition hook switches the two cases itself.
-    ConsoleTextureCache<int> cache;
     struct Case {
         bool ramp, staged;
         uint16_t first; // 0 for none
@@ -477,7 +475,7 @@ TEST(SceneResolveTest, PalettesTheDrawKeepsAndTheCachesSwitches)
                               0x108, 0x109, 0x10A, 0x10B, 0x10C, 0x10D, 0x10E, 0x10F};
     for (const Case c : {Case{false, false, 0, 0x55}, Case{true, false, 0xFC00, 0xC96553CA7B8B9A44ull},
                          Case{true, true, 0xFC00, 0xC96553CA7B8B9A44ull}, Case{false, true, 0x100, 0}}) {
-        const auto palette = cache.stagedPalette(scene, *gpu, cmd, hash, c.ramp, c.staged);
+        const auto palette = scene.stagedPaletteWith(*gpu, cmd, hash, c.ramp, c.staged);
         EXPECT_EQ(palette.has_value(), c.first != 0);
         if (palette) {
             EXPECT_EQ((*palette)[0], c.first);

@@ -1,12 +1,12 @@
 #include "platform/gfx/d3d11_shared.h"
 
-#include <cstdio>
+#include "base/log.h"
 
 namespace qv::plat::gfx {
 
 void D3d11Shared::note(const std::string& message)
 {
-    std::printf("[d3d11] %s\n", message.c_str());
+    logLine("d3d11", "%s", message.c_str());
     std::lock_guard hold(lock_);
     if (messages_.size() >= 1024)
         messages_.erase(messages_.begin());

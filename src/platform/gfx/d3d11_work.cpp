@@ -2,6 +2,7 @@
 // state, and recorded with a snapshot of it when it passes.
 #include "platform/gfx/d3d11_context.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d11_executor.h"
 
 #include <algorithm>
@@ -247,9 +248,8 @@ void D3d11Context::endFrame()
     // A frame of more draws than the recorder keeps loses its oldest records: said, not hidden.
     const uint64_t dropped = recorder_.dropped();
     if (dropped != droppedBefore_)
-        std::printf("[d3d11] the frame made more draws than the %zu records kept of one; its first %llu were not "
-                    "kept\n",
-                    recorder_.limit(), static_cast<unsigned long long>(dropped - droppedBefore_));
+        logLine("d3d11", "the frame made more draws than the %zu records kept of one; its first %llu were not kept",
+                recorder_.limit(), static_cast<unsigned long long>(dropped - droppedBefore_));
     droppedBefore_ = dropped;
 }
 

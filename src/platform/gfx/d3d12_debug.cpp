@@ -1,17 +1,17 @@
 #include "platform/gfx/d3d12_debug.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/result.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace qv::plat::gfx {
 
 void noteUnimplemented(const char* method)
 {
-    std::printf("[d3d12] %s: not implemented\n", method);
+    logLine("d3d12", "%s: not implemented", method);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/gfx/d3d12_device.h"
 
+#include "base/log.h"
 #include "platform/gfx/align_up.h"
 
 #include "platform/gfx/d3d12_command_list.h"
@@ -23,7 +24,6 @@ constexpr uint64_t kSmallAlignment = D3D12_SMALL_RESOURCE_PLACEMENT_ALIGNMENT;  
 constexpr uint64_t kDefaultAlignment = D3D12_DEFAULT_RESOURCE_PLACEMENT_ALIGNMENT;          // 64 KiB
 constexpr uint64_t kMultisampleAlignment = D3D12_DEFAULT_MSAA_RESOURCE_PLACEMENT_ALIGNMENT; // 4 MiB
 constexpr uint64_t kAddressStep = 64 * 1024;
-
 
 // Hands the object out as the interface asked, or fails and drops it.
 template <class T>
@@ -166,7 +166,7 @@ HRESULT createDevice12(const D3d12Config& config, REFIID iid, void** device)
 {
     std::string reason;
     if (const Result refused = config.script->check({"D3D12CreateDevice"}, reason); refused != Result::Ok) {
-        std::printf("[d3d12] %s\n", reason.c_str());
+        logLine("d3d12", "%s", reason.c_str());
         if (device)
             *device = nullptr;
         return HRESULT(refused);
@@ -231,7 +231,7 @@ void D3d12Device::removeDevice(HRESULT reason, uint64_t faultAddress)
 
 void D3d12Device::note(D3D12_MESSAGE_SEVERITY severity, D3D12_MESSAGE_ID id, const std::string& text)
 {
-    std::printf("[d3d12] %s\n", text.c_str());
+    logLine("d3d12", "%s", text.c_str());
     {
         std::lock_guard hold(lock_);
         if (messages_.size() >= 1024)
@@ -252,7 +252,7 @@ void D3d12Device::notImplemented(const char* method)
 {
     std::lock_guard hold(lock_);
     if (unimplemented_.insert(method).second)
-        std::printf("[d3d12] %s: not implemented\n", method);
+        logLine("d3d12", "%s: not implemented", method);
 }
 
 uint64_t D3d12Device::mapAddresses(D3d12Resource* resource, uint64_t bytes)

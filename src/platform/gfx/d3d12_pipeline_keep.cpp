@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d12_pipeline_keep.h"
 
+#include "platform/gfx/align_up.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -63,11 +65,6 @@ std::optional<Layout> descriptionLayout(D3D12_PIPELINE_STATE_SUBOBJECT_TYPE type
     }
 }
 
-constexpr std::size_t roundUp(std::size_t value, std::size_t step)
-{
-    return (value + step - 1) / step * step;
-}
-
 template <class T>
 T readAt(const std::vector<uint8_t>& bytes, std::size_t offset)
 {
@@ -105,8 +102,8 @@ bool readPipelineStream(const uint8_t* stream, std::size_t size, std::vector<Pip
                      ", which this device does not know";
             return false;
         }
-        const std::size_t offset = at + roundUp(sizeof code, layout->align);
-        const std::size_t end = at + roundUp(offset - at + layout->size, sizeof(void*));
+        const std::size_t offset = at + alignUp(sizeof code, layout->align);
+        const std::size_t end = at + alignUp(offset - at + layout->size, sizeof(void*));
         if (offset + layout->size > size) {
             reason = "the stream ends inside the subobject at byte " + std::to_string(at);
             return false;

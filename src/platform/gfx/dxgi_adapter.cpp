@@ -1,5 +1,6 @@
 #include "platform/gfx/dxgi_adapter.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_swap_chain.h"
@@ -41,7 +42,7 @@ Result DxgiFactory::createSwapChain(D3d11Device& device, const DxgiSwapChainDesc
     if (succeeded(code))
         code = DxgiSwapChain::make(Ref<DxgiFactory>::share(this), device, desc, window, out, reason);
     if (failed(code))
-        std::printf("[dxgi] createSwapChain: %s (%s)\n", reason.c_str(), resultText(code).c_str());
+        logLine("dxgi", "createSwapChain: %s (%s)", reason.c_str(), resultText(code).c_str());
     return code;
 }
 
@@ -59,7 +60,7 @@ Result DxgiFactory::createSwapChainForQueue(ID3D12CommandQueue* queue, const Dxg
         code = DxgiSwapChain12::make(Ref<DxgiFactory>::share(this), *static_cast<D3d12CommandQueue*>(queue), desc,
                                      window, out, reason);
     if (failed(code))
-        std::printf("[dxgi] createSwapChainForQueue: %s (%s)\n", reason.c_str(), resultText(code).c_str());
+        logLine("dxgi", "createSwapChainForQueue: %s (%s)", reason.c_str(), resultText(code).c_str());
     return code;
 }
 
@@ -92,7 +93,7 @@ Result DxgiAdapter::createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context
     std::string reason;
     const Result code = factory_->script().check({"createD3d11Device"}, reason);
     if (failed(code)) {
-        std::printf("[d3d11] createD3d11Device: %s\n", reason.c_str());
+        logLine("d3d11", "createD3d11Device: %s", reason.c_str());
         return code;
     }
     auto shared = std::make_shared<D3d11Shared>(tally(), factory_->sharedScript());

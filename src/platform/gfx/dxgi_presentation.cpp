@@ -1,5 +1,6 @@
 #include "platform/gfx/dxgi_presentation.h"
 
+#include "base/log.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ bool PresentLog::allowed(uint32_t syncInterval, uint32_t flags, uint32_t chainFl
     const bool tearing = flags & kPresentAllowTearing;
     if (syncInterval <= 4 && (!tearing || (syncInterval == 0 && (chainFlags & kSwapChainAllowTearing))))
         return true;
-    std::printf("[dxgi] present: interval %u with flags 0x%X is not one this chain takes\n", syncInterval, flags);
+    logLine("dxgi", "present: interval %u with flags 0x%X is not one this chain takes", syncInterval, flags);
     return false;
 }
 

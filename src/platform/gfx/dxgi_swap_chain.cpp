@@ -1,12 +1,12 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qv::plat::gfx {
 
@@ -108,7 +108,7 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
     if (reason.empty())
         code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
     if (failed(code)) {
-        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
         return code;
     }
     const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
@@ -116,7 +116,7 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
     desc_ = next;
     code = makeBuffers(reason);
     if (failed(code)) {
-        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
         desc_ = old;
         std::string ignored;
         static_cast<void>(makeBuffers(ignored));

@@ -1,9 +1,8 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/dxgi_adapter.h"
-
-#include <cstdio>
 
 namespace qv::plat::gfx {
 
@@ -111,7 +110,7 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
     if (reason.empty())
         code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
     if (failed(code)) {
-        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
         return code;
     }
     const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
@@ -119,7 +118,7 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
     desc_ = next;
     code = makeBuffers(reason);
     if (failed(code)) {
-        std::printf("[dxgi] resizeBuffers: %s\n", reason.c_str());
+        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
         desc_ = old;
         std::string ignored;
         static_cast<void>(makeBuffers(ignored));

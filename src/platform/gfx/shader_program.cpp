@@ -1,5 +1,7 @@
 #include "platform/gfx/shader_program.h"
 
+#include "base/bytes.h"
+
 #include <cstring>
 
 namespace qv::plat::gfx {
@@ -33,8 +35,7 @@ public:
     {
         if (size - at < 4)
             return false;
-        value = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                uint32_t(bytes[at + 3]) << 24;
+        value = le32(bytes + at);
         at += 4;
         return true;
     }

@@ -1,4 +1,4 @@
-#include "render/stage/atmo_stage.h"
+#include "render/atmosphere/atmo_stage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
+#include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/white_balance.h"
-#include "render/stage/atmo_stage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Whether the atmosphere can be drawn with yet, for the backends' busy answer and the reports.
-#include "render/stage/atmo_stage.h"
+#include "render/atmosphere/atmo_stage.h"
 
 namespace qv {
 

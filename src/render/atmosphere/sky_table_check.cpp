@@ -1,6 +1,6 @@
+#include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_table.h"
 #include "render/atmosphere/table_lookup.h"
-#include "render/stage/atmo_stage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Whether the backend is still preparing, and why.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/format_text.h"
 #include "render/d3d11/steady_ms.h"
-#include "render/format_text.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "render/d3d11/backend_settings.h"
-#include "render/d3d11_shader_programs.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_log.h"
 

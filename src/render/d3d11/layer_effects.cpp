@@ -1,6 +1,6 @@
 #include "render/d3d11/layer_effects.h"
 
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "render/image/picture_file.h"
 
+#include "formats/png_writer.h"
 #include "platform/os.h"
-#include "render/image/png_writer.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // The model pass's frame constants, laid out row by row as the shaders' "ModelFrame"
 // constant buffer declares them: 140 registers of four floats.
 
-#include "render/float4.h"
+#include "render/shaders/float4.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "render/model_pass/model_pass_report.h"
 
-#include "render/format_text.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "render/movie/movie_decoder.h"
 
+#include "formats/zip_reader.h"
 #include "render/movie/movie_pack.h"
-#include "render/stage/zip_reader.h"
 
 #include <algorithm>
 #include <chrono>

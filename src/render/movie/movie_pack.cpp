@@ -1,6 +1,6 @@
 #include "render/movie/movie_pack.h"
 
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "render/movie/movie_packs.h"
 
+#include "base/format_text.h"
 #include "core/title_module.h"
-#include "render/format_text.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "render/movie/upload_picture.h"
 
-#include "render/format_text.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The dispatch plan of the foliage compute passes: per level of cells the thread groups of
 // 64 it takes and the pass block its dispatch reads, then the totals of the whole dispatch.
 
-#include "render/float4.h"
+#include "render/shaders/float4.h"
 
 #include <array>
 #include <cstdint>

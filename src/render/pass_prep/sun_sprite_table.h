@@ -3,7 +3,7 @@
 // The fitted sun sprite packed into the float table the sun's shaders sample: one row of 48
 // colour levels, then, when its outline is drawn, one row of 48 outline samples per angle.
 
-#include "render/float4.h"
+#include "render/shaders/float4.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,6 @@
 #include "render/capture/scene_capture.h"
 #include "render/pictures/console_texels.h"
 #include "render/pictures/replacement_source.h"
-#include "render/scene_resolve.h"
 
 #include <cstdint>
 #include <functional>
@@ -162,15 +161,6 @@ public:
         pendingByKey.clear();
         pendingByContent.clear();
         pendingMovies.clear();
-    }
-
-    // The palette a draw's texels are read through, for the frame composition hook: the
-    // scene resolve's staged palette with its test-ramp and staged-palette cases switched
-    // by the caller.
-    std::optional<std::vector<uint16_t>> stagedPalette(SceneResolve& resolve, const Gpu& gpu, const DrawCmd& cmd,
-                                                       uint64_t& hash, bool ramp, bool staged) const
-    {
-        return resolve.stagedPaletteWith(gpu, cmd, hash, ramp, staged);
     }
 
     Stats stats() const

@@ -1,6 +1,6 @@
 #include "render/pictures/image_file.h"
 
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
 
 namespace qv {
 

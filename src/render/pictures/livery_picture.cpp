@@ -1,6 +1,6 @@
 #include "render/pictures/livery_picture.h"
 
-#include "base/png_header.h"
+#include "formats/png_header.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "render/pictures/maps_archive.h"
 
+#include "formats/zip_reader.h"
 #include "render/pictures/texture_cache_file.h"
-#include "render/stage/zip_reader.h"
 
 #include <filesystem>
 

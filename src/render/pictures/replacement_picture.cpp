@@ -1,7 +1,7 @@
 #include "render/pictures/replacement_picture.h"
 
-#include "render/image/bmp_reader.h"
-#include "render/image/png_reader.h"
+#include "formats/bmp_reader.h"
+#include "formats/png_reader.h"
 #include "render/stage/pack_folder.h"
 
 #include <cctype>

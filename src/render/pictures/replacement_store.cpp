@@ -1,8 +1,8 @@
 #include "render/pictures/replacement_store.h"
 
+#include "base/format_text.h"
 #include "base/text_utils.h"
 #include "platform/file_read.h"
-#include "render/format_text.h"
 #include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/stage/manifest.h"

@@ -1,7 +1,7 @@
 #include "render/pictures/texture_export.h"
 
+#include "base/format_text.h"
 #include "base/text_utils.h"
-#include "render/format_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gfx/shader_blob.h"
-#include "render/d3d11_shader_programs.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_cache.h"
 
 #include <filesystem>

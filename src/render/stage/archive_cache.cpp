@@ -1,30 +1,15 @@
 #include "render/stage/archive_cache.h"
 
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <filesystem>
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
-namespace qv::folder_source_detail {
+namespace qv {
 
-namespace {
+using folder_source_detail::Archive;
 
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<Archive>> archives;
-};
-
-Cache& cache()
-{
-    static Cache c;
-    return c;
-}
-
-} // namespace
-
-std::shared_ptr<Archive> archiveFor(const std::string& archivePath)
+std::shared_ptr<Archive> ArchiveCache::archiveFor(const std::string& archivePath)
 {
     std::error_code ec;
     int64_t size = int64_t(std::filesystem::file_size(archivePath, ec));
@@ -35,11 +20,10 @@ std::shared_ptr<Archive> archiveFor(const std::string& archivePath)
         auto time = std::filesystem::last_write_time(archivePath, ec);
         writeTime = ec ? std::numeric_limits<int64_t>::min() : int64_t(time.time_since_epoch().count());
     }
-    Cache& c = cache();
     {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        auto found = c.archives.find(archivePath);
-        if (found != c.archives.end() && found->second->size == size && found->second->writeTime == writeTime)
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = archives_.find(archivePath);
+        if (found != archives_.end() && found->second->size == size && found->second->writeTime == writeTime)
             return found->second;
     }
     // Read outside the lock: two threads may both read one archive; the last stored wins.
@@ -54,9 +38,9 @@ std::shared_ptr<Archive> archiveFor(const std::string& archivePath)
                 archive->folders.insert(member.name.substr(0, slash + 1));
         archive->reader = std::move(reader);
     }
-    std::lock_guard<std::mutex> lock(c.mutex);
-    c.archives[archivePath] = archive;
+    std::lock_guard<std::mutex> lock(mutex_);
+    archives_[archivePath] = archive;
     return archive;
 }
 
-} // namespace qv::folder_source_detail
+} // namespace qv

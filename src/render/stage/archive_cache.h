@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qv {
@@ -19,9 +21,19 @@ struct Archive {
     std::string error;                       // the directory reader's reason when reader is null
 };
 
-// The cached record of an archive, read again whenever its size or write time changed.
-// Never null.
-std::shared_ptr<Archive> archiveFor(const std::string& archivePath);
-
 } // namespace folder_source_detail
+
+// The archives that stood for folders, kept by whoever resolves folders (the model packages'
+// services, a stage reading) so that an archive's directory is read once while it stays the
+// same. Several threads may ask at once.
+class ArchiveCache {
+public:
+    // The record of the archive, read again whenever its size or write time changed. Never null.
+    std::shared_ptr<folder_source_detail::Archive> archiveFor(const std::string& archivePath);
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<folder_source_detail::Archive>> archives_;
+};
+
 } // namespace qv

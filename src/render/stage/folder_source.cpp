@@ -1,9 +1,9 @@
 #include "render/stage/folder_source.h"
 
+#include "formats/zip_reader.h"
 #include "platform/file_read.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/archive_path.h"
-#include "render/stage/zip_reader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -120,7 +120,8 @@ std::string FolderSource::describe() const
     return hasArchive() ? path + " (in " + archivePath + ")" : path;
 }
 
-bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension)
+bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension,
+                         ArchiveCache& archives)
 {
     source = FolderSource();
     fs::path folder = fs::path(slashes(name)).lexically_normal();
@@ -160,7 +161,7 @@ bool resolveFolderSource(FolderSource& source, const std::string& name, const st
     source.archivePath = candidate.generic_string();
     if (fs::is_directory(level, ec))
         source.archiveFolder = level.generic_string();
-    source.archive = folder_source_detail::archiveFor(source.archivePath);
+    source.archive = archives.archiveFor(source.archivePath);
     if (!source.archive->reader) {
         source.reason = source.archive->error;
         source.archive.reset();
@@ -174,13 +175,13 @@ bool resolveFolderSource(FolderSource& source, const std::string& name, const st
     return false;
 }
 
-bool modelPathExists(const std::string& path)
+bool modelPathExists(const std::string& path, ArchiveCache& archives)
 {
     std::error_code ec;
     if (fs::exists(path, ec))
         return true;
     FolderSource scratch;
-    return resolveFolderSource(scratch, path, ".model");
+    return resolveFolderSource(scratch, path, ".model", archives);
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 
 namespace qv {
 
+class ArchiveCache;
+
 namespace folder_source_detail {
 struct Archive;
 }
@@ -42,10 +44,12 @@ struct FolderSource {
 };
 
 // Settles what stands for the folder `name`: the first archive found going upwards from
-// the folder itself, else the folder on disk. True when the source is usable.
-bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension);
+// the folder itself, else the folder on disk, its directory kept in `archives`. True when
+// the source is usable.
+bool resolveFolderSource(FolderSource& source, const std::string& name, const std::string& extension,
+                         ArchiveCache& archives);
 
 // Whether a path exists on disk, or a ".model" archive stands for it.
-bool modelPathExists(const std::string& path);
+bool modelPathExists(const std::string& path, ArchiveCache& archives);
 
 } // namespace qv

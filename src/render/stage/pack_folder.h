@@ -1,5 +1,5 @@
 #pragma once
-#include "render/stage/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "core/scene_parts.h"
 #include "platform/file_read.h"
+#include "render/stage/archive_cache.h"
 #include "render/stage/archive_path.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/folder_source.h"
@@ -418,6 +419,8 @@ void placeGround(const std::string& folder, StageFrame& frame)
 
 void readScenery(const std::string& folder, const SceneryReader& models, StageFrame& frame)
 {
+    // The reading's own: an archive that several entries name is looked into once.
+    ArchiveCache archives;
     for (StageFrame::Scenery& entry : frame.scenery) {
         std::string path = entry.path;
         if (!isAbsolutePath(path)) {
@@ -426,7 +429,7 @@ void readScenery(const std::string& folder, const SceneryReader& models, StageFr
                 entry.why = path + " lies outside the stage folder, which is not read";
                 continue;
             }
-            if (modelPathExists(joined))
+            if (modelPathExists(joined, archives))
                 path = joined;
         }
         entry.resolvedPath = path;

@@ -1,9 +1,9 @@
 #include "render/terrain/ground_layers.h"
 
-#include "render/city_design/kind_triangles.h"
 #include "render/terrain/forest_map.h"
 #include "render/terrain/ground_layer_steps.h"
 #include "render/terrain/ground_samples.h"
+#include "render/terrain/kind_triangles.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 

@@ -1,6 +1,6 @@
 #include "render/terrain/ground_look_pictures.h"
 
-#include "render/image/png_reader.h"
+#include "formats/png_reader.h"
 #include "render/terrain/meadow.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "render/terrain/ground_samples.h"
 
-#include "render/city_design/kind_triangles.h"
+#include "render/terrain/kind_triangles.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 

@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 32;
+constexpr size_t kReliefHeaderBytes = 32;
 constexpr size_t kSectionHeader = 12;
 constexpr size_t kDetailHeader = 16;
 constexpr uint32_t kMostSide = 4096;
@@ -43,7 +43,7 @@ bool failWith(std::string* reason, const char* what)
 bool readReliefFile(std::span<const uint8_t> bytes, ReliefFile& out, std::string* reason)
 {
     out = ReliefFile{};
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), "QVRELIEF", 8) != 0)
+    if (bytes.size() < kReliefHeaderBytes || std::memcmp(bytes.data(), "QVRELIEF", 8) != 0)
         return failWith(reason, "not a relief file (no QVRELIEF)");
     const uint8_t* p = bytes.data();
     const uint32_t version = le32(p + 8);
@@ -55,7 +55,7 @@ bool readReliefFile(std::span<const uint8_t> bytes, ReliefFile& out, std::string
         return failWith(reason, "a relief file whose header does not hold together");
     // At most 4097^2 nodes a block and 2^32 cells: the length fits in 64 bits.
     const uint64_t blockNodes = uint64_t(side + 1) * (side + 1);
-    const uint64_t mainLength = kHeaderBytes + 4 * uint64_t(count) + 2 * blockNodes * count;
+    const uint64_t mainLength = kReliefHeaderBytes + 4 * uint64_t(count) + 2 * blockNodes * count;
     if (bytes.size() < mainLength)
         return failWith(reason, "a relief file shorter than its header's cells and blocks");
     if (version == 1 && bytes.size() != mainLength)
@@ -101,7 +101,7 @@ bool readReliefFile(std::span<const uint8_t> bytes, ReliefFile& out, std::string
         at += kSectionHeader + size_t(length);
     }
 
-    if (!copyCells(p + kHeaderBytes, count, blockNodes, cellCount, out.cells, out.blocks))
+    if (!copyCells(p + kReliefHeaderBytes, count, blockNodes, cellCount, out.cells, out.blocks))
         return failWith(reason, "a relief file naming a cell off its grid");
     out.version = version;
     out.width = width;

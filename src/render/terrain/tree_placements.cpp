@@ -1,5 +1,5 @@
-#include "render/city_design/kind_triangles.h"
 #include "render/terrain/ground_layer_steps.h"
+#include "render/terrain/kind_triangles.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 

@@ -1,5 +1,5 @@
 // When the atmosphere is not ready to draw with, and what the busy answer says about it.
-#include "render/stage/atmo_stage.h"
+#include "render/atmosphere/atmo_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/stage/atmo_stage.h"
+#include "render/atmosphere/atmo_stage.h"
 
 #include <algorithm>
 #include <cmath>

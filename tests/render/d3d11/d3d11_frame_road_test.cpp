@@ -13,7 +13,7 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

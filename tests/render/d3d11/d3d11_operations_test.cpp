@@ -5,9 +5,9 @@
 #include "platform/fake_clock.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11_renderer.h"
 
 #include <gtest/gtest.h>
 

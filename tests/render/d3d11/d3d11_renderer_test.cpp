@@ -5,12 +5,12 @@
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/window_fake.h"
-#include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11_renderer.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
-#include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
 

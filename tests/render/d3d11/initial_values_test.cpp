@@ -2,8 +2,8 @@
 // present and the ground.
 #include "render/console_batch.h"
 #include "render/hud/d3d11_hud_renderer.h"
+#include "render/options/renderer_options.h"
 #include "render/present_timings.h"
-#include "render/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
 #include "render/d3d11/backend_settings.h"
-#include "render/d3d11_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
 
 #include <gtest/gtest.h>
 

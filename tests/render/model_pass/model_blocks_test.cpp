@@ -3,7 +3,7 @@
 #include "render/model_pass/trail_records.h"
 #include "render/pass_prep/foliage_plan.h"
 
-#include "render/block_reflection.h"
+#include "render/shaders/block_reflection.h"
 
 #include <gtest/gtest.h>
 

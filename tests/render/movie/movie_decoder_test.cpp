@@ -1,4 +1,4 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/movie/movie_decoder.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_pack.h"

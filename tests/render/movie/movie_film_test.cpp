@@ -1,15 +1,15 @@
 // The decoder with dav1d over real AV1 films that tools/av1_fixture.py writes: 8 x 8 key
 // frames with mid-grey luma and chroma at the middle value, one below or one above it as
 // the frame's number modulo 3 is 0, 1 or 2.
-#include "render/fixture_files.h"
-#include "test_paths.h"
+#include "fixture_files.h"
 #include "render/movie/movie_decoder.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_pack.h"
 #include "render/movie/movie_packs.h"
+#include "render/options/renderer_options.h"
 #include "render/pictures/console_texels.h"
-#include "render/renderer_options.h"
 #include "temp_folder.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/movie/movie_fixtures.h"
 
-#include "render/stage/zip_builder.h"
+#include "zip_builder.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_pack.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "console/vram.h"
+#include "fixture_files.h"
 #include "render/capture/scene_capture.h"
-#include "render/fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "render/movie/scan_out_plan.h"
-#include "render/renderer_options.h"
+#include "render/options/renderer_options.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

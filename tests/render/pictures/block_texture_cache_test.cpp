@@ -1,4 +1,4 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/pictures/block_decoder.h"
 #include "render/pictures/block_texture_cache.h"
 #include "render/pictures/picture_fixtures.h"

@@ -1,4 +1,4 @@
-#include "render/image/crc32.h"
+#include "formats/crc32.h"
 #include "render/pictures/image_file.h"
 #include "render/pictures/picture_fixtures.h"
 #include "temp_folder.h"

@@ -1,4 +1,4 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/pictures/picture_fixtures.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/pictures/stored_zip.h"

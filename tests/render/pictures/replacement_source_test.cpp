@@ -1,11 +1,11 @@
 #include "console/gpu.h"
 #include "core/title_module.h"
-#include "render/fixture_files.h"
+#include "fixture_files.h"
+#include "render/options/renderer_options.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
-#include "render/renderer_options.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/pictures/replacement_store.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

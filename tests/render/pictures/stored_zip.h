@@ -2,7 +2,7 @@
 
 // Writes a ZIP archive of stored members, enough for the readers of cache archives.
 
-#include "render/image/crc32.h"
+#include "formats/crc32.h"
 
 #include <cstdint>
 #include <string>

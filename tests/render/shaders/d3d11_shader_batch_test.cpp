@@ -1,6 +1,6 @@
 #include "render/shaders/d3d11_shader_batch.h"
 
-#include "render/d3d11_shader_programs.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_log.h"
 
 #include "temp_folder.h"

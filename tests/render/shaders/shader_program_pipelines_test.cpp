@@ -2,8 +2,8 @@
 // bindings moved as the executor moves them (and still valid SPIR-V so): compute programs alone, vertex programs
 // drawing into one target, pixel programs behind a vertex program of the list whose outputs
 // give every input they read.
-#include "render/d3d11_shader_programs.h"
 #include "render/shaders/d3d11_shader_batch.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_log.h"
 #include "render/shaders/shader_sources.h"
 

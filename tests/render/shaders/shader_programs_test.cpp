@@ -1,6 +1,6 @@
-#include "render/d3d11_shader_programs.h"
 #include "render/movie/movie_picture.h"
 #include "render/shaders/d3d11_shader_batch.h"
+#include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_programs_report.h"
 #include "render/shaders/shader_sources.h"

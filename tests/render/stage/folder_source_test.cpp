@@ -1,9 +1,9 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
+#include "formats/zip_reader.h"
 #include "render/stage/archive_cache.h"
 #include "render/stage/folder_source.h"
-#include "render/stage/zip_builder.h"
-#include "render/stage/zip_reader.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@ class FolderSourceTest : public ::testing::Test {
 protected:
     test::TempFolder folder{"folder_source"};
     std::string stages = folder / "stages";
+    ArchiveCache archives;
 
     void writeModel(const std::string& path, std::vector<test::ZipEntry> entries)
     {
@@ -52,7 +53,7 @@ TEST_F(FolderSourceTest, PlainFolderReadsInsideAndRefusesOutside)
     writeText(stages + "/x/sky/sun.txt", "sun\n");
     writeText(stages + "/secret.txt", "keep out\n");
     FolderSource source;
-    ASSERT_TRUE(resolveFolderSource(source, stages + "/x/", ".model"));
+    ASSERT_TRUE(resolveFolderSource(source, stages + "/x/", ".model", archives));
     EXPECT_TRUE(source.isFolder);
     EXPECT_EQ(source.path, stages + "/x");
     EXPECT_EQ(source.describe(), stages + "/x");
@@ -83,7 +84,7 @@ TEST_F(FolderSourceTest, ArchiveBesideTheFolderIsPreferred)
                                      {"ground/terrain.txt", text("terrain 1\n"), true},
                                      {"ground/look/look.txt", text("look 1\n")}});
     FolderSource source;
-    ASSERT_TRUE(resolveFolderSource(source, stages + "/x", ".model")) << source.reason;
+    ASSERT_TRUE(resolveFolderSource(source, stages + "/x", ".model", archives)) << source.reason;
     EXPECT_FALSE(source.isFolder);
     EXPECT_EQ(source.prefix, "");
     EXPECT_EQ(source.archivePath, stages + "/x.model");
@@ -112,7 +113,7 @@ TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder)
 {
     writeModel(stages + "/x.model", {{"ground/terrain.txt", text("terrain 1\n")}});
     FolderSource source;
-    ASSERT_TRUE(resolveFolderSource(source, stages + "/x/ground", ".model")) << source.reason;
+    ASSERT_TRUE(resolveFolderSource(source, stages + "/x/ground", ".model", archives)) << source.reason;
     EXPECT_EQ(source.prefix, "ground/");
     EXPECT_EQ(source.archiveFolder, "");
     std::string reason;
@@ -121,7 +122,7 @@ TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder)
     EXPECT_EQ(readText(source, "../../terrain.txt", &reason), "<failed>");
     EXPECT_EQ(reason, stages + "/x/ground/../../terrain.txt is outside " + stages + "/x.model");
 
-    EXPECT_FALSE(resolveFolderSource(source, stages + "/x/water", ".model"));
+    EXPECT_FALSE(resolveFolderSource(source, stages + "/x/water", ".model", archives));
     EXPECT_EQ(source.reason, stages + "/x.model holds no folder water/ (it stands for " + stages + "/x)");
     EXPECT_FALSE(source.usable());
     EXPECT_FALSE(source.missing);
@@ -130,19 +131,19 @@ TEST_F(FolderSourceTest, ArchiveAboveStandsForASubfolder)
 TEST_F(FolderSourceTest, NothingOrABrokenArchive)
 {
     FolderSource source;
-    EXPECT_FALSE(resolveFolderSource(source, stages + "/nothing", ".model"));
+    EXPECT_FALSE(resolveFolderSource(source, stages + "/nothing", ".model", archives));
     EXPECT_EQ(source.reason,
               "no folder " + stages + "/nothing, and no archive (.model) stands for it or a folder above it");
     EXPECT_TRUE(source.missing);
 
     writeText(stages + "/bad.model", "this is no archive at all, only words");
-    EXPECT_FALSE(resolveFolderSource(source, stages + "/bad", ".model"));
+    EXPECT_FALSE(resolveFolderSource(source, stages + "/bad", ".model", archives));
     EXPECT_EQ(source.reason, stages + "/bad.model: is not a zip archive (no end record)");
     EXPECT_FALSE(source.missing);
     EXPECT_FALSE(source.usable());
 
-    EXPECT_FALSE(modelPathExists(stages + "/nothing"));
-    EXPECT_TRUE(modelPathExists(stages + "/bad.model"));
+    EXPECT_FALSE(modelPathExists(stages + "/nothing", archives));
+    EXPECT_TRUE(modelPathExists(stages + "/bad.model", archives));
 }
 
 TEST_F(FolderSourceTest, ReplacedArchiveIsReadAgain)
@@ -150,13 +151,13 @@ TEST_F(FolderSourceTest, ReplacedArchiveIsReadAgain)
     const std::string model = stages + "/x.model";
     writeModel(model, {{"stage.txt", text("one\n")}});
     FolderSource before;
-    ASSERT_TRUE(resolveFolderSource(before, stages + "/x", ".model"));
-    EXPECT_TRUE(modelPathExists(stages + "/x"));
-    EXPECT_EQ(folder_source_detail::archiveFor(model), before.archive) << "unchanged: cached";
+    ASSERT_TRUE(resolveFolderSource(before, stages + "/x", ".model", archives));
+    EXPECT_TRUE(modelPathExists(stages + "/x", archives));
+    EXPECT_EQ(archives.archiveFor(model), before.archive) << "unchanged: cached";
 
     writeModel(model, {{"stage.txt", text("two, longer\n")}, {"more.txt", text("more\n")}});
     FolderSource after;
-    ASSERT_TRUE(resolveFolderSource(after, stages + "/x", ".model"));
+    ASSERT_TRUE(resolveFolderSource(after, stages + "/x", ".model", archives));
     EXPECT_NE(after.archive, before.archive);
     std::string reason;
     EXPECT_EQ(readText(after, "stage.txt", &reason), "two, longer\n");

@@ -1,8 +1,9 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
+#include "render/stage/archive_cache.h"
 #include "render/stage/pack_folder.h"
 #include "render/stage/package_folder.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,10 @@ TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase)
     std::ofstream(base + "/maps/red.png") << "red";
     std::ofstream(folder / "elsewhere.png") << "elsewhere";
 
+    ArchiveCache archives;
     PackageFolder package;
     package.base = base;
-    ASSERT_TRUE(resolveFolderSource(package.source, base, ".model"));
+    ASSERT_TRUE(resolveFolderSource(package.source, base, ".model", archives));
     std::vector<uint8_t> out;
     std::string reason;
     ASSERT_TRUE(package.readFile("aircraft.txt", out, &reason)) << reason;
@@ -98,7 +100,7 @@ TEST(PackageFolderTest, ReadsThroughTheSourceOrInsideTheBase)
     test::writeBytes(folder / "planes/prop.model", test::buildZip({{"aircraft.txt", textBytes("prop\n")}}).bytes);
     PackageFolder prop;
     prop.base = folder / "planes/prop";
-    ASSERT_TRUE(resolveFolderSource(prop.source, prop.base, ".model"));
+    ASSERT_TRUE(resolveFolderSource(prop.source, prop.base, ".model", archives));
     ASSERT_TRUE(prop.readFile("aircraft.txt", out, &reason));
     EXPECT_EQ(out, textBytes("prop\n"));
     EXPECT_FALSE(prop.readFile("maps/none.png", out, &reason));

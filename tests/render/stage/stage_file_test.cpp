@@ -1,7 +1,7 @@
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/stage/stage_frame.h"
-#include "render/stage/zip_builder.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 #include <gtest/gtest.h>
 

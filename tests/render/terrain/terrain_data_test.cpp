@@ -1,6 +1,6 @@
 #include "render/terrain/terrain_data.h"
 
-#include "render/fixture_files.h"
+#include "fixture_files.h"
 #include "render/terrain/ground_folder.h"
 #include "temp_folder.h"
 

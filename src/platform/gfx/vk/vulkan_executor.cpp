@@ -2,6 +2,7 @@
 // backs, and the copies, resolves and clears of the device.
 #include "platform/gfx/vk/vulkan_executor.h"
 
+#include "base/log.h"
 #include "platform/gfx/d3d11_clear_boxes.h"
 
 #include "platform/gfx/vk/vulkan_formats.h"
@@ -9,7 +10,6 @@
 #include "platform/gfx/vk/vulkan_submissions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace qv::plat::gfx {
@@ -140,7 +140,7 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
     if (!made->submissions_->start(reason))
         return false;
     made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
-    std::printf("[vk] the device's work runs on %s\n", made->device_->name().c_str());
+    logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
     out = std::move(made);
     return true;
 }
@@ -156,7 +156,7 @@ void VulkanExecutor::fail(const std::string& reason)
 {
     ++skipped_;
     if (failures_.size() < 256 && failures_.insert(reason).second)
-        std::printf("[vk] %s\n", reason.c_str());
+        logLine("vk", "%s", reason.c_str());
 }
 
 bool VulkanExecutor::finish(std::string& reason)

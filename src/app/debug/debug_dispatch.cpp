@@ -1,0 +1,81 @@
+// A command line cut into words and run: help, the built-in groups in their order, then
+// the host's own commands.
+
+#include "app/debug/debug_server.h"
+
+#include <cstdio>
+
+#include "app/debug/debug_words.h"
+
+namespace qv {
+
+void DebugServer::attach(System* machine, DebugHost debugHost)
+{
+    system = machine;
+    host = std::move(debugHost);
+    if (!host.engine)
+        host.engine = "interp";
+}
+
+bool DebugServer::hostCommand(const std::vector<std::string>& words, std::string& out, std::string& err)
+{
+    for (const DebugHost::Command& command : host.commands) {
+        if (command.name != words[0])
+            continue;
+        std::string text;
+        if (command.handler(joinWords(words, 1), &text)) {
+            out = text;
+            if (!out.empty() && out.back() != '\n')
+                out += '\n';
+        } else {
+            err = text;
+        }
+        return true;
+    }
+    return false;
+}
+
+void DebugServer::dispatch(Client& client, const std::string& line)
+{
+    const std::vector<std::string> words = splitCommandWords(line);
+    if (words.empty()) {
+        sendReply(client, {}, true, {});
+        return;
+    }
+    if (host.beforeCommand)
+        host.beforeCommand();
+    std::string out;
+    std::string err;
+    bool deferred = false;
+    if (words[0] == "help" || words[0] == "?") {
+        out = helpText();
+    } else if (!cmdRun(words, out, err, client, deferred) && !cmdMachine(words, out, err) &&
+               !cmdDevices(words, out, err) && !cmdPad(words, out, err) && !cmdScene(words, out, err) &&
+               !hostCommand(words, out, err)) {
+        err = "unknown command '" + words[0] + "' (help lists them)";
+    }
+    if (!deferred)
+        sendReply(client, out, err.empty(), err);
+}
+
+bool DebugServer::cmdDevices(const std::vector<std::string>& words, std::string& out, std::string& err)
+{
+    return cmdHost(words, out, err) || cmdGpu(words, out, err) || cmdDeviceReports(words, out, err);
+}
+
+std::string DebugServer::helpText() const
+{
+    std::string text;
+    if (!host.commands.empty()) {
+        text += "this host's own commands\n";
+        for (const DebugHost::Command& command : host.commands) {
+            char line[400];
+            std::snprintf(line, sizeof line, "  %-22s %s", command.name.c_str(), command.help.c_str());
+            text += line;
+            text += '\n';
+        }
+    }
+    return text + builtInHelp();
+}
+
+} // namespace qv

@@ -1,0 +1,31 @@
+// The scene dump request: the next capture frame that draws is written to an OBJ file and
+// a text file when it ends, with its reports on the host console.
+
+#include "app/debug/client_path.h"
+#include "app/debug/debug_scene.h"
+#include "app/debug/debug_words.h"
+#include "render/capture/scene_capture.h"
+#include "render/scene_dump.h"
+
+namespace qv {
+
+void requestSceneDump(const Words& words, SceneDumpRequest& request, const SceneCapture& capture, uint64_t hostFrame,
+                      std::string& out, std::string& err)
+{
+    if (words.size() < 3) {
+        err = "scene dump PATH";
+        return;
+    }
+    const std::string path = joinWords(words, 2);
+    if (!checkClientPath(path, err))
+        return;
+    request.path = path;
+    request.frame = capture.captureFrame;
+    appendLine(out,
+               "the next frame that draws (capture frame %llu or later; host frame %llu now) will be written to %s and "
+               "%s.txt when it ends; the report line and writer histogram print on the host console",
+               (unsigned long long)capture.captureFrame, (unsigned long long)hostFrame, request.path.c_str(),
+               request.path.c_str());
+}
+
+} // namespace qv

@@ -1,0 +1,315 @@
+#include "app/debug/debug_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "base/ascii_case.h"
+#include "base/log.h"
+#include "console/system.h"
+#include "cpu/gte_flag_tally.h"
+#include "platform/clock.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t readPiece = 4096;
+// Input a client may send without a line feed before it is dropped: 1 MiB.
+constexpr std::size_t inputLimit = 0x100000;
+constexpr std::size_t sendPiece = 65536;
+// Clients served at once. A newcomer past them is told so and closed at once, so a flood of
+// connections cannot use up the process's descriptors (which card and settings writes need).
+constexpr std::size_t clientLimit = 16;
+// A client that has neither sent nor taken a byte for this long, and waits for no deferred
+// reply, is dropped.
+constexpr int64_t idleLimitNs = 600'000'000'000;
+// With every place taken, a newcomer takes the place of the client quiet the longest when it
+// has been quiet this long, so idle connections cannot lock a debugger out.
+constexpr int64_t roomQuietNs = 10'000'000'000;
+// Replies are queued and sent as the socket takes them, so a client that does not read never
+// holds up the frame. One that leaves more than this unread when another reply comes is
+// dropped: what it holds stays bounded by this and one reply.
+constexpr std::size_t outputLimit = 8 << 20;
+
+unsigned long long seconds(int64_t ns)
+{
+    return static_cast<unsigned long long>(ns / 1'000'000'000);
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+DebugServer::DebugServer(std::unique_ptr<plat::Sockets> socketService) : sockets(std::move(socketService))
+{
+    host.engine = "interp";
+}
+
+DebugServer::~DebugServer()
+{
+    for (Client& client : clients)
+        if (client.socket != plat::noSocket)
+            sockets->close(client.socket);
+    clients.clear();
+    if (listenSocket != plat::noSocket)
+        sockets->close(listenSocket);
+    listenSocket = plat::noSocket;
+    if (wsaStarted)
+        sockets->stop();
+}
+
+bool DebugServer::listen(uint16_t wantedPort, std::string& reason)
+{
+    if (listening())
+        return true;
+    if (!wsaStarted) {
+        if (!sockets->start()) {
+            reason = "WSAStartup failed";
+            return false;
+        }
+        wsaStarted = true;
+    }
+    const plat::Socket socket = sockets->openStream();
+    if (socket == plat::noSocket) {
+        reason = "socket() failed";
+        return false;
+    }
+    int error = 0;
+    if (!sockets->bindLoopback(socket, wantedPort, error)) {
+        char text[120];
+        std::snprintf(text, sizeof text, "bind to 127.0.0.1:%u failed (error %d) - port in use?", unsigned(wantedPort),
+                      error);
+        reason = text;
+        sockets->close(socket);
+        return false;
+    }
+    if (!sockets->listen(socket, 4)) {
+        reason = "listen() failed";
+        sockets->close(socket);
+        return false;
+    }
+    sockets->setNonBlocking(socket);
+    listenSocket = socket;
+    port = wantedPort;
+    return true;
+}
+
+uint64_t DebugServer::frameNumber() const
+{
+    if (host.frame)
+        return host.frame();
+    return system ? system->frameCounter : 0;
+}
+
+void DebugServer::closeClient(Client& client)
+{
+    if (client.socket != plat::noSocket)
+        sockets->close(client.socket);
+    client.socket = plat::noSocket;
+    client.output.clear();
+    client.outputSent = 0;
+}
+
+void DebugServer::removeClosedClients()
+{
+    if (receiving == 0)
+        clients.remove_if([](const Client& client) { return client.socket == plat::noSocket; });
+}
+
+bool DebugServer::makeRoom(int64_t nowNs)
+{
+    std::size_t open = 0;
+    Client* quietest = nullptr;
+    for (Client& client : clients) {
+        if (client.socket == plat::noSocket)
+            continue;
+        ++open;
+        // A client waiting for its deferred reply is quiet by design.
+        if (!client.waiting && (!quietest || client.lastActiveNs < quietest->lastActiveNs))
+            quietest = &client;
+    }
+    if (open < clientLimit)
+        return true;
+    if (!quietest || nowNs - quietest->lastActiveNs < roomQuietNs)
+        return false;
+    logLine("debug", "dropped a client quiet for %llu s to make room for a new one",
+            seconds(nowNs - quietest->lastActiveNs));
+    closeClient(*quietest);
+    return true;
+}
+
+void DebugServer::acceptClients(int64_t nowNs)
+{
+    // Every waiting connection is taken, the listening socket being non-blocking, so the
+    // ones there is no room for do not wait in the backlog.
+    while (true) {
+        const plat::Socket accepted = sockets->accept(listenSocket);
+        if (accepted == plat::noSocket)
+            break;
+        sockets->setNonBlocking(accepted);
+        if (!makeRoom(nowNs)) {
+            const std::string line = "err the debug server serves " + std::to_string(clientLimit) +
+                                     " clients at once and has no room for another; close one and connect again\n";
+            (void)sockets->send(accepted, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+            sockets->close(accepted);
+            continue;
+        }
+        sockets->setNoDelay(accepted);
+        Client client;
+        client.socket = accepted;
+        client.lastActiveNs = nowNs;
+        clients.push_back(std::move(client));
+    }
+}
+
+void DebugServer::dropQuietClients(int64_t nowNs)
+{
+    for (Client& client : clients) {
+        if (client.socket == plat::noSocket || client.waiting || nowNs - client.lastActiveNs < idleLimitNs)
+            continue;
+        logLine("debug", "dropped a client quiet for %llu s", seconds(nowNs - client.lastActiveNs));
+        closeClient(client);
+    }
+}
+
+void DebugServer::pollSockets(int ms)
+{
+    if (!listening())
+        return;
+    removeClosedClients();
+    // Replies left from earlier passes go on as far as their sockets take them.
+    for (Client& client : clients)
+        if (client.outputSent < client.output.size())
+            flushOutput(client);
+    std::vector<plat::Socket> readSet{listenSocket};
+    for (const Client& client : clients)
+        if (client.socket != plat::noSocket)
+            readSet.push_back(client.socket);
+    std::vector<plat::Socket> ready;
+    const bool waited = sockets->waitReadable(readSet, ms, ready);
+    const int64_t now = plat::monotonicNs();
+    if (waited && !ready.empty()) {
+        const auto isReady = [&ready](plat::Socket socket) {
+            return std::find(ready.begin(), ready.end(), socket) != ready.end();
+        };
+        // Clients accepted in this pass are read from the next one.
+        const std::size_t known = clients.size();
+        if (isReady(listenSocket))
+            acceptClients(now);
+        std::size_t index = 0;
+        for (Client& client : clients) {
+            if (index++ == known)
+                break;
+            if (client.socket != plat::noSocket && isReady(client.socket))
+                receive(client);
+        }
+    }
+    dropQuietClients(now);
+    removeClosedClients();
+}
+
+bool DebugServer::looksLikeWebRequest(Client& client, const std::string& line)
+{
+    const bool first = !client.firstLineSeen;
+    client.firstLineSeen = true;
+    // A page in a browser can reach the port: its request starts with the method, and
+    // carries a Host header.
+    if ((first && (startsWith(line, "GET ") || startsWith(line, "POST "))) || startsWith(toLower(line), "host:")) {
+        logLine("debug", "dropped a client whose first line looks like a web request: a page in a browser, not a "
+                         "debugger, reached the port");
+        closeClient(client);
+        return true;
+    }
+    return false;
+}
+
+void DebugServer::receive(Client& client)
+{
+    ++receiving;
+    uint8_t buffer[readPiece];
+    while (true) {
+        const plat::TransferResult got = sockets->receive(client.socket, buffer);
+        if (got.state == plat::Transfer::wouldBlock)
+            break;
+        if (got.state != plat::Transfer::moved) {
+            closeClient(client);
+            break;
+        }
+        client.lastActiveNs = plat::monotonicNs();
+        client.input.append(reinterpret_cast<const char*>(buffer), got.count);
+        if (client.input.size() > inputLimit) {
+            closeClient(client);
+            break;
+        }
+        if (got.count < readPiece)
+            break;
+    }
+    while (client.socket != plat::noSocket) {
+        const std::size_t feed = client.input.find('\n');
+        if (feed == std::string::npos)
+            break;
+        std::string line = client.input.substr(0, feed);
+        client.input.erase(0, feed + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (looksLikeWebRequest(client, line))
+            break;
+        dispatch(client, line);
+    }
+    --receiving;
+}
+
+void DebugServer::sendReply(Client& client, const std::string& out, bool ok, const std::string& err)
+{
+    std::string text = out;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    if (ok) {
+        text += "ok\n";
+    } else {
+        std::string message = err;
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        for (char& c : message)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        text += "err " + message + "\n";
+    }
+    if (client.socket == plat::noSocket)
+        return;
+    const std::size_t unsent = client.output.size() - client.outputSent;
+    if (unsent > outputLimit) {
+        logLine("debug", "dropped a client that leaves its replies unread (%zu bytes waiting)", unsent);
+        closeClient(client);
+        return;
+    }
+    client.output.erase(0, client.outputSent);
+    client.outputSent = 0;
+    client.output += text;
+    flushOutput(client);
+}
+
+void DebugServer::flushOutput(Client& client)
+{
+    while (client.socket != plat::noSocket && client.outputSent < client.output.size()) {
+        const std::size_t piece = std::min(sendPiece, client.output.size() - client.outputSent);
+        const plat::TransferResult result = sockets->send(
+            client.socket, {reinterpret_cast<const uint8_t*>(client.output.data()) + client.outputSent, piece});
+        if (result.state == plat::Transfer::wouldBlock)
+            return;
+        if (result.state != plat::Transfer::moved || result.count == 0) {
+            closeClient(client);
+            return;
+        }
+        client.outputSent += result.count;
+        client.lastActiveNs = plat::monotonicNs();
+    }
+    client.output.clear();
+    client.outputSent = 0;
+}
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#include "app/pictures/host_shots.h"
+
+#include "app/startup/host_setup.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace qv {
+
+bool HostShots::shotCommand(const std::string& arguments, std::string& answer)
+{
+    static constexpr std::string_view windowWord = "window";
+    const bool window = arguments.starts_with(windowWord) &&
+                        (arguments.size() == windowWord.size() || arguments[windowWord.size()] == ' ');
+    const std::string path = window ? arguments.substr(std::min(arguments.size(), windowWord.size() + 1)) : arguments;
+    if (path.empty()) {
+        answer = "shot [window] PATH.bmp|PATH.png";
+        return false;
+    }
+    return setup_.takeShot(path, answer, window ? ShotPicture::window : ShotPicture::game);
+}
+
+} // namespace qv

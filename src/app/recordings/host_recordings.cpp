@@ -1,0 +1,59 @@
+#include "app/recordings/host_recordings.h"
+
+#include "app/recordings/trace_command.h"
+#include "app/startup/host_setup.h"
+#include "console/system.h"
+#include "core/title_module.h"
+#include "core/title_profile.h"
+
+#include <cstdio>
+#include <string>
+
+namespace qv {
+
+const char kHostBuildName[] = "brenmar";
+
+bool HostRecordings::open(System& console, const std::string&, const std::string& imagePath, bool debugging,
+                          std::string& reason)
+{
+    return setup_.startRecordings(console, kHostBuildName, imagePath, debugging, reason);
+}
+
+bool HostRecordings::traceCommand(const std::string& argument, std::string& answer)
+{
+    TraceParts parts{setup_.machine, setup_, sceneTrace_, profile_.releaseRead};
+    return qv::traceCommand(parts, argument, answer);
+}
+
+bool HostRecordings::startTrace(System& machine, const std::string& path, std::string& answer)
+{
+    TraceParts parts{&machine, setup_, sceneTrace_, profile_.releaseRead};
+    return qv::traceCommand(parts, path, answer);
+}
+
+void HostRecordings::worldStep(System& machine)
+{
+    if (!sceneTrace_.recording() || sceneTrace_.failed() || sceneTrace_.counts().frames == 0)
+        return;
+    TitleWorld world;
+    const bool answered = setup_.titleModule && setup_.titleModule->describeWorld(machine.bus, world);
+    sceneTrace_.writeWorld(answered ? &world : nullptr);
+}
+
+void screenshotKey(HostSetup& setup)
+{
+    const uint64_t frame = setup.machine ? setup.machine->frameCounter : 0;
+    const std::string path = setup.outputs.screenshot(frame);
+    std::string text;
+    static_cast<void>(setup.takeShot(path, text));
+    std::printf("%s\n", text.c_str());
+    if (setup.machine)
+        setup.inputRecorder.mark(frame, std::string("screenshot ") + path);
+}
+
+void HostRecordings::mark(uint64_t frame)
+{
+    setup_.inputRecorder.mark(frame, "");
+}
+
+} // namespace qv

@@ -1,0 +1,28 @@
+#include "app/startup/host_end.h"
+
+#include "app/startup/host_objects.h"
+#include "render/renderer.h"
+
+namespace qv {
+
+void HostSetup::end(DisplayPacer& pacer, HostInput& input)
+{
+    if (hooks.recall)
+        hooks.recall("the program's end");
+    pacer.endPreciseSleeps();
+    display.end();
+    if (presentation.accessHook)
+        presentation.accessHook();
+    for (size_t i = 0; i < presentation.renderers.size() && i < presentation.started.size(); ++i)
+        if (presentation.started[i])
+            presentation.renderers[i]->stop();
+    input.stopInput();
+}
+
+void endHostSetup(HostObjects& host)
+{
+    host.setup.end(host.pipeline.pacer(), *host.input);
+    host.pictures->end();
+}
+
+} // namespace qv

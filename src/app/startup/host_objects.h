@@ -1,0 +1,71 @@
+#pragma once
+
+// The host's single objects, made before main runs and kept until the program ends, in
+// the order they come into being (and go again, in reverse): the lifted-code runtime with
+// the programs registered in it, the operand binding, the sound output, the window, the
+// host setup, the recordings and traces, the frame pipeline (the frame pace record and the
+// display pacer), the splash and message screens, screenshots, the debug server; then what
+// the frame's work keeps between slices. Main keeps one of these as a static object;
+// start-up hands it to the slice hook and the debug host.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/debug/debug_server.h"
+#include "app/debug/render_command.h"
+#include "app/disc/disc_change.h"
+#include "app/display/host_screen.h"
+#include "app/display/host_window.h"
+#include "app/input/player_input.h"
+#include "app/pacing/frame_pipeline.h"
+#include "app/pictures/host_shots.h"
+#include "app/recordings/host_recordings.h"
+#include "app/sound/audio_out.h"
+#include "app/startup/host_seams.h"
+#include "app/startup/host_setup.h"
+#include "console/frame_mark.h"
+#include "console/lifted_runtime.h"
+#include "core/operand_binding.h"
+#include "core/title_profile.h"
+
+namespace qv {
+
+// What the slice hook keeps from one slice to the next.
+struct SliceState {
+    FrameMark mark;
+    uint32_t lastOverlayMarker = 0;
+    // Decided at the end of a frame's work, for the next frame's pacing.
+    bool turbo = false;
+    // Steady-clock ns: the end of the last frame's work (0 before the first) and the last
+    // window title (the first slice's time before the first title).
+    int64_t frameWorkEnd = 0;
+    int64_t titleTime = 0;
+    bool titleTimeSet = false;
+    std::string titleSuffix;
+};
+
+struct HostObjects {
+    rec::Runtime runtime;
+    OperandBinding operandBinding;
+    AudioOut sound;
+    HostWindow window;
+    HostSetup setup;
+    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
+    FramePipeline pipeline;
+    HostScreen screen;
+    std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(setup);
+    DebugServer debug;
+    std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
+    std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
+    TitleProfile profile;
+    // The player's change of discs when the game asks for another.
+    DiscChange discChange;
+    // Set while an input recording replays a trace: the disc stays as it is.
+    bool replayingTrace = false;
+    // The render command's flag: a held game presents nothing while it is set.
+    RenderHold hold;
+    SliceState slice;
+};
+
+} // namespace qv

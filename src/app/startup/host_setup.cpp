@@ -1,0 +1,154 @@
+#include "app/startup/host_setup.h"
+
+#include "app/display/host_window.h"
+#include "app/settings/mode_words.h"
+#include "base/number_text.h"
+#include "console/system.h"
+#include "core/mem_predicate.h"
+#include "render/capture/scene_capture.h"
+
+#include <cstdio>
+
+namespace qv {
+
+HostSetup::HostSetup()
+{
+    joinVrrWatch();
+    hooks.perfSummary = [this] { return perfRecord.status(); };
+    hooks.perfSave = [this](const std::string& path, std::string& reason) { return perfRecord.save(path, reason); };
+}
+
+HostSetup::~HostSetup()
+{
+    if (recordInputPath.empty())
+        return;
+    const std::string summary = inputRecorder.closeFile(recordInputPath);
+    if (!summary.empty())
+        std::printf("%s\n", summary.c_str());
+}
+
+int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
+{
+    if (index >= args.size())
+        return 0;
+    const std::string& option = args[index];
+    const bool hasValue = index + 1 < args.size();
+    const std::string value = hasValue ? args[index + 1] : std::string();
+    struct TextOption {
+        const char* name;
+        std::string* field;
+    };
+    const TextOption textOptions[] = {
+        {"--settings", &settingsPath},        {"--profile", &profileName},
+        {"--renderer", &rendererOverride},    {"--mode", &modeOption},
+        {"--user-dir", &userDirOption},       {"--record-input", &recordInputPath},
+        {"--replay-input", &replayInputPath},
+    };
+    for (const TextOption& text : textOptions) {
+        if (option != text.name)
+            continue;
+        if (!hasValue)
+            return 0;
+        *text.field = value;
+        return 2;
+    }
+    if (option == "--memcard") {
+        if (!hasValue)
+            return 0;
+        memcardPath = value;
+        memcardGiven = true;
+        return 2;
+    }
+    if (option == "--window") {
+        if (index + 2 >= args.size())
+            return 0;
+        int32_t width = 0, height = 0;
+        display.commandWidth = readWholeInt32(args[index + 1], 10, width) ? width : 0;
+        display.commandHeight = readWholeInt32(args[index + 2], 10, height) ? height : 0;
+        return 3;
+    }
+    if (option == "--scale") {
+        if (!hasValue)
+            return 0;
+        int32_t scale = 4;
+        if (readWholeInt32(value, 10, scale))
+            display.scale = scale;
+        return 2;
+    }
+    if (option == "--input-history") {
+        inputHistory = true;
+        return 1;
+    }
+    if (option == "--press" || option == "--hold") {
+        if (!hasValue)
+            return 0;
+        addScriptedPress(value, option == "--hold", scriptedPresses);
+        return 2;
+    }
+    if (option == "--fullscreen") {
+        const bool takesWord = hasValue && !value.starts_with("-");
+        display.fullscreenOverride = takesWord ? value : "borderless";
+        return takesWord ? 2 : 1;
+    }
+    return 0;
+}
+
+bool HostSetup::readSettings(std::string& reason)
+{
+    const std::string mainPath = settingsPath.empty() ? std::string("settings.ini") : settingsPath;
+    if (!modeOption.empty())
+        settings.heldMode = normalizeModeWord(modeOption);
+    settings.configFolder = configFolder;
+    if (settingsInUserFolder)
+        settings.stampsMadeFiles = true;
+    bool created = false;
+    if (!settings.load(mainPath, reason, &created))
+        return false;
+    std::printf("%s\n", settingsSummary(settings, created).c_str());
+    for (const std::string& note : settings.notes)
+        std::printf("settings: %s\n", note.c_str());
+    if (hooks.applyInputSettings)
+        hooks.applyInputSettings();
+    return true;
+}
+
+bool HostSetup::rereadSettings(std::string& reason)
+{
+    return qv::rereadSettings(settings, reason);
+}
+
+void HostSetup::takeWindow(HostWindow& hostWindow)
+{
+    window = &hostWindow;
+    display.takeWindow(hostWindow);
+}
+
+void HostSetup::applyDisplayOutput()
+{
+    display.settings = readDisplaySettings(settings);
+    display.applyDisplayOutput();
+}
+
+void HostSetup::recall(const char* reason)
+{
+    if (hooks.recall)
+        hooks.recall(reason);
+}
+
+uint64_t HostSetup::frameNumber() const
+{
+    return machine ? machine->frameCounter : 0;
+}
+
+const uint8_t* HostSetup::consoleRam() const
+{
+    return machine && !machine->bus.ram.empty() ? machine->bus.ram.data() : nullptr;
+}
+
+bool HostSetup::worldViewHolds() const
+{
+    const uint8_t* ram = consoleRam();
+    return profile.worldView && !profile.worldView->empty() && profile.worldView->holds(ram);
+}
+
+} // namespace qv

@@ -1,0 +1,124 @@
+// Once a vblank: the frame the host publishes for the frame pipeline (the machine's frame
+// record, the display settings, the window and the advanced stage's times), and the host's
+// answers to the pipeline's questions on the window's monitor.
+
+#include "app/startup/host_setup.h"
+
+#include "app/display/host_window.h"
+#include "app/pacing/frame_pipeline.h"
+#include "app/settings/settings_keys.h"
+#include "base/number_text.h"
+#include "console/system.h"
+#include "render/frame_input.h"
+#include "render/renderer.h"
+
+namespace qv {
+
+namespace {
+
+// `display.vrr`: exactly "on" or "true" give on, "off" or "false" off, anything else auto.
+int32_t readVrrSetting(const std::string& word)
+{
+    if (word == "on" || word == "true")
+        return 1;
+    if (word == "off" || word == "false")
+        return 2;
+    return 0;
+}
+
+// `display.max_fps`: 0 automatic, -1 unlimited, else a limit of at least 1.
+double readMaxFps(const std::string& text)
+{
+    if (text == "auto" || text.empty())
+        return 0.0;
+    if (text == "unlimited" || text == "off")
+        return -1.0;
+    double value = 0.0;
+    if (!readWholeDouble(text, value))
+        return 0.0;
+    return value >= 1.0 ? value : 0.0;
+}
+
+} // namespace
+
+void HostSetup::attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace)
+{
+    traceWriter = sceneTrace;
+    pipeline.attach(*this, presentation, perf);
+}
+
+bool HostSetup::coversItsMonitor()
+{
+    // The window's client area, in screen co-ordinates, against its monitor's.
+    if (!window || !window->window)
+        return false;
+    const plat::Window& hostWindow = *window->window;
+    plat::Rect monitor;
+    if (!window->monitorRect(monitor))
+        return false;
+    const plat::Rect outer = hostWindow.rect();
+    const plat::Rect border = hostWindow.frameForClient(0, 0, hostWindow.style(), hostWindow.dpi());
+    int32_t width = 0, height = 0;
+    hostWindow.clientSize(width, height);
+    const int32_t left = outer.left - border.left, top = outer.top - border.top;
+    return left <= monitor.left && top <= monitor.top && left + width >= monitor.right &&
+           top + height >= monitor.bottom;
+}
+
+FrameInput HostSetup::frameInput()
+{
+    FrameInput input;
+    input.frame = frameNumber();
+    if (machine) {
+        input.gpu = &machine->gpu;
+        if (sceneCapture && machine->captureAttached())
+            input.capture = sceneCapture.get();
+        input.ram = machine->bus.ram.data();
+        input.scratchpad = machine->bus.scratchpad.data();
+    }
+    input.wide = wideInForce;
+    input.widen = wideInForce ? float(aspectInForce) : 1.0f;
+    if (window) {
+        input.hostUiWidth = window->clientWidth;
+        input.hostUiHeight = window->clientHeight;
+    }
+    return input;
+}
+
+PublishedFrame HostSetup::publishFrame(bool turbo, bool discChanging, bool renderPaused, const VblankSpans& spans)
+{
+    PublishedFrame published;
+    published.frame = frameNumber();
+    published.input = frameInput();
+    if (machine) {
+        published.hasCommands = !machine->gpu.publishedDraws.empty();
+        published.displayLine = int32_t(machine->gpu.publishedDisplay.startY);
+    }
+    published.vsync = settings.getBool(setting::displayVsync);
+    published.vrr = readVrrSetting(settings.getString(setting::displayVrr));
+    published.maxFps = readMaxFps(settings.getString(setting::displayMaxFps));
+    published.composedWindow = settings.getString(setting::composedWindow) == "on";
+    if (window && window->window) {
+        if (window->window->minimised())
+            published.hiddenReason = "minimised";
+        else if (window->sessionLocked)
+            published.hiddenReason = "the session locked";
+        else if (window->displayOff)
+            published.hiddenReason = "the display switched off";
+    }
+    if (window && window->sizeMoveEnded) {
+        window->sizeMoveEnded = false;
+        published.windowDragged = true;
+    }
+    published.turbo = turbo;
+    published.discChanging = discChanging;
+    published.renderPaused = renderPaused;
+    published.spans = spans;
+    published.stageParts[0] = stageCheckMs;
+    published.stageParts[1] = stageDecideMs;
+    published.stageParts[2] = stageApplyMs;
+    stageCheckMs = stageDecideMs = stageApplyMs = -1.0;
+    return published;
+}
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#include "app/startup/run_end.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/startup/host_end.h"
+#include "app/startup/host_objects.h"
+#include "app/startup/unresolved_report.h"
+#include "console/lifted_runtime.h"
+#include "console/system.h"
+
+namespace qv {
+
+int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::string& unresolvedPath)
+{
+    endHostSetup(host);
+    host.sound.stop();
+    std::printf("stopped: %s\n", stop.reason.c_str());
+    if (machine.gpu.trace()) {
+        std::string text;
+        static_cast<void>(host.recordings->traceCommand("stop", text));
+        std::fputs(text.c_str(), stdout);
+    }
+    std::printf(
+        "ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64 " discarded)\n",
+        machine.frameCounter, host.runtime.interruptsTaken, host.sound.framesHanded(), host.sound.discardedSinceStart());
+    uint32_t unresolved = 0;
+    host.runtime.unresolvedTargets(unresolved);
+    if (unresolved > 0) {
+        std::string report;
+        unresolvedReport(host.runtime, report);
+        std::fputs(report.c_str(), stdout);
+        writeUnresolvedFile(host.runtime, unresolvedPath);
+    }
+    return stop.exitCode;
+}
+
+} // namespace qv

@@ -1,0 +1,34 @@
+#include "app/startup/start_failure.h"
+
+#include <cstdio>
+
+#include "app/disc/disc_checks.h"
+#include "app/startup/host_end.h"
+#include "app/startup/host_objects.h"
+#include "console/disc.h"
+
+namespace qv {
+
+const char kQuitHint[] = "Press Esc or close the window to quit.";
+
+int showStartFailure(const FailureContext& context, const std::string& caption, const std::string& text)
+{
+    std::printf("%s%s%s\n", caption.c_str(), text.empty() ? "" : ": ", text.c_str());
+    if (!context.splash->debugging)
+        context.host->screen.showMessage(caption, text, kQuitHint, -1.0, context.keepGoing);
+    endHostSetup(*context.host);
+    return 1;
+}
+
+int discStartFailure(const FailureContext& context, const std::filesystem::path& image, const std::string& caption,
+                     const std::string& reason)
+{
+    const std::u8string path = image.u8string();
+    std::printf("%s: %s\n", reinterpret_cast<const char*>(path.c_str()), reason.c_str());
+    DiscProbe probe;
+    Disc disc;
+    probeDiscImage(probe, disc, image, true);
+    return showStartFailure(context, probe.status == DiscProbe::refused ? probe.message : caption, "");
+}
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#include "app/startup/start_pictures.h"
+
+#include "app/pacing/pace_record.h"
+#include "app/pictures/host_pictures.h"
+#include "app/startup/host_objects.h"
+#include "console/system.h"
+#include "platform/clock.h"
+
+#include <memory>
+
+namespace qv {
+
+void attachPictures(HostObjects& host)
+{
+    HostSetup& setup = host.setup;
+    HostPictures::Reach reach;
+    reach.frameCounter = [&setup]() -> uint64_t { return setup.machine ? setup.machine->frameCounter : 0; };
+    reach.writeEvent = [&setup](const std::string& text) {
+        if (setup.perf)
+            setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, double(plat::monotonicNs()) / 1e6,
+                                   text);
+    };
+    reach.renderPaused = [&host] { return host.hold.renderWhileHeld; };
+    // The old object goes first, so its access hook is off the renderer set before the new one's is on.
+    host.pictures.reset();
+    auto made = std::make_unique<HostPictures>(setup.settings, setup.presentation, std::move(reach));
+    HostPictures* pictures = made.get();
+    host.pictures = std::move(made);
+
+    setup.hooks.recall = [pictures](const char* reason) { pictures->recall(reason); };
+    setup.hooks.threads = [pictures](const std::string& arguments, std::string* reply) {
+        *reply = pictures->threadsCommand(arguments);
+        return true;
+    };
+    host.pipeline.attachPictures(pictures);
+}
+
+} // namespace qv

@@ -1,0 +1,102 @@
+// The NVIDIA driver's word on variable refresh, through NVAPI.
+
+#include "app/settings/limited_format.h"
+#include "app/vrr/vrr_records.h"
+#include "app/vrr/vrr_source.h"
+#include "platform/os.h"
+
+namespace qv {
+
+namespace {
+
+class NvidiaVrrSource final : public VrrSource {
+public:
+    const char* vendor() const override { return "NVIDIA"; }
+    const char* apiName() const override { return "NvAPI_Disp_GetVRRInfo"; }
+
+    bool open(std::string& error) override
+    {
+        std::string why;
+        if (!plat::loadLibrary("nvapi64.dll", library_, why)) {
+            error = "no NVIDIA driver's library on this machine (nvapi64.dll)";
+            return false;
+        }
+        auto query = reinterpret_cast<vrr::NvQueryInterface>(library_->symbol("nvapi_QueryInterface"));
+        if (!query) {
+            error = "the NVIDIA library has no nvapi_QueryInterface";
+            return false;
+        }
+        bool all = false;
+        int answer = 0;
+        if (!guarded(
+                [&] {
+                    auto initialize = reinterpret_cast<vrr::NvInitialize>(query(vrr::nvInitializeId));
+                    byName_ = reinterpret_cast<vrr::NvDisplayIdByName>(query(vrr::nvDisplayIdByNameId));
+                    getVrrInfo_ = reinterpret_cast<vrr::NvGetVrrInfo>(query(vrr::nvGetVrrInfoId));
+                    all = initialize && byName_ && getVrrInfo_;
+                    if (all)
+                        answer = initialize();
+                },
+                error))
+            return false;
+        if (!all) {
+            error = "this NVIDIA driver has no NvAPI_Disp_GetVRRInfo (before release 525)";
+            return false;
+        }
+        if (answer != 0) {
+            error = limitedFormat(128, "NvAPI_Initialize answered %d (no NVIDIA GPU in use)", answer);
+            return false;
+        }
+        return true;
+    }
+
+    VrrState queryDisplay(const VrrDisplay& display, bool fresh, std::string& detail, std::string& reason) override
+    {
+        if (faulted)
+            return VrrState::Unanswered;
+        if (fresh)
+            displayIdKnown_ = false;
+        if (!displayIdKnown_) {
+            int answer = 0;
+            if (!guarded([&] { answer = byName_(display.name, &displayId_); }, reason))
+                return VrrState::Unanswered;
+            if (answer != 0) {
+                reason = limitedFormat(256, "the NVIDIA driver does not drive %s (NvAPI_DISP_GetDisplayIdByDisplayName answered %d)",
+                                       display.name, answer);
+                return VrrState::Unanswered;
+            }
+            displayIdKnown_ = true;
+        }
+        vrr::NvVrrInfo info;
+        int answer = 0;
+        if (!guarded([&] { answer = getVrrInfo_(displayId_, &info); }, reason))
+            return VrrState::Unanswered;
+        if (answer != 0) {
+            displayIdKnown_ = false;
+            reason = limitedFormat(64, "NvAPI_Disp_GetVRRInfo answered %d", answer);
+            return VrrState::Unanswered;
+        }
+        detail = limitedFormat(32, "flags 0x%x", info.flags);
+        if (info.flags & 1u)
+            return VrrState::Active;
+        if (info.flags & 0x10u)
+            return VrrState::OnNotFollowing;
+        return VrrState::Off;
+    }
+
+private:
+    std::unique_ptr<plat::Library> library_;
+    vrr::NvDisplayIdByName byName_ = nullptr;
+    vrr::NvGetVrrInfo getVrrInfo_ = nullptr;
+    uint32_t displayId_ = 0;
+    bool displayIdKnown_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<VrrSource> makeNvidiaVrrSource()
+{
+    return std::make_unique<NvidiaVrrSource>();
+}
+
+} // namespace qv

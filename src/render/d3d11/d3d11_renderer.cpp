@@ -1,0 +1,226 @@
+#include "render/d3d11/d3d11_renderer.h"
+
+#include "core/title_module.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/present_report.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory)
+    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(makeFactory)))
+{
+    // The scene resolve's records read this renderer's options and ask its title; the
+    // draws held for a title start empty with the title they belong to.
+    SceneResolve& scene = impl_->scene;
+    const RendererOptions* options = &impl_->options;
+    scene.options = options;
+    scene.fog.options = options;
+    scene.folderFog.options = options;
+    scene.atmosphere.options = options;
+    scene.hud.settings = options;
+    scene.title = titleModule;
+    scene.hud.title = titleModule;
+    scene.titlePicture.title = titleModule;
+    scene.heldDraws.clear();
+
+    // What this backend draws of the resolved scene: up to 127 models a frame with four
+    // self-shadow maps, and no insets.
+    SceneResolve::Caps& caps = scene.caps;
+    caps.maxModels = 127;
+    caps.modelShadows = 4;
+    caps.insets = 0;
+
+    std::array<float, 5> view = scene.fixedView;
+    if (titleModule && titleModule->fixedView(view)) {
+        scene.fixedView = view;
+        scene.hasFixedView = true;
+    }
+}
+
+D3D11Renderer::~D3D11Renderer()
+{
+    impl_->stop();
+}
+
+const char* D3D11Renderer::name() const
+{
+    return "d3d11";
+}
+
+bool D3D11Renderer::start(plat::Window* window, std::string& reason)
+{
+    return impl_->start(window, reason);
+}
+
+void D3D11Renderer::stop()
+{
+    impl_->stop();
+}
+
+bool D3D11Renderer::drawsScene() const
+{
+    return true;
+}
+
+void D3D11Renderer::takeFrame(const FrameInput& frame)
+{
+    impl_->takeFrame(frame);
+}
+
+void D3D11Renderer::flush()
+{
+    if (impl_->context)
+        impl_->context->flush();
+}
+
+void D3D11Renderer::forgetFrame()
+{
+    impl_->frameGpu = nullptr;
+    impl_->frameCapture = nullptr;
+}
+
+void D3D11Renderer::present(const PresentAsk& ask)
+{
+    impl_->present(ask);
+}
+
+bool D3D11Renderer::prerender(const PresentAsk&)
+{
+    return impl_->prerender();
+}
+
+bool D3D11Renderer::waitForRoom(double milliseconds)
+{
+    return impl_->waitForRoom(milliseconds);
+}
+
+bool D3D11Renderer::waitForGpu(double milliseconds)
+{
+    return impl_->waitForGpu(milliseconds);
+}
+
+void D3D11Renderer::setLowLatency(bool) {}
+
+bool D3D11Renderer::waitLowLatency(double)
+{
+    return true;
+}
+
+void D3D11Renderer::markLowLatencyFrame() {}
+
+PresentCaps D3D11Renderer::presentCaps() const
+{
+    return impl_->presentCaps();
+}
+
+PresentStats D3D11Renderer::presentStats() const
+{
+    const Impl& impl = *impl_;
+    PresentStats stats = impl.presentState.stats(impl.swapChain.get(), impl.gpuTiming, impl.presentTimings);
+    // The model packages the ends of frames have worked off are the model assets made on the
+    // frame's thread.
+    const D3D11ModelPass& pass = impl.modelPass;
+    stats.work[1].count += pass.added.taken + pass.loaded.taken;
+    stats.work[1].ms += pass.added.ms + pass.loaded.ms;
+    return stats;
+}
+
+int32_t D3D11Renderer::queuedPresents() const
+{
+    return -1;
+}
+
+void D3D11Renderer::setModernWorld(bool on)
+{
+    impl_->presentState.askedMode = on ? PresentState::kPaced : 0;
+}
+
+void D3D11Renderer::setAdvancedStage(bool) {}
+
+void D3D11Renderer::addModels(const ModelPackageList& packages)
+{
+    for (const auto& package : packages)
+        impl_->modelPass.addPackage(package);
+}
+
+void D3D11Renderer::takeModels(const ModelPackageList& packages)
+{
+    for (const auto& package : packages)
+        impl_->modelPass.takePackage(package);
+}
+
+void D3D11Renderer::show()
+{
+    impl_->presentWindow.show();
+}
+
+void D3D11Renderer::hide()
+{
+    impl_->presentWindow.hide();
+    impl_->frameDrawn = false;
+}
+
+bool D3D11Renderer::busy(std::string* reason)
+{
+    return impl_->busy(reason);
+}
+
+int32_t D3D11Renderer::settleFrames() const
+{
+    return 0;
+}
+
+void D3D11Renderer::settle() {}
+
+bool D3D11Renderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    return impl_->readPicture(pixels, width, height);
+}
+
+bool D3D11Renderer::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+{
+    return impl_->readSourcePicture(pixels, width, height);
+}
+
+bool D3D11Renderer::readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height)
+{
+    return impl_->readLayer(name, words, width, height);
+}
+
+bool D3D11Renderer::overlayTarget(void** view, uint32_t* width, uint32_t* height)
+{
+    return impl_->overlayTarget(view, width, height);
+}
+
+bool D3D11Renderer::nativeHandle(const char* what, void** out)
+{
+    return impl_->nativeHandle(what, out);
+}
+
+bool D3D11Renderer::supports(const std::string& feature) const
+{
+    if (feature == "wide")
+        return impl_->options.modernTerrainPicture();
+    return feature == "stage" || feature == "interface" || feature == "offscreen" || feature == "hud";
+}
+
+std::string D3D11Renderer::info(const std::string&)
+{
+    const Impl& impl = *impl_;
+    std::string text = "d3d11:\n";
+    text += "  adapter " + (impl.adapterText.empty() ? std::string("none") : impl.adapterText) + "\n";
+    text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") +
+            ", " + std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
+            std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
+    text += "  " + presentReport(impl.presentState) + "\n";
+    return text;
+}
+
+bool D3D11Renderer::resolvedStage(StageFrame& stage)
+{
+    return impl_->resolvedStage(stage);
+}
+
+} // namespace qv

@@ -1,0 +1,151 @@
+#include "render/frame_compose_hook.h"
+
+#include "base/fnv64.h"
+#include "render/movie/movie_packs.h"
+#include "render/options/renderer_options.h"
+#include "render/pictures/vram_texels.h"
+
+#include <algorithm>
+
+namespace qv {
+
+CaptureUpload::Origin texelPlacement(const SceneCapture& capture, const DrawCmd& cmd);
+
+namespace frame_compose {
+
+namespace {
+
+constexpr uint8_t kDirectColour = 3;
+constexpr uint8_t kFifteenBitDecode = 3;
+
+int paletteColours(const DrawCmd& cmd)
+{
+    return cmd.depth == 1 ? 16 : cmd.depth == 2 ? 256 : 0;
+}
+
+} // namespace
+
+std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& cmd, const FrameComposeInputs& in)
+{
+    if (cmd.movieFrame == 0 || cmd.depth != kDirectColour || !in.movies || !in.options || !in.options->modernMovies ||
+        !in.movies->drawsMovies)
+        return std::nullopt;
+    const MovieDecode* decode = capture.findDecode(cmd.movieFrame);
+    if (!decode || decode->depth != kFifteenBitDecode || !in.movies->refresh())
+        return std::nullopt;
+    FilmDraw film;
+    if (!in.movies->identify(decode->id, decode->fingerprint, film.pack, film.frame)) {
+        if (decode->id != in.movies->lastWindowInNoPack) {
+            ++in.movies->windowInNoPack;
+            in.movies->lastWindowInNoPack = decode->id;
+        }
+        return std::nullopt;
+    }
+    in.movies->decoder.want(film.pack, int(film.frame));
+    in.movies->noteShown();
+    film.key = fnv64Step(fnv64Step(fnv64Step(fnv64Start, uint64_t(film.pack)), film.frame),
+                         uint64_t(decode->x) << 16 | decode->y);
+    film.decode = decode;
+    return film;
+}
+
+bool filmReady(const FrameComposeInputs& in, const FilmDraw& film)
+{
+    return in.movies && in.movies->decoder.pictureFor(film.pack, int(film.frame)) != nullptr;
+}
+
+ConsoleTexels filmTexels(const Gpu& gpu, const MovieDecode& decode)
+{
+    const uint32_t width = std::max<uint32_t>(decode.width, 1);
+    const uint32_t height = std::max<uint32_t>(decode.height, 1);
+    return decodeVramImage(gpu.vram, kDirectColour, decode.x, decode.x + width - 1, decode.y, decode.y + height - 1,
+                           nullptr);
+}
+
+DrawPalette drawPalette(const Gpu& gpu, const DrawCmd& cmd, const FrameComposeInputs& in)
+{
+    DrawPalette palette;
+    const int colours = paletteColours(cmd);
+    if (colours == 0)
+        return palette;
+    if (in.stagedPalette) {
+        uint64_t hash = 0;
+        std::optional<std::vector<uint16_t>> staged = in.stagedPalette(gpu, cmd, hash);
+        if (staged && staged->size() >= size_t(colours)) {
+            palette.colours = std::move(*staged);
+            palette.key = hash;
+            return palette;
+        }
+    }
+    palette.key = fnv64Start;
+    for (int i = 0; i < colours; ++i) {
+        const uint16_t colour = gpu.vram.at(uint32_t(cmd.clutX + i) & 1023, cmd.clutY & 511);
+        palette.colours.push_back(colour);
+        palette.key = fnv64Step(palette.key, colour);
+    }
+    return palette;
+}
+
+bool keyedLookup(const DrawCmd& cmd)
+{
+    return cmd.textureUpload != 0 && cmd.depth == kDirectColour;
+}
+
+TextureKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey)
+{
+    TextureKey key;
+    key.key = cmd.textureUpload < capture.uploads.size() ? capture.uploads[cmd.textureUpload].hash : 0;
+    key.palette = paletteKey;
+    key.depth = cmd.depth == 1 ? 4 : cmd.depth == 2 ? 8 : 15;
+    return key;
+}
+
+ConsoleTexels uploadTexels(const Gpu& gpu, const SceneCapture& capture, const DrawCmd& cmd, const DrawPalette& palette)
+{
+    const CaptureUpload::Origin origin = texelPlacement(capture, cmd);
+    const CaptureUpload& upload = capture.uploads[cmd.textureUpload];
+    const uint32_t width = std::max<uint32_t>(upload.width, 1);
+    const uint32_t height = std::max<uint32_t>(upload.height, 1);
+    return decodeVramImage(gpu.vram, cmd.depth, origin.x, origin.x + width - 1, origin.y, origin.y + height - 1,
+                           palette.colours.empty() ? nullptr : palette.colours.data());
+}
+
+ConsoleTexels windowTexels(const Gpu& gpu, const DrawCmd& cmd, const DrawPalette& palette,
+                           const RendererOptions* options, bool& widened)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    cmd.texelBounds(left, top, right, bottom);
+    right = std::max(right, left);
+    bottom = std::max(bottom, top);
+    widened = false;
+    const bool blends = options && (options->textureLinear || options->anisotropy > 1);
+    if (blends && (cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad) && (cmd.textureWindow & 0x3FF) == 0) {
+        const int grown[4] = {std::max(left - 1, 0), std::max(top - 1, 0), std::min(right + 1, 255),
+                              std::min(bottom + 1, 255)};
+        widened = grown[0] != left || grown[1] != top || grown[2] != right || grown[3] != bottom;
+        left = grown[0];
+        top = grown[1];
+        right = grown[2];
+        bottom = grown[3];
+    }
+    const int shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
+    return decodeVramImage(gpu.vram, cmd.depth, cmd.pageX + uint32_t(left >> shift), cmd.pageX + uint32_t(right >> shift),
+                           cmd.pageY + uint32_t(top), cmd.pageY + uint32_t(bottom),
+                           palette.colours.empty() ? nullptr : palette.colours.data());
+}
+
+bool packWanted(const FrameComposeInputs& in)
+{
+    return in.source && in.source->wantsPack();
+}
+
+bool stillDecoding(const FrameComposeInputs& in, const TextureKey& key)
+{
+    ReplacementStore* store = in.source ? in.source->openedStore() : nullptr;
+    const ReplacementImage* image = nullptr;
+    return store && store->textureAsync(key.key, key.palette, key.depth, &image) == ReplacementStore::Fetch::Decoding;
+}
+
+} // namespace frame_compose
+
+} // namespace qv

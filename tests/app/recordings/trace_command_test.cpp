@@ -1,0 +1,295 @@
+#include "app/recordings/trace_command.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/disc_fixture.h"
+#include "app/recordings/host_recordings.h"
+#include "app/recordings/run_files.h"
+#include "app/startup/host_setup.h"
+#include "console/demo_intro.h"
+#include "console/guest_console.h"
+#include "core/title_module.h"
+#include "core/title_profile.h"
+#include "core/title_world.h"
+#include "render/capture/scene_trace_packets.h"
+#include "temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::TracePacket;
+
+// A title that describes the same world every frame.
+class SteadyWorldTitle : public TitleModule {
+public:
+    bool describeWorld(const Bus&, TitleWorld& world) override
+    {
+        world = TitleWorld{};
+        world.drawn = true;
+        world.step = 12;
+        world.bodies.resize(1);
+        world.bodies[0].id = 3;
+        world.bodies[0].paint.resize(2);
+        return true;
+    }
+};
+
+// Where each packet may stand within a frame: a frame's packets come in this order.
+int frameRank(uint32_t type)
+{
+    static const uint32_t order[] = {1, 2, 11, 14, 28, 21, 15, 19, 27, 3, 20, 25, 8, 9, 10, 5, 12, 13, 22, 26};
+    const auto at = std::find(std::begin(order), std::end(order), type);
+    return at == std::end(order) ? -1 : int(at - std::begin(order));
+}
+
+// The payload's size as its packet type fixes it; false for a size no writer makes.
+bool sizeFits(const TracePacket& packet)
+{
+    const std::size_t n = packet.words.size();
+    const std::vector<uint32_t>& w = packet.words;
+    switch (packet.type) {
+    case 1: return n == 2;
+    case 2: return n % 11 == 0;
+    case 3: return n % 5 == 0;
+    case 5: return n == 3;
+    case 8: return n % 9 == 0;
+    case 9: return n >= 6 && n == 6 + 8 * std::size_t(w[4]);
+    case 10: return n % 16 == 0;
+    case 11: return n % 13 == 0;
+    case 13: return n == 2;
+    case 20:
+    case 25: return n % 3 == 0;
+    case 26: return n >= 10 && n == 10 + 12 * std::size_t(w[6]) + 2 * std::size_t(w[7]) + (w[8] + 1) / 2;
+    case 23: return n >= 2 && w[0] == 9;
+    default: return false;
+    }
+}
+
+struct TraceTotals {
+    uint64_t frames = 0;
+    uint64_t links = 0;
+    uint64_t vertices = 0;
+    uint64_t cues = 0;
+    std::vector<std::vector<uint32_t>> worlds;
+};
+
+// Checks the opening, the order of every frame's packets and their sizes; the totals.
+TraceTotals checkTrace(const test::TraceFile& trace)
+{
+    TraceTotals totals;
+    EXPECT_TRUE(trace.magicRight);
+    EXPECT_TRUE(trace.whole);
+    const auto& packets = trace.packets;
+    EXPECT_GE(packets.size(), 3u);
+    if (packets.size() < 3)
+        return totals;
+    EXPECT_EQ(packets[0].type, 16u);
+    EXPECT_EQ(test::packetText(packets[1]), "Created by QUAV Veldan scene trace recorder.");
+    EXPECT_TRUE(packets[2].type == 6 && packets[2].words.empty());
+    int rank = -1;
+    bool frameEnded = true;
+    for (std::size_t i = 3; i < packets.size(); ++i) {
+        const TracePacket& packet = packets[i];
+        EXPECT_TRUE(sizeFits(packet)) << "packet " << i << " of type " << packet.type << ", " << packet.words.size()
+                                      << " words";
+        if (packet.type == 23) {
+            EXPECT_TRUE(frameEnded) << "a world answer stands between frames";
+            totals.worlds.push_back(packet.words);
+            continue;
+        }
+        const int next = frameRank(packet.type);
+        EXPECT_GE(next, 0) << packet.type;
+        if (packet.type == 1) {
+            EXPECT_TRUE(frameEnded) << "packet " << i;
+            ++totals.frames;
+        } else {
+            EXPECT_GT(next, rank) << "packet " << i << " of type " << packet.type;
+        }
+        rank = next;
+        frameEnded = packet.type == 26;
+        if (packet.type == 3)
+            totals.vertices += packet.words.size() / 5;
+        if (packet.type == 10)
+            totals.links += packet.words.size() / 16;
+        if (packet.type == 8)
+            totals.cues += packet.words.size() / 9;
+    }
+    EXPECT_TRUE(frameEnded) << "the file ends after a whole frame";
+    return totals;
+}
+
+std::string firstLine(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "(missing)";
+    char line[64] = {};
+    static_cast<void>(std::fgets(line, sizeof line, file));
+    std::fclose(file);
+    return line;
+}
+
+struct DemoTrace {
+    test::TempFolder folder;
+    test::GuestConsole console;
+    HostSetup setup;
+    TitleProfile profile;
+    HostRecordings recordings{setup, profile};
+    SteadyWorldTitle title;
+
+    DemoTrace()
+    {
+        // The program's folder, where a trace started without a path goes.
+        std::filesystem::create_directories(folder.root() / "build");
+        setup.outputs = OutputNames(folder.root() / "build");
+        std::string reason;
+        EXPECT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+        test::skipDemoIntro(console);
+        setup.machine = &console.sys;
+        setup.titleModule = &title;
+        setup.inputRecorder.historyOn = true;
+    }
+
+    void runFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            recordings.worldStep(console.sys);
+        }
+    }
+};
+
+TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
+{
+    DemoTrace t;
+    // Another current folder than the program's: the default name does not follow it.
+    const test::InFolder here(t.folder.root());
+    char base[64];
+    std::snprintf(base, sizeof base, "gputrace_rec_f%06" PRIu64, t.console.sys.frameCounter);
+    const std::string name = (t.folder.root() / "build" / base).string();
+
+    std::string answer;
+    ASSERT_TRUE(t.recordings.traceCommand("", answer));
+    EXPECT_EQ(answer, "[gpu trace] recording to " + name + ".psxgpu\n[scene trace] recording to " + name +
+                          ".psxscene, with the host's wide view\n[perf] the performance kept, and from now on, to " +
+                          name + ".psxperf\n[input] history from boot to " + name + ".psxinput\n");
+    EXPECT_TRUE(t.console.sys.captureAttached()) << "the trace switched the scene capture on";
+    t.runFrames(3);
+    ASSERT_TRUE(t.recordings.traceCommand("", answer));
+    EXPECT_EQ(t.console.sys.gpu.trace(), nullptr);
+    EXPECT_FALSE(t.recordings.sceneTrace().recording());
+
+    const test::TraceFile trace = test::readSceneTrace(test::fileBytes(name + ".psxscene"));
+    const TraceTotals totals = checkTrace(trace);
+    EXPECT_EQ(totals.frames, 3u);
+    EXPECT_GT(totals.vertices, 0u) << "the spinning cube goes through the GTE";
+    EXPECT_EQ(test::packetText(trace.packets.at(0)), t.console.sys.bootPath);
+    ASSERT_EQ(totals.worlds.size(), 3u);
+    EXPECT_GT(totals.worlds[0].size(), 2u) << "the first answer in full";
+    EXPECT_EQ(totals.worlds[1], (std::vector<uint32_t>{9, 9}));
+    EXPECT_EQ(totals.worlds[2], (std::vector<uint32_t>{9, 9}));
+
+    const uint64_t sceneBytes = std::filesystem::file_size(name + ".psxscene");
+    char gpuLine[256];
+    unsigned long long frames = 0, words = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "[gpu trace] stopped: %llu frames, %llu words -> %255[^\n]", &frames, &words,
+                          gpuLine),
+              3)
+        << answer;
+    EXPECT_EQ(frames, 3u);
+    EXPECT_GT(words, 0u);
+    EXPECT_EQ(std::string(gpuLine), name + ".psxgpu");
+    char sceneLine[512];
+    std::snprintf(
+        sceneLine, sizeof sceneLine,
+        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 0 HUD reads, 0 object "
+        "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
+        static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
+        static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());
+    EXPECT_NE(answer.find(sceneLine), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\n[input] " + name + ".psxinput: frames "), std::string::npos) << answer;
+    EXPECT_EQ(answer.back(), '\n');
+
+    EXPECT_EQ(firstLine(name + ".psxgpu").substr(0, 12), "PSXGPUDUMPv1");
+    EXPECT_EQ(firstLine(name + ".psxperf"), "quav-perf 1\n");
+    EXPECT_EQ(firstLine(name + ".psxinput"), "quav-input 2\n");
+}
+
+TEST(TraceCommandTest, AskingAndStoppingAnswerWhetherATraceRuns)
+{
+    DemoTrace t;
+    const test::InFolder here(t.folder.root());
+    const struct {
+        const char* argument;
+        bool running;
+        bool done;
+        const char* answer; // @ stands for the trace's path
+        bool runningAfter;
+    } cases[] = {
+        {"stop", false, true, "no recording is running\n", false},
+        {"?", false, true, "no recording is running\n", false},
+        {"?", true, true, "recording to @\n", true},
+        {"other.psxgpu", true, true, "[gpu trace] stopped: 0 frames, ", false},
+    };
+    for (const auto& c : cases) {
+        std::string answer;
+        if (c.running) {
+            ASSERT_TRUE(t.recordings.traceCommand("run.psxgpu", answer)) << answer;
+        }
+        const bool done = t.recordings.traceCommand(c.argument, answer);
+        EXPECT_EQ(done, c.done) << c.argument;
+        std::string expected = c.answer;
+        if (const std::size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, "run.psxgpu");
+        EXPECT_EQ(answer.substr(0, expected.size()), expected) << c.argument;
+        EXPECT_EQ(t.console.sys.gpu.trace() != nullptr, c.runningAfter) << c.argument;
+        EXPECT_FALSE(std::filesystem::exists("other.psxgpu")) << "a path while a trace runs only stops it";
+        if (t.console.sys.gpu.trace()) {
+            ASSERT_TRUE(t.recordings.traceCommand("stop", answer));
+        }
+    }
+}
+
+TEST(TraceCommandTest, WithoutAMachineOrAWritableFileNothingStarts)
+{
+    test::TempFolder folder;
+    HostSetup setup;
+    TitleProfile profile;
+    HostRecordings recordings(setup, profile);
+    std::string answer;
+    EXPECT_FALSE(recordings.traceCommand("", answer));
+    EXPECT_EQ(answer, "no machine");
+
+    test::GuestConsole console;
+    const std::string path = folder.path("missing/run.psxgpu");
+    EXPECT_FALSE(recordings.startTrace(console.sys, path, answer));
+    EXPECT_EQ(answer, "[gpu trace] cannot create " + path);
+    EXPECT_FALSE(recordings.sceneTrace().recording());
+    EXPECT_FALSE(console.sys.captureAttached());
+}
+
+TEST(TraceCommandTest, AClientsTracePathClaimsItsFourFilesOrLeavesAUsersFileAlone)
+{
+    test::TempFolder folder;
+    RunFiles files;
+    std::string reason;
+    ASSERT_TRUE(claimTraceFiles(files, folder.path("a.psxgpu"), reason)) << reason;
+    for (const char* made : {"a.psxgpu", "a.psxscene", "a.psxperf", "a.psxinput"})
+        EXPECT_TRUE(folder.exists(made)) << made;
+    EXPECT_TRUE(claimTraceFiles(files, folder.path("a.psxgpu"), reason)) << "this run's own files again";
+
+    folder.write("b.psxscene", "kept");
+    EXPECT_FALSE(claimTraceFiles(files, folder.path("b.psxgpu"), reason));
+    EXPECT_EQ(reason,
+              folder.path("b.psxscene") + " is there already and this run did not make it; it is left as it is");
+    EXPECT_EQ(folder.read("b.psxscene"), "kept");
+}
+
+} // namespace
+} // namespace qv

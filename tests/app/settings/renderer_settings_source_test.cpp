@@ -1,0 +1,41 @@
+#include "app/settings/renderer_settings_source.h"
+
+#include "app/startup/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qv::TargetAsk anyOutput()
+{
+    qv::TargetAsk ask;
+    ask.deviceMaxMsaa = 8;
+    ask.budgetBytes = UINT64_MAX;
+    return ask;
+}
+
+} // namespace
+
+TEST(RendererSettingsSourceTest, ReadsTheSettingsInForceAfterF7AndAChangeOfBackend)
+{
+    qv::test::HostFixture f("[renderer]\nbackend = d3d12\nrt_shadows = true\nreflex = boost\n[modern]\nmsaa = 4\n");
+    f.plans["d3d12"].supports.insert("ray-tracing");
+    f.start();
+    const qv::RendererSettingsSource source(f.host.settings);
+    ASSERT_EQ(f.current(), "d3d12");
+    qv::RendererOptions options = source.readOptions(anyOutput(), nullptr);
+    EXPECT_TRUE(options.rtShadows);
+    EXPECT_EQ(options.msaa, 4u);
+    EXPECT_EQ(source.reflexSetting(nullptr), 2);
+
+    f.folder.write("settings.ini", "[renderer]\nbackend = d3d12\nrt_shadows = true\n[modern]\nmsaa = 2\n");
+    std::string answer;
+    f.printed([&] { EXPECT_TRUE(f.host.reloadSettings(answer)); });
+    options = source.readOptions(anyOutput(), nullptr);
+    EXPECT_EQ(options.msaa, 2u);
+    EXPECT_TRUE(options.rtShadows);
+
+    // Direct3D 11 traces nothing, so the store holds the traced key off under it.
+    f.printed([&] { EXPECT_TRUE(f.host.selectRenderer("d3d11", answer)) << answer; });
+    EXPECT_FALSE(source.readOptions(anyOutput(), nullptr).rtShadows);
+}

@@ -1,0 +1,122 @@
+#include "app/startup/command_line.h"
+
+#include "app/startup/host_setup.h"
+
+#include <gtest/gtest.h>
+
+using qv::CommandLineOptions;
+using qv::HostSetup;
+using qv::SplashOptions;
+
+namespace {
+
+CommandLineOptions readAll(std::vector<std::string> words, HostSetup& setup)
+{
+    words.insert(words.begin(), "quillore");
+    CommandLineOptions options;
+    qv::readCommandLine(words, setup, options);
+    return options;
+}
+
+} // namespace
+
+TEST(CommandLineTest, ReadsMainsOptions)
+{
+    const struct {
+        std::vector<std::string> words;
+        std::string image;
+        bool tty;
+        bool fields;
+        std::string gpuTrace;
+        uint16_t port;
+        bool debugWait;
+    } cases[] = {
+        {{}, "", false, false, "", 0, false},
+        {{"--image", "discs/Démo.cue"}, "discs/Démo.cue", false, false, "", 0, false},
+        {{"--tty", "--fields"}, "", true, true, "", 0, false},
+        {{"--record-gpu", "gpu.trace"}, "", false, false, "gpu.trace", 0, false},
+        {{"--debug", "--tty"}, "", true, false, "", 4711, false},
+        {{"--debug"}, "", false, false, "", 4711, false},
+        {{"--debug", "0x2000"}, "", false, false, "", 8192, false},
+        {{"--debug", "010"}, "", false, false, "", 8, false},
+        {{"--debug", "9000"}, "", false, false, "", 9000, false},
+        {{"--debug", "port", "--tty"}, "", true, false, "", 0, false},
+        {{"--debug", "65536"}, "", false, false, "", 0, false},
+        {{"--debug", "70000"}, "", false, false, "", 70000 & 0xFFFF, false},
+        {{"--debug-wait"}, "", false, false, "", 0, true},
+        // A value that is missing leaves the option untaken, and unknown words are passed over.
+        {{"--tty", "--image"}, "", true, false, "", 0, false},
+        {{"--record-gpu"}, "", false, false, "", 0, false},
+        {{"--TTY", "tty", "-tty", "--ttyx", "--fields=1"}, "", false, false, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        HostSetup setup;
+        const CommandLineOptions options = readAll(c.words, setup);
+        std::string line;
+        for (const std::string& word : c.words)
+            line += word + " ";
+        EXPECT_EQ(options.imagePath, c.image) << line;
+        EXPECT_EQ(options.ttyEcho, c.tty) << line;
+        EXPECT_EQ(options.fields, c.fields) << line;
+        EXPECT_EQ(options.gpuTracePath, c.gpuTrace) << line;
+        EXPECT_EQ(options.debugPort, c.port) << line;
+        EXPECT_EQ(options.debugWait, c.debugWait) << line;
+    }
+}
+
+TEST(CommandLineTest, HandsTheHostSetupItsOwnOptionsFirst)
+{
+    HostSetup setup;
+    const CommandLineOptions options = readAll(
+        {"--settings", "--tty", "--window", "640", "480", "--image", "a.cue", "--profile", "night"}, setup);
+    // "--tty" is the settings file's name here, not the echo switch.
+    EXPECT_EQ(setup.settingsPath, "--tty");
+    EXPECT_FALSE(options.ttyEcho);
+    EXPECT_EQ(setup.display.commandWidth, 640);
+    EXPECT_EQ(setup.display.commandHeight, 480);
+    EXPECT_EQ(options.imagePath, "a.cue");
+    EXPECT_EQ(setup.profileName, "night");
+}
+
+TEST(CommandLineTest, AWindowWidthLeftAloneIsPassedOver)
+{
+    HostSetup setup;
+    const CommandLineOptions options = readAll({"--tty", "--window", "1280"}, setup);
+    EXPECT_EQ(setup.display.commandWidth, 0);
+    EXPECT_TRUE(options.ttyEcho);
+}
+
+TEST(CommandLineTest, KeepsTheArgumentsAsGiven)
+{
+    const char* argv[] = {"quillore", "--image", "Straße.cue"};
+    EXPECT_EQ(qv::utf8Arguments(3, argv), (std::vector<std::string>{"quillore", "--image", "Straße.cue"}));
+}
+
+TEST(CommandLineTest, ReadsTheSplashOptions)
+{
+    const struct {
+        std::vector<std::string> words;
+        bool debugging;
+        bool show;
+        std::string path;
+    } cases[] = {
+        {{}, false, true, ""},
+        {{"--no-splash"}, false, false, ""},
+        {{"--splash", "art/s.png"}, false, true, "art/s.png"},
+        {{"--splash"}, false, true, ""},
+        {{"--debug"}, true, false, ""},
+        {{"--debug-wait", "--splash", "s.png"}, true, false, "s.png"},
+        // "--splash" takes the next word whatever it is.
+        {{"--no-splash", "--splash", "--debug"}, false, false, "--debug"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.words;
+        args.insert(args.begin(), "quillore");
+        const SplashOptions splash = qv::readSplashOptions(args);
+        EXPECT_EQ(splash.debugging, c.debugging) << args.size();
+        EXPECT_EQ(splash.showSplash, c.show) << args.size();
+        EXPECT_EQ(splash.picture, c.path) << args.size();
+    }
+    // The program's own name is never an option.
+    EXPECT_TRUE(qv::readSplashOptions({"--no-splash"}).showSplash);
+}

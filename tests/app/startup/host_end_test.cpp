@@ -1,0 +1,44 @@
+#include "app/startup/host_seams.h"
+#include "app/startup/host_setup.h"
+
+#include "app/pacing/display_pacer.h"
+#include "app/startup/host_fixture.h"
+#include "app/virtual_frame_source.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+class StoppingInput : public HostInput {
+public:
+    void stopInput() override { ++stops; }
+    int stops = 0;
+};
+
+TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
+{
+    HostFixture fixture("");
+    fixture.start();
+    fixture.log->clear();
+    fixture.recalls.clear();
+    CallLog expected;
+    for (size_t i = 0; i < fixture.host.presentation.renderers.size(); ++i)
+        if (fixture.host.presentation.started[i])
+            expected.push_back(std::string(fixture.host.presentation.renderers[i]->name()) + " stop");
+    ASSERT_FALSE(expected.empty());
+
+    VirtualFrameSource source{1'000'000'000};
+    DisplayPacer pacer{source};
+    pacer.setWorldMode(true); // the modern pacing sleeps precisely
+    ASSERT_TRUE(pacer.clock().state().preciseSleeps);
+    StoppingInput input;
+    fixture.host.end(pacer, input);
+    EXPECT_EQ(fixture.recalls, std::vector<std::string>{"the program's end"});
+    EXPECT_FALSE(pacer.clock().state().preciseSleeps);
+    EXPECT_EQ(*fixture.log, expected);
+    EXPECT_EQ(input.stops, 1);
+}
+
+} // namespace
+} // namespace qv::test

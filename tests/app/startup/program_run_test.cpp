@@ -1,0 +1,410 @@
+// The program itself, run as a process: it boots the demo disc's lift headless and ends
+// cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
+// server of the test's own, run as a user starts it, it puts its pictures and traces beside
+// itself.
+#include <gtest/gtest.h>
+#include "test_paths.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/line_client.h"
+#include "temp_folder.h"
+// After the test framework: the X headers define macros such as None that it uses as names.
+#include "xvfb_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+namespace qv::test {
+namespace {
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
+{
+    TempFolder temp;
+    // A copy of the program keeps its log, which lies beside it, in the test's own folder.
+    const std::filesystem::path program = temp.root() / "quillore";
+    std::filesystem::copy_file(std::filesystem::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+    const std::filesystem::path log = temp.root() / "quillore.log";
+    const std::string userDir = temp.path("user");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--no-splash",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Once the renderers have started the lifted entry is a step away; a closed window then
+    // ends the run at the next frame's message pump.
+    int status = 0;
+    bool exited = false;
+    while (readFile(log).find("renderers: ") == std::string::npos) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+        ::usleep(20'000);
+    }
+    ASSERT_FALSE(exited) << readFile(log);
+    ::kill(child, SIGTERM);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string text = readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("booting QVDM_000.01 from recompiled code"), std::string::npos) << text;
+    EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
+    const size_t ran = text.find("\nran ");
+    ASSERT_NE(ran, std::string::npos) << text;
+    EXPECT_GT(std::stoull(text.substr(ran + 5)), 0u) << "frames run before the window closed";
+}
+
+// A port nothing listens on now: the one the system gives a socket bound to port 0.
+uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The program on the demo disc with its debug server on a free port, in a folder of its own;
+// port is 0 when the server never said it listened.
+struct DebugRun {
+    DebugRun()
+    {
+        const std::filesystem::path program = temp.root() / "quillore";
+        std::filesystem::copy_file(std::filesystem::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+        const std::string userDir = temp.path("user");
+        const uint16_t free = freePort();
+        const std::string portText = std::to_string(free);
+        child = ::fork();
+        if (child == 0) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Start and Select held: the demo's intro and title give way to its race, without music.
+            ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--hold",
+                    "start", "--hold", "select", "--debug", portText.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+        while (child > 0 && readFile(log).find(listening) == std::string::npos) {
+            if (::waitpid(child, &status, WNOHANG) == child)
+                return;
+            ::usleep(20'000);
+        }
+        port = free;
+    }
+
+    TempFolder temp;
+    std::filesystem::path log = temp.root() / "quillore.log";
+    pid_t child = -1;
+    int status = 0;
+    uint16_t port = 0;
+};
+
+TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
+{
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    const pid_t child = run.child;
+    const std::filesystem::path& log = run.log;
+    const uint16_t port = run.port;
+    const std::string portText = std::to_string(port);
+    int status = 0;
+    LineClient client;
+    ASSERT_TRUE(client.connect(port));
+    const std::string reply = client.ask("status");
+    EXPECT_EQ(reply.rfind("engine rec\nframe ", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\nstate running\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\nhost pid " + std::to_string(child) + "  size "), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\ninterrupts "), std::string::npos) << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 4), "\nok\n") << reply;
+    // The smallest client: its arguments as command lines, each reply through its last line.
+    const std::string dbg = "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing";
+    std::FILE* pipe = ::popen(dbg.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char piece[4096];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+        printed.append(piece, n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << printed;
+    EXPECT_EQ(printed.rfind("engine rec\n", 0), 0u) << printed;
+    EXPECT_NE(printed.find("\nok\nno breakpoints\nok\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nerr unknown command 'nothing' (help lists them)\n"), std::string::npos) << printed;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string text = readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+TEST(ProgramRunTest, WithDebugTheDemosRaceRunsFromTheOverlayLoadedOverTheMenus)
+{
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(run.port));
+    // The menu's code is the lift's first overlay, the race's its second, both loaded from the
+    // disc at one address: the race's is chosen by the code found there once the menu's was.
+    std::string status;
+    for (int tries = 0; tries < 500 && status.find("  overlay 1  ") == std::string::npos; ++tries) {
+        status = client.ask("status");
+        ::usleep(10'000);
+    }
+    EXPECT_NE(status.find("  overlay 1  "), std::string::npos) << status;
+    EXPECT_NE(status.find("; overlay chosen by its code 2 times, last at a dispatch to 80080000\n"), std::string::npos)
+        << status;
+    EXPECT_EQ(status.find("UNRESOLVED"), std::string::npos) << status;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
+TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
+{
+    DebugRun run;
+    ASSERT_NE(run.port, 0) << readFile(run.log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(run.port));
+    EXPECT_EQ(client.ask("scene on"), "capture attached; records begin with the next transform\nok\n");
+    // Two vertical blanks on, the last complete frame is one captured whole.
+    std::string summary;
+    for (int tries = 0; tries < 500 && summary.empty(); ++tries) {
+        summary = client.ask("scene");
+        const std::size_t depth1 = summary.find("\n  depth 1: ");
+        if (depth1 == std::string::npos || summary.compare(depth1 + 12, 2, "0 ") == 0)
+            summary.clear();
+        ::usleep(10'000);
+    }
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.rfind("capture on  frame index ", 0), 0u) << summary;
+    // Every quad of the course (48 stretches of ground and two walls) has its four corners
+    // projected, and the car's five faces their first three before a face's back is culled;
+    // a drawn car face has a fourth. Each drawn quad becomes one polygon linked to its
+    // records (the course's near the camera are dropped), and each glyph of the words drawn
+    // over the race one more. The camera and the car each load a rotation.
+    const std::size_t links = summary.find("\nlinks: ");
+    ASSERT_NE(links, std::string::npos) << summary;
+    const std::string inProgress = " in the frame in progress, ";
+    const std::size_t inLast = summary.find(inProgress, links);
+    ASSERT_NE(inLast, std::string::npos) << summary;
+    const unsigned faces = std::stoul(summary.substr(inLast + inProgress.size()));
+    EXPECT_GE(faces, 40u) << summary;
+    EXPECT_LE(faces, 48u * 3 + 3 + 15) << summary;
+    const std::size_t depth1 = summary.find("\n  depth 1: ");
+    ASSERT_NE(depth1, std::string::npos) << summary;
+    const unsigned records = std::stoul(summary.substr(depth1 + 12));
+    EXPECT_GE(records, 48u * 3 * 4 + 5 * 3 + 1) << summary;
+    EXPECT_LE(records, 48u * 3 * 4 + 5 * 3 + 3) << summary;
+    EXPECT_NE(summary.find(" records, 2 xforms, 0 fog events, ids from ", depth1), std::string::npos) << summary;
+    // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
+    // the GTE.
+    const std::string stats = client.ask("scene stats");
+    EXPECT_EQ(stats.rfind("last complete frame: " + std::to_string(faces) + " polygons, " + std::to_string(faces - 15) +
+                              " linked (",
+                          0),
+              0u)
+        << stats;
+    EXPECT_NE(stats.find("), 0 partial, 15 none\n"), std::string::npos) << stats;
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
+namespace fs = std::filesystem;
+
+// The top-level window of a process on the display, by the process id SDL gives it; 0 when
+// it has none.
+Window windowOf(Display* display, pid_t pid)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &value) == Success &&
+            value != nullptr) {
+            if (format == 32 && items == 1 && pid_t(*reinterpret_cast<unsigned long*>(value)) == pid)
+                found = children[i];
+            XFree(value);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// F2 pressed and let go in the window, the window given the keyboard first.
+bool pressF2(const std::string& displayName, pid_t pid)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    const Window window = windowOf(display, pid);
+    if (window != 0) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        ::usleep(100'000);
+        XKeyEvent key{};
+        key.display = display;
+        key.window = window;
+        key.root = DefaultRootWindow(display);
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XK_F2);
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            key.time = CurrentTime;
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       reinterpret_cast<XEvent*>(&key));
+            XSync(display, False);
+        }
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+// Kills the child when a failed assertion leaves the test before it has ended.
+struct ChildEnd {
+    pid_t pid;
+    ~ChildEnd()
+    {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::vector<fs::path> screenshotsIn(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind("rshot_f", 0) == 0 && entry.path().extension() == ".bmp")
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
+{
+    Xvfb server;
+    std::string reason;
+    ASSERT_TRUE(server.start(reason)) << reason;
+    // The checkout's layout: the program in build/, started from the checkout's root.
+    TempFolder temp;
+    const fs::path build = temp.root() / "build";
+    fs::create_directories(build);
+    const fs::path program = build / "quillore";
+    fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+    const fs::path log = build / "quillore.log";
+    const std::string userDir = temp.path("user");
+    const uint16_t port = freePort();
+    const std::string portText = std::to_string(port);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chdir(temp.root().c_str()) != 0)
+            ::_exit(126);
+        ::setenv("DISPLAY", server.name().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
+                portText.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const ChildEnd end{child};
+    const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+    int status = 0;
+    bool exited = false;
+    for (int tries = 0; tries < 1500 && readFile(log).find(listening) == std::string::npos; ++tries) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+        ::usleep(20'000);
+    }
+    ASSERT_FALSE(exited) << readFile(log);
+    LineClient client;
+    ASSERT_TRUE(client.connect(port)) << readFile(log);
+
+    // The debug port's shot, once a picture has been shown, to a name relative to the program.
+    std::string reply;
+    for (int tries = 0; tries < 1000 && reply.rfind("wrote ", 0) != 0; ++tries) {
+        reply = client.ask("shot port_shot.bmp");
+        ::usleep(20'000);
+    }
+    EXPECT_EQ(reply.rfind("wrote port_shot.bmp (", 0), 0u) << reply;
+    EXPECT_TRUE(fs::is_regular_file(build / "port_shot.bmp")) << reply;
+
+    // F2: the default name, in the program's folder. A press the window takes before it has
+    // the keyboard is lost, so F2 is pressed again after a second without a picture.
+    std::vector<fs::path> shots;
+    for (int presses = 0; presses < 10 && shots.empty(); ++presses) {
+        ASSERT_TRUE(pressF2(server.name(), child)) << "the program's window was not found";
+        for (int tries = 0; tries < 50 && shots.empty(); ++tries) {
+            ::usleep(20'000);
+            shots = screenshotsIn(build);
+        }
+    }
+    ASSERT_FALSE(shots.empty()) << readFile(log);
+    // The file is there before its answer is printed.
+    const std::string wrote = "wrote " + shots[0].string() + " (";
+    std::string text = readFile(log);
+    for (int tries = 0; tries < 100 && text.find(wrote) == std::string::npos; ++tries) {
+        ::usleep(20'000);
+        text = readFile(log);
+    }
+    EXPECT_NE(text.find(wrote), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(build / "build")) << text;
+    EXPECT_GT(fs::file_size(shots[0]), 54u);
+
+    // A bare `trace`, as F6: its default name, also beside the program.
+    const std::string started = client.ask("trace");
+    EXPECT_EQ(started.rfind("[gpu trace] recording to " + (build / "gputrace_rec_f").string(), 0), 0u) << started;
+    const std::string stopped = client.ask("trace");
+    EXPECT_EQ(stopped.rfind("[gpu trace] stopped: ", 0), 0u) << stopped;
+    bool traced = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(build))
+        traced = traced || entry.path().extension() == ".psxgpu";
+    EXPECT_TRUE(traced) << started;
+
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,142 @@
+#include "app/startup/slice_hook.h"
+
+#include "app/startup/host_objects.h"
+#include "console/cpu_context.h"
+#include "console/system.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_pcm_card.h"
+#include "platform/window_fake.h"
+
+#include "app/virtual_frame_source.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// Counts the frames whose input was read, so a test can tell how far a frame's work went.
+class CountingInput : public HostInput {
+public:
+    void readInput(System&, HostWindow&, uint64_t frame, const PadState& override) override
+    {
+        frames.push_back(frame);
+        debugger = override;
+    }
+    std::vector<uint64_t> frames;
+    PadState debugger;
+};
+
+class SliceHookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.pipeline.useClockSource(frames);
+        auto counting = std::make_unique<CountingInput>();
+        input = counting.get();
+        host.input = std::move(counting);
+        std::string reason;
+        ASSERT_TRUE(host.window.create(window, 640, 480, "test", reason)) << reason;
+        rec::initCpuContext(ctx);
+        ctx.runtime = &host.runtime;
+    }
+
+    // One slice after the guest ran that many more cycles.
+    void slice(uint64_t cycles)
+    {
+        ctx.cycles += cycles;
+        runSlice(host, machine, ctx);
+        ctx.cyclesAtSlice = ctx.cycles;
+    }
+
+    plat::FakeClock clock{1'000'000'000};
+    plat::ScopedClock useClock{clock};
+    VirtualFrameSource frames{1'000'000'000};
+    plat::FakeWindow window;
+    HostObjects host;
+    System machine;
+    rec::CpuContext ctx;
+    CountingInput* input = nullptr;
+};
+
+TEST_F(SliceHookTest, ASlicePastTwoFrameMarksDoesOneFramesWorkAndTheNextSliceTheOther)
+{
+    slice(0);
+    EXPECT_EQ(machine.frameCounter, 1u);
+    slice(2 * 564480 + 10);
+    EXPECT_EQ(machine.frameCounter, 2u);
+    slice(0);
+    EXPECT_EQ(machine.frameCounter, 3u);
+    slice(100);
+    EXPECT_EQ(machine.frameCounter, 3u);
+    EXPECT_EQ(input->frames, (std::vector<uint64_t>{1, 2, 3}));
+}
+
+TEST_F(SliceHookTest, AClosedWindowEndsTheRunRightAfterTheMessagePump)
+{
+    slice(0);
+    plat::WindowMessage close;
+    close.kind = plat::WindowMessage::Kind::Close;
+    window.messages.push_back(close);
+    EXPECT_THROW(slice(564480), Quit);
+    // The vertical blank came; the frame's input did not.
+    EXPECT_EQ(machine.frameCounter, 2u);
+    EXPECT_EQ(input->frames, (std::vector<uint64_t>{1}));
+}
+
+TEST_F(SliceHookTest, TheWindowTitleIsFirstSetHalfASecondAfterTheFirstSlice)
+{
+    slice(0);
+    EXPECT_EQ(window.title, "test");
+    clock.advance(500'000'000);
+    slice(564480);
+    EXPECT_EQ(window.title, "test");
+    clock.advance(1);
+    slice(564480);
+    EXPECT_EQ(window.title.rfind("PlayStation - recompiled   frame 3   320x240   ", 0), 0u) << window.title;
+}
+
+TEST_F(SliceHookTest, TheSoundTakesTheTimeTheLastFrameWasPaced)
+{
+    // The fixed way on a card that plays nothing: every frame made stays in the depth, so
+    // how far the sound is heard behind the game is the time since the paced frame plus
+    // the frames made before this frame's own.
+    host.sound.cardFactory = [] { return std::make_unique<plat::FakePcmCard>(); };
+    ASSERT_TRUE(host.sound.open({"winmm", "fixed", 50}));
+    machine.spu.ringOn = true;
+    machine.spu.writeRegister(0x1AA, 0xC000); // the unit on, making frames
+    slice(0);
+    const double firstTick = double(host.pipeline.framePace().lastTick()) / 1e6;
+    clock.advance(1'000'000'000); // the steady clock past the paced ticks
+    slice(564480);
+    const double secondTick = double(host.pipeline.framePace().lastTick()) / 1e6;
+    slice(564480);
+    // Taken before the frame's pacing: none before the first, then the frame before's.
+    const double now = double(clock.nowNs()) / 1e6;
+    const std::vector<double> heard = host.sound.account.heardSamples();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_DOUBLE_EQ(heard[0], now - firstTick);
+    EXPECT_DOUBLE_EQ(heard[1], now - secondTick + 735 * 1000.0 / 44100.0);
+    EXPECT_LT(firstTick, secondTick);
+    host.sound.stop();
+}
+
+TEST_F(SliceHookTest, ADebugServerQuitEndsTheRunAfterItsPoll)
+{
+    host.debug.quitRequested = true;
+    EXPECT_THROW(slice(0), Quit);
+    EXPECT_TRUE(input->frames.empty());
+}
+
+TEST_F(SliceHookTest, TheInputStepIsHandedTheDebuggersPadOverride)
+{
+    host.debug.heldMask = 0x4000;
+    host.debug.timedPresses.push_back({0x0008, 100});
+    host.debug.sticks[2] = 0;
+    slice(0);
+    EXPECT_EQ(input->debugger.buttons, 0x4008);
+    EXPECT_EQ(input->debugger.axes[2], 0);
+    EXPECT_EQ(input->debugger.axes[0], 0x80);
+}
+
+} // namespace
+} // namespace qv::test

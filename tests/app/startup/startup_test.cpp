@@ -1,0 +1,491 @@
+#include "app/startup/startup.h"
+#include "test_paths.h"
+
+#include "app/debug/debug_host.h"
+#include "app/debug/debug_server.h"
+#include "app/input/gamepads.h"
+#include "app/startup/host_objects.h"
+#include "console/guest_console.h"
+#include "console/system.h"
+#include "core/demo_title_registration.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_pcm_card.h"
+#include "platform/game_controllers_fake.h"
+#include "platform/os.h"
+#include "platform/text_fake.h"
+#include "platform/window_fake.h"
+#include "render/classic_renderer.h"
+
+#include "app/fake_renderer.h"
+#include "app/startup/hand_title.h"
+#include "app/virtual_frame_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace qv::test {
+namespace {
+
+using plat::WindowMessage;
+
+// A fake window that is closed, as by its close box, once the console the runtime runs
+// on reaches a frame; the video memory of that moment is kept.
+class ClosingWindow : public plat::FakeWindow {
+public:
+    const rec::Runtime* runtime = nullptr;
+    uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
+    std::vector<uint16_t> vramAtClose;
+    uint8_t padAnalogAtClose = 0xFF;
+    uint16_t padButtonsAtClose = 0;
+    // A RAM byte flipped once the console reaches this frame, and the frame it was at.
+    uint64_t flipAtFrame = std::numeric_limits<uint64_t>::max();
+    uint64_t flippedAt = 0;
+
+    bool nextMessage(WindowMessage& message) override
+    {
+        const System* machine = runtime ? runtime->machine : nullptr;
+        if (machine && flippedAt == 0 && machine->frameCounter >= flipAtFrame) {
+            flippedAt = machine->frameCounter;
+            const_cast<System*>(machine)->bus.ram[0x1F0000] ^= 0x01;
+        }
+        if (!closed && machine && machine->frameCounter >= closeAtFrame) {
+            closed = true;
+            const uint16_t* pixels = machine->gpu.vram.data();
+            vramAtClose.assign(pixels, pixels + 1024 * 512);
+            padAnalogAtClose = machine->pad.analogMode;
+            padButtonsAtClose = machine->pad.buttons;
+            WindowMessage close;
+            close.kind = WindowMessage::Kind::Close;
+            messages.push_back(close);
+        }
+        return FakeWindow::nextMessage(message);
+    }
+
+private:
+    bool closed = false;
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override { prepare(*host, window); }
+
+    void prepare(HostObjects& objects, ClosingWindow& closing)
+    {
+        registerHandTitles(objects.runtime);
+        registerDemoTitle(objects.runtime);
+        closing.runtime = &objects.runtime;
+        objects.pipeline.useClockSource(frames);
+        // No sound device: the run is silent, and its counts are the machine's alone.
+        objects.sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
+        objects.sound.cardFactory = [] {
+            auto card = std::make_unique<plat::FakePcmCard>();
+            card->defaultRefusal = -19;
+            return card;
+        };
+    }
+
+    // Runs the program with these words after the user folder and --no-splash; what it printed.
+    int run(std::vector<std::string> words) { return runOn(*host, window, std::move(words)); }
+
+    int runOn(HostObjects& objects, ClosingWindow& closing, std::vector<std::string> words)
+    {
+        words.insert(words.begin(), {"quillore", "--user-dir", temp.path("user"), "--no-splash"});
+        StartEnvironment environment;
+        environment.window = &closing;
+        environment.text = &text;
+        environment.unresolvedPath = temp.path("unresolved.txt");
+        environment.makeRenderers = [this](HostSetup&) {
+            std::vector<std::unique_ptr<IRenderer>> made;
+            if (consoleRenderer)
+                made.push_back(std::make_unique<ClassicRenderer>());
+            else
+                made.push_back(std::make_unique<FakeRenderer>("classic", calls));
+            return made;
+        };
+        environment.makePads = makePads;
+        testing::internal::CaptureStdout();
+        const int code = runProgram(words, objects, environment);
+        log = testing::internal::GetCapturedStdout();
+        return code;
+    }
+
+    void pressEscape()
+    {
+        WindowMessage key;
+        key.kind = WindowMessage::Kind::KeyDown;
+        key.key = plat::Key::Escape;
+        window.messages.push_back(key);
+    }
+
+    bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+
+    TempFolder temp;
+    InFolder inFolder{temp.root()};
+    plat::FakeClock clock{1'000'000'000};
+    plat::ScopedClock useClock{clock};
+    // The pacer waits for its ticks in virtual time too.
+    VirtualFrameSource frames{1'000'000'000};
+    ClosingWindow window;
+    plat::FakeTextDrawer text;
+    std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
+    std::unique_ptr<HostObjects> host = std::make_unique<HostObjects>();
+    std::function<std::unique_ptr<HostPads>()> makePads;
+    std::string log;
+    bool consoleRenderer = false; // the real console renderer in place of the fake
+};
+
+TEST_F(StartupTest, NoDiscShowsTheSearchOnTheMessageScreenUntilEsc)
+{
+    pressEscape();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(host->screen.title, "No disc found");
+    EXPECT_EQ(host->screen.hint, "Looking again every two seconds. Press Esc or close the window to quit.");
+    EXPECT_TRUE(logHas("No disc found in " + temp.root().lexically_normal().string() + " or the folders under it\n"))
+        << log;
+    EXPECT_FALSE(logHas("stopped:"));
+}
+
+TEST_F(StartupTest, NoDiscWhileDebuggingEndsAtOnceWithoutAScreen)
+{
+    EXPECT_EQ(run({"--debug-wait"}), 1);
+    EXPECT_TRUE(host->screen.title.empty());
+    EXPECT_TRUE(logHas("No disc found in "));
+}
+
+TEST_F(StartupTest, ADiscWithoutALiftNamesTheDiscAndTheLiftedPrograms)
+{
+    const std::string disc = makeHandDisc(temp, "discs/other", "NOPE_000.01");
+    pressEscape();
+    EXPECT_EQ(run({"--image", disc}), 1);
+    EXPECT_EQ(host->screen.title, "The disc is NOPE-00001. This is not supported");
+    EXPECT_TRUE(host->screen.body.empty());
+    EXPECT_EQ(host->screen.hint, "Press Esc or close the window to quit.");
+    EXPECT_TRUE(logHas(disc + " is NOPE-00001, and this build has no recompiled code for it; it has " +
+                       host->runtime.listPrograms() + "\n"))
+        << log;
+    EXPECT_TRUE(logHas("hand spin"));
+}
+
+TEST_F(StartupTest, AnImageThatCannotBeOpenedPrintsItsPathAndReason)
+{
+    pressEscape();
+    EXPECT_EQ(run({"--image", temp.path("missing.cue")}), 1);
+    EXPECT_TRUE(logHas(temp.path("missing.cue") + ": ")) << log;
+    EXPECT_FALSE(host->screen.title.empty());
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeShowsTheFatalBoxWithoutIt)
+{
+    window.failOpen = true;
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(logHas("cannot create the window")) << log;
+    std::filesystem::path program;
+    std::string reason;
+    ASSERT_TRUE(plat::programPath(program, reason)) << reason;
+    const std::string stem = program.stem().string();
+    ASSERT_EQ(window.fatalBoxes.size(), 1u);
+    EXPECT_EQ(window.fatalBoxes[0].caption, stem);
+    EXPECT_EQ(window.fatalBoxes[0].text, "cannot create the window\n\nThis is also written in " + stem +
+                                             ".log, in the same folder as " + program.filename().string() + ".");
+}
+
+TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
+{
+    window.closeAtFrame = 5;
+    std::ofstream(temp.path("unresolved.txt")) << "from an earlier run\r\n";
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 0);
+    EXPECT_TRUE(logHas("booting HAND_000.01 from recompiled code (hand spin's)\n")) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 5 frames, 0 interrupts, 0 audio frames played (0 discarded)\n"))
+        << log;
+    EXPECT_FALSE(temp.exists("unresolved.txt"));
+    EXPECT_FALSE(logHas("unresolved dispatch"));
+    // The renderer was started for the run and stopped at its end.
+    EXPECT_NE(std::find(calls->begin(), calls->end(), "classic start"), calls->end());
+    EXPECT_EQ(calls->back(), "classic stop");
+}
+
+TEST_F(StartupTest, AnUnresolvedTargetIsReportedAndWrittenWithCrLf)
+{
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "jump", "HAND_000.02")}), 0);
+    EXPECT_EQ(temp.read("unresolved.txt"), "80020000\r\n");
+    EXPECT_TRUE(logHas("1 unresolved dispatch target (each one is a feature that did nothing):\n"
+                       "  80020000   jumped from 80010004   1 time\n"
+                       "  seed them in title/HAND-00002/seeds.txt, run tools/gen and rebuild\n"
+                       "wrote " +
+                       temp.path("unresolved.txt") + "\n"))
+        << log;
+}
+
+TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
+{
+    // Another program holds the port.
+    DebugServer holder;
+    std::string reason;
+    uint16_t port = 47310;
+    while (port < 47410 && !holder.listen(port, reason))
+        ++port;
+    ASSERT_TRUE(holder.listening()) << reason;
+    const std::string portText = std::to_string(port);
+    EXPECT_EQ(run({"--debug", portText, "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
+    EXPECT_TRUE(logHas("debug server: bind to 127.0.0.1:" + portText + " failed (error 98) - port in use?\n")) << log;
+    EXPECT_EQ(calls->back(), "classic stop");
+    EXPECT_FALSE(logHas("stopped:"));
+}
+
+TEST_F(StartupTest, ARecursionThatExhaustsTheHostStackIsReportedAndFails)
+{
+    EXPECT_EQ(run({"--image", makeHandDisc(temp, "deep", "HAND_000.03")}), 1);
+    EXPECT_TRUE(logHas("[rec] the host stack is exhausted: a dispatch to 80010000, ")) << log;
+    EXPECT_TRUE(logHas("stopped: the host stack ran out\n"));
+    EXPECT_EQ(calls->back(), "classic stop");
+}
+
+TEST_F(StartupTest, AWindowClosedWhileNoDiscIsFoundGivesUp)
+{
+    WindowMessage close;
+    close.kind = WindowMessage::Kind::Close;
+    window.messages.push_back(close);
+    EXPECT_EQ(run({}), 1);
+    EXPECT_FALSE(host->window.open);
+}
+
+TEST_F(StartupTest, TheDemoDiscBootsItsLiftAndDrawsAsTheInterpreterDoes)
+{
+    window.closeAtFrame = 60;
+    EXPECT_EQ(run({"--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("booting QVDM_000.01 from recompiled code")) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 60 frames, ")) << log;
+    EXPECT_FALSE(temp.exists("unresolved.txt"));
+
+    // The slice hook's first frame mark comes at the first slice, the console's first vertical
+    // blank a frame's cycles later: the interpreter's frame 59 ends where the run's 60th begins.
+    GuestConsole console;
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    ASSERT_TRUE(console.runFrames(59)) << console.sys.cpu.errorText;
+    const uint16_t* pixels = console.sys.gpu.vram.data();
+    const std::vector<uint16_t> interpreted(pixels, pixels + 1024 * 512);
+    ASSERT_EQ(window.vramAtClose.size(), interpreted.size());
+    EXPECT_GT(std::count_if(interpreted.begin(), interpreted.end(), [](uint16_t p) { return p != 0; }), 5000)
+        << "the demo has drawn";
+    size_t differing = 0;
+    for (size_t i = 0; i < interpreted.size(); ++i)
+        differing += window.vramAtClose[i] != interpreted[i];
+    EXPECT_EQ(differing, 0u) << "pixels of video memory that differ from the interpreted run's";
+}
+
+TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
+{
+    consoleRenderer = true;
+    std::vector<std::vector<uint32_t>> shots;
+    for (const char* word : {"off", "on", "lockstep"}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        closing.closeAtFrame = 30;
+        const std::string settings = temp.write(std::string(word) + ".ini",
+                                                std::string("[renderer]\nthread = ") + word + "\n[debug]\nposes = 3\n");
+        ASSERT_EQ(runOn(*objects, closing, {"--settings", settings, "--image", QV_DEMO_DISC}), 0) << log;
+        EXPECT_TRUE(logHas("stopped: window closed\nran 30 frames, ")) << log;
+        EXPECT_EQ(objects->setup.settings.getString("renderer.thread", ""), word);
+        std::string reply;
+        ASSERT_TRUE(objects->setup.hooks.threads && objects->setup.hooks.threads("", &reply));
+        EXPECT_EQ(reply.rfind(std::string("renderer.thread: ") + word + "\n", 0), 0u) << reply;
+        std::vector<uint32_t> shot;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(objects->setup.presentation.renderers.at(0)->readPicture(shot, width, height));
+        EXPECT_EQ(width, 320u);
+        EXPECT_EQ(height, 240u);
+        shots.push_back(std::move(shot));
+    }
+    EXPECT_GT(std::count_if(shots[0].begin(), shots[0].end(), [&](uint32_t p) { return p != shots[0][0]; }), 5000)
+        << "the demo has drawn its picture";
+    EXPECT_TRUE(shots[1] == shots[0]) << "the thread on";
+    EXPECT_TRUE(shots[2] == shots[0]) << "the thread in lockstep";
+}
+
+TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
+{
+    // A condition that holds on any RAM: with the demo's module naming no stage folder, every
+    // frame of the world view is one without a folder.
+    std::ofstream(temp.path("wide.profile")) << "widescreen word[0x80000000] & 0 == 0\n";
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("wide.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_TRUE(host->setup.noStageFolder);
+}
+
+TEST_F(StartupTest, TheProfilesAnalogLinePutsThePadInAnalogMode)
+{
+    // The pad starts digital and the demo never asks for another mode.
+    std::ofstream(temp.path("pad.profile")) << "analog on\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("pad.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    EXPECT_EQ(window.padAnalogAtClose, 1);
+}
+
+TEST_F(StartupTest, TheProfilesModifiersReachTheModifiersReport)
+{
+    std::ofstream(temp.path("fog.profile")) << "param fog 0 switch\nmodifier fog fog=1 Thick fog\n";
+    window.closeAtFrame = 2;
+    EXPECT_EQ(run({"--profile", temp.path("fog.profile"), "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("stopped: window closed\n")) << log;
+    ASSERT_NE(host->setup.titleModule, nullptr) << "the demo's own module";
+
+    DebugHost debug;
+    host->setup.addCommands(debug);
+    const auto command = std::find_if(debug.commands.begin(), debug.commands.end(),
+                                      [](const DebugHost::Command& c) { return c.name == "modifiers"; });
+    ASSERT_NE(command, debug.commands.end());
+    std::string reply;
+    EXPECT_TRUE(command->handler("", &reply));
+    // Each frame handed the title the modifiers the settings name: none.
+    EXPECT_EQ(reply, "in force: none; the settings say none\n"
+                     "  fog \"Thick fog\": off  fog = 0 (on 1)\n"
+                     "  the module's editor: " +
+                         GameEdit().report() + "\n");
+}
+
+TEST_F(StartupTest, TheProfilesKeysAndTheCommandLinesButtonsReachThePad)
+{
+    std::ofstream(temp.path("keys.profile")) << "key cross=space circle=nokey\n";
+    window.keys[' '] = true;
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--profile", temp.path("keys.profile"), "--hold", "start", "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("pad keys (title): cross=space\npad keys not bound: nokey is not a key\n")) << log;
+    EXPECT_EQ(window.padButtonsAtClose, 0x4008);
+
+    // F7 reads the profile's keys again with the settings.
+    std::ofstream(temp.path("keys.profile")) << "key cross=space,x\n";
+    std::string answer;
+    host->setup.reloadSettings(answer);
+    EXPECT_NE(answer.find("\nkeys re-read from " + temp.path("keys.profile") + ": cross=space/X"), std::string::npos)
+        << answer;
+}
+
+// The h lines of a recording: frame and hash.
+std::vector<std::pair<uint64_t, std::string>> fingerprintLines(const std::string& path)
+{
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, hash;
+        uint64_t frame = 0;
+        if (words >> kind >> frame >> hash && kind == "h")
+            lines.emplace_back(frame, hash);
+    }
+    return lines;
+}
+
+TEST_F(StartupTest, ARecordedDemoRunReplaysWithoutDifferenceUntilRamIsFlipped)
+{
+    const std::string recorded = temp.path("run.psxinput");
+    window.closeAtFrame = 40;
+    ASSERT_EQ(run({"--record-input", recorded, "--press", "cross@5", "--hold", "start@12", "--image", QV_DEMO_DISC}), 0)
+        << log;
+    EXPECT_TRUE(logHas("[input] recording the session to " + recorded + "; M marks a frame\n")) << log;
+    EXPECT_TRUE(logHas("[perf] recording the session's performance to " + temp.path("run.psxperf"))) << log;
+    host.reset(); // ends the recording with its end line
+    const auto original = fingerprintLines(recorded);
+    ASSERT_GT(original.size(), 30u);
+    const std::string text = temp.read("run.psxinput");
+    EXPECT_NE(text.find("\nend "), std::string::npos);
+    EXPECT_TRUE(temp.read("run.psxperf").starts_with("quav-perf 1\n# host brenmar\n"));
+    {
+        // Recording again to the same name is refused: the recording is the user's now.
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        WindowMessage escape; // ends the failure's message screen
+        escape.kind = WindowMessage::Kind::KeyDown;
+        escape.key = plat::Key::Escape;
+        closing.messages.push_back(escape);
+        EXPECT_NE(runOn(*objects, closing, {"--record-input", recorded, "--image", QV_DEMO_DISC}), 0);
+        EXPECT_TRUE(logHas(recorded + " is there already; --record-input makes a new recording and leaves it as it is"))
+            << log;
+        EXPECT_EQ(temp.read("run.psxinput"), text);
+    }
+
+    // Replayed without the presses: the recording hands the console the same pads.
+    for (const bool flip : {false, true}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        closing.closeAtFrame = 40;
+        if (flip)
+            closing.flipAtFrame = 20;
+        const std::string again = temp.path(flip ? "flipped.psxinput" : "again.psxinput");
+        ASSERT_EQ(
+            runOn(*objects, closing, {"--replay-input", recorded, "--record-input", again, "--image", QV_DEMO_DISC}), 0)
+            << log;
+        EXPECT_TRUE(logHas("[input replay] memory card:")) << log;
+        const InputRecorder& recorder = objects->setup.inputRecorder;
+        EXPECT_GT(recorder.checked, 30u);
+        EXPECT_EQ(recorder.recordedPads.size(), recorder.padChanges.size());
+        // What the checks below read, taken before the host (and its recorder) goes.
+        struct {
+            uint64_t differing, firstDiffering;
+        } const replay{recorder.differing, recorder.firstDiffering};
+        objects.reset();
+        const auto replayed = fingerprintLines(again);
+        if (!flip) {
+            EXPECT_EQ(replay.differing, 0u) << log;
+            EXPECT_EQ(replayed, original);
+            continue;
+        }
+        ASSERT_GT(replay.differing, 0u) << log;
+        size_t first = 0;
+        while (first < replayed.size() && first < original.size() && replayed[first] == original[first])
+            ++first;
+        ASSERT_LT(first, replayed.size());
+        EXPECT_EQ(replay.firstDiffering, replayed[first].first);
+        EXPECT_GE(replay.firstDiffering, closing.flippedAt);
+        EXPECT_LE(replay.firstDiffering, closing.flippedAt + 1);
+        EXPECT_TRUE(logHas("[input replay] the machine differs from the recording at frame " +
+                           std::to_string(replay.firstDiffering) + ": this is no longer the run that was recorded\n"))
+            << log;
+    }
+}
+
+TEST_F(StartupTest, AReplayOfABrokenRecordingStopsTheStart)
+{
+    const std::string broken = temp.write("broken.psxinput", "quav-input 2\nh 1 00\n");
+    pressEscape();
+    EXPECT_NE(run({"--replay-input", broken, "--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas(broken + ": line 2 'h 1 00' does not match the layout of its kind: 'h FRAME HASH', the frame "
+                                "in decimal and the hash in 16 hexadecimal digits"))
+        << log;
+}
+
+TEST_F(StartupTest, TheHostsGamepadsAreStartedByTheSettingsAndReachThePad)
+{
+    Gamepads* made = nullptr;
+    makePads = [&made] {
+        const plat::GamepadLoader load = [] {
+            auto pads = std::make_unique<plat::FakeGamepads>("fake pads");
+            pads->pads[0] = plat::GamepadReading{plat::gamepadStart | plat::gamepadA};
+            return pads;
+        };
+        auto pads = std::make_unique<Gamepads>(std::vector<plat::GamepadLoader>{load}, nullptr);
+        made = pads.get();
+        return pads;
+    };
+    window.closeAtFrame = 3;
+    EXPECT_EQ(run({"--image", QV_DEMO_DISC}), 0);
+    EXPECT_TRUE(logHas("gamepad: fake pads, rumble on\n")) << log;
+    EXPECT_EQ(window.padButtonsAtClose, 0x4008);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->libraryLoaded()); // stopped at the host's end
+}
+
+} // namespace
+} // namespace qv::test
