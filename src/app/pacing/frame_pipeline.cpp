@@ -1,3 +1,7 @@
+// The frame pipeline's vblank: the pacer told what the published frame says, the world
+// stepped, the frame handed to the renderer, the pictures lent, the tick waited for and the
+// vblank's sample kept.
+
 #include "app/pacing/frame_pipeline.h"
 
 #include "app/pacing/pace_record.h"
@@ -102,8 +106,8 @@ void FramePipeline::paceVblank(const PublishedFrame& published)
     }
     const bool measured = pace_.takeTick(tick, paced, waited, toVblank);
 
+    // How long after the tick the vblank's first picture went out; none yet counts as now.
     const int64_t now = source.now();
-
     const PacerState& state = pacer_.state();
     const PlayersState& players = pacer_.players().state();
     const bool modern = state.modernPacing;
