@@ -71,6 +71,7 @@ public:
     ~Xvfb() { stop(); }
 
     const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

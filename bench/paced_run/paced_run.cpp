@@ -3,14 +3,18 @@
 // the process's CPU time per second of running, and the frames it ran a second. A host that
 // sleeps through its waits spends a small share of one core; one that spins spends it all.
 //
-//     build/qv_paced_run [seconds [program options...]]
+//     build/qv_paced_run [--xvfb] [seconds [program options...]]
 //
 // The program's options follow the seconds, so the window's size can be given (`--window
-// 320 240` leaves the console renderer's scaling out of the measure).
+// 320 240` leaves the console renderer's scaling out of the measure). With --xvfb the
+// window is a real one on an X server of the run's own, and the server's CPU time, which
+// the pictures shown cost it, is given beside the program's.
 
 #include <sys/wait.h>
-#include "test_paths.h"
 #include <unistd.h>
+
+#include "test_paths.h"
+#include "xvfb_server.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,10 +64,18 @@ double cpuSeconds(pid_t pid)
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const bool onX = argc > 1 && std::string(argv[1]) == "--xvfb";
+    const int first = onX ? 2 : 1;
+    const double seconds = argc > first ? std::atof(argv[first]) : 5.0;
     if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: qv_paced_run [seconds [program options...]]\n");
+        std::fprintf(stderr, "usage: qv_paced_run [--xvfb] [seconds [program options...]]\n");
         return 2;
+    }
+    qv::test::Xvfb server;
+    std::string reason;
+    if (onX && !server.start(reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
     }
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("qv_paced_run." + std::to_string(::getpid()));
@@ -80,10 +92,16 @@ int main(int argc, char** argv)
         return 1;
     }
     if (child == 0) {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (onX) {
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            ::setenv("DISPLAY", server.name().c_str(), 1);
+        } else {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<const char*> args{"quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--no-splash"};
-        for (int i = 2; i < argc; ++i)
+        std::vector<const char*> args{"quillore",   "--image",       QV_DEMO_DISC,
+                                      "--user-dir", userDir.c_str(), "--no-splash"};
+        for (int i = first + 1; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);
         ::execv(program.c_str(), const_cast<char* const*>(args.data()));
@@ -102,8 +120,10 @@ int main(int argc, char** argv)
     }
     const Clock::time_point start = Clock::now();
     const double cpuStart = cpuSeconds(child);
+    const double serverStart = onX ? cpuSeconds(server.pid()) : 0.0;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double cpuEnd = cpuSeconds(child);
+    const double serverEnd = onX ? cpuSeconds(server.pid()) : 0.0;
     const double ran = std::chrono::duration<double>(Clock::now() - start).count();
     ::kill(child, SIGTERM);
     ::waitpid(child, &status, 0);
@@ -116,7 +136,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const unsigned long long frames = std::strtoull(text.c_str() + at + 5, nullptr, 10);
-    std::printf("ran %.2f s: %.1f%% of one core (%.3f s of CPU time a second), %.2f frames a second\n", ran,
-                100.0 * (cpuEnd - cpuStart) / ran, (cpuEnd - cpuStart) / ran, double(frames) / ran);
+    const double cpu = cpuEnd - cpuStart;
+    std::printf("ran %.2f s: %.1f%% of one core (%.3f s of CPU time a second, %.2f ms a frame), %.2f frames a second\n",
+                ran, 100.0 * cpu / ran, cpu / ran, frames ? 1000.0 * cpu / double(frames) : 0.0, double(frames) / ran);
+    if (onX)
+        std::printf("the X server: %.1f%% of one core\n", 100.0 * (serverEnd - serverStart) / ran);
     return 0;
 }

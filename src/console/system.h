@@ -113,10 +113,7 @@ public:
     std::map<uint32_t, uint64_t> strayReads;
     std::map<uint32_t, uint64_t> strayWrites;
     std::map<uint32_t, uint64_t> narrowAccesses;
-    // Device reads that change what a later read sees or that follow a running clock (data
-    // ports, the counters, the sound unit); a guest loop that made none can be repeated
-    // without running it.
-    uint64_t effectReads = 0;
+    using IoDevices::effectReads;
 
 private:
     // The bus's accesses to the device window, narrow ones made to the word they lie in

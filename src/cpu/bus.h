@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "cpu/io_devices.h"
+
 namespace qv {
 
-class IoDevices;
 class StoreCaptureHooks;
 
 // One store as the write log keeps it: the address as the store was called, the value
@@ -78,6 +79,12 @@ public:
     // (null); the bus never owns it.
     void attachCapture(StoreCaptureHooks* hooks);
     StoreCaptureHooks* capture() const { return captureHooks; }
+    // Grows with every read that left a mark: a device read with an effect, an unmapped or
+    // a misaligned access. Reads that leave it unchanged read the same values again.
+    uint64_t markedReads() const
+    {
+        return unmappedReads + misalignedAccesses + (ioDevices ? ioDevices->effectReads : 0);
+    }
     // A watch of length 0 is off.
     void setWatch(uint32_t start, uint32_t length, WatchCallback callback, void* user);
 

@@ -33,6 +33,7 @@ CPU::CPU(Bus& bus) : bus(&bus)
 
 void CPU::raiseException(uint32_t code, bool delaySlot)
 {
+    exceptionTaken = true;
     uint32_t& sr = cop0[cop0::status];
     sr = exceptionEntryStatus(sr);
     uint32_t& c = cop0[cop0::cause];

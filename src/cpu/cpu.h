@@ -89,16 +89,40 @@ public:
     uint32_t instructionCost = 1;
 
 private:
+    // Where a short loop starts over, as it stood there: the registers and the counts.
+    struct LoopStart {
+        // 1 (no instruction's address) while none is kept.
+        uint32_t pc = 1;
+        uint32_t regs[32] = {};
+        uint32_t hi = 0;
+        uint32_t lo = 0;
+        uint32_t pendingReg = 0;
+        uint32_t pendingValue = 0;
+        uint64_t instructions = 0;
+        uint64_t cycles = 0;
+        uint64_t markedReads = 0;
+    };
+
     template <bool Tagged>
     void executeAs(uint32_t word, Mnemonic m);
+    // Runs one instruction; true when it changed nothing but the registers.
     template <bool Tagged>
-    void step();
+    bool step();
     template <bool Tagged, bool Stops>
     uint32_t runBlock(uint32_t count, uint32_t stopPc);
+    // At a loop's start, reached again by a jump back with everything since the mark in the
+    // registers: runs as many whole iterations of the loop as fit in budget without running
+    // them when the last one changed nothing, else marks the start anew; returns the
+    // instructions the iterations took.
+    uint32_t repeatLoop(uint32_t budget);
+    void markLoopStart();
     // No register, pending load or GTE register can hold a capture tag.
     bool tagsClear() const;
 
     DecodedCode decodedCode;
+    LoopStart loopStart;
+    // Set by every exception, which leaves the registers whatever its hook or vector does.
+    bool exceptionTaken = false;
     // The BIOS trap at a call vector; true when the BIOS served the call.
     [[gnu::noinline]] bool serveBiosCall();
 };

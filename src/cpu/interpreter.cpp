@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "cpu/bus.h"
 #include "cpu/cost.h"
 #include "cpu/cpu.h"
@@ -387,22 +390,22 @@ bool CPU::tagsClear() const
 }
 
 template <bool Tagged>
-[[gnu::always_inline]] inline void CPU::step()
+[[gnu::always_inline]] inline bool CPU::step()
 {
     currentPc = pc;
     if (pc & 3) {
         cop0[cop0::badVaddr] = pc;
         raiseException(loadAddressError, false);
-        return;
+        return false;
     }
     if (isBiosVector(pc) && biosTrap && serveBiosCall()) [[unlikely]]
-        return;
+        return false;
     const uint32_t word = bus->read32(currentPc);
-    if (instructionHook)
+    if (instructionHook) [[unlikely]]
         instructionHook(*this, word);
     const uint32_t masked = Bus::maskAddress(currentPc);
-    const DecodedInstruction decoded =
-        masked < 0x800000 ? decodedCode.at(masked & 0x1FFFFF, word) : decodeInstruction(word);
+    const bool inRam = masked < 0x800000;
+    const DecodedInstruction decoded = inRam ? decodedCode.at(masked & 0x1FFFFF, word) : decodeInstruction(word);
     pc = nextPc;
     nextPc += 4;
     // Every staged write sets value and tag too, so clearing the register is enough.
@@ -412,8 +415,11 @@ template <bool Tagged>
     branchTaken = false;
     instructionCost = decoded.cost;
     executeAs<Tagged>(word, decoded.mnemonic);
-    if (operandTable && operandTable->marks(currentPc)) [[unlikely]]
+    bool inRegisters = decoded.inRegisters && inRam && !instructionHook;
+    if (operandTable && operandTable->marks(currentPc)) [[unlikely]] {
         applyOperandSites(word);
+        inRegisters = false;
+    }
     cyclesRun += instructionCost;
     if (pendingLoad.reg != thisLoad.reg) {
         regs[pendingLoad.reg] = pendingLoad.value;
@@ -433,6 +439,7 @@ template <bool Tagged>
     regs[0] = 0;
     if constexpr (Tagged)
         tags[0] = 0;
+    return inRegisters;
 }
 
 // Flattened so that decoding and executing the word inline into the fetch loop.
@@ -441,14 +448,71 @@ template <bool Tagged>
     step<true>();
 }
 
-// Between instructions the block's loop checks only its stopping conditions.
+void CPU::markLoopStart()
+{
+    loopStart.pc = pc;
+    std::copy(std::begin(regs), std::end(regs), loopStart.regs);
+    loopStart.hi = hi;
+    loopStart.lo = lo;
+    loopStart.pendingReg = pendingLoad.reg;
+    loopStart.pendingValue = pendingLoad.value;
+    loopStart.instructions = instructionsRun;
+    loopStart.cycles = cyclesRun;
+    loopStart.markedReads = bus->markedReads();
+    exceptionTaken = false;
+}
+
+// Between blocks nothing but the CPU moves: no device ticks and no DMA runs. So an
+// iteration that stayed in the registers, made no read that left a mark and ends with the
+// registers it began with reads the same values again and takes the same branches every
+// time, as a guest polling a status register or a flag does. The iterations skipped are
+// the ones the block would run, with their instructions and cycles counted.
+uint32_t CPU::repeatLoop(uint32_t budget)
+{
+    const bool repeats = !exceptionTaken && pc == loopStart.pc && hi == loopStart.hi && lo == loopStart.lo &&
+                         pendingLoad.reg == loopStart.pendingReg && pendingLoad.value == loopStart.pendingValue &&
+                         std::equal(std::begin(regs), std::end(regs), loopStart.regs) &&
+                         bus->markedReads() == loopStart.markedReads;
+    if (!repeats) {
+        markLoopStart();
+        return 0;
+    }
+    const uint64_t length = instructionsRun - loopStart.instructions;
+    const uint64_t iterations = length ? budget / length : 0;
+    instructionsRun += iterations * length;
+    cyclesRun += iterations * (cyclesRun - loopStart.cycles);
+    loopStart.instructions = instructionsRun;
+    loopStart.cycles = cyclesRun;
+    return uint32_t(iterations * length);
+}
+
+// Between instructions the block's loop checks only its stopping conditions, and at the
+// start of a short loop whether the loop can be repeated without running it.
 template <bool Tagged, bool Stops>
 [[gnu::always_inline]] inline uint32_t CPU::runBlock(uint32_t count, uint32_t stopPc)
 {
+    // The longest loop, in bytes, looked at: polling loops are a few instructions.
+    constexpr uint32_t shortLoop = 64;
     uint32_t n = 0;
+    // Whether everything run since the loop's start was marked stayed in the registers. The
+    // devices moved since any mark of an earlier block.
+    bool stayedInRegisters = false;
+    loopStart.pc = 1;
     while (n < count && !halted && !(Stops && pc == stopPc)) {
-        step<Tagged>();
+        stayedInRegisters &= step<Tagged>();
         ++n;
+        // A jump back taken, its delay slot run and no branch in that slot. A stop inside
+        // the loop would have been met on the iteration run.
+        if (!Tagged && inDelaySlot && !branchTaken && currentPc - pc < shortLoop) [[unlikely]] {
+            if (stayedInRegisters) {
+                n += repeatLoop(count - n);
+            } else if (pc != loopStart.pc) {
+                markLoopStart();
+                stayedInRegisters = true;
+            }
+            // A loop that stores is not marked again at each of its starts: it is not
+            // repeated, and marking would only slow it.
+        }
     }
     return n;
 }

@@ -12,6 +12,11 @@ public:
     virtual uint32_t readDevice(uint32_t address, uint32_t size) = 0;
     virtual void writeDevice(uint32_t address, uint32_t value, uint32_t size) = 0;
 
+    // Device reads that change what a later read sees or that follow a running clock (data
+    // ports, the counters, the sound unit); a guest loop that made none can be repeated
+    // without running it.
+    uint64_t effectReads = 0;
+
 protected:
     ~IoDevices() = default;
 };

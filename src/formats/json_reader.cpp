@@ -1,8 +1,10 @@
 #include "formats/json_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace qv::json {
@@ -26,6 +28,10 @@ struct Parser {
     size_t position = 0;
     size_t memoryUsed = 0;
     std::string error;
+    // The first elements and members of the arrays and objects open now, innermost last
+    // (see OpenList).
+    std::vector<Value> openElements;
+    std::vector<Member> openMembers;
 
     // Takes bytes from the memory budget; false, failing, when it is spent.
     bool charge(size_t bytes)
@@ -57,9 +63,11 @@ struct Parser {
 
     void skipWhitespace()
     {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+        while (!atEnd() && isWhitespace(peek()))
             ++position;
     }
+
+    static bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     bool parseValue(Value& out, size_t depth);
     bool parseWord(Value& out);
@@ -69,6 +77,46 @@ struct Parser {
     bool parseHex4(uint32_t& out);
     bool parseArray(Value& out, size_t depth);
     bool parseObject(Value& out, size_t depth);
+};
+
+// Where the items of a list being read go. Most lists are short: their items gather at the
+// end of the parser's open items and are moved into a vector of their exact size when the
+// list closes, so that the tree's vectors are not grown by steps, each step an allocation.
+// A longer list moves its first items into its own vector and grows that from there, so
+// that the open items stay few and no large block is taken and given back on every read.
+template <class Item>
+class OpenList {
+public:
+    OpenList(std::vector<Item>& open, std::vector<Item>& own) : open_(open), own_(own), base_(open.size()) {}
+
+    void add(Item&& item)
+    {
+        if (!long_ && open_.size() - base_ == kGathered) {
+            moveOver(2 * kGathered);
+            long_ = true;
+        }
+        (long_ ? own_ : open_).push_back(std::move(item));
+    }
+    void close()
+    {
+        if (!long_)
+            moveOver(open_.size() - base_);
+    }
+
+private:
+    static constexpr size_t kGathered = 16;
+
+    void moveOver(size_t room)
+    {
+        own_.reserve(room);
+        std::move(open_.begin() + std::ptrdiff_t(base_), open_.end(), std::back_inserter(own_));
+        open_.resize(base_);
+    }
+
+    std::vector<Item>& open_;
+    std::vector<Item>& own_;
+    size_t base_;
+    bool long_ = false;
 };
 
 bool isDigit(char c)
@@ -140,20 +188,26 @@ bool Parser::parseValue(Value& out, size_t depth)
         return fail("nesting deeper than the reader allows");
     if (atEnd())
         return fail("the document ends where a value was expected");
-    const char c = peek();
-    if (c == '"') {
-        out.kind = Kind::String;
-        return parseString(out.text);
+    switch (peek()) {
+    case '"': out.kind = Kind::String; return parseString(out.text);
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return parseNumber(out);
+    case '[': return parseArray(out, depth);
+    case '{': return parseObject(out, depth);
+    case 'n':
+    case 't':
+    case 'f': return parseWord(out);
+    default: return fail("an unexpected character");
     }
-    if (c == '-' || isDigit(c))
-        return parseNumber(out);
-    if (c == '[')
-        return parseArray(out, depth);
-    if (c == '{')
-        return parseObject(out, depth);
-    if (c == 'n' || c == 't' || c == 'f')
-        return parseWord(out);
-    return fail("an unexpected character");
 }
 
 bool Parser::parseWord(Value& out)
@@ -179,40 +233,74 @@ bool Parser::parseWord(Value& out)
     return fail("an unknown word");
 }
 
+// The digits are gathered as the grammar is walked. A number of at most 15 significant
+// digits whose decimal exponent lies within 22 of 0 is two doubles held exactly, the digits
+// as a whole number and a power of ten, and one correctly rounded multiply or divide gives
+// the nearest double: most of a model's numbers are read so, without the general
+// conversion, which takes the rest.
 bool Parser::parseNumber(Value& out)
 {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kLargestPower = 22;
     const size_t start = position;
-    if (peek() == '-')
+    const bool negative = peek() == '-';
+    if (negative)
         ++position;
     if (atEnd() || !isDigit(peek()))
         return fail("a number with no digits");
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    // Leading zeros are not significant; past 15 digits the whole number is not used.
+    const auto take = [&](char c) {
+        if (digits != 0 || c != '0') {
+            digits = digits * 10 + uint64_t(c - '0');
+            ++significant;
+        }
+    };
     if (peek() == '0') {
         ++position;
     } else {
         while (!atEnd() && isDigit(peek()))
-            ++position;
+            take(text[position++]);
     }
     if (!atEnd() && peek() == '.') {
         ++position;
         if (atEnd() || !isDigit(peek()))
             return fail("a fraction with no digits");
-        while (!atEnd() && isDigit(peek()))
-            ++position;
+        while (!atEnd() && isDigit(peek())) {
+            take(text[position++]);
+            --exponent;
+        }
     }
     if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
         ++position;
+        const bool down = !atEnd() && peek() == '-';
         if (!atEnd() && (peek() == '+' || peek() == '-'))
             ++position;
         if (atEnd() || !isDigit(peek()))
             return fail("an exponent with no digits");
-        while (!atEnd() && isDigit(peek()))
+        int stated = 0;
+        while (!atEnd() && isDigit(peek())) {
+            if (stated < 100000)
+                stated = stated * 10 + (text[position] - '0');
             ++position;
+        }
+        exponent += down ? -stated : stated;
     }
-    // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
-    // the grammar above gives none before the digits.
+    if (significant <= 15 && exponent >= -kLargestPower && exponent <= kLargestPower) {
+        const double whole = double(digits);
+        const double magnitude = exponent < 0 ? whole / kPowers[-exponent] : whole * kPowers[exponent];
+        out.kind = Kind::Number;
+        out.number = negative ? -magnitude : magnitude;
+        return true;
+    }
     const char* first = text + start;
     const char* last = text + position;
     double value = 0;
+    // from_chars always reads '.' as the point, whatever the locale; it takes no '+' but
+    // the grammar above gives none before the digits.
     const std::from_chars_result result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
         if (overflows(first, last))
@@ -289,22 +377,24 @@ bool Parser::parseString(std::string& out)
 {
     ++position; // the opening quote
     while (!atEnd()) {
+        // A run of plain characters is taken at once.
+        const size_t run = position;
+        while (position < length && text[position] != '"' && text[position] != '\\' && uint8_t(text[position]) >= 0x20)
+            ++position;
+        out.append(text + run, position - run);
+        if (atEnd())
+            break;
         const char c = peek();
         if (c == '"') {
             ++position;
             return charge(out.size());
         }
-        if (uint8_t(c) < 0x20) {
+        if (c != '\\') {
             ++position;
             return fail("a control character inside a string");
         }
-        if (c == '\\') {
-            if (!parseEscape(out))
-                return false;
-            continue;
-        }
-        out += c;
-        ++position;
+        if (!parseEscape(out))
+            return false;
     }
     return fail("the document ends inside a string");
 }
@@ -318,19 +408,24 @@ bool Parser::parseArray(Value& out, size_t depth)
         ++position;
         return true;
     }
+    OpenList<Value> elements(openElements, out.elements);
     for (;;) {
         skipWhitespace();
         if (!charge(2 * sizeof(Value)))
             return false;
-        out.elements.emplace_back();
-        if (!parseValue(out.elements.back(), depth + 1))
+        // Read aside: the open items may move while the element's own are read.
+        Value element;
+        if (!parseValue(element, depth + 1))
             return false;
+        elements.add(std::move(element));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an array");
         const char c = text[position++];
-        if (c == ']')
+        if (c == ']') {
+            elements.close();
             return true;
+        }
         if (c != ',') {
             --position;
             return fail("',' or ']' was expected in an array");
@@ -347,12 +442,13 @@ bool Parser::parseObject(Value& out, size_t depth)
         ++position;
         return true;
     }
+    OpenList<Member> members(openMembers, out.members);
     for (;;) {
         skipWhitespace();
         if (atEnd() || peek() != '"')
             return fail("a member name was expected");
-        std::string name;
-        if (!parseString(name))
+        Member member;
+        if (!parseString(member.name))
             return false;
         skipWhitespace();
         if (atEnd() || peek() != ':')
@@ -361,15 +457,17 @@ bool Parser::parseObject(Value& out, size_t depth)
         skipWhitespace();
         if (!charge(2 * sizeof(Member)))
             return false;
-        out.members.push_back(Member{std::move(name), Value{}});
-        if (!parseValue(out.members.back().value, depth + 1))
+        if (!parseValue(member.value, depth + 1))
             return false;
+        members.add(std::move(member));
         skipWhitespace();
         if (atEnd())
             return fail("the document ends inside an object");
         const char c = text[position++];
-        if (c == '}')
+        if (c == '}') {
+            members.close();
             return true;
+        }
         if (c != ',') {
             --position;
             return fail("',' or '}' was expected in an object");

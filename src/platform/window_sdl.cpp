@@ -78,12 +78,17 @@ SDL_Scancode scancodeOfKey(int32_t code)
 // The X11 class the desktop groups and names the window by.
 constexpr const char* windowClass = "QVRecompiled";
 
-bool driverHasNoScreen()
+std::string videoDriver()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
         driver = SDL_getenv("SDL_VIDEODRIVER");
-    const std::string name = driver ? driver : "";
+    return driver ? driver : "";
+}
+
+bool driverHasNoScreen()
+{
+    const std::string name = videoDriver();
     return name == "offscreen" || name == "dummy";
 }
 
@@ -132,10 +137,13 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
         }
         videoStarted_ = true;
     }
-    // With no screen to show it on, SDL would otherwise upload every picture through a
-    // software OpenGL renderer that nobody sees, at most of a core's cost; the window's
-    // surface in memory is enough.
-    if (driverHasNoScreen())
+    // SDL would otherwise make an OpenGL context only to upload every picture as a texture:
+    // with no screen to show it on, through a software renderer that nobody sees, at most of
+    // a core's cost, where the window's surface in memory is enough; on an X server, through
+    // OpenGL (Mesa's software one where there is no GPU, at about half a core), where the
+    // window's own surface goes to the server as a shared-memory image for one copy. The
+    // environment's SDL_FRAMEBUFFER_ACCELERATION still has the last word.
+    if (driverHasNoScreen() || videoDriver() == "x11")
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
                                std::max(1, height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -460,8 +468,23 @@ void SdlWindow::present(const Surface& picture)
     const int h = std::min(picture.height(), target->h);
     if (SDL_MUSTLOCK(target))
         SDL_LockSurface(target);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4, target->format->format,
-                      target->pixels, target->pitch);
+    const uint32_t format = target->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        // The picture's own layout, the usual window surface's: rows are copied, at memcpy's
+        // speed where SDL's conversion goes a pixel at a time; RGB888's top byte is left 0,
+        // as SDL leaves it.
+        const uint32_t keep = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* from = picture.row(y);
+            uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                       size_t(y) * target->pitch);
+            for (int x = 0; x < w; ++x)
+                to[x] = from[x] & keep;
+        }
+    } else {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, picture.row(0), picture.width() * 4, format, target->pixels,
+                          target->pitch);
+    }
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);

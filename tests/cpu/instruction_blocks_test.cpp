@@ -57,6 +57,13 @@ const BlockCase blockCases[] = {
      0},
     {"CodeWrittenOverByAStore", storesOverItsOwnCode, 0},
     {"TaggedMoves", {addiu(2, 1, 0), ori(3, 2, 0), addu(4, 0, 3), sw(4, 8, 0), lw(5, 8, 0), orr(6, 5, 0), nop}, 0xA},
+    // Loops that poll RAM: the ones that end each iteration as they began are repeated
+    // without running them, in the blocks of many.
+    {"PollsAFlag", {lw(2, 8, 12), nop, bne(2, 0, 0xFFFD), nop}, 0},
+    {"PollsWithAMultiply", {lw(2, 8, 12), mult(2, 2), bne(2, 0, 0xFFFD), nop}, 0},
+    {"PollsWithTheLoadInTheDelaySlot", {addiu(2, 0, 1), bne(2, 0, 0xFFFF), lw(2, 8, 12)}, 0},
+    {"CountsDown", {addiu(2, 2, 0xFFFF), bne(2, 0, 0xFFFE), nop}, 0},
+    {"PollsAndStores", {lw(2, 8, 12), sw(2, 8, 0), bne(2, 0, 0xFFFD), nop}, 0},
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out)
@@ -136,5 +143,44 @@ TEST_F(DecodedCodeTest, RunsStopBeforeTheStopPcAndWhenHalted)
     EXPECT_TRUE(cpu.halted);
     EXPECT_EQ(cpu.regs[2], 3u);
 }
+
+// A device register that always reads 1, each read of it counted; a read may count as
+// one with an effect.
+struct PolledDevice : qv::IoDevices {
+    uint32_t readDevice(uint32_t, uint32_t) override
+    {
+        ++reads;
+        if (withEffect)
+            ++effectReads;
+        return 1;
+    }
+    void writeDevice(uint32_t, uint32_t, uint32_t) override {}
+
+    bool withEffect = false;
+    uint32_t reads = 0;
+};
+
+class PollingLoopTest : public CpuFixture, public ::testing::WithParamInterface<bool> {};
+
+// A guest waiting on a status register: the loop is run twice and then repeated without
+// running it, unless its read has an effect, which every iteration must then make.
+TEST_P(PollingLoopTest, RepeatsAnIterationThatChangedNothing)
+{
+    PolledDevice device;
+    device.withEffect = GetParam();
+    bus.connectDevices(&device);
+    program({lui(9, 0x1F80), lw(2, 9, 0x1814), nop, bne(2, 0, 0xFFFD), nop});
+    ASSERT_EQ(cpu.runInstructions(401), 401u);
+    EXPECT_EQ(cpu.instructionsRun, 401u);
+    // 100 iterations of 4 instructions, the load costing 2 cycles, and the lui.
+    EXPECT_EQ(cpu.cyclesRun, 1u + 100u * 5u);
+    EXPECT_EQ(cpu.pc, codeBase + 4);
+    EXPECT_EQ(device.reads, device.withEffect ? 100u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, PollingLoopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithAnEffect" : "WithoutEffect";
+                         });
 
 } // namespace

@@ -57,6 +57,10 @@ constexpr uint32_t beq(uint32_t rs, uint32_t rt, uint32_t offset)
 {
     return i(4, rs, rt, offset);
 }
+constexpr uint32_t bne(uint32_t rs, uint32_t rt, uint32_t offset)
+{
+    return i(5, rs, rt, offset);
+}
 constexpr uint32_t bltzal(uint32_t rs, uint32_t offset)
 {
     return i(1, rs, 16, offset);

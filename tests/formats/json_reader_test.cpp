@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include <string>
 
@@ -128,6 +132,62 @@ TEST(JsonReaderTest, NumbersAtTheLimits)
         Value value;
         ASSERT_TRUE(parseText(c.text, value, nullptr)) << c.text;
         EXPECT_EQ(value.number, c.number) << c.text;
+    }
+}
+
+// Numbers of every form and length, short and long, each read as the nearest double: the
+// one the general conversion gives, bit for bit, sign of zero too.
+TEST(JsonReaderTest, NumbersAreTheNearestDouble)
+{
+    std::mt19937 random(7);
+    const auto digitsOf = [&](int count, bool leading) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += char('0' + (i == 0 && !leading ? 1 + random() % 9 : random() % 10));
+        return out;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        text += random() % 4 ? digitsOf(1 + int(random() % 18), false) : "0";
+        if (random() % 2)
+            text += "." + digitsOf(1 + int(random() % 20), true);
+        if (random() % 3 == 0)
+            text += std::string(random() % 2 ? "e" : "E") + (random() % 2 ? "-" : "+") + std::to_string(random() % 40);
+        double expected = 0;
+        std::from_chars(text.data() + (text[0] == '-'), text.data() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        Value value;
+        ASSERT_TRUE(parseText(text, value, nullptr)) << text;
+        EXPECT_EQ(std::bit_cast<uint64_t>(value.number), std::bit_cast<uint64_t>(expected)) << text;
+    }
+}
+
+// Lists of every length around the point where a list stops gathering its items with the
+// open ones, nested in each other: every item is kept, in order.
+TEST(JsonReaderTest, ListsOfEveryLengthKeepTheirItemsInOrder)
+{
+    for (int length = 0; length <= 40; ++length) {
+        std::string text = "{";
+        for (int m = 0; m < length; ++m) {
+            text += std::string(m ? "," : "") + "\"m" + std::to_string(m) + "\":[";
+            for (int e = 0; e < m; ++e)
+                text += std::string(e ? "," : "") + "[" + std::to_string(e) + "]";
+            text += "]";
+        }
+        text += "}";
+        Value value;
+        ASSERT_TRUE(parseText(text, value, nullptr)) << text;
+        ASSERT_EQ(value.members.size(), size_t(length));
+        for (int m = 0; m < length; ++m) {
+            const Member& member = value.members[size_t(m)];
+            EXPECT_EQ(member.name, "m" + std::to_string(m));
+            ASSERT_EQ(member.value.elements.size(), size_t(m));
+            for (int e = 0; e < m; ++e) {
+                ASSERT_EQ(member.value.elements[size_t(e)].elements.size(), 1u);
+                EXPECT_EQ(member.value.elements[size_t(e)].elements[0].number, e);
+            }
+        }
     }
 }
 

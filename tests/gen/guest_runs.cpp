@@ -1,5 +1,6 @@
 #include "guest_runs.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/cpu_context.h"
@@ -211,7 +212,8 @@ bool runInterpretedGuest(const std::string& exePath, const std::vector<SliceMark
         }
         if (cpu.instructionsRun >= instructions || cpu.halted)
             break;
-        cpu.runInstruction();
+        const uint64_t until = next < marks.size() ? std::min(marks[next].instructions, instructions) : instructions;
+        cpu.runInstructions(uint32_t(std::min<uint64_t>(until - cpu.instructionsRun, sliceInstructions)));
     }
     return keepCpu(console, out, reason);
 }
@@ -226,8 +228,7 @@ bool runInterpretedFrames(const std::string& exePath, uint64_t frames, GuestOutc
     uint64_t cyclesAtSlice = 0;
     const auto start = std::chrono::steady_clock::now();
     while (console.sys.frameCounter < frames && !cpu.halted && cpu.instructionsRun < instructionLimit) {
-        for (uint64_t i = 0; i < sliceInstructions && !cpu.halted; ++i)
-            cpu.runInstruction();
+        cpu.runInstructions(sliceInstructions);
         console.follow();
         console.pass(uint32_t(cpu.cyclesRun - cyclesAtSlice), true);
         cyclesAtSlice = cpu.cyclesRun;

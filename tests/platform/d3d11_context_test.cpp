@@ -112,6 +112,51 @@ TEST_F(D3d11ContextTest, RenderTargetClearFillsMemory)
     EXPECT_EQ(readBack(*device, *context, *t), expected);
 }
 
+// A clear or a whole copy onto memory that already holds its value is not written again;
+// any write between, by an update, a map or a copy, makes the next one write.
+TEST_F(D3d11ContextTest, RepeatedClearsAndCopiesFollowEveryWrite)
+{
+    // Five texels a row: the fill's doubling ends on a part of a row.
+    Ref<D3d11Texture2D> t = texture(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    Ref<D3d11RenderTargetView> view;
+    ASSERT_EQ(device->createRenderTargetView(*t, nullptr, view), Result::Ok);
+    Ref<D3d11Texture2D> copy = texture(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource);
+    D3d11Texture2DDesc d = test::textureDesc(5, 3, DXGI_FORMAT_R8G8B8A8_UNORM, 0, D3d11Usage::Staging, kCpuWrite);
+    Ref<D3d11Texture2D> staging;
+    ASSERT_EQ(device->createTexture2D(d, nullptr, staging), Result::Ok);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<uint8_t> allRed;
+    for (int i = 0; i < 15; ++i)
+        allRed.insert(allRed.end(), {255, 0, 0, 255});
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const Box corner{4, 2, 0, 5, 3, 1};
+
+    context->clearRenderTargetView(*view, red);
+    context->clearRenderTargetView(*view, red);
+    EXPECT_EQ(readBack(*device, *context, *t), allRed);
+    context->updateSubresource(*t, 0, &corner, blue, 4, 0);
+    context->clearRenderTargetView(*view, red);
+    EXPECT_EQ(readBack(*device, *context, *t), allRed) << "a clear after an update";
+
+    context->copyResource(*copy, *t);
+    context->updateSubresource(*copy, 0, &corner, blue, 4, 0);
+    context->copyResource(*copy, *t);
+    EXPECT_EQ(readBack(*device, *context, *copy), allRed) << "a copy onto an updated copy";
+    context->copyResource(*copy, *t);
+    EXPECT_EQ(readBack(*device, *context, *copy), allRed) << "a copy onto the same";
+
+    context->copyResource(*staging, *t);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Write, mapped), Result::Ok);
+    std::memcpy(mapped.data, blue, 4);
+    context->unmap(*staging, 0);
+    context->copyResource(*staging, *t);
+    const uint8_t* bytes = staging->memory().readable();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + allRed.size()), allRed) << "a copy onto a mapped and written copy";
+    EXPECT_TRUE(device->messages().empty()) << device->messages().front();
+}
+
 TEST_F(D3d11ContextTest, DepthClearsKeepWhatTheirFlagsLeave)
 {
     D3d11Texture2DDesc d;

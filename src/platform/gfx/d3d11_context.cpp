@@ -258,12 +258,23 @@ void D3d11Context::copyResource(D3d11Resource& destination, D3d11Resource& sourc
 {
     if (!writable(destination, "copyResource"))
         return;
+    // Memory that holds one block everywhere, copied onto memory that holds the same: the
+    // copy would change nothing.
+    const uint32_t blockBytes = source.memory().format().blockBytes;
+    const uint8_t* uniform = source.uniformBlock(blockBytes);
+    const uint8_t* held = destination.uniformBlock(blockBytes);
+    const bool unchanged = uniform && held && destination.kind() == source.kind() &&
+                           copyableWhole(destination.memory(), source.memory()) &&
+                           std::memcmp(uniform, held, blockBytes) == 0;
     std::string reason;
-    if (destination.kind() != source.kind() || !copyWhole(destination.memory(), source.memory(), reason)) {
+    if (!unchanged &&
+        (destination.kind() != source.kind() || !copyWhole(destination.memory(), source.memory(), reason))) {
         note("copyResource: " + source.describe() + " to " + destination.describe() + ": " +
              (reason.empty() ? "two kinds of resource" : reason));
         return;
     }
+    if (uniform && !unchanged)
+        destination.noteUniform(uniform, blockBytes);
     if (D3d11Executor* executor = shared()->executor())
         for (uint32_t sub = 0; sub < source.memory().subresourceCount(); ++sub)
             executor->copy(destination, sub, 0, 0, 0, source, sub, nullptr);
@@ -327,12 +338,23 @@ bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint
         }
         return true;
     }
-    return forEachClearBox(memory, view.range(), rects, rectCount, [&](uint32_t sub, const Box& box) {
-        if (fillRegion(memory, sub, &box, block, memory.format().blockBytes, reason, mask))
+    // A clear of the whole of a one-subresource texture is remembered, and one of memory
+    // that holds that value everywhere already is not written again: the frame's targets are
+    // cleared every frame, most often to what they hold.
+    const uint32_t blockBytes = memory.format().blockBytes;
+    const bool whole = !rects && !mask && memory.subresourceCount() == 1 && view.range().depthCount == UINT32_MAX;
+    const uint8_t* held = view.resource().uniformBlock(blockBytes);
+    if (whole && held && std::memcmp(held, block, blockBytes) == 0)
+        return true;
+    const bool filled = forEachClearBox(memory, view.range(), rects, rectCount, [&](uint32_t sub, const Box& box) {
+        if (fillRegion(memory, sub, &box, block, blockBytes, reason, mask))
             return true;
         note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
         return false;
     });
+    if (filled && whole)
+        view.resource().noteUniform(block, blockBytes);
+    return filled;
 }
 
 void D3d11Context::clearRenderTargetView(D3d11RenderTargetView& view, const float colour[4])

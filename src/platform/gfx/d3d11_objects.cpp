@@ -3,6 +3,7 @@
 #include "platform/gfx/d3d11_executor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv::plat::gfx {
 
@@ -55,6 +56,26 @@ std::string D3d11Resource::describe() const
     if (s.arraySize > 1)
         size += " × " + std::to_string(s.arraySize) + " slices";
     return "the " + size + " " + formatName(s.format) + " texture";
+}
+
+// A mapped resource may be written through its map's pointer at any time, without a
+// count, so nothing is known of it while any of it is mapped.
+const uint8_t* D3d11Resource::uniformBlock(uint32_t bytes) const
+{
+    const bool known = uniformWrites_ != 0 && uniformWrites_ == memory_.writeCount() && uniformBytes_ == bytes &&
+                       mapped_.empty();
+    return known ? uniform_ : nullptr;
+}
+
+void D3d11Resource::noteUniform(const uint8_t* block, uint32_t bytes)
+{
+    if (!mapped_.empty() || bytes > sizeof uniform_) {
+        uniformWrites_ = 0;
+        return;
+    }
+    std::memcpy(uniform_, block, bytes);
+    uniformBytes_ = bytes;
+    uniformWrites_ = memory_.writeCount();
 }
 
 void D3d11Resource::setMapped(uint32_t subresource, bool mapped)

@@ -60,6 +60,12 @@ public:
     bool gpuNewer() const { return gpuNewer_; }
     void setGpuNewer(bool newer) { gpuNewer_ = newer; }
 
+    // The one block the memory holds everywhere, as a whole fill or a whole copy of such
+    // memory left it; null when not known, or when anything wrote the memory since.
+    const uint8_t* uniformBlock(uint32_t bytes) const;
+    // After a whole fill with block (or a whole copy of memory that held it everywhere).
+    void noteUniform(const uint8_t* block, uint32_t bytes);
+
 protected:
     D3d11Resource(std::shared_ptr<D3d11Shared> shared, D3d11ResourceKind kind, const ResourceShape& shape,
                   D3d11Usage usage, uint32_t bindFlags, uint32_t cpuAccess, uint32_t miscFlags);
@@ -74,6 +80,10 @@ private:
     std::set<uint32_t> mapped_;
     uint64_t hostGeneration_ = 0;
     bool gpuNewer_ = false;
+    // The memory's write count just after the fill that left uniform_ everywhere; 0: none.
+    uint64_t uniformWrites_ = 0;
+    uint32_t uniformBytes_ = 0;
+    uint8_t uniform_[16] = {};
 };
 
 class D3d11Buffer : public D3d11Resource {

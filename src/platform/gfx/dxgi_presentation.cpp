@@ -143,24 +143,34 @@ Result PresentLog::frameStatistics(DxgiFrameStatistics& out) const
     return Result::Ok;
 }
 
-void showInWindow(const Resource& memory, Format format, Surface& picture, Window& window)
+void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window)
 {
     const SubresourceLayout layout = memory.layout(0);
-    if (picture.width() != int32_t(layout.width) || picture.height() != int32_t(layout.height))
-        picture.resize(int32_t(layout.width), int32_t(layout.height));
-    const uint8_t* bytes = memory.readable();
-    const uint32_t texelBytes = memory.format().blockBytes;
-    for (uint32_t y = 0; y < layout.height; ++y) {
-        uint32_t* row = picture.row(int32_t(y));
-        if (!bytes) {
-            std::fill(row, row + layout.width, 0u);
-            continue;
+    Surface& surface = picture.surface;
+    const uint64_t writes = memory.writeCount();
+    const bool same = picture.source == &memory && picture.sourceWrites == writes && picture.format == format &&
+                      surface.width() == int32_t(layout.width) && surface.height() == int32_t(layout.height);
+    if (!same) {
+        if (surface.width() != int32_t(layout.width) || surface.height() != int32_t(layout.height))
+            surface.resize(int32_t(layout.width), int32_t(layout.height));
+        const uint8_t* bytes = memory.readable();
+        const uint32_t texelBytes = memory.format().blockBytes;
+        for (uint32_t y = 0; y < layout.height; ++y) {
+            uint32_t* row = surface.row(int32_t(y));
+            const uint8_t* from = bytes ? bytes + layout.offset + uint64_t(y) * layout.rowBytes : nullptr;
+            if (!from)
+                std::fill(row, row + layout.width, 0u);
+            else if (format == DXGI_FORMAT_B8G8R8A8_UNORM)
+                std::memcpy(row, from, uint64_t(layout.width) * 4); // the picture's own byte order
+            else
+                for (uint32_t x = 0; x < layout.width; ++x)
+                    row[x] = toPixel(format, from + uint64_t(x) * texelBytes);
         }
-        const uint8_t* from = bytes + layout.offset + uint64_t(y) * layout.rowBytes;
-        for (uint32_t x = 0; x < layout.width; ++x)
-            row[x] = toPixel(format, from + uint64_t(x) * texelBytes);
+        picture.source = &memory;
+        picture.sourceWrites = writes;
+        picture.format = format;
     }
-    window.present(picture);
+    window.present(surface);
 }
 
 DxgiSwapChainDesc resizedDesc(const DxgiSwapChainDesc& desc, Window& window, uint32_t count, uint32_t width,

@@ -48,7 +48,17 @@ private:
 // Sets a waitable chain's frame latency (1 to 16).
 Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32_t frames);
 
+// A picture for the window and the memory it was last made from, as of that memory's write
+// count: a buffer shown again unchanged is not converted again. Kept no longer than the
+// memory, whose address a new resource may take.
+struct ShownPicture {
+    Surface surface;
+    const Resource* source = nullptr;
+    uint64_t sourceWrites = 0;
+    Format format = DXGI_FORMAT_UNKNOWN;
+};
+
 // Shows subresource 0 of a presentable texture in the window, through the picture.
-void showInWindow(const Resource& memory, Format format, Surface& picture, Window& window);
+void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window);
 
 } // namespace qv::plat::gfx

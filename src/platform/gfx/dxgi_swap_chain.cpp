@@ -45,6 +45,7 @@ DxgiSwapChain::~DxgiSwapChain() = default;
 Result DxgiSwapChain::makeBuffers(std::string& reason)
 {
     buffers_.clear();
+    pictures_ = std::vector<ShownPicture>(desc_.bufferCount);
     current_ = 0;
     D3d11Texture2DDesc texture;
     texture.width = desc_.width;
@@ -83,7 +84,7 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
         executor->hostReads(*buffers_[current_]);
         executor->endFrame();
     }
-    showInWindow(buffers_[current_]->memory(), desc_.format, picture_, window_);
+    showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
     device_->immediateContext()->endFrame();
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);

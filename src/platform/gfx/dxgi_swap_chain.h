@@ -66,7 +66,9 @@ private:
     uint32_t current_ = 0;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    Surface picture_;
+    // One a buffer: a chain whose buffers take turns converts none of them again while
+    // none is written.
+    std::vector<ShownPicture> pictures_;
     PresentLog log_;
 };
 

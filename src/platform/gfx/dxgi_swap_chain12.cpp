@@ -44,6 +44,7 @@ DxgiSwapChain12::~DxgiSwapChain12() = default;
 Result DxgiSwapChain12::makeBuffers(std::string& reason)
 {
     buffers_.clear();
+    pictures_ = std::vector<ShownPicture>(desc_.bufferCount);
     current_ = 0;
     D3D12_RESOURCE_DESC1 texture{};
     texture.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
@@ -89,7 +90,7 @@ Result DxgiSwapChain12::present(uint32_t syncInterval, uint32_t flags)
     const Result code = PresentLog::nextCode(presentCodes);
     if (failed(code))
         return code;
-    showInWindow(buffers_[current_]->memory(), desc_.format, picture_, window_);
+    showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);
     if (waitable_)

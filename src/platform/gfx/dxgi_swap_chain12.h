@@ -59,8 +59,7 @@ public:
     uint32_t lastSyncInterval() const { return log_.lastInterval; }
 
 private:
-    DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc,
-                    Window& window);
+    DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc, Window& window);
     Result makeBuffers(std::string& reason);
 
     Ref<DxgiFactory> factory_;
@@ -71,7 +70,9 @@ private:
     uint32_t current_ = 0;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    Surface picture_;
+    // One a buffer: a chain whose buffers take turns converts none of them again while
+    // none is written.
+    std::vector<ShownPicture> pictures_;
     PresentLog log_;
 };
 

@@ -133,6 +133,7 @@ Box Resource::fullBox(uint32_t subresource) const
 
 uint8_t* Resource::writable()
 {
+    writes_.fetch_add(1, std::memory_order_acq_rel);
     uint8_t* memory = memory_.load(std::memory_order_acquire);
     if (memory)
         return memory;

@@ -75,7 +75,10 @@ public:
     // Whether the memory has been given yet.
     bool backed() const { return memory_.load(std::memory_order_acquire) != nullptr; }
     // The memory to write, given (zeroed) on first use; null when the system has none.
+    // Every call counts as a write.
     uint8_t* writable();
+    // The calls of writable() so far: memory whose count has not moved holds what it held.
+    uint64_t writeCount() const { return writes_.load(std::memory_order_acquire); }
     // The memory to read; null while nothing was written (the bytes are all zero).
     const uint8_t* readable() const { return memory_.load(std::memory_order_acquire); }
 
@@ -84,6 +87,7 @@ private:
     const FormatInfo* format_;
     uint64_t bytes_ = 0;
     std::atomic<uint8_t*> memory_{nullptr};
+    std::atomic<uint64_t> writes_{0};
     std::mutex backing_;
 };
 

@@ -168,13 +168,18 @@ bool copyRegion(Resource& destination, uint32_t destinationSub, uint32_t x, uint
     return true;
 }
 
-bool copyWhole(Resource& destination, const Resource& source, std::string& reason)
+bool copyableWhole(const Resource& destination, const Resource& source)
 {
     const ResourceShape& d = destination.shape();
     const ResourceShape& s = source.shape();
-    if (d.dimension != s.dimension || d.width != s.width || d.height != s.height || d.depth != s.depth ||
-        d.mipLevels != s.mipLevels || d.arraySize != s.arraySize || d.sampleCount != s.sampleCount ||
-        destination.format().blockBytes != source.format().blockBytes) {
+    return d.dimension == s.dimension && d.width == s.width && d.height == s.height && d.depth == s.depth &&
+           d.mipLevels == s.mipLevels && d.arraySize == s.arraySize && d.sampleCount == s.sampleCount &&
+           destination.format().blockBytes == source.format().blockBytes;
+}
+
+bool copyWhole(Resource& destination, const Resource& source, std::string& reason)
+{
+    if (!copyableWhole(destination, source)) {
         reason = "a whole copy needs two resources of one shape";
         return false;
     }
@@ -395,20 +400,29 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
     uint8_t* memory = nullptr;
     if (!backing(destination, memory, reason))
         return false;
+    const uint64_t rowBytes = uint64_t(region.wide) * blockBytes;
+    // Without a mask the first row is filled by doubling what is written, and the rows after
+    // it are copies of it: a clear of a large target runs at the speed of memcpy.
+    const uint8_t* firstRow = nullptr;
     for (uint32_t s = 0; s < destination.shape().sampleCount; ++s) {
         const Plane p = samplePlane(memory, nullptr, l, s);
         for (uint32_t z = 0; z < region.deep; ++z)
             for (uint32_t y = 0; y < region.high; ++y) {
                 uint8_t* row = p.write + (region.z + z) * p.slicePitch + (region.y + y) * p.rowPitch +
                                uint64_t(region.x) * blockBytes;
-                for (uint32_t x = 0; x < region.wide; ++x) {
-                    uint8_t* at = row + uint64_t(x) * blockBytes;
-                    if (!writeMask) {
-                        std::memcpy(at, block, blockBytes);
-                        continue;
+                if (writeMask) {
+                    for (uint32_t x = 0; x < region.wide; ++x) {
+                        uint8_t* at = row + uint64_t(x) * blockBytes;
+                        for (uint32_t i = 0; i < blockBytes; ++i)
+                            at[i] = uint8_t((at[i] & ~writeMask[i]) | (block[i] & writeMask[i]));
                     }
-                    for (uint32_t i = 0; i < blockBytes; ++i)
-                        at[i] = uint8_t((at[i] & ~writeMask[i]) | (block[i] & writeMask[i]));
+                } else if (firstRow) {
+                    std::memcpy(row, firstRow, rowBytes);
+                } else {
+                    std::memcpy(row, block, blockBytes);
+                    for (uint64_t done = blockBytes; done < rowBytes; done *= 2)
+                        std::memcpy(row + done, row, std::min(done, rowBytes - done));
+                    firstRow = row;
                 }
             }
     }

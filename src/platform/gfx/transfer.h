@@ -29,6 +29,8 @@ Footprint footprintOf(const Resource& texture, uint32_t subresource, uint32_t ro
 // destination's, every sample alike. The formats must have blocks of one size.
 [[nodiscard]] bool copyRegion(Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
                               const Resource& source, uint32_t sourceSub, const Box* box, std::string& reason);
+// Whether copyWhole takes the two: the same shape and block size.
+bool copyableWhole(const Resource& destination, const Resource& source);
 // Copies every subresource of one resource to another of the same shape.
 [[nodiscard]] bool copyWhole(Resource& destination, const Resource& source, std::string& reason);
 [[nodiscard]] bool copyBufferRegion(Resource& destination, uint64_t destinationOffset, const Resource& source,

@@ -1,0 +1,117 @@
+// The CPU time a frame of the demo costs the Direct3D 11 backend on the software device,
+// with its work only recorded (renderer.executor off) and run on Vulkan (lavapipe), beside
+// the console renderer on the same frames in the same run. The window is a fake one at the
+// program's size (1280 × 960); the console's own run between frames is left out. The time
+// is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
+// `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
+// renderer's time over the backend's (1.0: as cheap; below 1: dearer).
+
+#include "test_paths.h"
+
+#include "console/guest_console.h"
+#include "platform/window_fake.h"
+#include "render/classic_renderer.h"
+#include "render/d3d11/backend_settings.h"
+#include "render/d3d11/d3d11_renderer.h"
+#include "render/frame_input.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The one setting the run turns: whether the device's work runs on Vulkan.
+class ExecutorSetting final : public qv::BackendSettings {
+public:
+    explicit ExecutorSetting(bool on) : on(on) {}
+    std::string text(const std::string&, const std::string& fallback) const override { return fallback; }
+    bool yesNo(const std::string& key, bool fallback) const override
+    {
+        return key == "renderer.executor" ? on : fallback;
+    }
+    std::optional<std::string> stored(const std::string&) const override { return std::nullopt; }
+
+private:
+    bool on;
+};
+
+double processSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Window {
+    Window()
+    {
+        std::string reason;
+        ready = window.open("Quillore", 1280, 960, reason);
+    }
+    qv::plat::FakeWindow window;
+    bool ready = false;
+};
+
+// One frame handed to a renderer and presented; the process's CPU seconds it took.
+double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console)
+{
+    qv::FrameInput input;
+    input.frame = console.sys.frameCounter;
+    input.gpu = &console.sys.gpu;
+    input.ram = console.sys.bus.ram.data();
+    input.scratchpad = console.sys.bus.scratchpad.data();
+    input.pictureWidth = 1280;
+    input.pictureHeight = 960;
+    const double start = processSeconds();
+    renderer.takeFrame(input);
+    renderer.present({});
+    return processSeconds() - start;
+}
+
+void BM_D3D11DemoFrame(benchmark::State& state)
+{
+    const bool executor = state.range(0) != 0;
+    qv::test::GuestConsole console;
+    Window backendWindow, consoleWindow;
+    std::string reason;
+    if (!backendWindow.ready || !consoleWindow.ready || !console.boot(QV_DEMO_DISC, reason)) {
+        state.SkipWithError(("the demo or the window would not start: " + reason).c_str());
+        return;
+    }
+    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr);
+    qv::ClassicRenderer consoleRenderer;
+    if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
+        state.SkipWithError(("a renderer would not start: " + reason).c_str());
+        return;
+    }
+    // Past the start-up, into the intro's pictures.
+    if (!console.runFrames(120)) {
+        state.SkipWithError("the demo stopped");
+        return;
+    }
+    double backendSeconds = 0, consoleSeconds = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!console.runFrames(1))
+            state.SkipWithError("the demo stopped");
+        state.ResumeTiming();
+        backendSeconds += drawFrame(backend, console);
+        consoleSeconds += drawFrame(consoleRenderer, console);
+        ++frames;
+    }
+    backend.stop();
+    consoleRenderer.stop();
+    const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
+    state.counters["frame_ms"] = frameSeconds * 1000.0;
+    state.counters["core_at_60"] = frameSeconds * 60.0;
+    state.counters["vs_console"] = backendSeconds > 0 ? consoleSeconds / backendSeconds : 0.0;
+}
+BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
