@@ -84,7 +84,9 @@ TEST_F(DxgiSwapChainTest, RefusedDevicesAndChainsLeaveNothingBehind)
     EXPECT_EQ(factory->tally()->live(), before);
 }
 
-TEST_F(DxgiSwapChainTest, APresentShowsTheBackBufferAndMovesOn)
+// Direct3D 11's buffer 0 stays the back buffer: the renderer keeps one view of it, and
+// every present must show what that view drew.
+TEST_F(DxgiSwapChainTest, EveryPresentShowsBufferZero)
 {
     Ref<DxgiSwapChain> c = chain(3, 0);
     EXPECT_EQ(c->desc().width, 64u);
@@ -100,9 +102,11 @@ TEST_F(DxgiSwapChainTest, APresentShowsTheBackBufferAndMovesOn)
 
     Ref<D3d11Texture2D> next;
     ASSERT_EQ(c->getBuffer(0, next), Result::Ok);
-    EXPECT_NE(next, first);
+    EXPECT_EQ(next, first);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    clearBackBuffer(*c, green);
     ASSERT_EQ(c->present(0, 0), Result::Ok);
-    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0u); // the second buffer was never drawn
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFF00FF00u);
 
     // A present ends the frame: what the context recorded becomes the presented frame's.
     context->recorder().record(WorkArgs{}, D3d11BoundState{});

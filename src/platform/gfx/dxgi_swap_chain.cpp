@@ -45,8 +45,7 @@ DxgiSwapChain::~DxgiSwapChain() = default;
 Result DxgiSwapChain::makeBuffers(std::string& reason)
 {
     buffers_.clear();
-    pictures_ = std::vector<ShownPicture>(desc_.bufferCount);
-    current_ = 0;
+    picture_ = ShownPicture{};
     D3d11Texture2DDesc texture;
     texture.width = desc_.width;
     texture.height = desc_.height;
@@ -67,7 +66,7 @@ Result DxgiSwapChain::getBuffer(uint32_t index, Ref<D3d11Texture2D>& out)
     out.reset();
     if (index >= buffers_.size())
         return Result::InvalidCall;
-    out = buffers_[(current_ + index) % buffers_.size()];
+    out = buffers_[index];
     return Result::Ok;
 }
 
@@ -81,12 +80,11 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     if (failed(code))
         return code;
     if (D3d11Executor* executor = device_->shared()->executor()) {
-        executor->hostReads(*buffers_[current_]);
+        executor->hostReads(*buffers_[0]);
         executor->endFrame();
     }
-    showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
+    showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
-    current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);
     if (waitable_)
         waitable_->signal();

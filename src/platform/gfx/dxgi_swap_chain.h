@@ -1,7 +1,8 @@
 #pragma once
 // A flip-model swap chain over the host window. Its buffers are real textures of the
-// device; a present shows the back buffer's pixels in the window, moves on to the next
-// buffer, counts, and signals the frame-latency object (the frame is done at once).
+// device; a present shows the back buffer's pixels in the window, counts, and signals the
+// frame-latency object (the frame is done at once). As Direct3D 11 has it, buffer 0 is the
+// back buffer for the chain's whole life: a view made of it once draws every frame shown.
 // Presents can be scripted to answer given codes instead. The window must outlive the
 // chain, as a real window outlives the chains that present to it.
 
@@ -30,7 +31,7 @@ public:
                        Ref<DxgiSwapChain>& out, std::string& reason);
     ~DxgiSwapChain() override;
 
-    // Buffer 0 is the back buffer the next present shows.
+    // Buffer 0 is the back buffer every present shows.
     Result getBuffer(uint32_t index, Ref<D3d11Texture2D>& out);
     Result present(uint32_t syncInterval, uint32_t flags);
     // 0 buffers, a width or height of 0 and an unknown format keep what the chain has.
@@ -63,12 +64,10 @@ private:
     DxgiSwapChainDesc desc_;
     Window& window_;
     std::vector<Ref<D3d11Texture2D>> buffers_;
-    uint32_t current_ = 0;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    // One a buffer: a chain whose buffers take turns converts none of them again while
-    // none is written.
-    std::vector<ShownPicture> pictures_;
+    // The back buffer's picture for the window, converted again only once it is written.
+    ShownPicture picture_;
     PresentLog log_;
 };
 

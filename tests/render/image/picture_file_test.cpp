@@ -157,7 +157,9 @@ TEST(PictureFileTest, AWriterKilledAtAnyMomentLeavesOnlyWholeFiles)
     std::mt19937 random(12345);
     uint32_t cutShort = 0;
     uint32_t whileReplacing = 0;
-    for (int round = 0; round < 100; ++round) {
+    // A loaded machine may start the writer late enough that many kills fall before it
+    // writes; the rounds go on until both kinds of kill were seen.
+    for (int round = 0; round < 100 || ((cutShort == 0 || whileReplacing == 0) && round < 2000); ++round) {
         const bool existed = std::filesystem::exists(path);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
