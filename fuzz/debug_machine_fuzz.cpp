@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qv::plat::FakeSockets& net = *made;
     qv::DebugServer server(std::move(made));
     std::string reason;
-    if (!server.listen(4711, reason))
+    if (!server.link().listen(4711, reason))
         return 0;
     qv::DebugHost host;
     host.regs = machine.cpu.regs;
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.pc = [&machine] { return machine.cpu.pc; };
     server.attach(&machine, std::move(host));
     const qv::plat::Socket client = net.connect(4711);
-    server.pollSockets(0);
+    server.link().poll(0);
     net.peerSend(client, kept);
-    server.pollSockets(0);
+    server.link().poll(0);
     net.peerTake(client);
     return 0;
 }

@@ -55,9 +55,9 @@ struct Scene {
         host.sceneCapture = [this](bool) { return capture.get(); };
         server.attach(machine.get(), std::move(host));
         std::string reason;
-        if (server.listen(4711, reason)) {
+        if (server.link().listen(4711, reason)) {
             client = net.connect(4711);
-            server.pollSockets(0);
+            server.link().poll(0);
         }
         machine->attachCapture(*capture);
     }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (line.find('\n') != std::string::npos || !scene.net.isOpen(scene.client))
         return 0;
     scene.net.peerSend(scene.client, "scene " + line + "\n");
-    scene.server.pollSockets(0);
+    scene.server.link().poll(0);
     scene.net.peerTake(scene.client);
     if (!scene.machine->captureAttached())
         scene.machine->attachCapture(*scene.capture);

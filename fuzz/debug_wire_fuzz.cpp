@@ -24,15 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qv::plat::FakeSockets& net = *made;
     qv::DebugServer server(std::move(made));
     std::string reason;
-    if (!server.listen(4711, reason))
+    if (!server.link().listen(4711, reason))
         return 0;
     const qv::plat::Socket client = net.connect(4711);
-    server.pollSockets(0);
+    server.link().poll(0);
     // The first byte sets the segment length, so lines split across segments are tried too.
     const std::size_t segment = size == 0 ? 1 : std::size_t(data[0]) + 1;
     for (std::size_t at = 0; at < bytes.size() && net.isOpen(client); at += segment) {
         net.peerSend(client, bytes.substr(at, segment));
-        server.pollSockets(0);
+        server.link().poll(0);
         net.peerTake(client);
     }
     return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

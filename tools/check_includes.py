@@ -11,6 +11,9 @@ Inside render the subfolders are layers of their own, checked the same way: a fi
 render/<sub> may include render/<sub> and the render subfolders below it. The files at
 render's top are one level among them, named plain "render".
 
+Inside app the area folders are layers too (APP_AREAS): a file in app/<area>, and a test in
+tests/app/<area>, may include app/<area> and the areas below it.
+
     check_includes.py [root]      checks the tree at root (the repository by default)
     check_includes.py --self-test checks the checker on a tree it makes
 """
@@ -49,6 +52,12 @@ SUBLEVELS = {
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SUFFIXES = {".h", ".hpp", ".cpp", ".c", ".inc"}
+
+# The host application's area folders, from the bottom: a file under src/app/<area> (and a
+# test under tests/app/<area>) may include its own area and the areas below it. The test
+# helpers directly under tests/app belong to no area and may be included by any test.
+APP_AREAS = ["settings", "display", "sound", "input", "disc", "pacing", "vrr", "recordings", "pictures", "debug",
+             "startup"]
 
 
 def layer(folder, parts):
@@ -97,6 +106,31 @@ def check_file(path, folder, sub, shown):
     return found
 
 
+def check_app_areas(root):
+    """Every include under src/app/<area> and tests/app/<area> that reaches an area above its own."""
+    found = []
+    rank = {area: level for level, area in enumerate(APP_AREAS)}
+    for top in ("src", "tests"):
+        for area in APP_AREAS:
+            base = root / top / "app" / area
+            if not base.is_dir():
+                continue
+            for path in sorted(base.rglob("*")):
+                if not path.is_file() or path.suffix not in SUFFIXES:
+                    continue
+                text = path.read_text(encoding="utf-8", errors="replace")
+                for number, line in enumerate(text.splitlines(), 1):
+                    match = INCLUDE.match(line)
+                    parts = match.group(1).split("/") if match else []
+                    if len(parts) < 3 or parts[0] != "app" or parts[1] not in rank:
+                        continue
+                    if rank[parts[1]] > rank[area]:
+                        shown = path.relative_to(root).as_posix()
+                        found.append(f'{shown}:{number}: includes "{match.group(1)}", but app/{area} may not '
+                                     f"include app/{parts[1]}")
+    return found
+
+
 def check_tree(root):
     """Every offence under root's src/ and tests/ folders, in file order."""
     found = []
@@ -109,6 +143,7 @@ def check_tree(root):
                 if path.is_file() and path.suffix in SUFFIXES:
                     sub = layer(folder, path.relative_to(base).parts)
                     found += check_file(path, folder, sub, path.relative_to(root).as_posix())
+    found += check_app_areas(root)
     return found
 
 
@@ -145,6 +180,16 @@ def self_test():
         'src/render/unplaced/u.cpp:1: includes "render/image/p.h", but render/unplaced has no level among render\'s layers',
         'tests/cpu/up_test.cpp:1: includes "console/system.h", but cpu may not include console',
         'tests/render/image/p_test.cpp:2: includes "render/movie/m.h", but render/image may not include render/movie',
+    ]
+    files.update({
+        "src/app/debug/ok.cpp": '#include "app/debug/a.h"\n#include "app/sound/b.h"\n#include "render/r.h"\n',
+        "src/app/sound/up.cpp": '#include "app/sound/a.h"\n#include "app/debug/debug_host.h"\n',
+        "tests/app/input/helper_ok_test.cpp": '#include "app/host_fixture.h"\n#include "app/settings/s.h"\n',
+        "tests/app/input/up_test.cpp": '#include "app/startup/host_setup.h"\n',
+    })
+    expected += [
+        'src/app/sound/up.cpp:2: includes "app/debug/debug_host.h", but app/sound may not include app/debug',
+        'tests/app/input/up_test.cpp:1: includes "app/startup/host_setup.h", but app/input may not include app/startup',
     ]
     with tempfile.TemporaryDirectory() as made:
         root = pathlib.Path(made)

@@ -1,13 +1,29 @@
-// A command line cut into words and run: help, the built-in groups in their order, then
-// the host's own commands.
+// The server made and given its machine, and a command line cut into words and run: help,
+// the built-in groups in their order, then the host's own commands.
 
 #include "app/debug/debug_server.h"
 
 #include <cstdio>
 
 #include "app/debug/debug_words.h"
+#include "console/system.h"
+#include "cpu/gte_flag_tally.h"
 
 namespace qv {
+
+DebugServer::DebugServer(std::unique_ptr<plat::Sockets> sockets) : link_(std::move(sockets), *this)
+{
+    host.engine = "interp";
+}
+
+DebugServer::~DebugServer() = default;
+
+uint64_t DebugServer::frameNumber() const
+{
+    if (host.frame)
+        return host.frame();
+    return system ? system->frameCounter : 0;
+}
 
 void DebugServer::attach(System* machine, DebugHost debugHost)
 {
@@ -35,11 +51,11 @@ bool DebugServer::hostCommand(const std::vector<std::string>& words, std::string
     return false;
 }
 
-void DebugServer::dispatch(Client& client, const std::string& line)
+void DebugServer::handleLine(Client& client, const std::string& line)
 {
     const std::vector<std::string> words = splitCommandWords(line);
     if (words.empty()) {
-        sendReply(client, {}, true, {});
+        link_.sendReply(client, {}, true, {});
         return;
     }
     if (host.beforeCommand)
@@ -55,7 +71,7 @@ void DebugServer::dispatch(Client& client, const std::string& line)
         err = "unknown command '" + words[0] + "' (help lists them)";
     }
     if (!deferred)
-        sendReply(client, out, err.empty(), err);
+        link_.sendReply(client, out, err.empty(), err);
 }
 
 bool DebugServer::cmdDevices(const std::vector<std::string>& words, std::string& out, std::string& err)

@@ -7,7 +7,7 @@
 
 #include "app/debug/client_path.h"
 #include "app/debug/debug_words.h"
-#include "app/recordings/trace_command.h"
+#include "app/recordings/trace_files.h"
 #include "console/system.h"
 
 namespace qv {

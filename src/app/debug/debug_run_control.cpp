@@ -39,8 +39,8 @@ void DebugServer::pause(const std::string& reason)
 
 void DebugServer::holdWhilePaused()
 {
-    while (paused && !quitRequested && listening()) {
-        pollSockets(20);
+    while (paused && !quitRequested && link_.listening()) {
+        link_.poll(20);
         if (host.whilePaused)
             host.whilePaused();
     }
@@ -56,7 +56,7 @@ void DebugServer::holdInHook()
 void DebugServer::answerWaiters(bool stopped)
 {
     const uint64_t frame = frameNumber();
-    for (Client& client : clients) {
+    for (Client& client : link_.clients()) {
         if (!client.waiting || client.socket == plat::noSocket)
             continue;
         const bool due = client.untilFrame != 0 && frame >= client.untilFrame;
@@ -68,21 +68,21 @@ void DebugServer::answerWaiters(bool stopped)
             client.waiting = false;
             client.settle = false;
             if (ready)
-                sendReply(client, "ready\n", true, {});
+                link_.sendReply(client, "ready\n", true, {});
             else
-                sendReply(client, {}, false, "still not ready: " + why);
+                link_.sendReply(client, {}, false, "still not ready: " + why);
             continue;
         }
         if (!stopped && !paused && !due)
             continue;
         client.waiting = false;
-        sendReply(client, status(), true, {});
+        link_.sendReply(client, status(), true, {});
     }
 }
 
 void DebugServer::poll()
 {
-    if (!listening())
+    if (!link_.listening())
         return;
     const uint64_t frame = frameNumber();
     stepPadOverride(frame);
@@ -106,23 +106,23 @@ void DebugServer::poll()
         pause("reached frame");
     }
     ensureInstrHook();
-    pollSockets(0);
+    link_.poll(0);
     answerWaiters(false);
     holdWhilePaused();
 }
 
 void DebugServer::service()
 {
-    pollSockets(0);
+    link_.poll(0);
     answerWaiters(false);
 }
 
 void DebugServer::beforeRun()
 {
-    if (!listening())
+    if (!link_.listening())
         return;
     ensureInstrHook();
-    pollSockets(0);
+    link_.poll(0);
     holdWhilePaused();
 }
 

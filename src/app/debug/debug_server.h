@@ -1,14 +1,14 @@
 #pragma once
 
 // The debug server: an outside debugger on this machine drives the run with text commands
-// over TCP on 127.0.0.1. It owns no thread: its sockets never block and are polled from the
-// host's slice hook and pause loops, so every command runs on the main thread between
-// frames, with the title's code stopped. Closed until listen succeeds; while closed every
-// entry point returns at once.
+// over TCP on 127.0.0.1. Its wire (DebugLink) owns the sockets and hands it each command
+// line. It owns no thread: its sockets never block and are polled from the host's slice hook
+// and pause loops, so every command runs on the main thread between frames, with the
+// title's code stopped. Closed until the wire listens; while closed every entry point
+// returns at once.
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/debug/debug_host.h"
+#include "app/debug/debug_link.h"
 #include "app/input/pad_state.h"
 #include "app/recordings/run_files.h"
 #include "platform/sockets.h"
@@ -29,24 +30,9 @@ struct GteFlagTally;
 class SceneCapture;
 class System;
 
-class DebugServer {
+class DebugServer final : public DebugLineHandler {
 public:
-    struct Client {
-        plat::Socket socket = plat::noSocket;
-        // Bytes received and not yet cut into lines.
-        std::string input;
-        // A reply is deferred (wait or settle) until untilFrame (0: none), or a hold.
-        bool waiting = false;
-        uint64_t untilFrame = 0;
-        bool settle = false;
-        // Its first line has been looked at (a web request is dropped there).
-        bool firstLineSeen = false;
-        // Replies not yet taken by the socket: the bytes from `outputSent` on.
-        std::string output;
-        std::size_t outputSent = 0;
-        // When bytes last moved either way (monotonic ns); a quiet client can be dropped.
-        int64_t lastActiveNs = 0;
-    };
+    using Client = DebugClient;
     struct Breakpoint {
         uint32_t address = 0; // as typed
         uint64_t hits = 0;
@@ -104,17 +90,15 @@ public:
     DebugServer(const DebugServer&) = delete;
     DebugServer& operator=(const DebugServer&) = delete;
 
-    // The wire (debug_server.cpp).
-    [[nodiscard]] bool listen(uint16_t port, std::string& reason);
-    bool listening() const { return listenSocket != plat::noSocket; }
-    void pollSockets(int ms);
-    void receive(Client& client);
-    void sendReply(Client& client, const std::string& out, bool ok, const std::string& err);
-    uint64_t frameNumber() const;
+    // The wire the commands come over and their replies go back on.
+    DebugLink& link() { return link_; }
+    const DebugLink& link() const { return link_; }
 
     // Dispatch (debug_dispatch.cpp).
     void attach(System* machine, DebugHost debugHost);
-    void dispatch(Client& client, const std::string& line);
+    // One command line from a client, run and answered (or its answer deferred).
+    void handleLine(Client& client, const std::string& line) override;
+    uint64_t frameNumber() const;
 
     // Run control (debug_run_control.cpp, debug_breakpoints.cpp).
     void poll();
@@ -144,11 +128,6 @@ public:
 
     System* system = nullptr;
     DebugHost host;
-    plat::Socket listenSocket = plat::noSocket;
-    uint16_t port = 0;
-    // The platform's socket service was started by this object.
-    bool wsaStarted = false;
-    std::list<Client> clients;
     bool paused = false;
     bool quitRequested = false;
     std::string pauseReason;
@@ -249,19 +228,8 @@ private:
     void answerWaiters(bool stopped);
     void stepPadOverride(uint64_t frame);
     bool frameDrewNothing() const;
-    void removeClosedClients();
-    void closeClient(Client& client);
-    // Sends what the socket takes now without waiting; a failed send closes the client.
-    void flushOutput(Client& client);
-    void acceptClients(int64_t nowNs);
-    // Makes room for a newcomer when the clients are at their limit; false when none can go.
-    bool makeRoom(int64_t nowNs);
-    void dropQuietClients(int64_t nowNs);
-    bool looksLikeWebRequest(Client& client, const std::string& line);
 
-    std::unique_ptr<plat::Sockets> sockets;
-    // Set while lines are being run; closed clients stay listed until it clears.
-    int receiving = 0;
+    DebugLink link_;
 };
 
 } // namespace qv

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "app/settings/settings_stamp.h"
-#include "app/startup/host_setup.h"
 #include "core/title_module.h"
 #include "platform/os.h"
 
@@ -171,9 +170,10 @@ std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFol
     return lines;
 }
 
-void chooseCardFile(HostSetup& setup, const std::string& serial)
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const std::string& serial,
+                    std::string& memcardPath)
 {
-    if (setup.memcardGiven)
+    if (given)
         return;
     std::string release;
     if (const TitleModule* module = findTitleModule(serial)) {
@@ -182,11 +182,11 @@ void chooseCardFile(HostSetup& setup, const std::string& serial)
             folder.pop_back();
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
-    for (const std::string& line : settleEarlierCards(setup.memcardFolder, cardReleases(), namesOnCardFile))
+    for (const std::string& line : settleEarlierCards(memcardFolder, cardReleases(), namesOnCardFile))
         std::printf("memory card: %s\n", line.c_str());
-    const std::filesystem::path file = setup.memcardFolder / cardFileName(cardReleases(), release, serial);
+    const std::filesystem::path file = memcardFolder / cardFileName(cardReleases(), release, serial);
     const std::u8string text = file.u8string();
-    setup.memcardPath.assign(text.begin(), text.end());
+    memcardPath.assign(text.begin(), text.end());
 }
 
 } // namespace qv

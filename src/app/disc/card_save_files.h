@@ -10,8 +10,6 @@
 
 namespace qv {
 
-class HostSetup;
-
 struct CardRelease {
     std::string release;         // the title module's folder name for the release
     std::string cardFile;        // the release's card, in the user folder
@@ -39,8 +37,10 @@ std::string cardFileName(const std::vector<CardRelease>& releases, const std::st
 std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFolder,
                                             const std::vector<CardRelease>& releases, const CardNamesReader& readNames);
 
-// Unless "--memcard" named the card, settles earlier cards (printing "memory card: " lines)
-// and points the card setting at the card file for the disc with this serial.
-void chooseCardFile(HostSetup& setup, const std::string& serial);
+// Unless "--memcard" named the card (given), settles the earlier cards in the folder
+// (printing "memory card: " lines) and points the card path at the card file for the disc
+// with this serial.
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const std::string& serial,
+                    std::string& memcardPath);
 
 } // namespace qv

@@ -3,7 +3,7 @@
 // The renderer set: every picture backend of the build, the current one, and which have
 // started. Backends start when first chosen; one that fails to start leaves the set.
 
-#include "app/pacing/renderer_in_force.h"
+#include "app/display/renderer_in_force.h"
 
 #include <cstddef>
 #include <cstdint>

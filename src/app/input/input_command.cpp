@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/startup/host_setup.h"
+#include "app/settings/graphics_settings.h"
 #include "console/system.h"
 
 namespace qv {
@@ -34,14 +34,14 @@ std::vector<std::string> wordsOf(const std::string& text)
 
 bool PlayerInput::inputCommand(const std::string& arguments, std::string& reply)
 {
-    InputRecorder& recorder = setup.inputRecorder;
+    InputRecorder& recorder = host.recorder;
     if (arguments.starts_with("mark")) {
         if (!recorder.historyOn) {
             reply = "no input history is being kept";
             return false;
         }
-        if (setup.machine)
-            recorder.mark(setup.machine->frameCounter, arguments.size() > 5 ? arguments.substr(5) : std::string());
+        if (host.machine)
+            recorder.mark(host.machine->frameCounter, arguments.size() > 5 ? arguments.substr(5) : std::string());
         reply = recorder.report();
         return true;
     }
@@ -172,9 +172,9 @@ std::string PlayerInput::describeContexts() const
         text += ", by rule " + std::to_string(context.rule + 1) + ": " + rule.context + " " + rule.condition.text;
     }
     text += "\n";
-    if (setup.machine && !setup.machine->bus.ram.empty()) {
+    if (host.machine && !host.machine->bus.ram.empty()) {
         int32_t rule = -1;
-        const int32_t now = controls.matchContext(setup.machine->bus.ram.data(), rule);
+        const int32_t now = controls.matchContext(host.machine->bus.ram.data(), rule);
         text += "the RAM now: " + contextName(now) +
                 (rule >= 0 ? " (rule " + std::to_string(rule + 1) + ")" : std::string(" (no rule holds)")) + "\n";
     }
@@ -200,7 +200,7 @@ std::string PlayerInput::describeContexts() const
 
 std::string PlayerInput::inputReport() const
 {
-    std::string text = setup.inputRecorder.report() + setup.titleCameraMode();
+    std::string text = host.recorder.report() + host.cameraMode();
     text += "keyboard (" + controlsSource() + "): " + keyMap.describe(0) + "\n";
     if (!unbound.empty())
         text += "not bound: " + unbound + "\n";
@@ -211,8 +211,8 @@ std::string PlayerInput::inputReport() const
     text += describeMouseState();
     if (!controls.rules.empty())
         text += describeContexts();
-    const auto found = setup.settings.values.find("input.gamepad");
-    text += pads->describe(found == setup.settings.values.end() ? std::string("true") : found->second);
+    const auto found = host.settings.values.find("input.gamepad");
+    text += pads->describe(found == host.settings.values.end() ? std::string("true") : found->second);
     if (controls.analogAsked)
         text += std::string("title asks for ") + (controls.analogOn ? "analog" : "digital") + " mode at boot\n";
     return text;

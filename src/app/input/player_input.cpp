@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/display/host_window.h"
-#include "app/startup/host_setup.h"
+#include "app/settings/graphics_settings.h"
 #include "console/system.h"
 #include "core/title_profile.h"
 
@@ -23,12 +24,12 @@ float largeMotorStrength(uint8_t level)
 
 } // namespace
 
-PlayerInput::PlayerInput(HostSetup& hostSetup) : setup(hostSetup) {}
+PlayerInput::PlayerInput(InputHost inputHost) : host(std::move(inputHost)) {}
 
 void PlayerInput::takePads(std::unique_ptr<HostPads> hostPads)
 {
     pads = std::move(hostPads);
-    setup.hooks.applyInputSettings = [this] { pads->applySettings(setup.settings); };
+    host.applySettings = [this] { pads->applySettings(host.settings); };
 }
 
 void PlayerInput::takeProfileLines(TitleProfile& profile)
@@ -49,7 +50,7 @@ void PlayerInput::setupControls(const TitleProfile& profile, bool read)
 
 bool PlayerInput::loadControls(ControlsFile& file, std::string* reason)
 {
-    controlsPath = controlsFilePath(setup.settingsPath);
+    controlsPath = controlsFilePath(host.settingsPath);
     std::string why;
     if (file.load(controlsPath, why))
         return true;
@@ -155,8 +156,8 @@ void PlayerInput::updateContext(uint64_t frame)
     int32_t rule = -1;
     if (context.held) {
         next = context.heldContext;
-    } else if (setup.machine && !setup.machine->bus.ram.empty()) {
-        next = controls.matchContext(setup.machine->bus.ram.data(), rule);
+    } else if (host.machine && !host.machine->bus.ram.empty()) {
+        next = controls.matchContext(host.machine->bus.ram.data(), rule);
     }
     if (context.framesIn.size() != controls.contextNames.size() + 1)
         context.framesIn.assign(controls.contextNames.size() + 1, 0);
@@ -174,7 +175,7 @@ void PlayerInput::updateContext(uint64_t frame)
 
 void PlayerInput::readInput(System& machine, HostWindow& window, uint64_t frame, const PadState& debugger)
 {
-    const uint64_t fingerprint = setup.inputRecorder.wanted() ? machineFingerprint(&machine) : 0;
+    const uint64_t fingerprint = host.recorder.wanted() ? machineFingerprint(&machine) : 0;
     readPad(machine.pad, &window, debugger, frame, fingerprint);
 }
 
@@ -196,11 +197,11 @@ void PlayerInput::readPad(PadPort& port, HostWindow* window, const PadState& deb
     xinput.merge(pads->readPlayStation(inFront));
     keys.merge(xinput);
     keys.merge(debugger);
-    for (const ScriptedPress& press : setup.scriptedPresses)
+    for (const ScriptedPress& press : host.scriptedPresses)
         if (frame >= press.firstFrame && frame < press.lastFrame)
             keys.buttons |= press.buttons;
-    if (setup.inputRecorder.wanted())
-        setup.inputRecorder.recordFrame(frame, keys, fingerprint);
+    if (host.recorder.wanted())
+        host.recorder.recordFrame(frame, keys, fingerprint);
 
     port.buttons = keys.buttons;
     for (int i = 0; i < 4; ++i)

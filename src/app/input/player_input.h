@@ -5,20 +5,38 @@
 // console's pad. It answers the "input" debug command. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/input/controls_file.h"
+#include "app/input/host_input.h"
 #include "app/input/host_pads.h"
+#include "app/input/input_recorder.h"
 #include "app/input/key_map.h"
-#include "app/startup/host_seams.h"
+#include "app/input/pad_buttons.h"
 #include "core/title_controls.h"
 
 namespace qv {
 
-class HostSetup;
+class GraphicsSettings;
 class PadPort;
+
+// What the host's input reads and fills of the host around it, all held by start-up for the
+// run: the settings and their file, the machine and the window (null while there is none),
+// the command line's presses, the input history, the hook that applies the settings to the
+// pads, and the title's camera mode in the input report's words.
+struct InputHost {
+    const GraphicsSettings& settings;
+    const std::string& settingsPath;
+    System* const& machine;
+    HostWindow* const& window;
+    const std::vector<ScriptedPress>& scriptedPresses;
+    InputRecorder& recorder;
+    std::function<void()>& applySettings;
+    std::function<std::string()> cameraMode;
+};
 
 // Which part of the game the keys are read in, and how it came to be.
 struct ContextState {
@@ -54,7 +72,7 @@ float mouseAxisStep(float position, int32_t counts, bool hold, float sensitivity
 
 class PlayerInput : public HostInput {
 public:
-    explicit PlayerInput(HostSetup& setup);
+    explicit PlayerInput(InputHost host);
 
     // Start-up: the profile hands its controls lines here while it is read.
     void takeProfileLines(TitleProfile& profile) override;
@@ -81,7 +99,7 @@ public:
     std::string contextName(int32_t context) const;
     void resetContexts();
 
-    HostSetup& setup;
+    InputHost host;
     std::unique_ptr<HostPads> pads = std::make_unique<HostPads>();
     TitleControls controls;
     ControlsFile controlsFile;

@@ -6,7 +6,6 @@
 
 #include "app/display/host_window.h"
 #include "app/input/key_names.h"
-#include "app/startup/host_setup.h"
 
 namespace qv {
 
@@ -131,7 +130,7 @@ std::string PlayerInput::describeMouseState() const
                (controlsFile.empty() ? std::string("no controls file") : controlsPath) + ")\n";
     const std::string read = mouse.moving ? std::string("its movement read in this part")
                                           : "its movement not read in " + contextName(context.inForce);
-    const bool held = setup.window && setup.window->cursorHeld;
+    const bool held = host.window && host.window->cursorHeld;
     char line[400];
     std::snprintf(line, sizeof line,
                   "\n       last frame %ld,%ld counts -> %+.3f,%+.3f; %s; pointer %s; wheel %d up %d down queued; "

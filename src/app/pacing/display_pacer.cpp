@@ -3,10 +3,10 @@
 
 #include "app/pacing/display_pacer.h"
 
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/frame_clock_source.h"
 #include "app/pacing/pace_record.h"
 #include "app/pacing/paced_world.h"
-#include "app/pacing/renderer_in_force.h"
 #include "base/time_units.h"
 #include "render/renderer.h"
 

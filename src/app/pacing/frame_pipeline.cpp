@@ -4,10 +4,10 @@
 
 #include "app/pacing/frame_pipeline.h"
 
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/pace_record.h"
 #include "app/pacing/paced_pictures.h"
 #include "app/pacing/paced_world.h"
-#include "app/pacing/renderer_in_force.h"
 #include "app/pacing/vblank_host.h"
 #include "base/time_units.h"
 #include "render/renderer.h"

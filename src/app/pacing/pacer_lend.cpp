@@ -1,8 +1,8 @@
 // The pacer's side of a lend of the renderer: the plan it gives the pictures' loop, the
 // record it takes back after the recall, and the pacing summed up for the reports.
 
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/display_pacer.h"
-#include "app/pacing/renderer_in_force.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "app/pacing/picture_loop.h"
 #include "base/time_units.h"
 
+#include "app/pacing/picture_env.h"
 #include "app/pacing/present_log.h"
-#include "app/pictures/picture_env.h"
 #include "app/settings/pictures_words.h"
 #include "render/renderer.h"
 

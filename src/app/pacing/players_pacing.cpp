@@ -1,8 +1,8 @@
 #include "app/pacing/players_pacing.h"
 
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/frame_clock.h"
 #include "app/pacing/pace_record.h"
-#include "app/pacing/renderer_in_force.h"
 #include "render/renderer.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 
 #include "app/pacing/paced_pictures.h"
 #include "app/pacing/picture_loop.h"
+#include "app/pictures/held_pictures.h"
 #include "app/pictures/render_lease.h"
 #include "app/recordings/poses_log.h"
 #include "app/settings/pictures_words.h"
-#include "app/startup/host_seams.h"
 
 #include <atomic>
 #include <cstdint>

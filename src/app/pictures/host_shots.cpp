@@ -1,7 +1,5 @@
 #include "app/pictures/host_shots.h"
 
-#include "app/startup/host_setup.h"
-
 #include <algorithm>
 #include <string_view>
 
@@ -17,7 +15,7 @@ bool HostShots::shotCommand(const std::string& arguments, std::string& answer)
         answer = "shot [window] PATH.bmp|PATH.png";
         return false;
     }
-    return setup_.takeShot(path, answer, window ? ShotPicture::window : ShotPicture::game);
+    return take_(path, answer, window ? ShotPicture::window : ShotPicture::game);
 }
 
 } // namespace qv

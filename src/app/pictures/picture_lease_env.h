@@ -3,8 +3,8 @@
 // The pictures' loop's surroundings while it runs on the pictures' thread: the steady clock,
 // and waits that the main thread's ask for the renderer ends at once.
 
+#include "app/pacing/picture_env.h"
 #include "app/pacing/picture_loop.h"
-#include "app/pictures/picture_env.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "app/recordings/perf_record.h"
 
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "app/settings/build_id.h"
 
-#include "app/startup/host_setup.h"
 #include "build_stamp.h"
 #include "platform/system_version.h"
 
@@ -33,9 +32,9 @@ std::string buildDate()
     return text;
 }
 
-std::string programTitle(const HostSetup& setup)
+std::string programTitle(const std::string& titleName)
 {
-    const std::string name = setup.titleName.empty() ? "PlayStation" : setup.titleName;
+    const std::string name = titleName.empty() ? "PlayStation" : titleName;
     return name + " - recompiled   build " + buildId();
 }
 

@@ -5,7 +5,6 @@
 
 namespace qv {
 
-class HostSetup;
 namespace plat {
 struct SystemVersion;
 }
@@ -16,7 +15,7 @@ std::string buildId();
 std::string buildDate();
 // The window's first title: the title's name ("PlayStation" when no profile gave one),
 // " - recompiled" and the build id.
-std::string programTitle(const HostSetup& setup);
+std::string programTitle(const std::string& titleName);
 // The operating system this runs on, such as "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-18-amd64)".
 std::string systemVersionText();
 std::string systemVersionText(const plat::SystemVersion* version);

@@ -17,13 +17,16 @@
 #include "app/disc/disc_change.h"
 #include "app/display/host_screen.h"
 #include "app/display/host_window.h"
+#include "app/input/host_input.h"
 #include "app/input/player_input.h"
 #include "app/pacing/frame_pipeline.h"
+#include "app/pictures/held_pictures.h"
 #include "app/pictures/host_shots.h"
-#include "app/recordings/host_recordings.h"
+#include "app/pictures/screenshots.h"
 #include "app/sound/audio_out.h"
-#include "app/startup/host_seams.h"
+#include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
+#include "app/startup/setup_input.h"
 #include "console/frame_mark.h"
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
@@ -54,9 +57,12 @@ struct HostObjects {
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
     FramePipeline pipeline;
     HostScreen screen;
-    std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(setup);
+    std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(
+        [this](const std::string& path, std::string& text, ShotPicture picture) {
+            return setup.takeShot(path, text, picture);
+        });
     DebugServer debug;
-    std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setup);
+    std::unique_ptr<HostInput> input = std::make_unique<PlayerInput>(setupInput(setup));
     std::unique_ptr<HeldPictures> pictures = std::make_unique<HeldPictures>();
     TitleProfile profile;
     // The player's change of discs when the game asks for another.

@@ -7,10 +7,11 @@
 
 #include "app/display/display_output.h"
 #include "app/display/presentation.h"
+#include "app/input/input_recorder.h"
 #include "app/input/pad_buttons.h"
 #include "app/pacing/published_frame.h"
 #include "app/pacing/vblank_host.h"
-#include "app/recordings/input_recorder.h"
+#include "app/pictures/screenshots.h"
 #include "app/recordings/perf_record.h"
 #include "app/settings/graphics_settings.h"
 #include "app/startup/advanced_stage.h"
@@ -45,8 +46,6 @@ class System;
 class TitleModule;
 class TitleProfile;
 struct TraceMemories;
-
-enum class ShotPicture { game, window };
 
 // What other parts of the host give the host setup once they exist; each may stay empty.
 struct HostHooks {

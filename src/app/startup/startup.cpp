@@ -12,6 +12,7 @@
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/build_id.h"
 #include "app/settings/canvas_settings.h"
+#include "app/settings/user_folder.h"
 #include "app/startup/call_lifted.h"
 #include "app/startup/command_line.h"
 #include "app/startup/crash_report.h"
@@ -25,7 +26,6 @@
 #include "app/startup/start_lift.h"
 #include "app/startup/start_pictures.h"
 #include "app/startup/start_profile.h"
-#include "app/startup/user_folder.h"
 #include "base/log.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
@@ -164,7 +164,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     window.bigWindow = setup.display.commandWidth >= 1 && setup.display.commandHeight >= 1;
     std::string reason;
     if (!env.window || !window.create(*env.window, setup.display.windowWidth(), setup.display.windowHeight(),
-                                      programTitle(setup), reason))
+                                      programTitle(setup.titleName), reason))
         return showFatal("cannot create the window", fatalBoxOf(env.window));
 
     const SplashOptions splash = readSplashOptions(args);
@@ -206,7 +206,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return discStartFailure(failure, image, "The disc image is not complete", reason);
 
     const std::string serial = discSerial(machine->bootPath);
-    chooseCardFile(setup, serial);
+    chooseCardFile(setup.memcardGiven, setup.memcardFolder, serial, setup.memcardPath);
     std::string cardMessage;
     // Either way the message printed next says it: the card in port 1, or why port 1 is
     // empty (a failure the console has logged too); the title runs on without a card.
@@ -235,7 +235,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         startGpuTrace(host, *machine, options.gpuTracePath);
 
     std::fputs(kHostKeysHelp, stdout);
-    window.setTitle(programTitle(setup));
+    window.setTitle(programTitle(setup.titleName));
     registerKeys(host);
     host.screen.close();
     window.messageHook = nullptr;
@@ -257,7 +257,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     prepareRun(host, session);
 
     if (options.debugPort != 0) {
-        if (!host.debug.listen(options.debugPort, reason)) {
+        if (!host.debug.link().listen(options.debugPort, reason)) {
             std::printf("debug server: %s\n", reason.c_str());
             endHostSetup(host);
             host.sound.stop();

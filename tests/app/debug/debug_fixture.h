@@ -18,14 +18,14 @@ struct DebugFixture {
     DebugFixture()
     {
         std::string reason;
-        EXPECT_TRUE(server.listen(port, reason)) << reason;
+        EXPECT_TRUE(server.link().listen(port, reason)) << reason;
     }
 
     // A client connected and accepted.
     plat::Socket connect()
     {
         const plat::Socket client = net.connect(port);
-        server.pollSockets(0);
+        server.link().poll(0);
         return client;
     }
 
@@ -33,7 +33,7 @@ struct DebugFixture {
     std::string ask(plat::Socket client, const std::string& bytes)
     {
         net.peerSend(client, bytes);
-        server.pollSockets(0);
+        server.link().poll(0);
         return net.peerTake(client);
     }
 

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "app/display/host_window.h"
+#include "app/input/input_parts.h"
 #include "app/input/pad_bits.h"
 #include "app/input/player_input.h"
 #include "app/line_client.h"
-#include "app/startup/host_setup.h"
 #include "console/cpu_context.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
@@ -30,7 +30,7 @@ uint16_t listenSomewhere(DebugServer& server)
 {
     std::string reason;
     for (uint16_t port = 47110; port < 47210; ++port)
-        if (server.listen(port, reason))
+        if (server.link().listen(port, reason))
             return port;
     ADD_FAILURE() << reason;
     return 0;
@@ -81,8 +81,8 @@ public:
     System machine;
     rec::Runtime runtime;
     rec::CpuContext ctx;
-    HostSetup setup;
-    PlayerInput input{setup};
+    test::InputParts setup;
+    PlayerInput input{setup.host()};
     DebugServer server;
     bool sawMerged = false;
 };
@@ -140,7 +140,7 @@ TEST(DebugLoopbackTest, AClientDrivesASmallGuestMachineOverTheLoopback)
         guest.frame();
     // The quit's reply went out in the last poll; the client may still be reading it.
     while (!done)
-        guest.server.pollSockets(20);
+        guest.server.link().poll(20);
     debugger.join();
 
     ASSERT_EQ(replies.size(), 21u);
@@ -194,16 +194,17 @@ TEST(DebugLoopbackTest, AClientThatDoesNotReadItsReplyDoesNotHoldUpTheFrames)
     ASSERT_TRUE(client.connect(port));
     ASSERT_TRUE(client.send("big\n"));
     const auto queued = [&server] {
-        return !server.clients.empty() && server.clients.front().output.size() > server.clients.front().outputSent;
+        return !server.link().clients().empty() &&
+               server.link().clients().front().output.size() > server.link().clients().front().outputSent;
     };
     for (int i = 0; i < 1000 && !queued(); ++i)
-        server.pollSockets(10);
+        server.link().poll(10);
     ASSERT_TRUE(queued());
     // Frame after frame the client reads nothing; it stays, its reply waiting.
     for (int frame = 0; frame < 100; ++frame)
-        server.pollSockets(0);
-    ASSERT_EQ(server.clients.size(), 1u);
-    EXPECT_NE(server.clients.front().socket, plat::noSocket);
+        server.link().poll(0);
+    ASSERT_EQ(server.link().clients().size(), 1u);
+    EXPECT_NE(server.link().clients().front().socket, plat::noSocket);
     EXPECT_TRUE(queued());
 
     // Once it reads, the whole reply arrives while the frames go on.
@@ -214,7 +215,7 @@ TEST(DebugLoopbackTest, AClientThatDoesNotReadItsReplyDoesNotHoldUpTheFrames)
         done = true;
     });
     while (!done)
-        server.pollSockets(5);
+        server.link().poll(5);
     reader.join();
     EXPECT_EQ(got.size(), big.size() + 3);
     EXPECT_TRUE(got == big + "ok\n");
@@ -228,7 +229,7 @@ TEST(DebugLoopbackTest, APortAnotherProgramHoldsFailsWithTheBindMessage)
     ASSERT_NE(port, 0);
     DebugServer second;
     std::string reason;
-    EXPECT_FALSE(second.listen(port, reason));
+    EXPECT_FALSE(second.link().listen(port, reason));
     EXPECT_EQ(reason, "bind to 127.0.0.1:" + std::to_string(port) + " failed (error 98) - port in use?");
 }
 

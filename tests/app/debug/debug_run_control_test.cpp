@@ -318,7 +318,7 @@ TEST_F(DebugRunControlTest, AClientThatClosesWhileItsWaitIsPendingGetsNoReply)
     frame();
     frame();
     frame();
-    EXPECT_TRUE(f.server.clients.empty());
+    EXPECT_TRUE(f.server.link().clients().empty());
     EXPECT_EQ(sent(), "");
 }
 

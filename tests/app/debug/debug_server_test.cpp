@@ -28,13 +28,13 @@ TEST(DebugServerTest, AFailedListenSaysWhichStepFailed)
         c.arrange(net);
         DebugServer server(std::move(made));
         std::string reason;
-        EXPECT_FALSE(server.listen(4711, reason)) << c.name;
+        EXPECT_FALSE(server.link().listen(4711, reason)) << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
-        EXPECT_FALSE(server.listening()) << c.name;
+        EXPECT_FALSE(server.link().listening()) << c.name;
         // Whatever socket was made is closed again; the server stays closed and quiet.
         EXPECT_FALSE(net.isOpen(3)) << c.name;
         server.poll();
-        server.pollSockets(0);
+        server.link().poll(0);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(DebugServerTest, AClientSendingMoreThanAMebibyteWithoutALineFeedIsDroppedAl
     EXPECT_EQ(f.ask(big, "a"), "");
     EXPECT_FALSE(f.net.isOpen(big));
     EXPECT_EQ(f.ask(other, "bp\n"), "no breakpoints\nok\n");
-    EXPECT_EQ(f.server.clients.size(), 1u);
+    EXPECT_EQ(f.server.link().clients().size(), 1u);
 }
 
 TEST(DebugServerTest, AWebRequestIsDroppedBeforeAnyOfItsLinesRuns)
@@ -201,9 +201,9 @@ TEST(DebugServerTest, AClientThatDoesNotReadNeverHoldsUpThePollAndIsDroppedWhenI
     // Room that comes back lets the queued replies out, whole and in order.
     f.net.connection(slow).room = 1000;
     f.net.peerSend(slow, "watch\n");
-    f.server.pollSockets(0);
+    f.server.link().poll(0);
     f.net.connection(slow).room = -1;
-    f.server.pollSockets(0);
+    f.server.link().poll(0);
     const std::string replies = f.net.peerTake(slow);
     EXPECT_EQ(replies.rfind("a word in double quotes keeps its spaces", 0), 0u);
     EXPECT_TRUE(replies.ends_with("ok\nno watches\nok\n")) << replies.substr(replies.size() - 40);
@@ -231,7 +231,7 @@ TEST(DebugServerTest, IdleClientsNeitherLockANewOneOutNorHoldDescriptors)
     std::vector<plat::Socket> idle;
     for (int i = 0; i < 100; ++i)
         idle.push_back(f.net.connect(DebugFixture::port));
-    f.server.pollSockets(0);
+    f.server.link().poll(0);
     // Sixteen are served; the rest are told so and closed, every one of them taken off the
     // backlog.
     const std::string noRoom = "err the debug server serves 16 clients at once and has no room for another; close one "
@@ -264,7 +264,7 @@ TEST(DebugServerTest, IdleClientsNeitherLockANewOneOutNorHoldDescriptors)
     EXPECT_EQ(f.ask(late, "bp\n"), "no breakpoints\nok\n");
     clock.advance(2'000'000'000);
     testing::internal::CaptureStdout();
-    f.server.pollSockets(0);
+    f.server.link().poll(0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[debug] dropped a client quiet for 601 s"),
               std::string::npos);
     for (int i = 2; i < 16; ++i)
@@ -272,11 +272,11 @@ TEST(DebugServerTest, IdleClientsNeitherLockANewOneOutNorHoldDescriptors)
     EXPECT_TRUE(f.net.isOpen(late));
     clock.advance(600'000'000'000);
     testing::internal::CaptureStdout();
-    f.server.pollSockets(0);
+    f.server.link().poll(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[debug] dropped a client quiet for 602 s\n");
     EXPECT_FALSE(f.net.isOpen(late));
     EXPECT_TRUE(f.net.isOpen(idle[1]));
-    EXPECT_EQ(f.server.clients.size(), 1u);
+    EXPECT_EQ(f.server.link().clients().size(), 1u);
 }
 
 TEST(DebugServerTest, TheDestructorClosesEveryClientAndTheListener)
@@ -289,14 +289,14 @@ TEST(DebugServerTest, TheDestructorClosesEveryClientAndTheListener)
     {
         DebugServer server(std::move(made));
         std::string reason;
-        ASSERT_TRUE(server.listen(4711, reason));
+        ASSERT_TRUE(server.link().listen(4711, reason));
         // Listening twice is listening once.
-        ASSERT_TRUE(server.listen(4712, reason));
-        EXPECT_EQ(server.port, 4711);
+        ASSERT_TRUE(server.link().listen(4712, reason));
+        EXPECT_EQ(server.link().port(), 4711);
         EXPECT_EQ(net.starts, 1);
-        listener = server.listenSocket;
+        listener = server.link().listenSocket();
         client = net.connect(4711);
-        server.pollSockets(0);
+        server.link().poll(0);
         EXPECT_TRUE(net.isOpen(client));
     }
     EXPECT_EQ(tally->closed, (std::vector<plat::Socket>{client, listener}));

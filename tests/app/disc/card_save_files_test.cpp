@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/disc/card_save_files.h"
-#include "app/startup/host_setup.h"
 #include "console/memory_card.h"
 #include "temp_folder.h"
 
@@ -45,18 +44,15 @@ TEST(CardSaveFilesTest, FileNameFromReleaseOrSerial)
 TEST(CardSaveFilesTest, ChoiceFollowsSerialUnlessGiven)
 {
     test::TempFolder folder;
-    HostSetup setup;
-    setup.memcardFolder = folder.root();
+    std::string chosen = "save.bin";
     testing::internal::CaptureStdout();
-    chooseCardFile(setup, "SLUS-00999");
+    chooseCardFile(false, folder.root(), "SLUS-00999", chosen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(setup.memcardPath, (folder.root() / "save_SLUS-00999.bin").string());
+    EXPECT_EQ(chosen, (folder.root() / "save_SLUS-00999.bin").string());
 
-    HostSetup given;
-    given.memcardPath = "/somewhere/mine.bin";
-    given.memcardGiven = true;
-    chooseCardFile(given, "SLUS-00999");
-    EXPECT_EQ(given.memcardPath, "/somewhere/mine.bin");
+    std::string given = "/somewhere/mine.bin";
+    chooseCardFile(true, folder.root(), "SLUS-00999", given);
+    EXPECT_EQ(given, "/somewhere/mine.bin");
 }
 
 TEST(CardSaveFilesTest, NamesOnCardAreFirstBlocksInOrder)

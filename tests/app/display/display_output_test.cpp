@@ -1,7 +1,6 @@
 #include "app/display/display_output.h"
 
 #include "app/display/host_window.h"
-#include "app/input/host_keys.h"
 #include "app/settings/graphics_settings.h"
 #include "platform/window_fake.h"
 
@@ -61,33 +60,6 @@ TEST_F(DisplayOutputTest, TakingTheWindowWatchesSessionAndPower)
     EXPECT_TRUE(fake.watching);
     EXPECT_TRUE(host.notificationsWatched);
     EXPECT_TRUE(static_cast<bool>(host.frontChanged));
-}
-
-TEST_F(DisplayOutputTest, F11GoesToFullScreenAndBackToTheSameRectangle)
-{
-    HostKeyActions keys;
-    keys.fullscreen = [this] { display.toggleFullscreen(); };
-    registerHostKeys(host, keys);
-    plat::WindowMessage f11;
-    f11.kind = plat::WindowMessage::Kind::KeyDown;
-    f11.key = plat::Key::F11;
-
-    fake.moveTo({300, 200, 300 + 1296, 200 + 999});
-    const Rect before = fake.rect();
-    fake.messages.push_back(f11);
-    host.pumpMessages();
-    EXPECT_TRUE(host.coversMonitor);
-    EXPECT_EQ(display.fullscreenOverride, "borderless");
-    EXPECT_EQ(fake.frame, WindowStyle::Borderless);
-    EXPECT_EQ(fake.rect(), (Rect{0, 0, 1920, 1080}));
-    EXPECT_TRUE(fake.modeCalls.empty());
-
-    fake.messages.push_back(f11);
-    host.pumpMessages();
-    EXPECT_FALSE(host.coversMonitor);
-    EXPECT_EQ(display.fullscreenOverride, "off");
-    EXPECT_EQ(fake.frame, WindowStyle::Framed);
-    EXPECT_EQ(fake.rect(), before);
 }
 
 TEST_F(DisplayOutputTest, LeavingFullScreenRestoresTheSettingsClientSize)

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "app/display/host_window.h"
+#include "app/input/input_parts.h"
 #include "app/input/pad_bits.h"
 #include "app/input/player_input.h"
 #include "app/settings/graphics_settings.h"
-#include "app/startup/host_setup.h"
 #include "console/system.h"
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
@@ -384,20 +384,20 @@ TEST_F(GamepadsHidTest, UsbDualShock4IsAnnouncedAndReportedWithItsSticks)
 TEST_F(GamepadsHidTest, HostInputMergesBothPadsAndRunsBothPadsMotors)
 {
     addDualSense();
-    HostSetup setup;
+    test::InputParts setup;
     System machine;
     plat::FakeWindow fake;
     HostWindow window;
     std::string reason;
     ASSERT_TRUE(window.create(fake, 640, 480, "test", reason)) << reason;
-    PlayerInput input(setup);
+    PlayerInput input(setup.host());
     auto owned = std::make_unique<Gamepads>(oneLibrary(), hid);
     Gamepads& both = *owned;
     both.reader.timings = {20, 20, 20, 10};
     input.takePads(std::move(owned));
     setup.settings.values = {{"input.sensitivity", "100"}};
     testing::internal::CaptureStdout();
-    setup.hooks.applyInputSettings();
+    setup.applyInputSettings();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "gamepad: pads.so and PlayStation pads, rumble on\n");
 
     // Both pads push the left stick left: the XInput pad to 0xF0's distance from the

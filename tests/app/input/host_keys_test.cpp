@@ -1,5 +1,6 @@
 #include "app/input/host_keys.h"
 
+#include "app/display/display_output.h"
 #include "app/display/host_window.h"
 #include "platform/window_fake.h"
 
@@ -84,6 +85,39 @@ TEST_F(HostKeysTest, MissingActionsLeaveTheirKeysIdle)
     for (Key key : {Key::F2, Key::F6, Key::F7, Key::F9, Key::F11, Key::M, Key::Tilde, Key::Plus})
         EXPECT_EQ(press(key), "");
     EXPECT_FALSE(static_cast<bool>(host.onF7));
+}
+
+TEST(HostKeysDisplayTest, F11GoesToFullScreenAndBackToTheSameRectangle)
+{
+    plat::FakeWindow fake;
+    HostWindow host;
+    DisplayOutput display;
+    std::string reason;
+    ASSERT_TRUE(host.create(fake, display.windowWidth(), display.windowHeight(), "Quillore", reason));
+    display.takeWindow(host);
+    HostKeyActions keys;
+    keys.fullscreen = [&display] { display.toggleFullscreen(); };
+    registerHostKeys(host, keys);
+    plat::WindowMessage f11;
+    f11.kind = plat::WindowMessage::Kind::KeyDown;
+    f11.key = plat::Key::F11;
+
+    fake.moveTo({300, 200, 300 + 1296, 200 + 999});
+    const plat::Rect before = fake.rect();
+    fake.messages.push_back(f11);
+    host.pumpMessages();
+    EXPECT_TRUE(host.coversMonitor);
+    EXPECT_EQ(display.fullscreenOverride, "borderless");
+    EXPECT_EQ(fake.frame, plat::WindowStyle::Borderless);
+    EXPECT_EQ(fake.rect(), (plat::Rect{0, 0, 1920, 1080}));
+    EXPECT_TRUE(fake.modeCalls.empty());
+
+    fake.messages.push_back(f11);
+    host.pumpMessages();
+    EXPECT_FALSE(host.coversMonitor);
+    EXPECT_EQ(display.fullscreenOverride, "off");
+    EXPECT_EQ(fake.frame, plat::WindowStyle::Framed);
+    EXPECT_EQ(fake.rect(), before);
 }
 
 } // namespace

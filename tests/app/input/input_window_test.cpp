@@ -3,13 +3,13 @@
 #include "app/input/player_input.h"
 #include "test_paths.h"
 
-#include "app/startup/host_setup.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "core/title_profile.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.
+#include "app/input/input_parts.h"
 #include "app/real_window.h"
 
 #include <X11/Xutil.h>
@@ -97,8 +97,8 @@ TEST(InputWindowTest, AKeyPressedOnTheRealWindowSteersTheDemosCar)
     }
     ASSERT_TRUE(down) << "the right arrow never reached the window";
 
-    HostSetup setup;
-    PlayerInput input{setup};
+    test::InputParts setup;
+    PlayerInput input{setup.host()};
     TitleProfile noProfile;
     testing::internal::CaptureStdout();
     input.setupControls(noProfile, false);

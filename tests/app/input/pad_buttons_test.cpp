@@ -1,8 +1,5 @@
 #include "app/input/pad_buttons.h"
 
-#include "app/startup/command_line.h"
-#include "app/startup/host_setup.h"
-
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -55,28 +52,6 @@ TEST(PadButtonsTest, StickPositionsBecomeThePadsByte)
     } cases[] = {{-1.0, 0}, {0.0, 128}, {1.0, 255}, {0.5, 191}, {-0.5, 64}, {2.0, 255}, {-3.0, 0}, {-0.001, 128}};
     for (const auto& c : cases)
         EXPECT_EQ(stickByte(c.position), c.byte) << c.position;
-}
-
-TEST(PadButtonsTest, CommandLinePressesLastTwelveFramesAndHoldsNeverEnd)
-{
-    HostSetup setup;
-    CommandLineOptions options;
-    testing::internal::CaptureStdout();
-    readCommandLine({"quillore", "--press", "cross@300", "--hold", "start", "--press", "jump@5", "--tty", "--hold",
-                     "l1,r1@0x10", "--press"},
-                    setup, options);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown button 'jump'\n");
-    ASSERT_EQ(setup.scriptedPresses.size(), 3u);
-    EXPECT_EQ(setup.scriptedPresses[0].buttons, 0x4000);
-    EXPECT_EQ(setup.scriptedPresses[0].firstFrame, 300u);
-    EXPECT_EQ(setup.scriptedPresses[0].lastFrame, 312u);
-    EXPECT_EQ(setup.scriptedPresses[1].buttons, 0x0008);
-    EXPECT_EQ(setup.scriptedPresses[1].firstFrame, 0u);
-    EXPECT_EQ(setup.scriptedPresses[1].lastFrame, ScriptedPress::never);
-    EXPECT_EQ(setup.scriptedPresses[2].buttons, 0x0C00);
-    EXPECT_EQ(setup.scriptedPresses[2].firstFrame, 16u);
-    // The unknown button's option still took its value: "--tty" after it was main's.
-    EXPECT_TRUE(options.ttyEcho);
 }
 
 } // namespace

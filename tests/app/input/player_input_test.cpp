@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/display/host_window.h"
-#include "app/startup/host_setup.h"
+#include "app/input/input_parts.h"
 #include "base/text_utils.h"
 #include "console/system.h"
 #include "core/title_profile.h"
@@ -25,8 +25,8 @@ constexpr const char* raceProfile = "analog off\n"
 class PlayerInputTest : public testing::Test {
 protected:
     test::TempFolder folder;
-    HostSetup setup;
-    PlayerInput input{setup};
+    test::InputParts setup;
+    PlayerInput input{setup.host()};
     plat::FakeWindow fake;
     HostWindow window;
     System machine;
@@ -337,6 +337,8 @@ TEST_F(PlayerInputTest, TheDebuggerMarksTheHistoryAndEndsAReplay)
     EXPECT_EQ(recorder.marks[1].note, "");
 
     const std::string reportHead = "input history: frames 0..30, 1 input changes, 2 marks\n";
+    setup.cameraNote = "input replay: the title is handed the recording's modern.camera = advanced, not the settings' "
+                       "console\n";
     ASSERT_TRUE(input.inputCommand("", reply));
     EXPECT_TRUE(reply.starts_with(reportHead)) << reply;
     EXPECT_NE(reply.find("input replay: r.psxinput (brenmar), frame 30 of 100; 0 fingerprints checked, all match\n"),
@@ -357,7 +359,6 @@ TEST_F(PlayerInputTest, TheDebuggerMarksTheHistoryAndEndsAReplay)
     EXPECT_TRUE(recorder.replayEnded);
     EXPECT_EQ(recorder.endFrame, 30u);
     EXPECT_NE(reply.find(", frame 30 of 30, ended - live input;"), std::string::npos) << reply;
-    EXPECT_EQ(setup.titleCameraMode(), "");
     EXPECT_EQ(frame(31).buttons, 0x0000);
 }
 

@@ -1,7 +1,7 @@
 #include "app/pacing/picture_loop.h"
 
+#include "app/pacing/picture_env.h"
 #include "app/pacing/present_log.h"
-#include "app/pictures/picture_env.h"
 
 #include "app/fake_renderer.h"
 

@@ -1,7 +1,6 @@
 #include "app/pacing/present_log.h"
 
 #include "app/pace_fakes.h"
-#include "app/recordings/perf_record.h"
 #include "app/virtual_frame_source.h"
 
 #include <gtest/gtest.h>

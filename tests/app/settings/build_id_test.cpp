@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup/host_setup.h"
 #include "platform/system_version.h"
 
 namespace {
 
 TEST(BuildIdTest, TheProgramTitleCarriesTheTitleNameOrPlayStationAndTheBuildId)
 {
-    qv::HostSetup setup;
-    EXPECT_EQ(qv::programTitle(setup), "PlayStation - recompiled   build " + qv::buildId());
-    setup.titleName = "Kart Rally";
-    EXPECT_EQ(qv::programTitle(setup), "Kart Rally - recompiled   build " + qv::buildId());
+    EXPECT_EQ(qv::programTitle(""), "PlayStation - recompiled   build " + qv::buildId());
+    EXPECT_EQ(qv::programTitle("Kart Rally"), "Kart Rally - recompiled   build " + qv::buildId());
 }
 
 TEST(BuildIdTest, TheSystemTextNamesTheDistributionAndTheKernel)

@@ -2,7 +2,7 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_files.h"
 #include "app/settings/settings_stamp.h"
-#include "app/startup/user_folder.h"
+#include "app/settings/user_folder.h"
 
 #include "platform/fake_os.h"
 #include "temp_folder.h"

@@ -120,3 +120,25 @@ TEST(CommandLineTest, ReadsTheSplashOptions)
     // The program's own name is never an option.
     EXPECT_TRUE(qv::readSplashOptions({"--no-splash"}).showSplash);
 }
+
+TEST(CommandLineTest, CommandLinePressesLastTwelveFramesAndHoldsNeverEnd)
+{
+    HostSetup setup;
+    CommandLineOptions options;
+    testing::internal::CaptureStdout();
+    readCommandLine({"quillore", "--press", "cross@300", "--hold", "start", "--press", "jump@5", "--tty", "--hold",
+                     "l1,r1@0x10", "--press"},
+                    setup, options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown button 'jump'\n");
+    ASSERT_EQ(setup.scriptedPresses.size(), 3u);
+    EXPECT_EQ(setup.scriptedPresses[0].buttons, 0x4000);
+    EXPECT_EQ(setup.scriptedPresses[0].firstFrame, 300u);
+    EXPECT_EQ(setup.scriptedPresses[0].lastFrame, 312u);
+    EXPECT_EQ(setup.scriptedPresses[1].buttons, 0x0008);
+    EXPECT_EQ(setup.scriptedPresses[1].firstFrame, 0u);
+    EXPECT_EQ(setup.scriptedPresses[1].lastFrame, qv::ScriptedPress::never);
+    EXPECT_EQ(setup.scriptedPresses[2].buttons, 0x0C00);
+    EXPECT_EQ(setup.scriptedPresses[2].firstFrame, 16u);
+    // The unknown button's option still took its value: "--tty" after it was main's.
+    EXPECT_TRUE(options.ttyEcho);
+}

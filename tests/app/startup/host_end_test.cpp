@@ -1,4 +1,4 @@
-#include "app/startup/host_seams.h"
+#include "app/input/host_input.h"
 #include "app/startup/host_setup.h"
 
 #include "app/pacing/display_pacer.h"

@@ -3,7 +3,7 @@
 
 #include "app/display/host_screen.h"
 #include "app/input/controls_file.h"
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 #include "app/settings/graphics_settings.h"
 #include "core/course_bindings.h"
 #include "core/course_map.h"

@@ -2,7 +2,7 @@
 // picture the window shows.
 #include "app/disc_fixture.h"
 #include "app/input/host_keys.h"
-#include "app/recordings/host_recordings.h"
+#include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
 #include "console/guest_console.h"
 #include "formats/bmp_reader.h"

@@ -228,9 +228,9 @@ TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
     DebugServer holder;
     std::string reason;
     uint16_t port = 47310;
-    while (port < 47410 && !holder.listen(port, reason))
+    while (port < 47410 && !holder.link().listen(port, reason))
         ++port;
-    ASSERT_TRUE(holder.listening()) << reason;
+    ASSERT_TRUE(holder.link().listening()) << reason;
     const std::string portText = std::to_string(port);
     EXPECT_EQ(run({"--debug", portText, "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
     EXPECT_TRUE(logHas("debug server: bind to 127.0.0.1:" + portText + " failed (error 98) - port in use?\n")) << log;

@@ -1,7 +1,7 @@
 // Replaying an input recording: the pads handed to the console, the fingerprints compared,
 // the recorded asks of the title's game; and the history's report.
 
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 #include "app/settings/limited_format.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 
 #include "temp_folder.h"
 

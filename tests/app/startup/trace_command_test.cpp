@@ -1,4 +1,4 @@
-#include "app/recordings/trace_command.h"
+#include "app/startup/trace_command.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,7 @@
 #include <filesystem>
 
 #include "app/disc_fixture.h"
-#include "app/recordings/host_recordings.h"
-#include "app/recordings/run_files.h"
+#include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
@@ -272,23 +271,6 @@ TEST(TraceCommandTest, WithoutAMachineOrAWritableFileNothingStarts)
     EXPECT_EQ(answer, "[gpu trace] cannot create " + path);
     EXPECT_FALSE(recordings.sceneTrace().recording());
     EXPECT_FALSE(console.sys.captureAttached());
-}
-
-TEST(TraceCommandTest, AClientsTracePathClaimsItsFourFilesOrLeavesAUsersFileAlone)
-{
-    test::TempFolder folder;
-    RunFiles files;
-    std::string reason;
-    ASSERT_TRUE(claimTraceFiles(files, folder.path("a.psxgpu"), reason)) << reason;
-    for (const char* made : {"a.psxgpu", "a.psxscene", "a.psxperf", "a.psxinput"})
-        EXPECT_TRUE(folder.exists(made)) << made;
-    EXPECT_TRUE(claimTraceFiles(files, folder.path("a.psxgpu"), reason)) << "this run's own files again";
-
-    folder.write("b.psxscene", "kept");
-    EXPECT_FALSE(claimTraceFiles(files, folder.path("b.psxgpu"), reason));
-    EXPECT_EQ(reason,
-              folder.path("b.psxscene") + " is there already and this run did not make it; it is left as it is");
-    EXPECT_EQ(folder.read("b.psxscene"), "kept");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/startup/user_folder.h"
+#include "app/settings/user_folder.h"
 
 #include "app/settings/settings_stamp.h"
 #include "platform/os.h"

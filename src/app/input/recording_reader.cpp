@@ -3,7 +3,7 @@
 // a recording that does not read as written would replay another run and blame the machine
 // for the difference. A file whose last line lacks its line feed was cut short.
 
-#include "app/recordings/input_recorder.h"
+#include "app/input/input_recorder.h"
 #include "base/number_text.h"
 #include "platform/file_read.h"
 

@@ -3,13 +3,43 @@
 // The recordings as start-up and the host keys reach them: the input history and replay and
 // the performance record, held by the host setup, and the traces with the scene trace writer.
 
-#include "app/startup/host_seams.h"
+#include <cstdint>
+#include <string>
+
 #include "render/capture/scene_trace_writer.h"
 
 namespace qv {
 
 class HostSetup;
+class System;
 class TitleProfile;
+
+// The input recording or replay, the performance record and the scene trace.
+class Recordings {
+public:
+    virtual ~Recordings() = default;
+    virtual bool open(System&, const std::string& /*profile*/, const std::string& /*imagePath*/, bool /*debugging*/,
+                      std::string& /*reason*/)
+    {
+        return true;
+    }
+    // The trace command (F6 and the debugger's): empty toggles, "?" asks, "stop" stops, a
+    // path starts there or stops the running trace.
+    virtual bool traceCommand(const std::string&, std::string& answer)
+    {
+        answer = "this build has no trace command";
+        return false;
+    }
+    // Start-up's "--record-gpu": a trace started at the path on the machine.
+    virtual bool startTrace(System&, const std::string& /*path*/, std::string& answer)
+    {
+        answer = "this build has no trace command";
+        return false;
+    }
+    // Once a frame, at the host's world step: the title's world answer into a running trace.
+    virtual void worldStep(System&) {}
+    virtual void mark(uint64_t /*frame*/) {}
+};
 
 class HostRecordings : public Recordings {
 public:

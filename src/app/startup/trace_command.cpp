@@ -1,12 +1,9 @@
-#include "app/recordings/trace_command.h"
+#include "app/startup/trace_command.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "app/disc/disc_checks.h"
-#include "app/recordings/input_recorder.h"
-#include "app/recordings/perf_record.h"
-#include "app/recordings/run_files.h"
 #include "app/startup/host_setup.h"
 #include "console/gpu_trace.h"
 #include "console/system.h"
@@ -84,17 +81,6 @@ bool traceCommand(TraceParts& parts, const std::string& argument, std::string& o
         return true;
     }
     return startTrace(parts, argument, out);
-}
-
-bool claimTraceFiles(RunFiles& files, const std::string& path, std::string& reason)
-{
-    for (const std::string& file : {path, sceneTracePath(path), perfPathFor(path), inputPathFor(path)}) {
-        std::FILE* made = files.open(file, reason);
-        if (!made)
-            return false;
-        std::fclose(made);
-    }
-    return true;
 }
 
 } // namespace qv

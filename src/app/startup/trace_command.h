@@ -9,7 +9,6 @@
 namespace qv {
 
 class HostSetup;
-class RunFiles;
 class SceneTraceWriter;
 class System;
 
@@ -25,9 +24,5 @@ struct TraceParts {
 // The argument: empty toggles, "?" asks, "stop" stops, a path starts there (or stops the
 // running trace). The text for the caller goes to out.
 bool traceCommand(TraceParts& parts, const std::string& argument, std::string& out);
-
-// The four files a trace started at a path writes, made new through the run's own-files
-// guard, for a path a client of the debug port named; false with the refusal.
-[[nodiscard]] bool claimTraceFiles(RunFiles& files, const std::string& path, std::string& reason);
 
 } // namespace qv

@@ -39,7 +39,9 @@ TEST(HostShotsTest, TheDebugPortsShotWritesTheGameOrTheWholeWindow)
     test::TempFolder folder;
     HostSetup setup;
     setup.presentation.renderers.push_back(std::make_unique<PictureRenderer>());
-    HostShots shots(setup);
+    HostShots shots([&setup](const std::string& path, std::string& text, ShotPicture picture) {
+        return setup.takeShot(path, text, picture);
+    });
     struct Case {
         std::string arguments;
         std::string path; // empty: nothing is written

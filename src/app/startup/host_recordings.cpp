@@ -1,7 +1,7 @@
-#include "app/recordings/host_recordings.h"
+#include "app/startup/host_recordings.h"
 
-#include "app/recordings/trace_command.h"
 #include "app/startup/host_setup.h"
+#include "app/startup/trace_command.h"
 #include "console/system.h"
 #include "core/title_module.h"
 #include "core/title_profile.h"

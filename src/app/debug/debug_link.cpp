@@ -1,4 +1,4 @@
-#include "app/debug/debug_server.h"
+#include "app/debug/debug_link.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,6 @@
 
 #include "base/ascii_case.h"
 #include "base/log.h"
-#include "console/system.h"
-#include "cpu/gte_flag_tally.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -44,87 +42,79 @@ bool startsWith(const std::string& text, const char* prefix)
 
 } // namespace
 
-DebugServer::DebugServer(std::unique_ptr<plat::Sockets> socketService) : sockets(std::move(socketService))
-{
-    host.engine = "interp";
-}
+DebugLink::DebugLink(std::unique_ptr<plat::Sockets> sockets, DebugLineHandler& handler)
+    : sockets_(std::move(sockets)), handler_(handler)
+{}
 
-DebugServer::~DebugServer()
+DebugLink::~DebugLink()
 {
-    for (Client& client : clients)
+    for (DebugClient& client : clients_)
         if (client.socket != plat::noSocket)
-            sockets->close(client.socket);
-    clients.clear();
-    if (listenSocket != plat::noSocket)
-        sockets->close(listenSocket);
-    listenSocket = plat::noSocket;
-    if (wsaStarted)
-        sockets->stop();
+            sockets_->close(client.socket);
+    clients_.clear();
+    if (listenSocket_ != plat::noSocket)
+        sockets_->close(listenSocket_);
+    listenSocket_ = plat::noSocket;
+    if (serviceStarted_)
+        sockets_->stop();
 }
 
-bool DebugServer::listen(uint16_t wantedPort, std::string& reason)
+bool DebugLink::listen(uint16_t wantedPort, std::string& reason)
 {
     if (listening())
         return true;
-    if (!wsaStarted) {
-        if (!sockets->start()) {
+    if (!serviceStarted_) {
+        if (!sockets_->start()) {
             reason = "WSAStartup failed";
             return false;
         }
-        wsaStarted = true;
+        serviceStarted_ = true;
     }
-    const plat::Socket socket = sockets->openStream();
+    const plat::Socket socket = sockets_->openStream();
     if (socket == plat::noSocket) {
         reason = "socket() failed";
         return false;
     }
     int error = 0;
-    if (!sockets->bindLoopback(socket, wantedPort, error)) {
+    if (!sockets_->bindLoopback(socket, wantedPort, error)) {
         char text[120];
         std::snprintf(text, sizeof text, "bind to 127.0.0.1:%u failed (error %d) - port in use?", unsigned(wantedPort),
                       error);
         reason = text;
-        sockets->close(socket);
+        sockets_->close(socket);
         return false;
     }
-    if (!sockets->listen(socket, 4)) {
+    if (!sockets_->listen(socket, 4)) {
         reason = "listen() failed";
-        sockets->close(socket);
+        sockets_->close(socket);
         return false;
     }
-    sockets->setNonBlocking(socket);
-    listenSocket = socket;
-    port = wantedPort;
+    sockets_->setNonBlocking(socket);
+    listenSocket_ = socket;
+    port_ = wantedPort;
     return true;
 }
 
-uint64_t DebugServer::frameNumber() const
-{
-    if (host.frame)
-        return host.frame();
-    return system ? system->frameCounter : 0;
-}
-
-void DebugServer::closeClient(Client& client)
+void DebugLink::closeClient(DebugClient& client)
 {
     if (client.socket != plat::noSocket)
-        sockets->close(client.socket);
+        sockets_->close(client.socket);
     client.socket = plat::noSocket;
     client.output.clear();
     client.outputSent = 0;
 }
 
-void DebugServer::removeClosedClients()
+void DebugLink::removeClosedClients()
 {
-    if (receiving == 0)
-        clients.remove_if([](const Client& client) { return client.socket == plat::noSocket; });
+    if (receiving_ == 0)
+        clients_.remove_if([](const DebugClient& client) { return client.socket == plat::noSocket; });
 }
 
-bool DebugServer::makeRoom(int64_t nowNs)
+bool DebugLink::makeRoom(int64_t nowNs)
 {
     std::size_t open = 0;
-    Client* quietest = nullptr;
-    for (Client& client : clients) {
+    DebugClient* quietest = nullptr;
+    for (DebugClient& client : clients_) {
         if (client.socket == plat::noSocket)
             continue;
         ++open;
@@ -142,33 +132,33 @@ bool DebugServer::makeRoom(int64_t nowNs)
     return true;
 }
 
-void DebugServer::acceptClients(int64_t nowNs)
+void DebugLink::acceptClients(int64_t nowNs)
 {
     // Every waiting connection is taken, the listening socket being non-blocking, so the
     // ones there is no room for do not wait in the backlog.
     while (true) {
-        const plat::Socket accepted = sockets->accept(listenSocket);
+        const plat::Socket accepted = sockets_->accept(listenSocket_);
         if (accepted == plat::noSocket)
             break;
-        sockets->setNonBlocking(accepted);
+        sockets_->setNonBlocking(accepted);
         if (!makeRoom(nowNs)) {
             const std::string line = "err the debug server serves " + std::to_string(clientLimit) +
                                      " clients at once and has no room for another; close one and connect again\n";
-            (void)sockets->send(accepted, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
-            sockets->close(accepted);
+            (void)sockets_->send(accepted, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+            sockets_->close(accepted);
             continue;
         }
-        sockets->setNoDelay(accepted);
-        Client client;
+        sockets_->setNoDelay(accepted);
+        DebugClient client;
         client.socket = accepted;
         client.lastActiveNs = nowNs;
-        clients.push_back(std::move(client));
+        clients_.push_back(std::move(client));
     }
 }
 
-void DebugServer::dropQuietClients(int64_t nowNs)
+void DebugLink::dropQuietClients(int64_t nowNs)
 {
-    for (Client& client : clients) {
+    for (DebugClient& client : clients_) {
         if (client.socket == plat::noSocket || client.waiting || nowNs - client.lastActiveNs < idleLimitNs)
             continue;
         logLine("debug", "dropped a client quiet for %llu s", seconds(nowNs - client.lastActiveNs));
@@ -176,32 +166,32 @@ void DebugServer::dropQuietClients(int64_t nowNs)
     }
 }
 
-void DebugServer::pollSockets(int ms)
+void DebugLink::poll(int ms)
 {
     if (!listening())
         return;
     removeClosedClients();
     // Replies left from earlier passes go on as far as their sockets take them.
-    for (Client& client : clients)
+    for (DebugClient& client : clients_)
         if (client.outputSent < client.output.size())
             flushOutput(client);
-    std::vector<plat::Socket> readSet{listenSocket};
-    for (const Client& client : clients)
+    std::vector<plat::Socket> readSet{listenSocket_};
+    for (const DebugClient& client : clients_)
         if (client.socket != plat::noSocket)
             readSet.push_back(client.socket);
     std::vector<plat::Socket> ready;
-    const bool waited = sockets->waitReadable(readSet, ms, ready);
+    const bool waited = sockets_->waitReadable(readSet, ms, ready);
     const int64_t now = plat::monotonicNs();
     if (waited && !ready.empty()) {
         const auto isReady = [&ready](plat::Socket socket) {
             return std::find(ready.begin(), ready.end(), socket) != ready.end();
         };
         // Clients accepted in this pass are read from the next one.
-        const std::size_t known = clients.size();
-        if (isReady(listenSocket))
+        const std::size_t known = clients_.size();
+        if (isReady(listenSocket_))
             acceptClients(now);
         std::size_t index = 0;
-        for (Client& client : clients) {
+        for (DebugClient& client : clients_) {
             if (index++ == known)
                 break;
             if (client.socket != plat::noSocket && isReady(client.socket))
@@ -212,7 +202,7 @@ void DebugServer::pollSockets(int ms)
     removeClosedClients();
 }
 
-bool DebugServer::looksLikeWebRequest(Client& client, const std::string& line)
+bool DebugLink::looksLikeWebRequest(DebugClient& client, const std::string& line)
 {
     const bool first = !client.firstLineSeen;
     client.firstLineSeen = true;
@@ -227,12 +217,12 @@ bool DebugServer::looksLikeWebRequest(Client& client, const std::string& line)
     return false;
 }
 
-void DebugServer::receive(Client& client)
+void DebugLink::receive(DebugClient& client)
 {
-    ++receiving;
+    ++receiving_;
     uint8_t buffer[readPiece];
     while (true) {
-        const plat::TransferResult got = sockets->receive(client.socket, buffer);
+        const plat::TransferResult got = sockets_->receive(client.socket, buffer);
         if (got.state == plat::Transfer::wouldBlock)
             break;
         if (got.state != plat::Transfer::moved) {
@@ -258,12 +248,12 @@ void DebugServer::receive(Client& client)
             line.pop_back();
         if (looksLikeWebRequest(client, line))
             break;
-        dispatch(client, line);
+        handler_.handleLine(client, line);
     }
-    --receiving;
+    --receiving_;
 }
 
-void DebugServer::sendReply(Client& client, const std::string& out, bool ok, const std::string& err)
+void DebugLink::sendReply(DebugClient& client, const std::string& out, bool ok, const std::string& err)
 {
     std::string text = out;
     if (!text.empty() && text.back() != '\n')
@@ -293,11 +283,11 @@ void DebugServer::sendReply(Client& client, const std::string& out, bool ok, con
     flushOutput(client);
 }
 
-void DebugServer::flushOutput(Client& client)
+void DebugLink::flushOutput(DebugClient& client)
 {
     while (client.socket != plat::noSocket && client.outputSent < client.output.size()) {
         const std::size_t piece = std::min(sendPiece, client.output.size() - client.outputSent);
-        const plat::TransferResult result = sockets->send(
+        const plat::TransferResult result = sockets_->send(
             client.socket, {reinterpret_cast<const uint8_t*>(client.output.data()) + client.outputSent, piece});
         if (result.state == plat::Transfer::wouldBlock)
             return;

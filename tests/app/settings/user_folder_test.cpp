@@ -1,4 +1,4 @@
-#include "app/startup/user_folder.h"
+#include "app/settings/user_folder.h"
 
 #include "platform/fake_os.h"
 #include "temp_folder.h"

@@ -1,0 +1,51 @@
+#include "app/debug/debug_link.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sockets_fake.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// Takes every line as it comes and answers with it, so the wire is seen without the commands.
+struct EchoHandler : DebugLineHandler {
+    DebugLink* link = nullptr;
+    std::vector<std::string> lines;
+
+    void handleLine(DebugClient& client, const std::string& line) override
+    {
+        lines.push_back(line);
+        link->sendReply(client, "said " + line, line != "bad", "a bad\nline");
+    }
+};
+
+TEST(DebugLinkTest, CompleteLinesReachTheHandlerAndItsRepliesGoBack)
+{
+    auto made = std::make_unique<plat::FakeSockets>();
+    plat::FakeSockets& net = *made;
+    EchoHandler handler;
+    DebugLink link(std::move(made), handler);
+    handler.link = &link;
+    std::string reason;
+    ASSERT_TRUE(link.listen(4711, reason)) << reason;
+    const plat::Socket client = net.connect(4711);
+    link.poll(0);
+
+    // A line sent in two pieces is one line; its CR and trailing spaces are cut off.
+    net.peerSend(client, "fir");
+    link.poll(0);
+    EXPECT_TRUE(handler.lines.empty());
+    net.peerSend(client, "st  \r\nbad\n");
+    link.poll(0);
+    EXPECT_EQ(handler.lines, (std::vector<std::string>{"first", "bad"}));
+    EXPECT_EQ(net.peerTake(client), "said first\nok\nsaid bad\nerr a bad line\n");
+    ASSERT_EQ(link.clients().size(), 1u);
+    EXPECT_EQ(link.port(), 4711);
+}
+
+} // namespace
+} // namespace qv::test
