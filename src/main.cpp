@@ -29,8 +29,8 @@ qv::HostObjects hostObjects;
 struct TitleRegistration {
     TitleRegistration()
     {
-        qv::registerDemoTitle(hostObjects.runtime);
-        qv::registerQuilloreModule();
+        qv::registerDemoTitle(hostObjects.runtime, hostObjects.setup.titles);
+        qv::registerQuilloreModule(hostObjects.setup.titles);
     }
 } titleRegistration;
 

@@ -2,6 +2,9 @@
 
 #include "console/lifted_runtime.h"
 #include "core/demo_title.h"
+#include "core/title_modules.h"
+
+#include <memory>
 
 namespace qv {
 
@@ -10,15 +13,13 @@ namespace lifted {
 const rec::LiftedProgram& demo();
 }
 
-void registerDemoTitle(rec::Runtime& runtime)
+void registerDemoTitle(rec::Runtime& runtime, TitleModules& titles)
 {
-    static DemoTitle module;
-    static bool registered = false;
     runtime.registerProgram(&lifted::demo());
-    if (registered)
-        return;
-    registered = true;
-    registerTitleModule(&module);
+    for (TitleModule* module : titles.all())
+        if (dynamic_cast<DemoTitle*>(module))
+            return;
+    titles.keep(std::make_unique<DemoTitle>());
 }
 
 } // namespace qv

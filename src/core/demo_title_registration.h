@@ -6,9 +6,11 @@ namespace rec {
 class Runtime;
 }
 
-// Registers the demo title's lifted program in the runtime, and its module once for the
-// program (a second call registers the module no more). A program that calls it links
-// the demo's lift (lift_demo).
-void registerDemoTitle(rec::Runtime& runtime);
+class TitleModules;
+
+// Registers the demo title's lifted program in the runtime, and adds its module to the
+// titles once (a second call adds the module no more). A program that calls it links the
+// demo's lift (lift_demo).
+void registerDemoTitle(rec::Runtime& runtime, TitleModules& titles);
 
 } // namespace qv

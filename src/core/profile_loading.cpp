@@ -8,10 +8,9 @@
 
 namespace qv {
 
-bool loadTitleProfile(TitleProfile& profile, const std::string& serial, const std::string& profilePath,
-                      const DiscFileReader* readDisc, std::string* error)
+bool loadTitleProfile(TitleProfile& profile, TitleModule* module, const std::string& serial,
+                      const std::string& profilePath, const DiscFileReader* readDisc, std::string* error)
 {
-    TitleModule* module = findTitleModule(serial);
     profile.titleModule = module;
     if (module) {
         std::printf("title module: %s (%s)\n", module->titleName(), module->folder().c_str());

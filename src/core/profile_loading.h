@@ -14,9 +14,10 @@ class OperandBinding;
 class TitleProfile;
 
 // True when the title may run: the profile was read, or none was asked for by name
-// (profilePath empty) and the default one cannot be opened. readDisc may be null.
-bool loadTitleProfile(TitleProfile& profile, const std::string& serial, const std::string& profilePath,
-                      const DiscFileReader* readDisc, std::string* error);
+// (profilePath empty) and the default one cannot be opened. module is the one that claims
+// the serial, or null; readDisc may be null.
+bool loadTitleProfile(TitleProfile& profile, TitleModule* module, const std::string& serial,
+                      const std::string& profilePath, const DiscFileReader* readDisc, std::string* error);
 
 // Binds and writes the slots once when the profile names sites or the lift has built-in
 // ones, printing the binding's report; false when there was nothing to bind.

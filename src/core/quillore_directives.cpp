@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/number_text.h"
+#include "base/yes_no_word.h"
 #include "core/directive_values.h"
 #include "core/quillore_module.h"
 #include "core/scene_parts.h"
@@ -214,20 +215,17 @@ void QuilloreModule::readWorldFigure(const std::vector<std::string>& words, std:
             return scanAll(value, "%x,%x", 2, &line.secondOffset, &line.secondAddress);
         if (key == "when")
             return scanAll(value, "%x,%x,%x", 3, &line.whenTable, &line.whenRow, &line.whenValue);
-        return readHexField(key, value,
-                            {{"places", &line.places},
-                             {"course", &line.course},
-                             {"record", &line.record},
-                             {"model", &line.model}});
+        return readHexField(
+            key, value,
+            {{"places", &line.places}, {"course", &line.course}, {"record", &line.record}, {"model", &line.model}});
     });
     if (!good) {
         error = "world_figure: places=ADDR course=ADDR record=N model=ADDR mode=ADDR,N "
                 "[second=OFF,ADDR when=TABLE,ROW,N] (hexadecimal)";
         return;
     }
-    if (line.secondOffset != 0 &&
-        (uint64_t(line.record) < uint64_t(line.secondOffset) + 0x40 || !inRam(line.secondAddress) ||
-         !inRam(line.whenTable) || !inRam(line.whenRow))) {
+    if (line.secondOffset != 0 && (uint64_t(line.record) < uint64_t(line.secondOffset) + 0x40 ||
+                                   !inRam(line.secondAddress) || !inRam(line.whenTable) || !inRam(line.whenRow))) {
         error = "world_figure: a second figure's record within the course's, its model slot, and the table and row "
                 "it is drawn by (`when`)";
         return;
@@ -291,9 +289,10 @@ void QuilloreModule::readWorldOverlay(const std::vector<std::string>& words, std
     OverlayPage pages[3];
     const bool good = readKeyWords(words, [&](const std::string& key, const std::string& value) {
         if (key == "fades") {
-            if (value != "on" && value != "off")
+            const std::optional<bool> fades = readYesNoWord(value);
+            if (!fades)
                 return false;
-            overlay.fades = value == "on";
+            overlay.fades = *fades;
             return true;
         }
         static const char* const pageKeys[] = {"hud_page", "kept_page", "card_page"};
@@ -391,7 +390,8 @@ void QuilloreModule::readHudMode(const std::vector<std::string>& words, std::str
             bits |= 1u << (found - std::begin(elements));
     }
     if (!good) {
-        error = "hud_mode MODE ELEMENT... (a decimal race mode, a line a mode; elements: place record limit map engine)";
+        error =
+            "hud_mode MODE ELEMENT... (a decimal race mode, a line a mode; elements: place record limit map engine)";
         return;
     }
     hudModes[mode] = bits;
@@ -442,7 +442,10 @@ void QuilloreModule::readHudFonts(const std::vector<std::string>& words, std::st
     // A word without "=" or of another key gets the usage; a font that does not load its reason.
     std::string reason = "hud_fonts: figures=FILE words=FILE lcd=FILE";
     const bool good = readKeyWords(words, [&](const std::string& key, const std::string& value) {
-        HudFont* font = key == "figures" ? &figuresFont : key == "words" ? &wordsFont : key == "lcd" ? &lcdFont : nullptr;
+        HudFont* font = key == "figures" ? &figuresFont
+                        : key == "words" ? &wordsFont
+                        : key == "lcd"   ? &lcdFont
+                                         : nullptr;
         if (!font)
             return false;
         std::string loadReason;

@@ -4,6 +4,8 @@
 
 #include "core/scene_parts.h"
 
+#include <memory>
+
 namespace qv {
 
 QuilloreModule::QuilloreModule(std::string folder) : moduleFolder(std::move(folder)) {}
@@ -82,14 +84,12 @@ uint32_t QuilloreModule::routinesOfGroup(uint8_t group) const
     return count;
 }
 
-void registerQuilloreModule()
+void registerQuilloreModule(TitleModules& titles)
 {
-    static QuilloreModule module;
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    registerTitleModule(&module);
+    for (TitleModule* module : titles.all())
+        if (dynamic_cast<QuilloreModule*>(module))
+            return;
+    titles.keep(std::make_unique<QuilloreModule>());
 }
 
 } // namespace qv

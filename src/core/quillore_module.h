@@ -15,6 +15,7 @@
 #include "core/hud_state.h"
 #include "core/quillore_records.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "core/world_step_state.h"
 
 namespace qv {
@@ -186,7 +187,7 @@ private:
     std::map<std::string, CourseMap> courseMaps;
 };
 
-// Registers the title's single module once for the program (a second call does nothing).
-void registerQuilloreModule();
+// Adds the title's single module to the titles once (a second call adds nothing).
+void registerQuilloreModule(TitleModules& titles);
 
 } // namespace qv

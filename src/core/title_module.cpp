@@ -227,31 +227,4 @@ bool TitleModule::acceptsTitlePicture(uint64_t)
     return false;
 }
 
-std::vector<TitleModule*>& titleModules()
-{
-    static std::vector<TitleModule*> modules;
-    return modules;
-}
-
-void registerTitleModule(TitleModule* module)
-{
-    titleModules().push_back(module);
-}
-
-TitleModule* findTitleModule(const std::string& serial)
-{
-    for (TitleModule* module : titleModules())
-        if (module->claimsDisc(serial))
-            return module;
-    return nullptr;
-}
-
-std::string discDisplayText(const std::string& serial)
-{
-    const TitleModule* module = findTitleModule(serial);
-    if (!module)
-        return serial;
-    return std::string(module->titleName()) + " (" + serial + ")";
-}
-
 } // namespace qv

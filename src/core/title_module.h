@@ -135,12 +135,4 @@ public:
     virtual bool acceptsTitlePicture(uint64_t hash);
 };
 
-// The registered modules, in registration order (made on first use).
-std::vector<TitleModule*>& titleModules();
-void registerTitleModule(TitleModule* module);
-// The first registered module that claims the serial, or null.
-TitleModule* findTitleModule(const std::string& serial);
-// The module's title name and the serial in brackets, or the serial alone.
-std::string discDisplayText(const std::string& serial);
-
 } // namespace qv

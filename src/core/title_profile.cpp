@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "base/text_utils.h"
+#include "base/yes_no_word.h"
 #include "core/title_module.h"
 #include "platform/file_read.h"
 
@@ -228,14 +229,12 @@ bool TitleProfile::readAnalog(const std::vector<std::string>& words, std::string
         return false;
     }
     const std::string& value = words[1];
-    if (value == "on" || value == "true" || value == "yes")
-        analogOn = true;
-    else if (value == "off" || value == "false" || value == "no")
-        analogOn = false;
-    else {
+    const std::optional<bool> asked = readYesNoWord(value);
+    if (!asked) {
         reason = "analog: on|off, not " + value;
         return false;
     }
+    analogOn = *asked;
     analogAsked = true;
     return true;
 }

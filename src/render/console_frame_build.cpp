@@ -6,6 +6,7 @@
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
+#include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -130,8 +131,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         }
     }
 
-    const int64_t drawFrom = settings ? settings->integer("debug.draw_from", 0) : 0;
-    const int64_t drawUpTo = settings ? settings->integer("debug.draw_up_to", -1) : -1;
+    const int64_t drawFrom = settings ? settings->integer(setting::debugDrawFrom) : setting::debugDrawFrom.fallback;
+    const int64_t drawUpTo = settings ? settings->integer(setting::debugDrawUpTo) : setting::debugDrawUpTo.fallback;
 
     const Clock::time_point t2 = Clock::now();
     FrameContext frame;

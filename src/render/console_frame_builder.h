@@ -3,6 +3,7 @@
 // Builds the modern frame from a console frame: the frame's vertices and batches, the side
 // lists the backend's later passes read, and the counters of the renderer reports.
 
+#include "base/setting_key.h"
 #include "render/console_batch.h"
 #include "render/edge_neighbours.h"
 #include "render/frame_passes.h"
@@ -31,12 +32,12 @@ struct ConsoleDisplay {
     uint8_t depth24 = 0;
 };
 
-// The settings build reads by key: a whole number, or the fallback when the key is unset
-// or holds no whole number.
+// The settings build reads: a whole number, or the key's default when the key is unset or
+// holds no whole number.
 class IntegerSettings {
 public:
     virtual ~IntegerSettings() = default;
-    virtual int64_t integer(const char* key, int64_t fallback) const = 0;
+    virtual int64_t integer(const WholeKey& key) const = 0;
 };
 
 class ConsoleFrameBuilder {

@@ -4,8 +4,8 @@
 // from a few files, a test title module that claims the serials TEST-00001 and
 // TEST-00002, and a lifted program for TEST-00001 whose boot file is goodExe().
 
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "temp_folder.h"
 
 namespace qv::test {
@@ -75,8 +76,8 @@ public:
     }
 };
 
-// Registers the lift in the runtime, and the test title module once for the test program.
-inline TitleModule* registerTestTitle(rec::Runtime& runtime)
+// Registers the lift in the runtime, and adds the test title module to the titles.
+inline TitleModule* registerTestTitle(rec::Runtime& runtime, TitleModules& titles)
 {
     static TestTitleModule module;
     static const char* const serials[] = {"TEST-00001"};
@@ -95,8 +96,7 @@ inline TitleModule* registerTestTitle(rec::Runtime& runtime)
         p.executableCount = 1;
         return p;
     }();
-    static const bool moduleRegistered = (registerTitleModule(&module), true);
-    (void)moduleRegistered;
+    titles.add(module);
     runtime.registerProgram(&program);
     return &module;
 }

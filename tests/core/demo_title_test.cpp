@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "console/lifted_runtime.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
+#include "core/title_modules.h"
 #include "core/title_profile.h"
 
 namespace qv {
@@ -15,15 +16,16 @@ namespace {
 TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
 {
     rec::Runtime runtime;
-    registerDemoTitle(runtime);
-    const std::size_t registered = titleModules().size();
-    registerDemoTitle(runtime);
-    EXPECT_EQ(titleModules().size(), registered);
+    TitleModules titles;
+    registerDemoTitle(runtime, titles);
+    const std::size_t registered = titles.all().size();
+    registerDemoTitle(runtime, titles);
+    EXPECT_EQ(titles.all().size(), registered);
     EXPECT_EQ(runtime.listPrograms(), DemoTitle::serial);
-    TitleModule* module = findTitleModule("QVDM-00001");
+    TitleModule* module = titles.find("QVDM-00001");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(std::count(titleModules().begin(), titleModules().end(), module), 1);
-    EXPECT_EQ(discDisplayText("QVDM-00001"), "Quillore Demo (QVDM-00001)");
+    EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
+    EXPECT_EQ(titles.discDisplayText("QVDM-00001"), "Quillore Demo (QVDM-00001)");
     for (const char* other : {"KVQD-58213", "QVDM-0000", "QVDM-000010", "qvdm-00001", ""})
         EXPECT_FALSE(module->claimsDisc(other)) << other;
     EXPECT_EQ(titleProfilePath(module, "QVDM-00001"), "title/QVDM-00001/QVDM-00001.profile");
@@ -52,7 +54,8 @@ namespace {
 TEST(DemoTitleTest, ItsLiftIsRegistered)
 {
     rec::Runtime runtime;
-    registerDemoTitle(runtime);
+    TitleModules titles;
+    registerDemoTitle(runtime, titles);
     const rec::LiftedProgram* program = runtime.findProgram(DemoTitle::serial);
     ASSERT_NE(program, nullptr) << runtime.listPrograms();
     EXPECT_STREQ(program->name, DemoTitle::serial);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/operand_binding.h"
+#include "core/title_modules.h"
 #include "core/title_profile.h"
 #include "temp_folder.h"
 
@@ -24,15 +25,14 @@ public:
     bool readDirective(const std::vector<std::string>& words, std::string&) override { return words[0] == "camera"; }
 };
 
-LoadingModule loadingModule;
-const bool registered = (registerTitleModule(&loadingModule), true);
-
 class ProfileLoadingTest : public testing::Test {
 protected:
     test::TempFolder folder;
+    LoadingModule loadingModule;
+    TitleModules titles;
     void SetUp() override
     {
-        ASSERT_TRUE(registered);
+        titles.add(loadingModule);
         loadingModule.root = folder.root().string();
     }
 };
@@ -48,7 +48,7 @@ TEST_F(ProfileLoadingTest, ReadsTheModulesProfileWithTheReleaseFromTheDisc)
     TitleProfile profile;
     std::string error;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(loadTitleProfile(profile, "LOAD-00001", "", &disc, &error));
+    EXPECT_TRUE(loadTitleProfile(profile, titles.find("LOAD-00001"), "LOAD-00001", "", &disc, &error));
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::string path = folder.path("LOAD-00001/LOAD-00001.profile");
     EXPECT_EQ(printed, "title module: Loader (" + folder.path("LOAD-00001") + ")\ntitle profile " + path +
@@ -61,10 +61,10 @@ TEST_F(ProfileLoadingTest, AMissingProfileStopsStartUpOnlyWhenNamed)
     TitleProfile profile;
     std::string error;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(loadTitleProfile(profile, "NONE-00001", "", nullptr, &error));
+    EXPECT_TRUE(loadTitleProfile(profile, titles.find("NONE-00001"), "NONE-00001", "", nullptr, &error));
     EXPECT_EQ(error, "cannot open title/NONE-00001.profile");
     const std::string named = folder.path("named.profile");
-    EXPECT_FALSE(loadTitleProfile(profile, "NONE-00001", named, nullptr, &error));
+    EXPECT_FALSE(loadTitleProfile(profile, titles.find("NONE-00001"), "NONE-00001", named, nullptr, &error));
     EXPECT_EQ(error, "cannot open " + named);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(profile.titleModule, nullptr);

@@ -209,8 +209,8 @@ TEST_F(QuilloreDirectivesTest, BadLinesGiveTheirTexts)
         {"world_overlay card_page=0,0", "world_overlay: hud_page or kept_page is needed"},
         {"world_overlay hud_page=1024,0", "world_overlay: hud_page=X,Y [kept_page=X,Y] [card_page=X,Y] (texture "
                                           "pages in VRAM, decimal) [fades=on|off]"},
-        {"world_overlay hud_page=0,0 fades=On", "world_overlay: hud_page=X,Y [kept_page=X,Y] [card_page=X,Y] "
-                                                "(texture pages in VRAM, decimal) [fades=on|off]"},
+        {"world_overlay hud_page=0,0 fades=maybe", "world_overlay: hud_page=X,Y [kept_page=X,Y] [card_page=X,Y] "
+                                                   "(texture pages in VRAM, decimal) [fades=on|off]"},
         {"race state=80106000 lap=24 lap_ms=80106004 best_ms=6008",
          "race: state, lap_ms and best_ms in RAM, and lap, are needed"},
         {"race stage=1", "race: state=ADDR racing=N [world=N,...] [hud=N,...] lap=OFF lap_ms=ADDR best_ms=ADDR "

@@ -30,16 +30,26 @@ TEST(QuilloreModuleTest, ClaimsOnlyItsSerial)
     EXPECT_EQ(module.folder(), "title/KVQD-58213");
 }
 
+// Another title's module, added before the title's own.
+class SerialOnly : public TitleModule {
+public:
+    bool claimsDisc(const std::string& serial) const override { return serial == "TEST-00001"; }
+};
+
 TEST(QuilloreModuleTest, RegistersOnceBesideOtherTitles)
 {
-    registerQuilloreModule();
-    const std::size_t registered = titleModules().size();
-    registerQuilloreModule();
-    EXPECT_EQ(titleModules().size(), registered);
-    TitleModule* module = findTitleModule("KVQD-58213");
+    SerialOnly other;
+    TitleModules titles;
+    titles.add(other);
+    registerQuilloreModule(titles);
+    const std::size_t registered = titles.all().size();
+    registerQuilloreModule(titles);
+    EXPECT_EQ(titles.all().size(), registered);
+    EXPECT_EQ(registered, 2u);
+    TitleModule* module = titles.find("KVQD-58213");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(std::count(titleModules().begin(), titleModules().end(), module), 1);
-    EXPECT_EQ(discDisplayText("KVQD-58213"), "Quillore (KVQD-58213)");
+    EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
+    EXPECT_EQ(titles.discDisplayText("KVQD-58213"), "Quillore (KVQD-58213)");
     EXPECT_EQ(module->folder(), "title/KVQD-58213");
 }
 

@@ -1,5 +1,6 @@
 #include "core/title_module.h"
 
+#include "core/title_modules.h"
 #include "core/vram_rect.h"
 #include "cpu/bus.h"
 
@@ -19,22 +20,23 @@ private:
     const char* name_;
 };
 
-// Registered as a title's module would be: a static instance, then its registration.
-SerialModule firstModule("TEST-00001", "First");
-SerialModule secondModule("TEST-00001", "Second");
-SerialModule otherModule("TEST-00002", "Other");
-const bool registered = (registerTitleModule(&firstModule), registerTitleModule(&secondModule),
-                         registerTitleModule(&otherModule), true);
-
-TEST(TitleModuleTest, TheFirstRegisteredModuleThatClaimsTheSerialWins)
+TEST(TitleModuleTest, TheFirstAddedModuleThatClaimsTheSerialWins)
 {
-    ASSERT_TRUE(registered);
-    EXPECT_EQ(findTitleModule("TEST-00001"), &firstModule);
-    EXPECT_EQ(findTitleModule("TEST-00002"), &otherModule);
-    EXPECT_EQ(findTitleModule("TEST-00003"), nullptr);
-    EXPECT_EQ(findTitleModule("TEST-00001 "), nullptr);
-    EXPECT_EQ(discDisplayText("TEST-00002"), "Other (TEST-00002)");
-    EXPECT_EQ(discDisplayText("TEST-00009"), "TEST-00009");
+    SerialModule firstModule("TEST-00001", "First");
+    SerialModule secondModule("TEST-00001", "Second");
+    SerialModule otherModule("TEST-00002", "Other");
+    TitleModules titles;
+    titles.add(firstModule);
+    titles.add(secondModule);
+    titles.add(otherModule);
+    titles.add(firstModule);
+    EXPECT_EQ(titles.all().size(), 3u);
+    EXPECT_EQ(titles.find("TEST-00001"), &firstModule);
+    EXPECT_EQ(titles.find("TEST-00002"), &otherModule);
+    EXPECT_EQ(titles.find("TEST-00003"), nullptr);
+    EXPECT_EQ(titles.find("TEST-00001 "), nullptr);
+    EXPECT_EQ(titles.discDisplayText("TEST-00002"), "Other (TEST-00002)");
+    EXPECT_EQ(titles.discDisplayText("TEST-00009"), "TEST-00009");
 }
 
 TEST(TitleModuleTest, DefaultsSayNothing)

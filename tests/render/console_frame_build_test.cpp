@@ -26,10 +26,10 @@ public:
 
 class RangeSettings : public IntegerSettings {
 public:
-    int64_t integer(const char* key, int64_t fallback) const override
+    int64_t integer(const WholeKey& key) const override
     {
-        const auto it = values.find(key);
-        return it == values.end() ? fallback : it->second;
+        const auto it = values.find(key.name);
+        return it == values.end() ? key.fallback : it->second;
     }
     std::map<std::string, int64_t> values;
 };
@@ -266,16 +266,15 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
 
     // The triangle's Batch rows.
     const BatchDrawState state = batchDrawState(triangle, true, false);
-    const BatchDrawInfo info =
-        batchDrawInfo(triangle, state.passes[0], true, 9, false, *frame.scene, &frame.options, false, 0);
+    const BatchDrawInfo info = batchDrawInfo(triangle, state.passes[0], true, 9, false, *frame.scene, &frame.options,
+                                             false, 0);
     EXPECT_EQ(info.mode, (ShaderRow{0, 1, 1, 0}));
     EXPECT_EQ(info.texA, (ShaderRow{640, 0, 640, 0}));
     EXPECT_EQ(info.texB, (ShaderRow{64, 256, 0, 0}));
     EXPECT_EQ(info.texC, (ShaderRow{0, 0, 1, 1}));
     EXPECT_EQ(info.depthA, (ShaderRow{0, 0.0625f, 0, 0.5f}));
-    const BatchDrawInfo line =
-        batchDrawInfo(b.batches[6], batchDrawState(b.batches[6], true, false).passes[0], false, 9, false, *frame.scene,
-                      &frame.options, false, 0);
+    const BatchDrawInfo line = batchDrawInfo(b.batches[6], batchDrawState(b.batches[6], true, false).passes[0], false,
+                                             9, false, *frame.scene, &frame.options, false, 0);
     EXPECT_EQ(line.depthA, (ShaderRow{0, 0, 0, 0.5f}));
     EXPECT_EQ(line.texB, (ShaderRow{1, 1, 0, 0}));
 }
@@ -367,8 +366,10 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
     std::vector<std::pair<BatchKind, uint32_t>> order;
     for (const ConsoleBatch& batch : frame.builder.batches)
         order.emplace_back(batch.batchKind, batch.sequence);
-    const std::vector<std::pair<BatchKind, uint32_t>> expected = {
-        {BatchKind::draw, 5}, {BatchKind::ground, 9}, {BatchKind::draw, 10}, {BatchKind::draw, 10}};
+    const std::vector<std::pair<BatchKind, uint32_t>> expected = {{BatchKind::draw, 5},
+                                                                  {BatchKind::ground, 9},
+                                                                  {BatchKind::draw, 10},
+                                                                  {BatchKind::draw, 10}};
     EXPECT_EQ(order, expected) << "the sky fill and the ground, then the kept triangle and line";
     EXPECT_EQ(frame.builder.batches[2].is3D, 0) << "held draws have no links";
     EXPECT_EQ(frame.builder.drawCount, 3u);

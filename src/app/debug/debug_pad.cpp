@@ -9,6 +9,7 @@
 
 #include "app/debug/debug_words.h"
 #include "app/input/pad_buttons.h"
+#include "base/yes_no_word.h"
 #include "console/system.h"
 
 namespace qv {
@@ -60,8 +61,7 @@ void padReport(const PadPort& pad, uint16_t held, std::string& out)
         if (pad.commandCounts[byte] == 0)
             continue;
         char item[32];
-        std::snprintf(item, sizeof item, "%s%02X:%" PRIu64, commands.empty() ? "" : " ", byte,
-                      pad.commandCounts[byte]);
+        std::snprintf(item, sizeof item, "%s%02X:%" PRIu64, commands.empty() ? "" : " ", byte, pad.commandCounts[byte]);
         commands += item;
     }
     appendLine(out, "commands:       %s", commands.empty() ? "none" : commands.c_str());
@@ -70,12 +70,11 @@ void padReport(const PadPort& pad, uint16_t held, std::string& out)
 void padAnalogCommand(PadPort& pad, const std::vector<std::string>& words, std::string& out, std::string& err)
 {
     const std::string how = words.size() > 2 ? words[2] : "toggle";
+    const std::optional<bool> asked = readYesNoWord(how);
     if (how == "toggle") {
         pad.analogMode = pad.analogMode ? 0 : 1;
-    } else if (how == "on" || how == "true" || how == "1") {
-        pad.analogMode = 1;
-    } else if (how == "off" || how == "false" || how == "0") {
-        pad.analogMode = 0;
+    } else if (asked) {
+        pad.analogMode = *asked ? 1 : 0;
     } else {
         err = "pad analog [on|off|toggle]";
         return;

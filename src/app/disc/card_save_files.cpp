@@ -7,6 +7,7 @@
 
 #include "app/settings/settings_stamp.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "platform/os.h"
 
 namespace qv {
@@ -109,12 +110,6 @@ std::string settleOne(const std::filesystem::path& userFolder, const std::string
 
 } // namespace
 
-std::vector<CardRelease>& cardReleases()
-{
-    static std::vector<CardRelease> table;
-    return table;
-}
-
 std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
 {
     std::string bytes;
@@ -170,21 +165,21 @@ std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFol
     return lines;
 }
 
-void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const std::string& serial,
-                    std::string& memcardPath)
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const TitleModules& titles,
+                    const std::vector<CardRelease>& releases, const std::string& serial, std::string& memcardPath)
 {
     if (given)
         return;
     std::string release;
-    if (const TitleModule* module = findTitleModule(serial)) {
+    if (const TitleModule* module = titles.find(serial)) {
         std::string folder = module->folder();
         while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
             folder.pop_back();
         release = folder.substr(folder.find_last_of("/\\") + 1);
     }
-    for (const std::string& line : settleEarlierCards(memcardFolder, cardReleases(), namesOnCardFile))
+    for (const std::string& line : settleEarlierCards(memcardFolder, releases, namesOnCardFile))
         std::printf("memory card: %s\n", line.c_str());
-    const std::filesystem::path file = memcardFolder / cardFileName(cardReleases(), release, serial);
+    const std::filesystem::path file = memcardFolder / cardFileName(releases, release, serial);
     const std::u8string text = file.u8string();
     memcardPath.assign(text.begin(), text.end());
 }

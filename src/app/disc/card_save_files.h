@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class TitleModules;
+
 struct CardRelease {
     std::string release;         // the title module's folder name for the release
     std::string cardFile;        // the release's card, in the user folder
@@ -17,9 +19,6 @@ struct CardRelease {
     std::string savePrefix;      // how the directory names of the release's saves begin
     bool played = false;         // whether this build plays the release
 };
-
-// The process-wide release table; nothing in this build adds to it.
-std::vector<CardRelease>& cardReleases();
 
 // The names of the saves on a raw card image file (first blocks of the directory, in
 // order); none when the file cannot be read or is not a formatted card image.
@@ -37,10 +36,10 @@ std::string cardFileName(const std::vector<CardRelease>& releases, const std::st
 std::vector<std::string> settleEarlierCards(const std::filesystem::path& userFolder,
                                             const std::vector<CardRelease>& releases, const CardNamesReader& readNames);
 
-// Unless "--memcard" named the card (given), settles the earlier cards in the folder
-// (printing "memory card: " lines) and points the card path at the card file for the disc
-// with this serial.
-void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const std::string& serial,
-                    std::string& memcardPath);
+// Unless "--memcard" named the card (given), settles the earlier cards of the releases in
+// the folder (printing "memory card: " lines) and points the card path at the card file for
+// the disc with this serial, of the release the claiming title module names.
+void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, const TitleModules& titles,
+                    const std::vector<CardRelease>& releases, const std::string& serial, std::string& memcardPath);
 
 } // namespace qv

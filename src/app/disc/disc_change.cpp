@@ -20,14 +20,14 @@ uint64_t framesSince(const System& system, uint64_t frame)
 
 } // namespace
 
-bool DiscChange::step(System& system, TitleModule* module, const DiscAcceptance& accepts)
+bool DiscChange::step(System& system, TitleModule* module, const TitleModules& titles, const DiscAcceptance& accepts)
 {
     if (!module)
         return false;
     const DiscRequest asked = module->discRequest(system.bus, 0);
     if (phase == noChange) {
         if (asked.kind == DiscRequest::asksForDisc && !system.cdrom.lidOpen())
-            return startChange(system, module, asked.text, accepts);
+            return startChange(system, module, asked.text, titles, accepts);
         return false;
     }
     if (phase == lidOpen) {
@@ -65,10 +65,10 @@ bool DiscChange::giveUpWhenLate(System& system)
 }
 
 bool DiscChange::startChange(System& system, TitleModule* module, const std::string& askedSerial,
-                             const DiscAcceptance& accepts)
+                             const TitleModules& titles, const DiscAcceptance& accepts)
 {
     if (!searched) {
-        found = findDiscImage(false, accepts, DiscOrder{}).found;
+        found = findDiscImage(titles, false, accepts, DiscOrder{}).found;
         searched = true;
     }
     const std::string currentRelease = releaseOf(module, system.discImagePath);

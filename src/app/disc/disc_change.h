@@ -15,14 +15,15 @@ namespace qv {
 
 class System;
 class TitleModule;
+class TitleModules;
 
 class DiscChange {
 public:
     enum Phase : uint8_t { noChange = 0, lidOpen = 1, lidClosed = 2 };
 
     // Once a frame; true while a change is under way.
-    bool step(System& system, TitleModule* module, const DiscAcceptance& accepts);
-    bool startChange(System& system, TitleModule* module, const std::string& askedSerial,
+    bool step(System& system, TitleModule* module, const TitleModules& titles, const DiscAcceptance& accepts);
+    bool startChange(System& system, TitleModule* module, const std::string& askedSerial, const TitleModules& titles,
                      const DiscAcceptance& accepts);
     // The change's part of the "disc" command's text.
     std::string report(const System& system) const;

@@ -3,6 +3,7 @@
 #include "base/ascii_case.h"
 #include "console/disc.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "formats/zip_reader.h"
 
 #include <algorithm>
@@ -53,7 +54,9 @@ struct Remembered {
 
 class Search {
 public:
-    Search(const DiscAcceptance& accepts, const DiscOrder& order) : accepts(accepts), order(order) {}
+    Search(const TitleModules& titles, const DiscAcceptance& accepts, const DiscOrder& order)
+        : titles(titles), accepts(accepts), order(order)
+    {}
 
     void folder(const fs::path& folder);
     DiscSearch finish(bool acceptUnclaimed);
@@ -67,6 +70,7 @@ private:
         result.refused.push_back({kind, path.lexically_normal().generic_string(), message, detail});
     }
 
+    const TitleModules& titles;
     const DiscAcceptance& accepts;
     const DiscOrder& order;
     std::set<std::string> examined;
@@ -140,11 +144,11 @@ void Search::examineFile(const fs::path& path, bool namedByCue)
 void Search::examineDisc(Disc& disc, const fs::path& path, const std::string& bootFile)
 {
     const std::string serial = discSerial(bootFile);
-    TitleModule* module = findTitleModule(serial);
+    TitleModule* module = titles.find(serial);
     if (!module) {
         if (unclaimed.path.empty())
             unclaimed = {path, bootFile};
-        return refuse(2, path, unsupportedDiscText(discDisplayText(serial)));
+        return refuse(2, path, unsupportedDiscText(titles.discDisplayText(serial)));
     }
     const DiscFileReader readFile = [&disc](const std::string& file, std::vector<uint8_t>& bytes) {
         return disc.readFile(file, bytes);
@@ -154,7 +158,7 @@ void Search::examineDisc(Disc& disc, const fs::path& path, const std::string& bo
         if (!accepts(bootFile, readFile, &reason, &release)) {
             if (!reason.empty())
                 return refuse(1, path, unsupportedVersionText(module->titleName(), release), reason);
-            return refuse(0, path, unsupportedDiscText(discDisplayText(serial)));
+            return refuse(0, path, unsupportedDiscText(titles.discDisplayText(serial)));
         }
     }
     DiscFound found{path, bootFile, serial, {}, {}, 0};
@@ -200,9 +204,10 @@ DiscSearch Search::finish(bool acceptUnclaimed)
 
 } // namespace
 
-DiscSearch findDiscImage(bool acceptUnclaimed, const DiscAcceptance& accepts, const DiscOrder& order)
+DiscSearch findDiscImage(const TitleModules& titles, bool acceptUnclaimed, const DiscAcceptance& accepts,
+                         const DiscOrder& order)
 {
-    Search search(accepts, order);
+    Search search(titles, accepts, order);
     for (const fs::path& folder : discSearchFolders())
         search.folder(folder);
     return search.finish(acceptUnclaimed);

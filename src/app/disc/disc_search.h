@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class TitleModules;
+
 struct DiscRefusal {
     int32_t kind = 0;    // lower kinds are told first
     std::string path;    // relative to the searched folder
@@ -56,7 +58,8 @@ struct CueFile {
     bool data = false; // a TRACK that is not AUDIO follows it
 };
 
-DiscSearch findDiscImage(bool acceptUnclaimed, const DiscAcceptance& accepts, const DiscOrder& order);
+DiscSearch findDiscImage(const TitleModules& titles, bool acceptUnclaimed, const DiscAcceptance& accepts,
+                         const DiscOrder& order);
 // The current folder, then three levels of folders under it, breadth first.
 std::vector<std::filesystem::path> discSearchFolders();
 std::vector<CueFile> cueSheetFiles(const std::filesystem::path& cueSheet);

@@ -4,6 +4,7 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
+#include "base/yes_no_word.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 bool isFullscreenWord(const std::string& word)
 {
-    return word == "borderless" || word == "exclusive" || word == "true" || word == "on";
+    return word == "borderless" || word == "exclusive" || readYesNoWord(word) == true;
 }
 
 // "WxH@Hz" or "WxH", nothing before or after; true with the numbers.
@@ -174,7 +175,7 @@ bool DisplayOutput::applyExclusiveMode(bool inFront)
 
 void DisplayOutput::toggleFullscreen()
 {
-    if (fullscreenWord() != "off")
+    if (isFullscreenWord(fullscreenWord()))
         fullscreenOverride = "off";
     else
         fullscreenOverride = settings.fullscreen == "exclusive" ? "exclusive" : "borderless";
@@ -189,7 +190,7 @@ RenderSize DisplayOutput::renderSize() const
     const bool full = isFullscreenWord(fullscreenWord());
 
     long long askedW = 0, askedH = 0;
-    std::string source = "debug.render_size";
+    std::string source = setting::renderSize.name;
     unsigned w = 0, h = 0;
     if (settings.renderSize && std::sscanf(settings.renderSize->c_str(), "%ux%u", &w, &h) == 2) {
         askedW = w;

@@ -6,6 +6,7 @@
 
 #include "app/input/pad_bits.h"
 #include "app/settings/graphics_settings.h"
+#include "app/settings/settings_keys.h"
 #include "platform/clock.h"
 #include "platform/hid.h"
 
@@ -22,20 +23,11 @@ struct ButtonPair {
 };
 
 constexpr ButtonPair buttonPairs[] = {
-    {plat::gamepadA, padCross},
-    {plat::gamepadB, padCircle},
-    {plat::gamepadX, padSquare},
-    {plat::gamepadY, padTriangle},
-    {plat::gamepadLeftShoulder, padL1},
-    {plat::gamepadRightShoulder, padR1},
-    {plat::gamepadBack, padSelect},
-    {plat::gamepadStart, padStart},
-    {plat::gamepadLeftThumb, padL3},
-    {plat::gamepadRightThumb, padR3},
-    {plat::gamepadUp, padUp},
-    {plat::gamepadDown, padDown},
-    {plat::gamepadLeft, padLeft},
-    {plat::gamepadRight, padRight},
+    {plat::gamepadA, padCross},       {plat::gamepadB, padCircle},        {plat::gamepadX, padSquare},
+    {plat::gamepadY, padTriangle},    {plat::gamepadLeftShoulder, padL1}, {plat::gamepadRightShoulder, padR1},
+    {plat::gamepadBack, padSelect},   {plat::gamepadStart, padStart},     {plat::gamepadLeftThumb, padL3},
+    {plat::gamepadRightThumb, padR3}, {plat::gamepadUp, padUp},           {plat::gamepadDown, padDown},
+    {plat::gamepadLeft, padLeft},     {plat::gamepadRight, padRight},
 };
 
 int64_t nowMs()
@@ -87,8 +79,7 @@ uint8_t triggerThreshold(float trigger)
 
 Gamepads::Gamepads(std::vector<plat::GamepadLoader> loaders, std::shared_ptr<plat::Hid> hid)
     : loaders_(std::move(loaders)), hid_(std::move(hid))
-{
-}
+{}
 
 Gamepads::~Gamepads()
 {
@@ -97,12 +88,12 @@ Gamepads::~Gamepads()
 
 void Gamepads::applySettings(const GraphicsSettings& settings)
 {
-    deadzone = float(settings.getInt("input.deadzone", 0)) / 100.0f;
-    sensitivity = float(settings.getInt("input.sensitivity", 133)) / 100.0f;
-    trigger = float(settings.getInt("input.trigger", 25)) / 100.0f;
-    rumble = float(settings.getInt("input.rumble", 100)) / 100.0f;
+    deadzone = float(settings.getInt(setting::inputDeadzone)) / 100.0f;
+    sensitivity = float(settings.getInt(setting::inputSensitivity)) / 100.0f;
+    trigger = float(settings.getInt(setting::inputTrigger)) / 100.0f;
+    rumble = float(settings.getInt(setting::inputRumble)) / 100.0f;
     const bool running = library_ || reader.running();
-    if (settings.getBool("input.gamepad", true)) {
+    if (settings.getBool(setting::inputGamepad)) {
         if (!running)
             startPads();
     } else if (running) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/settings/graphics_settings.h"
+#include "app/settings/settings_keys.h"
 #include "console/system.h"
 
 namespace qv {
@@ -211,8 +212,8 @@ std::string PlayerInput::inputReport() const
     text += describeMouseState();
     if (!controls.rules.empty())
         text += describeContexts();
-    const auto found = host.settings.values.find("input.gamepad");
-    text += pads->describe(found == host.settings.values.end() ? std::string("true") : found->second);
+    text += pads->describe(
+        host.settings.getString(setting::inputGamepad.name, std::string(setting::inputGamepad.defaultText)));
     if (controls.analogAsked)
         text += std::string("title asks for ") + (controls.analogOn ? "analog" : "digital") + " mode at boot\n";
     return text;

@@ -4,6 +4,7 @@
 #include "app/pacing/display_pacer.h"
 #include "app/pictures/picture_lease_env.h"
 #include "app/settings/graphics_settings.h"
+#include "app/settings/settings_keys.h"
 #include "platform/clock.h"
 #include "platform/thread_id.h"
 #include "render/renderer.h"
@@ -40,12 +41,6 @@ HostPictures::~HostPictures()
     lease_.stopThread();
 }
 
-std::string HostPictures::setting(const char* key, const char* absent) const
-{
-    const auto found = settings_.values.find(key);
-    return found == settings_.values.end() ? std::string(absent) : found->second;
-}
-
 std::string HostPictures::threadSetting() const
 {
     return qv::threadSetting(settings_);
@@ -63,7 +58,7 @@ bool HostPictures::threadWanted() const
 
 int32_t HostPictures::posesAsked() const
 {
-    return qv::posesAsked(setting("debug.poses", "0"));
+    return qv::posesAsked(settings_.getString(setting::debugPoses));
 }
 
 RenderLease::Job HostPictures::loopJob()
@@ -130,8 +125,8 @@ void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
 
     PictureLoop::Job job = jobFor(pacer);
     // The log's settings as this vblank has them; the lines are written on whichever thread draws.
-    const std::string path = setting("debug.poses_log", "");
-    const std::string dumpRange = setting("debug.poses_dump", "");
+    const std::string path = settings_.getString(setting::debugPosesLog);
+    const std::string dumpRange = settings_.getString(setting::debugPosesDump);
     IRenderer* renderer = job.renderer;
     job.poseLogger = [this, path, dumpRange, renderer, f](int32_t index, double worldTime) {
         if (path.empty() || !renderer)
@@ -140,7 +135,7 @@ void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
         picture.ok = renderer->readPicture(picture.pixels, picture.width, picture.height);
         posesLog_.write(path, dumpRange, picture, f, index, worldTime);
     };
-    if (setting("debug.poses_fault", "off") == "on") {
+    if (settings_.getBool(setting::debugPosesFault)) {
         const uint64_t at = vblanks_.load();
         job.movedOn = [this, at] { return vblanks_.load() != at; };
     }

@@ -103,7 +103,6 @@ private:
     double recallFor(const std::string& reason);
     void onAccess();
     std::string threadsReport();
-    std::string setting(const char* key, const char* absent) const;
 
     const GraphicsSettings& settings_;
     Presentation& presentation_;

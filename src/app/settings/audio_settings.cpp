@@ -1,15 +1,16 @@
 #include "app/settings/audio_settings.h"
 
 #include "app/settings/graphics_settings.h"
+#include "app/settings/settings_keys.h"
 
 namespace qv {
 
 AudioSettings readAudioSettings(const GraphicsSettings& settings)
 {
     AudioSettings read;
-    read.output = settings.getString("audio.output", read.output);
-    read.buffer = settings.getString("audio.buffer", read.buffer);
-    read.bufferMs = settings.getInt("audio.buffer_ms", read.bufferMs);
+    read.output = settings.getString(setting::audioOutput);
+    read.buffer = settings.getString(setting::audioBuffer);
+    read.bufferMs = settings.getInt(setting::audioBufferMs);
     return read;
 }
 

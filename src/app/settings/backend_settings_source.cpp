@@ -4,17 +4,7 @@
 
 namespace qv {
 
-std::string BackendSettingsSource::text(const std::string& key, const std::string& fallback) const
-{
-    return settings.getString(key, fallback);
-}
-
-bool BackendSettingsSource::yesNo(const std::string& key, bool fallback) const
-{
-    return settings.getBool(key, fallback);
-}
-
-std::optional<std::string> BackendSettingsSource::stored(const std::string& key) const
+std::optional<std::string> BackendSettingsSource::stored(const char* key) const
 {
     const auto found = settings.values.find(key);
     if (found == settings.values.end())

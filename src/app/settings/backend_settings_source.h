@@ -11,9 +11,7 @@ class GraphicsSettings;
 class BackendSettingsSource final : public BackendSettings {
 public:
     explicit BackendSettingsSource(const GraphicsSettings& settings) : settings(settings) {}
-    std::string text(const std::string& key, const std::string& fallback) const override;
-    bool yesNo(const std::string& key, bool fallback) const override;
-    std::optional<std::string> stored(const std::string& key) const override;
+    std::optional<std::string> stored(const char* key) const override;
 
 private:
     const GraphicsSettings& settings;

@@ -6,6 +6,7 @@
 #include "base/ascii_case.h"
 #include "base/number_text.h"
 #include "base/text_utils.h"
+#include "base/yes_no_word.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,18 +15,6 @@
 namespace qv {
 
 namespace {
-
-// Reads a yes/no word in any case; false when the text is none.
-bool parseBoolWord(std::string_view text, bool& out)
-{
-    for (std::string_view yes : {"true", "on", "yes", "1"})
-        if (equalsIgnoringCase(text, yes))
-            return out = true, true;
-    for (std::string_view no : {"false", "off", "no", "0"})
-        if (equalsIgnoringCase(text, no))
-            return out = false, true;
-    return false;
-}
 
 void appendKey(std::string* list, const char* key)
 {
@@ -47,10 +36,7 @@ std::string GraphicsSettings::getString(const std::string& key, const std::strin
 bool GraphicsSettings::getBool(const std::string& key, bool fallback) const
 {
     auto it = values.find(key);
-    bool result = fallback;
-    if (it != values.end() && parseBoolWord(it->second, result))
-        return result;
-    return fallback;
+    return it == values.end() ? fallback : readYesNoWord(it->second).value_or(fallback);
 }
 
 std::string GraphicsSettings::getString(const TextKey& key) const
@@ -66,14 +52,13 @@ bool GraphicsSettings::getBool(const YesNoKey& key) const
 
 int32_t GraphicsSettings::getInt(const WholeKey& key) const
 {
-    return getInt(key.name, key.fallback);
+    return getInt(key.name, clampToInt32(key.fallback));
 }
 
 bool GraphicsSettings::isBoolWord(const std::string& key) const
 {
     auto it = values.find(key);
-    bool ignored = false;
-    return it != values.end() && parseBoolWord(it->second, ignored);
+    return it != values.end() && readYesNoWord(it->second).has_value();
 }
 
 bool GraphicsSettings::getBoolNotingBad(const char* key, bool fallback, std::string* badKeys) const
@@ -81,11 +66,15 @@ bool GraphicsSettings::getBoolNotingBad(const char* key, bool fallback, std::str
     auto it = values.find(key);
     if (it == values.end())
         return fallback;
-    bool result = fallback;
-    if (parseBoolWord(it->second, result))
-        return result;
+    if (const std::optional<bool> word = readYesNoWord(it->second))
+        return *word;
     appendKey(badKeys, key);
     return fallback;
+}
+
+bool GraphicsSettings::getBoolNotingBad(const YesNoKey& key, std::string* badKeys) const
+{
+    return getBoolNotingBad(key.name, key.fallback, badKeys);
 }
 
 int32_t GraphicsSettings::getInt(const std::string& key, int32_t fallback) const
@@ -119,6 +108,11 @@ float GraphicsSettings::getNumberUpTo(const char* key, float fallback, float max
     if (std::isnan(number) || number > double(maximum))
         return maximum;
     return float(number);
+}
+
+float GraphicsSettings::getNumberUpTo(const NumberKey& key, float maximum, std::string* badKeys) const
+{
+    return getNumberUpTo(key.name, float(key.fallback), maximum, badKeys);
 }
 
 double GraphicsSettings::getNumberOrAuto(const std::string& key) const

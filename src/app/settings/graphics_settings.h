@@ -4,6 +4,8 @@
 // reads, where each value came from, the notes of the last reading, the mode in force and
 // the holds that the backend in force and the current run put over the files.
 
+#include "base/setting_key.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,9 +17,6 @@ namespace qv {
 
 struct BackendHoldRow;
 struct ModeKeyRow;
-struct TextKey;
-struct YesNoKey;
-struct WholeKey;
 
 enum class SettingSource : uint8_t {
     Default = 0,
@@ -77,12 +76,14 @@ public:
     std::string getString(const std::string& key, const std::string& fallback) const;
     bool getBool(const std::string& key, bool fallback) const;
     bool isBoolWord(const std::string& key) const;
-    // The typed keys' reads, with the key table's default.
+    // The typed keys' reads, with the key's default.
     std::string getString(const TextKey& key) const;
     bool getBool(const YesNoKey& key) const;
     int32_t getInt(const WholeKey& key) const;
     // As getBool; a present key that is no yes/no word is appended to the list (", " between).
     bool getBoolNotingBad(const char* key, bool fallback, std::string* badKeys) const;
+    bool getBoolNotingBad(const YesNoKey& key, std::string* badKeys) const;
+    float getNumberUpTo(const NumberKey& key, float maximum, std::string* badKeys) const;
     int32_t getInt(const std::string& key, int32_t fallback) const;
     float getFloat(const std::string& key, float fallback) const;
     // A number from 0 up to the maximum (larger ones give the maximum); a value that is not

@@ -1,6 +1,7 @@
 #include "app/settings/pictures_words.h"
 
 #include "app/settings/graphics_settings.h"
+#include "app/settings/settings_keys.h"
 
 #include <array>
 #include <cstdio>
@@ -29,8 +30,7 @@ constexpr double longestStallMs = 10000.0;
 
 std::string threadSetting(const GraphicsSettings& settings)
 {
-    const auto found = settings.values.find("renderer.thread");
-    return found == settings.values.end() ? std::string("on") : found->second;
+    return settings.getString(setting::rendererThread);
 }
 
 ThreadMode threadModeOf(const std::string& setting)

@@ -5,7 +5,9 @@
 // sets. The keys of the picture, the ground, the water and the costlier features are in
 // four tables; the reading merges them by place.
 
+#include "app/settings/renderer_setting_keys.h"
 #include "app/settings/renderer_words.h"
+#include "app/settings/settings_keys.h"
 #include "render/options/renderer_options.h"
 
 #include <array>
@@ -80,7 +82,7 @@ struct KeyRow {
     StoreValue store = nullptr;
     double fallback = 0;
     double maximum = 0; // the read's own maximum (numberUpTo, bounded)
-    const char* fallbackText = "";
+    std::string_view fallbackText;
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
     Rounding rounding = Rounding::none;
@@ -156,85 +158,110 @@ struct KeyRow {
     }
 };
 
-// Row makers, one for each way of reading.
-constexpr KeyRow upTo(int place, const char* key, StoreValue store, double fallback, double maximum)
+// Row makers, one for each way of reading; each takes its key's name and default from the key.
+constexpr KeyRow upTo(int place, const NumberKey& key, StoreValue store, double maximum)
 {
     return {.place = place,
-            .key = key,
+            .key = key.name,
             .read = KeyRead::numberUpTo,
             .store = store,
-            .fallback = fallback,
+            .fallback = key.fallback,
             .maximum = maximum};
 }
-constexpr KeyRow bounded(int place, const char* key, StoreValue store, double fallback, double maximum)
+constexpr KeyRow bounded(int place, const NumberKey& key, StoreValue store, double maximum)
 {
     return {.place = place,
-            .key = key,
+            .key = key.name,
             .read = KeyRead::bounded,
             .store = store,
-            .fallback = fallback,
+            .fallback = key.fallback,
             .maximum = maximum};
 }
-constexpr KeyRow noting(int place, const char* key, StoreValue store, bool fallback)
-{
-    return {.place = place, .key = key, .read = KeyRead::yesNoNoting, .store = store, .fallback = fallback ? 1.0 : 0.0};
-}
-constexpr KeyRow yesNo(int place, const char* key, StoreValue store, bool fallback)
-{
-    return {.place = place, .key = key, .read = KeyRead::yesNo, .store = store, .fallback = fallback ? 1.0 : 0.0};
-}
-constexpr KeyRow whole(int place, const char* key, StoreValue store, double fallback)
-{
-    return {.place = place, .key = key, .read = KeyRead::whole, .store = store, .fallback = fallback};
-}
-constexpr KeyRow number(int place, const char* key, StoreValue store, double fallback)
-{
-    return {.place = place, .key = key, .read = KeyRead::number, .store = store, .fallback = fallback};
-}
-constexpr KeyRow numberOrAuto(int place, const char* key, StoreValue store)
-{
-    return {.place = place, .key = key, .read = KeyRead::numberOrAuto, .store = store};
-}
-constexpr KeyRow leadingWhole(int place, const char* key, StoreValue store, const char* fallbackText)
-{
-    return {.place = place, .key = key, .read = KeyRead::leadingWhole, .store = store, .fallbackText = fallbackText};
-}
-constexpr KeyRow leadingNumber(int place, const char* key, StoreValue store, const char* fallbackText)
-{
-    return {.place = place, .key = key, .read = KeyRead::leadingNumber, .store = store, .fallbackText = fallbackText};
-}
-constexpr KeyRow words(int place, const char* key, StoreValue store, const char* fallbackText, const WordTable& table)
+constexpr KeyRow noting(int place, const YesNoKey& key, StoreValue store)
 {
     return {.place = place,
-            .key = key,
+            .key = key.name,
+            .read = KeyRead::yesNoNoting,
+            .store = store,
+            .fallback = key.fallback ? 1.0 : 0.0};
+}
+constexpr KeyRow yesNo(int place, const YesNoKey& key, StoreValue store)
+{
+    return {.place = place,
+            .key = key.name,
+            .read = KeyRead::yesNo,
+            .store = store,
+            .fallback = key.fallback ? 1.0 : 0.0};
+}
+constexpr KeyRow whole(int place, const WholeKey& key, StoreValue store)
+{
+    return {.place = place, .key = key.name, .read = KeyRead::whole, .store = store, .fallback = double(key.fallback)};
+}
+constexpr KeyRow number(int place, const NumberKey& key, StoreValue store)
+{
+    return {.place = place, .key = key.name, .read = KeyRead::number, .store = store, .fallback = key.fallback};
+}
+// A number read from a key whose default is a word: that word, as any text that is no
+// number, gives `otherwise`.
+constexpr KeyRow numberOr(int place, const TextKey& key, StoreValue store, double otherwise)
+{
+    return {.place = place, .key = key.name, .read = KeyRead::number, .store = store, .fallback = otherwise};
+}
+constexpr KeyRow numberOrAuto(int place, const TextKey& key, StoreValue store)
+{
+    return {.place = place,
+            .key = key.name,
+            .read = KeyRead::numberOrAuto,
+            .store = store,
+            .fallbackText = key.defaultText};
+}
+constexpr KeyRow leadingWhole(int place, const TextKey& key, StoreValue store)
+{
+    return {.place = place,
+            .key = key.name,
+            .read = KeyRead::leadingWhole,
+            .store = store,
+            .fallbackText = key.defaultText};
+}
+constexpr KeyRow leadingNumber(int place, const TextKey& key, StoreValue store)
+{
+    return {.place = place,
+            .key = key.name,
+            .read = KeyRead::leadingNumber,
+            .store = store,
+            .fallbackText = key.defaultText};
+}
+constexpr KeyRow words(int place, const TextKey& key, StoreValue store, const WordTable& table)
+{
+    return {.place = place,
+            .key = key.name,
             .read = KeyRead::words,
             .store = store,
-            .fallbackText = fallbackText,
+            .fallbackText = key.defaultText,
             .table = &table};
 }
-constexpr KeyRow mode(int place, const char* key, StoreValue store, const char* fallbackText,
-                      uint8_t (*parse)(std::string_view, bool*))
+constexpr KeyRow mode(int place, const TextKey& key, StoreValue store, uint8_t (*parse)(std::string_view, bool*))
 {
     return {.place = place,
-            .key = key,
+            .key = key.name,
             .read = KeyRead::words,
             .store = store,
-            .fallbackText = fallbackText,
+            .fallbackText = key.defaultText,
             .parse = parse};
 }
-constexpr KeyRow matches(int place, const char* key, StoreValue store, const char* fallbackText,
-                         bool (*predicate)(std::string_view))
+constexpr KeyRow matches(int place, const TextKey& key, StoreValue store, bool (*predicate)(std::string_view))
 {
     return {.place = place,
-            .key = key,
+            .key = key.name,
             .read = KeyRead::predicate,
             .store = store,
-            .fallbackText = fallbackText,
+            .fallbackText = key.defaultText,
             .predicate = predicate};
 }
-constexpr KeyRow own(int place, const char* key, void (*readOwn)(KeyReading&))
+// The row's reader reads its key itself, through the typed key.
+constexpr KeyRow own(int place, const SettingKey& key, void (*readOwn)(KeyReading&))
 {
-    return {.place = place, .key = key, .read = KeyRead::own, .readOwn = readOwn};
+    return {.place = place, .key = key.name, .read = KeyRead::own, .readOwn = readOwn};
 }
 
 // The four tables.

@@ -5,6 +5,7 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/renderer_key_rows.h"
 #include "app/settings/renderer_settings.h"
+#include "base/yes_no_word.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ using O = RendererOptions;
 void readInternalScale(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
-    int64_t scale = reading.settings.getInt("modern.internal_scale", 1);
+    int64_t scale = reading.settings.getInt(setting::modernInternalScale);
     if (scale <= 0) {
         options.internalScaleAuto = true;
         scale = (int64_t(reading.fitHeight) + reading.consoleHeight - 1) / reading.consoleHeight;
@@ -35,7 +36,7 @@ uint32_t samplesAtMost(uint32_t count)
 
 void readMsaa(KeyReading& reading)
 {
-    const uint32_t asked = samplesAtMost(uint32_t(std::clamp(reading.settings.getInt("modern.msaa", 1), 1, 8)));
+    const uint32_t asked = samplesAtMost(uint32_t(std::clamp(reading.settings.getInt(setting::modernMsaa), 1, 8)));
     const uint32_t allowed = std::min(asked, samplesAtMost(std::max(reading.deviceMaxMsaa, 1u)));
     reading.options.msaa = allowed;
     reading.options.msaaAllowed = allowed;
@@ -45,14 +46,14 @@ void readMsaa(KeyReading& reading)
 
 void readFogShape(KeyReading& reading)
 {
-    const std::string text = reading.settings.getString("modern.fog_shape", "auto");
+    const std::string text = reading.settings.getString(setting::modernFogShape);
     reading.options.fogShapeGiven = !isAuto(text);
     reading.options.fogPlanar = reading.options.fogShapeGiven && isPlanarWord(text);
 }
 
 void readFogColour(KeyReading& reading)
 {
-    const std::string text = reading.settings.getString("modern.fog_colour", "auto");
+    const std::string text = reading.settings.getString(setting::modernFogColour);
     reading.options.fogColour = parseHexColour(text);
     reading.options.fogColourBlend = isBlendWord(text);
 }
@@ -60,14 +61,14 @@ void readFogColour(KeyReading& reading)
 void readSkyParts(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
-    options.skyParts = parsePartList(reading.settings.getString("modern.sky_parts", "all"), PartGroup::sky,
+    options.skyParts = parsePartList(reading.settings.getString(setting::modernSkyParts), PartGroup::sky,
                                      options.skyPartsUnmatched);
 }
 
 void readSkyColour(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
-    const std::string text = reading.settings.getString("modern.sky_colour", "000000");
+    const std::string text = reading.settings.getString(setting::modernSkyColour);
     const int32_t colour = parseHexColour(text);
     if (!text.empty() && isAuto(text)) {
         options.skyColour = -1;
@@ -80,24 +81,22 @@ void readSkyColour(KeyReading& reading)
 
 void readSkyHaze(KeyReading& reading)
 {
-    const std::string text = reading.settings.getString("modern.sky_haze", "1.0");
+    // A yes/no word gives no haze or the whole of it; a number, up to twice the whole.
     float& haze = reading.options.skyHaze;
-    if (text == "off" || text == "false" || text == "no")
-        haze = 0.0f;
-    else if (text == "on" || text == "true" || text == "yes")
-        haze = 1.0f;
+    if (const std::optional<bool> word = readYesNoWord(reading.settings.getString(setting::modernSkyHaze)))
+        haze = *word ? 1.0f : 0.0f;
     else
-        haze = reading.settings.getNumberUpTo("modern.sky_haze", 1.0f, 2.0f, &reading.options.badKeys);
+        haze = reading.settings.getNumberUpTo(setting::modernSkyHaze.name, 1.0f, 2.0f, &reading.options.badKeys);
 }
 
 void readModelView(KeyReading& reading)
 {
-    reading.options.modelView = reading.settings.getString("debug.model_view", "lit");
+    reading.options.modelView = reading.settings.getString(setting::debugModelView);
 }
 
 void readTextureFilter(KeyReading& reading)
 {
-    parseTextureFilter(reading.options, reading.settings.getString("modern.texture_filter", "nearest"));
+    parseTextureFilter(reading.options, reading.settings.getString(setting::modernTextureFilter));
 }
 
 constexpr std::array geometryWords{WordCode{"console", 1}, WordCode{"integer", 1}, WordCode{"parity", 1}};
@@ -135,69 +134,68 @@ uint8_t readAspectWord(std::string_view text, bool* known)
 }
 
 const std::array pictureRows{
-    own(1, "modern.internal_scale", readInternalScale),
-    own(2, "modern.msaa", readMsaa),
-    words(3, "modern.geometry", to<&O::consoleGeometry>, "float", geometry),
-    matches(4, "modern.vertex_fog", to<&O::vertexFogOff>, "console", isOffWord),
-    matches(5, "modern.texture_fog", to<&O::textureFogOff>, "console", isOffWord),
-    matches(6, "modern.fog", to<&O::fog>, "off", isOnWord),
-    numberOrAuto(7, "modern.fog_start", to<&O::fogStart>),
-    numberOrAuto(8, "modern.fog_end", to<&O::fogEnd>),
-    numberOrAuto(9, "modern.fog_curve", to<&O::fogCurve>).within(0.01, 16),
-    number(10, "modern.fog_far", to<&O::fogFar>, 0).atLeast(0),
-    own(11, "modern.fog_shape", readFogShape),
-    own(12, "modern.fog_colour", readFogColour),
-    words(13, "modern.colour_grade", to<&O::colourGradeNatural>, "original", grade).notingOthers(),
-    words(14, "modern.draw_distance", to<&O::drawDistanceExtended>, "standard", distance).notingOthers(),
-    upTo(15, "modern.draw_distance_extended", to<&O::extendedDrawDistance>, 175, 1000).within(10, 1000),
-    mode(16, "modern.sun", to<&O::sunMode>, "console", parseSunMode).known(to<&O::sunWordKnown>),
-    mode(17, "modern.sky", to<&O::skyMode>, "console", parseSkyMode).known(to<&O::skyWordKnown>),
-    own(18, "modern.sky_parts", readSkyParts),
-    own(19, "modern.sky_colour", readSkyColour),
-    upTo(20, "modern.sky_stars", to<&O::skyStars>, 1, 8),
-    upTo(21, "modern.sky_blend", to<&O::skyBlend>, 0.6, 1),
-    own(22, "modern.sky_haze", readSkyHaze),
-    upTo(23, "modern.sky_mist", to<&O::skyMist>, 1, 4),
-    upTo(24, "modern.sky_veil", to<&O::skyVeil>, 1, 4),
-    noting(25, "modern.sky_sun", to<&O::skySun>, true),
-    mode(26, "modern.sky_refit", to<&O::skyRefit>, "held", readRefitWord).notingOthers(),
-    upTo(27, "modern.sky_fidelity", to<&O::skyFidelity>, 0.5, 1),
-    upTo(28, "modern.sky_exposure", to<&O::skyExposure>, 1, 8).atLeast(0.05),
-    words(29, "debug.sky_show", to<&O::skyShow>, "", skyShow),
-    mode(30, "modern.hud", to<&O::hudMode>, "console", parseHudMode).known(to<&O::hudWordKnown>),
-    mode(31, "modern.objects", to<&O::objectsMode>, "console", parseObjectsMode).known(to<&O::objectsWordKnown>),
-    whole(32, "modern.hud_samples", to<&O::hudSamples>, 8).within(1, 8),
-    upTo(33, "modern.hud_glow", to<&O::hudGlow>, 1, 4),
-    upTo(34, "modern.exhaust_haze", to<&O::exhaustHaze>, 8, 20),
-    own(35, "debug.model_view", readModelView),
-    noting(36, "modern.hud_smooth", to<&O::hudSmooth>, true),
-    words(37, "modern.hud_pictures", to<&O::hudPicturesEnhanced>, "enhanced", hudPictures)
-        .known(to<&O::hudPicturesKnown>),
-    yesNo(38, "debug.hud_wide", to<&O::hudWide>, false),
-    yesNo(39, "debug.hud_alone", to<&O::hudAlone>, false),
-    words(43, "modern.textures", to<&O::modernTextures>, "console", modernOrConsole).known(to<&O::texturesWordKnown>),
-    words(44, "modern.movies", to<&O::modernMovies>, "console", modernOrConsole).known(to<&O::moviesWordKnown>),
-    words(45, "modern.lines", to<&O::modernLines>, "console", modernOrConsole).known(to<&O::linesWordKnown>),
-    words(46, "modern.motion", to<&O::modernMotion>, "console", modernOrConsole).known(to<&O::motionWordKnown>),
-    mode(101, "modern.aspect", to<&O::aspectWide>, "console", readAspectWord).known(to<&O::aspectWordKnown>),
-    upTo(166, "modern.sun_bloom", to<&O::sunBloom>, 1, 8),
-    upTo(167, "modern.sun_elevation", to<&O::sunElevation>, 6, 89),
-    upTo(168, "modern.sun_shafts", to<&O::sunShafts>, 0.4, 4),
-    upTo(169, "modern.sun_flare", to<&O::sunFlare>, 1, 4),
-    upTo(170, "modern.sun_size", to<&O::sunSize>, 1, 8).atLeast(0.1),
-    noting(171, "modern.bloom", to<&O::bloom>, true),
-    upTo(172, "modern.bloom_threshold", to<&O::bloomThreshold>, 0.9, 1),
-    upTo(173, "modern.bloom_strength", to<&O::bloomStrength>, 0.15, 8),
-    noting(174, "modern.true_colour", to<&O::trueColour>, true),
-    noting(175, "modern.perspective", to<&O::perspective>, false),
-    noting(176, "modern.depth", to<&O::depth>, false),
-    words(177, "debug.depth_show", to<&O::depthShow>, "off", depthShow),
-    words(256, "debug.effects_placed", to<&O::effectsPlaced>, "on", trueUnlessOff),
-    words(257, "debug.engine_sky", to<&O::engineSky>, "off", trueForOn),
-    words(266, "debug.light", to<&O::lightLinear>, "display", light).notingOthers(),
-    noting(267, "modern.weld", to<&O::weld>, false),
-    own(268, "modern.texture_filter", readTextureFilter),
-    words(269, "display.output_filter", to<&O::outputFilter>, "auto", outputFilter),
+    own(1, setting::modernInternalScale, readInternalScale),
+    own(2, setting::modernMsaa, readMsaa),
+    words(3, setting::modernGeometry, to<&O::consoleGeometry>, geometry),
+    matches(4, setting::modernVertexFog, to<&O::vertexFogOff>, isOffWord),
+    matches(5, setting::modernTextureFog, to<&O::textureFogOff>, isOffWord),
+    matches(6, setting::modernFog, to<&O::fog>, isOnWord),
+    numberOrAuto(7, setting::modernFogStart, to<&O::fogStart>),
+    numberOrAuto(8, setting::modernFogEnd, to<&O::fogEnd>),
+    numberOrAuto(9, setting::modernFogCurve, to<&O::fogCurve>).within(0.01, 16),
+    numberOr(10, setting::modernFogFar, to<&O::fogFar>, 0).atLeast(0),
+    own(11, setting::modernFogShape, readFogShape),
+    own(12, setting::modernFogColour, readFogColour),
+    words(13, setting::modernColourGrade, to<&O::colourGradeNatural>, grade).notingOthers(),
+    words(14, setting::modernDrawDistance, to<&O::drawDistanceExtended>, distance).notingOthers(),
+    upTo(15, setting::modernDrawDistanceExtended, to<&O::extendedDrawDistance>, 1000).within(10, 1000),
+    mode(16, setting::modernSun, to<&O::sunMode>, parseSunMode).known(to<&O::sunWordKnown>),
+    mode(17, setting::modernSky, to<&O::skyMode>, parseSkyMode).known(to<&O::skyWordKnown>),
+    own(18, setting::modernSkyParts, readSkyParts),
+    own(19, setting::modernSkyColour, readSkyColour),
+    upTo(20, setting::modernSkyStars, to<&O::skyStars>, 8),
+    upTo(21, setting::modernSkyBlend, to<&O::skyBlend>, 1),
+    own(22, setting::modernSkyHaze, readSkyHaze),
+    upTo(23, setting::modernSkyMist, to<&O::skyMist>, 4),
+    upTo(24, setting::modernSkyVeil, to<&O::skyVeil>, 4),
+    noting(25, setting::modernSkySun, to<&O::skySun>),
+    mode(26, setting::modernSkyRefit, to<&O::skyRefit>, readRefitWord).notingOthers(),
+    upTo(27, setting::modernSkyFidelity, to<&O::skyFidelity>, 1),
+    upTo(28, setting::modernSkyExposure, to<&O::skyExposure>, 8).atLeast(0.05),
+    words(29, setting::debugSkyShow, to<&O::skyShow>, skyShow),
+    mode(30, setting::modernHud, to<&O::hudMode>, parseHudMode).known(to<&O::hudWordKnown>),
+    mode(31, setting::modernObjects, to<&O::objectsMode>, parseObjectsMode).known(to<&O::objectsWordKnown>),
+    whole(32, setting::modernHudSamples, to<&O::hudSamples>).within(1, 8),
+    upTo(33, setting::modernHudGlow, to<&O::hudGlow>, 4),
+    upTo(34, setting::modernExhaustHaze, to<&O::exhaustHaze>, 20),
+    own(35, setting::debugModelView, readModelView),
+    noting(36, setting::modernHudSmooth, to<&O::hudSmooth>),
+    words(37, setting::modernHudPictures, to<&O::hudPicturesEnhanced>, hudPictures).known(to<&O::hudPicturesKnown>),
+    yesNo(38, setting::debugHudWide, to<&O::hudWide>),
+    yesNo(39, setting::debugHudAlone, to<&O::hudAlone>),
+    words(43, setting::modernTextures, to<&O::modernTextures>, modernOrConsole).known(to<&O::texturesWordKnown>),
+    words(44, setting::modernMovies, to<&O::modernMovies>, modernOrConsole).known(to<&O::moviesWordKnown>),
+    words(45, setting::modernLines, to<&O::modernLines>, modernOrConsole).known(to<&O::linesWordKnown>),
+    words(46, setting::modernMotion, to<&O::modernMotion>, modernOrConsole).known(to<&O::motionWordKnown>),
+    mode(101, setting::modernAspect, to<&O::aspectWide>, readAspectWord).known(to<&O::aspectWordKnown>),
+    upTo(166, setting::modernSunBloom, to<&O::sunBloom>, 8),
+    upTo(167, setting::modernSunElevation, to<&O::sunElevation>, 89),
+    upTo(168, setting::modernSunShafts, to<&O::sunShafts>, 4),
+    upTo(169, setting::modernSunFlare, to<&O::sunFlare>, 4),
+    upTo(170, setting::modernSunSize, to<&O::sunSize>, 8).atLeast(0.1),
+    noting(171, setting::modernBloom, to<&O::bloom>),
+    upTo(172, setting::modernBloomThreshold, to<&O::bloomThreshold>, 1),
+    upTo(173, setting::modernBloomStrength, to<&O::bloomStrength>, 8),
+    noting(174, setting::modernTrueColour, to<&O::trueColour>),
+    noting(175, setting::modernPerspective, to<&O::perspective>),
+    noting(176, setting::modernDepth, to<&O::depth>),
+    words(177, setting::debugDepthShow, to<&O::depthShow>, depthShow),
+    words(256, setting::debugEffectsPlaced, to<&O::effectsPlaced>, trueUnlessOff),
+    words(257, setting::debugEngineSky, to<&O::engineSky>, trueForOn),
+    words(266, setting::debugLight, to<&O::lightLinear>, light).notingOthers(),
+    noting(267, setting::modernWeld, to<&O::weld>),
+    own(268, setting::modernTextureFilter, readTextureFilter),
+    words(269, setting::displayOutputFilter, to<&O::outputFilter>, outputFilter),
 };
 
 } // namespace

@@ -27,7 +27,7 @@ void noteBad(RendererOptions& options, const char* key)
 // While ray tracing is off the traced features are neither read nor on.
 void readRayTracing(KeyReading& reading)
 {
-    reading.rayTracing = reading.settings.getBoolNotingBad("renderer.ray_tracing", true, &reading.options.badKeys);
+    reading.rayTracing = reading.settings.getBoolNotingBad(setting::rendererRayTracing, &reading.options.badKeys);
 }
 
 // The path tracer belongs to the advanced mode.
@@ -35,7 +35,7 @@ void readPathTracing(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
     const bool advanced = reading.settings.isAdvanced();
-    options.pathTracingAsked = reading.settings.getBoolNotingBad("renderer.path_tracing", false, &options.badKeys);
+    options.pathTracingAsked = reading.settings.getBoolNotingBad(setting::rendererPathTracing, &options.badKeys);
     options.pathTracingNotAdvanced = options.pathTracingAsked && !advanced;
     options.pathTracing = reading.rayTracing && options.pathTracingAsked && advanced;
 }
@@ -43,14 +43,14 @@ void readPathTracing(KeyReading& reading)
 // Only a key the store holds replaces the record's reach.
 void readSeaReach(KeyReading& reading)
 {
-    if (reading.settings.hasKey("debug.rt_sea_reach"))
+    if (reading.settings.hasKey(setting::debugRtSeaReach.name))
         reading.options.rtSeaReach = std::max(
-            0.0f, float(std::strtod(reading.settings.getString("debug.rt_sea_reach", "").c_str(), nullptr)));
+            0.0f, float(std::strtod(reading.settings.getString(setting::debugRtSeaReach).c_str(), nullptr)));
 }
 
 void readLampOff(KeyReading& reading)
 {
-    const std::string text = reading.settings.getString("debug.lamp_off", "");
+    const std::string text = reading.settings.getString(setting::debugLampOff);
     int32_t lamp = -1;
     if (text == "nearest")
         lamp = -2;
@@ -61,25 +61,25 @@ void readLampOff(KeyReading& reading)
 
 void readRayReconstruction(KeyReading& reading)
 {
-    (void)reading.settings.getBoolNotingBad("renderer.dlss_rr", false, &reading.options.badKeys);
+    (void)reading.settings.getBoolNotingBad(setting::rendererDlssRr, &reading.options.badKeys);
     reading.options.rayReconstruction = wantsRayReconstruction(&reading.settings);
 }
 
 // A word through its parser; a word the parser does not know gives `otherwise` and notes the key.
-uint8_t readCodeNoting(KeyReading& reading, const char* key, const char* fallbackText,
-                       bool (*parse)(std::string_view, uint8_t&), uint8_t otherwise)
+uint8_t readCodeNoting(KeyReading& reading, const TextKey& key, bool (*parse)(std::string_view, uint8_t&),
+                       uint8_t otherwise)
 {
     uint8_t code = otherwise;
-    if (!parse(reading.settings.getString(key, fallbackText), code)) {
+    if (!parse(reading.settings.getString(key), code)) {
         code = otherwise;
-        noteBad(reading.options, key);
+        noteBad(reading.options, key.name);
     }
     return code;
 }
 
 void readUpscaler(KeyReading& reading)
 {
-    reading.options.upscaler = readCodeNoting(reading, "renderer.upscaler", "off", parseUpscaler, 0);
+    reading.options.upscaler = readCodeNoting(reading, setting::rendererUpscaler, parseUpscaler, 0);
     reading.options.upscalerAsked = reading.options.upscaler;
 }
 
@@ -88,7 +88,7 @@ void readRenderScale(KeyReading& reading)
 {
     RendererOptions& options = reading.options;
     options.renderScale = clampRenderScale(
-        reading.settings.getNumberUpTo("renderer.render_scale", 1.0f, 1.0f, &options.badKeys));
+        reading.settings.getNumberUpTo(setting::rendererRenderScale, 1.0f, &options.badKeys));
     options.upscalerAsked = options.upscaler;
     if (options.rayReconstruction && options.upscaler != 2) {
         options.upscaler = 2;
@@ -103,19 +103,19 @@ void readReflex(KeyReading& reading)
 
 void readDlssModel(KeyReading& reading)
 {
-    reading.options.dlssModel = readCodeNoting(reading, "renderer.dlss_model", "dlss4.5", parseDlssPreset, 2);
+    reading.options.dlssModel = readCodeNoting(reading, setting::rendererDlssModel, parseDlssPreset, 2);
 }
 
 void readMipBias(KeyReading& reading)
 {
-    const std::string text = reading.settings.getString("debug.upscaler_mip_bias", "");
+    const std::string text = reading.settings.getString(setting::debugUpscalerMipBias);
     double bias = 0;
     if (text.empty())
         return;
     if (readWholeDouble(text, bias) && bias >= -4 && bias <= 4)
         reading.options.upscalerMipBias = float(bias);
     else
-        noteBad(reading.options, "debug.upscaler_mip_bias");
+        noteBad(reading.options, setting::debugUpscalerMipBias.name);
 }
 
 constexpr std::array lampWords{WordCode{"restir", 1}, WordCode{"permute", 2}, WordCode{"ris", 3}, WordCode{"ris8", 4}};
@@ -160,97 +160,97 @@ constexpr WordTable exposure{exposureWords, 0, false};
 constexpr double sqrt3 = 1.7320508;
 
 const std::array tracingRows{
-    noting(178, "renderer.motion_vectors", to<&O::motionVectors>, false),
-    noting(179, "renderer.vrs", to<&O::vrs>, false),
-    own(180, "renderer.ray_tracing", readRayTracing),
-    noting(181, "renderer.rt_shadows", to<&O::rtShadows>, false).whenRayTracing(),
-    whole(182, "debug.rt_shadow_rays", to<&O::rtShadowRays>, 16).within(1, 64),
-    noting(183, "renderer.rt_ao", to<&O::rtAo>, false).whenRayTracing(),
-    whole(184, "debug.rt_ao_rays", to<&O::rtAoRays>, 4).within(1, 32),
-    whole(185, "debug.rt_ground_stride", to<&O::rtGroundStride>, 4).within(1, 64),
-    noting(186, "renderer.rt_reflections", to<&O::rtReflections>, false).whenRayTracing(),
-    noting(187, "renderer.rt_gi", to<&O::rtGi>, false).whenRayTracing(),
-    whole(188, "debug.rt_gi_rays", to<&O::rtGiRays>, 256).within(32, 4096),
-    whole(189, "debug.rt_gi_pixel_rays", to<&O::rtGiPixelRays>, 2).within(0, 16),
-    own(190, "renderer.path_tracing", readPathTracing),
-    words(191, "debug.pt_accumulate", to<&O::ptAccumulate>, "off", trueForOn),
-    whole(192, "debug.pt_bounces", to<&O::ptBounces>, 3).within(0, 12),
-    words(193, "debug.pt_matte", to<&O::ptMatte>, "off", trueForOn),
-    words(194, "debug.pt_mis", to<&O::ptMis>, "on", trueUnlessOff),
-    words(195, "debug.pt_lamps", to<&O::ptLamps>, "auto", lamps),
-    words(196, "debug.pt_firefly", to<&O::ptFirefly>, "on", trueUnlessOff),
-    words(197, "debug.pt_subsample", to<&O::ptSubsample>, "off", trueForOn),
-    words(198, "debug.pt_daylight", to<&O::ptDaylightNoSun>, "all", daylightNoSun),
-    words(198, "debug.pt_daylight", to<&O::ptDaylightNoSky>, "all", daylightNoSky),
-    words(199, "debug.pt_mover_shade", to<&O::ptMoverShade>, "off", trueForOn),
-    leadingWhole(200, "debug.pt_mover_shade_passes", to<&O::ptMoverShadePasses>, "4").within(1, 5),
-    leadingWhole(201, "debug.pt_mover_shade_frames", to<&O::ptMoverShadeFrames>, "24").within(1, 255),
-    words(202, "debug.pt_cones", to<&O::ptCones>, "on", trueUnlessOff),
-    words(203, "debug.pt_mirrors", to<&O::ptMirrors>, "on", trueUnlessOff),
-    words(204, "debug.rt_paint", to<&O::rtPaint>, "on", trueUnlessOff),
-    words(205, "debug.liveries", to<&O::liveries>, "on", trueUnlessOff),
-    words(206, "debug.pt_hit_view", to<&O::ptHitView>, "off", hitView),
-    leadingWhole(207, "debug.pt_seed", to<&O::ptSeed>, "-1"),
-    words(208, "debug.pt_programs", to<&O::ptPrograms>, "auto", programs),
-    words(209, "debug.pt_emitters", to<&O::ptEmitters>, "on", trueUnlessOff),
-    number(210, "debug.pt_emitter_least", to<&O::ptEmitterLeast>, 0).atLeast(0),
-    words(211, "debug.indirect", to<&O::indirectOff>, "on", trueForOff),
-    yesNo(212, "debug.nrd_validation", to<&O::nrdValidation>, false),
-    number(213, "debug.nrd_split", to<&O::nrdSplit>, 0).within(0, 1),
-    number(214, "debug.model_albedo", to<&O::modelAlbedo>, 0).within(0, 1),
-    words(215, "debug.normal_maps", to<&O::normalMapsOff>, "on", trueForOff),
-    words(216, "debug.valid_reflection", to<&O::validReflectionOff>, "on", trueForOff),
-    words(216, "debug.valid_reflection", to<&O::validReflectionNotFace>, "on", notFace),
-    words(217, "debug.lamp_shadows", to<&O::lampShadows>, "strongest", lampShadows),
-    words(218, "debug.rtxdi_bias", to<&O::rtxdiBias>, "raytraced", rtxdiBias),
-    words(219, "debug.lamps", to<&O::lampsOff>, "on", trueForOff),
-    own(220, "debug.lamp_off", readLampOff),
-    words(221, "debug.ao_resolution", to<&O::aoHalf>, "half", halfUnlessFull),
-    words(222, "debug.rt_alpha", to<&O::rtAlpha>, "on", trueUnlessOff),
-    words(223, "debug.rt_cache", to<&O::rtCache>, "on", trueUnlessOff),
-    words(223, "debug.rt_cache", to<&O::rtCacheNotFirst>, "on", notFirst),
-    number(224, "debug.rt_cache_scale", to<&O::rtCacheScale>, 25).within(1, 1000),
-    number(225, "debug.rt_cache_least_ray", to<&O::rtCacheLeastRay>, sqrt3).within(sqrt3, 64),
-    number(226, "debug.rt_cache_mover_ray", to<&O::rtCacheMoverRay>, 8).within(sqrt3, 64),
-    words(227, "debug.rt_cache_fill", to<&O::rtCacheFill>, "", cacheFill),
-    words(228, "debug.rt_cache_view", to<&O::rtCacheView>, "off", cacheView),
-    number(229, "debug.lamp_reach_m", to<&O::lampReach>, 0).atLeast(0),
-    own(230, "renderer.dlss_rr", readRayReconstruction),
-    upTo(231, "debug.rt_reflect_roughness", to<&O::rtReflectRoughness>, 0.25, 1),
-    words(232, "debug.rt_world", to<&O::rtWorld>, "on", trueUnlessOff),
-    words(233, "debug.rt_sea", to<&O::rtSea>, "on", trueUnlessOff),
-    own(234, "debug.rt_sea_reach", readSeaReach),
-    words(235, "debug.rt_sea_parts", to<&O::rtSeaParts>, "all", seaParts),
-    words(236, "debug.rt_ao_world", to<&O::rtAoWorld>, "on", trueUnlessOff),
-    words(236, "debug.rt_ao_world", to<&O::rtAoWorldNotGround>, "on", notGround),
-    words(237, "debug.rt_ao_forest", to<&O::rtAoForest>, "on", trueUnlessOff),
-    words(238, "debug.rt_micromaps", to<&O::rtMicromaps>, "on", trueUnlessOff),
-    leadingWhole(239, "debug.rt_micromap_level", to<&O::rtMicromapLevel>, "6").within(0, 9),
-    words(240, "debug.dlss_evaluate", to<&O::dlssEvaluate>, "on", trueUnlessOff),
-    whole(241, "debug.dlss_jitter_sign", to<&O::dlssJitterSign>, 1),
-    words(242, "debug.rr_guides", to<&O::rrGuides>, "passes", guides),
-    words(243, "debug.rr_glossy", to<&O::rrGlossy>, "on", trueUnlessOff),
-    leadingNumber(244, "debug.rr_glossy_roughness", to<&O::rrGlossyRoughness>, "0.6"),
-    leadingWhole(245, "debug.rr_shadow_rays", to<&O::rrShadowRays>, "2").within(0, 64),
-    whole(246, "debug.rr_jitter_phases", to<&O::rrJitterPhases>, 32).atLeast(0),
-    words(247, "debug.rr_pose", to<&O::rrPoseIdentity>, "world", identityPose),
-    leadingNumber(248, "debug.rr_noise", to<&O::rrNoise>, "0"),
-    leadingNumber(249, "debug.rr_ceiling", to<&O::rrCeiling>, "32").atLeast(0),
-    words(250, "debug.rr_scale", to<&O::rrScaleOn>, "on", trueUnlessOff),
-    leadingNumber(250, "debug.rr_scale", to<&O::rrScale>, "on").atLeast(0),
-    words(251, "debug.rr_bounce_held", to<&O::rrBounceHeld>, "on", trueUnlessOff),
-    words(252, "debug.rr_pre_exposure", to<&O::rrPreExposure>, "off", trueForOn),
-    upTo(253, "debug.vrs_levels", to<&O::vrsLevels>, 4, 255),
-    words(254, "debug.motion_show", to<&O::motionShow>, "off", trueForOn),
-    words(255, "debug.motion_models", to<&O::motionModels>, "on", trueUnlessOff),
-    upTo(258, "debug.dlss_exposure_scale", to<&O::dlssExposureScale>, 1, 1024),
-    words(259, "debug.dlss_exposure", to<&O::dlssExposureMeter>, "auto", exposure).notingOthers(),
-    own(260, "renderer.upscaler", readUpscaler),
-    own(261, "renderer.render_scale", readRenderScale),
-    noting(262, "renderer.jitter", to<&O::jitter>, false),
-    own(263, "renderer.reflex", readReflex),
-    own(264, "renderer.dlss_model", readDlssModel),
-    own(265, "debug.upscaler_mip_bias", readMipBias),
+    noting(178, setting::rendererMotionVectors, to<&O::motionVectors>),
+    noting(179, setting::rendererVrs, to<&O::vrs>),
+    own(180, setting::rendererRayTracing, readRayTracing),
+    noting(181, setting::rendererRtShadows, to<&O::rtShadows>).whenRayTracing(),
+    whole(182, setting::debugRtShadowRays, to<&O::rtShadowRays>).within(1, 64),
+    noting(183, setting::rendererRtAo, to<&O::rtAo>).whenRayTracing(),
+    whole(184, setting::debugRtAoRays, to<&O::rtAoRays>).within(1, 32),
+    whole(185, setting::debugRtGroundStride, to<&O::rtGroundStride>).within(1, 64),
+    noting(186, setting::rendererRtReflections, to<&O::rtReflections>).whenRayTracing(),
+    noting(187, setting::rendererRtGi, to<&O::rtGi>).whenRayTracing(),
+    whole(188, setting::debugRtGiRays, to<&O::rtGiRays>).within(32, 4096),
+    whole(189, setting::debugRtGiPixelRays, to<&O::rtGiPixelRays>).within(0, 16),
+    own(190, setting::rendererPathTracing, readPathTracing),
+    words(191, setting::debugPtAccumulate, to<&O::ptAccumulate>, trueForOn),
+    whole(192, setting::debugPtBounces, to<&O::ptBounces>).within(0, 12),
+    words(193, setting::debugPtMatte, to<&O::ptMatte>, trueForOn),
+    words(194, setting::debugPtMis, to<&O::ptMis>, trueUnlessOff),
+    words(195, setting::debugPtLamps, to<&O::ptLamps>, lamps),
+    words(196, setting::debugPtFirefly, to<&O::ptFirefly>, trueUnlessOff),
+    words(197, setting::debugPtSubsample, to<&O::ptSubsample>, trueForOn),
+    words(198, setting::debugPtDaylight, to<&O::ptDaylightNoSun>, daylightNoSun),
+    words(198, setting::debugPtDaylight, to<&O::ptDaylightNoSky>, daylightNoSky),
+    words(199, setting::debugPtMoverShade, to<&O::ptMoverShade>, trueForOn),
+    leadingWhole(200, setting::debugPtMoverShadePasses, to<&O::ptMoverShadePasses>).within(1, 5),
+    leadingWhole(201, setting::debugPtMoverShadeFrames, to<&O::ptMoverShadeFrames>).within(1, 255),
+    words(202, setting::debugPtCones, to<&O::ptCones>, trueUnlessOff),
+    words(203, setting::debugPtMirrors, to<&O::ptMirrors>, trueUnlessOff),
+    words(204, setting::debugRtPaint, to<&O::rtPaint>, trueUnlessOff),
+    words(205, setting::debugLiveries, to<&O::liveries>, trueUnlessOff),
+    words(206, setting::debugPtHitView, to<&O::ptHitView>, hitView),
+    leadingWhole(207, setting::debugPtSeed, to<&O::ptSeed>),
+    words(208, setting::debugPtPrograms, to<&O::ptPrograms>, programs),
+    words(209, setting::debugPtEmitters, to<&O::ptEmitters>, trueUnlessOff),
+    number(210, setting::debugPtEmitterLeast, to<&O::ptEmitterLeast>).atLeast(0),
+    words(211, setting::debugIndirect, to<&O::indirectOff>, trueForOff),
+    yesNo(212, setting::debugNrdValidation, to<&O::nrdValidation>),
+    number(213, setting::debugNrdSplit, to<&O::nrdSplit>).within(0, 1),
+    number(214, setting::debugModelAlbedo, to<&O::modelAlbedo>).within(0, 1),
+    words(215, setting::debugNormalMaps, to<&O::normalMapsOff>, trueForOff),
+    words(216, setting::debugValidReflection, to<&O::validReflectionOff>, trueForOff),
+    words(216, setting::debugValidReflection, to<&O::validReflectionNotFace>, notFace),
+    words(217, setting::debugLampShadows, to<&O::lampShadows>, lampShadows),
+    words(218, setting::debugRtxdiBias, to<&O::rtxdiBias>, rtxdiBias),
+    words(219, setting::debugLamps, to<&O::lampsOff>, trueForOff),
+    own(220, setting::debugLampOff, readLampOff),
+    words(221, setting::debugAoResolution, to<&O::aoHalf>, halfUnlessFull),
+    words(222, setting::debugRtAlpha, to<&O::rtAlpha>, trueUnlessOff),
+    words(223, setting::debugRtCache, to<&O::rtCache>, trueUnlessOff),
+    words(223, setting::debugRtCache, to<&O::rtCacheNotFirst>, notFirst),
+    number(224, setting::debugRtCacheScale, to<&O::rtCacheScale>).within(1, 1000),
+    number(225, setting::debugRtCacheLeastRay, to<&O::rtCacheLeastRay>).within(sqrt3, 64),
+    number(226, setting::debugRtCacheMoverRay, to<&O::rtCacheMoverRay>).within(sqrt3, 64),
+    words(227, setting::debugRtCacheFill, to<&O::rtCacheFill>, cacheFill),
+    words(228, setting::debugRtCacheView, to<&O::rtCacheView>, cacheView),
+    number(229, setting::debugLampReachM, to<&O::lampReach>).atLeast(0),
+    own(230, setting::rendererDlssRr, readRayReconstruction),
+    upTo(231, setting::debugRtReflectRoughness, to<&O::rtReflectRoughness>, 1),
+    words(232, setting::debugRtWorld, to<&O::rtWorld>, trueUnlessOff),
+    words(233, setting::debugRtSea, to<&O::rtSea>, trueUnlessOff),
+    own(234, setting::debugRtSeaReach, readSeaReach),
+    words(235, setting::debugRtSeaParts, to<&O::rtSeaParts>, seaParts),
+    words(236, setting::debugRtAoWorld, to<&O::rtAoWorld>, trueUnlessOff),
+    words(236, setting::debugRtAoWorld, to<&O::rtAoWorldNotGround>, notGround),
+    words(237, setting::debugRtAoForest, to<&O::rtAoForest>, trueUnlessOff),
+    words(238, setting::debugRtMicromaps, to<&O::rtMicromaps>, trueUnlessOff),
+    leadingWhole(239, setting::debugRtMicromapLevel, to<&O::rtMicromapLevel>).within(0, 9),
+    words(240, setting::debugDlssEvaluate, to<&O::dlssEvaluate>, trueUnlessOff),
+    whole(241, setting::debugDlssJitterSign, to<&O::dlssJitterSign>),
+    words(242, setting::debugRrGuides, to<&O::rrGuides>, guides),
+    words(243, setting::debugRrGlossy, to<&O::rrGlossy>, trueUnlessOff),
+    leadingNumber(244, setting::debugRrGlossyRoughness, to<&O::rrGlossyRoughness>),
+    leadingWhole(245, setting::debugRrShadowRays, to<&O::rrShadowRays>).within(0, 64),
+    whole(246, setting::debugRrJitterPhases, to<&O::rrJitterPhases>).atLeast(0),
+    words(247, setting::debugRrPose, to<&O::rrPoseIdentity>, identityPose),
+    leadingNumber(248, setting::debugRrNoise, to<&O::rrNoise>),
+    leadingNumber(249, setting::debugRrCeiling, to<&O::rrCeiling>).atLeast(0),
+    words(250, setting::debugRrScale, to<&O::rrScaleOn>, trueUnlessOff),
+    leadingNumber(250, setting::debugRrScale, to<&O::rrScale>).atLeast(0),
+    words(251, setting::debugRrBounceHeld, to<&O::rrBounceHeld>, trueUnlessOff),
+    words(252, setting::debugRrPreExposure, to<&O::rrPreExposure>, trueForOn),
+    upTo(253, setting::debugVrsLevels, to<&O::vrsLevels>, 255),
+    words(254, setting::debugMotionShow, to<&O::motionShow>, trueForOn),
+    words(255, setting::debugMotionModels, to<&O::motionModels>, trueUnlessOff),
+    upTo(258, setting::debugDlssExposureScale, to<&O::dlssExposureScale>, 1024),
+    words(259, setting::debugDlssExposure, to<&O::dlssExposureMeter>, exposure).notingOthers(),
+    own(260, setting::rendererUpscaler, readUpscaler),
+    own(261, setting::rendererRenderScale, readRenderScale),
+    noting(262, setting::rendererJitter, to<&O::jitter>),
+    own(263, setting::rendererReflex, readReflex),
+    own(264, setting::rendererDlssModel, readDlssModel),
+    own(265, setting::debugUpscalerMipBias, readMipBias),
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/settings/graphics_settings.h"
 #include "app/settings/renderer_key_rows.h"
+#include "app/settings/renderer_setting_keys.h"
+#include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
 #include "base/number_text.h"
 
@@ -73,13 +75,14 @@ bool readValue(KeyReading& reading, const KeyRow& row, double& value)
         row.store(options, value);
         return false;
     case KeyRead::leadingWhole:
-        value = clampToInt32(std::strtoll(settings.getString(row.key, row.fallbackText).c_str(), nullptr, 10));
+        value = clampToInt32(
+            std::strtoll(settings.getString(row.key, std::string(row.fallbackText)).c_str(), nullptr, 10));
         return true;
     case KeyRead::leadingNumber:
-        value = std::strtod(settings.getString(row.key, row.fallbackText).c_str(), nullptr);
+        value = std::strtod(settings.getString(row.key, std::string(row.fallbackText)).c_str(), nullptr);
         return true;
     case KeyRead::words: {
-        const std::string text = settings.getString(row.key, row.fallbackText);
+        const std::string text = settings.getString(row.key, std::string(row.fallbackText));
         bool known = false;
         value = row.parse ? row.parse(text, &known) : lookUpWord(*row.table, text, &known);
         if (row.storeKnown)
@@ -88,7 +91,9 @@ bool readValue(KeyReading& reading, const KeyRow& row, double& value)
             appendBadKey(options.badKeys, row.key);
         return true;
     }
-    case KeyRead::predicate: value = row.predicate(settings.getString(row.key, row.fallbackText)); return true;
+    case KeyRead::predicate:
+        value = row.predicate(settings.getString(row.key, std::string(row.fallbackText)));
+        return true;
     case KeyRead::own: row.readOwn(reading); return false;
     }
     return false;
@@ -170,21 +175,20 @@ bool wantsRayReconstruction(const GraphicsSettings* settings)
 {
     if (!settings)
         return false;
-    const auto holds = [settings](const char* key, bool fallback) {
-        return settings->getBoolNotingBad(key, fallback, nullptr);
-    };
-    if (!holds("renderer.ray_tracing", true) || !holds("renderer.dlss_rr", false))
+    if (!settings->getBool(setting::rendererRayTracing) || !settings->getBool(setting::rendererDlssRr))
         return false;
-    for (const char* traced : {"renderer.rt_shadows", "renderer.rt_ao", "renderer.rt_reflections", "renderer.rt_gi"})
-        if (holds(traced, false))
+    for (const YesNoKey& traced :
+         {setting::rendererRtShadows, setting::rendererRtAo, setting::rendererRtReflections, setting::rendererRtGi})
+        if (settings->getBool(traced))
             return true;
-    return settings->isAdvanced() && holds("renderer.path_tracing", false);
+    return settings->isAdvanced() && settings->getBool(setting::rendererPathTracing);
 }
 
 int32_t readReflexSetting(const GraphicsSettings* settings, bool* known)
 {
     constexpr std::array reflexWords{WordCode{"off", 0}, WordCode{"on", 1}, WordCode{"boost", 2}};
-    const std::string text = settings ? settings->getString("renderer.reflex", "off") : "off";
+    const std::string text = settings ? settings->getString(setting::rendererReflex)
+                                      : std::string(setting::rendererReflex.defaultText);
     return lookUpWord(WordTable{reflexWords, 0, false}, text, known);
 }
 

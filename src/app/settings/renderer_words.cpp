@@ -1,6 +1,7 @@
 #include "app/settings/renderer_words.h"
 
 #include "base/ascii_case.h"
+#include "base/yes_no_word.h"
 
 #include <array>
 #include <string>
@@ -87,12 +88,12 @@ bool isAuto(std::string_view text)
 
 bool isOnWord(std::string_view text)
 {
-    return isOneOf(toLower(text), {"on", "true", "1", "yes"});
+    return readYesNoWord(text) == true;
 }
 
 bool isOffWord(std::string_view text)
 {
-    return isOneOf(toLower(text), {"off", "none", "false", "0"});
+    return readYesNoWord(text) == false || equalsIgnoringCase(text, "none");
 }
 
 bool isBlendWord(std::string_view text)

@@ -5,6 +5,7 @@
 // the advanced stage and the aspect. Main fills it during start-up; the frame work, the host
 // keys and the debug commands call its operations. Main thread only.
 
+#include "app/disc/card_save_files.h"
 #include "app/display/display_output.h"
 #include "app/display/presentation.h"
 #include "app/input/input_recorder.h"
@@ -19,6 +20,8 @@
 #include "app/vrr/output_names.h"
 #include "app/vrr/vrr_watch.h"
 #include "core/game_edit.h"
+#include "core/title_modules.h"
+#include "render/shaders/shader_log.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +76,8 @@ public:
 
     GraphicsSettings settings;
     HostProfile profile;
+    // The title modules this program runs, and the module of the title in play.
+    TitleModules titles;
     TitleModule* titleModule = nullptr;
     std::string titleName;
     Presentation presentation;
@@ -86,6 +91,8 @@ public:
     std::string memcardPath = "save.bin";
     bool memcardGiven = false;
     std::filesystem::path memcardFolder;
+    // The releases whose cards are kept apart; this build plays none of them, so it is empty.
+    std::vector<CardRelease> cardReleases;
     std::vector<std::string> arguments;
     std::string recordInputPath;
     std::string replayInputPath;
@@ -117,6 +124,8 @@ public:
     // The run's input history and replay, and its performance record.
     InputRecorder inputRecorder;
     PerfRecord perfRecord;
+    // The programs the Direct3D backends compiled in this run, kept across the backends made.
+    std::shared_ptr<ShaderLog> shaderLog = std::make_shared<ShaderLog>();
     PaceRecord* perf = &perfRecord;
     bool historyWanted = false;
     // The sound output, once start-up has opened it.

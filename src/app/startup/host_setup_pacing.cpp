@@ -8,6 +8,7 @@
 #include "app/pacing/frame_pipeline.h"
 #include "app/settings/settings_keys.h"
 #include "base/number_text.h"
+#include "base/yes_no_word.h"
 #include "console/system.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
@@ -16,14 +17,11 @@ namespace qv {
 
 namespace {
 
-// `display.vrr`: exactly "on" or "true" give on, "off" or "false" off, anything else auto.
+// `display.vrr`: a yes word gives on, a no word off, anything else auto.
 int32_t readVrrSetting(const std::string& word)
 {
-    if (word == "on" || word == "true")
-        return 1;
-    if (word == "off" || word == "false")
-        return 2;
-    return 0;
+    const std::optional<bool> asked = readYesNoWord(word);
+    return !asked ? 0 : *asked ? 1 : 2;
 }
 
 // `display.max_fps`: 0 automatic, -1 unlimited, else a limit of at least 1.
@@ -97,7 +95,7 @@ PublishedFrame HostSetup::publishFrame(bool turbo, bool discChanging, bool rende
     published.vsync = settings.getBool(setting::displayVsync);
     published.vrr = readVrrSetting(settings.getString(setting::displayVrr));
     published.maxFps = readMaxFps(settings.getString(setting::displayMaxFps));
-    published.composedWindow = settings.getString(setting::composedWindow) == "on";
+    published.composedWindow = settings.getBool(setting::composedWindow);
     if (window && window->window) {
         if (window->window->minimised())
             published.hiddenReason = "minimised";

@@ -95,7 +95,7 @@ void frameWork(HostObjects& host, System& machine)
     bool discStep = false;
     if (setup.machine && !host.replayingTrace) {
         const int64_t discStart = plat::monotonicNs();
-        discStep = host.discChange.step(machine, setup.titleModule, liftAcceptance(host.runtime));
+        discStep = host.discChange.step(machine, setup.titleModule, setup.titles, liftAcceptance(host.runtime));
         spans.discMs = msBetween(discStart, plat::monotonicNs());
     }
     end = plat::monotonicNs();

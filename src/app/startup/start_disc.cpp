@@ -49,7 +49,7 @@ DiscWait waitForDisc(HostObjects& host, const SplashOptions& splash, const std::
     std::string lastText;
     DiscSearch search;
     for (;;) {
-        search = findDiscImage(false, liftAcceptance(host.runtime), order);
+        search = findDiscImage(host.setup.titles, false, liftAcceptance(host.runtime), order);
         if (!search.image.empty())
             break;
         const std::string text = search.describe();

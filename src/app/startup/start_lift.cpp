@@ -7,6 +7,7 @@
 #include "console/lifted_runtime.h"
 #include "console/system.h"
 #include "core/title_module.h"
+#include "core/title_modules.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -23,13 +24,14 @@ std::string hashedNote(uint32_t hashed)
 
 } // namespace
 
-bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& imageText, StartFailure& failure)
+bool takeLiftForDisc(rec::Runtime& runtime, const TitleModules& titles, System& machine, const std::string& imageText,
+                     StartFailure& failure)
 {
     const std::string serial = discSerial(machine.bootPath);
     if (!runtime.selectProgram(serial)) {
         std::printf("%s is %s, and this build has no recompiled code for it; it has %s\n", imageText.c_str(),
                     serial.c_str(), runtime.listPrograms().c_str());
-        failure = {unsupportedDiscText(discDisplayText(serial)), ""};
+        failure = {unsupportedDiscText(titles.discDisplayText(serial)), ""};
         return false;
     }
     const rec::LiftedProgram& program = *runtime.currentProgram();
@@ -44,7 +46,7 @@ bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& 
     if (!differences.empty()) {
         std::printf("%s is %s, and its code is not the code this program's was lifted from:\n%s", imageText.c_str(),
                     serial.c_str(), differences.c_str());
-        const TitleModule* module = findTitleModule(serial);
+        const TitleModule* module = titles.find(serial);
         failure = {
             unsupportedVersionText(module ? module->titleName() : serial, program.release ? program.release : ""), ""};
         return false;

@@ -9,6 +9,7 @@
 namespace qv {
 
 class System;
+class TitleModules;
 
 namespace rec {
 class Runtime;
@@ -22,6 +23,7 @@ struct StartFailure {
 
 // Selects in the runtime and checks the lift for the disc in the machine, printing what
 // it finds; false with the failure to show.
-bool takeLiftForDisc(rec::Runtime& runtime, System& machine, const std::string& imageText, StartFailure& failure);
+bool takeLiftForDisc(rec::Runtime& runtime, const TitleModules& titles, System& machine, const std::string& imageText,
+                     StartFailure& failure);
 
 } // namespace qv

@@ -86,8 +86,8 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
-    made.push_back(
-        std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule));
+    made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                   setup.titleModule, setup.shaderLog));
     return made;
 }
 
@@ -206,7 +206,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return discStartFailure(failure, image, "The disc image is not complete", reason);
 
     const std::string serial = discSerial(machine->bootPath);
-    chooseCardFile(setup.memcardGiven, setup.memcardFolder, serial, setup.memcardPath);
+    chooseCardFile(setup.memcardGiven, setup.memcardFolder, setup.titles, setup.cardReleases, serial,
+                   setup.memcardPath);
     std::string cardMessage;
     // Either way the message printed next says it: the card in port 1, or why port 1 is
     // empty (a failure the console has logged too); the title runs on without a card.
@@ -214,7 +215,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::printf("%s\n", cardMessage.c_str());
 
     StartFailure stop;
-    if (!takeLiftForDisc(host.runtime, *machine, imageText, stop))
+    if (!takeLiftForDisc(host.runtime, host.setup.titles, *machine, imageText, stop))
         return showStartFailure(failure, stop.caption, stop.text);
     if (!loadStartProfile(host, *machine, reason))
         return showStartFailure(failure, "The game can't start", "The title profile: " + reason);

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "render/d3d11/backend_settings.h"
+#include "render/options/render_setting_keys.h"
 #include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_log.h"
@@ -32,7 +33,7 @@ gfx::ShaderStage stageOfTarget(const char* target)
 bool D3D11Renderer::Impl::compileShader(uint8_t kind, const char* entry, const char* target,
                                         gfx::Ref<gfx::ShaderBlob>& out, std::string* error) const
 {
-    return shaderLog().compileShader(kind, entry, target, out, error);
+    return shaders.compileShader(kind, entry, target, out, error);
 }
 
 bool D3D11Renderer::Impl::createDevice(std::string* error)
@@ -44,15 +45,16 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     };
     presentState.pacedIntervalCap = true;
 
-    const bool strict = settings && settings->yesNo("renderer.strict_shaders", false);
-    const bool debugInfo = settings && settings->yesNo("renderer.shader_debug_info", false);
+    const bool strict = settings && settings->yesNo(setting::rendererStrictShaders);
+    const bool debugInfo = settings && settings->yesNo(setting::rendererShaderDebugInfo);
     {
-        ShaderLog& log = *shaderLog().log;
+        ShaderLog& log = *shaders.log;
         std::lock_guard lock(log.mutex);
         log.strictShaders = strict;
         log.shaderDebugInfo = debugInfo;
+        log.defines = commonDefineLines(
+            settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string());
     }
-    commonDefines(settings ? settings->stored("renderer.shader_defines").value_or(std::string()) : std::string());
 
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)
@@ -62,7 +64,8 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     const gfx::DxgiSwapChainDesc desc = chainDesc(presentState.mode);
 
     gfx::Ref<gfx::DxgiAdapter> asked;
-    const std::string adapterChoice = settings ? settings->text("renderer.adapter", "performance") : "performance";
+    const std::string adapterChoice = settings ? settings->text(setting::rendererAdapter)
+                                               : std::string(setting::rendererAdapter.defaultText);
     if (adapterChoice != "default" &&
         gfx::failed(factory->enumAdapterByGpuPreference(0, gfx::DxgiGpuPreference::HighPerformance, asked)))
         asked.reset();
@@ -108,9 +111,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     if (!makePrograms(consoleVertex, error))
         return false;
     std::string mipError;
-    if (!mipChain.create(*device, shaderLog(), mipError))
+    if (!mipChain.create(*device, shaders, mipError))
         return fail(mipError);
-    std::printf("d3d11: %s\n", shaderLog().summary(0).c_str());
+    std::printf("d3d11: %s\n", shaders.summary(0).c_str());
     consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),
                                               consoleLayout)))
@@ -127,8 +130,8 @@ bool D3D11Renderer::Impl::makePrograms(gfx::Ref<gfx::ShaderBlob>& consoleVertex,
         if (!compileShader(row.group, row.entry, row.target, blob, error))
             return false;
         programs[i].reset();
-        const gfx::Result made =
-            device->createShader(stageOfTarget(row.target), blob->data(), blob->size(), programs[i]);
+        const gfx::Result made = device->createShader(stageOfTarget(row.target), blob->data(), blob->size(),
+                                                      programs[i]);
         if (DeviceProgram(i) == DeviceProgram::CoverageClearPs && gfx::failed(made)) {
             if (error && error->empty())
                 *error = "cannot create the coverage-plane clear shader";
@@ -171,8 +174,8 @@ void D3D11Renderer::Impl::makeStates()
     static_cast<void>(device->createBlendState(movieOverlayBlendDesc(), movieOverlayBlend));
     for (uint32_t index = 0; index < kDepthStencilStates; ++index) {
         depthStates[index].reset();
-        static_cast<void>(
-            device->createDepthStencilState(depthStencilDesc(index / 6, (index / 3) % 2, index % 3), depthStates[index]));
+        static_cast<void>(device->createDepthStencilState(depthStencilDesc(index / 6, (index / 3) % 2, index % 3),
+                                                          depthStates[index]));
     }
     depthOff.reset();
     static_cast<void>(device->createDepthStencilState(depthStencilOffDesc(), depthOff));

@@ -4,6 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/options/render_setting_keys.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ namespace gfx = plat::gfx;
 void D3D11Renderer::Impl::installExecutor()
 {
     executorScope.reset();
-    if (settings && !settings->yesNo("renderer.executor", true)) {
+    if (settings && !settings->yesNo(setting::rendererExecutor)) {
         std::printf("d3d11: the device's work is recorded, not run (renderer.executor is off)\n");
         return;
     }

@@ -12,7 +12,7 @@ std::string D3D11Renderer::Impl::startHudOverlay()
 {
     if (!hudOverlayTried && device) {
         hudOverlayTried = true;
-        if (!hudOverlay.create(*device, shaderLog(), hudOverlayReason))
+        if (!hudOverlay.create(*device, shaders, hudOverlayReason))
             std::printf("d3d11: the HUD overlay cannot start: %s\n", hudOverlayReason.c_str());
     }
     // This backend always has an overlay to offer; whether it started is the overlay's own.

@@ -29,6 +29,7 @@
 #include "render/present_timings.h"
 #include "render/present_window.h"
 #include "render/scene_resolve.h"
+#include "render/shaders/shader_log.h"
 
 #include <array>
 #include <functional>
@@ -71,7 +72,8 @@ enum class DeviceProgram : uint8_t {
 };
 
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
-    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory);
+    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog,
+         FactoryMaker makeFactory);
     ~Impl() override;
 
     // start and stop, and the window they make.
@@ -147,9 +149,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // Settings and the title.
+    // Settings, the title, and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
     TitleModule* titleModule = nullptr;
+    ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
 

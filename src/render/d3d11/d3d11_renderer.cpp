@@ -8,8 +8,9 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, FactoryMaker makeFactory)
-    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(makeFactory)))
+D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+                             std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
+    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(shaderLog), std::move(makeFactory)))
 {
     // The scene resolve's records read this renderer's options and ask its title; the
     // draws held for a title start empty with the title they belong to.
@@ -211,8 +212,8 @@ std::string D3D11Renderer::info(const std::string&)
     const Impl& impl = *impl_;
     std::string text = "d3d11:\n";
     text += "  adapter " + (impl.adapterText.empty() ? std::string("none") : impl.adapterText) + "\n";
-    text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") +
-            ", " + std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
+    text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") + ", " +
+            std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
             std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
     text += "  " + presentReport(impl.presentState) + "\n";
     return text;

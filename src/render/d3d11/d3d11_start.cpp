@@ -3,6 +3,7 @@
 
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/present_report.h"
+#include "render/shaders/cache_folder.h"
 
 #include <cstdio>
 
@@ -11,8 +12,9 @@ namespace qv {
 namespace gfx = plat::gfx;
 
 D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                          FactoryMaker makeFactory)
-    : settings(std::move(settings)), titleModule(titleModule), makeFactory(std::move(makeFactory))
+                          std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
+    : settings(std::move(settings)), titleModule(titleModule), shaders{&shaderCacheFolder(), std::move(shaderLog)},
+      makeFactory(std::move(makeFactory))
 {}
 
 D3D11Renderer::Impl::~Impl() = default;

@@ -4,6 +4,7 @@
 
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/steady_ms.h"
+#include "render/options/render_setting_keys.h"
 
 #include <cstdio>
 
@@ -28,7 +29,8 @@ gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(int32_t kind) const
     desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
     if (kind == PresentState::kPaced) {
         desc.bufferCount = 3;
-        desc.flags = gfx::kSwapChainFrameLatencyWaitable | (presentState.tearingSupported ? gfx::kSwapChainAllowTearing : 0);
+        desc.flags = gfx::kSwapChainFrameLatencyWaitable |
+                     (presentState.tearingSupported ? gfx::kSwapChainAllowTearing : 0);
     } else {
         desc.bufferCount = 2;
         desc.flags = 0;
@@ -109,8 +111,8 @@ void D3D11Renderer::Impl::remakeSwapChain()
         ++presentState.remakes;
         return;
     }
-    std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11",
-                kindName(presentState.askedMode), kindName(old));
+    std::printf("%s: cannot make the %s swap chain; the %s one made again\n", "d3d11", kindName(presentState.askedMode),
+                kindName(old));
     presentState.askedMode = old;
     if (!createSwapChain(old, *factory))
         std::printf("%s: cannot make a swap chain again; nothing is presented\n", "d3d11");
@@ -140,8 +142,8 @@ void D3D11Renderer::Impl::resizeSwapChain()
     if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
-        const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height),
-                                                             DXGI_FORMAT_UNKNOWN, chainDesc(presentState.mode).flags);
+        const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
+                                                             chainDesc(presentState.mode).flags);
         if (gfx::failed(resized))
             std::printf("d3d11: cannot resize the swap chain to %ux%u (0x%08lX)\n", unsigned(width), unsigned(height),
                         static_cast<unsigned long>(resized));
@@ -157,7 +159,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
         gpuWait.markFrame(*context);
     const double presentStart = steadyMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
-    const bool vsync = settings && settings->yesNo("display.vsync", false);
+    const bool vsync = settings && settings->yesNo(setting::displayVsync);
     static_cast<void>(presentState.present(*swapChain, ask, vsync));
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += steadyMs() - presentStart;

@@ -29,7 +29,7 @@ void D3D11ShaderBatch::State::work()
         if (index >= count)
             return;
         Item& item = items[size_t(index)];
-        item.result = compileShaderCached(folder, item.source, item.spec->entry, item.spec->target, flags);
+        item.result = compileShaderCached(folder, item.source, item.spec->entry, item.spec->target, flags, defines);
         log->note(item.spec->group, item.spec->entry, item.spec->target, item.result);
         if (done.fetch_add(1) + 1 == count) {
             std::lock_guard lock(log->mutex);
@@ -75,6 +75,7 @@ D3D11ShaderBatch D3D11ShaderBatch::start(uint8_t batch, uint32_t threads, const 
     {
         std::lock_guard lock(handle.log->mutex);
         state->flags = handle.log->compileFlags();
+        state->defines = handle.log->defines;
         state->startNs = steadyNow();
         handle.log->workerStarted = true;
         handle.log->workerReady = false;

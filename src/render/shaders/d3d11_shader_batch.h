@@ -36,6 +36,7 @@ public:
         std::shared_ptr<ShaderLog> log;
         std::vector<Item> items;
         uint32_t flags = kShaderOptimise;
+        std::string defines;
         std::atomic<uint64_t> next{0};
         std::atomic<uint64_t> done{0};
         int64_t startNs = 0;
@@ -50,7 +51,7 @@ public:
     // Starts the threads that compile the list's rows of this batch, with the handle's
     // folder, log and compile flags. Throws the standard system error when a thread cannot
     // be started.
-    static D3D11ShaderBatch start(uint8_t batch, uint32_t threads, const ShaderLogHandle& handle = shaderLog());
+    static D3D11ShaderBatch start(uint8_t batch, uint32_t threads, const ShaderLogHandle& handle);
 
     // Puts the compiled program into `out`. False, with the reason, before the workers have
     // finished, for a program the batch does not hold, and for one that failed.

@@ -160,11 +160,10 @@ bool writeShaderCacheEntry(const fs::path& folder, const ShaderRequest& request,
 }
 
 CompileResult compileShaderCached(const fs::path& folder, std::string_view source, const std::string& entry,
-                                  const std::string& target, uint32_t flags)
+                                  const std::string& target, uint32_t flags, const std::string& defines)
 {
     const auto start = std::chrono::steady_clock::now();
     CompileResult result;
-    const std::string defines = copyShaderDefines();
     std::string withDefines;
     if (!defines.empty())
         withDefines = defines + std::string(source);
@@ -184,9 +183,9 @@ CompileResult compileShaderCached(const fs::path& folder, std::string_view sourc
             result.error = "compile failed";
         }
     }
-    result.ms = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                           .count()) /
-                1e6;
+    result.ms =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()) /
+        1e6;
     return result;
 }
 

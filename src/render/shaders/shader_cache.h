@@ -31,8 +31,8 @@ struct CompileResult {
     double ms = 0;
     bool ok = false;
     bool fromStore = false; // read from the cache
-    bool stored = false; // compiled by this call and a sound file for its key is in the cache
-    bool replaced = false; // a file for the key was there but rejected as unsound
+    bool stored = false;    // compiled by this call and a sound file for its key is in the cache
+    bool replaced = false;  // a file for the key was there but rejected as unsound
 };
 
 constexpr char kShaderCacheMagic[8] = {'Q', 'V', 'S', 'H', 'A', 'D', 'E', '2'};
@@ -53,8 +53,9 @@ bool parseShaderCacheBytes(const std::vector<uint8_t>& bytes, const ShaderDigest
 bool writeShaderCacheEntry(const std::filesystem::path& folder, const ShaderRequest& request, const uint8_t* code,
                            size_t size);
 
-// Compiles the source with the common defines in front, through the cache.
+// Compiles the source with the define lines in front, through the cache.
 CompileResult compileShaderCached(const std::filesystem::path& folder, std::string_view source,
-                                  const std::string& entry, const std::string& target, uint32_t flags);
+                                  const std::string& entry, const std::string& target, uint32_t flags,
+                                  const std::string& defines = {});
 
 } // namespace qv

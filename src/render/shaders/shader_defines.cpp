@@ -21,7 +21,7 @@ void appendFloatDefine(std::string& text, const std::string& name, float value)
     text += "#define " + name + " " + buffer + "\n";
 }
 
-void commonDefines(const std::string& list)
+std::string commonDefineLines(const std::string& list)
 {
     std::string lines;
     size_t start = 0;
@@ -41,26 +41,7 @@ void commonDefines(const std::string& list)
         }
         start = end + 1;
     }
-    std::lock_guard lock(shaderDefinesMutex());
-    shaderDefines() = std::move(lines);
-}
-
-std::string& shaderDefines()
-{
-    static std::string text;
-    return text;
-}
-
-std::mutex& shaderDefinesMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string copyShaderDefines()
-{
-    std::lock_guard lock(shaderDefinesMutex());
-    return shaderDefines();
+    return lines;
 }
 
 } // namespace qv

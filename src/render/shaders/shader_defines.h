@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace qv {
@@ -12,13 +11,8 @@ void appendDefines(std::string& text, const char* name, uint32_t value);
 // Appends a define whose value is the float printed to nine significant digits.
 void appendFloatDefine(std::string& text, const std::string& name, float value);
 
-// Makes a comma-separated list ("A, B=2") the define lines put in front of every program
-// compiled from now on; an empty list removes them.
-void commonDefines(const std::string& list);
-// The common define lines; hold shaderDefinesMutex() while reading or assigning them.
-std::string& shaderDefines();
-std::mutex& shaderDefinesMutex();
-// A copy of the common define lines, taken under their mutex.
-std::string copyShaderDefines();
+// The define lines of a comma-separated list ("A, B=2"), which the shader log puts in front
+// of every program it compiles; none for an empty list.
+std::string commonDefineLines(const std::string& list);
 
 } // namespace qv

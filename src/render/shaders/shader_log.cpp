@@ -1,6 +1,5 @@
 #include "render/shaders/shader_log.h"
 
-#include "render/shaders/cache_folder.h"
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
 
@@ -45,7 +44,7 @@ std::string ShaderLog::summary(uint8_t batch, const std::string& cacheName)
             ms += logged.ms;
         }
     }
-    const char* when = batch == 0 ? "at device creation"
+    const char* when = batch == 0   ? "at device creation"
                        : batch == 1 ? "for the overlay"
                        : batch == 3 ? "when a model is first drawn"
                                     : "on the advanced ground's worker";
@@ -58,11 +57,13 @@ std::string ShaderLog::summary(uint8_t batch, const std::string& cacheName)
 CompileResult ShaderLogHandle::compile(uint8_t group, const std::string& entry, const std::string& target) const
 {
     uint32_t flags = 0;
+    std::string defines;
     {
         std::lock_guard lock(log->mutex);
         flags = log->compileFlags();
+        defines = log->defines;
     }
-    CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags);
+    CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags, defines);
     log->note(group, entry, target, result);
     return result;
 }
@@ -81,12 +82,6 @@ bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, con
 std::string ShaderLogHandle::summary(uint8_t batch) const
 {
     return log->summary(batch, folder->string());
-}
-
-const ShaderLogHandle& shaderLog()
-{
-    static const ShaderLogHandle handle{&shaderCacheFolder(), std::make_shared<ShaderLog>()};
-    return handle;
 }
 
 } // namespace qv

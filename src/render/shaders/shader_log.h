@@ -30,9 +30,11 @@ struct ShaderLog {
 
     std::mutex mutex;
     std::vector<Entry> programs;
-    // The compile settings of the run, set by the backend when it starts.
+    // The compile settings of the run, set by the backend when it starts: the flags, and
+    // the define lines put in front of every program.
     bool strictShaders = false;
     bool shaderDebugInfo = false;
+    std::string defines;
     // The Direct3D 11 advanced ground's compile worker.
     bool workerStarted = false;
     bool workerReady = false;
@@ -51,6 +53,7 @@ struct ShaderLog {
     std::string summary(uint8_t batch, const std::string& cacheName);
 };
 
+// The shader cache folder and the log, which the backend that compiles keeps for its life.
 struct ShaderLogHandle {
     const std::filesystem::path* folder = nullptr;
     std::shared_ptr<ShaderLog> log;
@@ -64,8 +67,5 @@ struct ShaderLogHandle {
     // The log's line for a batch, naming the cache by its folder.
     std::string summary(uint8_t batch) const;
 };
-
-// The process-wide handle: the shader cache folder and the shader log, made on first call.
-const ShaderLogHandle& shaderLog();
 
 } // namespace qv

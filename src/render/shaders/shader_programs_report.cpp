@@ -73,8 +73,9 @@ void appendBatchLine(std::string& text, const ShaderLog& log, uint8_t batch)
     char replacedText[80] = "";
     if (replaced != 0)
         std::snprintf(replacedText, sizeof replacedText, " (%u replacing a file the store rejected)", replaced);
-    appendLine(text, "  %s: %u of its %zu programs asked for - %u from the store, %u compiled here%s%s, %u failed; "
-                     "%.1f ms in all\n",
+    appendLine(text,
+               "  %s: %u of its %zu programs asked for - %u from the store, %u compiled here%s%s, %u failed; "
+               "%.1f ms in all\n",
                shaderBatchLabel(batch), asked, batchRows(batch), fromStore, compiled, replacedText,
                notStored != 0 ? " (some could not be stored)" : "", failed, ms);
     if (batch != 2 || !log.workerStarted)
@@ -83,9 +84,9 @@ void appendBatchLine(std::string& text, const ShaderLog& log, uint8_t batch)
         appendLine(text, "    on %u worker threads, ready %.1f ms after it started\n", log.workerThreads,
                    log.workerReadyMs);
     } else {
-        const int64_t now =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count();
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
         appendLine(text, "    on %u worker threads, still compiling: %u of %zu done, %.1f s so far\n",
                    log.workerThreads, asked, log.workerPrograms, double(now - log.workerStartNs) / 1e9);
     }
@@ -100,7 +101,7 @@ std::string shaderProgramsStatus(const ShaderLogHandle& handle)
     std::string text;
     appendLine(text, "shaders: %s, flags 0x%X%s; store %s\n", d3dCompilerVersion().c_str(), log.compileFlags(),
                flagsNote(log.strictShaders, log.shaderDebugInfo), handle.folder->string().c_str());
-    std::string defines = copyShaderDefines();
+    std::string defines = log.defines;
     if (!defines.empty()) {
         std::replace(defines.begin(), defines.end(), '\n', ';');
         text += "  renderer.shader_defines, for experiments - every program compiled after: " + defines + "\n";
@@ -110,8 +111,9 @@ std::string shaderProgramsStatus(const ShaderLogHandle& handle)
 
     const auto unlisted = unsigned(std::count_if(log.programs.begin(), log.programs.end(),
                                                  [](const ShaderLog::Entry& entry) { return entry.row == nullptr; }));
-    appendLine(text, "  %u compiled that the build's list does not name (render/d3d11_shader_programs, "
-                     "kShaderPrograms)%s\n",
+    appendLine(text,
+               "  %u compiled that the build's list does not name (render/d3d11_shader_programs, "
+               "kShaderPrograms)%s\n",
                unlisted, unlisted != 0 ? ":" : "");
     for (const ShaderLog::Entry& entry : log.programs) {
         if (!entry.row)

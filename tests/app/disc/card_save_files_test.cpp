@@ -7,6 +7,7 @@
 
 #include "app/disc/card_save_files.h"
 #include "console/memory_card.h"
+#include "core/title_modules.h"
 #include "temp_folder.h"
 
 namespace qv {
@@ -44,14 +45,16 @@ TEST(CardSaveFilesTest, FileNameFromReleaseOrSerial)
 TEST(CardSaveFilesTest, ChoiceFollowsSerialUnlessGiven)
 {
     test::TempFolder folder;
+    const TitleModules titles;
+    const std::vector<CardRelease> releases;
     std::string chosen = "save.bin";
     testing::internal::CaptureStdout();
-    chooseCardFile(false, folder.root(), "SLUS-00999", chosen);
+    chooseCardFile(false, folder.root(), titles, releases, "SLUS-00999", chosen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(chosen, (folder.root() / "save_SLUS-00999.bin").string());
 
     std::string given = "/somewhere/mine.bin";
-    chooseCardFile(true, folder.root(), "SLUS-00999", given);
+    chooseCardFile(true, folder.root(), titles, releases, "SLUS-00999", given);
     EXPECT_EQ(given, "/somewhere/mine.bin");
 }
 

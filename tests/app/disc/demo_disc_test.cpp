@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -8,6 +8,7 @@
 #include "console/lifted_runtime.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
+#include "core/title_modules.h"
 
 namespace qv {
 namespace {
@@ -27,7 +28,8 @@ TEST(DemoDiscTest, BootsAFileThatGivesTheDemosSerial)
 TEST(DemoDiscTest, TheDemosLiftCoversIt)
 {
     rec::Runtime runtime;
-    registerDemoTitle(runtime);
+    TitleModules titles;
+    registerDemoTitle(runtime, titles);
     Disc disc;
     std::string reason;
     ASSERT_TRUE(disc.open(QV_DEMO_DISC, reason) && disc.checkIso(reason)) << reason;

@@ -23,7 +23,7 @@ class DiscChangeTwoDiscsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerTestTitle(runtime);
+        registerTestTitle(runtime, titles);
         makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
         makeTestDisc(temp, "two", titleDisc("TEST_000.02", goodExe(), "us"));
         here.emplace(temp.root());
@@ -33,6 +33,7 @@ protected:
 
     TempFolder temp;
     qv::rec::Runtime runtime;
+    qv::TitleModules titles;
     std::optional<InFolder> here;
     qv::System system;
     AskingModule module;
@@ -41,19 +42,19 @@ protected:
 
 TEST_F(DiscChangeTwoDiscsTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGameDoesNotTakeIsGivenUp)
 {
-    EXPECT_FALSE(change.step(system, nullptr, {}));
+    EXPECT_FALSE(change.step(system, nullptr, titles, {}));
     EXPECT_EQ(change.report(system),
               "change: none under way\nchanges made: 0\n"
               "discs found: none searched for yet (the search runs at the game's first request)\n");
 
     module.asked = {qv::DiscRequest::asksForDisc, "TEST-00009"};
-    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_FALSE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.askedNotHere, "TEST-00009");
     EXPECT_FALSE(system.cdrom.lidOpen());
 
     module.asked = {qv::DiscRequest::asksForDisc, "TEST-00002"};
     system.frameCounter = 100;
-    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_TRUE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.phase, qv::DiscChange::lidOpen);
     EXPECT_TRUE(system.cdrom.lidOpen());
     EXPECT_EQ(system.discImagePath, "two.bin");
@@ -66,9 +67,9 @@ TEST_F(DiscChangeTwoDiscsTest, TheAskedDiscGoesInWithTheLidOpenAndAChangeTheGame
               "  one.bin  (TEST-00001, the us release)\n  two.bin  (TEST-00002, the us release)\n");
 
     system.frameCounter = 100 + 1800;
-    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_TRUE(change.step(system, &module, titles, {}));
     system.frameCounter = 100 + 1801;
-    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_FALSE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.phase, qv::DiscChange::noChange);
     EXPECT_FALSE(system.cdrom.lidOpen());
     EXPECT_EQ(system.discImagePath, "two.bin");
@@ -80,10 +81,10 @@ TEST_F(DiscChangeTwoDiscsTest, TheLidClosesAfterTheGameSawItOpenAndTheChangeEnds
 {
     module.asked = {qv::DiscRequest::asksForDisc, "TEST-00002"};
     system.frameCounter = 100;
-    ASSERT_TRUE(change.step(system, &module, {}));
+    ASSERT_TRUE(change.step(system, &module, titles, {}));
 
     system.frameCounter = 120;
-    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_TRUE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.phase, qv::DiscChange::lidOpen) << "the game has not seen the lid open";
     EXPECT_TRUE(system.cdrom.lidOpen());
 
@@ -98,14 +99,14 @@ TEST_F(DiscChangeTwoDiscsTest, TheLidClosesAfterTheGameSawItOpenAndTheChangeEnds
     }
     ASSERT_TRUE(system.cdrom.lidSeen());
 
-    EXPECT_TRUE(change.step(system, &module, {}));
+    EXPECT_TRUE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.phase, qv::DiscChange::lidClosed);
     EXPECT_FALSE(system.cdrom.lidOpen());
 
     system.frameCounter = 130;
-    EXPECT_TRUE(change.step(system, &module, {})) << "still asked for";
+    EXPECT_TRUE(change.step(system, &module, titles, {})) << "still asked for";
     module.asked = {qv::DiscRequest::nothing, ""};
-    EXPECT_FALSE(change.step(system, &module, {}));
+    EXPECT_FALSE(change.step(system, &module, titles, {}));
     EXPECT_EQ(change.phase, qv::DiscChange::noChange);
     EXPECT_EQ(change.changesMade, 1u);
     EXPECT_EQ(change.lastMessage.rfind("disc change: done in 30 frames (", 0), 0u) << change.lastMessage;

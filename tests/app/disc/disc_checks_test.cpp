@@ -128,7 +128,8 @@ TEST(DiscChecksTest, TheSentencesNameTheDiscOrTheVersionAndTheReleaseWanted)
 TEST(DiscChecksTest, TheLiftCoversOnlyTheCodeItWasMadeFrom)
 {
     qv::rec::Runtime runtime;
-    registerTestTitle(runtime);
+    qv::TitleModules titles;
+    registerTestTitle(runtime, titles);
     const auto reader = [](const std::string& exe) {
         return [exe](const std::string& path, std::vector<uint8_t>& bytes) {
             if (path != "TEST_000.01")

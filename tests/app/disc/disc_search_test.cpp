@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 qv::DiscSearch search(const TempFolder& temp, const qv::DiscOrder& order = {}, bool acceptUnclaimed = false)
 {
     qv::rec::Runtime runtime;
-    registerTestTitle(runtime);
+    qv::TitleModules titles;
+    registerTestTitle(runtime, titles);
     InFolder here(temp.root());
-    return qv::findDiscImage(acceptUnclaimed, qv::liftAcceptance(runtime), order);
+    return qv::findDiscImage(titles, acceptUnclaimed, qv::liftAcceptance(runtime), order);
 }
 
 void makeZip(const TempFolder& temp, const std::string& name, const std::string& member)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using qv::GraphicsSettings;
 using qv::SettingSource;
@@ -115,7 +116,7 @@ TEST(GraphicsSettingsTest, TypedKeysTakeTheKeyTablesDefault)
     EXPECT_EQ(empty.getString(qv::setting::displayScaling), "integer");
     EXPECT_FALSE(empty.getBool(qv::setting::displayVsync));
     EXPECT_EQ(empty.getInt(qv::setting::displayWidth), 0);
-    EXPECT_EQ(empty.getString(qv::setting::composedWindow), "off");
+    EXPECT_FALSE(empty.getBool(qv::setting::composedWindow));
 
     const GraphicsSettings bad = storeWith({{"display.vsync", "maybe"}, {"display.width", "wide"}});
     EXPECT_FALSE(bad.getBool(qv::setting::displayVsync));
@@ -127,19 +128,36 @@ TEST(GraphicsSettingsTest, TypedKeysTakeTheKeyTablesDefault)
     EXPECT_EQ(named.getString(qv::setting::modernHud), "");
 }
 
+// A default is stated once, as text, and its typed value is read from it while compiling:
+// the store's own reading of each text must give that typed value.
 TEST(GraphicsSettingsTest, TypedKeysOfTheTableMatchItsText)
 {
     GraphicsSettings table;
     for (const auto& [key, text] : qv::settingsKeyTable())
         table.set(key, text, SettingSource::Default);
     const GraphicsSettings empty;
+    for (const qv::SettingKey& key : qv::keyTableRows) {
+        switch (key.kind) {
+        case qv::SettingKind::Text: break;
+        case qv::SettingKind::YesNo:
+            EXPECT_TRUE(table.isBoolWord(key.name)) << key.name;
+            EXPECT_EQ(table.getBool(key.name, key.defaultText != "true"), key.defaultText == "true") << key.name;
+            break;
+        case qv::SettingKind::Whole: EXPECT_NE(table.getInt(key.name, -12345), -12345) << key.name; break;
+        case qv::SettingKind::Number: EXPECT_FALSE(std::isnan(table.getFloat(key.name, NAN))) << key.name; break;
+        }
+    }
     for (const qv::TextKey& key :
          {qv::setting::rendererBackend, qv::setting::displayFullscreen, qv::setting::displayOutput,
           qv::setting::displayVrr, qv::setting::displayMaxFps, qv::setting::displayScaling, qv::setting::modernHud,
           qv::setting::modernWorld, qv::setting::modernAspect})
         EXPECT_EQ(empty.getString(key), table.getString(key.name, "<absent>")) << key.name;
-    for (const qv::WholeKey& key : {qv::setting::displayWidth, qv::setting::displayHeight})
+    for (const qv::WholeKey& key : {qv::setting::displayWidth, qv::setting::displayHeight,
+                                    qv::setting::inputSensitivity, qv::setting::modernTerrainDensitySeed})
         EXPECT_EQ(empty.getInt(key), table.getInt(key.name, -1)) << key.name;
+    for (const qv::NumberKey& key : {qv::setting::modernBloomThreshold, qv::setting::modernTerrainCityTrafficRange,
+                                     qv::setting::modernTerrainTreeFloor})
+        EXPECT_EQ(key.fallback, double(std::strtod(std::string(key.defaultText).c_str(), nullptr))) << key.name;
     EXPECT_EQ(empty.getBool(qv::setting::displayVsync), table.getBool(qv::setting::displayVsync.name, true));
 }
 

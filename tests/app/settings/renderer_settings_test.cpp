@@ -57,6 +57,9 @@ TEST(RendererSettingsTest, WithoutAStoreOnlyTheClosingRulesRun)
     EXPECT_EQ(message, "");
 }
 
+// Each key's default is its text, read while compiling; a file that names every key with
+// that text must read as the empty store does, or the compile-time reading and the rows'
+// run-time one have parted.
 TEST(RendererSettingsTest, AnEmptyStoreAndTheKeyTablesTextsGiveTheSameDefaults)
 {
     std::string message;
@@ -593,7 +596,8 @@ RendererOptions everyKeyExpected()
     o.weld = true;
     o.textureLinear = true;
     o.anisotropy = 8;
-    o.badKeys = "modern.draw_distance, modern.sky_blend, modern.sky_haze, modern.sky_sun, modern.sky_refit, "
+    o.skyHaze = 0.0f;
+    o.badKeys = "modern.draw_distance, modern.sky_blend, modern.sky_sun, modern.sky_refit, "
                 "modern.terrain_structures, modern.terrain_tree_self_shadow, modern.terrain_border_town, "
                 "modern.terrain_border_band, modern.water_shoal, modern.bloom, renderer.vrs, renderer.rt_ao, "
                 "debug.dlss_exposure, debug.upscaler_mip_bias";
@@ -675,6 +679,7 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"modern.sky_haze", "off", [](O o) { return double(o.skyHaze); }, 0, false},
         {"modern.sky_haze", "yes", [](O o) { return double(o.skyHaze); }, 1, false},
         {"modern.sky_haze", "3", [](O o) { return double(o.skyHaze); }, 2, false},
+        {"modern.sky_haze", "hazy", [](O o) { return double(o.skyHaze); }, 1, true},
         {"modern.sky_refit", "always", [](O o) { return double(o.skyRefit); }, 1, false},
         {"modern.sky_refit", "held", [](O o) { return double(o.skyRefit); }, 0, false},
         {"debug.sky_show", "layers", [](O o) { return double(o.skyShow); }, 3, false},

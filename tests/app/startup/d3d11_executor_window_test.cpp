@@ -50,7 +50,8 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             host.hooks.makeRenderers = [&factory](HostSetup& setup) {
                 std::vector<std::unique_ptr<IRenderer>> made;
                 made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                               setup.titleModule, [&factory] { return factory; }));
+                                                               setup.titleModule, setup.shaderLog,
+                                                               [&factory] { return factory; }));
                 return made;
             };
             testing::internal::CaptureStdout();

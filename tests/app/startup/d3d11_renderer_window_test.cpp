@@ -43,7 +43,8 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
             made.push_back(std::make_unique<ClassicRenderer>());
             made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
             made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                           setup.titleModule, [&factory] { return factory; }));
+                                                           setup.titleModule, setup.shaderLog,
+                                                           [&factory] { return factory; }));
             return made;
         };
         testing::internal::CaptureStdout();

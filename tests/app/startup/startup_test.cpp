@@ -77,7 +77,7 @@ protected:
     void prepare(HostObjects& objects, ClosingWindow& closing)
     {
         registerHandTitles(objects.runtime);
-        registerDemoTitle(objects.runtime);
+        registerDemoTitle(objects.runtime, objects.setup.titles);
         closing.runtime = &objects.runtime;
         objects.pipeline.useClockSource(frames);
         // No sound device: the run is silent, and its counts are the machine's alone.

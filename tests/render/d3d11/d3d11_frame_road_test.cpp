@@ -76,9 +76,21 @@ TEST_F(D3D11FrameRoadTest, TheDisplayRectangleComesFromTheGpuOrTheMovie)
     const Case cases[] = {
         {"console area", {16, 8, 256, 224}, true, std::nullopt, {}, {16, 8, 256, 224}, true},
         {"console area of no size", {0, 256, 0, 0}, false, std::nullopt, {}, {0, 256, 320, 240}, false},
-        {"movie of its own size", {}, false, movie(8, 4, 256, 200, true, true), {0, 0, 640, 480}, {8, 4, 256, 200}, true},
+        {"movie of its own size",
+         {},
+         false,
+         movie(8, 4, 256, 200, true, true),
+         {0, 0, 640, 480},
+         {8, 4, 256, 200},
+         true},
         {"movie at a negative place", {}, false, movie(-5, -7, 256, 200, true, false), {}, {0, 0, 256, 200}, false},
-        {"movie sized by the host", {}, true, movie(0, 0, 99, 99, false, false), {0, 0, 640, 480}, {0, 0, 640, 480}, false},
+        {"movie sized by the host",
+         {},
+         true,
+         movie(0, 0, 99, 99, false, false),
+         {0, 0, 640, 480},
+         {0, 0, 640, 480},
+         false},
         {"movie with no size", {}, false, movie(2, 3, 99, 99, false, false), {0, 0, 640, 0}, {2, 3, 320, 240}, false},
     };
     auto renderer = make();
@@ -147,9 +159,9 @@ TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
     input.hudShown = true;
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ((std::array<int32_t, 4>{impl.hostPictureX, impl.hostPictureY, impl.hostPictureWidth,
-                                      impl.hostPictureHeight}),
-              (std::array<int32_t, 4>{-4, 6, 800, 600}));
+    EXPECT_EQ(
+        (std::array<int32_t, 4>{impl.hostPictureX, impl.hostPictureY, impl.hostPictureWidth, impl.hostPictureHeight}),
+        (std::array<int32_t, 4>{-4, 6, 800, 600}));
     EXPECT_EQ(impl.hostWidth, 1024);
     EXPECT_EQ(impl.hostHeight, 768);
     EXPECT_TRUE(impl.offscreen);
@@ -444,14 +456,14 @@ TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
     }
     {
         TitleModule silent;
-        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &silent);
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &silent, shaders);
         EXPECT_FALSE(renderer.impl().scene.hasFixedView);
         EXPECT_EQ(renderer.impl().scene.fixedView, unset);
     }
     for (const bool gives : {false, true}) {
         SCOPED_TRACE(gives ? "gives one" : "gives none");
         ViewTitle title(gives);
-        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &title);
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &title, shaders);
         EXPECT_EQ(title.handed, unset);
         EXPECT_EQ(renderer.impl().scene.hasFixedView, gives);
         EXPECT_EQ(renderer.impl().scene.fixedView, gives ? (std::array<float, 5>{1, 2, 3, 4, 5}) : unset);

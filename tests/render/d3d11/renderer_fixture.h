@@ -5,6 +5,7 @@
 #include "platform/window_fake.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/shaders/shader_log.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,7 @@ namespace qv {
 class MapSettings final : public BackendSettings {
 public:
     explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
-    std::string text(const std::string& key, const std::string& fallback) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : found->second;
-    }
-    bool yesNo(const std::string& key, bool fallback) const override
-    {
-        const auto found = values.find(key);
-        if (found == values.end())
-            return fallback;
-        return found->second == "yes" ? true : found->second == "no" ? false : fallback;
-    }
-    std::optional<std::string> stored(const std::string& key) const override
+    std::optional<std::string> stored(const char* key) const override
     {
         const auto found = values.find(key);
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
@@ -52,7 +41,7 @@ protected:
     std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {})
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
-        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr,
+        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr, shaders,
                                                [given] { return given; });
     }
 
@@ -69,6 +58,8 @@ protected:
 
     plat::FakeWindow window;
     plat::gfx::Ref<plat::gfx::DxgiFactory> factory;
+    // The shader log the renderers made here share, as the host's renderers do.
+    std::shared_ptr<ShaderLog> shaders = std::make_shared<ShaderLog>();
     int64_t liveBefore = 0;
 };
 

@@ -152,9 +152,8 @@ TEST(ShaderCacheTest, CommonDefinesEnterTheKey)
     test::TempFolder folder;
     const std::string& source = buildShaderSources(4);
     ASSERT_TRUE(compileShaderCached(folder.root(), source, "ps", "ps_5_0", 0x8000).ok);
-    commonDefines("QV_EXPERIMENT");
-    const CompileResult withDefine = compileShaderCached(folder.root(), source, "ps", "ps_5_0", 0x8000);
-    commonDefines("");
+    const CompileResult withDefine = compileShaderCached(folder.root(), source, "ps", "ps_5_0", 0x8000,
+                                                         commonDefineLines("QV_EXPERIMENT"));
     EXPECT_TRUE(withDefine.ok);
     EXPECT_FALSE(withDefine.fromStore);
     EXPECT_EQ(cacheFiles(folder.root()).size(), 2u);

@@ -22,13 +22,8 @@ TEST(ShaderDefinesTest, CommonDefinesList)
         {"N=", "#define N \n"},
         {"X=a=b", "#define X a=b\n"},
     };
-    for (const Case& c : cases) {
-        commonDefines(c.list);
-        EXPECT_EQ(copyShaderDefines(), c.lines) << '"' << c.list << '"';
-    }
-    commonDefines("");
-    std::lock_guard lock(shaderDefinesMutex());
-    EXPECT_TRUE(shaderDefines().empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(commonDefineLines(c.list), c.lines) << '"' << c.list << '"';
 }
 
 TEST(ShaderDefinesTest, Appenders)

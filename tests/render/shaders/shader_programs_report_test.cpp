@@ -36,9 +36,8 @@ TEST(ShaderProgramsReportTest, Golden)
     log.workerThreads = 3;
     log.workerPrograms = 34;
     log.workerReadyMs = 250.0;
-    commonDefines("A, B=2");
+    log.defines = commonDefineLines("A, B=2");
     const std::string report = shaderProgramsStatus(handle);
-    commonDefines("");
 
     const std::string expected =
         "shaders: " + d3dCompilerVersion() +

@@ -1,0 +1,21 @@
+#pragma once
+
+// The settings keys the renderers read themselves, through the settings their owner hands
+// them. The host's key table lists the two a new settings file names.
+
+#include "base/setting_key.h"
+
+namespace qv::setting {
+
+inline constexpr TextKey rendererAdapter{"renderer.adapter", "performance"};
+inline constexpr YesNoKey displayVsync{"display.vsync", "false"};
+inline constexpr YesNoKey rendererExecutor{"renderer.executor", "true"};
+inline constexpr YesNoKey rendererStrictShaders{"renderer.strict_shaders", "false"};
+inline constexpr YesNoKey rendererShaderDebugInfo{"renderer.shader_debug_info", "false"};
+// Extra defines for every program, as a list; none when the key is absent.
+inline constexpr TextKey rendererShaderDefines{"renderer.shader_defines", ""};
+// The console frame's draws kept, by number: from the first up to the last (-1: every one).
+inline constexpr WholeKey debugDrawFrom{"debug.draw_from", "0"};
+inline constexpr WholeKey debugDrawUpTo{"debug.draw_up_to", "-1"};
+
+} // namespace qv::setting
