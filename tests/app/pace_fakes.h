@@ -1,14 +1,17 @@
 #pragma once
 
 // For the pacing's tests: a performance record that keeps what it is told as text lines,
-// and a renderer whose refresh rate, sync intervals and lost device are set by the test.
+// a renderer whose refresh rate, sync intervals and lost device are set by the test, and a
+// world whose steps, timeline and posing the test gives.
 
 #include "app/pacing/pace_record.h"
 #include "render/renderer.h"
 
 #include "app/fake_renderer.h"
+#include "app/pacing/paced_world.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,21 @@ public:
     bool room = true; // the display has room for another picture
     int prerenders = 0;
     std::vector<bool> lowLatency; // each mode the pacer set
+};
+
+class FakeWorld : public PacedWorld {
+public:
+    double step(const std::function<double()>& worldTime, bool scheduled) override
+    {
+        return stepWith ? stepWith(worldTime, scheduled) : -1.0;
+    }
+    double timeline() override { return timelineAt; }
+    void posingReport(std::string& text) override { text = posing; }
+
+    // The world's answer to a step; none: it did not step active.
+    std::function<double(const std::function<double()>& worldTime, bool scheduled)> stepWith;
+    double timelineAt = 0.0;
+    std::string posing;
 };
 
 } // namespace qv::test

@@ -3,7 +3,6 @@
 #include "app/debug/frametime_command.h"
 
 #include "app/pacing/display_pacer.h"
-#include "app/pacing/frame_clock_source.h"
 #include "app/pacing/frame_pace.h"
 #include "app/settings/limited_format.h"
 
@@ -16,21 +15,13 @@ namespace qv {
 
 namespace {
 
-// The held sample i in age order, the oldest first.
-const FramePace::Sample& held(const FramePace& pace, int32_t i)
-{
-    const int32_t slot = ((pace.cursor - pace.count + i) % FramePace::capacity + FramePace::capacity) %
-                         FramePace::capacity;
-    return pace.samples[size_t(slot)];
-}
-
 // The times of the new pictures in age order.
 std::vector<double> newPictureTimes(const FramePace& pace)
 {
     std::vector<double> times;
-    for (int32_t i = 1; i < pace.count; ++i) {
-        const FramePace::Sample& s = held(pace, i);
-        if (s.displayLine != held(pace, i - 1).displayLine)
+    for (int32_t i = 1; i < pace.count(); ++i) {
+        const FramePace::Sample& s = pace.held(i);
+        if (s.displayLine != pace.held(i - 1).displayLine)
             times.push_back(s.sinceStartMs + s.presentLagMs);
     }
     return times;
@@ -46,22 +37,22 @@ float percentile(const std::vector<float>& sorted, double p)
 
 std::string frametimeLog(const FramePace& pace, int64_t n)
 {
-    if (pace.count == 0)
+    if (pace.count() == 0)
         return "frametime log: no paced frames yet\n";
-    const int64_t lines = std::max<int64_t>(std::min<int64_t>(n, pace.count), 1);
+    const int64_t lines = std::max<int64_t>(std::min<int64_t>(n, pace.count()), 1);
     std::string out =
         "frame  clock ms  presented ms  interval  guest  wait  present  drew  shown  to refresh  new picture after\n";
     bool haveNew = false;
     double lastNew = 0.0;
-    for (int32_t i = 0; i < pace.count; ++i) {
-        const FramePace::Sample& s = held(pace, i);
-        const bool isNew = i > 0 && s.displayLine != held(pace, i - 1).displayLine;
+    for (int32_t i = 0; i < pace.count(); ++i) {
+        const FramePace::Sample& s = pace.held(i);
+        const bool isNew = i > 0 && s.displayLine != pace.held(i - 1).displayLine;
         const double time = s.sinceStartMs + s.presentLagMs;
-        if (i >= pace.count - lines) {
-            std::string line = limitedFormat(199, "%llu  %.3f  %.2f  %.2f  %.2f  %.2f  %.2f  %s  %u  %.2f",
-                                             (unsigned long long)s.frame, s.sinceStartMs + double(pace.runStart) / 1e6,
-                                             s.sinceStartMs, s.intervalMs, s.markGapMs, s.waitedMs, s.presentLagMs,
-                                             s.hasCommands ? "yes" : "no", unsigned(s.displayLine), s.toVblankMs);
+        if (i >= pace.count() - lines) {
+            std::string line = limitedFormat(
+                199, "%llu  %.3f  %.2f  %.2f  %.2f  %.2f  %.2f  %s  %u  %.2f", (unsigned long long)s.frame,
+                s.sinceStartMs + double(pace.runStart()) / 1e6, s.sinceStartMs, s.intervalMs, s.markGapMs, s.waitedMs,
+                s.presentLagMs, s.hasCommands ? "yes" : "no", unsigned(s.displayLine), s.toVblankMs);
             if (isNew) {
                 line += "  new";
                 if (haveNew)
@@ -79,13 +70,13 @@ std::string frametimeLog(const FramePace& pace, int64_t n)
 
 std::string frametimeSummary(const FramePace& pace)
 {
-    if (pace.count == 0)
+    if (pace.count() == 0)
         return "frametime: no paced frames yet (a seek or a pause is not counted)\n";
     std::vector<float> intervals, work;
     double intervalSum = 0.0, workSum = 0.0;
     int late = 0, twoTicks = 0;
-    for (int32_t i = 0; i < pace.count; ++i) {
-        const FramePace::Sample& s = held(pace, i);
+    for (int32_t i = 0; i < pace.count(); ++i) {
+        const FramePace::Sample& s = pace.held(i);
         intervals.push_back(float(s.intervalMs));
         work.push_back(float(s.intervalMs - s.waitedMs));
         intervalSum += intervals.back();
@@ -95,12 +86,12 @@ std::string frametimeSummary(const FramePace& pace)
     }
     std::sort(intervals.begin(), intervals.end());
     std::sort(work.begin(), work.end());
-    const double n = pace.count;
+    const double n = pace.count();
     return limitedFormat(511,
                          "frametime over %d paced frames: interval mean %.2f ms (%.1f a second), p50 %.2f, p95 %.2f, "
                          "p99 %.2f, max %.2f; work mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f; %d late "
                          "(over 17.5 ms), %d over two ticks (34 ms)\n",
-                         pace.count, intervalSum / n, n * 1000 / intervalSum, percentile(intervals, 0.5),
+                         pace.count(), intervalSum / n, n * 1000 / intervalSum, percentile(intervals, 0.5),
                          percentile(intervals, 0.95), percentile(intervals, 0.99), intervals.back(), workSum / n,
                          percentile(work, 0.5), percentile(work, 0.95), percentile(work, 0.99), work.back(), late,
                          twoTicks) +
@@ -135,17 +126,17 @@ DebugHost::Command frametimeCommand(FramePace& pace, DisplayPacer& pacer, std::f
 {
     auto handler = [&pace, &pacer, report = std::move(report)](const std::string& arguments, std::string* reply) {
         if (arguments == "clear") {
-            pace.clear(FrameClock::RealSource::instance().now());
+            pace.clear(pacer.clock().source().now());
             *reply = "frametime cleared\n";
         } else if (arguments.compare(0, 3, "log") == 0) {
             const int64_t n = arguments.size() >= 5 ? std::strtoll(arguments.c_str() + 4, nullptr, 10) : 120;
             *reply = frametimeLog(pace, n);
         } else if (arguments == "lock on" || arguments == "lock off") {
-            pacer.clock.lockOn = arguments == "lock on";
-            *reply = std::string("frametime lock ") + (pacer.clock.lockOn ? "on" : "off") + "\n";
+            pacer.lockToRefresh(arguments == "lock on");
+            *reply = std::string("frametime lock ") + (pacer.clock().state().lockOn ? "on" : "off") + "\n";
         } else if (arguments == "schedule on" || arguments == "schedule off") {
-            pacer.clock.preciseWanted = arguments == "schedule on";
-            *reply = std::string("frametime schedule ") + (pacer.clock.preciseWanted ? "on" : "off") +
+            pacer.wantPreciseSleeps(arguments == "schedule on");
+            *reply = std::string("frametime schedule ") + (pacer.clock().state().preciseWanted ? "on" : "off") +
                      " (from the next vblank of the modern pacing)\n";
         } else {
             *reply = frametimeSummary(pace) + (report ? report() : std::string());

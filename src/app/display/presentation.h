@@ -3,6 +3,8 @@
 // The renderer set: every picture backend of the build, the current one, and which have
 // started. Backends start when first chosen; one that fails to start leaves the set.
 
+#include "app/display/renderer_in_force.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,10 +20,10 @@ namespace plat {
 class Window;
 }
 
-class Presentation {
+class Presentation : public RendererInForce {
 public:
     Presentation();
-    ~Presentation();
+    ~Presentation() override;
     Presentation(const Presentation&) = delete;
     Presentation& operator=(const Presentation&) = delete;
 
@@ -39,7 +41,7 @@ public:
     bool ensureStarted(size_t position);
     bool selectByName(const std::string& name, std::string* error);
     // The current renderer, after the access hook; null while the set is empty.
-    IRenderer* current();
+    IRenderer* current() override;
     void touch();
     // Every name, joined by ", ".
     std::string names() const;

@@ -3,9 +3,11 @@
 
 #include "app/pacing/display_pacer.h"
 
-#include "app/display/presentation.h"
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/frame_clock_source.h"
 #include "app/pacing/pace_record.h"
+#include "app/pacing/paced_world.h"
+#include "base/time_units.h"
 #include "render/renderer.h"
 
 namespace qv {
@@ -36,36 +38,99 @@ const char* vrrStateWord(VrrState state)
     }
 }
 
-DisplayPacer::DisplayPacer() : DisplayPacer(FrameClock::RealSource::instance()) {}
-
-DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock(source), players(clock)
+DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock_(source), players_(clock_)
 {
-    log.clock = &source;
-    players.log.clock = &source;
+    log_.useClock(&source);
+    players_.followClockSource();
+}
+
+void DisplayPacer::attach(RendererInForce& set, PaceRecord* record, PacedWorld* pacedWorld,
+                          std::function<std::string()> driverWord)
+{
+    renderers = &set;
+    perf = record;
+    world = pacedWorld;
+    attached = true;
+    driverWordText = std::move(driverWord);
+    std::function<void(std::string&)> posing;
+    if (pacedWorld)
+        posing = [pacedWorld](std::string& text) { pacedWorld->posingReport(text); };
+    log_.attach(record, posing);
+    players_.attach(set, record, std::move(posing));
+}
+
+void DisplayPacer::useClockSource(FrameClock::Source& source)
+{
+    clock_.useSource(source);
+    log_.useClock(&source);
+    players_.followClockSource();
+}
+
+void DisplayPacer::setMayWaitForShown(bool may)
+{
+    loop.mayWaitForShown = may;
+}
+
+void DisplayPacer::pauseForDrag()
+{
+    if (!modernPacing)
+        return;
+    ++dragPauses;
+    const int64_t now = clock_.source().now();
+    noteAt(msOf(now), "a pause: the window dragged or sized, its loop holding the game; the clock begun again from "
+                      "now, the game not behind it");
+    clock_.beginTicksAt(now);
+    ticked = false;
+    lastTickMs = msOf(now);
+}
+
+void DisplayPacer::markLent()
+{
+    lent = true;
+}
+
+void DisplayPacer::addRecallWait(double ms)
+{
+    extraMs += ms;
+}
+
+void DisplayPacer::lockToRefresh(bool on)
+{
+    clock_.setLockOn(on);
+}
+
+void DisplayPacer::wantPreciseSleeps(bool wanted)
+{
+    clock_.setPreciseWanted(wanted);
+}
+
+void DisplayPacer::endPreciseSleeps()
+{
+    clock_.usePreciseSleeps(false);
 }
 
 double DisplayPacer::nowMs() const
 {
-    return double(clock.source->now()) / 1e6;
+    return double(clock_.source().now()) / 1e6;
 }
 
-bool DisplayPacer::vrrOn() const
+bool PacerState::vrrOn() const
 {
     return vrrSetting == 1 ||
            (vrrSetting == 0 && (vrrState == VrrState::Active || (vrrState == VrrState::OnUnsaid && coversDisplay)));
 }
 
-bool DisplayPacer::refreshFollows() const
+bool PacerState::refreshFollows() const
 {
     return engineRate && modernPacing && vsync && caps.maxSyncInterval > 0 && vrrOn() && !caps.lowLatency;
 }
 
-bool DisplayPacer::worldUnlocked() const
+bool PacerState::worldUnlocked() const
 {
     return engineRate && modernPacing && (!vsync || (vrrOn() && caps.lowLatency));
 }
 
-bool DisplayPacer::presentsUnsynced(bool withVsync) const
+bool PacerState::presentsUnsynced(bool withVsync) const
 {
     return !(withVsync && caps.maxSyncInterval > 0 && !vrrOn());
 }
@@ -113,19 +178,15 @@ void DisplayPacer::setWorldMode(bool modern)
                     : "the players' pacing: the engine draws no world, every picture paced as before 2026-10-26");
         modeNoted = true;
         modernPacing = modern;
-        clock.exactTicks = modern;
+        clock_.setExactTicks(modern);
         if (modern) {
             ticked = false;
             snapshotDue = true;
         } else {
-            players.ticked = false;
+            players_.forgetTick();
         }
     }
-    const bool precise = modern && clock.preciseWanted;
-    if (precise != clock.preciseSleeps) {
-        clock.preciseSleeps = precise;
-        clock.source->keepTimerResolution(precise);
-    }
+    clock_.usePreciseSleeps(modern && clock_.state().preciseWanted);
     IRenderer* renderer = inForce();
     if (!renderer) {
         caps = {};

@@ -5,8 +5,8 @@
 #include "app/pacing/display_pacer.h"
 #include "base/time_units.h"
 
-#include "app/display/presentation.h"
 #include "app/pacing/pace_record.h"
+#include "app/pacing/paced_world.h"
 #include "render/renderer.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ std::vector<int32_t> DisplayPacer::buildSchedule(bool withVsync) const
         return {0};
     if (vrrOn())
         return {1};
-    const int32_t perTick = clock.timing.refreshesPerFrame;
+    const int32_t perTick = clock_.state().timing.refreshesPerFrame;
     if (perTick <= 0)
         return {1};
     int32_t holdEach = 1;
@@ -49,7 +49,7 @@ void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorl
 {
     lent = false;
     if (!modernPacing) {
-        players.beginFrame(vblank, withVsync, withCommands);
+        players_.beginFrame(vblank, withVsync, withCommands);
         return;
     }
     const double now = nowMs();
@@ -98,8 +98,8 @@ void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorl
     ++vblanks;
     if (engine)
         ++engineRateVblanks;
-    if (clock.timing.valid)
-        refreshMs = clock.timing.periodMs;
+    if (clock_.state().timing.valid)
+        refreshMs = clock_.state().timing.periodMs;
     noteDescription(now);
     updateLowLatency(now);
 }
@@ -107,7 +107,7 @@ void DisplayPacer::beginFrame(uint64_t vblank, bool withVsync, double vblankWorl
 double DisplayPacer::waitTick()
 {
     if (!modernPacing)
-        return players.waitTick();
+        return players_.waitTick();
     if (!paced) {
         paced = true;
         note("paced");
@@ -120,25 +120,25 @@ double DisplayPacer::waitTick()
         else
             loop.nextCappedMs = nextSlot(loop.nextCappedMs, 1000.0 / maxFps, now);
     }
-    const double waited = clock.waitTick(*this);
+    const double waited = clock_.waitTick(*this);
     tickedThisVblank = true;
 
-    lateTick = waited <= 0 || msOf(clock.source->now() - clock.nextTick) > 0.5;
+    lateTick = waited <= 0 || msOf(clock_.source().now() - clock_.state().nextTick) > 0.5;
     if (lateTick)
         ++lateTicks;
     if (waited <= 0)
         ++noWaitTicks;
-    if (clock.restarts != restartsSeen) {
-        restartsSeen = clock.restarts;
+    if (clock_.state().restarts != restartsSeen) {
+        restartsSeen = clock_.state().restarts;
         note("the game's clock fell behind by more than a tick and began again");
     }
-    writePace(waited, lateTick, clock.driftMs, clock.stepMs);
+    writePace(waited, lateTick, clock_.state().driftMs, clock_.state().stepMs);
     if (perf)
-        perf->setNote("refresh", refreshNote(clock.timing));
+        perf->setNote("refresh", refreshNote(clock_.state().timing));
 
     tickMs = nowMs();
     extraMs = 0.0;
-    lastTickMs = msOf(clock.nextTick);
+    lastTickMs = msOf(clock_.state().nextTick);
     nextFrame = double(frame + 1);
     ticked = true;
     if (dueToPresent() && (presentAfterTick || (engineRate && !presented)))
@@ -150,7 +150,7 @@ double DisplayPacer::waitTick()
 void DisplayPacer::unpaced()
 {
     if (!modernPacing) {
-        players.unpaced();
+        players_.unpaced();
         return;
     }
     if (paced) {
@@ -160,7 +160,7 @@ void DisplayPacer::unpaced()
             updateLowLatency(nowMs());
     }
     if (dueToPresent() && !lent) {
-        present(PresentKind::unpaced, PresentAsk{0, true}, engineRate ? loop.posedTime : -1.0, clock.source->now(),
+        present(PresentKind::unpaced, PresentAsk{0, true}, engineRate ? loop.posedTime : -1.0, clock_.source().now(),
                 false);
         ++unpacedPresents;
     }
@@ -168,7 +168,7 @@ void DisplayPacer::unpaced()
     engineRate = false;
     schedule.clear();
     tickedThisVblank = false;
-    clock.nextTick = clock.source->now();
+    clock_.beginTicksAt(clock_.source().now());
     ticked = false;
     lastTickMs = nowMs();
     nextFrame = double(frame + 1);
@@ -179,11 +179,7 @@ void DisplayPacer::presentAgain(bool withVsync)
 {
     lent = false;
     if (!modernPacing) {
-        players.vsync = withVsync;
-        players.hold = players.holdRefreshes();
-        players.due = true;
-        players.presented = true;
-        players.heldPicture = true;
+        players_.presentAgain(withVsync);
         return;
     }
     engineRate = false;
@@ -198,17 +194,17 @@ void DisplayPacer::presentAgain(bool withVsync)
 double DisplayPacer::predictWorldTime(bool withVsync)
 {
     double t = nowMs();
-    if (withVsync && !untimed && clock.timing.valid && !refreshFollows())
-        t = snapToVblank(t, true, engineRate, loop.nextCappedMs, clock.timing);
+    if (withVsync && !untimed && clock_.state().timing.valid && !refreshFollows())
+        t = snapToVblank(t, true, engineRate, loop.nextCappedMs, clock_.state().timing);
     double at = (t - lastTickMs) / FrameClock::frameMs + (nextFrame - 1.0);
-    at = std::min(at, worldTimeline ? worldTimeline() : 0.0);
+    at = std::min(at, world ? world->timeline() : 0.0);
     return std::max(at, loop.shownTime);
 }
 
 bool DisplayPacer::dueToPresent()
 {
     if (!modernPacing)
-        return players.renderers && players.due;
+        return players_.pictureDue();
     if (!renderers || lostBackendInForce())
         return false;
     if (engineRate && ((paced && hidden) || lent || capSkip))
@@ -223,12 +219,12 @@ bool DisplayPacer::presentDue(double ms)
     IRenderer* renderer = inForce();
     if (!renderer || !renderer->waitForRoom(ms))
         return false;
-    const int64_t t = clock.source->now();
-    log.writeSync(renderer->presentStats());
+    const int64_t t = clock_.source().now();
+    log_.writeSync(renderer->presentStats());
     const PresentAsk ask{schedule[cursor], true};
     const bool world = engineRate && !presented && !held;
-    const PresentKind kind = world     ? PresentKind::world
-                             : held    ? PresentKind::held
+    const PresentKind kind = world       ? PresentKind::world
+                             : held      ? PresentKind::held
                              : presented ? PresentKind::again
                                          : PresentKind::game;
     const bool again = presented;
@@ -258,9 +254,9 @@ void DisplayPacer::present(PresentKind kind, const PresentAsk& ask, double pictu
     line.interval = unsynced ? 0 : ask.interval;
     line.world = world;
     line.free = free;
-    const PresentStats stats = log.writePresent(*renderer, ask, line);
+    const PresentStats stats = log_.writePresent(*renderer, ask, line);
     checkDevice(renderer, stats, msOf(t));
-    clock.refreshHz = stats.refreshHz;
+    clock_.setRefreshHz(stats.refreshHz);
     if (stats.refreshHz > 0)
         refreshHz = stats.refreshHz;
     if (!presented) {
@@ -276,11 +272,21 @@ void DisplayPacer::present(PresentKind kind, const PresentAsk& ask, double pictu
     }
 }
 
+bool DisplayPacer::presentInWait(double ms)
+{
+    if (!presentAfterTick)
+        return presentDue(ms);
+    IRenderer* renderer = inForce();
+    if (!prerendered && renderer && renderer->waitForRoom(ms))
+        prerendered = renderer->prerender(PresentAsk{-1, false});
+    return false;
+}
+
 void DisplayPacer::presentBetweenFrames()
 {
     if (!dueToPresent())
         return;
-    const int64_t now = clock.source->now();
+    const int64_t now = clock_.source().now();
     if (now < nextPresentNs)
         return;
     nextPresentNs = now + 250'000;

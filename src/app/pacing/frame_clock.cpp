@@ -2,7 +2,6 @@
 #include "base/time_units.h"
 
 #include "app/pacing/display_pacer.h"
-#include "render/renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +11,7 @@ namespace qv {
 
 namespace {
 
-void addSleep(FrameClock::SleepSecond& record, bool precise, double overshootMs)
+void addSleep(SleepSecond& record, bool precise, double overshootMs)
 {
     record.overshootMaxMs = record.count == 0 ? overshootMs : std::max(record.overshootMaxMs, overshootMs);
     record.count += 1;
@@ -23,7 +22,7 @@ void addSleep(FrameClock::SleepSecond& record, bool precise, double overshootMs)
 
 } // namespace
 
-FrameClock::DisplayTiming FrameClock::DisplayTiming::fromCompositor(double periodMs, double vblankMs, int32_t hz)
+DisplayTiming DisplayTiming::fromCompositor(double periodMs, double vblankMs, int32_t hz)
 {
     DisplayTiming timing;
     if (hz > 0) {
@@ -36,16 +35,55 @@ FrameClock::DisplayTiming FrameClock::DisplayTiming::fromCompositor(double perio
     timing.valid = true;
     timing.periodMs = periodMs;
     timing.vblankMs = vblankMs;
-    long perFrame = std::lround(frameMs / periodMs);
-    if (perFrame < 1 || std::fabs(double(perFrame) * periodMs - frameMs) > 0.2)
+    long perFrame = std::lround(FrameClock::frameMs / periodMs);
+    if (perFrame < 1 || std::fabs(double(perFrame) * periodMs - FrameClock::frameMs) > 0.2)
         perFrame = 0;
     timing.refreshesPerFrame = int32_t(perFrame);
     return timing;
 }
 
-FrameClock::FrameClock(Source& clockSource) : source(&clockSource), nextTick(clockSource.now())
+FrameClock::FrameClock(Source& clockSource) : source_(&clockSource)
 {
+    nextTick = clockSource.now();
     std::fill(std::begin(secondHeld), std::end(secondHeld), -1);
+}
+
+void FrameClock::useSource(Source& clockSource)
+{
+    source_ = &clockSource;
+}
+
+void FrameClock::beginTicksAt(int64_t ns)
+{
+    nextTick = ns;
+}
+
+void FrameClock::setExactTicks(bool exact)
+{
+    exactTicks = exact;
+}
+
+void FrameClock::setRefreshHz(int32_t hz)
+{
+    refreshHz = hz;
+}
+
+void FrameClock::setLockOn(bool on)
+{
+    lockOn = on;
+}
+
+void FrameClock::setPreciseWanted(bool wanted)
+{
+    preciseWanted = wanted;
+}
+
+void FrameClock::usePreciseSleeps(bool precise)
+{
+    if (precise == preciseSleeps)
+        return;
+    preciseSleeps = precise;
+    source_->keepTimerResolution(precise);
 }
 
 bool FrameClock::advance(int64_t& startNs)
@@ -57,7 +95,7 @@ bool FrameClock::advance(int64_t& startNs)
         remainder = r % 60;
     }
     nextTick += step;
-    startNs = source->now();
+    startNs = source_->now();
     if (nextTick > startNs)
         return true;
     if (startNs - nextTick > tickNs) {
@@ -70,14 +108,14 @@ bool FrameClock::advance(int64_t& startNs)
 
 double FrameClock::finishWait(int64_t startNs)
 {
-    const double remaining = msOf(nextTick - source->now());
+    const double remaining = msOf(nextTick - source_->now());
     if (remaining > 1.5)
         sleep(remaining - 1.5);
     // The last 1.5 ms are left to the source's wait for the tick's own instant, which a
     // sleep of a duration would overshoot.
-    source->spinUntil(nextTick);
+    source_->spinUntil(nextTick);
     toVblankMs = msToVblank();
-    return msOf(source->now() - startNs);
+    return msOf(source_->now() - startNs);
 }
 
 double FrameClock::tick()
@@ -97,24 +135,18 @@ double FrameClock::waitTick(DisplayPacer& pacer)
     lockToRefresh();
     // The last 1.5 ms are kept for the spin. A present that found no room ends the
     // presenting, so a renderer that answers at once cannot hold the wait in a loop.
-    double remaining = msOf(nextTick - source->now());
+    double remaining = msOf(nextTick - source_->now());
     while (remaining > 1.5 && pacer.dueToPresent()) {
-        if (pacer.presentAfterTick) {
-            IRenderer* renderer = pacer.inForce();
-            if (!pacer.prerendered && renderer && renderer->waitForRoom(remaining - 1.5))
-                pacer.prerendered = renderer->prerender(PresentAsk{-1, false});
+        if (!pacer.presentInWait(remaining - 1.5))
             break;
-        }
-        if (!pacer.presentDue(remaining - 1.5))
-            break;
-        remaining = msOf(nextTick - source->now());
+        remaining = msOf(nextTick - source_->now());
     }
     return finishWait(start);
 }
 
-FrameClock::DisplayTiming FrameClock::askTiming()
+DisplayTiming FrameClock::askTiming()
 {
-    return source->displayTiming(exactTicks ? refreshHz : 0);
+    return source_->displayTiming(exactTicks ? refreshHz : 0);
 }
 
 void FrameClock::lockToRefresh()
@@ -168,12 +200,12 @@ void FrameClock::lockToRefresh()
 
 void FrameClock::sleep(double ms)
 {
-    const int64_t t0 = source->now();
+    const int64_t t0 = source_->now();
     if (preciseSleeps)
-        source->sleepPrecise(ms);
+        source_->sleepPrecise(ms);
     else
-        source->sleepMs(ms);
-    const int64_t t1 = source->now();
+        source_->sleepMs(ms);
+    const int64_t t1 = source_->now();
     const double overshoot = msOf(t1 - t0) - std::max(ms, 0.0);
     const int64_t second = int64_t(std::floor(double(t1) / 1e9));
     const size_t slot = size_t(((second % 60) + 60) % 60);
@@ -192,13 +224,13 @@ double FrameClock::msToVblank()
     const DisplayTiming now = askTiming();
     if (!now.valid)
         return -1.0;
-    double p = std::fmod(msOf(source->now()) - now.vblankMs, now.periodMs);
+    double p = std::fmod(msOf(source_->now()) - now.vblankMs, now.periodMs);
     if (p < 0)
         p += now.periodMs;
     return now.periodMs - p;
 }
 
-double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const FrameClock::DisplayTiming& timing)
+double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const DisplayTiming& timing)
 {
     if (!snap)
         return t;
@@ -210,7 +242,7 @@ double snapToVblank(double t, bool snap, bool engine, double nextCappedMs, const
     return timing.vblankMs + std::floor((t - timing.vblankMs) / timing.periodMs) * timing.periodMs;
 }
 
-std::string refreshNote(const FrameClock::DisplayTiming& timing)
+std::string refreshNote(const DisplayTiming& timing)
 {
     if (!timing.valid)
         return "the compositor gave none";

@@ -8,12 +8,6 @@
 
 namespace qv {
 
-FrameClock::RealSource& FrameClock::RealSource::instance()
-{
-    static constinit RealSource source;
-    return source;
-}
-
 int64_t FrameClock::RealSource::now()
 {
     return plat::monotonicNs();
@@ -32,7 +26,7 @@ void FrameClock::RealSource::sleepPrecise(double ms)
     }
     // In units of 100 ns, at least one, as the waitable timers of the original were armed.
     plat::sleepNs(std::max<int64_t>(std::llrint(ms * 10'000), 1) * 100);
-    timerSleeps += 1;
+    timerSleeps_ += 1;
 }
 
 void FrameClock::RealSource::spinUntil(int64_t ns)
@@ -51,35 +45,35 @@ FrameClock::DisplayTiming FrameClock::RealSource::displayTiming(int32_t)
 bool FrameClock::RealSource::keepTimerResolution(bool keep)
 {
     // Timer requests are never ignored for a hidden window here, so the ask always holds.
-    askError = 0;
-    kept = keep;
-    asks += 1;
-    asked = keep;
-    return kept;
+    askError_ = 0;
+    kept_ = keep;
+    asks_ += 1;
+    asked_ = keep;
+    return kept_;
 }
 
 std::string FrameClock::RealSource::describe()
 {
-    if (asks == 0)
+    if (asks_ == 0)
         return {};
-    if (!asked) {
-        const uint64_t pairs = asks / 2;
+    if (!asked_) {
+        const uint64_t pairs = asks_ / 2;
         return "Windows asked for nothing now (asked " +
                (pairs == 1 ? std::string("once") : std::to_string(pairs) + " times") +
                " and given back); the clock sleeps with Sleep";
     }
     std::string text = "Windows asked, for the modern pacing: ";
-    if (kept)
+    if (kept_)
         text += "the process's timer resolution kept even while its window is hidden";
     else
-        text += "the timer resolution not kept (SetProcessInformation refused it, error " + std::to_string(askError) +
+        text += "the timer resolution not kept (SetProcessInformation refused it, error " + std::to_string(askError_) +
                 ")";
     char counts[200];
     std::snprintf(counts, sizeof counts,
                   "; %llu sleeps on a high-resolution waitable timer, %llu with Sleep where none could be made or set, "
                   "%llu whose timer did not fire within a second",
-                  (unsigned long long)timerSleeps, (unsigned long long)fallbackSleeps,
-                  (unsigned long long)missedTimers);
+                  (unsigned long long)timerSleeps_, (unsigned long long)fallbackSleeps_,
+                  (unsigned long long)missedTimers_);
     return text + counts;
 }
 

@@ -11,9 +11,6 @@ namespace qv {
 
 class FrameClock::RealSource : public FrameClock::Source {
 public:
-    // The static instance the display pacer's clock points at.
-    static RealSource& instance();
-
     int64_t now() override;
     void sleepMs(double ms) override;
     void sleepPrecise(double ms) override;
@@ -22,13 +19,17 @@ public:
     bool keepTimerResolution(bool keep) override;
     std::string describe() override;
 
-    bool asked = false;
-    bool kept = false;
-    uint32_t askError = 0;
-    uint64_t asks = 0;
-    uint64_t timerSleeps = 0;
-    uint64_t fallbackSleeps = 0;
-    uint64_t missedTimers = 0;
+    // Sleeps on the high-resolution timer.
+    uint64_t timerSleeps() const { return timerSleeps_; }
+
+private:
+    bool asked_ = false;
+    bool kept_ = false;
+    uint32_t askError_ = 0;
+    uint64_t asks_ = 0;
+    uint64_t timerSleeps_ = 0;
+    uint64_t fallbackSleeps_ = 0;
+    uint64_t missedTimers_ = 0;
 };
 
 } // namespace qv

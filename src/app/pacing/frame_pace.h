@@ -24,26 +24,40 @@ public:
 
     static constexpr int32_t capacity = 1024;
 
-    // The run starts now on the real clock, or at startNs on another.
-    FramePace();
-    explicit FramePace(int64_t startNs) : runStart(startNs) {}
-
-    std::array<Sample, capacity> samples{};
-    int32_t count = 0;
-    int32_t cursor = 0;
-    bool restarted = true; // the next interval is not measured
-    int64_t runStart;
-    Sample current;
-    int64_t tickTime = 0;
-    int64_t lastTick = 0; // 0 when none
-    int64_t lastMark = 0; // the end of the previous vblank's work; 0 before the first
+    // The run starts at startNs on the pacer's clock.
+    explicit FramePace(int64_t startNs) : runStart_(startNs) {}
 
     // The slice hook, at the frame mark: a fresh sample for this vblank.
     void beginSample(uint64_t frame, double markGapMs);
-    // The measured sample goes into the ring.
-    void store();
+    // The vblank's tick (ns) and how it was reached: the ms waited for it and from it to the
+    // display's next vblank. Whether its interval since the tick before is measured: only
+    // between paced ticks with no restart between.
+    bool takeTick(int64_t tick, bool paced, double waitedMs, double toVblankMs);
+    // The next interval is not measured: the clock began again.
+    void restart();
+    // The vblank's sample finished with what its present and its picture were, and kept
+    // when its interval was measured.
+    void finishSample(double presentLagMs, bool hasCommands, int32_t displayLine, bool measured);
+    // A sample into the ring, the oldest going once it is full.
+    void keep(const Sample& sample);
     // The frametime command's clear.
     void clear(int64_t nowNs);
+
+    // The samples held, oldest first: i from 0 to count() - 1.
+    int32_t count() const { return count_; }
+    const Sample& held(int32_t i) const;
+    int64_t runStart() const { return runStart_; }
+    // The last vblank's tick, ns; 0 before the first.
+    int64_t lastTick() const { return lastTick_; }
+
+private:
+    std::array<Sample, capacity> samples_{};
+    int32_t count_ = 0;
+    int32_t cursor_ = 0;
+    bool restarted_ = true; // the next interval is not measured
+    int64_t runStart_;
+    Sample current_;
+    int64_t lastTick_ = 0; // 0 when none
 };
 
 } // namespace qv

@@ -34,7 +34,7 @@ int32_t holdFor(double fps, double refreshMs, int32_t maxInterval)
     return 0;
 }
 
-int32_t DisplayPacer::hold() const
+int32_t PacerState::hold() const
 {
     if ((vrrSetting == 0 && vrrState == VrrState::OnNotFollowing) || refreshFollows())
         return 1;
@@ -45,7 +45,7 @@ int32_t DisplayPacer::hold() const
     return 1;
 }
 
-double DisplayPacer::hostClockCap() const
+double PacerState::hostClockCap() const
 {
     const bool follows = refreshFollows();
     double base = 0.0;
@@ -67,7 +67,7 @@ double DisplayPacer::hostClockCap() const
     return base > 0 ? std::min(base, cap) : cap;
 }
 
-double DisplayPacer::worldRateLimit() const
+double PacerState::worldRateLimit() const
 {
     double top = 0.0;
     if (vsync && vrrOn() && refreshHz > 0)
@@ -77,7 +77,7 @@ double DisplayPacer::worldRateLimit() const
     return top;
 }
 
-std::string DisplayPacer::describe() const
+std::string PacerState::describe() const
 {
     char text[describeBytes];
     if (threadRefused)
@@ -95,22 +95,24 @@ std::string DisplayPacer::describe() const
         const char* source = !vsync || (maxFps > 0 && maxFps <= limit + 0.5)
                                  ? "the frame rate limit"
                                  : "VSync on a display taken to follow the presents: under its top refresh";
-        std::snprintf(text, sizeof text, "the world unlocked, at most %.0f pictures a second (%s), each %s as it is ready",
-                      limit, source, manner);
+        std::snprintf(text, sizeof text,
+                      "the world unlocked, at most %.0f pictures a second (%s), each %s as it is ready", limit, source,
+                      manner);
         return text;
     }
     if (!vsync || caps.maxSyncInterval <= 0)
         return "VSync off: each picture on its time, at once";
     if (refreshFollows()) {
         const double cap = hostClockCap();
-        std::snprintf(text, sizeof text,
-                      "VSync on a display taken to follow the presents, no driver saying when a picture should begin: "
-                      "the world's pictures each for a refresh as it comes, at most %.0f a second by the host's clock "
-                      "(%s), begun %s",
-                      cap, maxFps > 0 && maxFps <= cap + 0.5 ? "the frame rate limit" : "under its top refresh",
-                      loop.waitsForShown
-                          ? "once the one before is on the screen (a picture's cost fits the refresh with room to spare)"
-                          : "while the GPU draws the one before");
+        std::snprintf(
+            text, sizeof text,
+            "VSync on a display taken to follow the presents, no driver saying when a picture should begin: "
+            "the world's pictures each for a refresh as it comes, at most %.0f a second by the host's clock "
+            "(%s), begun %s",
+            cap, maxFps > 0 && maxFps <= cap + 0.5 ? "the frame rate limit" : "under its top refresh",
+            loop.waitsForShown
+                ? "once the one before is on the screen (a picture's cost fits the refresh with room to spare)"
+                : "while the GPU draws the one before");
         return text;
     }
     if (vrrOn())
@@ -141,8 +143,9 @@ std::string DisplayPacer::describe() const
                               "longer than asked with one left waiting too)"
                             : "while the GPU draws the one before";
     }
-    std::snprintf(text, sizeof text, "VSync on a display %s: the world's pictures each held %d refresh%s (%s)%s, begun %s",
-                  display, holdEach, holdEach == 1 ? "" : "es", limit, capText, start);
+    std::snprintf(text, sizeof text,
+                  "VSync on a display %s: the world's pictures each held %d refresh%s (%s)%s, begun %s", display,
+                  holdEach, holdEach == 1 ? "" : "es", limit, capText, start);
     return text;
 }
 

@@ -1,9 +1,8 @@
 // The pacer's side of a lend of the renderer: the plan it gives the pictures' loop, the
 // record it takes back after the recall, and the pacing summed up for the reports.
 
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/display_pacer.h"
-
-#include "app/display/presentation.h"
 
 #include <algorithm>
 
@@ -56,7 +55,7 @@ PictureLoop::Plan DisplayPacer::planLend(bool pacedVblank)
     plan.hold = hold();
     plan.holdMs = plan.hold * refreshMs;
     plan.interval = untimed ? (vsync && caps.maxSyncInterval > 0 ? 1 : 0) : plan.hold;
-    plan.timing = clock.timing;
+    plan.timing = clock_.state().timing;
     plan.snapToRefresh = vsync && !untimed && plan.timing.valid && !refreshFollows();
     return plan;
 }
@@ -99,7 +98,7 @@ void DisplayPacer::takeLendRecord(const PictureLoop::Record& record)
     lagCount += record.lagCount;
     if (record.refreshHz > 0) {
         refreshHz = record.refreshHz;
-        clock.refreshHz = record.refreshHz;
+        clock_.setRefreshHz(record.refreshHz);
     }
     // Asking the set for the renderer runs its access hook, as any reach of a backend does.
     if (record.anyPresented && renderers)

@@ -9,7 +9,7 @@ namespace qv {
 DisplayPacer::PresentCounters DisplayPacer::counters() const
 {
     PresentCounters c;
-    c.restarts = clock.restarts;
+    c.restarts = clock_.state().restarts;
     c.lateTicks = lateTicks;
     c.noWaitTicks = noWaitTicks;
     c.heldAtDataEnd = heldAtDataEnd;

@@ -18,7 +18,7 @@ namespace {
 using ull = unsigned long long;
 
 // The display text; formed before the view, while the pictures' thread may still count.
-std::string displayText(const DisplayPacer& p)
+std::string displayText(const PacerState& p, const PresentLog& log)
 {
     return limitedFormat(
         899,
@@ -29,11 +29,11 @@ std::string displayText(const DisplayPacer& p)
         "them posed again (%llu refused); the world held where the last picture was %llu times, where its data ends "
         "%llu (the game behind its clock)\n  ",
         ull(p.vblanks), ull(p.engineRateVblanks), ull(p.presents), ull(p.presentsAgain), ull(p.replaced),
-        ull(p.unpacedPresents), ull(p.lateTicks), ull(p.log.seenShown), ull(p.log.heldLonger), ull(p.worldPresents),
+        ull(p.unpacedPresents), ull(p.lateTicks), ull(log.seenShown()), ull(log.heldLonger()), ull(p.worldPresents),
         ull(p.worldPosedAgain), ull(p.refusedPoses), ull(p.heldAtLast), ull(p.heldAtDataEnd));
 }
 
-std::string worldPicturesText(const DisplayPacer& p)
+std::string worldPicturesText(const PacerState& p)
 {
     const int32_t hold = p.untimed ? 0 : p.hold();
     const Smoothed& lag = p.loop.lag;
@@ -46,7 +46,7 @@ std::string worldPicturesText(const DisplayPacer& p)
                          p.late.mean, p.late.deviation);
 }
 
-std::string variableRefreshText(const DisplayPacer& p)
+std::string variableRefreshText(const PacerState& p)
 {
     const char* setting = p.vrrSetting == 1 ? "on" : p.vrrSetting == 2 ? "off" : "auto";
     const char* lowLatency = p.lowLatencyOn      ? "now so"
@@ -81,7 +81,7 @@ PresentCounters secondCounters(const CounterSeconds& table, int64_t second)
     return entry.second == second ? entry.counters : PresentCounters{};
 }
 
-PacingHealth pacingHealth(const DisplayPacer& pacer, int64_t second, const PacingView& view)
+PacingHealth pacingHealth(const PacerState& pacer, int64_t second, const PacingView& view)
 {
     PacingHealth health;
     const int64_t first = pacer.firstSecond;
@@ -110,7 +110,7 @@ PacingHealth pacingHealth(const DisplayPacer& pacer, int64_t second, const Pacin
     return health;
 }
 
-std::string pacingLine(const DisplayPacer& pacer, int64_t second, const PacingSummary& summary, const PacingView& view)
+std::string pacingLine(const PacerState& pacer, int64_t second, const PacingSummary& summary, const PacingView& view)
 {
     const PacingHealth health = pacingHealth(pacer, second, view);
     const std::string span = health.seconds >= 60 ? "over the last 60 s"
@@ -151,7 +151,7 @@ std::string pacingLine(const DisplayPacer& pacer, int64_t second, const PacingSu
     return text + "\n";
 }
 
-std::string deviceAndWindowText(const DisplayPacer& pacer, const PacingView& view)
+std::string deviceAndWindowText(const PacerState& pacer, const PacingView& view)
 {
     std::string text = "  the device: ";
     text += view.lostInForce
@@ -189,17 +189,17 @@ PacingView DisplayPacer::view()
 
 std::string DisplayPacer::report()
 {
-    const int64_t now = int64_t(std::floor(double(clock.source->now()) / 1e9));
+    const int64_t now = int64_t(std::floor(double(clock_.source().now()) / 1e9));
     if (!modernPacing)
-        return players.report() + clock.report() + "\n";
-    const std::string display = displayText(*this);
+        return players_.report() + clock_.report() + "\n";
+    const std::string display = displayText(state(), log_);
     const PacingView v = view();
-    std::string text = pacingLine(*this, now, pacingSummary(now - 1), v);
-    text += display + worldPicturesText(*this) + "\n  " + describe() + variableRefreshText(*this) + "\n";
+    std::string text = pacingLine(state(), now, pacingSummary(now - 1), v);
+    text += display + worldPicturesText(state()) + "\n  " + describe() + variableRefreshText(state()) + "\n";
     if (driverWordText)
         text += "  " + driverWordText() + "\n";
-    text += deviceAndWindowText(*this, v);
-    return text + clock.report() + "\n";
+    text += deviceAndWindowText(state(), v);
+    return text + clock_.report() + "\n";
 }
 
 } // namespace qv

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class DisplayPacer;
+struct PacerState;
 struct PacingSummary;
 
 // What one report reads of the pacer's device and window, taken once for it.
@@ -37,9 +37,9 @@ void appendPart(std::string& list, const std::string& text);
 
 // That second's counters, or zeros when its slot holds another second.
 PresentCounters secondCounters(const CounterSeconds& table, int64_t second);
-PacingHealth pacingHealth(const DisplayPacer& pacer, int64_t second, const PacingView& view);
+PacingHealth pacingHealth(const PacerState& pacer, int64_t second, const PacingView& view);
 // The health, the counts of the last minute and since the start, and the world's pictures.
-std::string pacingLine(const DisplayPacer& pacer, int64_t second, const PacingSummary& summary, const PacingView& view);
-std::string deviceAndWindowText(const DisplayPacer& pacer, const PacingView& view);
+std::string pacingLine(const PacerState& pacer, int64_t second, const PacingSummary& summary, const PacingView& view);
+std::string deviceAndWindowText(const PacerState& pacer, const PacingView& view);
 
 } // namespace qv

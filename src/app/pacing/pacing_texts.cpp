@@ -40,7 +40,7 @@ std::string FrameClock::sleepReport()
 {
     if (total.count == 0)
         return "; no sleep yet";
-    const int64_t now = int64_t(std::floor(double(source->now()) / 1e9));
+    const int64_t now = int64_t(std::floor(double(source_->now()) / 1e9));
     SleepSecond minute;
     for (int64_t second = now; second > now - 60; --second) {
         const size_t slot = size_t((second % 60 + 60) % 60);
@@ -63,7 +63,7 @@ std::string FrameClock::sleepReport()
         ull(total.preciseCount));
     if (!preciseWanted)
         text += "; `frametime schedule off`: Windows asked for nothing, the modern pacing sleeping with Sleep";
-    const std::string described = source->describe();
+    const std::string described = source_->describe();
     if (!described.empty())
         text += "; " + described;
     return text;
@@ -82,8 +82,8 @@ std::string PlayersPacing::report()
         "display: the players' pacing (the engine draws no world): %llu pictures built, %llu presents; %llu replaced "
         "by the next before they were presented, %llu presented at once while running uncapped; the game past its "
         "tick %llu times\n  the display's own count: %llu presents seen shown, %llu held longer than asked\n  %s\n",
-        ull(vblanks), ull(presents), ull(replaced), ull(unpacedPresents), ull(lateTicks), ull(log.seenShown),
-        ull(log.heldLonger), pacing.c_str());
+        ull(vblanks), ull(presents), ull(replaced), ull(unpacedPresents), ull(lateTicks), ull(log.seenShown()),
+        ull(log.heldLonger()), pacing.c_str());
     if (!lostReason.empty())
         text += "  the device lost (" + lostReason + "): nothing shown, each tick waited for on the host's clock\n";
     return text;

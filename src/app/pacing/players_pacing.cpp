@@ -1,6 +1,6 @@
 #include "app/pacing/players_pacing.h"
 
-#include "app/display/presentation.h"
+#include "app/display/renderer_in_force.h"
 #include "app/pacing/frame_clock.h"
 #include "app/pacing/pace_record.h"
 #include "render/renderer.h"
@@ -11,6 +11,37 @@ namespace qv {
 
 PlayersPacing::PlayersPacing(FrameClock& frameClock) : clock(&frameClock) {}
 
+void PlayersPacing::attach(RendererInForce& set, PaceRecord* record, std::function<void(std::string&)> posingReport)
+{
+    renderers = &set;
+    perf = record;
+    log.attach(record, std::move(posingReport));
+}
+
+void PlayersPacing::followClockSource()
+{
+    log.useClock(&clock->source());
+}
+
+void PlayersPacing::presentAgain(bool withVsync)
+{
+    vsync = withVsync;
+    hold = holdRefreshes();
+    due = true;
+    presented = true;
+    heldPicture = true;
+}
+
+void PlayersPacing::forgetTick()
+{
+    ticked = false;
+}
+
+bool PlayersPacing::pictureDue() const
+{
+    return renderers && due;
+}
+
 IRenderer* PlayersPacing::inForce()
 {
     return renderers ? renderers->current() : nullptr;
@@ -18,7 +49,7 @@ IRenderer* PlayersPacing::inForce()
 
 double PlayersPacing::nowMs() const
 {
-    return double(clock->source->now()) / 1e6;
+    return double(clock->source().now()) / 1e6;
 }
 
 void PlayersPacing::note(const std::string& text)
@@ -84,20 +115,20 @@ double PlayersPacing::waitTick()
         waited = clock->tick();
     } else {
         // The display paces the game: each present waits for its refreshes.
-        clock->nextTick = clock->source->now();
+        clock->beginTicksAt(clock->source().now());
     }
     lateTick = h == 0 && waited <= 0;
     if (lateTick)
         ++lateTicks;
-    if (clock->restarts != restartsSeen) {
-        restartsSeen = clock->restarts;
+    if (clock->state().restarts != restartsSeen) {
+        restartsSeen = clock->state().restarts;
         note("the game's clock fell behind by more than a tick and began again");
     }
-    writePace(waited, lateTick, clock->driftMs, clock->stepMs);
+    writePace(waited, lateTick, clock->state().driftMs, clock->state().stepMs);
     if (perf)
-        perf->setNote("refresh", refreshNote(clock->timing));
+        perf->setNote("refresh", refreshNote(clock->state().timing));
     if (renderers && due) {
-        const int64_t t = clock->source->now();
+        const int64_t t = clock->source().now();
         if (IRenderer* renderer = inForce())
             log.writeSync(renderer->presentStats());
         present(heldPicture ? PresentKind::held : PresentKind::game, PresentAsk{hold, false}, t);
@@ -115,12 +146,12 @@ void PlayersPacing::unpaced()
     }
     if (renderers && due) {
         const int32_t h = heldPicture ? hold : 0;
-        present(PresentKind::unpaced, PresentAsk{h, h == 0}, clock->source->now());
+        present(PresentKind::unpaced, PresentAsk{h, h == 0}, clock->source().now());
         ++unpacedPresents;
     }
     writePace(-1.0, false, -1.0, 0.0);
     due = false;
-    clock->nextTick = clock->source->now();
+    clock->beginTicksAt(clock->source().now());
     ticked = false;
 }
 
@@ -135,7 +166,7 @@ void PlayersPacing::present(PresentKind kind, const PresentAsk& ask, int64_t t)
     line.ms = double(t) / 1e6;
     line.interval = ask.interval;
     const PresentStats stats = log.writePresent(*renderer, ask, line);
-    clock->refreshHz = stats.refreshHz;
+    clock->setRefreshHz(stats.refreshHz);
     if (!presented) {
         presented = true;
         firstPresentTime = t;

@@ -9,6 +9,7 @@
 #include "app/pacing/present_log.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -16,18 +17,11 @@ namespace qv {
 class FrameClock;
 class IRenderer;
 class PaceRecord;
-class Presentation;
+class RendererInForce;
 struct PresentAsk;
 
-class PlayersPacing {
-public:
-    explicit PlayersPacing(FrameClock& frameClock);
-
-    FrameClock* clock;
-    PresentLog log;
-    Presentation* renderers = nullptr;
-    PaceRecord* perf = nullptr;
-
+// What the players' pacing knows and has counted, read-only for the reports.
+struct PlayersState {
     uint64_t frame = 0;
     int32_t hold = 0; // refreshes each picture is held this vblank; 0: the host clock paces
     bool due = false;
@@ -50,6 +44,20 @@ public:
     uint64_t lateTicks = 0;
     uint64_t replaced = 0; // pictures replaced before they were presented
     std::string lostReason;
+};
+
+class PlayersPacing : private PlayersState {
+public:
+    explicit PlayersPacing(FrameClock& frameClock);
+
+    // Joins the pacing to the renderer set, the performance record (or none) and what the
+    // world says of its last posing (or nothing).
+    void attach(RendererInForce& renderers, PaceRecord* perf, std::function<void(std::string&)> posingReport);
+    // The log of presents reads the frame clock's source (without, the steady clock).
+    void followClockSource();
+    const PlayersState& state() const { return *this; }
+    const FrameClock& frameClock() const { return *clock; }
+    const PresentLog& presentLog() const { return log; }
 
     void beginFrame(uint64_t vblank, bool withVsync, bool withCommands);
     int32_t holdRefreshes();
@@ -57,6 +65,12 @@ public:
     // the ms waited.
     double waitTick();
     void unpaced();
+    // Nothing is drawn this vblank: the last picture is presented again, held.
+    void presentAgain(bool withVsync);
+    // The next vblank does not count how late it began: no tick was waited for before it.
+    void forgetTick();
+    // This vblank's picture waits to be presented.
+    bool pictureDue() const;
     void present(PresentKind kind, const PresentAsk& ask, int64_t t);
     // The pacing report's text while the engine draws no world.
     std::string report();
@@ -66,6 +80,11 @@ private:
     double nowMs() const;
     void note(const std::string& text);
     void writePace(double waited, bool late, double driftMs, double stepMs);
+
+    FrameClock* clock;
+    PresentLog log;
+    RendererInForce* renderers = nullptr;
+    PaceRecord* perf = nullptr;
 };
 
 } // namespace qv

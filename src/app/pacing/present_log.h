@@ -31,15 +31,21 @@ struct PresentSync {
 
 class PresentLog {
 public:
-    FrameClock::Source* clock = nullptr; // none: the steady clock
-    PaceRecord* record = nullptr;
-    // Describes the last posing of the world; may be empty.
-    std::function<void(std::string&)> posingReport;
-    PresentStats lastStats; // the statistics last seen
-    // The performance record's counts from the display's own count of presents.
-    uint64_t seenShown = 0;  // consecutive presents whose refreshes were counted
-    uint64_t heldLonger = 0; // presents held longer than their sync interval asked
-    double meanPresentMs = 0.0;
+    // The clock the log reads (none: the steady clock).
+    void useClock(FrameClock::Source* source);
+    // The record the log writes into (or none), and what describes the world's last posing
+    // for the report of a slow present (or nothing).
+    void attach(PaceRecord* record, std::function<void(std::string&)> posingReport);
+
+    // The performance record's counts from the display's own count of presents: consecutive
+    // presents whose refreshes were counted, and presents held longer than their sync
+    // interval asked.
+    uint64_t seenShown() const { return seenShown_; }
+    uint64_t heldLonger() const { return heldLonger_; }
+    // The mean time a present takes, ms; 0 before the first.
+    double meanPresentMs() const { return meanPresentMs_; }
+    // Whether a slow present's report asks the world how it posed.
+    bool asksPosing() const { return bool(posingReport_); }
 
     // Presents with the ask and reads the statistics back; the line, with what the
     // statistics and the clock add, goes to the record.
@@ -50,6 +56,14 @@ public:
     void slowPresent(const PresentStats& stats, uint64_t frame, double presentMs, double posingMs, double timeMs);
 
 private:
+    FrameClock::Source* clock_ = nullptr;
+    PaceRecord* record_ = nullptr;
+    std::function<void(std::string&)> posingReport_;
+    PresentStats lastStats_; // the statistics last seen
+    uint64_t seenShown_ = 0;
+    uint64_t heldLonger_ = 0;
+    double meanPresentMs_ = 0.0;
+
     struct Sent {
         uint64_t presentCount = 0;
         int32_t interval = 0;

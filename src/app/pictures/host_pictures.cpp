@@ -73,7 +73,7 @@ PictureLoop::Job HostPictures::jobFor(DisplayPacer& pacer)
 {
     PictureLoop::Job job;
     job.renderer = presentation_.current();
-    job.presentLog = &pacer.log;
+    job.presentLog = &pacer.presentLog();
     job.pose = reach_.pose;
     job.dataEnd = reach_.dataEnd;
     return job;
@@ -88,7 +88,7 @@ void HostPictures::handOver(DisplayPacer& pacer, const PictureLoop::Plan& plan, 
     if (IRenderer* renderer = presentation_.current())
         renderer->forgetFrame();
     loop_.prepare(plan, job);
-    pacer.lent = true;
+    pacer.markLent();
 }
 
 void HostPictures::lendPictures(DisplayPacer& pacer, bool paced)
@@ -109,7 +109,7 @@ void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
     if (!reach_.pose)
         return;
     ThreadMode mode = threadMode();
-    if (mode != ThreadMode::off && !pacer.caps.lendable)
+    if (mode != ThreadMode::off && !pacer.state().caps.lendable)
         mode = ThreadMode::off;
     // A thread that cannot be started draws nothing this vblank; the next tries again.
     if (mode != ThreadMode::off && !lease_.started() && !lease_.start(loopJob()))
@@ -119,7 +119,7 @@ void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
     PictureLoop::Plan plan;
     plan.lend = true;
     plan.frame = f;
-    plan.state = pacer.loop;
+    plan.state = pacer.state().loop;
     plan.state.shownTime = plan.state.posedTime;
     plan.poses = scheduledPoseTimes(f, n);
 
@@ -185,7 +185,7 @@ void HostPictures::takeLoopRecord(double waitedMs)
     pacer_->takeLendRecord(loop_.takeRecord());
     // The vblank's late time does not count the wait for the renderer.
     if (waitedMs > 0)
-        pacer_->extraMs += waitedMs;
+        pacer_->addRecallWait(waitedMs);
 }
 
 double HostPictures::recall(const std::string& reason)
@@ -301,8 +301,8 @@ std::string HostPictures::threadsReport()
         watchdog = line;
     }
     std::string refused;
-    if (threadMode() != ThreadMode::off && pacer_ && pacer_->modernPacing && pacer_->engineRate &&
-        !pacer_->caps.lendable)
+    if (threadMode() != ThreadMode::off && pacer_ && pacer_->state().modernPacing && pacer_->state().engineRate &&
+        !pacer_->state().caps.lendable)
         refused = "the backend in force does not say its frames may be presented by another thread "
                   "(PresentCaps::lendable): it is lent to none\n";
     std::string unasked;

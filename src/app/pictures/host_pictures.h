@@ -6,6 +6,7 @@
 // set's access hook when the main thread reaches one without asking) and hands the loop's
 // record to the pacer, reports recalls that wait long, and answers the debug port's `threads`.
 
+#include "app/pacing/paced_pictures.h"
 #include "app/pacing/picture_loop.h"
 #include "app/pictures/held_pictures.h"
 #include "app/pictures/render_lease.h"
@@ -23,7 +24,7 @@ class DisplayPacer;
 class GraphicsSettings;
 class Presentation;
 
-class HostPictures : public HeldPictures {
+class HostPictures : public HeldPictures, public PacedPictures {
 public:
     // What the host pictures reach of the rest of the host; each may stay empty.
     struct Reach {
@@ -49,16 +50,16 @@ public:
     std::string threadSetting() const;
     ThreadMode threadMode() const;
     // `renderer.thread` wants the thread and it has not failed to start.
-    bool threadWanted() const;
+    bool threadWanted() const override;
     // "debug.poses": the poses each unpaced vblank draws.
-    int32_t posesAsked() const;
+    int32_t posesAsked() const override;
 
     // Once a vblank, after its frame went to the renderer: the renderer lent to the pictures'
     // loop when the pacer's plan says so.
-    void lendPictures(DisplayPacer& pacer, bool paced);
+    void lendPictures(DisplayPacer& pacer, bool paced) override;
     // In a vblank the display does not pace: n extra pictures of the world at evenly spaced
     // world times, drawn by the pictures' thread (waited for in lockstep) or by this one.
-    void scheduledPoses(DisplayPacer& pacer, int32_t n);
+    void scheduledPoses(DisplayPacer& pacer, int32_t n) override;
 
     // Starts the pictures' thread with its job unless it runs; false (and no lend for the
     // rest of the run) when it cannot be started.
@@ -67,7 +68,7 @@ public:
     // the backend once without asking, so the access hook takes it back.
     void lend();
     // Takes the renderer back and hands the loop's record to the pacer; the ms waited.
-    double recall(const std::string& reason);
+    double recall(const std::string& reason) override;
     // The `threads` command's reply.
     std::string threadsCommand(const std::string& argument);
 
@@ -89,7 +90,7 @@ public:
     const std::string& lastWatchdog() const { return lastWatchdog_; }
     uint64_t unaskedRecalls() const { return unaskedRecalls_; }
     // The recall waits since last asked, zeroed as they are read.
-    double takeRecallWaitMs();
+    double takeRecallWaitMs() override;
     RenderLease& lease() { return lease_; }
     const PictureLoop& loop() const { return loop_; }
 

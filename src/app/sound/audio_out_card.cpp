@@ -11,7 +11,8 @@ namespace {
 
 constexpr int64_t cardWaitNs = 5'000'000;
 
-double nowMs()
+// The steady clock in ms, for the card's waits.
+double cardNowMs()
 {
     return double(plat::monotonicNs()) / 1e6;
 }
@@ -145,7 +146,7 @@ void AudioOut::writerLoop()
             }
             writerIndex = (writerIndex + 1) % blockCount;
         }
-        const double now = nowMs();
+        const double now = cardNowMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();
@@ -168,7 +169,7 @@ void AudioOut::feedLoop()
             if (blockDone(i))
                 blockState[size_t(i)].compare_exchange_strong(expected, blockFree);
         }
-        const double now = nowMs();
+        const double now = cardNowMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();

@@ -58,7 +58,9 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     });
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     host.setup.addCommands(debugHost);
-    debugHost.commands.push_back(frametimeCommand(host.framePace, host.pacer, [&host] { return host.pacer.report(); }));
+    FramePipeline& pipeline = host.pipeline;
+    debugHost.commands.push_back(
+        frametimeCommand(pipeline.framePace(), pipeline.pacer(), [&pipeline] { return pipeline.pacer().report(); }));
     debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };

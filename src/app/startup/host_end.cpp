@@ -5,14 +5,11 @@
 
 namespace qv {
 
-void HostSetup::end(FrameClock& clock, HostInput& input)
+void HostSetup::end(DisplayPacer& pacer, HostInput& input)
 {
     if (hooks.recall)
         hooks.recall("the program's end");
-    if (clock.preciseSleeps) {
-        clock.preciseSleeps = false;
-        clock.source->keepTimerResolution(false);
-    }
+    pacer.endPreciseSleeps();
     display.end();
     if (presentation.accessHook)
         presentation.accessHook();
@@ -24,7 +21,7 @@ void HostSetup::end(FrameClock& clock, HostInput& input)
 
 void endHostSetup(HostObjects& host)
 {
-    host.setup.end(host.pacer.clock, *host.input);
+    host.setup.end(host.pipeline.pacer(), *host.input);
     host.pictures->end();
 }
 

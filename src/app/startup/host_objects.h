@@ -3,10 +3,10 @@
 // The host's single objects, made before main runs and kept until the program ends, in
 // the order they come into being (and go again, in reverse): the lifted-code runtime with
 // the programs registered in it, the operand binding, the sound output, the window, the
-// host setup, the recordings and traces, the frame pace record, the display pacer, the
-// splash and message screens, screenshots, the debug server; then what the frame's work keeps between
-// slices. Main keeps one of these as a static object; start-up hands it to the slice hook
-// and the debug host.
+// host setup, the recordings and traces, the frame pipeline (the frame pace record and the
+// display pacer), the splash and message screens, screenshots, the debug server; then what
+// the frame's work keeps between slices. Main keeps one of these as a static object;
+// start-up hands it to the slice hook and the debug host.
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +19,7 @@
 #include "app/display/host_window.h"
 #include "app/input/host_input.h"
 #include "app/input/player_input.h"
-#include "app/pacing/display_pacer.h"
-#include "app/pacing/frame_pace.h"
+#include "app/pacing/frame_pipeline.h"
 #include "app/pictures/held_pictures.h"
 #include "app/pictures/host_shots.h"
 #include "app/pictures/screenshots.h"
@@ -56,8 +55,7 @@ struct HostObjects {
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
-    FramePace framePace;
-    DisplayPacer pacer;
+    FramePipeline pipeline;
     HostScreen screen;
     std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(
         [this](const std::string& path, std::string& text, ShotPicture picture) {

@@ -10,7 +10,8 @@
 #include "app/display/presentation.h"
 #include "app/input/input_recorder.h"
 #include "app/input/pad_buttons.h"
-#include "app/pacing/pacing_hooks.h"
+#include "app/pacing/published_frame.h"
+#include "app/pacing/vblank_host.h"
 #include "app/pictures/screenshots.h"
 #include "app/recordings/perf_record.h"
 #include "app/settings/graphics_settings.h"
@@ -34,9 +35,7 @@ namespace qv {
 class DebugHost;
 class Disc;
 class DisplayPacer;
-class FrameClock;
-class FramePace;
-struct FrameInput;
+class FramePipeline;
 struct HostKeyActions;
 class HostInput;
 class HostSetup;
@@ -68,10 +67,10 @@ struct HostHooks {
     std::function<bool(const std::string& path, std::string& reason)> perfSave;
 };
 
-class HostSetup {
+class HostSetup : public VblankHost {
 public:
     HostSetup();
-    ~HostSetup();
+    ~HostSetup() override;
     HostSetup(const HostSetup&) = delete;
     HostSetup& operator=(const HostSetup&) = delete;
 
@@ -121,8 +120,6 @@ public:
     HostWindow* window = nullptr;
     std::string d3d12Refusal;
     HostHooks hooks;
-    PacingHooks pacingHooks;
-    DisplayPacer* pacer = nullptr;
     SceneTraceWriter* traceWriter = nullptr;
     // The run's input history and replay, and its performance record.
     InputRecorder inputRecorder;
@@ -133,12 +130,9 @@ public:
     bool historyWanted = false;
     // The sound output, once start-up has opened it.
     SoundReport* soundReport = nullptr;
-    bool driverAsked = false; // the vblank's pacing asks the driver about variable refresh
     // The drivers' word on variable refresh, asked on a thread of its own.
     VrrWatch vrrWatch;
     bool noVrrSourceSaid = false;
-    double vblankEndMs = -1.0; // the end of the last vblank's pacing, on the pacer's clock
-    double pacedMs = -1.0;     // the last paced vblank's tick, on the pacer's clock; the sound's game clock
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
@@ -174,7 +168,7 @@ public:
     void selectFromSettings();
     bool selectRenderer(const std::string& arguments, std::string& reply);
     void tellSettingsBackend(const std::string& name, bool withSupport);
-    bool worldByEngine(IRenderer& renderer);
+    bool worldByEngine(IRenderer& renderer) override;
 
     // Reading the settings again, the mode and the HUD.
     bool reloadSettings(std::string& answer);
@@ -185,15 +179,15 @@ public:
     bool settingsCommand(const std::string& arguments, std::string& reply);
     void applyDisplayOutput();
 
-    // Joins the display pacer to the host setup, once, after the renderers have started.
-    void attachPlayer(DisplayPacer& displayPacer, SceneTraceWriter* sceneTrace);
+    // Joins the frame pipeline to the host setup, once, after the renderers have started.
+    void attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace);
 
     // Once a frame.
     void updateAdvancedStage();
-    // The vblank's picture step: paces it against the display, hands the frame record to
-    // the renderer in force and records the vblank in the frame pace record.
-    void paceVblank(DisplayPacer& displayPacer, FramePace& pace, bool turbo, bool discChanging, bool renderPaused,
-                    const VblankSpans& spans);
+    // The vblank's frame for the frame pipeline: the machine's frame record, the display
+    // settings, the window (a drag or size that ended is taken) and the advanced stage's
+    // times (taken, so each vblank carries its own).
+    PublishedFrame publishFrame(bool turbo, bool discChanging, bool renderPaused, const VblankSpans& spans);
     FrameInput frameInput();
     void applyAspect();
     // The title's game asked for the frame: the modifiers, then the camera mode, each from
@@ -206,17 +200,21 @@ public:
     std::string titleCameraMode() const;
     // Once a vblank the pacing handles, while a performance record is written: the vblank
     // counted, and each closed second's audio line and sound events into the record.
-    void noteSound(bool paced);
+    void noteSound(bool paced) override;
+    // The pipeline's questions on variable refresh: the watch's answer for the window's
+    // monitor, whether the window covers it, and the watch's long line.
+    VrrState askVrr() override;
+    bool coversItsMonitor() override;
+    std::string driverWordText() override;
 
     // The end, on every way out once the window exists and after a run: the renderer taken
     // back, the timer resolution and the display mode let go, every started renderer
     // stopped and the host's input threads stopped.
-    void end(FrameClock& clock, HostInput& input);
+    void end(DisplayPacer& pacer, HostInput& input);
 
 private:
-    // Gives the pacer's ask, the window's changes and the report the variable-refresh watch.
+    // Gives the window's changes and the report the variable-refresh watch.
     void joinVrrWatch();
-    VrrState askVrrWatch();
     void recall(const char* reason);
     uint64_t frameNumber() const;
     const uint8_t* consoleRam() const;

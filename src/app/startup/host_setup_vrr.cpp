@@ -10,7 +10,6 @@ namespace qv {
 
 void HostSetup::joinVrrWatch()
 {
-    pacingHooks.askVrr = [this] { return askVrrWatch(); };
     display.askVrrAgain = [this] { vrrWatch.askAgain(); };
     // On the watch's query thread, which the window outlives.
     vrrWatch.findDisplay = [this](plat::MonitorId monitor, VrrDisplay& found) {
@@ -21,7 +20,7 @@ void HostSetup::joinVrrWatch()
     };
 }
 
-VrrState HostSetup::askVrrWatch()
+VrrState HostSetup::askVrr()
 {
     const plat::MonitorId monitor = window && window->window ? window->window->monitor() : 0;
     const VrrState state = vrrWatch.ask(monitor);
@@ -31,6 +30,11 @@ VrrState HostSetup::askVrrWatch()
         logLine("vrr", "%s", vrrStatusReport(vrrWatch).c_str());
     }
     return state;
+}
+
+std::string HostSetup::driverWordText()
+{
+    return vrrWatch.driverWord();
 }
 
 } // namespace qv

@@ -69,8 +69,8 @@ void frameWork(HostObjects& host, System& machine)
     SliceState& slice = host.slice;
     HostSetup& setup = host.setup;
     const int64_t markTime = plat::monotonicNs();
-    host.framePace.beginSample(machine.frameCounter,
-                               slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
+    host.pipeline.markFrame(machine.frameCounter,
+                            slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
 
     machine.vblank();
     if (setup.hooks.recall)
@@ -85,7 +85,7 @@ void frameWork(HostObjects& host, System& machine)
     spans.pumpMs = msBetween(start, end);
 
     start = end;
-    host.sound.takeFrame(machine.spu, msBetween(0, plat::monotonicNs()), setup.pacedMs);
+    host.sound.takeFrame(machine.spu, msBetween(0, plat::monotonicNs()), host.pipeline.pacedMs());
     end = plat::monotonicNs();
     spans.soundMs = msBetween(start, end);
 
@@ -101,7 +101,7 @@ void frameWork(HostObjects& host, System& machine)
     end = plat::monotonicNs();
     spans.stageMs = msBetween(start, end);
 
-    setup.paceVblank(host.pacer, host.framePace, slice.turbo, discStep, host.hold.renderWhileHeld, spans);
+    host.pipeline.paceVblank(setup.publishFrame(slice.turbo, discStep, host.hold.renderWhileHeld, spans));
 
     host.debug.poll();
     if (host.debug.quitRequested)
@@ -139,7 +139,7 @@ void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
     const bool frameDue = slice.mark.pass(cycles);
     machine.tick(uint32_t(std::min<uint64_t>(cycles, std::numeric_limits<uint32_t>::max())), true);
 
-    host.pacer.presentBetweenFrames();
+    host.pipeline.pacer().presentBetweenFrames();
 
     if (frameDue)
         frameWork(host, machine);

@@ -32,14 +32,7 @@ void attachPictures(HostObjects& host)
         *reply = pictures->threadsCommand(arguments);
         return true;
     };
-    PacingHooks& pacing = setup.pacingHooks;
-    pacing.takeRecallWaitMs = [pictures] { return pictures->takeRecallWaitMs(); };
-    pacing.pictureThreadWanted = [pictures] { return pictures->threadWanted(); };
-    pacing.scheduledPoses = [pictures] { return pictures->posesAsked(); };
-    pacing.lendPictures = [pictures](DisplayPacer& pacer, bool paced) { pictures->lendPictures(pacer, paced); };
-    pacing.runScheduledPoses = [pictures](DisplayPacer& pacer, int32_t poses) {
-        pictures->scheduledPoses(pacer, poses);
-    };
+    host.pipeline.attachPictures(pictures);
 }
 
 } // namespace qv

@@ -231,7 +231,6 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     logStatus("audio", "%s", host.sound.openingText().c_str());
     machine->spu.ringOn = soundOpened;
     setup.soundReport = &host.sound;
-    setup.pacingHooks.soundPaced = [&setup](bool paced) { setup.noteSound(paced); };
 
     if (!options.gpuTracePath.empty())
         startGpuTrace(host, *machine, options.gpuTracePath);
@@ -247,7 +246,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);
     }
-    setup.attachPlayer(host.pacer, nullptr);
+    setup.attachPlayer(host.pipeline, nullptr);
     attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 

@@ -3,7 +3,7 @@
 // The display drivers' word on variable refresh: one source per vendor library, each loaded
 // at run time and asked only on the variable-refresh watch's query thread.
 
-#include "app/pacing/display_pacer.h"
+#include "app/pacing/vrr_state.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -35,8 +35,7 @@ public:
     virtual bool open(std::string& error) = 0;
     // The driver's answer for the display; fresh makes the source find the display again.
     // detail describes an answer, reason says why there is none.
-    virtual VrrState queryDisplay(const VrrDisplay& display, bool fresh, std::string& detail,
-                                  std::string& reason) = 0;
+    virtual VrrState queryDisplay(const VrrDisplay& display, bool fresh, std::string& detail, std::string& reason) = 0;
 
     bool faulted = false;
 

@@ -2,6 +2,8 @@
 #include "app/pacing/display_pacer.h"
 #include "app/pacing/frame_pace.h"
 
+#include "app/virtual_frame_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,18 +13,20 @@ namespace {
 
 void hold(FramePace& pace, uint64_t frame, double interval, double waited, int32_t line, double since = 0.0)
 {
-    pace.beginSample(frame, 0.0);
-    pace.current.intervalMs = interval;
-    pace.current.waitedMs = waited;
-    pace.current.displayLine = line;
-    pace.current.sinceStartMs = since;
-    pace.store();
+    FramePace::Sample sample;
+    sample.frame = frame;
+    sample.intervalMs = interval;
+    sample.waitedMs = waited;
+    sample.displayLine = line;
+    sample.sinceStartMs = since;
+    pace.keep(sample);
 }
 
 TEST(FrametimeCommandTest, ArgumentsChooseTheReply)
 {
     FramePace pace(0);
-    DisplayPacer pacer;
+    test::VirtualFrameSource source;
+    DisplayPacer pacer{source};
     const DebugHost::Command command = frametimeCommand(pace, pacer, [] { return std::string("REPORT"); });
     EXPECT_EQ(command.name, "frametime");
     hold(pace, 1, 16.0, 10.0, 0);
@@ -43,8 +47,8 @@ TEST(FrametimeCommandTest, ArgumentsChooseTheReply)
         ASSERT_TRUE(command.handler(c.arguments, &reply));
         EXPECT_EQ(reply, c.reply) << c.arguments;
     }
-    EXPECT_FALSE(pacer.clock.lockOn);
-    EXPECT_FALSE(pacer.clock.preciseWanted);
+    EXPECT_FALSE(pacer.clock().state().lockOn);
+    EXPECT_FALSE(pacer.clock().state().preciseWanted);
 }
 
 TEST(FrametimeCommandTest, LogCountsReadFromTheFifthCharacter)
@@ -72,10 +76,11 @@ TEST(FrametimeCommandTest, SummaryPercentilesAndNewPictures)
     FramePace pace(0);
     hold(pace, 1, 17.5, 7.5, 0, 0.0);
     hold(pace, 2, 34.0, 4.0, 0, 34.0);
-    EXPECT_EQ(frametimeSummary(pace),
-              "frametime over 2 paced frames: interval mean 25.75 ms (38.8 a second), p50 34.00, p95 34.00, p99 34.00, "
-              "max 34.00; work mean 20.00 ms, p50 30.00, p95 30.00, p99 30.00, max 30.00; 1 late (over 17.5 ms), 0 over "
-              "two ticks (34 ms)\nnew pictures: none shown (the display never changed rectangle)\n");
+    EXPECT_EQ(
+        frametimeSummary(pace),
+        "frametime over 2 paced frames: interval mean 25.75 ms (38.8 a second), p50 34.00, p95 34.00, p99 34.00, "
+        "max 34.00; work mean 20.00 ms, p50 30.00, p95 30.00, p99 30.00, max 30.00; 1 late (over 17.5 ms), 0 over "
+        "two ticks (34 ms)\nnew pictures: none shown (the display never changed rectangle)\n");
     hold(pace, 3, 16.0, 0.0, 1, 50.0);
     EXPECT_EQ(newPicturesLine(pace), "new pictures: none shown (the display never changed rectangle)\n");
     hold(pace, 4, 16.0, 0.0, 2, 70.0);

@@ -2,6 +2,7 @@
 
 #include "app/pacing/frame_clock_source.h"
 
+#include "app/pacing/frame_pipeline.h"
 #include "app/pacing/pacer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,21 @@ using test::PacedRenderer;
 
 TEST(DisplayPacerTest, TheRunsPacerKeepsTheRealClock)
 {
-    DisplayPacer pacer;
-    EXPECT_EQ(pacer.clock.source, &FrameClock::RealSource::instance());
-    EXPECT_EQ(pacer.players.clock, &pacer.clock);
-    EXPECT_EQ(pacer.clock.lockText, "not yet asked");
-    EXPECT_TRUE(pacer.vsync);
-    EXPECT_EQ(pacer.players.lateMs, -1.0);
+    FramePipeline pipeline;
+    DisplayPacer& pacer = pipeline.pacer();
+    EXPECT_NE(dynamic_cast<FrameClock::RealSource*>(&pacer.clock().source()), nullptr);
+    EXPECT_EQ(&pacer.players().frameClock(), &pacer.clock());
+    EXPECT_EQ(pacer.clock().state().lockText, "not yet asked");
+    EXPECT_TRUE(pacer.state().vsync);
+    EXPECT_EQ(pacer.players().state().lateMs, -1.0);
     // Until the compositor gives a refresh the display is taken to refresh every tick.
-    EXPECT_EQ(pacer.refreshMs, 16.666666666666668);
-    EXPECT_EQ(pacer.lateMs, -1.0);
-    EXPECT_EQ(pacer.loop.posedTime, -1.0);
-    EXPECT_TRUE(pacer.coversDisplay);
-    EXPECT_TRUE(pacer.snapshotDue);
-    EXPECT_EQ(pacer.lastSecond, -1);
-    EXPECT_TRUE(pacer.schedule.empty());
+    EXPECT_EQ(pacer.state().refreshMs, 16.666666666666668);
+    EXPECT_EQ(pacer.state().lateMs, -1.0);
+    EXPECT_EQ(pacer.state().loop.posedTime, -1.0);
+    EXPECT_TRUE(pacer.state().coversDisplay);
+    EXPECT_TRUE(pacer.state().snapshotDue);
+    EXPECT_EQ(pacer.state().lastSecond, -1);
+    EXPECT_TRUE(pacer.state().schedule.empty());
     EXPECT_FALSE(pacer.dueToPresent());
 }
 
@@ -38,13 +40,13 @@ TEST(DisplayPacerTest, ThePacingsAreNotedAndSetTheClock)
     Pacer p;
     p.pacer.setWorldMode(false);
     p.pacer.setWorldMode(false);
-    EXPECT_FALSE(p.pacer.clock.exactTicks);
+    EXPECT_FALSE(p.pacer.clock().state().exactTicks);
     EXPECT_TRUE(p.source.asks.empty());
     p.pacer.setWorldMode(true);
-    EXPECT_TRUE(p.pacer.clock.exactTicks);
-    EXPECT_TRUE(p.pacer.clock.preciseSleeps);
+    EXPECT_TRUE(p.pacer.clock().state().exactTicks);
+    EXPECT_TRUE(p.pacer.clock().state().preciseSleeps);
     p.pacer.setWorldMode(false);
-    EXPECT_FALSE(p.pacer.clock.preciseSleeps);
+    EXPECT_FALSE(p.pacer.clock().state().preciseSleeps);
     EXPECT_EQ(p.source.asks, (std::vector<bool>{true, false}));
     EXPECT_EQ(p.record.events,
               (std::vector<std::string>{
@@ -72,8 +74,8 @@ TEST(DisplayPacerTest, TheDriversAnswersAndTheWindowsStateAreNoted)
     p.pacer.setHidden("minimised", false);
     p.pacer.setHidden("minimised", false);
     p.pacer.setHidden("", false);
-    EXPECT_EQ(p.pacer.vrrChanges, 2u);
-    EXPECT_EQ(p.pacer.hiddenSpells, 1u);
+    EXPECT_EQ(p.pacer.state().vrrChanges, 2u);
+    EXPECT_EQ(p.pacer.state().hiddenSpells, 1u);
     const std::vector<std::string> expected{
         "the modern pacing: the engine draws the title's world",
         "the driver says variable refresh is switched on for the display (its driver does not say whether it follows "
@@ -98,14 +100,14 @@ TEST(DisplayPacerTest, TheModernPacingTicksExactlySixtyASecondAndPresentsAfterEa
     for (uint64_t frame = 1; frame <= 60; ++frame) {
         p.pacer.beginFrame(frame, true, -1.0, true);
         p.pacer.waitTick();
-        EXPECT_EQ(p.pacer.firstPresentTime, p.source.now());
+        EXPECT_EQ(p.pacer.state().firstPresentTime, p.source.now());
     }
     EXPECT_EQ(p.source.now() - start, 1'000'000'000);
-    EXPECT_EQ(p.pacer.presents, 60u);
+    EXPECT_EQ(p.pacer.state().presents, 60u);
     // Without a swap chain each picture goes out at once, right after its tick.
     EXPECT_EQ(p.calls->back(), "d3d11 present 0 paced");
     EXPECT_FALSE(p.pacer.dueToPresent());
-    EXPECT_EQ(p.pacer.nextFrame, 61.0);
+    EXPECT_EQ(p.pacer.state().nextFrame, 61.0);
     p.pacer.beginFrame(61, false, 12.0, true);
     p.pacer.unpaced();
     EXPECT_EQ(p.record.presents.back().kind, PresentKind::unpaced);
@@ -116,27 +118,33 @@ TEST(DisplayPacerTest, TheModernPacingTicksExactlySixtyASecondAndPresentsAfterEa
 TEST(DisplayPacerTest, TheClocksWaitPresentsADuePictureOrDrawsOneAhead)
 {
     Pacer p;
+    // A picture that may go out before the tick (a swap chain's sync interval) is presented at
+    // the start of the wait.
+    p.renderer->caps.maxSyncInterval = 1;
     p.pacer.setWorldMode(true);
-    // A picture that may go out before the tick is presented at the start of the wait.
     p.pacer.beginFrame(1, true, -1.0, true);
-    p.pacer.presentAfterTick = false;
+    ASSERT_FALSE(p.pacer.state().presentAfterTick);
     const int64_t start = p.source.now();
     p.pacer.waitTick();
-    EXPECT_EQ(p.pacer.firstPresentTime, start);
-    EXPECT_EQ(p.pacer.presents, 1u);
+    EXPECT_EQ(p.pacer.state().firstPresentTime, start);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
     EXPECT_EQ(p.renderer->prerenders, 0);
-    // One that goes out after the tick is drawn ahead once while the clock waits.
+    // One that goes out after the tick (no swap chain) is drawn ahead once while the clock waits.
+    p.renderer->caps.maxSyncInterval = 0;
+    p.pacer.setWorldMode(true);
     p.pacer.beginFrame(2, true, -1.0, true);
+    ASSERT_TRUE(p.pacer.state().presentAfterTick);
     p.pacer.waitTick();
     EXPECT_EQ(p.renderer->prerenders, 1);
-    EXPECT_EQ(p.pacer.firstPresentTime, p.source.now());
+    EXPECT_EQ(p.pacer.state().firstPresentTime, p.source.now());
     // A display without room ends the presenting; the wait still ends on the tick.
     p.renderer->room = false;
+    p.renderer->caps.maxSyncInterval = 1;
+    p.pacer.setWorldMode(true);
     p.pacer.beginFrame(3, true, -1.0, true);
-    p.pacer.presentAfterTick = false;
     const int64_t before = p.source.now();
     p.pacer.waitTick();
-    EXPECT_EQ(p.pacer.presents, 2u);
+    EXPECT_EQ(p.pacer.state().presents, 2u);
     EXPECT_NEAR(double(p.source.now() - before), 16'666'666.67, 1.0);
 }
 
@@ -146,19 +154,19 @@ TEST(DisplayPacerTest, BetweenFramesADuePictureIsPresentedAtMostEveryQuarterMill
     p.pacer.setWorldMode(true);
     p.renderer->caps.lendable = true;
     p.pacer.beginFrame(1, true, 1.0, true);
-    p.pacer.lent = true;
+    p.pacer.markLent();
     p.pacer.presentBetweenFrames();
-    EXPECT_EQ(p.pacer.presents, 0u); // the pictures' thread holds it
-    p.pacer.lent = false;
+    EXPECT_EQ(p.pacer.state().presents, 0u); // the pictures' thread holds it
+    p.pacer.beginFrame(1, true, 1.0, true);  // the vblank again, not lent
     p.pacer.presentBetweenFrames();
-    EXPECT_EQ(p.pacer.presents, 1u);
-    EXPECT_EQ(p.pacer.nextPresentNs, p.source.now() + 250'000);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
+    EXPECT_EQ(p.pacer.state().nextPresentNs, p.source.now() + 250'000);
     p.pacer.beginFrame(2, true, 2.0, true);
     p.pacer.presentBetweenFrames();
-    EXPECT_EQ(p.pacer.presents, 1u);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
     p.source.clock.advance(250'000);
     p.pacer.presentBetweenFrames();
-    EXPECT_EQ(p.pacer.presents, 2u);
+    EXPECT_EQ(p.pacer.state().presents, 2u);
 }
 
 TEST(DisplayPacerTest, OnlyAPacedTickedModernVblankWithItsOwnThreadIsLendable)
@@ -185,8 +193,8 @@ TEST(DisplayPacerTest, ALostDeviceIsNotedOnceAndAnotherBackendRecoversThePicture
     p.renderer->stats.lostReason = "the GPU was removed";
     p.vblank(2);
     p.vblank(3);
-    EXPECT_EQ(p.pacer.presents, 1u);
-    EXPECT_EQ(p.pacer.deviceLosses, 1u);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
+    EXPECT_EQ(p.pacer.state().deviceLosses, 1u);
     EXPECT_TRUE(p.pacer.lostBackendInForce());
     EXPECT_FALSE(p.pacer.dueToPresent());
     p.renderer->caps.lendable = true;
@@ -198,7 +206,7 @@ TEST(DisplayPacerTest, ALostDeviceIsNotedOnceAndAnotherBackendRecoversThePicture
     p.set.makeCurrent(1);
     p.vblank(5);
     p.vblank(6);
-    EXPECT_EQ(p.pacer.presents, 3u);
+    EXPECT_EQ(p.pacer.state().presents, 3u);
     EXPECT_EQ(p.calls->back(), "d3d12 present 1 paced");
     const std::vector<std::string> lost{
         "the device is lost (the GPU was removed): no picture drawn or presented from now on; the game and its sound "
@@ -225,8 +233,8 @@ TEST(DisplayPacerTest, TheBackendsRunsOfWaitsThatRanOutAreNotedEachTimeTheyMove)
     p.renderer->stats.waitsRanOut = 80;
     p.vblank(3);
     p.vblank(4);
-    EXPECT_EQ(p.pacer.stalls, 1u);
-    EXPECT_EQ(p.pacer.runOutWaits, 50u);
+    EXPECT_EQ(p.pacer.state().stalls, 1u);
+    EXPECT_EQ(p.pacer.state().runOutWaits, 50u);
     EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
                          "three seconds of waits for the display's room or the GPU's frames ran out one after another; "
                          "the device, asked, is not lost"),
@@ -242,7 +250,7 @@ TEST(DisplayPacerTest, TheLowLatencyModeIsOnWhileTheUnlockedWorldIsPacedOnItsOwn
     p.pacer.setPictureThread(true);
     p.vblank(1, false, 1.0); // not yet ticked
     p.vblank(2, false, 2.0);
-    EXPECT_TRUE(p.pacer.lowLatencyOn);
+    EXPECT_TRUE(p.pacer.state().lowLatencyOn);
     EXPECT_EQ(p.renderer->lowLatency, (std::vector<bool>{true}));
     p.vblank(3, false, 3.0);
     p.pacer.beginFrame(4, false, 4.0, true);
@@ -260,9 +268,9 @@ TEST(DisplayPacerTest, TheLowLatencyModeIsOnWhileTheUnlockedWorldIsPacedOnItsOwn
                          "the world's pictures begun when the driver says (NVIDIA Reflex): each recorded while the GPU "
                          "draws the one before"),
               2);
-    EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
-                         "the world's pictures begun on the chain's room"),
-              1);
+    EXPECT_EQ(
+        std::count(p.record.events.begin(), p.record.events.end(), "the world's pictures begun on the chain's room"),
+        1);
 }
 
 } // namespace

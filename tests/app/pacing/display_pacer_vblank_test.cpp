@@ -36,14 +36,14 @@ TEST_P(DisplayPacerScheduleTest, EachDisplayGivesItsScheduleOfPresents)
     const size_t before = p.record.presents.size();
     const int64_t waitFrom = p.source.now();
     const double waited = p.vblank(2, c.vsync, 2.0);
-    EXPECT_EQ(p.pacer.schedule, c.schedule);
+    EXPECT_EQ(p.pacer.state().schedule, c.schedule);
     EXPECT_EQ(p.presentsFrom(before), c.presents);
-    EXPECT_EQ(p.pacer.unsynced, c.afterTick);
-    EXPECT_EQ(p.pacer.firstPresentTime, c.afterTick ? p.source.now() : waitFrom);
+    EXPECT_EQ(p.pacer.state().unsynced, c.afterTick);
+    EXPECT_EQ(p.pacer.state().firstPresentTime, c.afterTick ? p.source.now() : waitFrom);
     // The host clock waits out every tick of the modern pacing, exactly 1/60 s apart.
     EXPECT_GT(waited, 15.0);
-    EXPECT_EQ(p.pacer.worldPresents, 2u);
-    EXPECT_EQ(p.pacer.loop.shownTime, 2.0);
+    EXPECT_EQ(p.pacer.state().worldPresents, 2u);
+    EXPECT_EQ(p.pacer.state().loop.shownTime, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,22 +79,22 @@ TEST_P(DisplayPacerCapTest, TheFrameRateLimitSkipsTheWorldPicturesAboveIt)
     // The limit's slots settle over the first second; the next holds the limit's rate exactly.
     for (uint64_t frame = 1; frame <= 60; ++frame)
         p.vblank(frame, true, double(frame));
-    const uint64_t settled = p.pacer.worldPresents;
+    const uint64_t settled = p.pacer.state().worldPresents;
     uint64_t skipped = 0;
     for (uint64_t frame = 61; frame <= 120; ++frame) {
-        const uint64_t presents = p.pacer.presents;
+        const uint64_t presents = p.pacer.state().presents;
         p.vblank(frame, true, double(frame));
-        if (p.pacer.capSkip) {
+        if (p.pacer.state().capSkip) {
             ++skipped;
             // A skipped tick presents nothing at all: its slot lies more than half a tick ahead.
-            EXPECT_EQ(p.pacer.presents, presents);
-            EXPECT_GT(p.pacer.loop.nextCappedMs, p.pacer.tickMs - 16.667 + 8.333);
+            EXPECT_EQ(p.pacer.state().presents, presents);
+            EXPECT_GT(p.pacer.state().loop.nextCappedMs, p.pacer.state().tickMs - 16.667 + 8.333);
         }
     }
-    EXPECT_EQ(p.pacer.worldPresents - settled, c.worldPresents);
+    EXPECT_EQ(p.pacer.state().worldPresents - settled, c.worldPresents);
     EXPECT_EQ(skipped, 60 - c.worldPresents);
     // Nothing skipped counts as a picture replaced before the display had room.
-    EXPECT_EQ(p.pacer.replaced, 0u);
+    EXPECT_EQ(p.pacer.state().replaced, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, DisplayPacerCapTest,
@@ -113,11 +113,11 @@ TEST(DisplayPacerVblankTest, APictureTheDisplayHadNoRoomForIsCountedAsReplaced)
     p.renderer->room = false;
     p.vblank(2);
     p.vblank(3);
-    EXPECT_EQ(p.pacer.presents, 1u);
-    EXPECT_EQ(p.pacer.replaced, 1u);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
+    EXPECT_EQ(p.pacer.state().replaced, 1u);
     p.renderer->room = true;
     p.vblank(4);
-    EXPECT_EQ(p.pacer.replaced, 2u);
+    EXPECT_EQ(p.pacer.state().replaced, 2u);
     EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
                          "a picture replaced by the next before the display had room"),
               2);
@@ -131,15 +131,15 @@ TEST(DisplayPacerVblankTest, AHiddenWindowStopsTheWorldsPicturesButNotTheGamesOw
     p.pacer.setHidden("minimised", false);
     p.vblank(1, true, 1.0);
     p.vblank(2, true, 2.0);
-    EXPECT_EQ(p.pacer.presents, 0u);
+    EXPECT_EQ(p.pacer.state().presents, 0u);
     // The game's own pictures of the modern pacing still go out.
     p.vblank(3);
-    EXPECT_EQ(p.pacer.presents, 1u);
+    EXPECT_EQ(p.pacer.state().presents, 1u);
     // Driven from outside, the world's pictures are presented all the same.
     p.pacer.setHidden("minimised", true);
     p.vblank(4, true, 4.0);
-    EXPECT_EQ(p.pacer.worldPresents, 1u);
-    EXPECT_EQ(p.pacer.hiddenSpells, 1u);
+    EXPECT_EQ(p.pacer.state().worldPresents, 1u);
+    EXPECT_EQ(p.pacer.state().hiddenSpells, 1u);
 }
 
 TEST(DisplayPacerVblankTest, LateTicksAreSmoothedAndTheClocksRestartsNotedOnce)
@@ -149,16 +149,16 @@ TEST(DisplayPacerVblankTest, LateTicksAreSmoothedAndTheClocksRestartsNotedOnce)
     // The host spends 5 ms after the tick before the next vblank begins.
     p.source.clock.advance(5'000'000);
     p.vblank(2);
-    EXPECT_DOUBLE_EQ(p.pacer.lateMs, 5.0);
-    EXPECT_DOUBLE_EQ(p.pacer.late.mean, 5.0);
-    EXPECT_EQ(p.pacer.lateCount, 1u);
+    EXPECT_DOUBLE_EQ(p.pacer.state().lateMs, 5.0);
+    EXPECT_DOUBLE_EQ(p.pacer.state().late.mean, 5.0);
+    EXPECT_EQ(p.pacer.state().lateCount, 1u);
     // A host that falls more than a tick behind: the clock begins again from now.
     p.source.clock.advance(40'000'000);
     p.vblank(3);
     p.vblank(4);
-    EXPECT_EQ(p.pacer.clock.restarts, 1u);
-    EXPECT_EQ(p.pacer.noWaitTicks, 1u);
-    EXPECT_EQ(p.pacer.lateTicks, 1u);
+    EXPECT_EQ(p.pacer.clock().state().restarts, 1u);
+    EXPECT_EQ(p.pacer.state().noWaitTicks, 1u);
+    EXPECT_EQ(p.pacer.state().lateTicks, 1u);
     EXPECT_EQ(std::count(p.record.events.begin(), p.record.events.end(),
                          "the game's clock fell behind by more than a tick and began again"),
               1);
@@ -168,10 +168,12 @@ TEST(DisplayPacerVblankTest, LateTicksAreSmoothedAndTheClocksRestartsNotedOnce)
 TEST(DisplayPacerVblankTest, TheWorldTimeOfAPictureMadeNowFollowsTheClockUnderTheTimeline)
 {
     Pacer p;
-    double timeline = 100.0;
-    p.pacer.worldTimeline = [&timeline] { return timeline; };
+    test::FakeWorld world;
+    double& timeline = world.timelineAt;
+    timeline = 100.0;
+    p.pacer.attach(p.set, &p.record, &world, nullptr);
     p.vblank(10, false, 10.0);
-    EXPECT_EQ(p.pacer.nextFrame, 11.0);
+    EXPECT_EQ(p.pacer.state().nextFrame, 11.0);
     EXPECT_DOUBLE_EQ(p.pacer.predictWorldTime(false), 10.0); // at the tick itself
     p.source.clock.advance(8'333'333);
     EXPECT_NEAR(p.pacer.predictWorldTime(false), 10.5, 1e-6);
@@ -190,7 +192,7 @@ TEST(DisplayPacerVblankTest, TheWorldTimeOfAPictureMadeNowFollowsTheClockUnderTh
     p.vblank(12, true, 12.0);
     p.source.clock.advance(3'000'000);
     const double periodMs = 1000.0 / 60;
-    const double shownMs = (p.pacer.predictWorldTime(true) - 12.0) * FrameClock::frameMs + p.pacer.lastTickMs;
+    const double shownMs = (p.pacer.predictWorldTime(true) - 12.0) * FrameClock::frameMs + p.pacer.state().lastTickMs;
     const double phase = std::fmod(shownMs - 0.5, periodMs);
     EXPECT_TRUE(phase < 1e-6 || periodMs - phase < 1e-6) << phase;
     EXPECT_GT(shownMs, p.pacer.nowMs() - periodMs / 2);
@@ -206,7 +208,7 @@ TEST(DisplayPacerVblankTest, DuringADiscChangeTheLastPictureIsPresentedAgainHeld
     const size_t before = p.record.presents.size();
     p.pacer.presentAgain(true);
     p.pacer.waitTick();
-    EXPECT_FALSE(p.pacer.engineRate);
+    EXPECT_FALSE(p.pacer.state().engineRate);
     EXPECT_EQ(p.presentsFrom(before), "h1");
     p.pacer.presentAgain(true);
     p.pacer.unpaced();

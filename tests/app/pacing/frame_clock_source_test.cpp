@@ -1,4 +1,5 @@
 #include "app/pacing/frame_clock_source.h"
+#include "app/pacing/frame_pipeline.h"
 
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
@@ -16,12 +17,12 @@ TEST(FrameClockSourceTest, PreciseSleepsWaitTheirSpanInHundredsOfNanoseconds)
     source.sleepPrecise(0.0);
     source.sleepPrecise(-3.0);
     EXPECT_EQ(source.now(), 1'000);
-    EXPECT_EQ(source.timerSleeps, 0u);
+    EXPECT_EQ(source.timerSleeps(), 0u);
     source.sleepPrecise(0.00001); // below one unit: still one
     EXPECT_EQ(source.now(), 1'100);
     source.sleepPrecise(2.25);
     EXPECT_EQ(source.now(), 1'100 + 2'250'000);
-    EXPECT_EQ(source.timerSleeps, 2u);
+    EXPECT_EQ(source.timerSleeps(), 2u);
     source.sleepMs(2.9); // whole milliseconds
     EXPECT_EQ(source.now(), 1'100 + 2'250'000 + 2'000'000);
     source.spinUntil(0); // an instant already past returns at once
@@ -50,7 +51,12 @@ TEST(FrameClockSourceTest, DescribesItsAsks)
 
 TEST(FrameClockSourceTest, TheRunHasOneSource)
 {
-    EXPECT_EQ(&FrameClock::RealSource::instance(), &FrameClock::RealSource::instance());
+    FramePipeline pipeline;
+    // The pacer's clock keeps time on the pipeline's own real source, and the players' pacing
+    // on the pacer's clock.
+    const FrameClock& clock = pipeline.pacer().clock();
+    EXPECT_NE(dynamic_cast<FrameClock::RealSource*>(&clock.source()), nullptr);
+    EXPECT_EQ(&pipeline.pacer().players().frameClock(), &clock);
 }
 
 } // namespace

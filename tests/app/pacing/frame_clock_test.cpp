@@ -15,19 +15,19 @@ TEST(FrameClockTest, SixtyExactTicksTakeExactlyOneSecond)
 {
     VirtualFrameSource source(5'000'000'000);
     FrameClock clock(source);
-    clock.exactTicks = true;
+    clock.setExactTicks(true);
     const int64_t start = source.now();
     double waited = 0;
     for (int i = 0; i < 60; ++i)
         waited += clock.tick();
-    EXPECT_EQ(clock.nextTick - start, 1'000'000'000);
+    EXPECT_EQ(clock.state().nextTick - start, 1'000'000'000);
     EXPECT_EQ(source.now() - start, 1'000'000'000);
-    EXPECT_EQ(clock.remainder, 0);
+    EXPECT_EQ(clock.state().remainder, 0);
     EXPECT_NEAR(waited, 1000.0, 1e-6);
-    EXPECT_EQ(clock.lockText, "its ticks its own, whatever the display does");
+    EXPECT_EQ(clock.state().lockText, "its ticks its own, whatever the display does");
     // Every sleep stops 1.5 ms short of its tick and the rest is spun.
-    EXPECT_EQ(clock.total.count, 60u);
-    EXPECT_EQ(clock.total.preciseCount, 0u);
+    EXPECT_EQ(clock.state().total.count, 60u);
+    EXPECT_EQ(clock.state().total.preciseCount, 0u);
 }
 
 TEST(FrameClockTest, PlainTicksAreSixteenPointSixSixSevenMilliseconds)
@@ -45,19 +45,19 @@ TEST(FrameClockTest, APassedTickRestartsOnlyWhenMoreThanATickBehind)
     FrameClock clock(source);
     source.clock.advance(20'000'000); // the tick at 16.667 ms passed 3.3 ms ago
     EXPECT_EQ(clock.tick(), 0.0);
-    EXPECT_EQ(clock.restarts, 0u);
-    EXPECT_EQ(clock.nextTick, 16'667'000);
-    EXPECT_EQ(clock.toVblankMs, -1.0);
+    EXPECT_EQ(clock.state().restarts, 0u);
+    EXPECT_EQ(clock.state().nextTick, 16'667'000);
+    EXPECT_EQ(clock.state().toVblankMs, -1.0);
     source.clock.advance(40'000'000); // now 60 ms; the next tick, 33.334 ms, is 26.7 ms behind
     EXPECT_EQ(clock.tick(), 0.0);
-    EXPECT_EQ(clock.restarts, 1u);
-    EXPECT_EQ(clock.nextTick, source.now());
+    EXPECT_EQ(clock.state().restarts, 1u);
+    EXPECT_EQ(clock.state().nextTick, source.now());
 }
 
 // The tick's place within the display's refresh, in ms after the last vblank.
 double phaseOf(const FrameClock& clock, const VirtualFrameSource& source)
 {
-    const double t = double(clock.nextTick) / 1e6 - source.firstVblankMs;
+    const double t = double(clock.state().nextTick) / 1e6 - source.firstVblankMs;
     return std::fmod(t, source.periodMs);
 }
 
@@ -85,26 +85,26 @@ TEST_P(FrameClockLockTest, NudgesTheTickToItsLeadBeforeAVblank)
     while (ticks < 100 && !everLocked) {
         clock.tick();
         ++ticks;
-        EXPECT_TRUE(clock.nudged);
-        EXPECT_EQ(clock.timing.refreshesPerFrame, c.refreshesPerFrame);
-        EXPECT_LE(std::fabs(clock.stepMs), 0.25);
-        if (std::fabs(clock.stepMs) == 0.25)
+        EXPECT_TRUE(clock.state().nudged);
+        EXPECT_EQ(clock.state().timing.refreshesPerFrame, c.refreshesPerFrame);
+        EXPECT_LE(std::fabs(clock.state().stepMs), 0.25);
+        if (std::fabs(clock.state().stepMs) == 0.25)
             ++fullSteps;
-        everLocked = clock.locked;
+        everLocked = clock.state().locked;
     }
     EXPECT_TRUE(everLocked);
-    EXPECT_EQ(clock.leadMs, 4.0);
-    EXPECT_LT(std::fabs(clock.phaseMs), 0.25);
+    EXPECT_EQ(clock.state().leadMs, 4.0);
+    EXPECT_LT(std::fabs(clock.state().phaseMs), 0.25);
     EXPECT_NEAR(phaseOf(clock, source), target, 0.25);
     // The tick moves at most 0.25 ms a tick, so it takes many ticks to close the gap.
     EXPECT_GE(fullSteps, int(std::fabs(c.startPhaseMs - target) / 0.25) / 2);
     // A locked clock stays locked.
     for (int i = 0; i < 20; ++i) {
         clock.tick();
-        EXPECT_TRUE(clock.locked);
+        EXPECT_TRUE(clock.state().locked);
     }
-    EXPECT_EQ(clock.lockText, "not yet asked");
-    EXPECT_LT(clock.driftMs, 0.01);
+    EXPECT_EQ(clock.state().lockText, "not yet asked");
+    EXPECT_LT(clock.state().driftMs, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, FrameClockLockTest,
@@ -117,10 +117,10 @@ TEST(FrameClockTest, SixtyHertzTickTwoMillisecondsAfterAVblankMovesEarlierAQuart
     source.firstVblankMs = 16.667 - 2.0;
     FrameClock clock(source);
     clock.tick();
-    EXPECT_NEAR(clock.phaseMs, 6.0, 0.01);
-    EXPECT_EQ(clock.stepMs, -0.25);
-    EXPECT_EQ(clock.nextTick, 16'667'000 - 250'000);
-    EXPECT_FALSE(clock.locked);
+    EXPECT_NEAR(clock.state().phaseMs, 6.0, 0.01);
+    EXPECT_EQ(clock.state().stepMs, -0.25);
+    EXPECT_EQ(clock.state().nextTick, 16'667'000 - 250'000);
+    EXPECT_FALSE(clock.state().locked);
 }
 
 TEST(FrameClockTest, A144HertzDisplayIsNotNudged)
@@ -129,11 +129,11 @@ TEST(FrameClockTest, A144HertzDisplayIsNotNudged)
     source.periodMs = 1000.0 / 144;
     FrameClock clock(source);
     clock.tick();
-    EXPECT_FALSE(clock.nudged);
-    EXPECT_FALSE(clock.locked);
-    EXPECT_EQ(clock.stepMs, 0.0);
-    EXPECT_EQ(clock.nextTick, 16'667'000);
-    EXPECT_EQ(clock.lockText, "the display refreshes every 6.944 ms, not a whole number of times a tick");
+    EXPECT_FALSE(clock.state().nudged);
+    EXPECT_FALSE(clock.state().locked);
+    EXPECT_EQ(clock.state().stepMs, 0.0);
+    EXPECT_EQ(clock.state().nextTick, 16'667'000);
+    EXPECT_EQ(clock.state().lockText, "the display refreshes every 6.944 ms, not a whole number of times a tick");
 }
 
 TEST(FrameClockTest, LockTextsWhenTheLockCannotWork)
@@ -141,13 +141,13 @@ TEST(FrameClockTest, LockTextsWhenTheLockCannotWork)
     VirtualFrameSource source;
     FrameClock clock(source);
     clock.tick();
-    EXPECT_EQ(clock.lockText, "the compositor gave no refresh to keep it against");
-    EXPECT_EQ(clock.toVblankMs, -1.0);
+    EXPECT_EQ(clock.state().lockText, "the compositor gave no refresh to keep it against");
+    EXPECT_EQ(clock.state().toVblankMs, -1.0);
     source.periodMs = 1000.0 / 60;
-    clock.lockOn = false;
+    clock.setLockOn(false);
     clock.tick();
-    EXPECT_EQ(clock.lockText, "kept off (`frametime lock off`)");
-    EXPECT_FALSE(clock.nudged);
+    EXPECT_EQ(clock.state().lockText, "kept off (`frametime lock off`)");
+    EXPECT_FALSE(clock.state().nudged);
 }
 
 TEST(FrameClockTest, DisplayTimingFromTheCompositor)
@@ -192,20 +192,20 @@ TEST(FrameClockTest, SleepsAreCountedPerSecondWithTheirOvershoot)
     VirtualFrameSource source;
     FrameClock clock(source);
     clock.sleep(2.5); // a coarse sleep of whole ms: 0.5 ms short, an overshoot of -0.5
-    clock.preciseSleeps = true;
+    clock.usePreciseSleeps(true);
     clock.sleep(3.0);
-    const auto& s = clock.seconds[0];
-    EXPECT_EQ(clock.secondHeld[0], 0);
+    const auto& s = clock.state().seconds[0];
+    EXPECT_EQ(clock.state().secondHeld[0], 0);
     EXPECT_EQ(s.count, 2u);
     EXPECT_EQ(s.preciseCount, 1u);
     EXPECT_NEAR(s.overshootTotalMs, -0.5, 1e-9);
     EXPECT_NEAR(s.overshootMaxMs, 0.0, 1e-9);
     source.clock.advance(60'000'000'000); // a minute on: the same slot holds a new second
     clock.sleep(1.0);
-    EXPECT_EQ(clock.secondHeld[0], 60);
-    EXPECT_EQ(clock.seconds[0].count, 1u);
-    EXPECT_EQ(clock.total.count, 3u);
-    EXPECT_EQ(clock.firstSecond, 0);
+    EXPECT_EQ(clock.state().secondHeld[0], 60);
+    EXPECT_EQ(clock.state().seconds[0].count, 1u);
+    EXPECT_EQ(clock.state().total.count, 3u);
+    EXPECT_EQ(clock.state().firstSecond, 0);
 }
 
 TEST(FrameClockTest, TheWorldsTimeSnapsToTheDisplaysGrid)

@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-// What the description reads of the pacer; the defaults are a world drawn at the display's
+// What the description reads of the pacer's state; the defaults are a world drawn at the display's
 // rate by a thread of its own, on a 60 Hz display with VSync on and no variable refresh.
 struct PacingState {
     bool threadOwn = true;
@@ -24,8 +24,9 @@ struct PacingState {
     int32_t extraHold = 0;
     bool gaveUp = false;
 
-    void applyTo(DisplayPacer& pacer) const
+    PacerState made() const
     {
+        PacerState pacer;
         pacer.modernPacing = true;
         pacer.threadOwn = threadOwn;
         pacer.threadRefused = threadRefused;
@@ -41,6 +42,7 @@ struct PacingState {
         pacer.loop.waitsForShown = waitsForShown;
         pacer.loop.extraHold = extraHold;
         pacer.loop.gaveUp = gaveUp;
+        return pacer;
     }
 };
 
@@ -93,9 +95,7 @@ TEST(PacerDescriptionTest, EachWayOfPacingIsDescribedInWords)
          R"(VSync on a display in its variable mode, not following this window yet: the world's pictures each held 1 refresh (the limit auto), begun once all but one more than its hold asks are on the screen (the display shows this window's pictures a refresh after it takes them: begun with none waiting they stood longer than ask)"},
     };
     for (const DescribeCase& c : cases) {
-        test::VirtualFrameSource source;
-        DisplayPacer pacer{source};
-        c.state.applyTo(pacer);
+        const PacerState pacer = c.state.made();
         EXPECT_EQ(pacer.describe(), c.text);
     }
 }
@@ -136,15 +136,12 @@ TEST(PacerDescriptionTest, TheWorldsRateLimitStaysUnderATopRefreshTheDisplayFoll
         {false, 1, 144, 0, 0},     {false, 1, 144, 90, 90},  {true, 2, 60, 0, 0},
     };
     for (const RateCase& c : cases) {
-        test::VirtualFrameSource source;
-        DisplayPacer pacer{source};
         PacingState state;
         state.vsync = c.vsync;
         state.vrrSetting = c.vrrSetting;
         state.refreshHz = c.refreshHz;
         state.maxFps = c.maxFps;
-        state.applyTo(pacer);
-        EXPECT_NEAR(pacer.worldRateLimit(), c.limit, 1e-9) << c.refreshHz << " Hz, limit " << c.maxFps;
+        EXPECT_NEAR(state.made().worldRateLimit(), c.limit, 1e-9) << c.refreshHz << " Hz, limit " << c.maxFps;
     }
 }
 
@@ -169,9 +166,7 @@ TEST(PacerDescriptionTest, TheHoldAndTheHostClocksCapFollowTheLimitAndTheDisplay
         {with([](PacingState& s) { s.vrrState = VrrState::OnNotFollowing, s.maxFps = 30; }), 1, 30},
     };
     for (const Case& c : cases) {
-        test::VirtualFrameSource source;
-        DisplayPacer pacer{source};
-        c.state.applyTo(pacer);
+        const PacerState pacer = c.state.made();
         EXPECT_EQ(pacer.hold(), c.hold) << pacer.describe();
         EXPECT_NEAR(pacer.hostClockCap(), c.cap, 1e-9) << pacer.describe();
     }

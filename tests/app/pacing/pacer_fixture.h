@@ -38,10 +38,7 @@ struct PacerFixture {
     PacerFixture()
     {
         renderer = addRenderer("d3d11");
-        pacer.renderers = pacer.players.renderers = &set;
-        pacer.perf = pacer.players.perf = &record;
-        pacer.log.record = pacer.players.log.record = &record;
-        pacer.attached = true;
+        pacer.attach(set, &record, nullptr, nullptr);
     }
 
     PacedRenderer* addRenderer(const std::string& name)

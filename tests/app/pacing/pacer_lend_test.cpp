@@ -74,8 +74,8 @@ TEST(PacerLendTest, ThePlanCarriesTheCapTheHoldAndTheClock)
         EXPECT_EQ(plan.untimed, c.untimed);
         EXPECT_EQ(plan.paced, !c.untimed);
         EXPECT_EQ(plan.snapToRefresh, c.snap);
-        EXPECT_NEAR(plan.holdMs, c.hold * f.pacer.refreshMs, 1e-9);
-        EXPECT_EQ(plan.baseMs, f.pacer.lastTickMs);
+        EXPECT_NEAR(plan.holdMs, c.hold * f.pacer.state().refreshMs, 1e-9);
+        EXPECT_EQ(plan.baseMs, f.pacer.state().lastTickMs);
         EXPECT_EQ(plan.baseFrame, 8.0);
         EXPECT_EQ(plan.state.posedTime, 7.0);
     }
@@ -85,17 +85,17 @@ TEST(PacerLendTest, ARecordThatDidNotRunChangesNothing)
 {
     LendFixture f;
     f.plan(true, 0.0);
-    const uint64_t presents = f.pacer.presents;
+    const uint64_t presents = f.pacer.state().presents;
     const PresentCounters before = f.pacer.counters();
-    const PictureLoop::State loop = f.pacer.loop;
+    const PictureLoop::State loop = f.pacer.state().loop;
     PictureLoop::Record record;
     record.presented = 5;
     record.atDataEnd = 2;
     record.state.posedTime = 42.0;
     f.pacer.takeLendRecord(record);
-    EXPECT_EQ(f.pacer.presents, presents);
+    EXPECT_EQ(f.pacer.state().presents, presents);
     EXPECT_EQ(f.pacer.counters().worldPresents, before.worldPresents);
-    EXPECT_EQ(f.pacer.loop.posedTime, loop.posedTime);
+    EXPECT_EQ(f.pacer.state().loop.posedTime, loop.posedTime);
     EXPECT_EQ(std::count(f.record.events.begin(), f.record.events.end(),
                          "the world held where its data ends: the game behind its clock"),
               0);
@@ -105,7 +105,10 @@ TEST(PacerLendTest, TheRecordReachesTheCountsAndTheWorldHeldEventIsWrittenOnceAS
 {
     LendFixture f;
     f.plan(true, 0.0);
-    f.pacer.loop.shownTime = 9.0;
+    PictureLoop::Record earlier; // a lend before showed the world at 9
+    earlier.ran = true;
+    earlier.state.shownTime = 9.0;
+    f.pacer.takeLendRecord(earlier);
     PictureLoop::Record record;
     record.ran = true;
     record.presented = 4;
@@ -126,24 +129,24 @@ TEST(PacerLendTest, TheRecordReachesTheCountsAndTheWorldHeldEventIsWrittenOnceAS
         return std::count(f.record.events.begin(), f.record.events.end(),
                           "the world held where its data ends: the game behind its clock");
     };
-    f.pacer.presented = false;
-    const uint64_t presents = f.pacer.presents;
-    const uint64_t worldPresents = f.pacer.worldPresents;
+    f.pacer.beginFrame(8, true, 8.0, true); // nothing of this vblank presented yet
+    const uint64_t presents = f.pacer.state().presents;
+    const uint64_t worldPresents = f.pacer.state().worldPresents;
     f.pacer.takeLendRecord(record);
-    EXPECT_EQ(f.pacer.presents - presents, 4u);
-    EXPECT_EQ(f.pacer.worldPresents - worldPresents, 4u);
-    EXPECT_EQ(f.pacer.worldPosedAgain, 3u);
-    EXPECT_EQ(f.pacer.refusedPoses, 1u);
-    EXPECT_EQ(f.pacer.heldAtDataEnd, 2u);
-    EXPECT_EQ(f.pacer.afterShown, 1u);
-    EXPECT_TRUE(f.pacer.presented);
-    EXPECT_EQ(f.pacer.firstPresentTime, 123);
-    EXPECT_EQ(f.pacer.refreshHz, 120);
-    EXPECT_EQ(f.pacer.clock.refreshHz, 120);
-    EXPECT_EQ(f.pacer.costSumMs, 8.0);
-    EXPECT_EQ(f.pacer.loop.posedTime, 8.5);
-    EXPECT_EQ(f.pacer.loop.shownTime, 9.0) << "the highest shown stays";
-    EXPECT_TRUE(f.pacer.loop.waitsForShown);
+    EXPECT_EQ(f.pacer.state().presents - presents, 4u);
+    EXPECT_EQ(f.pacer.state().worldPresents - worldPresents, 4u);
+    EXPECT_EQ(f.pacer.state().worldPosedAgain, 3u);
+    EXPECT_EQ(f.pacer.state().refusedPoses, 1u);
+    EXPECT_EQ(f.pacer.state().heldAtDataEnd, 2u);
+    EXPECT_EQ(f.pacer.state().afterShown, 1u);
+    EXPECT_TRUE(f.pacer.state().presented);
+    EXPECT_EQ(f.pacer.state().firstPresentTime, 123);
+    EXPECT_EQ(f.pacer.state().refreshHz, 120);
+    EXPECT_EQ(f.pacer.clock().state().refreshHz, 120);
+    EXPECT_EQ(f.pacer.state().costSumMs, 8.0);
+    EXPECT_EQ(f.pacer.state().loop.posedTime, 8.5);
+    EXPECT_EQ(f.pacer.state().loop.shownTime, 9.0) << "the highest shown stays";
+    EXPECT_TRUE(f.pacer.state().loop.waitsForShown);
     EXPECT_EQ(heldEvents(), 1);
 
     f.pacer.takeLendRecord(record);
@@ -156,7 +159,7 @@ TEST(PacerLendTest, TheRecordReachesTheCountsAndTheWorldHeldEventIsWrittenOnceAS
 
     record.stoodStill = 1;
     f.pacer.takeLendRecord(record);
-    EXPECT_EQ(f.pacer.stoodStill, 1u);
+    EXPECT_EQ(f.pacer.state().stoodStill, 1u);
     EXPECT_EQ(f.record.events.back(), "the display's count of the pictures it has shown stood still: the next begun "
                                       "on the chain's room, and the count not gone by for five seconds");
 }
@@ -178,10 +181,14 @@ TEST(PacerLendTest, TheSummaryTellsTimedFromUntimedPacing)
 
     LendFixture g;
     g.plan(false, 0.0, false);
-    g.pacer.loop.cost.add(4.0);
+    PictureLoop::Record costed;
+    costed.ran = true;
+    costed.state = g.pacer.state().loop;
+    costed.state.cost.add(4.0);
+    g.pacer.takeLendRecord(costed);
     const PacingSummary untimed = g.pacer.pacingSummary(-5);
     EXPECT_EQ(untimed.mode, PresentTiming::neither);
-    EXPECT_EQ(untimed.refreshHz, double(g.pacer.refreshHz));
+    EXPECT_EQ(untimed.refreshHz, double(g.pacer.state().refreshHz));
     EXPECT_EQ(untimed.hold, 1);
     EXPECT_FALSE(untimed.timed);
     EXPECT_TRUE(untimed.mainThreadPresents);

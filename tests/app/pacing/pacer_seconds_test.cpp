@@ -14,11 +14,14 @@ namespace {
 std::string countersText(const PresentCounters& c)
 {
     const std::pair<const char*, uint64_t> counts[] = {
-        {"restarts", c.restarts},         {"late", c.lateTicks},          {"no-wait", c.noWaitTicks},
-        {"at-data-end", c.heldAtDataEnd}, {"replaced", c.replaced},       {"ran-out", c.runOutWaits},
-        {"stalls", c.stalls},             {"lost", c.deviceLosses},       {"hidden", c.hiddenSpells},
-        {"drags", c.dragPauses},          {"vrr", c.vrrChanges},          {"world", c.worldPresents},
-        {"costs", c.costCount},           {"lags", c.lagCount},           {"lates", c.lateCount},
+        {"restarts", c.restarts},   {"late", c.lateTicks},
+        {"no-wait", c.noWaitTicks}, {"at-data-end", c.heldAtDataEnd},
+        {"replaced", c.replaced},   {"ran-out", c.runOutWaits},
+        {"stalls", c.stalls},       {"lost", c.deviceLosses},
+        {"hidden", c.hiddenSpells}, {"drags", c.dragPauses},
+        {"vrr", c.vrrChanges},      {"world", c.worldPresents},
+        {"costs", c.costCount},     {"lags", c.lagCount},
+        {"lates", c.lateCount},
     };
     std::string text;
     for (const auto& [name, count] : counts)
@@ -32,12 +35,12 @@ std::string countersText(const PresentCounters& c)
 std::string tableText(const DisplayPacer& pacer)
 {
     std::string text;
-    for (int64_t s = pacer.firstSecond; s >= 0 && s <= pacer.lastSecond; ++s) {
-        const CounterSecond& entry = pacer.seconds[size_t(s % 60)];
+    for (int64_t s = pacer.state().firstSecond; s >= 0 && s <= pacer.state().lastSecond; ++s) {
+        const CounterSecond& entry = pacer.state().seconds[size_t(s % 60)];
         if (entry.second == s)
             text += "second " + std::to_string(s) + ":" + countersText(entry.counters) + "\n";
     }
-    return text + "run:" + countersText(pacer.runTotals) + "\n";
+    return text + "run:" + countersText(pacer.state().runTotals) + "\n";
 }
 
 TEST(PacerSecondsTest, EachSecondHoldsWhatTheCountersGrewInIt)
@@ -49,41 +52,42 @@ TEST(PacerSecondsTest, EachSecondHoldsWhatTheCountersGrewInIt)
     // next. The first vblank's growth is the table's first snapshot.
     for (uint64_t frame = 1; frame <= 61; ++frame)
         p.vblank(frame, true, double(frame));
-    // The host late by 5 ms once, the window dragged once, and the driver's word changed.
+    // The host late by 5 ms once and the driver's word changed; then the window dragged once,
+    // so the next vblank has no tick before it to be late for.
     p.source.clock.advance(5'000'000);
-    p.pacer.dragPauses += 1;
     p.pacer.setRefresh(0, 0.0, VrrState::Active, true);
     p.vblank(62, true, 62.0);
+    p.pacer.pauseForDrag();
     // The game's own pictures of the modern pacing to the first tick of second 6.
     for (uint64_t frame = 63; frame <= 180; ++frame)
         p.vblank(frame);
     EXPECT_EQ(tableText(p.pacer), R"(second 3: world 58 lates 58 | cost 0.000 lag 0.000 late 0.000
-second 4: drags 1 vrr 1 world 3 lates 60 | cost 0.000 lag 0.000 late 5.000
+second 4: drags 1 vrr 1 world 3 lates 59 | cost 0.000 lag 0.000 late 5.000
 second 5: lates 60 | cost 0.000 lag 0.000 late 0.000
 second 6: lates 1 | cost 0.000 lag 0.000 late 0.000
-run: drags 1 vrr 1 world 61 lates 179 | cost 0.000 lag 0.000 late 5.000
+run: drags 1 vrr 1 world 61 lates 178 | cost 0.000 lag 0.000 late 5.000
 )");
     // Seconds 3, 4 and 5 finished, each traced with its health line.
     EXPECT_EQ(std::count_if(p.record.kindLines.begin(), p.record.kindLines.end(),
                             [](const std::string& line) { return line[0] == 'h'; }),
               3);
-    EXPECT_EQ(p.pacer.firstSecond, 3);
+    EXPECT_EQ(p.pacer.state().firstSecond, 3);
     // The reports' sums over the last seconds.
-    EXPECT_EQ(secondsSum(p.pacer.seconds, 6, 2).lateCount, 61u);
-    EXPECT_EQ(secondsSum(p.pacer.seconds, 26, 10).lateCount, 0u);
+    EXPECT_EQ(secondsSum(p.pacer.state().seconds, 6, 2).lateCount, 61u);
+    EXPECT_EQ(secondsSum(p.pacer.state().seconds, 26, 10).lateCount, 0u);
 }
 
 TEST(PacerSecondsTest, ACounterThatWentDownAddsNothing)
 {
-    test::PacerFixture p;
-    p.vblank(1);
-    p.pacer.vrrChanges = 4;
-    p.vblank(2);
-    p.pacer.vrrChanges = 1;
-    p.vblank(3);
-    p.pacer.vrrChanges = 2;
-    p.vblank(4);
-    EXPECT_EQ(p.pacer.runTotals.vrrChanges, 5u);
+    // The pacer takes each second's growth from its last snapshot of the counters so.
+    PresentCounters run, snapshot;
+    for (const uint64_t changes : {4u, 1u, 2u}) {
+        PresentCounters now;
+        now.vrrChanges = changes;
+        addCounters(run, counterGrowth(now, snapshot));
+        snapshot = now;
+    }
+    EXPECT_EQ(run.vrrChanges, 5u);
 }
 
 } // namespace

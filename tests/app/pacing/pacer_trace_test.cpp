@@ -27,7 +27,7 @@ TEST(PacerTraceTest, EachFinishedSecondGivesItsHealthAndWhileTheWorldIsDrawnItsL
     p.renderer->caps.maxSyncInterval = 4;
     for (uint64_t frame = 1; frame <= 121; ++frame)
         p.vblank(frame, true, double(frame));
-    p.pacer.dragPauses += 1;
+    p.pacer.pauseForDrag();
     for (uint64_t frame = 122; frame <= 181; ++frame)
         p.vblank(frame);
     // Healthy, the second's world presents, its counters 0 to 6, the lost device and the
@@ -44,7 +44,7 @@ TEST(PacerTraceTest, EachFinishedSecondGivesItsHealthAndWhileTheWorldIsDrawnItsL
 TEST(PacerTraceTest, WithoutARecordNothingIsTraced)
 {
     test::PacerFixture p;
-    p.pacer.perf = nullptr;
+    p.pacer.attach(p.set, nullptr, nullptr, nullptr);
     p.display(60);
     for (uint64_t frame = 1; frame <= 130; ++frame)
         p.vblank(frame, true, double(frame));

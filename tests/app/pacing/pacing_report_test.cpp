@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -16,7 +19,8 @@ TEST(PacingReportTest, TheModernPacingsReport)
     p.renderer->caps.maxSyncInterval = 1;
     for (uint64_t frame = 1; frame <= 200; ++frame)
         p.vblank(frame, true, double(frame));
-    p.pacer.driverWordText = [] { return std::string("the driver's word on variable refresh: none - not asked yet"); };
+    p.pacer.attach(p.set, &p.record, nullptr,
+                   [] { return std::string("the driver's word on variable refresh: none - not asked yet"); });
     EXPECT_EQ(
         p.pacer.report(),
         R"(the pacing: healthy - over its first 4 s the game's clock never began again, no wait for the display's room or the GPU ran out, and no device was lost
@@ -41,10 +45,13 @@ TEST(PacingReportTest, ThePlayersPacingSaysItsDisplayAndTheClockOnly)
     p.renderer->caps.maxSyncInterval = 1;
     for (uint64_t frame = 1; frame <= 5; ++frame) {
         p.pacer.setWorldMode(false);
-        p.pacer.players.beginFrame(frame, true, true);
-        p.pacer.players.waitTick();
+        p.pacer.beginFrame(frame, true, -1.0, true);
+        if (frame == 5) // the last present finds the device lost
+            p.renderer->stats.lostReason = "the device was removed";
+        p.pacer.waitTick();
     }
-    p.pacer.players.lostReason = "the device was removed";
+    // The renderer answers again; the pacing hears of it only at its next present.
+    p.renderer->stats.lostReason.clear();
     EXPECT_EQ(
         p.pacer.report(),
         R"(display: the players' pacing (the engine draws no world): 5 pictures built, 5 presents; 0 replaced by the next before they were presented, 0 presented at once while running uncapped; the game past its tick 0 times
@@ -55,15 +62,15 @@ the clock: free at 60 Hz, not yet asked; 0 times begun again, behind by more tha
 )");
 }
 
-// A pacer whose table holds the given counters in second 100, its first second `first`.
+// A pacer's state whose table holds the given counters in second 100, its first second `first`.
 struct Table {
-    test::PacerFixture p;
+    PacerState state;
 
     Table(int64_t first, const PresentCounters& counters)
     {
-        p.pacer.firstSecond = first;
-        p.pacer.seconds[100 % 60] = CounterSecond{100, counters};
-        p.pacer.runTotals = counters;
+        state.firstSecond = first;
+        state.seconds[100 % 60] = CounterSecond{100, counters};
+        state.runTotals = counters;
     }
 };
 
@@ -99,7 +106,7 @@ TEST(PacingReportTest, TheHealthNamesEachProblemOfTheLastMinuteInOrder)
     };
     for (const auto& c : cases) {
         Table t(90, c.counters);
-        const PacingHealth health = pacingHealth(t.p.pacer, 100, c.view);
+        const PacingHealth health = pacingHealth(t.state, 100, c.view);
         EXPECT_EQ(health.problems, c.problems) << c.name;
         EXPECT_EQ(health.healthy, std::string(c.problems).empty()) << c.name;
         EXPECT_EQ(health.seconds, 11) << c.name;
@@ -121,14 +128,14 @@ TEST(PacingReportTest, TheSpanAndTheLastSecondsPicturesFollowTheFirstSecond)
     };
     for (const auto& c : cases) {
         Table t(c.first, world);
-        const PacingHealth health = pacingHealth(t.p.pacer, c.asked, PacingView{});
+        const PacingHealth health = pacingHealth(t.state, c.asked, PacingView{});
         EXPECT_EQ(health.seconds, c.seconds) << c.first;
         EXPECT_EQ(health.lastSecondPictures, c.lastSecondPictures) << c.first;
     }
     Table t(101, world);
     PacingView drawn;
     drawn.engineWorld = true;
-    const std::string line = pacingLine(t.p.pacer, 101, PacingSummary{}, drawn);
+    const std::string line = pacingLine(t.state, 101, PacingSummary{}, drawn);
     EXPECT_EQ(line.rfind("the pacing: healthy - over its first 1 s the game's clock", 0), 0u) << line;
     EXPECT_NE(line.find("\n  world pictures: not yet a whole second of them. What limits them"), std::string::npos)
         << line;
@@ -179,36 +186,59 @@ TEST(PacingReportTest, TheWorldsPicturesAndTheWindowInWords)
          "show nothing 0 times; 0 pauses the pacer was told of (the window dragged or sized)\n"},
     };
     for (const auto& c : cases) {
-        test::PacerFixture p;
-        p.pacer.hiddenReason = c.hiddenReason;
-        p.pacer.busy = c.busy;
-        p.pacer.paced = c.paced;
-        const std::string line = pacingLine(p.pacer, 5, PacingSummary{}, c.view);
+        PacerState state;
+        state.hiddenReason = c.hiddenReason;
+        state.busy = c.busy;
+        state.paced = c.paced;
+        const std::string line = pacingLine(state, 5, PacingSummary{}, c.view);
         EXPECT_EQ(line.substr(line.find("world pictures: ")), c.pictures) << c.name;
-        EXPECT_EQ(deviceAndWindowText(p.pacer, c.view), c.device) << c.name;
+        EXPECT_EQ(deviceAndWindowText(state, c.view), c.device) << c.name;
     }
 }
 
+// A source whose sleeps wake the given ms late (negative: early), one after another.
+class LateWaking : public test::VirtualFrameSource {
+public:
+    using VirtualFrameSource::VirtualFrameSource;
+    void sleepMs(double ms) override { wake(ms); }
+    void sleepPrecise(double ms) override { wake(ms); }
+    std::vector<double> late;
+
+private:
+    void wake(double ms)
+    {
+        const double off = late.empty() ? 0.0 : late.front();
+        if (!late.empty())
+            late.erase(late.begin());
+        clock.sleepNs(std::llround((ms + off) * 1e6));
+    }
+};
+
 TEST(PacingReportTest, TheSleepsOfTheLastMinuteAndSinceTheStart)
 {
-    test::PacerFixture p;
-    FrameClock& clock = p.pacer.clock;
+    LateWaking source{3'000'000'000};
+    FrameClock clock{source};
     EXPECT_EQ(clock.sleepReport(), "; no sleep yet");
-    // The fixture's clock stands at 3 s: second 3 is this minute's, second -60 is not.
-    clock.seconds[3] = {2, 1, 0.5, 0.4};
-    clock.secondHeld[3] = 3;
-    clock.seconds[0] = {4, 0, 8.0, 3.0};
-    clock.secondHeld[0] = -60;
-    clock.total = {6, 1, 8.5, 3.0};
-    clock.preciseWanted = false;
+    // Four sleeps a minute ago, then two this second, one of them precise.
+    source.late = {3.0, 3.0, 1.0, 1.0, 0.4, 0.1};
+    for (int i = 0; i < 4; ++i)
+        clock.sleep(1.0);
+    source.clock.advance(60'000'000'000);
+    clock.sleep(1.0);
+    clock.usePreciseSleeps(true);
+    clock.sleep(1.0);
+    clock.setPreciseWanted(false);
     EXPECT_EQ(clock.sleepReport(),
               "; its sleeps woke 0.25 ms past the time asked on the average and 0.40 at the most over the last minute "
               "(2 sleeps, 1 of them asked of the high-resolution timer), 1.42 and 3.00 since the start (6, 1); "
               "`frametime schedule off`: Windows asked for nothing, the modern pacing sleeping with Sleep");
-    clock.seconds[3] = {1, 1, -0.004, 0.001};
-    clock.total = {1, 1, -0.004, 0.001};
-    clock.preciseWanted = true;
-    EXPECT_EQ(clock.sleepReport(),
+
+    LateWaking early{3'000'000'000};
+    FrameClock again{early};
+    early.late = {-0.004};
+    again.usePreciseSleeps(true);
+    again.sleep(1.0);
+    EXPECT_EQ(again.sleepReport(),
               "; its sleeps woke 0.00 ms past the time asked on the average and 0.00 at the most over the last minute "
               "(1 sleeps, 1 of them asked of the high-resolution timer), 0.00 and 0.00 since the start (1, 1)")
         << "a figure below 0.005 prints as 0, never as -0.00";

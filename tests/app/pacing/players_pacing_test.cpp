@@ -30,9 +30,7 @@ struct Players {
         renderer->stats.refreshHz = hz;
         renderer->caps.maxSyncInterval = maxSyncInterval;
         set.add(std::move(made));
-        pacing.renderers = &set;
-        pacing.perf = &record;
-        pacing.log.record = &record;
+        pacing.attach(set, &record, nullptr);
     }
 
     // One paced vblank; the ms waited.
@@ -59,7 +57,7 @@ TEST_P(PlayersPacingHoldTest, TheDisplayPacesWhenItsRateIsAWholeMultipleOfSixty)
     p.vblank(1, c.vsync); // settles the clock on its first tick
     const int64_t before = p.source.now();
     const double waited = p.vblank(2, c.vsync);
-    EXPECT_EQ(p.pacing.hold, c.hold);
+    EXPECT_EQ(p.pacing.state().hold, c.hold);
     ASSERT_EQ(p.record.presents.size(), 2u);
     EXPECT_EQ(p.record.presents[1].kind, PresentKind::game);
     EXPECT_EQ(p.record.presents[1].interval, c.hold);
@@ -68,8 +66,8 @@ TEST_P(PlayersPacingHoldTest, TheDisplayPacesWhenItsRateIsAWholeMultipleOfSixty)
         // Each present waits for its refreshes; the host clock does not.
         EXPECT_EQ(waited, 0.0);
         EXPECT_EQ(p.source.now(), before);
-        EXPECT_EQ(p.clock.nextTick, before);
-        EXPECT_FALSE(p.pacing.lateTick);
+        EXPECT_EQ(p.clock.state().nextTick, before);
+        EXPECT_FALSE(p.pacing.state().lateTick);
     } else {
         EXPECT_GT(waited, 0.0);
         EXPECT_EQ(p.source.now(), before + FrameClock::tickNs);
@@ -91,8 +89,8 @@ TEST(PlayersPacingTest, PacedThenUnpacedWithTheirTexts)
     p.vblank(2);
     p.pacing.beginFrame(3, true, false);
     p.pacing.unpaced();
-    EXPECT_FALSE(p.pacing.ticked);
-    EXPECT_EQ(p.clock.nextTick, p.source.now());
+    EXPECT_FALSE(p.pacing.state().ticked);
+    EXPECT_EQ(p.clock.state().nextTick, p.source.now());
     p.pacing.beginFrame(4, true, false);
     p.pacing.unpaced();
     p.vblank(5);
@@ -101,8 +99,8 @@ TEST(PlayersPacingTest, PacedThenUnpacedWithTheirTexts)
     EXPECT_EQ(p.record.presents[2].kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents[2].interval, 0);
     EXPECT_EQ(p.calls->at(2), "classic present 0 paced"); // unsynced: the flag rides with interval 0
-    EXPECT_EQ(p.pacing.unpacedPresents, 2u);
-    EXPECT_EQ(p.pacing.presents, 5u);
+    EXPECT_EQ(p.pacing.state().unpacedPresents, 2u);
+    EXPECT_EQ(p.pacing.state().presents, 5u);
     // An unpaced vblank's line carries no wait and begins the clock again from now.
     EXPECT_EQ(p.record.paces[2], "3 -1.000 0");
     EXPECT_EQ(p.record.notes.back(), "refresh: the compositor gave none");
@@ -122,7 +120,7 @@ TEST(PlayersPacingTest, APictureNotPresentedIsCountedAsReplaced)
     Players p(60, 1);
     p.pacing.beginFrame(1, true, true);
     p.pacing.beginFrame(2, true, true);
-    EXPECT_EQ(p.pacing.replaced, 1u);
+    EXPECT_EQ(p.pacing.state().replaced, 1u);
     EXPECT_EQ(p.record.events, (std::vector<std::string>{"a picture replaced by the next before it was presented"}));
 }
 
@@ -133,12 +131,12 @@ TEST(PlayersPacingTest, ALostDeviceIsPacedOnTheHostClockAndNotedOnce)
     p.renderer->stats.lostReason = "the GPU went away";
     const int64_t before = p.source.now();
     p.vblank(2);
-    EXPECT_EQ(p.pacing.hold, 0);
+    EXPECT_EQ(p.pacing.state().hold, 0);
     EXPECT_EQ(p.source.now(), before + FrameClock::tickNs);
     p.vblank(3);
     p.renderer->stats.lostReason.clear();
     p.vblank(4);
-    EXPECT_EQ(p.pacing.hold, 1);
+    EXPECT_EQ(p.pacing.state().hold, 1);
     EXPECT_EQ(
         p.record.events,
         (std::vector<std::string>{
@@ -146,7 +144,7 @@ TEST(PlayersPacingTest, ALostDeviceIsPacedOnTheHostClockAndNotedOnce)
             "the device is lost (the GPU went away): nothing shown from now on, each tick waited for on the host's "
             "clock so the game does not run as fast as presents that show nothing return",
             "another backend in force, its device not lost: paced as `display.vsync` says again"}));
-    EXPECT_TRUE(p.pacing.lostReason.empty());
+    EXPECT_TRUE(p.pacing.state().lostReason.empty());
 }
 
 TEST(PlayersPacingTest, AClockFarBehindBeginsAgainAndSaysSo)
@@ -156,8 +154,8 @@ TEST(PlayersPacingTest, AClockFarBehindBeginsAgainAndSaysSo)
     p.source.clock.advance(100'000'000);
     const double waited = p.vblank(2);
     EXPECT_EQ(waited, 0.0);
-    EXPECT_TRUE(p.pacing.lateTick);
-    EXPECT_EQ(p.pacing.lateTicks, 1u);
+    EXPECT_TRUE(p.pacing.state().lateTick);
+    EXPECT_EQ(p.pacing.state().lateTicks, 1u);
     EXPECT_EQ(p.record.events.back(), "the game's clock fell behind by more than a tick and began again");
     EXPECT_EQ(p.record.paces.back(), "2 0.000 1");
 }
@@ -166,8 +164,7 @@ TEST(PlayersPacingTest, AHeldPictureIsPresentedAgainWithItsHold)
 {
     Players p(120, 2);
     p.vblank(1);
-    p.pacing.hold = p.pacing.holdRefreshes();
-    p.pacing.due = p.pacing.presented = p.pacing.heldPicture = true;
+    p.pacing.presentAgain(true);
     p.pacing.unpaced();
     EXPECT_EQ(p.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(p.record.presents.back().interval, 2);

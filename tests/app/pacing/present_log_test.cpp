@@ -39,8 +39,8 @@ struct PresentLogFixture {
 
     PresentLogFixture()
     {
-        log.clock = &source;
-        log.record = &record;
+        log.useClock(&source);
+        log.attach(&record, nullptr);
     }
     // Presents one picture that takes the given time.
     void present(double takesMs, double posingMs = 0.0)
@@ -65,7 +65,7 @@ TEST(PresentLogTest, PresentLinesCarryCountDurationAndGpuTime)
     EXPECT_EQ(line.presentCount, 1u);
     EXPECT_DOUBLE_EQ(line.presentMs, 2.25);
     EXPECT_DOUBLE_EQ(line.gpuMs, 3.5);
-    EXPECT_DOUBLE_EQ(f.log.meanPresentMs, 2.25);
+    EXPECT_DOUBLE_EQ(f.log.meanPresentMs(), 2.25);
 }
 
 TEST(PresentLogTest, SlowPresentsAgainstTheMean)
@@ -82,18 +82,19 @@ TEST(PresentLogTest, SlowPresentsAgainstTheMean)
     };
     for (const auto& c : cases) {
         PresentLogFixture f;
-        f.log.meanPresentMs = c.mean;
+        if (c.mean > 0) // a present before that set the mean
+            f.present(c.mean);
         f.present(c.takes);
         EXPECT_EQ(f.record.events.size(), c.slow ? 1u : 0u) << c.mean << " " << c.takes;
         const double mean = c.mean > 0 ? c.mean + (c.takes - c.mean) / 32 : c.takes;
-        EXPECT_NEAR(f.log.meanPresentMs, mean, 1e-9);
+        EXPECT_NEAR(f.log.meanPresentMs(), mean, 1e-9);
     }
 }
 
 TEST(PresentLogTest, SlowPresentEventsSayWhatTheFrameDid)
 {
     PresentLogFixture f;
-    f.log.posingReport = [](std::string& text) { text = "three poses"; };
+    f.log.attach(&f.record, [](std::string& text) { text = "three poses"; });
     f.present(2.5);
     f.renderer.stats.phaseMs[0] = 1.0;
     f.renderer.stats.phaseMs[5] = 20.0;
@@ -148,8 +149,8 @@ TEST(PresentLogTest, SyncLinesCountPresentsHeldLonger)
         const PresentSync sync = f.log.writeSync(s.stats);
         EXPECT_EQ(sync.consecutive, s.consecutive);
         EXPECT_EQ(sync.refreshes, s.refreshes);
-        EXPECT_EQ(f.log.seenShown, s.seen);
-        EXPECT_EQ(f.log.heldLonger, s.late);
+        EXPECT_EQ(f.log.seenShown(), s.seen);
+        EXPECT_EQ(f.log.heldLonger(), s.late);
     }
     ASSERT_EQ(f.record.lines.size(), 1u);
     EXPECT_EQ(f.record.lines[0], "s 1 100 2");
@@ -163,7 +164,7 @@ TEST(PresentLogTest, SyncLinesCountPresentsHeldLonger)
     const PresentSync sync = f.log.writeSync(stats(5, 106, 1100.0));
     EXPECT_TRUE(sync.consecutive);
     EXPECT_EQ(sync.asked, 0);
-    EXPECT_EQ(f.log.heldLonger, 1u);
+    EXPECT_EQ(f.log.heldLonger(), 1u);
 }
 
 TEST(PresentLogTest, LatencyFromThePresentToItsRefresh)

@@ -96,10 +96,10 @@ TEST(HostPicturesLendTest, ARealThreadLendsLoopsAndGivesItsRecordToThePacerAtThe
     PicturesFixture f;
     HostPictures pictures(f.settings, f.set, f.reach());
     f.pacedVblank(10);
-    const uint64_t ownPresents = f.pacer.worldPresents; // the vblank's own, by this thread
+    const uint64_t ownPresents = f.pacer.state().worldPresents; // the vblank's own, by this thread
     pictures.lendPictures(f.pacer, true);
     ASSERT_TRUE(pictures.lease().lent());
-    EXPECT_TRUE(f.pacer.lent);
+    EXPECT_TRUE(f.pacer.state().lent);
     EXPECT_EQ(f.lentFrames, 1);
     EXPECT_EQ(pictures.rendererName(), "d3d12") << "from the cache while lent";
     EXPECT_TRUE(pictures.lease().lent());
@@ -119,14 +119,14 @@ TEST(HostPicturesLendTest, ARealThreadLendsLoopsAndGivesItsRecordToThePacerAtThe
         << report;
     EXPECT_EQ(report.find("PresentCaps::lendable"), std::string::npos) << report;
     EXPECT_GE(pictures.loop().totals().presented, 1u);
-    EXPECT_EQ(f.pacer.worldPresents - ownPresents, pictures.loop().totals().presented);
-    EXPECT_TRUE(f.pacer.presented);
+    EXPECT_EQ(f.pacer.state().worldPresents - ownPresents, pictures.loop().totals().presented);
+    EXPECT_TRUE(f.pacer.state().presented);
     EXPECT_GE(pictures.takeRecallWaitMs(), 0.0);
 
     // The next vblank recalls first: nothing is lent, and the pacer takes no record.
-    const uint64_t presents = f.pacer.presents;
+    const uint64_t presents = f.pacer.state().presents;
     EXPECT_EQ(pictures.recall("the game's vblank"), 0.0);
-    EXPECT_EQ(f.pacer.presents, presents);
+    EXPECT_EQ(f.pacer.state().presents, presents);
 }
 
 TEST(HostPicturesLendTest, OffMakesNoThreadAndARefusingBackendIsNamed)
@@ -194,7 +194,7 @@ std::string posesLogOf(const std::string& threadSetting, const TempFolder& temp,
         pictures.countVblank();
     }
     pictures.end();
-    EXPECT_EQ(f.pacer.worldPresents, 20u);
+    EXPECT_EQ(f.pacer.state().worldPresents, 20u);
     return temp.read(name + "/poses.txt");
 }
 

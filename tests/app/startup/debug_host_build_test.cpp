@@ -46,7 +46,8 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
                                         [](const DebugHost::Command& command) { return command.name == "frametime"; });
     ASSERT_NE(frametime, debugHost.commands.end());
     EXPECT_TRUE(frametime->handler("", &reply));
-    EXPECT_EQ(reply, "frametime: no paced frames yet (a seek or a pause is not counted)\n" + host.pacer.report());
+    EXPECT_EQ(reply,
+              "frametime: no paced frames yet (a seek or a pause is not counted)\n" + host.pipeline.pacer().report());
     EXPECT_TRUE(debugHost.commands.back().handler("pause", &reply));
     EXPECT_TRUE(host.hold.renderWhileHeld);
 

@@ -1,7 +1,7 @@
 #include "app/input/host_input.h"
-#include "app/pacing/frame_clock.h"
 #include "app/startup/host_setup.h"
 
+#include "app/pacing/display_pacer.h"
 #include "app/startup/host_fixture.h"
 #include "app/virtual_frame_source.h"
 
@@ -29,12 +29,13 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     ASSERT_FALSE(expected.empty());
 
     VirtualFrameSource source{1'000'000'000};
-    FrameClock clock{source};
-    clock.preciseSleeps = true;
+    DisplayPacer pacer{source};
+    pacer.setWorldMode(true); // the modern pacing sleeps precisely
+    ASSERT_TRUE(pacer.clock().state().preciseSleeps);
     StoppingInput input;
-    fixture.host.end(clock, input);
+    fixture.host.end(pacer, input);
     EXPECT_EQ(fixture.recalls, std::vector<std::string>{"the program's end"});
-    EXPECT_FALSE(clock.preciseSleeps);
+    EXPECT_FALSE(pacer.clock().state().preciseSleeps);
     EXPECT_EQ(*fixture.log, expected);
     EXPECT_EQ(input.stops, 1);
 }

@@ -1,6 +1,4 @@
 #include "app/display/host_window.h"
-#include "app/pacing/display_pacer.h"
-#include "app/pacing/frame_pace.h"
 #include "app/startup/host_setup.h"
 #include "console/system.h"
 #include "core/title_module.h"
@@ -8,6 +6,8 @@
 #include "render/frame_input.h"
 
 #include "app/pace_fakes.h"
+#include "app/pacing/frame_pipeline.h"
+#include "app/pacing/paced_pictures.h"
 #include "app/startup/host_fixture.h"
 #include "app/virtual_frame_source.h"
 
@@ -23,18 +23,65 @@ namespace {
 using test::PacedRenderer;
 using test::RecordedPace;
 
-// A host setup with one console renderer, joined to a pacer in virtual time, and the
-// slice hook's side of each vblank.
+// The pictures' thread as the pipeline reaches it: the recalls kept, the lends and the
+// scheduled poses heard.
+struct HeardPictures : PacedPictures {
+    std::vector<std::string>& heard;
+    std::vector<std::string> recalls;
+    double recallWaitMs = -1.0; // the thread not started
+    int32_t poses = 0;
+
+    explicit HeardPictures(std::vector<std::string>& into) : heard(into) {}
+    double recall(const std::string& reason) override
+    {
+        recalls.push_back(reason);
+        return 0.0;
+    }
+    double takeRecallWaitMs() override { return recallWaitMs; }
+    bool threadWanted() const override { return false; }
+    int32_t posesAsked() const override { return poses; }
+    void lendPictures(DisplayPacer&, bool paced) override { heard.push_back(paced ? "lend paced" : "lend unpaced"); }
+    void scheduledPoses(DisplayPacer&, int32_t n) override { heard.push_back("poses " + std::to_string(n)); }
+};
+
+// The host setup as the pipeline's host, the sound's notes heard and the driver's answer
+// given by the test where it gives one.
+struct HeardHost : VblankHost {
+    HostSetup& host;
+    std::vector<std::string>& heard;
+    std::function<VrrState()> driver;
+
+    HeardHost(HostSetup& setup, std::vector<std::string>& into) : host(setup), heard(into) {}
+    bool worldByEngine(IRenderer& renderer) override { return host.worldByEngine(renderer); }
+    VrrState askVrr() override { return driver ? driver() : host.askVrr(); }
+    bool coversItsMonitor() override { return host.coversItsMonitor(); }
+    void noteSound(bool paced) override
+    {
+        heard.push_back(paced ? "sound paced" : "sound unpaced");
+        host.noteSound(paced);
+    }
+    std::string driverWordText() override { return host.driverWordText(); }
+};
+
+// A host setup with one console renderer, its frames published to a frame pipeline in
+// virtual time, and the slice hook's side of each vblank.
 struct Vblanks {
     test::VirtualFrameSource source{2'000'000'000};
-    DisplayPacer pacer{source};
-    FramePace pace{source.now()};
+    FramePipeline pipeline{source};
+    const DisplayPacer& pacer = pipeline.pacer();
+    const FramePace& pace = pipeline.framePace();
     HostSetup host;
     std::shared_ptr<test::CallLog> calls = std::make_shared<test::CallLog>();
     PacedRenderer* renderer = nullptr;
     RecordedPace record;
-    std::vector<std::string> recalls;
+    std::vector<std::string> heard;
+    HeardPictures pictures{heard};
+    HeardHost heardHost{host, heard};
+    test::FakeWorld world;
     uint64_t frame = 0;
+    // What the host says of the run beside its frame.
+    bool paused = false;
+    bool drivenFromOutside = false;
 
     using Settings = std::map<std::string, std::string>;
 
@@ -43,7 +90,6 @@ struct Vblanks {
     {
         for (const auto& [key, value] : settings)
             host.settings.values[key] = value;
-        host.hooks.recall = [this](const char* reason) { recalls.push_back(reason); };
         host.hooks.makeRenderers = [this, hz, maxSync, supported](HostSetup&) {
             auto made = std::make_unique<PacedRenderer>(supported.empty() ? "classic" : "d3d11", calls, supported);
             made->stats.refreshHz = hz;
@@ -58,16 +104,22 @@ struct Vblanks {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(host.startRenderers(nullptr, nullptr, reason)) << reason;
         testing::internal::GetCapturedStdout();
-        host.attachPlayer(pacer, nullptr);
+        pipeline.attach(heardHost, host.presentation, host.perf);
+        pipeline.attachPictures(&pictures);
         calls->clear();
     }
+
+    // The world of the engine's from now on, its steps given by the test.
+    void joinWorld() { pipeline.attach(heardHost, host.presentation, host.perf, &world); }
 
     void vblank(bool turbo = false, bool discChanging = false, bool renderPaused = false,
                 const VblankSpans& spans = {1.0, 2.0, 3.0})
     {
-        pace.beginSample(frame++, 0.0);
-        host.paceVblank(pacer, pace, turbo, discChanging, renderPaused, spans);
-        pace.lastMark = source.now();
+        pipeline.markFrame(frame++, 0.0);
+        PublishedFrame published = host.publishFrame(turbo, discChanging, renderPaused, spans);
+        published.paused = paused;
+        published.drivenFromOutside = drivenFromOutside;
+        pipeline.paceVblank(published);
     }
 };
 
@@ -86,11 +138,14 @@ struct ModernVblanks : Vblanks {
 TEST(HostSetupPacingTest, AttachingJoinsThePacerToTheRenderersAndTheRecord)
 {
     Vblanks v;
-    EXPECT_TRUE(v.pacer.attached);
-    EXPECT_EQ(v.pacer.renderers, &v.host.presentation);
-    EXPECT_EQ(v.pacer.players.renderers, &v.host.presentation);
-    EXPECT_EQ(v.pacer.players.perf, &v.record);
-    EXPECT_EQ(v.host.pacer, &v.pacer);
+    FramePipeline pipeline{v.source};
+    v.host.attachPlayer(pipeline, nullptr);
+    PublishedFrame published = v.host.publishFrame(false, false, false, {});
+    pipeline.paceVblank(published);
+    // The frame went to the host's renderer and was presented, the vblank into its record.
+    EXPECT_EQ(*v.calls, (test::CallLog{"classic setModernWorld no", "classic takeFrame", "classic present 0"}));
+    EXPECT_EQ(pipeline.pacer().players().state().presents, 1u);
+    EXPECT_EQ(v.record.times.size(), 1u);
 }
 
 TEST(HostSetupPacingTest, PacedVblanksTickAtSixtyASecondAndFillTheRecord)
@@ -100,9 +155,9 @@ TEST(HostSetupPacingTest, PacedVblanksTickAtSixtyASecondAndFillTheRecord)
         v.vblank();
     EXPECT_EQ(v.source.now(), 2'000'000'000 + 61 * FrameClock::tickNs);
     // The first paced vblank has no interval to measure.
-    ASSERT_EQ(v.pace.count, 60);
+    ASSERT_EQ(v.pace.count(), 60);
     for (int i = 0; i < 60; ++i) {
-        const FramePace::Sample& s = v.pace.samples[size_t(i)];
+        const FramePace::Sample& s = v.pace.held(i);
         EXPECT_EQ(s.frame, uint64_t(i + 1));
         EXPECT_NEAR(s.intervalMs, 16.667, 1e-9);
         EXPECT_NEAR(s.waitedMs, 16.667, 1e-9);
@@ -119,12 +174,12 @@ TEST(HostSetupPacingTest, PacedVblanksTickAtSixtyASecondAndFillTheRecord)
     EXPECT_EQ(v.record.times[0].pumpMs, 1.0);
     EXPECT_EQ(v.record.times[0].stageMs, 3.0);
     EXPECT_EQ(v.record.times[0].lendWaitMs, -1.0);
-    EXPECT_EQ(v.recalls.back(), "the game's vblank");
+    EXPECT_EQ(v.pictures.recalls.back(), "the game's vblank");
     // The renderer takes the frame, then presents it after the tick.
     EXPECT_EQ(v.calls->at(0), "classic setModernWorld no");
     EXPECT_EQ(v.calls->at(1), "classic takeFrame");
     EXPECT_EQ(v.calls->at(2), "classic present 0");
-    EXPECT_EQ(v.pacer.players.presents, 61u);
+    EXPECT_EQ(v.pacer.players().state().presents, 61u);
 }
 
 TEST(HostSetupPacingTest, TheRingKeepsTheNewest1024Samples)
@@ -132,10 +187,9 @@ TEST(HostSetupPacingTest, TheRingKeepsTheNewest1024Samples)
     Vblanks v;
     for (int i = 0; i < 1030; ++i)
         v.vblank();
-    EXPECT_EQ(v.pace.count, 1024);
-    EXPECT_EQ(v.pace.cursor, 1029 % 1024);
-    EXPECT_EQ(v.pace.samples[4].frame, 1029u);
-    EXPECT_EQ(v.pace.samples[5].frame, 6u);
+    EXPECT_EQ(v.pace.count(), 1024);
+    EXPECT_EQ(v.pace.held(1023).frame, 1029u);
+    EXPECT_EQ(v.pace.held(0).frame, 6u);
 }
 
 TEST(HostSetupPacingTest, WithVsyncASixtyHertzDisplayPacesEachPicture)
@@ -143,10 +197,10 @@ TEST(HostSetupPacingTest, WithVsyncASixtyHertzDisplayPacesEachPicture)
     Vblanks v(Vblanks::Settings{{"display.vsync", "on"}}, 60, 1);
     for (int i = 0; i < 3; ++i)
         v.vblank();
-    EXPECT_EQ(v.pacer.players.hold, 1);
+    EXPECT_EQ(v.pacer.players().state().hold, 1);
     EXPECT_EQ(v.calls->back(), "classic present 1");
-    EXPECT_EQ(v.pace.count, 2);
-    EXPECT_EQ(v.pace.samples[1].waitedMs, 0.0);
+    EXPECT_EQ(v.pace.count(), 2);
+    EXPECT_EQ(v.pace.held(1).waitedMs, 0.0);
 }
 
 TEST(HostSetupPacingTest, DisplaySettingsAreReadAsWordsAndNumbers)
@@ -175,13 +229,13 @@ TEST(HostSetupPacingTest, DisplaySettingsAreReadAsWordsAndNumbers)
     for (const Case& c : cases) {
         Vblanks v(Vblanks::Settings{{c.key, c.value}});
         v.vblank();
-        EXPECT_EQ(v.pacer.maxFps, c.maxFps) << c.key << " " << c.value;
-        EXPECT_EQ(v.pacer.vrrSetting, c.vrr) << c.key << " " << c.value;
+        EXPECT_EQ(v.pacer.state().maxFps, c.maxFps) << c.key << " " << c.value;
+        EXPECT_EQ(v.pacer.state().vrrSetting, c.vrr) << c.key << " " << c.value;
     }
     Vblanks on(Vblanks::Settings{{"display.vrr", "on"}, {"debug.composed_window", "on"}});
     on.vblank();
     EXPECT_EQ(on.record.events.front(), "variable refresh: on");
-    EXPECT_TRUE(on.pacer.loop.mayWaitForShown);
+    EXPECT_TRUE(on.pacer.state().loop.mayWaitForShown);
 }
 
 TEST(HostSetupPacingTest, DuringADiscChangeThePreviousPictureIsPresentedAgainUnpaced)
@@ -197,7 +251,7 @@ TEST(HostSetupPacingTest, DuringADiscChangeThePreviousPictureIsPresentedAgainUnp
     EXPECT_EQ(v.record.presents.back().kind, PresentKind::unpaced);
     EXPECT_EQ(v.record.presents.back().interval, 2);
     EXPECT_EQ(v.record.events.back(), "uncapped or paused");
-    EXPECT_EQ(v.pace.count, 0);
+    EXPECT_EQ(v.pace.count(), 0);
     // With rendering paused by the debug server nothing is presented.
     v.calls->clear();
     v.vblank(false, true, true);
@@ -211,13 +265,13 @@ TEST(HostSetupPacingTest, TurboRunsUnpacedAndTheClockBeginsAgainFromIt)
     v.vblank(true);
     EXPECT_EQ(v.calls->back(), "classic present 0 paced");
     EXPECT_EQ(v.record.presents.back().kind, PresentKind::unpaced);
-    EXPECT_EQ(v.pace.count, 0);
+    EXPECT_EQ(v.pace.count(), 0);
     v.source.clock.advance(5'000'000);
     v.vblank();
-    ASSERT_EQ(v.pace.count, 1);
+    ASSERT_EQ(v.pace.count(), 1);
     // A tick after the unpaced vblank, however long the host took in between.
-    EXPECT_NEAR(v.pace.samples[0].intervalMs, 16.667, 1e-9);
-    EXPECT_NEAR(v.pace.samples[0].waitedMs, 16.667 - 5.0, 1e-9);
+    EXPECT_NEAR(v.pace.held(0).intervalMs, 16.667, 1e-9);
+    EXPECT_NEAR(v.pace.held(0).waitedMs, 16.667 - 5.0, 1e-9);
 }
 
 TEST(HostSetupPacingTest, AHiddenWindowIsNamedUnlessTheRunIsDrivenFromOutside)
@@ -227,48 +281,42 @@ TEST(HostSetupPacingTest, AHiddenWindowIsNamedUnlessTheRunIsDrivenFromOutside)
     window.window = &fake;
     Vblanks v;
     v.host.window = &window;
-    bool busy = false;
-    v.host.pacingHooks.drivenFromOutside = [&busy] { return busy; };
     v.vblank();
-    EXPECT_EQ(v.pacer.hiddenReason, "");
+    EXPECT_EQ(v.pacer.state().hiddenReason, "");
     window.displayOff = true;
     v.vblank();
-    EXPECT_EQ(v.pacer.hiddenReason, "the display switched off");
+    EXPECT_EQ(v.pacer.state().hiddenReason, "the display switched off");
     window.sessionLocked = true;
     v.vblank();
-    EXPECT_EQ(v.pacer.hiddenReason, "the session locked");
+    EXPECT_EQ(v.pacer.state().hiddenReason, "the session locked");
     fake.iconic = true;
     v.vblank();
-    EXPECT_EQ(v.pacer.hiddenReason, "minimised");
-    EXPECT_TRUE(v.pacer.hidden);
-    busy = true;
+    EXPECT_EQ(v.pacer.state().hiddenReason, "minimised");
+    EXPECT_TRUE(v.pacer.state().hidden);
+    v.drivenFromOutside = true;
     v.vblank();
-    EXPECT_FALSE(v.pacer.hidden);
+    EXPECT_FALSE(v.pacer.state().hidden);
 
     window.sizeMoveEnded = true;
     v.vblank();
     EXPECT_FALSE(window.sizeMoveEnded);
-    EXPECT_EQ(v.pacer.dragPauses, 0u); // the players' pacing keeps its clock
+    EXPECT_EQ(v.pacer.state().dragPauses, 0u); // the players' pacing keeps its clock
 }
 
 TEST(HostSetupPacingTest, TheHooksHearOfEachVblank)
 {
     Vblanks v;
-    std::vector<std::string> heard;
-    v.host.pacingHooks.takeRecallWaitMs = [] { return 0.5; };
-    v.host.pacingHooks.soundPaced = [&heard](bool paced) { heard.push_back(paced ? "sound paced" : "sound unpaced"); };
-    v.host.pacingHooks.stepWorld = [&heard](const std::function<double()>& worldTime, bool scheduled) {
+    std::vector<std::string>& heard = v.heard;
+    v.pictures.recallWaitMs = 0.5;
+    v.world.stepWith = [&heard](const std::function<double()>& worldTime, bool scheduled) {
         heard.push_back(std::string("world step") + (worldTime ? " timed" : "") + (scheduled ? " scheduled" : ""));
         return -1.0;
     };
-    v.host.pacingHooks.lendPictures = [&heard](DisplayPacer&, bool paced) {
-        heard.push_back(paced ? "lend paced" : "lend unpaced");
-    };
-    v.host.pacingHooks.statusNotes = [&heard] { heard.push_back("notes"); };
+    v.joinWorld();
     v.vblank();
     v.vblank(true);
-    EXPECT_EQ(heard, (std::vector<std::string>{"sound paced", "world step", "notes", "lend paced", "sound unpaced",
-                                               "world step", "notes", "lend unpaced"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"sound paced", "world step", "lend paced", "sound unpaced", "world step",
+                                               "lend unpaced"}));
     EXPECT_EQ(v.record.times.back().lendWaitMs, 0.5);
     EXPECT_FALSE(v.record.times.back().paced);
 }
@@ -290,40 +338,33 @@ TEST(HostSetupPacingTest, TheVblanksTimesCarryTheStageStepsPartsWithTheDiscLast)
 TEST(HostSetupPacingTest, ThePresentLogsAskTheWorldHowItWasPosed)
 {
     test::VirtualFrameSource source{1'000'000'000};
-    DisplayPacer pacer{source};
+    FramePipeline pipeline{source};
     HostSetup host;
-    host.attachPlayer(pacer, nullptr);
-    EXPECT_FALSE(pacer.log.posingReport) << "no world, no report";
-    host.pacingHooks.posingReport = [](std::string& text) { text = "posed at 12.5"; };
-    host.attachPlayer(pacer, nullptr);
-    for (PresentLog* log : {&pacer.log, &pacer.players.log}) {
-        std::string text;
-        ASSERT_TRUE(log->posingReport);
-        log->posingReport(text);
-        EXPECT_EQ(text, "posed at 12.5");
-    }
+    host.attachPlayer(pipeline, nullptr);
+    DisplayPacer& pacer = pipeline.pacer();
+    EXPECT_FALSE(pacer.presentLog().asksPosing()) << "no world, no report";
+    test::FakeWorld world;
+    pipeline.attach(host, host.presentation, host.perf, &world);
+    EXPECT_TRUE(pacer.presentLog().asksPosing());
+    EXPECT_TRUE(pacer.players().presentLog().asksPosing());
 }
 
 TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOnly)
 {
     TitleModule title;
     ModernVblanks v(title);
-    std::vector<std::string> heard;
-    v.host.pacingHooks.scheduledPoses = [] { return 3; };
-    v.host.pacingHooks.stepWorld = [&heard](const std::function<double()>& worldTime, bool scheduled) {
+    std::vector<std::string>& heard = v.heard;
+    v.pictures.poses = 3;
+    v.world.stepWith = [&heard](const std::function<double()>& worldTime, bool scheduled) {
         heard.push_back(scheduled ? "step at " + std::to_string(worldTime()) : "step");
         return 1.0;
     };
-    v.host.pacingHooks.lendPictures = [&heard](DisplayPacer&, bool paced) {
-        heard.push_back(paced ? "lend paced" : "lend unpaced");
-    };
-    v.host.pacingHooks.runScheduledPoses = [&heard](DisplayPacer&, int32_t poses) {
-        heard.push_back("poses " + std::to_string(poses));
-    };
+    v.joinWorld();
     v.vblank();
     v.vblank(true);
     // Without a machine the vblank is 0: its own picture a quarter of a vblank after the one before.
-    EXPECT_EQ(heard, (std::vector<std::string>{"step", "lend paced", "step at -0.750000", "poses 3"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"sound paced", "step", "lend paced", "sound unpaced",
+                                               "step at -0.750000", "poses 3"}));
 }
 
 TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
@@ -331,27 +372,26 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
     TitleModule title;
     ModernVblanks v(title);
     int asks = 0;
-    v.host.pacingHooks.askVrr = [&asks] {
+    v.heardHost.driver = [&asks] {
         ++asks;
         return VrrState::Off;
     };
     std::vector<double> worldTimes;
-    v.host.pacingHooks.stepWorld = [&worldTimes](const std::function<double()>& worldTime, bool) {
+    v.world.stepWith = [&worldTimes](const std::function<double()>& worldTime, bool) {
         worldTimes.push_back(worldTime ? worldTime() : -2.0);
         return -1.0;
     };
-    bool paused = false;
-    v.host.pacingHooks.paused = [&paused] { return paused; };
+    v.joinWorld();
     v.frame = 100;
     v.vblank();
     const int64_t start = v.source.now();
     for (int i = 0; i < 60; ++i)
         v.vblank();
-    EXPECT_TRUE(v.pacer.modernPacing);
-    EXPECT_TRUE(v.host.driverAsked);
+    EXPECT_TRUE(v.pacer.state().modernPacing);
+    EXPECT_TRUE(v.pipeline.driverAsked());
     EXPECT_EQ(asks, 61);
     EXPECT_EQ(v.source.now() - start, 1'000'000'000);
-    EXPECT_EQ(v.pace.count, 60);
+    EXPECT_EQ(v.pace.count(), 60);
     EXPECT_EQ(v.calls->back(), "d3d11 present 1 paced");
     // Without a pictures' thread the world steps at the vblank's own number.
     EXPECT_EQ(worldTimes.size(), 61u);
@@ -366,8 +406,8 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
     v.source.clock.advance(50'000'000);
     const int64_t dragged = v.source.now();
     v.vblank();
-    EXPECT_EQ(v.pacer.dragPauses, 1u);
-    EXPECT_EQ(v.pace.count, 60);
+    EXPECT_EQ(v.pacer.state().dragPauses, 1u);
+    EXPECT_EQ(v.pace.count(), 60);
     EXPECT_NEAR(double(v.source.now() - dragged), 16'666'666.67, 1.0); // one exact tick from the drag
     EXPECT_NE(std::find(v.record.events.begin(), v.record.events.end(),
                         "a pause: the window dragged or sized, its loop holding the game; the clock begun again "
@@ -375,7 +415,7 @@ TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)
               v.record.events.end());
 
     // Paused in the modern world, the vblank is not paced.
-    paused = true;
+    v.paused = true;
     v.vblank();
     EXPECT_FALSE(v.record.times.back().paced);
     EXPECT_EQ(v.record.events.back(), "uncapped or paused");
@@ -385,25 +425,25 @@ TEST(HostSetupPacingTest, ADriverThatDoesNotSayCountsOnlyForAWindowCoveringItsMo
 {
     TitleModule title;
     ModernVblanks v(title);
-    v.host.pacingHooks.askVrr = [] { return VrrState::OnUnsaid; };
+    v.heardHost.driver = [] { return VrrState::OnUnsaid; };
     plat::FakeWindow fake;
     HostWindow window;
     window.window = &fake;
     v.host.window = &window;
     fake.moveTo({0, 0, 1920, 1080}); // framed: its client area leaves the borders uncovered
     v.vblank();
-    EXPECT_FALSE(v.pacer.coversDisplay);
+    EXPECT_FALSE(v.pacer.state().coversDisplay);
     EXPECT_FALSE(v.pacer.vrrOn());
     fake.frame = plat::WindowStyle::Borderless;
     fake.moveTo({0, 0, 1920, 1080});
     v.vblank();
-    EXPECT_TRUE(v.pacer.coversDisplay);
+    EXPECT_TRUE(v.pacer.state().coversDisplay);
     EXPECT_TRUE(v.pacer.vrrOn());
     // Without VSync the driver is not asked.
     v.host.settings.values["display.vsync"] = "off";
     v.vblank();
-    EXPECT_FALSE(v.host.driverAsked);
-    EXPECT_EQ(v.pacer.vrrState, VrrState::Unanswered);
+    EXPECT_FALSE(v.pipeline.driverAsked());
+    EXPECT_EQ(v.pacer.state().vrrState, VrrState::Unanswered);
 }
 
 TEST(HostSetupPacingTest, ANewRendererShowsTheLastFrameAtOnce)

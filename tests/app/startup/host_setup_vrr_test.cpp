@@ -1,7 +1,9 @@
 #include "app/display/host_window.h"
-#include "app/pacing/display_pacer.h"
+#include "app/pacing/frame_pipeline.h"
 #include "app/startup/host_setup.h"
 #include "platform/window_fake.h"
+
+#include "app/virtual_frame_source.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +32,11 @@ TEST(HostSetupVrrTest, AMachineWithoutAVendorLibraryIsToldSoOnce)
     WatchedHost w;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 20000 && !w.host.noVrrSourceSaid; ++i) {
-        EXPECT_EQ(w.host.pacingHooks.askVrr(), VrrState::Unanswered);
+        EXPECT_EQ(w.host.askVrr(), VrrState::Unanswered);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (int i = 0; i < 5; ++i)
-        w.host.pacingHooks.askVrr();
+        w.host.askVrr();
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(said, "[vrr] no driver answers - no NVIDIA driver's library on this machine (nvapi64.dll); no AMD "
                     "driver's library on this machine (atiadlxx.dll); no Intel driver's library on this machine "
@@ -51,10 +53,13 @@ TEST(HostSetupVrrTest, TheWindowsChangesAskAgainAndThePacerReportsTheDriversWord
     w.window.frontChanged(false);
     EXPECT_EQ(w.host.vrrWatch.generation, before + 2);
 
-    DisplayPacer pacer;
-    w.host.attachPlayer(pacer, nullptr);
-    ASSERT_TRUE(pacer.driverWordText);
-    EXPECT_EQ(pacer.driverWordText(), "the driver's word on variable refresh: none - not asked yet");
+    test::VirtualFrameSource source{1'000'000'000};
+    FramePipeline pipeline{source};
+    w.host.attachPlayer(pipeline, nullptr);
+    DisplayPacer& pacer = pipeline.pacer();
+    pacer.setWorldMode(true); // the modern pacing's report says the driver's word
+    EXPECT_NE(pacer.report().find("\n  the driver's word on variable refresh: none - not asked yet\n"),
+              std::string::npos);
 }
 
 } // namespace

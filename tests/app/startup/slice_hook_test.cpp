@@ -30,7 +30,7 @@ class SliceHookTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        host.pacer.clock.source = &frames;
+        host.pipeline.useClockSource(frames);
         auto counting = std::make_unique<CountingInput>();
         input = counting.get();
         host.input = std::move(counting);
@@ -105,10 +105,10 @@ TEST_F(SliceHookTest, TheSoundTakesTheTimeTheLastFrameWasPaced)
     machine.spu.ringOn = true;
     machine.spu.writeRegister(0x1AA, 0xC000); // the unit on, making frames
     slice(0);
-    const double firstTick = double(host.framePace.tickTime) / 1e6;
+    const double firstTick = double(host.pipeline.framePace().lastTick()) / 1e6;
     clock.advance(1'000'000'000); // the steady clock past the paced ticks
     slice(564480);
-    const double secondTick = double(host.framePace.tickTime) / 1e6;
+    const double secondTick = double(host.pipeline.framePace().lastTick()) / 1e6;
     slice(564480);
     // Taken before the frame's pacing: none before the first, then the frame before's.
     const double now = double(clock.nowNs()) / 1e6;

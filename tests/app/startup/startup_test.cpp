@@ -79,7 +79,7 @@ protected:
         registerHandTitles(objects.runtime);
         registerDemoTitle(objects.runtime, objects.setup.titles);
         closing.runtime = &objects.runtime;
-        objects.pacer.clock.source = &frames;
+        objects.pipeline.useClockSource(frames);
         // No sound device: the run is silent, and its counts are the machine's alone.
         objects.sound.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
         objects.sound.cardFactory = [] {

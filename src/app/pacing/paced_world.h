@@ -1,0 +1,26 @@
+#pragma once
+
+// The modern world as the frame pipeline reaches it: stepped once a vblank at a world time
+// the pacing chooses, its timeline, and what it says of its last posing for the report of a
+// slow present. A host without a world of the engine's gives none, and the vblank is paced
+// on the game's own pictures.
+
+#include <functional>
+#include <string>
+
+namespace qv {
+
+class PacedWorld {
+public:
+    virtual ~PacedWorld() = default;
+    // Steps the world with a world-time function (possibly empty) and whether the vblank's
+    // poses are scheduled; the world's time of the vblank, -1 when it did not step active
+    // with a function.
+    virtual double step(const std::function<double()>& worldTime, bool scheduled) = 0;
+    // The world's timeline, in vblanks.
+    virtual double timeline() = 0;
+    // Describes the world's last posing.
+    virtual void posingReport(std::string& text) = 0;
+};
+
+} // namespace qv
