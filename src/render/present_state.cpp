@@ -23,11 +23,6 @@ constexpr double kStallMs = 3000.0;
 // A failed wait this long after the last one starts a new watch.
 constexpr double kNewWatchGapMs = 2000.0;
 
-double nowMs()
-{
-    return double(plat::monotonicNs()) / 1e6;
-}
-
 bool losesDevice(Result code)
 {
     return code == Result::DeviceRemoved || code == Result::DeviceHung || code == Result::DeviceReset ||
@@ -109,7 +104,7 @@ bool PresentState::waitForRoom(double milliseconds)
         return true;
     const uint32_t waitMs = milliseconds > 0 ? uint32_t(std::ceil(std::min(milliseconds, kLongestWaitMs))) : 0;
     roomSignalled = waitable->wait(waitMs);
-    const double now = nowMs();
+    const double now = plat::monotonicMs();
     if (roomSignalled) {
         stallWatch.watching = false;
         return true;

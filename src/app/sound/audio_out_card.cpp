@@ -12,11 +12,6 @@ namespace {
 constexpr int64_t cardWaitNs = 5'000'000;
 
 // The steady clock in ms, for the card's waits.
-double cardNowMs()
-{
-    return double(plat::monotonicNs()) / 1e6;
-}
-
 } // namespace
 
 // The block card as the managed buffer's card: one block of 512 frames at a time, while the
@@ -146,7 +141,7 @@ void AudioOut::writerLoop()
             }
             writerIndex = (writerIndex + 1) % blockCount;
         }
-        const double now = cardNowMs();
+        const double now = plat::monotonicMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();
@@ -169,7 +164,7 @@ void AudioOut::feedLoop()
             if (blockDone(i))
                 blockState[size_t(i)].compare_exchange_strong(expected, blockFree);
         }
-        const double now = cardNowMs();
+        const double now = plat::monotonicMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();

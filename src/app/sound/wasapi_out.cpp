@@ -15,11 +15,6 @@ namespace qv {
 
 namespace {
 
-double nowMs()
-{
-    return double(plat::monotonicNs()) / 1e6;
-}
-
 int64_t nsOf(double ms)
 {
     return int64_t(std::max(ms, 1.0) * 1e6);
@@ -115,7 +110,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
     if (opened) {
         const Waits& waits = shared->waits;
         shared->streamUp = true;
-        double defaultCheck = nowMs();
+        double defaultCheck = plat::monotonicMs();
         double lastTry = defaultCheck;
         bool logFailure = true;
         while (shared->running) {
@@ -125,7 +120,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
                 if (!shared->running)
                     break;
                 const bool fromCard = woke != 1;
-                const double now = nowMs();
+                const double now = plat::monotonicMs();
                 if (now - defaultCheck >= waits.defaultCheckMs) {
                     defaultCheck = now;
                     if (device->defaultChanged()) {
@@ -151,7 +146,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
                 shared->wake.wait(nsOf(waits.downMs));
                 if (!shared->running)
                     break;
-                const double now = nowMs();
+                const double now = plat::monotonicMs();
                 if (now - lastTry < waits.retryMs)
                     continue;
                 lastTry = now;

@@ -14,7 +14,7 @@ void HostSetup::noteSound(bool paced)
     if (!soundReport || !perf)
         return;
     soundReport->noteFrame(paced);
-    const double now = double(plat::monotonicNs()) / 1e6;
+    const double now = plat::monotonicMs();
     std::string line;
     std::vector<std::string> events;
     if (!soundReport->report(now, &line, &events))

@@ -17,8 +17,7 @@ void attachPictures(HostObjects& host)
     reach.frameCounter = [&setup]() -> uint64_t { return setup.machine ? setup.machine->frameCounter : 0; };
     reach.writeEvent = [&setup](const std::string& text) {
         if (setup.perf)
-            setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, double(plat::monotonicNs()) / 1e6,
-                                   text);
+            setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, plat::monotonicMs(), text);
     };
     reach.renderPaused = [&host] { return host.hold.renderWhileHeld; };
     // The old object goes first, so its access hook is off the renderer set before the new one's is on.

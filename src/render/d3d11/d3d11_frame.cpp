@@ -3,8 +3,8 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "console/gpu.h"
+#include "platform/clock.h"
 #include "render/d3d11/quiet_frame.h"
-#include "render/d3d11/steady_ms.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
 #include "render/pick_title_picture.h"
@@ -108,8 +108,7 @@ void D3D11Renderer::Impl::updateLayerEffects()
 {
     // The shown rectangle is the display rectangle until the frame pictures plan the display.
     const SunBodyRecord& record = displayedFrameRecord();
-    const bool sunInView =
-        record.nearView(float(displayX), float(displayY), float(displayWidth), float(displayHeight));
+    const bool sunInView = record.nearView(float(displayX), float(displayY), float(displayWidth), float(displayHeight));
     layerEffects = layerEffectsFor(options, markedForBloom(), sunInView, record.weight);
 }
 
@@ -128,7 +127,7 @@ void D3D11Renderer::Impl::endFrame()
 
     updateLayerEffects();
 
-    const double drawStart = steadyMs();
+    const double drawStart = plat::monotonicMs();
     if (framePending && !frameHeld) {
         if (quietFrame) {
             ++quietFrames;
@@ -138,11 +137,11 @@ void D3D11Renderer::Impl::endFrame()
         }
         framePending = false;
     }
-    frameDrawMs += steadyMs() - drawStart;
+    frameDrawMs += plat::monotonicMs() - drawStart;
 
-    const double scanStart = steadyMs();
+    const double scanStart = plat::monotonicMs();
     scanOut();
-    scanOutMs += steadyMs() - scanStart;
+    scanOutMs += plat::monotonicMs() - scanStart;
 
     if (gpuTiming.frameOpen())
         gpuTiming.endFrame();

@@ -3,8 +3,8 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "base/log.h"
+#include "platform/clock.h"
 #include "render/d3d11/backend_settings.h"
-#include "render/d3d11/steady_ms.h"
 #include "render/options/render_setting_keys.h"
 
 namespace qv {
@@ -155,17 +155,17 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     const bool paced = presentState.mode == PresentState::kPaced;
     if (paced)
         gpuWait.markFrame(*context);
-    const double presentStart = steadyMs();
+    const double presentStart = plat::monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     static_cast<void>(presentState.present(*swapChain, ask, vsync));
     presentTimings.stopPhase(PresentTimings::Phase::Present);
-    presentMs += steadyMs() - presentStart;
+    presentMs += plat::monotonicMs() - presentStart;
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.
-        const double drawStart = steadyMs();
+        const double drawStart = plat::monotonicMs();
         drawFrame();
-        frameDrawMs += steadyMs() - drawStart;
+        frameDrawMs += plat::monotonicMs() - drawStart;
         if (gpuTiming.frameOpen())
             gpuTiming.endFrame();
         if (paced) {
@@ -186,10 +186,10 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
     if (presentState.mode != PresentState::kPaced || !gpuWait.makeQueries(device.get()))
         return waitForRoom(milliseconds);
-    const double start = steadyMs();
+    const double start = plat::monotonicMs();
     if (!waitForRoom(milliseconds))
         return false;
-    const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (steadyMs() - start)) : 0.0;
+    const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (plat::monotonicMs() - start)) : 0.0;
     const bool done = gpuWait.waitFor(*context, 2, left);
     if (gpuWait.takeReport())
         presentState.noteStall("the GPU's frames");

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
-#include "render/d3d11/steady_ms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +71,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
     if (!ok_ || framesMarked < back)
         return true;
     gfx::D3d11Query& query = *queries_[(framesMarked - back) % kRing];
-    const double start = steadyMs();
+    const double start = plat::monotonicMs();
     bool slept = false;
     for (;;) {
         const gfx::Result answer = context.getData(query, nullptr, 0, gfx::kGetDataDoNotFlush);
@@ -82,7 +81,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
             ++markerErrors;
             break;
         }
-        const double now = steadyMs();
+        const double now = plat::monotonicMs();
         const double left = milliseconds - (now - start);
         if (left <= 0) {
             if (slept) {
@@ -97,7 +96,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
     }
     if (slept) {
         ++waitsSlept;
-        msWaited += steadyMs() - start;
+        msWaited += plat::monotonicMs() - start;
     }
     inRun_ = false;
     return true;
