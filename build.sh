@@ -28,6 +28,16 @@ stage() {
     echo "[stage] $*"
 }
 
+# The layout check: every C and C++ source of ours laid out as .clang-format says; a file that
+# drifts fails the run, with clang-format naming the file and line.
+format_check() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z -- '*.c' '*.cpp' '*.h'
+    else
+        find src tests bench fuzz tools -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
+    fi | xargs -0 -n 40 -P "$(nproc)" clang-format --dry-run -Werror
+}
+
 # Builds the given targets of build/, or everything without any.
 build() {
     if [ ! -f build/build.ninja ]; then
@@ -126,6 +136,8 @@ case "$cmd" in
         ;;
     test)
         setup
+        stage "format"
+        format_check
         stage "build"
         build
         stage "tests"

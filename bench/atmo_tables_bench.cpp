@@ -13,7 +13,8 @@ void BM_AtmoTables(benchmark::State& state)
 {
     qv::AtmoParams params;
     params.multipleScattering = 1.0f;
-    const int workers = state.range(0) > 0 ? int(state.range(0)) : qv::atmoWorkerCount(std::thread::hardware_concurrency());
+    const int workers = state.range(0) > 0 ? int(state.range(0))
+                                           : qv::atmoWorkerCount(std::thread::hardware_concurrency());
     for (auto _ : state) {
         qv::AtmoModel model(params);
         model.buildTransmittance();

@@ -35,8 +35,7 @@ struct LoopMachine {
     {
         state.counters["console_speed"] = benchmark::Counter(double(cpu.cyclesRun) / consoleHz,
                                                              benchmark::Counter::kIsRate);
-        state.counters["instructions"] = benchmark::Counter(double(cpu.instructionsRun),
-                                                            benchmark::Counter::kIsRate);
+        state.counters["instructions"] = benchmark::Counter(double(cpu.instructionsRun), benchmark::Counter::kIsRate);
     }
 
     qv::Bus bus;

@@ -1,8 +1,8 @@
 // Building the race HUD's triangles from its painted shapes, as every modern frame does:
 // with the shape cache warm (the steady state) and without one (every shape tessellated).
+#include "core/race_hud_painting.h"
 #include "render/hud/hud_geometry_builder.h"
 #include "render/hud/hud_shape_cache.h"
-#include "core/race_hud_painting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include <benchmark/benchmark.h>
 #include "test_paths.h"
+#include <benchmark/benchmark.h>
 
 #include <string>
 

@@ -15,10 +15,7 @@ class ByteClock : public qv::GpuClock {
 public:
     ByteClock(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    uint8_t next()
-    {
-        return at_ < size_ ? data_[at_++] : 0;
-    }
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
     bool more() const { return at_ < size_; }
 
     bool working() const override { return true; }
@@ -33,7 +30,7 @@ public:
         valid = (answer & 4) != 0;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t raw = next();
-            ms[i] = raw == 0xFF ? std::numeric_limits<double>::quiet_NaN()
+            ms[i] = raw == 0xFF   ? std::numeric_limits<double>::quiet_NaN()
                     : raw == 0xFE ? std::numeric_limits<double>::infinity()
                                   : double(raw) * 0.25 - 8.0;
         }

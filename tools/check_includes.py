@@ -11,7 +11,7 @@ Inside render the subfolders are layers of their own, checked the same way: a fi
 render/<sub> may include render/<sub> and the render subfolders below it. The files at
 render's top are one level among them, named plain "render".
 
-Inside app the area folders are layers too (APP_AREAS): a file in app/<area>, and a test in
+Inside app the area folders are layers too: a file in app/<area>, and a test in
 tests/app/<area>, may include app/<area> and the areas below it.
 
     check_includes.py [root]      checks the tree at root (the repository by default)
@@ -49,16 +49,25 @@ SUBLEVELS = {
         "d3d11": 15,
         "d3d12": 16,
     },
+    # The host application's area folders. The test helpers at tests/app's top belong to no
+    # area: any test may include them (None: no level, neither side checked).
+    "app": {
+        "settings": 0,
+        "display": 1,
+        "sound": 2,
+        "input": 3,
+        "disc": 4,
+        "pacing": 5,
+        "vrr": 6,
+        "recordings": 7,
+        "pictures": 8,
+        "debug": 9,
+        "startup": 10,
+        "": None,
+    },
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SUFFIXES = {".h", ".hpp", ".cpp", ".c", ".inc"}
-
-# The host application's area folders, from the bottom: a file under src/app/<area> (and a
-# test under tests/app/<area>) may include its own area and the areas below it. The test
-# helpers directly under tests/app belong to no area and may be included by any test.
-APP_AREAS = ["settings", "display", "sound", "input", "disc", "pacing", "vrr", "recordings", "pictures", "debug",
-             "startup"]
-
 
 def layer(folder, parts):
     """The layer inside folder of a path's parts below it: its subfolder, "" at the top,
@@ -83,7 +92,10 @@ def offence(folder, sub, included, included_sub):
     for place in (sub, included_sub):
         if place not in SUBLEVELS[folder]:
             return f"{name(folder, place)} has no level among {folder}'s layers"
-    if included_sub == sub or SUBLEVELS[folder][included_sub] < SUBLEVELS[folder][sub]:
+    levels = SUBLEVELS[folder]
+    if levels[sub] is None or levels[included_sub] is None:
+        return None
+    if included_sub == sub or levels[included_sub] < levels[sub]:
         return None
     return f"{name(folder, sub)} may not include {name(folder, included_sub)}"
 
@@ -106,31 +118,6 @@ def check_file(path, folder, sub, shown):
     return found
 
 
-def check_app_areas(root):
-    """Every include under src/app/<area> and tests/app/<area> that reaches an area above its own."""
-    found = []
-    rank = {area: level for level, area in enumerate(APP_AREAS)}
-    for top in ("src", "tests"):
-        for area in APP_AREAS:
-            base = root / top / "app" / area
-            if not base.is_dir():
-                continue
-            for path in sorted(base.rglob("*")):
-                if not path.is_file() or path.suffix not in SUFFIXES:
-                    continue
-                text = path.read_text(encoding="utf-8", errors="replace")
-                for number, line in enumerate(text.splitlines(), 1):
-                    match = INCLUDE.match(line)
-                    parts = match.group(1).split("/") if match else []
-                    if len(parts) < 3 or parts[0] != "app" or parts[1] not in rank:
-                        continue
-                    if rank[parts[1]] > rank[area]:
-                        shown = path.relative_to(root).as_posix()
-                        found.append(f'{shown}:{number}: includes "{match.group(1)}", but app/{area} may not '
-                                     f"include app/{parts[1]}")
-    return found
-
-
 def check_tree(root):
     """Every offence under root's src/ and tests/ folders, in file order."""
     found = []
@@ -143,13 +130,16 @@ def check_tree(root):
                 if path.is_file() and path.suffix in SUFFIXES:
                     sub = layer(folder, path.relative_to(base).parts)
                     found += check_file(path, folder, sub, path.relative_to(root).as_posix())
-    found += check_app_areas(root)
     return found
 
 
 def self_test():
     """Checks the checker on a made tree: what it must name and what it must let pass."""
     files = {
+        "src/app/debug/ok.cpp": '#include "app/debug/a.h"\n#include "app/sound/b.h"\n#include "render/r.h"\n',
+        "src/app/sound/up.cpp": '#include "app/sound/a.h"\n#include "app/debug/debug_host.h"\n',
+        "tests/app/input/helper_ok_test.cpp": '#include "app/host_fixture.h"\n#include "app/settings/s.h"\n',
+        "tests/app/input/up_test.cpp": '#include "app/startup/host_setup.h"\n',
         "src/cpu/ok.cpp": '#include "cpu/a.h"\n#include "base/b.h"\n#include <vector>\n',
         "src/cpu/up.cpp": '#include "cpu/a.h"\n\n#include "console/bus.h"\n',
         "src/platform/low.cpp": '#include "base/b.h"\n#include "formats/png_reader.h"\n',
@@ -169,6 +159,7 @@ def self_test():
         "tests/render/image/p_test.cpp": '#include "render/image/p.h"\n#include "render/movie/m.h"\n',
     }
     expected = [
+        'src/app/sound/up.cpp:2: includes "app/debug/debug_host.h", but app/sound may not include app/debug',
         'src/base/under.h:1: includes "platform/os.h", but base may not include platform',
         'src/cpu/up.cpp:3: includes "console/bus.h", but cpu may not include console',
         'src/model/side.cpp:1: includes "render/r.h", but model may not include render',
@@ -178,18 +169,9 @@ def self_test():
         'src/render/stage/s.cpp:3: includes "render/pictures/q.h", but render/stage may not include render/pictures',
         'src/render/stage/s.cpp:4: includes "render/frame.h", but render/stage may not include render',
         'src/render/unplaced/u.cpp:1: includes "render/image/p.h", but render/unplaced has no level among render\'s layers',
+        'tests/app/input/up_test.cpp:1: includes "app/startup/host_setup.h", but app/input may not include app/startup',
         'tests/cpu/up_test.cpp:1: includes "console/system.h", but cpu may not include console',
         'tests/render/image/p_test.cpp:2: includes "render/movie/m.h", but render/image may not include render/movie',
-    ]
-    files.update({
-        "src/app/debug/ok.cpp": '#include "app/debug/a.h"\n#include "app/sound/b.h"\n#include "render/r.h"\n',
-        "src/app/sound/up.cpp": '#include "app/sound/a.h"\n#include "app/debug/debug_host.h"\n',
-        "tests/app/input/helper_ok_test.cpp": '#include "app/host_fixture.h"\n#include "app/settings/s.h"\n',
-        "tests/app/input/up_test.cpp": '#include "app/startup/host_setup.h"\n',
-    })
-    expected += [
-        'src/app/sound/up.cpp:2: includes "app/debug/debug_host.h", but app/sound may not include app/debug',
-        'tests/app/input/up_test.cpp:1: includes "app/startup/host_setup.h", but app/input may not include app/startup',
     ]
     with tempfile.TemporaryDirectory() as made:
         root = pathlib.Path(made)

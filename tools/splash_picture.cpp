@@ -164,8 +164,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string source = "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/display/splash_picture.h\"\n\n"
-                         "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
+    std::string source =
+        "// Made by tools/splash_picture.cpp; do not edit.\n#include \"app/display/splash_picture.h\"\n\n"
+        "namespace qv {\n\nextern const unsigned char kSplashPicture[] = {";
     char number[8];
     for (size_t i = 0; i < png.size(); ++i) {
         std::snprintf(number, sizeof number, "%s%u,", i % 24 == 0 ? "\n" : "", unsigned(uint8_t(png[i])));

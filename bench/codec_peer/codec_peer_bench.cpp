@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kSide = 1024;
 
-
 std::vector<uint8_t> photoPixels()
 {
     std::mt19937 rng(11);
@@ -40,8 +39,8 @@ std::vector<uint8_t> photoPixels()
 
 std::vector<uint8_t> flatPixels()
 {
-    static constexpr uint8_t colours[6][4] = {{20, 30, 60, 255},    {220, 200, 40, 255}, {250, 250, 250, 255},
-                                              {200, 40, 40, 255},   {30, 140, 70, 255},  {0, 0, 0, 0}};
+    static constexpr uint8_t colours[6][4] = {{20, 30, 60, 255},  {220, 200, 40, 255}, {250, 250, 250, 255},
+                                              {200, 40, 40, 255}, {30, 140, 70, 255},  {0, 0, 0, 0}};
     std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
     for (uint32_t y = 0; y < kSide; ++y)
         for (uint32_t x = 0; x < kSide; ++x) {

@@ -239,8 +239,8 @@ struct Gpu::PixelWriter {
     // time; returns how many it plotted.
     template <bool Maps>
     [[gnu::always_inline]] uint32_t writeGroup(uint32_t index, int32_t n, __m128i r, __m128i g, __m128i b,
-                                               __m128i blended, __m128i maskBits, __m128i drawn,
-                                               __m128i dither, uint32_t blend)
+                                               __m128i blended, __m128i maskBits, __m128i drawn, __m128i dither,
+                                               uint32_t blend)
     {
         uint16_t* target = pixels + index;
         alignas(16) uint16_t spare[8] = {};
@@ -619,8 +619,8 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                 }
                 const __m128i dither = cmd.dither ? loadLanes(ditherLanes.offsets[y & 3][groupX & 3])
                                                   : _mm_setzero_si128();
-                tilePlotted += pen.writeGroup<Maps>(rowBase | (uint32_t(groupX) & 1023), n, cr, cg, cb, blended, maskBits,
-                                                    drawn, dither, blend);
+                tilePlotted += pen.writeGroup<Maps>(rowBase | (uint32_t(groupX) & 1023), n, cr, cg, cb, blended,
+                                                    maskBits, drawn, dither, blend);
             }
             counts.tiles[(y >> 5) << 4 | x >> 6] += tilePlotted;
             x += count;

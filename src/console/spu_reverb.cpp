@@ -45,7 +45,6 @@ int32_t dotProduct(const int16_t* values, const int16_t* weights, uint32_t n)
     return _mm_cvtsi128_si32(sums);
 }
 
-
 // x × (32,768 − a), where a = −32,768 gives x × −65,536 and nothing for x = −32,768,
 // whose product would not fit.
 int32_t feedback(int32_t a, int32_t x)

@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t adpcmFilters[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
 constexpr uint32_t blockCounterEnd = 0x1C000; // 28 samples in 4.12
 
-
 // The four weights of each interpolation position side by side, oldest sample's first,
 // so that one position's weights are read together.
 struct InterpolationWeights {

@@ -48,9 +48,9 @@ Vector3 CameraRig::eyeOf(const uint8_t* carRecord, const double (&base)[3], int3
     return eye;
 }
 
-void CameraRig::rebuild(const uint8_t* carRecord, const int32_t gameAngles[3],
-                        const std::array<float, 9>& gameRotation, const int32_t gameEye[3], const AtanTable& table,
-                        int32_t rollDivisor, ChaseEasing& easing, CameraRebuild& out, Vector3& eye) const
+void CameraRig::rebuild(const uint8_t* carRecord, const int32_t gameAngles[3], const std::array<float, 9>& gameRotation,
+                        const int32_t gameEye[3], const AtanTable& table, int32_t rollDivisor, ChaseEasing& easing,
+                        CameraRebuild& out, Vector3& eye) const
 {
     const std::array<float, 9> fromAngles = anglesToMatrix(gameAngles[0], gameAngles[1], gameAngles[2]);
     double largest = 0.0;

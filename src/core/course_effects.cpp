@@ -1,16 +1,15 @@
 #include "core/course_effects.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/car_record.h"
 #include "cpu/bus.h"
 
 namespace qv {
 namespace {
-
 
 uint16_t u16At(const uint8_t* bytes)
 {

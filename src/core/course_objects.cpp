@@ -1,8 +1,8 @@
 #include "core/course_objects.h"
 
-#include <numbers>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/car_models.h"
 #include "core/car_record.h"

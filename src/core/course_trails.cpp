@@ -1,8 +1,8 @@
 #include "core/course_trails.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/course_effects.h"
 #include "core/world_math.h"

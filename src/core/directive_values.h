@@ -44,7 +44,8 @@ struct HexField {
 [[nodiscard]] bool readKeyWords(const std::vector<std::string>& words,
                                 const std::function<bool(const std::string& key, const std::string& value)>& take);
 // Reads the value into the field named key; false for a key not among the fields or a bad value.
-[[nodiscard]] bool readHexField(const std::string& key, const std::string& value, std::initializer_list<HexField> fields);
+[[nodiscard]] bool readHexField(const std::string& key, const std::string& value,
+                                std::initializer_list<HexField> fields);
 // The number the text begins with, as far as it forms one; 0 when it begins with none.
 double leadingDouble(const std::string& text);
 long leadingLong(const std::string& text);

@@ -27,8 +27,7 @@ HudStyle hudStyle(uint32_t colour, float brightness)
 
 HudCanvas::HudCanvas(float width, float scale, float originX, float originY, float pixelsPerUnit)
     : width_(width), scale_(scale), originX_(originX), originY_(originY), pixelsPerUnit_(pixelsPerUnit)
-{
-}
+{}
 
 HudShape HudCanvas::shapeOf(uint8_t kind, const HudStyle& style) const
 {

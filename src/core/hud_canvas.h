@@ -30,8 +30,8 @@ public:
                      const HudStyle& style);
     // The HUD's figure look: a grey outline of every contour and a shadow under the fill
     // when outlined, then the fill; all at the brightness.
-    void fillOutlined(const std::vector<HudPoint>& points, const std::vector<uint32_t>& contourLengths,
-                      uint32_t colour, float brightness, bool outlined);
+    void fillOutlined(const std::vector<HudPoint>& points, const std::vector<uint32_t>& contourLengths, uint32_t colour,
+                      float brightness, bool outlined);
     // Angles in radians; a sweep of a whole turn or more is a full circle.
     void arc(HudPoint centre, float radius, float from, float to, const HudStyle& style, bool filled);
 

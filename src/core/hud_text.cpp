@@ -19,8 +19,7 @@ HudBox moved(HudBox box, float x, float y)
 
 HudBox unite(const HudBox& a, const HudBox& b)
 {
-    return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
 }
 
 } // namespace
@@ -45,8 +44,8 @@ HudBox drawTextAligned(HudCanvas& canvas, const HudFont& font, const std::string
     return drawText(canvas, font, text, style, at, baseline, colour, brightness, outlined);
 }
 
-void drawLcd(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style,
-             float right, float baseline, uint32_t lit, uint32_t unlit)
+void drawLcd(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style, float right,
+             float baseline, uint32_t lit, uint32_t unlit)
 {
     const std::string eights(text.size(), '8');
     const float x = right - measure(font, eights, style).right;
@@ -84,8 +83,8 @@ HudBox drawTabular(HudCanvas& canvas, const HudFont& font, const std::string& te
 void drawTimeRow(HudCanvas& canvas, const HudFont& figures, const std::string& label, int32_t milliseconds,
                  float baseline, float left, float right, float gap)
 {
-    const HudBox labelBox =
-        drawTextAligned(canvas, figures, label, hudTimeStyle, left, baseline, white, 1.0f, true, -1);
+    const HudBox labelBox = drawTextAligned(canvas, figures, label, hudTimeStyle, left, baseline, white, 1.0f, true,
+                                            -1);
     drawTextAligned(canvas, figures, ":", hudTimeStyle, labelBox.right + 2.0f, baseline, white, 1.0f, true, -1);
     drawTabular(canvas, figures, formatLapTime(milliseconds), hudTimeStyle, right, gap, baseline, white);
 }

@@ -18,8 +18,8 @@ HudBox drawText(HudCanvas& canvas, const HudFont& font, const std::string& text,
 HudBox drawTextAligned(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style,
                        float x, float baseline, uint32_t colour, float brightness, bool outlined, int alignment);
 // A segment readout: unlit eights under the lit text, right-aligned by the eights' box.
-void drawLcd(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style,
-             float right, float baseline, uint32_t lit, uint32_t unlit);
+void drawLcd(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style, float right,
+             float baseline, uint32_t lit, uint32_t unlit);
 // Tabular figures whose last cell ends at right, gap between cells; returns the whole's box.
 HudBox drawTabular(HudCanvas& canvas, const HudFont& font, const std::string& text, const HudTextStyle& style,
                    float right, float gap, float baseline, uint32_t colour);

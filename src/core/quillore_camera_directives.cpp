@@ -201,10 +201,10 @@ void QuilloreModule::readWorldCar(const std::vector<std::string>& words, std::st
         error = "world_car: an offset past the record's first bytes, which are what is read";
         return;
     }
-    const uint32_t grounding[] = {line.heights,   line.road,        line.air,       line.wheelbase,
-                                  line.track,     line.sprungPitch, line.sprungRoll};
-    const int givenCount = int(std::count_if(std::begin(grounding), std::end(grounding),
-                                             [](uint32_t offset) { return offset != 0; }));
+    const uint32_t grounding[] = {line.heights, line.road,        line.air,       line.wheelbase,
+                                  line.track,   line.sprungPitch, line.sprungRoll};
+    const int givenCount = int(
+        std::count_if(std::begin(grounding), std::end(grounding), [](uint32_t offset) { return offset != 0; }));
     if (givenCount != 0 && givenCount != 7) {
         error = "world_car: heights, road, air, wheelbase, track, sprung_pitch and sprung_roll go together";
         return;
@@ -418,8 +418,7 @@ bool QuilloreModule::gameCamera(const Bus& memory, GameCameraAnswer& answer)
             answer.rotation[row * 3 + column] = rows[row][column];
     answer.hasRotation = true;
     for (int axis = 0; axis < 3; ++axis)
-        answer.position[axis] =
-            float((double(position[axis]) - camera.positionOffset[axis]) / camera.positionScale);
+        answer.position[axis] = float((double(position[axis]) - camera.positionOffset[axis]) / camera.positionScale);
     answer.hasPosition = true;
     answer.fromGame = true;
     return true;

@@ -113,8 +113,8 @@ std::string QuilloreModule::carView(const Bus& console, const uint8_t* carRecord
         angles[0] = carPitch + 2 * recordS16(carRecord, rig.bodyPitch);
         angles[1] = carYaw;
         angles[2] = carRoll + recordS16(carRecord, rig.bodyRoll) / 2 + recordS16(carRecord, rig.rollShake) / 2;
-        const Vector3 turned = rotateByCarAngles(carPitch, carYaw, carRoll, rig.eyeOf(carRecord, rig.eyes.car,
-                                                                                        rig.eyes.carCrawl));
+        const Vector3 turned = rotateByCarAngles(carPitch, carYaw, carRoll,
+                                                 rig.eyeOf(carRecord, rig.eyes.car, rig.eyes.carCrawl));
         const double less[3] = {rig.eyeLessX != 0 ? double(recordS32(carRecord, rig.eyeLessX)) : 0.0, 0.0,
                                 rig.eyeLessZ != 0 ? double(recordS32(carRecord, rig.eyeLessZ)) : 0.0};
         for (int axis = 0; axis < 3; ++axis) {
@@ -125,8 +125,8 @@ std::string QuilloreModule::carView(const Bus& console, const uint8_t* carRecord
     const std::array<float, 9> fromAngles = anglesToMatrix(angles[0], angles[1], angles[2]);
     CameraRebuild rebuilt;
     Vector3 eye{};
-    rig.rebuild(carRecord, angles, fromAngles, eyeWords, table, rollDivisor(console, carRecord),
-                worldStep.worldEasing, rebuilt, eye);
+    rig.rebuild(carRecord, angles, fromAngles, eyeWords, table, rollDivisor(console, carRecord), worldStep.worldEasing,
+                rebuilt, eye);
     view.rotation = rebuilt.rebuilt ? rebuilt.rotation : fromAngles;
     view.eye = camera.toWorld(answer.fromInside ? ownEye : eye);
     view.note = rebuilt.rebuilt ? "" : (rebuilt.reason.empty() ? "the rule did not hold" : rebuilt.reason);
@@ -140,8 +140,8 @@ std::string QuilloreModule::carView(const Bus& console, const uint8_t* carRecord
 
 bool QuilloreModule::replayTableComplete() const
 {
-    return replay.table != 0 && replay.courseEnd != 0 && replay.track != 0 && replay.record != 0 &&
-           replay.kind != 0 && replay.section != 0 && replay.lens != 0 && replay.record >= replay.lens + 4 &&
+    return replay.table != 0 && replay.courseEnd != 0 && replay.track != 0 && replay.record != 0 && replay.kind != 0 &&
+           replay.section != 0 && replay.lens != 0 && replay.record >= replay.lens + 4 &&
            replay.record >= replay.section + 2 && replay.record >= replay.kind + 2;
 }
 

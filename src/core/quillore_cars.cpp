@@ -56,8 +56,8 @@ std::string QuilloreModule::carModelName(const Bus& console, uint16_t slotHalfwo
     return carModelNumber(select, paint, (slotHalfword & 1) != 0);
 }
 
-bool QuilloreModule::carPose(const uint8_t* record, const uint8_t (&frontWheels)[6], uint8_t rearAxis,
-                             WorldBody& body, Vector3& position) const
+bool QuilloreModule::carPose(const uint8_t* record, const uint8_t (&frontWheels)[6], uint8_t rearAxis, WorldBody& body,
+                             Vector3& position) const
 {
     const CarPose& keys = worldCar;
     if (keys.place == 0 || keys.body == 0 || keys.yaw == 0 || keys.steer == 0 || keys.spin == 0 ||
@@ -233,8 +233,7 @@ std::string QuilloreModule::addFigures(const Bus& console, std::vector<WorldBody
 {
     uint32_t modeWord = 0;
     if (figure.places == 0 || figure.course == 0 || figure.record == 0 || figure.model == 0 ||
-        figure.modeAddress == 0 || !console.copyOut(figure.modeAddress, &modeWord, 4) ||
-        modeWord != figure.modeValue)
+        figure.modeAddress == 0 || !console.copyOut(figure.modeAddress, &modeWord, 4) || modeWord != figure.modeValue)
         return "";
     uint32_t places = 0;
     uint32_t course = 0;

@@ -2,9 +2,9 @@
 // sentence and the report of a state.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/directive_values.h"
@@ -43,8 +43,8 @@ bool QuilloreModule::hudReplaced(const TitleMemory& memory, HudRead& read, const
         return false;
     }
     if (screens.group != 0 && screens.entry != 0 && !screens.world.empty()) {
-        const uint32_t screen =
-            uint32_t(readTitleHalf(memory, screens.group)) << 16 | readTitleHalf(memory, screens.entry);
+        const uint32_t screen = uint32_t(readTitleHalf(memory, screens.group)) << 16 |
+                                readTitleHalf(memory, screens.entry);
         const ScreenList& allowed = screens.hud.empty() ? screens.world : screens.hud;
         if (std::find(allowed.begin(), allowed.end(), screen) == allowed.end()) {
             read.reason = "the game is on a screen that shows no HUD of the race's (the `screens` line's `hud`)";
@@ -98,8 +98,8 @@ HudState QuilloreModule::readHudNumbers(const TitleMemory& memory, uint32_t car,
     state.elements = elements;
 
     const HudSections& s = hudSections;
-    const bool allSectionKeys = s.index != 0 && s.times != 0 && s.records != 0 && s.countdown != 0 &&
-                                s.crossed != 0 && s.crossedTime != 0 && s.crossedRecord != 0;
+    const bool allSectionKeys = s.index != 0 && s.times != 0 && s.records != 0 && s.countdown != 0 && s.crossed != 0 &&
+                                s.crossedTime != 0 && s.crossedRecord != 0;
     if ((state.elements & sectionBits) != 0 && allSectionKeys) {
         const int32_t index = int32_t(readTitleWord(memory, s.index));
         const int32_t slot = clampIndex(index, 0, 15);
@@ -109,8 +109,8 @@ HudState QuilloreModule::readHudNumbers(const TitleMemory& memory, uint32_t car,
         const int32_t crossed = int16_t(readTitleHalf(memory, s.crossed));
         const int32_t crossedTime = int32_t(readTitleWord(memory, s.crossedTime));
         const int32_t crossedRecord = int32_t(readTitleWord(memory, s.crossedRecord));
-        const int32_t timeOfCrossed =
-            int32_t(readTitleWord(memory, s.times + 4 * uint32_t(clampIndex(crossed, 0, 15))));
+        const int32_t timeOfCrossed = int32_t(
+            readTitleWord(memory, s.times + 4 * uint32_t(clampIndex(crossed, 0, 15))));
         state.splitShown = 0;
         state.split = 0;
         if (time < 0) {
@@ -214,13 +214,12 @@ std::string QuilloreModule::hudStateName(const uint8_t* bytes, std::size_t size)
         report += line;
     }
     std::snprintf(line, sizeof line, "\n%d rpm, gear %d, %d mph; map %s, %u dots\n", int(state.rpm),
-                  int(int16_t(state.gear)), int(milesPerHour(state.speed)),
-                  state.mapName[0] ? state.mapName : "(none)", unsigned(state.dotCount));
+                  int(int16_t(state.gear)), int(milesPerHour(state.speed)), state.mapName[0] ? state.mapName : "(none)",
+                  unsigned(state.dotCount));
     report += line;
     if ((state.elements & sectionBits) != 0) {
         std::string split = "not shown";
-        if (state.splitShown)
-        {
+        if (state.splitShown) {
             const int64_t magnitude = std::min<int64_t>(std::abs(int64_t(state.split)), INT32_MAX);
             split = (state.split >= 0 ? "+" : "-") + formatLapTime(int32_t(magnitude));
         }

@@ -44,8 +44,8 @@ HudLayout layoutFor(const HudCanvas& canvas, const HudFont& figures, const HudFo
     const std::string zero = formatLapTime(0);
     const DigitCells cells = digitCells(figures, zero, hudTimeStyle);
     if (zero.size() >= 2)
-        layout.lapGap =
-            (layout.right - (colon + (widest + layout.left + 2.0f) + 4.0f) - cells.total) / float(zero.size() - 1);
+        layout.lapGap = (layout.right - (colon + (widest + layout.left + 2.0f) + 4.0f) - cells.total) /
+                        float(zero.size() - 1);
     layout.laps = std::min<uint32_t>(state.laps, HudState::maxLaps);
     return layout;
 }
@@ -89,8 +89,8 @@ void drawRevCounter(HudCanvas& canvas, const HudFont& figures, HudPoint centre, 
         const bool major = i % 4 == 0;
         const float angle = revAngle(250.0f * float(i));
         const float half = (major ? 1.6f : 1.0f) / 2.0f;
-        const std::vector<HudPoint> tick =
-            quadAround(onRay(centre, angle, major ? 30.25f : 32.0f), onRay(centre, angle, 37.5f), half, half);
+        const std::vector<HudPoint> tick = quadAround(onRay(centre, angle, major ? 30.25f : 32.0f),
+                                                      onRay(centre, angle, 37.5f), half, half);
         canvas.fillOutlined(tick, {4}, 250 * i >= 8000 ? redline : white, 1.0f, true);
     }
 
@@ -139,8 +139,7 @@ const CourseMap* QuilloreModule::courseMap(const std::string& mapName)
         return nullptr;
     auto found = courseMaps.find(mapName);
     if (found == courseMaps.end())
-        found = courseMaps
-                    .emplace(mapName, readCourseMapFile(moduleFolder + "/stages/" + mapName + "/course/map.txt"))
+        found = courseMaps.emplace(mapName, readCourseMapFile(moduleFolder + "/stages/" + mapName + "/course/map.txt"))
                     .first;
     return found->second.empty() ? nullptr : &found->second;
 }
@@ -157,8 +156,8 @@ bool QuilloreModule::hudNumbers(const HudDraw& draw, HudCanvas& canvas)
     const float R = layout.right;
 
     if (state.elements & hudPlaceBit) {
-        const HudBox rank =
-            drawTextAligned(canvas, wordsFont, "RANK", layout.heading, 14.0f, 24.0f, white, 1.0f, true, -1);
+        const HudBox rank = drawTextAligned(canvas, wordsFont, "RANK", layout.heading, 14.0f, 24.0f, white, 1.0f, true,
+                                            -1);
         uint32_t colour = white;
         float brightness = 1.0f;
         if (state.onPodium) {
@@ -170,8 +169,8 @@ bool QuilloreModule::hudNumbers(const HudDraw& draw, HudCanvas& canvas)
                                              {20.0f, 0.0f, 0.0f, 1.0f}, 14.0f, 48.0f, colour, brightness, true, -1);
         const float bar = place.right + 5.0f;
         canvas.fillOutlined(box(bar, 28.0f, bar + 1.0f, 48.0f), {4}, white, 1.0f, true);
-        drawTextAligned(canvas, figuresFont, std::to_string(state.cars), {14.0f, 0.0f, 0.0f, 1.0f}, bar + 8.0f,
-                        46.0f, white, 1.0f, true, -1);
+        drawTextAligned(canvas, figuresFont, std::to_string(state.cars), {14.0f, 0.0f, 0.0f, 1.0f}, bar + 8.0f, 46.0f,
+                        white, 1.0f, true, -1);
         if (state.laps != 0 && state.lap >= state.laps) {
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 6; ++j) {
@@ -215,8 +214,8 @@ bool QuilloreModule::hudNumbers(const HudDraw& draw, HudCanvas& canvas)
         }
         const std::string sign = state.split >= 0 ? "+" : "-";
         const HudBox signBox = measure(figuresFont, sign, signStyle);
-        drawTextAligned(canvas, figuresFont, sign, signStyle, c + 114.0f,
-                        92.5f - (signBox.top + signBox.bottom) / 2.0f, white, 1.0f, true, -1);
+        drawTextAligned(canvas, figuresFont, sign, signStyle, c + 114.0f, 92.5f - (signBox.top + signBox.bottom) / 2.0f,
+                        white, 1.0f, true, -1);
         const int64_t magnitude = std::min<int64_t>(std::llabs(int64_t(state.split)), INT32_MAX);
         drawTabular(canvas, figuresFont, formatLapTime(int32_t(magnitude)), hudTimeStyle, c + 193.0f, layout.lapGap,
                     96.0f, white);
@@ -238,8 +237,8 @@ bool QuilloreModule::hudNumbers(const HudDraw& draw, HudCanvas& canvas)
         drawText(canvas, figuresFont, "x", letters, x, 200.0f, white, 1.0f, true);
         drawText(canvas, figuresFont, "1000", thousand, x + xAdvance, 200.0f, white, 1.0f, true);
         drawText(canvas, figuresFont, "rpm", letters, x + xAdvance + thousandAdvance, 200.0f, white, 1.0f, true);
-        const HudBox mph = drawTextAligned(canvas, figuresFont, "mph", {4.0f / a, 0.0f, 0.0f, 1.0f}, E, 226.0f,
-                                           white, 1.0f, true, 1);
+        const HudBox mph = drawTextAligned(canvas, figuresFont, "mph", {4.0f / a, 0.0f, 0.0f, 1.0f}, E, 226.0f, white,
+                                           1.0f, true, 1);
 
         char speed[16];
         std::snprintf(speed, sizeof speed, "%03d", int(std::min(milesPerHour(state.speed), 999)));

@@ -71,8 +71,7 @@ void QuilloreModule::carEffects(const Bus& console, uint32_t slotDescription, in
         uint32_t glowWord = 0;
         std::array<int16_t, 36> points{};
         if ((m0 & 0xFFFF) != 0 || effects.carHalo == 0 || !lamps.glowGiven ||
-            !console.copyOut(record + lamps.glow, &glowWord, 4) ||
-            !console.copyOut(effects.carHalo, points.data(), 72))
+            !console.copyOut(record + lamps.glow, &glowWord, 4) || !console.copyOut(effects.carHalo, points.data(), 72))
             return;
         addCarEffectNote(context, "its glow (kind 3)", world);
         haloFan(points, glowWord, context, world.glows);

@@ -19,8 +19,8 @@ void darkLamps(LampList& list)
 
 } // namespace
 
-bool QuilloreModule::rearViewMirror(const Bus& console, bool racing, double mirrorPitch,
-                                    std::vector<MirrorView>& views, int32_t& mode) const
+bool QuilloreModule::rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<MirrorView>& views,
+                                    int32_t& mode) const
 {
     if (mirror.on == 0 || mirror.may == 0 || mirror.off == 0 || mirror.mode == 0 || mirror.slide == 0 ||
         !(mirror.lens[0] > 0) || !(mirror.view[2] > mirror.view[0]) || !(mirror.view[3] > mirror.view[1]))

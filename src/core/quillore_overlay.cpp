@@ -115,8 +115,7 @@ uint8_t markAgainstBoxes(const DrawCmd& command, const std::vector<ElementBox>& 
     int64_t y = 0;
     doubledCentre(command, x, y);
     for (const ElementBox& box : boxes) {
-        if (x < 2 * int64_t(box.x0) || x >= 2 * int64_t(box.x1) || y < 2 * int64_t(box.y0) ||
-            y >= 2 * int64_t(box.y1))
+        if (x < 2 * int64_t(box.x0) || x >= 2 * int64_t(box.x1) || y < 2 * int64_t(box.y0) || y >= 2 * int64_t(box.y1))
             continue;
         if (box.paletteLow < 0)
             return replaced;
@@ -187,7 +186,8 @@ bool QuilloreModule::worldOverlay(const std::vector<DrawCmd>& commands, const st
     }
     if (!anyMark) {
         char text[200];
-        std::snprintf(text, sizeof text, "no sprite on the HUD's page (%u,%u) or the kept page (%u,%u)%s in the game's frame",
+        std::snprintf(text, sizeof text,
+                      "no sprite on the HUD's page (%u,%u) or the kept page (%u,%u)%s in the game's frame",
                       unsigned(overlay.hudPage.x), unsigned(overlay.hudPage.y), unsigned(overlay.keptPage.x),
                       unsigned(overlay.keptPage.y), overlay.fades ? ", and no fade" : "");
         reason = text;

@@ -46,8 +46,7 @@ bool slotDescription(const Bus& console, const CarsSource& cars, uint16_t slotHa
 }
 
 const char* const screenReason = "the game is on a screen the world is not drawn on (the `screens` line's `world`)";
-const char* const raceReason =
-    "the race is in none of the states the world is drawn in (the `race` line's `world`)";
+const char* const raceReason = "the race is in none of the states the world is drawn in (the `race` line's `world`)";
 
 } // namespace
 
@@ -164,8 +163,9 @@ void QuilloreModule::buildWorld(const Bus& console, TitleWorld& world)
 
     uint32_t flybyMode = 0;
     const bool isFlyby = flyby.mode != 0 && flyby.modes != 0 && flyby.lens != 0 && flyby.shot != 0 &&
-                         !flyby.screens.empty() && screensGiven && quietRace && readAt(console, flyby.mode, flybyMode) &&
-                         bitSet(flyby.modes, flybyMode) && listed(flyby.screens, screenKey);
+                         !flyby.screens.empty() && screensGiven && quietRace &&
+                         readAt(console, flyby.mode, flybyMode) && bitSet(flyby.modes, flybyMode) &&
+                         listed(flyby.screens, screenKey);
     uint32_t introStep = 0;
     const bool isIntro = !isFlyby && intro.step != 0 && intro.steps != 0 && !intro.screens.empty() && screensGiven &&
                          quietRace && readAt(console, intro.step, introStep) && intro.from <= introStep &&

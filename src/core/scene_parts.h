@@ -26,7 +26,7 @@ struct ScenePart {
     const char* name;
     uint8_t id;
     PartGroup group;
-    uint8_t recolour;   // may be recoloured with the sky colour instead of hidden
+    uint8_t recolour; // may be recoloured with the sky colour instead of hidden
     SkyLayer layer;
     uint8_t worldHides; // hidden while the modern world draws its group in the advanced way
     ObjectEffect effect;

@@ -188,9 +188,9 @@ bool QuilloreModule::skyDome(uint32_t, const Bus& memory, SkyRecord& out)
 
     float fade = 0.0f;
     uint32_t fadeWord = 0;
-    const bool fadeReadable =
-        sky.fade != 0 && sky.fade % 4 == 0 &&
-        (inRam(sky.fade) || (sky.fade >= Bus::scratchpadBase && sky.fade < Bus::scratchpadBase + Bus::scratchpadSize));
+    const bool fadeReadable = sky.fade != 0 && sky.fade % 4 == 0 &&
+                              (inRam(sky.fade) || (sky.fade >= Bus::scratchpadBase &&
+                                                   sky.fade < Bus::scratchpadBase + Bus::scratchpadSize));
     if (fadeReadable && memory.copyOut(sky.fade, &fadeWord, 4))
         fade = std::clamp(float(fadeWord & 0xFFFF) / 4096.0f, 0.0f, 1.0f);
 

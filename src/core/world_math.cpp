@@ -59,9 +59,9 @@ std::array<float, 9> anglesToMatrix(double pitch, double yaw, double roll)
 
 Vector3 rotateByCarAngles(double pitch, double yaw, double roll, const Vector3& v)
 {
-    const Matrix3 m = multiply(multiply(rotationY((2048.0 - yaw) / angleUnitsPerRadian),
-                                        rotationX(pitch / angleUnitsPerRadian)),
-                               rotationZ(roll / angleUnitsPerRadian));
+    const Matrix3 m = multiply(
+        multiply(rotationY((2048.0 - yaw) / angleUnitsPerRadian), rotationX(pitch / angleUnitsPerRadian)),
+        rotationZ(roll / angleUnitsPerRadian));
     return applyMatrix(m, v);
 }
 

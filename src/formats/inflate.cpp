@@ -112,7 +112,7 @@ struct Output {
         if (need <= bytes.size())
             return;
         const size_t most = limit > std::numeric_limits<size_t>::max() - slack ? std::numeric_limits<size_t>::max()
-                                                                                : std::max(need, size_t(limit) + slack);
+                                                                               : std::max(need, size_t(limit) + slack);
         const size_t grown = std::max({need, bytes.size() * 2, bytes.capacity(), size_t(32768)});
         bytes.resize(std::min(grown, most));
     }

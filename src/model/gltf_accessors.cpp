@@ -97,7 +97,8 @@ bool convertElement(DocReader& reader, const uint8_t* address, size_t e, const L
                     std::vector<float>& values, const std::string& label, int32_t accessor)
 {
     for (uint32_t c = 0; c < layout.components; ++c) {
-        const float value = componentValue(address + c * layout.componentBytes, layout.componentType, layout.normalized);
+        const float value = componentValue(address + c * layout.componentBytes, layout.componentType,
+                                           layout.normalized);
         if (!std::isfinite(value))
             return reader.fail(label + ": accessor " + std::to_string(accessor) + " holds a value that is not finite");
         values[e * size_t(wanted) + c] = value;

@@ -23,9 +23,9 @@ using ReadFile = std::function<bool(const std::string& name, std::vector<uint8_t
 // Decodes a PNG file's bytes into width x height pixels (four bytes each, R, G, B, A in
 // memory order). The caller hands the picture reader in, as this folder does not hold one;
 // on failure reason is the name, ": " and what was wrong.
-using DecodePng = std::function<bool(const std::vector<uint8_t>& bytes, const std::string& name,
-                                     std::vector<uint32_t>& pixels, int32_t& width, int32_t& height,
-                                     std::string& reason)>;
+using DecodePng =
+    std::function<bool(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint32_t>& pixels,
+                       int32_t& width, int32_t& height, std::string& reason)>;
 
 struct LoadOptions {
     bool readImages = false;        // read each image's data and check it is a PNG

@@ -34,8 +34,8 @@ uint64_t countOf(double number);
 
 // The bytes of buffer view `view` from offset bytes into it: data inside the reader's
 // buffers, the view's byteStride (0 when absent) and the bytes from there to the view's end.
-[[nodiscard]] bool viewBytes(DocReader& reader, int32_t view, uint64_t offset, const uint8_t*& data,
-                             uint64_t& stride, uint64_t& length, const std::string& label);
+[[nodiscard]] bool viewBytes(DocReader& reader, int32_t view, uint64_t offset, const uint8_t*& data, uint64_t& stride,
+                             uint64_t& length, const std::string& label);
 
 // The content a "uri" stands for: a base64 data URI, or a file read through resources.
 // A file name that leads out of the model's folder is refused.

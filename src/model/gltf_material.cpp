@@ -150,16 +150,17 @@ bool readMaterial(DocReader&, const Value& value, Material& m)
         m.baseColorTexture = readTextureRef(memberOfKind(pbr, "baseColorTexture", Kind::Object), nullptr);
         readNumber(pbr, "metallicFactor", m.metallicFactor);
         readNumber(pbr, "roughnessFactor", m.roughnessFactor);
-        m.metallicRoughnessTexture =
-            readTextureRef(memberOfKind(pbr, "metallicRoughnessTexture", Kind::Object), nullptr);
+        m.metallicRoughnessTexture = readTextureRef(memberOfKind(pbr, "metallicRoughnessTexture", Kind::Object),
+                                                    nullptr);
     }
     m.normalTexture = readTextureRef(memberOfKind(&value, "normalTexture", Kind::Object), "scale");
     m.occlusionTexture = readTextureRef(memberOfKind(&value, "occlusionTexture", Kind::Object), "strength");
     m.emissiveTexture = readTextureRef(memberOfKind(&value, "emissiveTexture", Kind::Object), nullptr);
     json::readFloats(memberOfKind(&value, "emissiveFactor", Kind::Array), m.emissiveFactor, 3);
     if (const Value* mode = memberOfKind(&value, "alphaMode", Kind::String))
-        m.alphaMode = mode->text == "MASK" ? AlphaMode::Mask : mode->text == "BLEND" ? AlphaMode::Blend
-                                                                                      : AlphaMode::Opaque;
+        m.alphaMode = mode->text == "MASK"    ? AlphaMode::Mask
+                      : mode->text == "BLEND" ? AlphaMode::Blend
+                                              : AlphaMode::Opaque;
     readNumber(&value, "alphaCutoff", m.alphaCutoff);
     if (const Value* sided = memberOfKind(&value, "doubleSided", Kind::Bool))
         m.doubleSided = sided->flag;
@@ -171,9 +172,9 @@ bool readMaterial(DocReader&, const Value& value, Material& m)
 bool extensionSupported(const std::string& name)
 {
     static const char* const kImplemented[] = {
-        "KHR_materials_clearcoat", "KHR_materials_transmission", "KHR_materials_iridescence",
+        "KHR_materials_clearcoat",  "KHR_materials_transmission",      "KHR_materials_iridescence",
         "KHR_materials_anisotropy", "KHR_materials_emissive_strength", "KHR_texture_transform",
-        "KHR_materials_ior", "KHR_materials_specular", "KHR_mesh_quantization"};
+        "KHR_materials_ior",        "KHR_materials_specular",          "KHR_mesh_quantization"};
     for (const char* implemented : kImplemented)
         if (name == implemented)
             return true;
@@ -182,23 +183,42 @@ bool extensionSupported(const std::string& name)
 
 void checkedTextures(const Material& m, const TextureRef* (&out)[kCheckedTextures])
 {
-    const TextureRef* refs[kCheckedTextures] = {
-        &m.baseColorTexture,        &m.metallicRoughnessTexture, &m.normalTexture,
-        &m.occlusionTexture,        &m.emissiveTexture,          &m.clearcoatTexture,
-        &m.clearcoatRoughnessTexture, &m.clearcoatNormalTexture, &m.transmissionTexture,
-        &m.iridescenceTexture,      &m.iridescenceThicknessTexture, &m.specularTexture,
-        &m.specularColorTexture,    &m.consoleTexture};
+    const TextureRef* refs[kCheckedTextures] = {&m.baseColorTexture,
+                                                &m.metallicRoughnessTexture,
+                                                &m.normalTexture,
+                                                &m.occlusionTexture,
+                                                &m.emissiveTexture,
+                                                &m.clearcoatTexture,
+                                                &m.clearcoatRoughnessTexture,
+                                                &m.clearcoatNormalTexture,
+                                                &m.transmissionTexture,
+                                                &m.iridescenceTexture,
+                                                &m.iridescenceThicknessTexture,
+                                                &m.specularTexture,
+                                                &m.specularColorTexture,
+                                                &m.consoleTexture};
     for (size_t i = 0; i < kCheckedTextures; ++i)
         out[i] = refs[i];
 }
 
 const TextureRef& Material::textureSlot(int slot) const
 {
-    const TextureRef* slots[16] = {
-        &baseColorTexture,   &metallicRoughnessTexture,    &normalTexture,       &occlusionTexture,
-        &emissiveTexture,    &clearcoatTexture,            &clearcoatRoughnessTexture, &clearcoatNormalTexture,
-        &transmissionTexture, &iridescenceTexture,         &iridescenceThicknessTexture, &specularTexture,
-        &specularColorTexture, &anisotropyTexture,         &temperatureTexture,  &detailNormalTexture};
+    const TextureRef* slots[16] = {&baseColorTexture,
+                                   &metallicRoughnessTexture,
+                                   &normalTexture,
+                                   &occlusionTexture,
+                                   &emissiveTexture,
+                                   &clearcoatTexture,
+                                   &clearcoatRoughnessTexture,
+                                   &clearcoatNormalTexture,
+                                   &transmissionTexture,
+                                   &iridescenceTexture,
+                                   &iridescenceThicknessTexture,
+                                   &specularTexture,
+                                   &specularColorTexture,
+                                   &anisotropyTexture,
+                                   &temperatureTexture,
+                                   &detailNormalTexture};
     return *slots[slot >= 0 && slot < 16 ? slot : 0];
 }
 

@@ -20,8 +20,8 @@ struct Stream {
 };
 
 constexpr Stream kStreams[] = {
-    {"NORMAL", 3, 0.0f, &Primitive::normals},     {"TANGENT", 4, 1.0f, &Primitive::tangents},
-    {"TEXCOORD_0", 2, 0.0f, &Primitive::uv0},     {"TEXCOORD_1", 2, 0.0f, &Primitive::uv1},
+    {"NORMAL", 3, 0.0f, &Primitive::normals},  {"TANGENT", 4, 1.0f, &Primitive::tangents},
+    {"TEXCOORD_0", 2, 0.0f, &Primitive::uv0},  {"TEXCOORD_1", 2, 0.0f, &Primitive::uv1},
     {"COLOR_0", 4, 1.0f, &Primitive::colours},
 };
 
@@ -30,8 +30,9 @@ struct TargetStream {
     std::vector<float> MorphTarget::*list;
 };
 
-constexpr TargetStream kTargetStreams[] = {
-    {"POSITION", &MorphTarget::positions}, {"NORMAL", &MorphTarget::normals}, {"TANGENT", &MorphTarget::tangents}};
+constexpr TargetStream kTargetStreams[] = {{"POSITION", &MorphTarget::positions},
+                                           {"NORMAL", &MorphTarget::normals},
+                                           {"TANGENT", &MorphTarget::tangents}};
 
 int32_t accessorIndex(const Value& value)
 {

@@ -27,7 +27,7 @@ struct Primitive {
     std::vector<float> tangents;  // 4 a vertex (w the handedness), or empty
     std::vector<float> uv0;       // 2 a vertex, or empty
     std::vector<float> uv1;
-    std::vector<float> colours;   // 4 a vertex (RGBA), or empty
+    std::vector<float> colours;    // 4 a vertex (RGBA), or empty
     std::vector<uint32_t> indices; // three a triangle, each below the vertex count
     int32_t material = -1;
     std::vector<MorphTarget> targets;

@@ -69,8 +69,7 @@ StructureVertex makeVertex(const gltf::Primitive& primitive, size_t v, const dou
     StructureVertex out;
     const double p[3] = {primitive.positions[v * 3], primitive.positions[v * 3 + 1], primitive.positions[v * 3 + 2]};
     for (int row = 0; row < 3; ++row)
-        out.position[row] =
-            float(world[row] * p[0] + world[4 + row] * p[1] + world[8 + row] * p[2] + world[12 + row]);
+        out.position[row] = float(world[row] * p[0] + world[4 + row] * p[1] + world[8 + row] * p[2] + world[12 + row]);
     double n[3] = {0, 1, 0};
     if (primitive.normals.size() >= (v + 1) * 3)
         for (int k = 0; k < 3; ++k)

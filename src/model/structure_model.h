@@ -30,7 +30,7 @@ struct StructureModel {
 };
 
 // Reads folder/model.gltf into model. On failure error, when given, says why.
-[[nodiscard]] bool readStructureModel(const std::string& folder, const MaterialLibrary& library,
-                                      StructureModel& model, std::string* error);
+[[nodiscard]] bool readStructureModel(const std::string& folder, const MaterialLibrary& library, StructureModel& model,
+                                      std::string* error);
 
 } // namespace qv

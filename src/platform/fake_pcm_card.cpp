@@ -44,9 +44,9 @@ bool FakePcmCard::isOpen() const
 bool FakePcmCard::open(int32_t device, int32_t& code)
 {
     std::lock_guard guard(lock);
-    const int32_t refusal = device == defaultDevice ? defaultRefusal
+    const int32_t refusal = device == defaultDevice                          ? defaultRefusal
                             : device >= 0 && size_t(device) < devices.size() ? devices[size_t(device)].refusal
-                                                                              : -19;
+                                                                             : -19;
     if (refusal != 0) {
         code = refusal;
         return false;

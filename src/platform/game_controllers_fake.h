@@ -21,8 +21,7 @@ public:
 
     explicit FakeGamepads(std::string name = "fake pads", bool reads = true, bool rumbles = true)
         : name_(std::move(name)), reads_(reads), rumbles_(rumbles)
-    {
-    }
+    {}
 
     std::string name() const override { return name_; }
     bool canRead() const override { return reads_; }
@@ -31,7 +30,7 @@ public:
     void rumble(uint32_t user, uint16_t left, uint16_t right) override;
 
     std::array<std::optional<GamepadReading>, gamepadUsers> pads; // empty: nothing plugged in
-    std::vector<uint32_t> reads;                                 // the users asked, in order
+    std::vector<uint32_t> reads;                                  // the users asked, in order
     std::vector<Rumble> rumbles;
 
 private:

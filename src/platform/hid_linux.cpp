@@ -71,7 +71,8 @@ private:
 
 class LinuxHid final : public Hid {
 public:
-    LinuxHid(std::string sysClass, std::string devices) : sysClass_(std::move(sysClass)), devices_(std::move(devices)) {}
+    LinuxHid(std::string sysClass, std::string devices) : sysClass_(std::move(sysClass)), devices_(std::move(devices))
+    {}
 
     std::vector<HidListing> list() override
     {
@@ -83,8 +84,8 @@ public:
             while (std::getline(uevent, line)) {
                 unsigned bus = 0, vendor = 0, product = 0;
                 if (std::sscanf(line.c_str(), "HID_ID=%x:%x:%x", &bus, &vendor, &product) == 3) {
-                    found.push_back({devices_ + "/" + entry.path().filename().string(), uint16_t(vendor),
-                                     uint16_t(product)});
+                    found.push_back(
+                        {devices_ + "/" + entry.path().filename().string(), uint16_t(vendor), uint16_t(product)});
                     break;
                 }
             }

@@ -191,8 +191,7 @@ float ConsoleFrameBuilder::washBeforeGround(SceneResolve& scene, const RendererO
     if (!band.applies() || !band.options || !band.canComposite || band.options->fogColourBlend || !options ||
         !options->depth || !scene.washSwitch)
         return 0.0f;
-    const float strength =
-        band.options->drawDistanceExtended ? band.options->extendedDrawDistance / 100.0f : 1.0f;
+    const float strength = band.options->drawDistanceExtended ? band.options->extendedDrawDistance / 100.0f : 1.0f;
     if (strength <= 1.0f || scene.washHeldOff)
         return strength;
     if (!scene.groupReady[1] || !scene.groupReady[2]) {

@@ -135,8 +135,8 @@ void ConsoleFrameBuilder::translateUpload(FrameContext& frame, const DrawCmd& cm
     batch.uploadWords[1] = upload.sourceY;
     if (upload.kind != VramWrite::upload)
         ++flaggedUploads;
-    addRect(float(upload.x), float(upload.y), float(upload.x + upload.width), float(upload.y + upload.height), 0, 0,
-            1, 1, 0xFFFFFFFF);
+    addRect(float(upload.x), float(upload.y), float(upload.x + upload.width), float(upload.y + upload.height), 0, 0, 1,
+            1, 0xFFFFFFFF);
     closeBatch();
 }
 
@@ -206,8 +206,9 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
     float distance[4] = {};
     for (int i = 0; i < corners; ++i) {
         ConsoleVertex& v = placed[i];
-        v.colour = recolour ? *recolour
-                            : frame.capture ? scene.vertexColour(*frame.capture, link, i, cmd) : colourOf(cmd.vertices[i]);
+        v.colour = recolour        ? *recolour
+                   : frame.capture ? scene.vertexColour(*frame.capture, link, i, cmd)
+                                   : colourOf(cmd.vertices[i]);
         v.u = float(cmd.vertices[i].u);
         v.v = float(cmd.vertices[i].v);
         if (linked) {
@@ -292,8 +293,8 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
             scene.heldArea = {true, {cmd.areaX1, cmd.areaY1, cmd.areaX2 + 1, cmd.areaY2 + 1}, cmd.sequence};
         return;
     }
-    const std::optional<uint32_t> recolour =
-        route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour) : std::nullopt;
+    const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)
+                                                                            : std::nullopt;
     if (route == DrawRoute::worldMarker) {
         if (part == sunBodyPart)
             placeSunBatch(frame, cmd);
@@ -326,7 +327,9 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
                                  cmd.textureUpload < frame.capture->uploads.size();
         if (namesUpload && (cmd.depth == 3 || cmd.paletteUpload != 0)) {
             const TextureKey key{frame.capture->uploads[cmd.textureUpload].hash, textureId,
-                                 uint8_t(cmd.depth == 1 ? 4 : cmd.depth == 2 ? 8 : 15)};
+                                 uint8_t(cmd.depth == 1   ? 4
+                                         : cmd.depth == 2 ? 8
+                                                          : 15)};
             texture = frame.backend->findTexture(key);
             keyed = true;
         } else {
@@ -423,8 +426,8 @@ void ConsoleFrameBuilder::translateExtra(FrameContext& frame, const ExtraRecord&
             batch.skyCode = extra.skyCode;
             std::copy(extra.glow, extra.glow + 3, batch.glow);
         }
-        addRect(float(extra.rect[0]), float(extra.rect[1]), float(extra.rect[2] + 1), float(extra.rect[3] + 1), 0, 0,
-                0, 0, extra.colour);
+        addRect(float(extra.rect[0]), float(extra.rect[1]), float(extra.rect[2] + 1), float(extra.rect[3] + 1), 0, 0, 0,
+                0, extra.colour);
         break;
     }
     case 1: placeSunBatch(frame, cmd); return;

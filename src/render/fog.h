@@ -50,8 +50,8 @@ struct FogBand {
 
     // The fog and haze block of a world draw, from the band in force (the stage folder's
     // or the frame's) or the atmosphere's sky haze when that is asked for and set.
-    static FogPass compose(const SceneResolve& scene, const RendererOptions& options, bool useSkyHaze,
-                           bool texDFlag, float texDValue);
+    static FogPass compose(const SceneResolve& scene, const RendererOptions& options, bool useSkyHaze, bool texDFlag,
+                           float texDValue);
 
     const RendererOptions* options = nullptr;
     // The band the stage record carried last; a value below 0 is not said.

@@ -20,8 +20,7 @@ FogPass FogBand::compose(const SceneResolve& scene, const RendererOptions& optio
                          float texDValue)
 {
     const FogBand& band = scene.bandInForce();
-    const bool skyHaze =
-        useSkyHaze && scene.atmosphere.options && scene.atmosphere.options->skyHaze > 0.0f;
+    const bool skyHaze = useSkyHaze && scene.atmosphere.options && scene.atmosphere.options->skyHaze > 0.0f;
     const bool bandUsed = !skyHaze && band.applies();
 
     FogPass pass;

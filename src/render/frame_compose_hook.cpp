@@ -129,9 +129,9 @@ ConsoleTexels windowTexels(const Gpu& gpu, const DrawCmd& cmd, const DrawPalette
         bottom = grown[3];
     }
     const int shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
-    return decodeVramImage(gpu.vram, cmd.depth, cmd.pageX + uint32_t(left >> shift), cmd.pageX + uint32_t(right >> shift),
-                           cmd.pageY + uint32_t(top), cmd.pageY + uint32_t(bottom),
-                           palette.colours.empty() ? nullptr : palette.colours.data());
+    return decodeVramImage(gpu.vram, cmd.depth, cmd.pageX + uint32_t(left >> shift),
+                           cmd.pageX + uint32_t(right >> shift), cmd.pageY + uint32_t(top),
+                           cmd.pageY + uint32_t(bottom), palette.colours.empty() ? nullptr : palette.colours.data());
 }
 
 bool packWanted(const FrameComposeInputs& in)

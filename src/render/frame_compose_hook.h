@@ -109,8 +109,7 @@ struct FrameCompose {
                 in.source->textureExport.captured[key] = uploadTexels(gpu, capture, cmd, palette);
             if (auto known = cache.byKey.find(key); known != cache.byKey.end()) {
                 known->second.lastUsed = frame;
-                if (known->second.packAsked == packWanted(in) &&
-                    (!known->second.pending || stillDecoding(in, key)))
+                if (known->second.packAsked == packWanted(in) && (!known->second.pending || stillDecoding(in, key)))
                     return;
             }
             if (cache.pendingByKey.count(key) != 0)

@@ -36,8 +36,8 @@ struct FrameInput {
     int32_t pictureY = 0;
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
-    bool offscreen = false;              // the host wants the picture in a texture of its own
-    std::function<void()> drawHostUi;    // draws the host's interface over the picture
+    bool offscreen = false;           // the host wants the picture in a texture of its own
+    std::function<void()> drawHostUi; // draws the host's interface over the picture
 };
 
 } // namespace qv

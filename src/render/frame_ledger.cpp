@@ -41,8 +41,8 @@ uint64_t FrameLedger::pictureFor(const LedgerRect& rect) const
         return id;
     for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
         const LedgerRect& held = frame->rect;
-        const bool withinRows = held.x0 == rect.x0 && held.x1 == rect.x1 && held.y0 >= rect.y0 &&
-                                held.y1 <= rect.y1 && held.y1 > held.y0;
+        const bool withinRows = held.x0 == rect.x0 && held.x1 == rect.x1 && held.y0 >= rect.y0 && held.y1 <= rect.y1 &&
+                                held.y1 > held.y0;
         if (frame->hasPicture && withinRows && pictures.idFor(held) == frame->id)
             return frame->id;
     }

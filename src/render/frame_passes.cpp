@@ -1,5 +1,5 @@
-#include "render/console_frame_builder.h"
 #include "render/frame_passes.h"
+#include "render/console_frame_builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +102,8 @@ uint64_t ConsoleFrameBuilder::weldSeams(const std::vector<ScreenPosition>& posit
                 Group* group = groupOf(lattice);
                 if (!group)
                     continue;
-                const float t = std::clamp(((group->at.x - pa.x) * ex + (group->at.y - pa.y) * ey) / length2, 0.0f, 1.0f);
+                const float t = std::clamp(((group->at.x - pa.x) * ex + (group->at.y - pa.y) * ey) / length2, 0.0f,
+                                           1.0f);
                 const Point onto{pa.x + t * ex, pa.y + t * ey};
                 if (std::fabs(onto.x - group->at.x) > 0.001f || std::fabs(onto.y - group->at.y) > 0.001f)
                     ++snappedCount;

@@ -7,10 +7,10 @@ namespace qv {
 const char* GpuTiming::spanLabel(Span span)
 {
     static constexpr const char* labels[kSpans] = {
-        "scene",          "layer plane",    "sun chain",       "shafts",        "composite",    "atmosphere",
+        "scene",          "layer plane",     "sun chain",       "shafts",       "composite",    "atmosphere",
         "terrain",        "terrain shadows", "terrain foliage", "forest depth", "terrain cull", "canopy bake",
-        "city buildings", "city structures", "city traffic",   "city depth",    "water waves",  "hud overlay",
-        "host interface", "meter",          "scene depth",     "models",        "smoke",        "world scale",
+        "city buildings", "city structures", "city traffic",    "city depth",   "water waves",  "hud overlay",
+        "host interface", "meter",           "scene depth",     "models",       "smoke",        "world scale",
         "upscaler",       "inset",
     };
     const uint32_t i = index(span);
@@ -138,8 +138,7 @@ void GpuTiming::accumulate(const Slot& slot, bool valid)
     if (slot.over)
         ++overFrames_;
     for (uint32_t n = 1; n < count; ++n) {
-        const double d =
-            std::max(slot.times[kFirstProbePoint + n] - slot.times[kFirstProbePoint + n - 1], 0.0);
+        const double d = std::max(slot.times[kFirstProbePoint + n] - slot.times[kFirstProbePoint + n - 1], 0.0);
         const std::string& label = slot.probeLabels[n];
         auto total = std::find_if(probeTotals_.begin(), probeTotals_.end(),
                                   [&](const ProbeTotal& t) { return t.label == label; });

@@ -17,16 +17,15 @@ std::string presentReport(const PresentState& state)
                       "three are queued",
                       ull(state.presents), ull(state.unsyncedPresents));
     else
-        std::snprintf(line, sizeof line,
-                      "presents: %llu (%llu with room the host had found, %llu at once, %llu of them torn where shown "
-                      "so); the paced chain %s, two pictures queued at most; tearing %s; %llu ungated presents found "
-                      "no room in a second",
-                      ull(state.presents), ull(state.prewaitedPresents), ull(state.unsyncedPresents),
-                      ull(state.tearingPresents),
-                      state.waitable ? "says when it has room (its frame latency object)"
-                                     : "gives no frame latency object",
-                      state.tearingSupported ? "allowed (DXGI_PRESENT_ALLOW_TEARING at interval 0)" : "not supported here",
-                      ull(state.roomMisses));
+        std::snprintf(
+            line, sizeof line,
+            "presents: %llu (%llu with room the host had found, %llu at once, %llu of them torn where shown "
+            "so); the paced chain %s, two pictures queued at most; tearing %s; %llu ungated presents found "
+            "no room in a second",
+            ull(state.presents), ull(state.prewaitedPresents), ull(state.unsyncedPresents), ull(state.tearingPresents),
+            state.waitable ? "says when it has room (its frame latency object)" : "gives no frame latency object",
+            state.tearingSupported ? "allowed (DXGI_PRESENT_ALLOW_TEARING at interval 0)" : "not supported here",
+            ull(state.roomMisses));
     std::string text = line;
     if (state.remakes != 0)
         text += "; made again for another queue " + std::to_string(state.remakes) + " time(s)";

@@ -29,16 +29,16 @@ struct PresentWork {
 
 // What a renderer tells of its presents; the console renderers answer the empty record.
 struct PresentStats {
-    int32_t refreshHz = 0;     // 0 when the swap chain gives none
-    std::string lostReason;    // the name of the device's failure; empty while the device is not lost
-    uint64_t longWaitRuns = 0; // three-second runs of waits that ran out
-    uint64_t waitsRanOut = 0;  // presents whose own wait for room ran out
+    int32_t refreshHz = 0;         // 0 when the swap chain gives none
+    std::string lostReason;        // the name of the device's failure; empty while the device is not lost
+    uint64_t longWaitRuns = 0;     // three-second runs of waits that ran out
+    uint64_t waitsRanOut = 0;      // presents whose own wait for room ran out
     uint64_t lastPresentCount = 0; // the swap chain's count of its presents; 0 when it gives none
     // The swap chain's frame statistics were read: the two counts and refreshMs below.
     bool statisticsValid = false;
     uint64_t presentCount = 0; // the swap chain's own counts, compared by the present log
     uint64_t refreshCount = 0;
-    double gpuMs = -1.0; // the GPU's time for the frame; -1 when the backend times none
+    double gpuMs = -1.0;     // the GPU's time for the frame; -1 when the backend times none
     double refreshMs = -1.0; // when the refresh of refreshCount came, in ms; -1 unknown
     // The frame's phases in ms: build, textures, draw, scan-out, present, waiting for the GPU.
     double phaseMs[6] = {};

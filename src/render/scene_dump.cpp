@@ -304,26 +304,29 @@ void writerLines(const SceneCapture& capture, std::string& out, unsigned long lo
                 ++writers[link.writers[v]];
         }
     }
-    out += formatText("\n[scene f%llu] %u untagged 3D vertex words, %u with no recorded writer; top writers by run pc:\n",
-                      f, words, unwritten);
+    out += formatText(
+        "\n[scene f%llu] %u untagged 3D vertex words, %u with no recorded writer; top writers by run pc:\n", f, words,
+        unwritten);
     for (const auto& [pc, count] : mostUsed(writers, 12))
         out += formatText("    pc 0x%08X  %u words\n", pc, count);
 }
 
 void textureLines(const SceneCapture& capture, const Textures& textures, std::string& out, unsigned long long f)
 {
-    out += formatText("[scene f%llu] %zu distinct textures drawn (%u of %u textured primitives named); %zu uploads seen "
-                      "so far:\n",
-                      f, textures.uses.size(), textures.named, textures.textured,
-                      capture.uploads.empty() ? std::size_t(0) : capture.uploads.size() - 1);
+    out += formatText(
+        "[scene f%llu] %zu distinct textures drawn (%u of %u textured primitives named); %zu uploads seen "
+        "so far:\n",
+        f, textures.uses.size(), textures.named, textures.textured,
+        capture.uploads.empty() ? std::size_t(0) : capture.uploads.size() - 1);
     for (const auto& [id, here] : mostUsed(textures.uses, 24)) {
         if (id >= capture.uploads.size())
             continue;
         const CaptureUpload& u = capture.uploads[id];
-        out += formatText("    upload %u  %016llx  %ux%u at %u,%u  from %-4s  frame %llu  x%u  used by %u prims here, %u "
-                          "tex / %u clut overall\n",
-                          id, (unsigned long long)u.hash, u.width, u.height, u.x, u.y, uploadSourceName(u.source),
-                          (unsigned long long)u.frame, u.uses, here, u.sampled, u.palettes);
+        out += formatText(
+            "    upload %u  %016llx  %ux%u at %u,%u  from %-4s  frame %llu  x%u  used by %u prims here, %u "
+            "tex / %u clut overall\n",
+            id, (unsigned long long)u.hash, u.width, u.height, u.x, u.y, uploadSourceName(u.source),
+            (unsigned long long)u.frame, u.uses, here, u.sampled, u.palettes);
     }
 }
 
@@ -345,8 +348,8 @@ void writeFrameText(const SceneCapture& capture, const std::vector<DrawCmd>& com
             const CaptureTransform& t = frame.transforms[i];
             const int16_t* r = t.rotation;
             std::fprintf(file, "xform %d %zu %d %d %d %d %d %d %d %d %d %d %d %d %d %d %u %u\n", k, i, r[0], r[1], r[2],
-                         r[3], r[4], r[5], r[6], r[7], r[8], t.translation[0], t.translation[1], t.translation[2], t.ofx,
-                         t.ofy, t.h, t.shift());
+                         r[3], r[4], r[5], r[6], r[7], r[8], t.translation[0], t.translation[1], t.translation[2],
+                         t.ofx, t.ofy, t.h, t.shift());
         }
         for (std::size_t i = 0; i < frame.vertices.size(); ++i) {
             const CaptureVertex& v = frame.vertices[i];

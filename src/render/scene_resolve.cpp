@@ -295,8 +295,8 @@ std::optional<std::vector<uint16_t>> SceneResolve::stagedPalette(const Gpu& gpu,
     return stagedPaletteWith(gpu, cmd, hash, feedback.tracked(), fogOff || atmosphere.holdsEnvironment());
 }
 
-std::optional<std::vector<uint16_t>> SceneResolve::stagedPaletteWith(const Gpu& gpu, const DrawCmd& cmd,
-                                                                      uint64_t& hash, bool ramp, bool staged)
+std::optional<std::vector<uint16_t>> SceneResolve::stagedPaletteWith(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash,
+                                                                     bool ramp, bool staged)
 {
     hash = cmd.paletteHash;
     if (ramp && cmd.kind == DrawCmd::rectangle && cmd.depth == 1 && cmd.paletteUpload != 0) {

@@ -27,9 +27,9 @@ struct TextureIdRecord {
 // Why a draw's identity found nothing.
 enum class TextureIdMiss : uint8_t {
     untextured,
-    throughWindow,  // read through a texture window, so its texels are no whole upload
-    noUpload,       // its texels lie in no single upload
-    staleUpload,    // it names an upload the capture does not hold
+    throughWindow, // read through a texture window, so its texels are no whole upload
+    noUpload,      // its texels lie in no single upload
+    staleUpload,   // it names an upload the capture does not hold
     emptyStore,
     unknownTexels,  // no identity has the upload's content
     unknownPalette, // the content is known, read through another palette

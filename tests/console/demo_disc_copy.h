@@ -3,8 +3,8 @@
 // starts with the file's first bytes is found in the image and handed to an edit, such as
 // the course's below.
 
-#include <cstdint>
 #include "test_paths.h"
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>

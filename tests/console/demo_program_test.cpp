@@ -1,7 +1,7 @@
 // The demo title's program on the interpreter, booted from its disc: its intro movie, its
 // picture, its tone, its text and its answer to the pad.
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,19 @@ namespace qv {
 namespace {
 
 // The demo's state record (tests/guest/demo/demo.h).
-enum StateWord : uint32_t { frames, buttons, facesDrawn, keyOns, padAnswers, movieFrames, sectorsRead, musicLoops,
-                             musicOn, titleFrames, menuItem };
+enum StateWord : uint32_t {
+    frames,
+    buttons,
+    facesDrawn,
+    keyOns,
+    padAnswers,
+    movieFrames,
+    sectorsRead,
+    musicLoops,
+    musicOn,
+    titleFrames,
+    menuItem
+};
 constexpr uint32_t stateRecord = test::demoStateRecord;
 constexpr uint16_t crossButton = 1 << 14;
 constexpr uint16_t left = 1 << 7;
@@ -295,7 +306,8 @@ TEST(DemoProgramTest, AnswersThePad)
     ASSERT_TRUE(steered.runFrames(10));
     EXPECT_EQ(state(steered, buttons), uint32_t(crossButton | left));
     EXPECT_EQ(state(steered, keyOns), state(still, keyOns) + 1) << "crossButton beeps once when pressed";
-    EXPECT_NE(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu)) << "crossButton drives, left steers";
+    EXPECT_NE(test::shownPicture(still.sys.gpu), test::shownPicture(steered.sys.gpu))
+        << "crossButton drives, left steers";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The demo title's race on the interpreter, booted from its disc: the car driven with the
 // buttons and the left stick, the lap counted and timed, the walls, and the engine's note.
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -15,7 +15,17 @@ namespace qv {
 namespace {
 
 // The demo's state record (tests/guest/demo/demo.h).
-enum StateWord : uint32_t { frames, facesDrawn = 2, titleFrames = 9, laps = 11, lastLap, bestLap, speed, stretch, saves };
+enum StateWord : uint32_t {
+    frames,
+    facesDrawn = 2,
+    titleFrames = 9,
+    laps = 11,
+    lastLap,
+    bestLap,
+    speed,
+    stretch,
+    saves
+};
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
 constexpr uint32_t topSpeed = 32 << 8;

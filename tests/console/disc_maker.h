@@ -2,8 +2,8 @@
 
 // Test discs made at test time by tools/make_disc.py, and hand-laid raw track files.
 
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>

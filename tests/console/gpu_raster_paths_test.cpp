@@ -129,18 +129,18 @@ TEST(GpuRasterPathTest, TexturedQuadsWriteWhatRectanglesWrite)
                                 const uint32_t uv2 = uint32_t(height) << 8;
                                 const uint32_t uv3 = uint32_t(height) << 8 | uint32_t(width);
                                 if (shaded)
-                                    sendGp0(*quadUnit, {0x3C000000 | flags | c, at(left, top), clut, c,
-                                                        at(left + width, top), uv1, c, at(left, top + height), uv2,
-                                                        c, at(left + width, top + height), uv3});
+                                    sendGp0(*quadUnit,
+                                            {0x3C000000 | flags | c, at(left, top), clut, c, at(left + width, top), uv1,
+                                             c, at(left, top + height), uv2, c, at(left + width, top + height), uv3});
                                 else
-                                    sendGp0(*quadUnit, {0x2C000000 | flags | c, at(left, top), clut,
-                                                        at(left + width, top), uv1, at(left, top + height), uv2,
-                                                        at(left + width, top + height), uv3});
+                                    sendGp0(*quadUnit,
+                                            {0x2C000000 | flags | c, at(left, top), clut, at(left + width, top), uv1,
+                                             at(left, top + height), uv2, at(left + width, top + height), uv3});
 
                                 auto rectangleUnit = preparedUnit(recording);
-                                sendGp0(*rectangleUnit, {0xE6000000 | mask, 0xE1000000 | page,
-                                                         0x64000000 | flags | c, at(left, top), clut,
-                                                         uint32_t(height) << 16 | uint32_t(width)});
+                                sendGp0(*rectangleUnit,
+                                        {0xE6000000 | mask, 0xE1000000 | page, 0x64000000 | flags | c, at(left, top),
+                                         clut, uint32_t(height) << 16 | uint32_t(width)});
                                 expectSame(result(*quadUnit), result(*rectangleUnit));
                             }
 }
@@ -166,9 +166,9 @@ TEST(GpuRasterPathTest, PlainQuadsWriteWhatRectanglesWrite)
                                                 at(left, top + height), at(left + width, top + height)});
 
                         auto rectangleUnit = preparedUnit(recording);
-                        sendGp0(*rectangleUnit, {0xE6000000 | mask, 0xE1000000 | blending.mode << 5,
-                                                 0x60000000 | semi | c, at(left, top),
-                                                 uint32_t(height) << 16 | uint32_t(width)});
+                        sendGp0(*rectangleUnit,
+                                {0xE6000000 | mask, 0xE1000000 | blending.mode << 5, 0x60000000 | semi | c,
+                                 at(left, top), uint32_t(height) << 16 | uint32_t(width)});
                         expectSame(result(*quadUnit), result(*rectangleUnit));
                     }
 }

@@ -68,8 +68,7 @@ struct Outcome {
     uint8_t cdFlags;
 };
 
-Outcome run(void (*setup)(qv::System&), uint64_t instructionsBefore, const Poll& poll, bool polling,
-            uint64_t& slices)
+Outcome run(void (*setup)(qv::System&), uint64_t instructionsBefore, const Poll& poll, bool polling, uint64_t& slices)
 {
     PollingConsole console;
     setup(console.sys);

@@ -52,8 +52,15 @@ void busyUnit(qv::Spu& spu)
     spu_test::load(spu, oneShotSample, busyBlocks(5, 11, false));
     for (uint32_t i = 0; i < 32; ++i)
         spu.writeRegister(0x1C0 + 2 * i, spu_test::hallReverb[i]);
-    writeRegisters(spu, {{0x1A2, 0xE000}, {0x184, 0x3000}, {0x186, 0x3000}, {0x180, 0x3FFF}, {0x182, 0x3FFF},
-                         {0x1B0, 0x4000}, {0x1B2, 0x4000}, {0x198, 0x5555}, {0x19A, 0x0055}});
+    writeRegisters(spu, {{0x1A2, 0xE000},
+                         {0x184, 0x3000},
+                         {0x186, 0x3000},
+                         {0x180, 0x3FFF},
+                         {0x182, 0x3FFF},
+                         {0x1B0, 0x4000},
+                         {0x1B2, 0x4000},
+                         {0x198, 0x5555},
+                         {0x19A, 0x0055}});
     for (uint32_t v = 0; v < 24; ++v) {
         const uint32_t base = 0x10 * v;
         const bool oneShot = v % 4 == 2;

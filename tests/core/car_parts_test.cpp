@@ -40,8 +40,8 @@ TEST(CarModelsTest, ModelNamesFromTheSlotsTables)
         const char* name;
     };
     const Case cases[] = {
-        {0x00170201, 0, false, "141"},     {0x00050100, 3, true, "363:2p"},  {0x00130002, 5, false, "517"},
-        {0x00130102, 5, false, "537:4"},   {0x00270002, 1, false, "517"},    {0x00000000, -2, false, "338:-3"},
+        {0x00170201, 0, false, "141"},   {0x00050100, 3, true, "363:2p"}, {0x00130002, 5, false, "517"},
+        {0x00130102, 5, false, "537:4"}, {0x00270002, 1, false, "517"},   {0x00000000, -2, false, "338:-3"},
         {0x00000000, 0, true, "18p"},
     };
     for (const Case& c : cases)
@@ -56,13 +56,16 @@ TEST(CarLampsTest, BasicLampsFromTheSwitchNightTailAndBrake)
         float head, tailLevel, brakeLevel;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 0},           {0, 1, 0, 0, 1, 0, 0},           {3, 0, 300, -5, 1, 255 / 128.0f, 0},
+        {0, 0, 0, 0, 0, 0, 0},
+        {0, 1, 0, 0, 1, 0, 0},
+        {3, 0, 300, -5, 1, 255 / 128.0f, 0},
         {2, 2, 64, 128, 0, 0.5f, 1.0f},
     };
     for (const Case& c : cases) {
         LampList lamps;
         lampList(c.headSwitch, c.night, c.tail, c.brake, lamps);
-        EXPECT_EQ(lamps, (LampList{{"light_head", c.head}, {"light_tail", c.tailLevel}, {"light_brake", c.brakeLevel}}));
+        EXPECT_EQ(lamps,
+                  (LampList{{"light_head", c.head}, {"light_tail", c.tailLevel}, {"light_brake", c.brakeLevel}}));
     }
 }
 
@@ -75,7 +78,7 @@ TEST(CarLampsTest, FlareAndCueOnlyWithTheHeadLampsAndTheRing)
     };
     const Case cases[] = {
         {1, 0, 1024, 1, 2048, 0.75f, 0.5f}, {1, 0, -10, 1, 5000, 1.0f, 1.0f}, {1, 0, 9000, 1, -1, 0, 0},
-        {1, 0, 1024, 0, 2048, 0, 0},        {0, 0, 1024, 1, 2048, 0, 0},     {0, 3, 0, 2, 4096, 1.0f, 1.0f},
+        {1, 0, 1024, 0, 2048, 0, 0},        {0, 0, 1024, 1, 2048, 0, 0},      {0, 3, 0, 2, 4096, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         LampList lamps;

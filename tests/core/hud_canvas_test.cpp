@@ -96,8 +96,7 @@ TEST(HudCanvasTest, ArcsAreCutToAQuarterPixel)
         {"a full dot of 10.4 pixels", 2.6f, 4.0f, 0.0f, 6.2831853f, true, HudShape::filledPath, 15, true},
         {"a full ring", 2.6f, 4.0f, 0.0f, 6.2831853f, false, HudShape::strokedPath, 15, true},
         {"a tiny quarter", 0.01f, 1.0f, 0.0f, 1.5707963f, false, HudShape::strokedPath, 3, false},
-        {"a tiny filled quarter gets its centre", 0.01f, 1.0f, 0.0f, 1.5707963f, true, HudShape::filledPath, 4,
-         true},
+        {"a tiny filled quarter gets its centre", 0.01f, 1.0f, 0.0f, 1.5707963f, true, HudShape::filledPath, 4, true},
         {"a huge circle stops at 512", 100000.0f, 1.0f, 0.0f, 6.2831853f, false, HudShape::strokedPath, 512, true},
     };
     for (const Case& c : cases) {

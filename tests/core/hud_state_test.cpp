@@ -19,11 +19,8 @@ TEST(HudStateTest, TimeTexts)
         const char* limit;
     };
     const Case cases[] = {
-        {83456, "1'23\"456", "46'21\""},
-        {0, "0'00\"000", "00'00\""},
-        {2745, "0'02\"745", "01'31\""},
-        {-5, "-'--\"---", "00'00\""},
-        {-1, "-'--\"---", "00'00\""},
+        {83456, "1'23\"456", "46'21\""}, {0, "0'00\"000", "00'00\""},  {2745, "0'02\"745", "01'31\""},
+        {-5, "-'--\"---", "00'00\""},    {-1, "-'--\"---", "00'00\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatLapTime(c.value), c.lap) << c.value;
@@ -75,7 +72,7 @@ TEST(HudStateTest, OnlyTaggedBlocksOfTwoHundredBytesAreStates)
         bool state;
     };
     const Case cases[] = {
-        {bytes.data(), 200, true},   {bytes.data(), 199, false},   {longer.data(), 201, false},
+        {bytes.data(), 200, true},     {bytes.data(), 199, false}, {longer.data(), 201, false},
         {otherTag.data(), 200, false}, {nullptr, 200, false},
     };
     for (const Case& c : cases) {

@@ -44,8 +44,8 @@ TEST_F(HudTextTest, AlignedTextsPlaceTheirBoxes)
     const Case cases[] = {{-1, 100.0f}, {1, 93.5f}, {0, 96.75f}};
     for (const Case& c : cases) {
         HudCanvas fresh(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-        const HudBox box =
-            drawTextAligned(fresh, font, "10", hudTimeStyle, 100.0f, 50.0f, 0xFFFFFF, 1.0f, true, c.alignment);
+        const HudBox box = drawTextAligned(fresh, font, "10", hudTimeStyle, 100.0f, 50.0f, 0xFFFFFF, 1.0f, true,
+                                           c.alignment);
         EXPECT_FLOAT_EQ(box.left, c.left) << c.alignment;
         EXPECT_FLOAT_EQ(box.width(), 6.5f) << c.alignment;
         EXPECT_FLOAT_EQ(box.bottom, 50.0f) << c.alignment;
@@ -72,7 +72,7 @@ TEST_F(HudTextTest, TabularTimesTakeTheirCells)
     EXPECT_FLOAT_EQ(box.right, 100.0f);
     const std::vector<HudShape>& shapes = canvas.shapes();
     ASSERT_EQ(shapes.size(), 8u * 3u);
-    const std::pair<float, float> expected[8] = {{61, 62}, {65.5f, 66}, {68, 72},     {74, 78},
+    const std::pair<float, float> expected[8] = {{61, 62},    {65.5f, 66},    {68, 72},       {74, 78},
                                                  {80, 81.5f}, {83.5f, 87.5f}, {89.5f, 93.5f}, {96, 100}};
     for (int i = 0; i < 8; ++i) {
         const std::pair<float, float> span = spanOf(shapes[3 * i + 2]);

@@ -52,9 +52,8 @@ TEST_F(QuilloreHudLayoutTest, AWiderCanvasMovesTheRightColumnAndHalfTheSplit)
         uint32_t element;
         float shift;
     };
-    const Case cases[] = {{hudPlaceBit, 0.0f},  {hudRecordBit, 107.0f}, {hudLimitBit, 107.0f},
-                          {hudMapBit, 0.0f},    {hudEngineBit, 107.0f}, {hudSectionBit, 0.0f},
-                          {hudSplitBit, 53.5f}};
+    const Case cases[] = {{hudPlaceBit, 0.0f},    {hudRecordBit, 107.0f}, {hudLimitBit, 107.0f}, {hudMapBit, 0.0f},
+                          {hudEngineBit, 107.0f}, {hudSectionBit, 0.0f},  {hudSplitBit, 53.5f}};
     for (const Case& c : cases) {
         HudState one = state;
         one.elements = c.element;
@@ -189,7 +188,9 @@ TEST_F(QuilloreHudLayoutTest, TheNeedleMovesTowardThePreviousRevolutions)
         float t;
         float revolutions;
     };
-    const Case cases[] = {{&before, 0.5f, 5000.0f}, {&before, 0.0f, 4000.0f}, {&before, 3.0f, 6000.0f},
+    const Case cases[] = {{&before, 0.5f, 5000.0f},
+                          {&before, 0.0f, 4000.0f},
+                          {&before, 3.0f, 6000.0f},
                           {nullptr, 0.5f, 4000.0f}};
     for (const Case& c : cases) {
         HudCanvas canvas(320.0f, 1.0f, 0.0f, 0.0f, 1.0f);

@@ -19,8 +19,8 @@ constexpr uint32_t car = 0x80110000;
 struct HudRace {
     HudRace() : module(folder.root().string())
     {
-        module.hud = {0x10, 0x12, 0x14, 0x18, 0x80100010, 0x80100014, 0x80100020, 0x80100024, 0x80100028,
-                      0x8010002C, 2, 0.5f};
+        module.hud = {0x10,       0x12,       0x14,       0x18,       0x80100010, 0x80100014,
+                      0x80100020, 0x80100024, 0x80100028, 0x8010002C, 2,          0.5f};
         module.rig.car = carPointer;
         module.race.lap = 0x1A;
         module.race.lapMs = 0x80100040;
@@ -29,7 +29,8 @@ struct HudRace {
         module.cars.list = 0x80100080;
         module.hudSections = {0x80100100, 0x80100140, 0x80100180, 0x80100104, 0x80100108, 0x8010010C, 0x80100110};
         module.hudMap = {0x20, 1, {0x24, 0x28}};
-        module.hudModes[2] = hudPlaceBit | hudRecordBit | hudLimitBit | hudMapBit | hudEngineBit | hudSectionBit | hudSplitBit;
+        module.hudModes[2] = hudPlaceBit | hudRecordBit | hudLimitBit | hudMapBit | hudEngineBit | hudSectionBit |
+                             hudSplitBit;
 
         word(carPointer, car);
         half(car + 0x10, 200);
@@ -118,8 +119,8 @@ race mode 2; drawn: place record limit map engine section split; the game's own:
 
 TEST_F(QuilloreHudTest, ACrossedSectionShowsItsSplit)
 {
-    word(0x80100104, 30);                   // the countdown of a crossed section
-    half(0x80100108, 0xFFFF);               // crossed -1: its times are at index 0
+    word(0x80100104, 30);     // the countdown of a crossed section
+    half(0x80100108, 0xFFFF); // crossed -1: its times are at index 0
     word(0x80100140, 13750);
     word(0x8010010C, 13750);
     word(0x80100110, 15000);
@@ -170,8 +171,7 @@ TEST_F(QuilloreHudTest, TheReasonsTheGameKeepsItsOwnHud)
         const char* reason;
     };
     const Case cases[] = {
-        {"no hud line", [](HudRace& t) { t.module.hud.speed = 0; }, true,
-         "the profile names no HUD numbers (hud)"},
+        {"no hud line", [](HudRace& t) { t.module.hud.speed = 0; }, true, "the profile names no HUD numbers (hud)"},
         {"no hud line on a console frame", [](HudRace& t) { t.module.hud.speed = 0; }, false,
          "the profile names no HUD numbers (hud)"},
         {"a console frame", [](HudRace&) {}, false,
@@ -209,8 +209,7 @@ TEST_F(QuilloreHudTest, TheReasonsTheGameKeepsItsOwnHud)
         {"an unmeasured mode", [](HudRace& t) { t.word(0x8010002C, 7); }, true,
          "race mode 7: its HUD's elements are not measured (no hud_mode line), so the game's own stands"},
         {"no car", [](HudRace& t) { t.word(carPointer, 0x00110000); }, true, "no player's car"},
-        {"a car pointer outside memory", [](HudRace& t) { t.module.rig.car = 0x1F800400; }, true,
-         "no player's car"},
+        {"a car pointer outside memory", [](HudRace& t) { t.module.rig.car = 0x1F800400; }, true, "no player's car"},
     };
     for (const Case& c : cases) {
         HudRace fresh;

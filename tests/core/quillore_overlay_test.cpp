@@ -91,15 +91,15 @@ protected:
 TEST_F(QuilloreOverlayTest, SortsAFrameOfTheRace)
 {
     const std::vector<DrawCmd> frame = {
-        triangle(100, 100),                 // the world, before the HUD's sprites
-        sprite(cardX, 30, 30),              // a card before the first HUD sprite
-        sprite(hudX, 10, 20, 16),           // the place, centred at 18,28
-        sprite(keptX, 300, 5),              // always kept
-        sprite(cardX, 150, 200),            // a card after the first HUD sprite, in no box
-        sprite(hudX, 120, 88, 8, 170),      // a split digit of the split's palettes
-        sprite(hudX, 120, 88, 8, 200),      // a split box sprite of another palette
-        triangle(240, 160),                 // the rev counter's needle of the game
-        filled(DrawCmd::fill, 0, 0, 8, 8),  // fills are never over the world
+        triangle(100, 100),                         // the world, before the HUD's sprites
+        sprite(cardX, 30, 30),                      // a card before the first HUD sprite
+        sprite(hudX, 10, 20, 16),                   // the place, centred at 18,28
+        sprite(keptX, 300, 5),                      // always kept
+        sprite(cardX, 150, 200),                    // a card after the first HUD sprite, in no box
+        sprite(hudX, 120, 88, 8, 170),              // a split digit of the split's palettes
+        sprite(hudX, 120, 88, 8, 200),              // a split box sprite of another palette
+        triangle(240, 160),                         // the rev counter's needle of the game
+        filled(DrawCmd::fill, 0, 0, 8, 8),          // fills are never over the world
         inArea(triangle(240, 160), 0, 0, 100, 100), // another drawing area
     };
     EXPECT_EQ(marksOf(frame, hudPlaceBit | hudSplitBit | hudEngineBit),
@@ -132,10 +132,10 @@ TEST_F(QuilloreOverlayTest, ElementBoxesFollowTheLaps)
 TEST_F(QuilloreOverlayTest, AClearedFrameKeepsWhatFillsItsArea)
 {
     const std::vector<DrawCmd> frame = {
-        filled(DrawCmd::fill, 0, 0, 320, 240),      // covers the area: the frame is cleared
-        sprite(0, 40, 40),                          // a menu's picture
-        filled(DrawCmd::fill, 10, 10, 20, 20),      // a smaller fill
-        filled(DrawCmd::vramWrite, 0, 0, 320, 240), // never 2D over the world
+        filled(DrawCmd::fill, 0, 0, 320, 240),                   // covers the area: the frame is cleared
+        sprite(0, 40, 40),                                       // a menu's picture
+        filled(DrawCmd::fill, 10, 10, 20, 20),                   // a smaller fill
+        filled(DrawCmd::vramWrite, 0, 0, 320, 240),              // never 2D over the world
         inArea(filled(DrawCmd::line, 5, 5, 1, 1), 10, 10, 5, 5), // an empty area
         filled(DrawCmd::line, 5, 5, 1, 1),
     };

@@ -8,8 +8,8 @@
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
-#include "core/quillore_module.h"
 #include "core/hud_test_font.h"
+#include "core/quillore_module.h"
 #include "temp_folder.h"
 
 namespace qv::test {

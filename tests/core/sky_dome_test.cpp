@@ -203,10 +203,10 @@ TEST_F(SkyDomeTest, ASkyLitByTheCourseSun)
     EXPECT_EQ(sky.ground[0], 48);
     EXPECT_EQ(sky.hash, 0x7DA2B0603763B571u);
     expectBoundaries(sky, {
-                                {14933333.0f, 4000000, 0, {12, 243, 41}, {36, 219, 43}},
-                                {2309468.75f, 4000000, 0, {100, 51, 9}, {84, 171, 47}},
-                                {-705762.875f, 0, 4000000, {156, 99, 53}, {180, 75, 55}},
-                            });
+                              {14933333.0f, 4000000, 0, {12, 243, 41}, {36, 219, 43}},
+                              {2309468.75f, 4000000, 0, {100, 51, 9}, {84, 171, 47}},
+                              {-705762.875f, 0, 4000000, {156, 99, 53}, {180, 75, 55}},
+                          });
     const uint8_t zenith[3] = {36, 219, 43};
     EXPECT_EQ(std::memcmp(sky.zenith, zenith, 3), 0);
 }
@@ -214,9 +214,8 @@ TEST_F(SkyDomeTest, ASkyLitByTheCourseSun)
 TEST_F(SkyDomeTest, ASkyOfManyRingsWithoutASun)
 {
     readLine("sky dome=80060000 fade=1F800010");
-    const RingDome dome({80, 60, 40, 20, 5, -10}, {0, 120, 240}, [](uint16_t vertex, uint32_t) {
-        return rgb(vertex * 10u, 255 - vertex * 10u, vertex);
-    });
+    const RingDome dome({80, 60, 40, 20, 5, -10}, {0, 120, 240},
+                        [](uint16_t vertex, uint32_t) { return rgb(vertex * 10u, 255 - vertex * 10u, vertex); });
     layOutDome(dome.points, dome.triangles, 2);
     const uint32_t fade = 0x1800;
     std::memcpy(&bus.scratchpad[0x10], &fade, 4);
@@ -230,12 +229,12 @@ TEST_F(SkyDomeTest, ASkyOfManyRingsWithoutASun)
     // The four highest rings and the lowest; away from the sun is the ring's vertex at 120
     // degrees, the first of the two as near to 180.
     expectBoundaries(sky, {
-                                {22673822.0f, 4000000, 0, {0, 255, 0}, {10, 245, 1}},
-                                {6928101.5f, 4000000, 0, {30, 225, 3}, {40, 215, 4}},
-                                {3356081.75f, 4000000, 0, {60, 195, 6}, {70, 185, 7}},
-                                {1455858.0f, 4000000, 0, {90, 165, 9}, {100, 155, 10}},
-                                {-705761.375f, 0, 4000000, {150, 105, 15}, {160, 95, 16}},
-                            });
+                              {22673822.0f, 4000000, 0, {0, 255, 0}, {10, 245, 1}},
+                              {6928101.5f, 4000000, 0, {30, 225, 3}, {40, 215, 4}},
+                              {3356081.75f, 4000000, 0, {60, 195, 6}, {70, 185, 7}},
+                              {1455858.0f, 4000000, 0, {90, 165, 9}, {100, 155, 10}},
+                              {-705761.375f, 0, 4000000, {150, 105, 15}, {160, 95, 16}},
+                          });
     const uint8_t zenith[3] = {10, 245, 1};
     EXPECT_EQ(std::memcmp(sky.zenith, zenith, 3), 0);
     const SkyRecord::DomeCorner& first = sky.domeCorners.front();
@@ -279,7 +278,11 @@ TEST_F(SkyDomeTest, DomesThatCannotBeRead)
         {"an unaligned table", [&] { poke(domePointer, table + 2); }},
         {"primitives after their end", [&] { poke(table + 12, vertices); }},
         {"a vertex index out of range", [&] { pokeHalf(primitives + 32 + 4, 6); }},
-        {"a vertex at the eye", [&] { poke(vertices, 0); pokeHalf(vertices + 4, 0); }},
+        {"a vertex at the eye",
+         [&] {
+             poke(vertices, 0);
+             pokeHalf(vertices + 4, 0);
+         }},
         {"no triangle", [&] { pokeHalf(primitives + 32 + 2, 0); }},
         {"a packet past the primitives' end", [&] { pokeHalf(primitives + 32 + 2, 0x800); }},
     };

@@ -46,7 +46,7 @@ TEST(SkySamplesTest, OneLayerAtTheViewersHeightGivesTheNineNodes)
 TEST(SkySamplesTest, ElevationsNeverRiseDownTheListAndRingsMayBeUnusable)
 {
     SkyRecord sky;
-    sky.layers.push_back(aheadLayer(0.0f, 100.0f, 10, 10));  // 0 degrees from the ground
+    sky.layers.push_back(aheadLayer(0.0f, 100.0f, 10, 10));   // 0 degrees from the ground
     sky.layers.push_back(aheadLayer(100.0f, 100.0f, 20, 20)); // 45: held at 0
     SkyRecord::Layer ring;
     ring.height = 50.0f;
@@ -138,7 +138,7 @@ TEST(SkySamplesTest, FitSamplesTakeZenithNodesAndHaze)
     sky.zenithAt.push_back({400.0f, {1, 2, 3}});
     sky.hazeAt.push_back({300.0f, 1.5f, 0.0f});
     sky.hazeAt.push_back({-5.0f, 0.5f, 1.0f}); // no distance: left out
-    sky.metresPerUnit = 0.0f;                    // unstated: 0.2
+    sky.metresPerUnit = 0.0f;                  // unstated: 0.2
     std::vector<SkySample> samples;
     sky.fitSamples(50.0f, samples);
     ASSERT_EQ(samples.size(), 1u + 9u * 9u + 1u);

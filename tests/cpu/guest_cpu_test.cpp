@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

@@ -42,15 +42,13 @@ struct BlockCase {
 // Builds an addiu r2, r2, 0x40 in r9 and stores it over the instruction at
 // codeBase + 16, two instructions ahead of the store.
 const std::vector<uint32_t> storesOverItsOwnCode = {
-    lui(9, 0x2442),   ori(9, 9, 0x0040), lui(10, 0x8001), sw(9, 10, 16),
-    addiu(2, 2, 1),   addiu(2, 2, 1),    beq(0, 0, 0xFFFF), nop,
+    lui(9, 0x2442), ori(9, 9, 0x0040), lui(10, 0x8001),   sw(9, 10, 16),
+    addiu(2, 2, 1), addiu(2, 2, 1),    beq(0, 0, 0xFFFF), nop,
 };
 
 const BlockCase blockCases[] = {
     {"LoadDelayAndPairs", {lw(2, 8, 0), addu(3, 2, 0), lwl(4, 8, 7), lwr(4, 8, 4), addu(5, 4, 0), nop}, 0},
-    {"BranchesAndLinks",
-     {bltzal(0, 2), addiu(2, 0, 5), addiu(3, 0, 6), beq(2, 2, 0xFFFC), addiu(4, 4, 1), nop},
-     0},
+    {"BranchesAndLinks", {bltzal(0, 2), addiu(2, 0, 5), addiu(3, 0, 6), beq(2, 2, 0xFFFC), addiu(4, 4, 1), nop}, 0},
     {"CostlyArithmetic", {mult(8, 8), divu(8, 1), multu(1, 1), divs(1, 8), addiu(2, 2, 1), beq(0, 0, 0xFFFA), nop}, 0},
     {"StoresAndReloads",
      {sw(8, 8, 12), lh(2, 8, 12), sh(2, 8, 14), swl(1, 8, 9), swr(1, 8, 10), lw(3, 8, 12), beq(0, 0, 0xFFF9), nop},
@@ -178,9 +176,8 @@ TEST_P(PollingLoopTest, RepeatsAnIterationThatChangedNothing)
     EXPECT_EQ(device.reads, device.withEffect ? 100u : 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, PollingLoopTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "WithAnEffect" : "WithoutEffect";
-                         });
+INSTANTIATE_TEST_SUITE_P(Reads, PollingLoopTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithAnEffect" : "WithoutEffect";
+});
 
 } // namespace

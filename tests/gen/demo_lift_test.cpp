@@ -1,8 +1,8 @@
 // The demo title's lift booted from its disc: it reaches every target it jumps to, races
 // on the course and with the walls it reads from the disc, and runs the menu's and the
 // race's code as the overlays the disc holds.
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>

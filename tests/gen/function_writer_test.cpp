@@ -66,7 +66,8 @@ TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
         {"a load in the delay slot read at the top",
          {andi(v1, v0, 1), mips::beq(v1, 0, 0xFFFE), mips::lw(v0, a0, 0)},
          "loopBack(ctx, 0x80010000u);"},
-        {"a coprocessor read", {mips::mfc0(v0, 13), mips::nop, mips::beq(v0, 0, 0xFFFD), mips::nop},
+        {"a coprocessor read",
+         {mips::mfc0(v0, 13), mips::nop, mips::beq(v0, 0, 0xFFFD), mips::nop},
          "loopBack(ctx, 0x80010000u);"},
     };
     for (const Case& c : cases) {

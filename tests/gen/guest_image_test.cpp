@@ -63,9 +63,9 @@ TEST_F(LiftFilesTest, TheDebuggersExecTargetsAreSeedsByWordOrCasesOfTheirJump)
     EXPECT_TRUE(seeds[0].matchWord);
     EXPECT_EQ(seeds[0].word, 0x3C198002u);
     EXPECT_EQ(cases, (std::map<uint32_t, std::vector<uint32_t>>{{0x80020008, {0x80020010, 0x80020018}}}));
-    for (const char* bad : {"80020000 word=\n", "80020000 word=3C19800G\n", "80020002 word=0\n",
-                            "80020000 word=0 jr=80020002\n", "80020000 word=0 site=80020000\n",
-                            "80020000 word=0 jr=80020000 x\n"})
+    for (const char* bad :
+         {"80020000 word=\n", "80020000 word=3C19800G\n", "80020002 word=0\n", "80020000 word=0 jr=80020002\n",
+          "80020000 word=0 site=80020000\n", "80020000 word=0 jr=80020000 x\n"})
         EXPECT_FALSE(readIndirectTargets(write("bad.txt", bad), seeds, cases, reason)) << bad;
 }
 

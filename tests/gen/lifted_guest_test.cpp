@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include "gen/demo_script.h"
 #include "gen/guest_runs.h"
@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Guests, LiftedGuestTest,
                                            GuestCase{"cpu_pipeline", qv::lifted::cpu_pipeline, 3},
                                            GuestCase{"bios_calls", qv::lifted::bios_calls, 10},
                                            GuestCase{"indirect_calls", qv::lifted::indirect_calls, 3},
-                                           GuestCase{"demo", qv::lifted::demo, 180, nullptr,
-                                                     qv::test::demoExeScript},
+                                           GuestCase{"demo", qv::lifted::demo, 180, nullptr, qv::test::demoExeScript},
                                            GuestCase{"demo_disc", qv::lifted::demo, 600, QV_DEMO_DISC,
                                                      qv::test::demoDiscScript, true}),
                          [](const ::testing::TestParamInfo<GuestCase>& info) { return std::string(info.param.name); });

@@ -117,8 +117,8 @@ TEST(DiscMakerTest, TheDriveStreamsOneXaChannelAndPlaysTheTuneTrack)
 {
     TempFolder temp;
     const Made made = makeMedia();
-    const std::string options = "--xa MUSIC.XA='" + temp.write("music.xa", asString(made.xaFile)) +
-                                "' --audio-file '" + temp.write("tune.raw", asString(made.tune)) + "'";
+    const std::string options = "--xa MUSIC.XA='" + temp.write("music.xa", asString(made.xaFile)) + "' --audio-file '" +
+                                temp.write("tune.raw", asString(made.tune)) + "'";
     const std::string base = qv::test::makeDisc(temp, {{"README.TXT", "a demo disc\n"}}, options);
     CdHarness h(base + ".cue");
     std::string reason;

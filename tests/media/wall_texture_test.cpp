@@ -32,11 +32,18 @@ TEST(WallTextureTest, WritesStoneBlocksAfterItsHeader)
     const uint16_t mortar = 10 * 0x421;
     const TexelCase cases[] = {
         // The first row of blocks, its joints and the mortar below it.
-        {0, 0, 18 * 0x421}, {15, 0, mortar}, {16, 0, 20 * 0x421}, {31, 0, mortar}, {3, 7, mortar},
+        {0, 0, 18 * 0x421},
+        {15, 0, mortar},
+        {16, 0, 20 * 0x421},
+        {31, 0, mortar},
+        {3, 7, mortar},
         // The second row's joints half a block along.
-        {0, 8, 24 * 0x421}, {7, 8, mortar}, {8, 8, 18 * 0x421},
+        {0, 8, 24 * 0x421},
+        {7, 8, mortar},
+        {8, 8, 18 * 0x421},
         // The third row, and the last texel.
-        {30, 22, 24 * 0x421}, {31, 23, mortar},
+        {30, 22, 24 * 0x421},
+        {31, 23, mortar},
     };
     for (const TexelCase& c : cases)
         EXPECT_EQ(word16(bytes, wallTextureHeaderBytes + 2 * (c.y * 32 + c.x)), c.texel) << c.x << ", " << c.y;

@@ -144,7 +144,8 @@ TEST(XaFileTest, SectorsInterleaveTheChannelsWithTheirSubheaders)
         const uint8_t* sector = &file[s * qv::xa::sectorSize];
         const std::size_t c = s % 3, round = s / 3;
         const uint8_t submode = round == 1 ? 0xE5 : 0x64;
-        const uint8_t expected[8] = {7, uint8_t(c), submode, channels[c].coding, 7, uint8_t(c), submode, channels[c].coding};
+        const uint8_t expected[8] = {7, uint8_t(c), submode, channels[c].coding,
+                                     7, uint8_t(c), submode, channels[c].coding};
         EXPECT_TRUE(std::equal(expected, expected + 8, sector)) << "sector " << s;
         // The short channel's missing block is silence.
         const uint8_t fill = c == 2 && round == 1 ? 0 : uint8_t(16 * c + round + 1);

@@ -1,8 +1,8 @@
 #include "model/gltf_corpus.h"
 #include "test_paths.h"
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 namespace qv::test {
 

@@ -275,8 +275,8 @@ TEST(GltfCorpusTest, AnExternalImageThatIsMissingBecomesANote)
     std::string error;
     ASSERT_TRUE(loadFile(temp.path("corpus/external.gltf"), asset, &error, everyOption())) << error;
     ASSERT_EQ(asset.notes.size(), 2u);
-    EXPECT_EQ(asset.notes[0], "image 0 (tex.png): cannot read " + temp.path("corpus/tex.png") +
-                                  "; its slots are drawn without it");
+    EXPECT_EQ(asset.notes[0],
+              "image 0 (tex.png): cannot read " + temp.path("corpus/tex.png") + "; its slots are drawn without it");
     EXPECT_TRUE(asset.images[0].bytes.empty());
 }
 
@@ -360,34 +360,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Accessors, GltfBrokenTest,
-    testing::Values(
-        Broken{"accessor_missing.gltf", ": POSITION: no accessor 40"},
-        Broken{"accessor_no_type.gltf", ": POSITION: accessor 0 has no type, component type or count"},
-        Broken{"accessor_components.gltf", ": NORMAL: accessor 7 has 4 components where 3 were expected"},
-        Broken{"accessor_past.gltf", ": POSITION: accessor 0 runs past the end of its buffer view"},
-        Broken{"accessor_not_finite.gltf", ": POSITION: accessor 0 holds a value that is not finite"},
-        Broken{"sparse_incomplete.gltf",
-               ": POSITION: accessor 5 has a sparse block without its count, indices or values"},
-        Broken{"sparse_index_type.gltf", ": POSITION: accessor 5's sparse indices are not unsigned integers"},
-        Broken{"sparse_past.gltf", ": POSITION: accessor 5's sparse block runs past its buffer views"},
-        Broken{"sparse_names.gltf", ": POSITION: accessor 5's sparse block names element 4 of 4"},
-        Broken{"indices_missing.gltf", ": indices: no accessor 30"},
-        Broken{"indices_sparse.gltf", ": indices: accessor 1 is sparse, which this reader does not read"},
-        Broken{"indices_signed.gltf", ": indices: accessor 1 is not an unsigned integer"},
-        Broken{"indices_vector.gltf", ": indices: accessor 1 is not SCALAR"},
-        Broken{"indices_no_count.gltf", ": indices: accessor 1 has no count"},
-        Broken{"indices_no_view.gltf", ": indices: accessor 1 has no buffer view"},
-        Broken{"indices_past.gltf", ": indices: accessor 1 runs past its buffer view"},
-        Broken{"indices_vertex.gltf", ": indices: accessor 1 names vertex 9 of 4"}));
+    testing::Values(Broken{"accessor_missing.gltf", ": POSITION: no accessor 40"},
+                    Broken{"accessor_no_type.gltf", ": POSITION: accessor 0 has no type, component type or count"},
+                    Broken{"accessor_components.gltf", ": NORMAL: accessor 7 has 4 components where 3 were expected"},
+                    Broken{"accessor_past.gltf", ": POSITION: accessor 0 runs past the end of its buffer view"},
+                    Broken{"accessor_not_finite.gltf", ": POSITION: accessor 0 holds a value that is not finite"},
+                    Broken{"sparse_incomplete.gltf",
+                           ": POSITION: accessor 5 has a sparse block without its count, indices or values"},
+                    Broken{"sparse_index_type.gltf",
+                           ": POSITION: accessor 5's sparse indices are not unsigned integers"},
+                    Broken{"sparse_past.gltf", ": POSITION: accessor 5's sparse block runs past its buffer views"},
+                    Broken{"sparse_names.gltf", ": POSITION: accessor 5's sparse block names element 4 of 4"},
+                    Broken{"indices_missing.gltf", ": indices: no accessor 30"},
+                    Broken{"indices_sparse.gltf", ": indices: accessor 1 is sparse, which this reader does not read"},
+                    Broken{"indices_signed.gltf", ": indices: accessor 1 is not an unsigned integer"},
+                    Broken{"indices_vector.gltf", ": indices: accessor 1 is not SCALAR"},
+                    Broken{"indices_no_count.gltf", ": indices: accessor 1 has no count"},
+                    Broken{"indices_no_view.gltf", ": indices: accessor 1 has no buffer view"},
+                    Broken{"indices_past.gltf", ": indices: accessor 1 runs past its buffer view"},
+                    Broken{"indices_vertex.gltf", ": indices: accessor 1 names vertex 9 of 4"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, GltfBrokenTest,
-    testing::Values(
-        Broken{"primitive_no_attributes.gltf", ": mesh 0: a primitive with no attributes"},
-        Broken{"primitive_no_position.gltf", ": mesh 0: a primitive with no POSITION"},
-        Broken{"primitive_uv_count.gltf", ": TEXCOORD_0 has a different vertex count from POSITION"},
-        Broken{"primitive_list_of_four.gltf", ": mesh 0: a triangle list whose index count is not a multiple of three"},
-        Broken{"target_count.gltf", ": morph target NORMAL has a different vertex count from POSITION"}));
+    testing::Values(Broken{"primitive_no_attributes.gltf", ": mesh 0: a primitive with no attributes"},
+                    Broken{"primitive_no_position.gltf", ": mesh 0: a primitive with no POSITION"},
+                    Broken{"primitive_uv_count.gltf", ": TEXCOORD_0 has a different vertex count from POSITION"},
+                    Broken{"primitive_list_of_four.gltf",
+                           ": mesh 0: a triangle list whose index count is not a multiple of three"},
+                    Broken{"target_count.gltf", ": morph target NORMAL has a different vertex count from POSITION"}));
 
 } // namespace
 } // namespace qv::gltf

@@ -23,8 +23,8 @@ std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
 // One accessor over one view of the whole buffer.
 std::string accessorDocument(const std::string& accessor, size_t bufferBytes, const std::string& view = "")
 {
-    return R"({"bufferViews":[{"buffer":0,"byteLength":)" + std::to_string(bufferBytes) + view +
-           R"(}],"accessors":[)" + accessor + "]}";
+    return R"({"bufferViews":[{"buffer":0,"byteLength":)" + std::to_string(bufferBytes) + view + R"(}],"accessors":[)" +
+           accessor + "]}";
 }
 
 struct FloatCase {
@@ -42,63 +42,195 @@ TEST(GltfAccessorTest, FloatsFromEveryShape)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const FloatCase cases[] = {
-        {"VEC2 positions get z from the fill", R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})",
-         bytesOf({1, 2, 3, 4}), 3, 1, {1, 2, 1, 3, 4, 1}, ""},
-        {"normalised bytes", R"({"bufferView":0,"componentType":5121,"normalized":true,"count":1,"type":"VEC3"})",
-         bytesOf({255, 128, 0}), 4, 1, {1, 128 / 255.0f, 0, 1}, ""},
-        {"normalised signed bytes", R"({"bufferView":0,"componentType":5120,"normalized":true,"count":3,"type":"SCALAR"})",
-         bytesOf({0x80, 0x81, 127}), 1, 0, {-1, -1, 1}, ""},
-        {"normalised shorts", R"({"bufferView":0,"componentType":5122,"normalized":true,"count":2,"type":"SCALAR"})",
-         bytesOf({0xFF, 0x7F, 0x00, 0x80}), 1, 0, {1, -1}, ""},
-        {"normalised unsigned ints", R"({"bufferView":0,"componentType":5125,"normalized":true,"count":1,"type":"SCALAR"})",
-         bytesOf({0xFF, 0xFF, 0xFF, 0xFF}), 1, 0, {1}, ""},
-        {"plain unsigned shorts", R"({"bufferView":0,"componentType":5123,"count":1,"type":"SCALAR"})",
-         bytesOf({0x34, 0x12}), 1, 0, {0x1234}, ""},
-        {"normalised floats are floats", R"({"bufferView":0,"componentType":5126,"normalized":true,"count":1,"type":"SCALAR"})",
-         test::floatBytes({2.5f}), 1, 0, {2.5f}, ""},
-        {"a stride of 16 skips four bytes", R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC3"})",
-         test::floatBytes({1, 2, 3, 9, 4, 5, 6}), 3, 0, {1, 2, 3, 4, 5, 6}, "", R"(,"byteStride":16)"},
-        {"exactly element size plus step", R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})",
-         bytesOf({1, 2, 3}), 2, 0, {1, 2, 2, 3}, "", R"(,"byteStride":1)"},
-        {"one byte short", R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})", bytesOf({1, 2, 3}), 2,
-         0, {}, "L: accessor 0 runs past the end of its buffer view"},
-        {"MAT2 of bytes is four components", R"({"bufferView":0,"componentType":5121,"count":1,"type":"MAT2"})",
-         bytesOf({1, 2, 3, 4}), 4, 0, {1, 2, 3, 4}, ""},
-        {"MAT4 of shorts", R"({"bufferView":0,"componentType":5123,"count":1,"type":"MAT4"})", bytesOf({0, 0}), 16, 0,
-         {}, "L: a matrix accessor that is not float"},
-        {"VEC4 where three are wanted", R"({"bufferView":0,"componentType":5126,"count":1,"type":"VEC4"})",
-         test::floatBytes({1, 2, 3, 4}), 3, 0, {}, "L: accessor 0 has 4 components where 3 were expected"},
-        {"NaN", R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR"})", test::floatBytes({nan}), 1, 0,
-         {}, "L: accessor 0 holds a value that is not finite"},
-        {"signed 32-bit is not taken", R"({"bufferView":0,"componentType":5124,"count":1,"type":"SCALAR"})",
-         bytesOf({0, 0, 0, 0}), 1, 0, {}, "L: accessor 0 has no type, component type or count"},
-        {"no count", R"({"bufferView":0,"componentType":5126,"type":"SCALAR"})", bytesOf({0, 0, 0, 0}), 1, 0, {},
-         "L: accessor 0 has no type, component type or count"},
-        {"count zero reads nothing", R"({"bufferView":0,"componentType":5126,"count":0,"type":"VEC3"})", {}, 3, 0, {},
+        {"VEC2 positions get z from the fill",
+         R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})",
+         bytesOf({1, 2, 3, 4}),
+         3,
+         1,
+         {1, 2, 1, 3, 4, 1},
          ""},
-        {"no view gives the fill beyond zeros", R"({"componentType":5126,"count":2,"type":"VEC2"})", {}, 3, 7,
-         {0, 0, 7, 0, 0, 7}, ""},
-        {"a view that is not a number is view 0", R"({"bufferView":"x","componentType":5121,"count":1,"type":"SCALAR"})",
-         bytesOf({9}), 1, 0, {9}, ""},
-        {"sparse on no view", R"({"componentType":5126,"count":3,"type":"SCALAR","sparse":{"count":1,)"
-                              R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0,"byteOffset":4}}})",
-         bytesOf({2, 0, 0, 0, 0, 0, 0x80, 0x3F}), 1, 0, {0, 0, 1}, ""},
-        {"sparse later entry wins", R"({"componentType":5121,"count":2,"type":"SCALAR","sparse":{"count":2,)"
-                                    R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0,"byteOffset":2}}})",
-         bytesOf({1, 1, 5, 6}), 1, 0, {0, 6}, ""},
-        {"sparse index at the count", R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
-                                      R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0}}})",
-         bytesOf({5, 0, 0, 0}), 1, 0, {}, "L: accessor 0's sparse block names element 5 of 5"},
-        {"sparse block without values", R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
-                                        R"("indices":{"bufferView":0,"componentType":5121}}})",
-         bytesOf({0}), 1, 0, {}, "L: accessor 0 has a sparse block without its count, indices or values"},
-        {"sparse values with no view", R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
-                                       R"("indices":{"bufferView":0,"componentType":5121},"values":{}}})",
-         bytesOf({0}), 1, 0, {}, "L: no buffer view -1"},
-        {"a list too long to hold", R"({"componentType":5126,"count":2000000000,"type":"VEC4"})", {}, 4, 0, {},
+        {"normalised bytes",
+         R"({"bufferView":0,"componentType":5121,"normalized":true,"count":1,"type":"VEC3"})",
+         bytesOf({255, 128, 0}),
+         4,
+         1,
+         {1, 128 / 255.0f, 0, 1},
+         ""},
+        {"normalised signed bytes",
+         R"({"bufferView":0,"componentType":5120,"normalized":true,"count":3,"type":"SCALAR"})",
+         bytesOf({0x80, 0x81, 127}),
+         1,
+         0,
+         {-1, -1, 1},
+         ""},
+        {"normalised shorts",
+         R"({"bufferView":0,"componentType":5122,"normalized":true,"count":2,"type":"SCALAR"})",
+         bytesOf({0xFF, 0x7F, 0x00, 0x80}),
+         1,
+         0,
+         {1, -1},
+         ""},
+        {"normalised unsigned ints",
+         R"({"bufferView":0,"componentType":5125,"normalized":true,"count":1,"type":"SCALAR"})",
+         bytesOf({0xFF, 0xFF, 0xFF, 0xFF}),
+         1,
+         0,
+         {1},
+         ""},
+        {"plain unsigned shorts",
+         R"({"bufferView":0,"componentType":5123,"count":1,"type":"SCALAR"})",
+         bytesOf({0x34, 0x12}),
+         1,
+         0,
+         {0x1234},
+         ""},
+        {"normalised floats are floats",
+         R"({"bufferView":0,"componentType":5126,"normalized":true,"count":1,"type":"SCALAR"})",
+         test::floatBytes({2.5f}),
+         1,
+         0,
+         {2.5f},
+         ""},
+        {"a stride of 16 skips four bytes",
+         R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC3"})",
+         test::floatBytes({1, 2, 3, 9, 4, 5, 6}),
+         3,
+         0,
+         {1, 2, 3, 4, 5, 6},
+         "",
+         R"(,"byteStride":16)"},
+        {"exactly element size plus step",
+         R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})",
+         bytesOf({1, 2, 3}),
+         2,
+         0,
+         {1, 2, 2, 3},
+         "",
+         R"(,"byteStride":1)"},
+        {"one byte short",
+         R"({"bufferView":0,"componentType":5121,"count":2,"type":"VEC2"})",
+         bytesOf({1, 2, 3}),
+         2,
+         0,
+         {},
+         "L: accessor 0 runs past the end of its buffer view"},
+        {"MAT2 of bytes is four components",
+         R"({"bufferView":0,"componentType":5121,"count":1,"type":"MAT2"})",
+         bytesOf({1, 2, 3, 4}),
+         4,
+         0,
+         {1, 2, 3, 4},
+         ""},
+        {"MAT4 of shorts",
+         R"({"bufferView":0,"componentType":5123,"count":1,"type":"MAT4"})",
+         bytesOf({0, 0}),
+         16,
+         0,
+         {},
+         "L: a matrix accessor that is not float"},
+        {"VEC4 where three are wanted",
+         R"({"bufferView":0,"componentType":5126,"count":1,"type":"VEC4"})",
+         test::floatBytes({1, 2, 3, 4}),
+         3,
+         0,
+         {},
+         "L: accessor 0 has 4 components where 3 were expected"},
+        {"NaN",
+         R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR"})",
+         test::floatBytes({nan}),
+         1,
+         0,
+         {},
+         "L: accessor 0 holds a value that is not finite"},
+        {"signed 32-bit is not taken",
+         R"({"bufferView":0,"componentType":5124,"count":1,"type":"SCALAR"})",
+         bytesOf({0, 0, 0, 0}),
+         1,
+         0,
+         {},
+         "L: accessor 0 has no type, component type or count"},
+        {"no count",
+         R"({"bufferView":0,"componentType":5126,"type":"SCALAR"})",
+         bytesOf({0, 0, 0, 0}),
+         1,
+         0,
+         {},
+         "L: accessor 0 has no type, component type or count"},
+        {"count zero reads nothing",
+         R"({"bufferView":0,"componentType":5126,"count":0,"type":"VEC3"})",
+         {},
+         3,
+         0,
+         {},
+         ""},
+        {"no view gives the fill beyond zeros",
+         R"({"componentType":5126,"count":2,"type":"VEC2"})",
+         {},
+         3,
+         7,
+         {0, 0, 7, 0, 0, 7},
+         ""},
+        {"a view that is not a number is view 0",
+         R"({"bufferView":"x","componentType":5121,"count":1,"type":"SCALAR"})",
+         bytesOf({9}),
+         1,
+         0,
+         {9},
+         ""},
+        {"sparse on no view",
+         R"({"componentType":5126,"count":3,"type":"SCALAR","sparse":{"count":1,)"
+         R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0,"byteOffset":4}}})",
+         bytesOf({2, 0, 0, 0, 0, 0, 0x80, 0x3F}),
+         1,
+         0,
+         {0, 0, 1},
+         ""},
+        {"sparse later entry wins",
+         R"({"componentType":5121,"count":2,"type":"SCALAR","sparse":{"count":2,)"
+         R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0,"byteOffset":2}}})",
+         bytesOf({1, 1, 5, 6}),
+         1,
+         0,
+         {0, 6},
+         ""},
+        {"sparse index at the count",
+         R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
+         R"("indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0}}})",
+         bytesOf({5, 0, 0, 0}),
+         1,
+         0,
+         {},
+         "L: accessor 0's sparse block names element 5 of 5"},
+        {"sparse block without values",
+         R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
+         R"("indices":{"bufferView":0,"componentType":5121}}})",
+         bytesOf({0}),
+         1,
+         0,
+         {},
+         "L: accessor 0 has a sparse block without its count, indices or values"},
+        {"sparse values with no view",
+         R"({"componentType":5126,"count":5,"type":"SCALAR","sparse":{"count":1,)"
+         R"("indices":{"bufferView":0,"componentType":5121},"values":{}}})",
+         bytesOf({0}),
+         1,
+         0,
+         {},
+         "L: no buffer view -1"},
+        {"a list too long to hold",
+         R"({"componentType":5126,"count":2000000000,"type":"VEC4"})",
+         {},
+         4,
+         0,
+         {},
          "L: accessor 0 has more elements than this reader takes"},
-        {"a stride that wraps round", R"({"bufferView":0,"componentType":5121,"count":3,"type":"SCALAR"})",
-         bytesOf({1, 2, 3}), 1, 0, {}, "L: accessor 0 runs past the end of its buffer view",
+        {"a stride that wraps round",
+         R"({"bufferView":0,"componentType":5121,"count":3,"type":"SCALAR"})",
+         bytesOf({1, 2, 3}),
+         1,
+         0,
+         {},
+         "L: accessor 0 runs past the end of its buffer view",
          R"(,"byteStride":9223372036854775808)"},
     };
     for (const FloatCase& c : cases) {
@@ -126,19 +258,37 @@ TEST(GltfAccessorTest, IndicesAreCheckedAgainstTheVertices)
         std::vector<uint32_t> indices;
         std::string error;
     } cases[] = {
-        {"bytes", R"({"bufferView":0,"componentType":5121,"count":3,"type":"SCALAR"})", bytesOf({0, 1, 2}), {0, 1, 2},
+        {"bytes",
+         R"({"bufferView":0,"componentType":5121,"count":3,"type":"SCALAR"})",
+         bytesOf({0, 1, 2}),
+         {0, 1, 2},
          ""},
         {"count zero", R"({"bufferView":0,"componentType":5125,"count":0,"type":"SCALAR"})", {}, {}, ""},
-        {"the vertex count itself", R"({"bufferView":0,"componentType":5125,"count":1,"type":"SCALAR"})",
-         bytesOf({3, 0, 0, 0}), {}, "indices: accessor 0 names vertex 3 of 3"},
-        {"signed bytes", R"({"bufferView":0,"componentType":5120,"count":1,"type":"SCALAR"})", bytesOf({0}), {},
+        {"the vertex count itself",
+         R"({"bufferView":0,"componentType":5125,"count":1,"type":"SCALAR"})",
+         bytesOf({3, 0, 0, 0}),
+         {},
+         "indices: accessor 0 names vertex 3 of 3"},
+        {"signed bytes",
+         R"({"bufferView":0,"componentType":5120,"count":1,"type":"SCALAR"})",
+         bytesOf({0}),
+         {},
          "indices: accessor 0 is not an unsigned integer"},
-        {"an empty sparse block", R"({"bufferView":0,"componentType":5121,"count":1,"type":"SCALAR","sparse":{}})",
-         bytesOf({0}), {}, "indices: accessor 0 is sparse, which this reader does not read"},
-        {"short by one", R"({"bufferView":0,"componentType":5123,"count":2,"type":"SCALAR"})", bytesOf({0, 0, 1}), {},
+        {"an empty sparse block",
+         R"({"bufferView":0,"componentType":5121,"count":1,"type":"SCALAR","sparse":{}})",
+         bytesOf({0}),
+         {},
+         "indices: accessor 0 is sparse, which this reader does not read"},
+        {"short by one",
+         R"({"bufferView":0,"componentType":5123,"count":2,"type":"SCALAR"})",
+         bytesOf({0, 0, 1}),
+         {},
          "indices: accessor 0 runs past its buffer view"},
-        {"negative offset", R"({"bufferView":0,"byteOffset":-1,"componentType":5121,"count":1,"type":"SCALAR"})",
-         bytesOf({0}), {}, "indices: an accessor's offset is past the end of buffer view 0"},
+        {"negative offset",
+         R"({"bufferView":0,"byteOffset":-1,"componentType":5121,"count":1,"type":"SCALAR"})",
+         bytesOf({0}),
+         {},
+         "indices: an accessor's offset is past the end of buffer view 0"},
     };
     for (const auto& c : cases) {
         MemoryDocument doc(accessorDocument(c.accessor, c.buffer.size()), {c.buffer});
@@ -199,7 +349,8 @@ TEST(GltfMaterialTest, DefaultsStandForWhatIsMissingOrOfAnotherKind)
 
 TEST(GltfMaterialTest, FactorsTakeNumbersOnly)
 {
-    const Material m = materialFrom(R"({"pbrMetallicRoughness":{"baseColorFactor":[0.5,"x",0.25]},"emissiveFactor":1})");
+    const Material m = materialFrom(
+        R"({"pbrMetallicRoughness":{"baseColorFactor":[0.5,"x",0.25]},"emissiveFactor":1})");
     EXPECT_EQ(m.baseColorFactor[0], 0.5f);
     EXPECT_EQ(m.baseColorFactor[1], 1);
     EXPECT_EQ(m.baseColorFactor[2], 0.25f);
@@ -271,22 +422,25 @@ TEST(GltfPrimitiveTest, ModesGiveTriangles)
         size_t indexCount;
         std::vector<uint32_t> first; // the first two triangles
         size_t triangles;
-    } cases[] = {{5, 4, {0, 1, 2, 2, 1, 3}, 2}, {5, 7, {0, 1, 2, 2, 1, 3}, 5}, {6, 7, {0, 1, 2, 0, 2, 3}, 5},
-                 {5, 2, {}, 0}, {4, 6, {0, 1, 2, 3, 4, 5}, 2}};
+    } cases[] = {{5, 4, {0, 1, 2, 2, 1, 3}, 2},
+                 {5, 7, {0, 1, 2, 2, 1, 3}, 5},
+                 {6, 7, {0, 1, 2, 0, 2, 3}, 5},
+                 {5, 2, {}, 0},
+                 {4, 6, {0, 1, 2, 3, 4, 5}, 2}};
     for (const auto& c : cases) {
         std::vector<uint8_t> buffer = test::floatBytes(std::vector<float>(7 * 3, 0.0f));
         for (size_t i = 0; i < c.indexCount; ++i)
             buffer.push_back(uint8_t(i));
         const std::string json =
             R"({"bufferViews":[{"buffer":0,"byteLength":84},{"buffer":0,"byteOffset":84,"byteLength":)" +
-            std::to_string(c.indexCount) + R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":7,)"
-            R"("type":"VEC3"},{"bufferView":1,"componentType":5121,"count":)" + std::to_string(c.indexCount) +
-            R"(,"type":"SCALAR"}]})";
+            std::to_string(c.indexCount) +
+            R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":7,)"
+            R"("type":"VEC3"},{"bufferView":1,"componentType":5121,"count":)" +
+            std::to_string(c.indexCount) + R"(,"type":"SCALAR"}]})";
         MemoryDocument doc(json, {buffer});
         json::Value primitive;
-        ASSERT_TRUE(json::parseText(R"({"attributes":{"POSITION":0},"indices":1,"mode":)" + std::to_string(c.mode) +
-                                        "}",
-                                    primitive, nullptr));
+        ASSERT_TRUE(json::parseText(
+            R"({"attributes":{"POSITION":0},"indices":1,"mode":)" + std::to_string(c.mode) + "}", primitive, nullptr));
         Mesh mesh;
         ASSERT_TRUE(readPrimitive(doc.reader, primitive, mesh, 0)) << doc.reader.error;
         const std::vector<uint32_t>& got = mesh.primitives[0].indices;

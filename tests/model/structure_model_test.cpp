@@ -72,7 +72,7 @@ TEST(StructureModelTest, FlattensTheHouseIntoLevelsWithMirroredWinding)
             double face[3];
             faceNormal(&level[t], face);
             const double facing = face[0] * level[t].normal[0] + face[1] * level[t].normal[1] +
-                                   face[2] * level[t].normal[2];
+                                  face[2] * level[t].normal[2];
             EXPECT_GT(facing, 0) << "triangle " << t / 3 << " is wound against its normal";
         }
     EXPECT_FLOAT_EQ(model.levels[0][7].position[0], -1); // lamp's second corner is its third: (-1, 1, 0)
@@ -149,8 +149,8 @@ TEST(MaterialLibraryTest, FindDropsAThreeDigitSuffix)
     const struct {
         const char* name;
         int32_t index;
-    } cases[] = {{"skin.001", 0}, {"skin", 0},       {"skin.01", 2},   {"skin.0001", -1},
-                 {"skin.00a", -1}, {"wing.999", 1},  {"Skin.001", -1}, {".123", -1}};
+    } cases[] = {{"skin.001", 0},  {"skin", 0},     {"skin.01", 2},   {"skin.0001", -1},
+                 {"skin.00a", -1}, {"wing.999", 1}, {"Skin.001", -1}, {".123", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(lib.find(c.name), c.index) << c.name;
 }

@@ -95,7 +95,7 @@ TEST(D3D12BackendRunTest, AStartAFrameAndAStopReleaseEveryObject)
                                                    IID_PPV_ARGS(&zeros)),
                   S_OK);
         const D3D12_RESOURCE_DESC1 pictureDesc = textureDesc12(320, 240, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
-                                                             D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+                                                               D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
         ASSERT_EQ(device->CreateCommittedResource3(&defaultHeap, D3D12_HEAP_FLAG_NONE, &pictureDesc,
                                                    D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, nullptr, 0, nullptr,
                                                    IID_PPV_ARGS(&picture)),

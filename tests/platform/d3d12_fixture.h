@@ -32,7 +32,7 @@ inline D3D12_RESOURCE_DESC1 bufferDesc(uint64_t bytes, D3D12_RESOURCE_FLAGS flag
 }
 
 inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_FORMAT format, uint16_t levels = 1,
-                                        D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE, uint32_t samples = 1)
+                                          D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE, uint32_t samples = 1)
 {
     D3D12_RESOURCE_DESC1 d{};
     d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;

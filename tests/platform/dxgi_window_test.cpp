@@ -82,7 +82,8 @@ TEST(DxgiWindowTest, AClearedAndPresentedBackBufferShowsInTheWindow)
         context->clearRenderTargetView(*view, kTeal);
         ASSERT_EQ(chain->present(1, 0), Result::Ok);
     };
-    expectShownOnScreen(start, frame, [&] { chain.reset(); }, kTealOnScreen);
+    expectShownOnScreen(
+        start, frame, [&] { chain.reset(); }, kTealOnScreen);
 }
 
 TEST(DxgiWindowTest, ABackBufferClearedThroughADirect3d12ListShowsInTheWindow)
@@ -104,7 +105,8 @@ TEST(DxgiWindowTest, ABackBufferClearedThroughADirect3d12ListShowsInTheWindow)
         rig.clearPresentable(back.Get(), targets->GetCPUDescriptorHandleForHeapStart(), kTeal);
         ASSERT_EQ(chain->present(1, 0), Result::Ok);
     };
-    expectShownOnScreen(start, frame, [&] { chain.reset(); }, kTealOnScreen);
+    expectShownOnScreen(
+        start, frame, [&] { chain.reset(); }, kTealOnScreen);
 }
 
 } // namespace

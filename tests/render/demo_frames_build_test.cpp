@@ -44,8 +44,8 @@ TEST(DemoFramesBuildTest, EveryDrawOfTheDemosFramesLandsInOneBatch)
             ++batchesOf[batch.sequence];
         for (const DrawCmd& cmd : gpu.publishedDraws) {
             ++byKind[cmd.kind];
-            EXPECT_EQ(batchesOf[cmd.sequence], 1u) << "frame " << frame << " draw " << cmd.sequence << " of kind "
-                                                   << int(cmd.kind);
+            EXPECT_EQ(batchesOf[cmd.sequence], 1u)
+                << "frame " << frame << " draw " << cmd.sequence << " of kind " << int(cmd.kind);
         }
         draws += gpu.publishedDraws.size();
         placed += builder.batches.size();

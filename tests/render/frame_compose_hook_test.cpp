@@ -126,8 +126,8 @@ TEST_F(FrameComposeHookTest, BlendedFilteringWidensTrianglesOnly)
         uint64_t widened;
     };
     const Case cases[] = {
-        {DrawCmd::triangle, 0, 17, 1},     // texels 0..15 grow to 0..16
-        {DrawCmd::triangle, 0x1F, 8, 0},   // a texture window (texels 0..7 here) is not widened
+        {DrawCmd::triangle, 0, 17, 1},   // texels 0..15 grow to 0..16
+        {DrawCmd::triangle, 0x1F, 8, 0}, // a texture window (texels 0..7 here) is not widened
     };
     uint32_t sequence = 0;
     for (const Case& c : cases) {

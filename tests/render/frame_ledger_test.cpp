@@ -54,8 +54,11 @@ TEST(FrameLedgerTest, PictureForFindsTheHeldPictureOrTheFrameDrawnIntoPartOfTheR
         {"held smaller, its frame", {{band, 5}}, {{5, band, true}}, display, 5},
         {"its frame drew no picture", {{band, 5}}, {{5, band, false}}, display, 0},
         {"frame of other columns", {{{8, 16, 320, 224}, 5}}, {{5, {8, 16, 320, 224}, true}}, display, 0},
-        {"covered by a newer picture", {{{0, 16, 320, 120}, 6}}, {{5, band, true}, {6, {0, 16, 320, 120}, true}},
-         display, 6},
+        {"covered by a newer picture",
+         {{{0, 16, 320, 120}, 6}},
+         {{5, band, true}, {6, {0, 16, 320, 120}, true}},
+         display,
+         6},
         {"frame whose picture was replaced", {{band, 9}}, {{5, band, true}}, display, 0},
     };
     for (const Case& c : cases) {

@@ -180,8 +180,12 @@ TEST(FramePassesTest, MainViewIsTheUnionOfTheWorldsBatches)
          1,
          2,
          7},
-        {"drawn batches with content when no world", {{{5, 6, 70, 80}, 2, 1, 0, 1}, {{0, 0, 9, 9}, 2, 1, 0, 0}},
-         {5, 6, 70, 80}, 1, 0, 0},
+        {"drawn batches with content when no world",
+         {{{5, 6, 70, 80}, 2, 1, 0, 1}, {{0, 0, 9, 9}, 2, 1, 0, 0}},
+         {5, 6, 70, 80},
+         1,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         MainView view;
@@ -232,8 +236,8 @@ TEST(FramePassesTest, FadeWidths)
         float nearDistance, farDistance, margin, blend, width;
     };
     const Case cases[] = {
-        {false, 0, 100, 0, 0.5f, 0},   {true, 0, 100, 0, 0, 0},       {true, 0, 0.001f, 0, 0.5f, 0},
-        {true, 0, 100, 0, 0.5f, 50},   {true, 0, 100, 70, 0.5f, 30},  {true, 0, 100, 0, 2.0f, 100},
+        {false, 0, 100, 0, 0.5f, 0},  {true, 0, 100, 0, 0, 0},      {true, 0, 0.001f, 0, 0.5f, 0},
+        {true, 0, 100, 0, 0.5f, 50},  {true, 0, 100, 70, 0.5f, 30}, {true, 0, 100, 0, 2.0f, 100},
         {true, 0, 100, 150, 0.5f, 0},
     };
     for (const Case& c : cases) {

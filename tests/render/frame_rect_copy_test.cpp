@@ -35,8 +35,8 @@ protected:
     {
         auto& copied = static_cast<D3d11Texture2D&>(view.resource());
         const uint32_t width = copied.desc().width, height = copied.desc().height;
-        Ref<D3d11Texture2D> staging =
-            texture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, 0, D3d11Usage::Staging, kCpuRead);
+        Ref<D3d11Texture2D> staging = texture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, 0, D3d11Usage::Staging,
+                                              kCpuRead);
         context->copyResource(*staging, copied);
         D3d11Mapped mapped;
         EXPECT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);

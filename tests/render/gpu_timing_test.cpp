@@ -20,7 +20,7 @@ public:
     bool works = true;
     double now = 0.0; // the GPU's time in ms at the next stamp
     uint32_t lag = 2;
-    std::set<uint64_t> failingFrames;  // by frame number, in the order frames end
+    std::set<uint64_t> failingFrames; // by frame number, in the order frames end
     std::set<uint64_t> invalidFrames;
     uint64_t ended = 0;
     std::vector<std::string> calls;

@@ -43,14 +43,18 @@ TEST(HashVramRectTest, LitPixelsEdgesAndWraps)
              for (uint32_t x = 0; x < 4; ++x)
                  v.at(x, 0) = 0x8000;
          },
-         {}, {0, 0, 4, 1}, {}},
+         {},
+         {0, 0, 4, 1},
+         {}},
         {"a shape relative to the display",
          [](Vram& v) {
              v.at(101, 50) = 0x001F;
              v.at(102, 51) = 0x7C00;
              v.at(100, 51) = 0x0001;
          },
-         {98, 49, 320, 240}, {2, 1, 3, 2}, {0, 1, 0, 1, 0, 1}},
+         {98, 49, 320, 240},
+         {2, 1, 3, 2},
+         {0, 1, 0, 1, 0, 1}},
         {"empty width", [](Vram& v) { v.at(0, 0) = 1; }, {}, {0, 0, 0, 1}, {}},
         {"empty height", [](Vram& v) { v.at(0, 0) = 1; }, {}, {0, 0, 1, 0}, {}},
         {"past the right edge", [](Vram& v) { v.at(300, 0) = 1; }, {0, 0, 304, 240}, {300, 0, 5, 1}, {}},
@@ -61,13 +65,17 @@ TEST(HashVramRectTest, LitPixelsEdgesAndWraps)
              v.at(1023, 0) = 1;
              v.at(1, 0) = 1;
          },
-         {1022, 0, 320, 240}, {0, 0, 4, 1}, {0, 1, 0, 1}},
+         {1022, 0, 320, 240},
+         {0, 0, 4, 1},
+         {0, 1, 0, 1}},
         {"rows wrap at 512",
          [](Vram& v) {
              v.at(0, 511) = 1;
              v.at(0, 1) = 1;
          },
-         {0, 510, 320, 240}, {0, 1, 1, 3}, {1, 0, 1}},
+         {0, 510, 320, 240},
+         {0, 1, 1, 3},
+         {1, 0, 1}},
         // 24-bit: the display starts at byte 20; pixel 0 of the rectangle (x 1) holds bytes
         // 23 to 25, pixel 1 bytes 26 to 28, pixel 2 bytes 29 to 31.
         {"24-bit pixels take three bytes each",
@@ -76,13 +84,19 @@ TEST(HashVramRectTest, LitPixelsEdgesAndWraps)
              v.at(12, 0) = 0x0100; // byte 25: pixel 0's last byte
              v.at(14, 0) = 0x0001; // byte 28: pixel 1's last byte
          },
-         {10, 0, 320, 240, true}, {1, 0, 3, 1}, {1, 1, 0}},
+         {10, 0, 320, 240, true},
+         {1, 0, 3, 1},
+         {1, 1, 0}},
         {"24-bit byte on the high half of a word",
          [](Vram& v) { v.at(11, 0) = 0x0100; }, // byte 23: pixel 0's first byte
-         {10, 0, 320, 240, true}, {1, 0, 2, 1}, {1, 0}},
+         {10, 0, 320, 240, true},
+         {1, 0, 2, 1},
+         {1, 0}},
         {"24-bit columns wrap at word 1024",
          [](Vram& v) { v.at(0, 0) = 0x0100; }, // byte 2049: pixel 1 takes bytes 2047 to 2049
-         {1022, 0, 320, 240, true}, {0, 0, 2, 1}, {0, 1}},
+         {1022, 0, 320, 240, true},
+         {0, 0, 2, 1},
+         {0, 1}},
         {"24-bit all black", [](Vram& v) { v.at(11, 0) = 0x00FF; }, {10, 0, 320, 240, true}, {1, 0, 3, 1}, {}},
     };
     for (const Case& c : cases) {

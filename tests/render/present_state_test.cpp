@@ -78,13 +78,13 @@ TEST(PresentStateIntervalTest, IntervalsFromTheAskTheSettingAndTheDisplay)
     };
     const int32_t paced = PresentState::kPaced;
     const Case cases[] = {
-        {0, false, true, 60, 7, 4},   {0, false, true, 60, -3, 0},  {0, false, false, 60, 2, 2},
-        {paced, true, true, 60, 3, 1}, {paced, false, true, 60, 3, 3}, {paced, true, false, 60, -1, 0},
+        {0, false, true, 60, 7, 4},     {0, false, true, 60, -3, 0},      {0, false, false, 60, 2, 2},
+        {paced, true, true, 60, 3, 1},  {paced, false, true, 60, 3, 3},   {paced, true, false, 60, -1, 0},
         {paced, true, true, 60, -1, 1}, {paced, false, true, 144, -1, 1}, {0, false, false, 60, -1, 0},
-        {0, false, true, 59, -1, 1},  {0, false, true, 60, -1, 1},  {0, false, true, 61, -1, 1},
-        {0, false, true, 62, -1, 0},  {0, false, true, 58, -1, 0},  {0, false, true, 119, -1, 2},
-        {0, false, true, 120, -1, 2}, {0, false, true, 144, -1, 0}, {0, false, true, 240, -1, 4},
-        {0, false, true, 300, -1, 0}, {0, true, true, 120, -1, 2},  {0, false, true, 0, -1, 0},
+        {0, false, true, 59, -1, 1},    {0, false, true, 60, -1, 1},      {0, false, true, 61, -1, 1},
+        {0, false, true, 62, -1, 0},    {0, false, true, 58, -1, 0},      {0, false, true, 119, -1, 2},
+        {0, false, true, 120, -1, 2},   {0, false, true, 144, -1, 0},     {0, false, true, 240, -1, 4},
+        {0, false, true, 300, -1, 0},   {0, true, true, 120, -1, 2},      {0, false, true, 0, -1, 0},
     };
     for (const Case& c : cases) {
         PresentState state;
@@ -92,8 +92,7 @@ TEST(PresentStateIntervalTest, IntervalsFromTheAskTheSettingAndTheDisplay)
         state.pacedIntervalCap = c.cap;
         state.refreshRate = c.hz;
         EXPECT_EQ(state.chooseInterval(PresentAsk{c.asked, true}, c.vsync), c.interval)
-            << "mode " << c.mode << " cap " << c.cap << " vsync " << c.vsync << " " << c.hz << " Hz, asked "
-            << c.asked;
+            << "mode " << c.mode << " cap " << c.cap << " vsync " << c.vsync << " " << c.hz << " Hz, asked " << c.asked;
     }
 }
 

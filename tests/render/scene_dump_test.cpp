@@ -121,9 +121,9 @@ f 5 6 7
     EXPECT_NE(text.find("\npoly 2 3 99 7 9 0 0 4 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 7 0 0 1 0:7 0:8 0:9 - "),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.rfind("xform 0 0 4096 0 0 0 4096 0 0 0 4096 0 0 0 0 0 200 12\nvert 0 0 1 2 3 67 133 0 0 0 00000000\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("xform 0 0 4096 0 0 0 4096 0 0 0 4096 0 0 0 0 0 200 12\nvert 0 0 1 2 3 67 133 0 0 0 00000000\n", 0),
+        0u)
         << text;
 }
 
@@ -162,7 +162,7 @@ TEST_F(SceneDumpTest, TheSummaryLineCountsEveryPolygonLink)
     request.coverageTo = 6;
     request.path.clear();
     const auto open = [](const std::string&) -> std::FILE* { return nullptr; };
-    EXPECT_EQ(dumpSceneFrame(*capture, machine->gpu, request, state, open), 
+    EXPECT_EQ(dumpSceneFrame(*capture, machine->gpu, request, state, open),
               "[scene f5] polys 5: linked 3 (60.0%) unambiguous 3 partial 1 none 1 | records depth 3/0/0/0 mixed 0, "
               "spread<=3 3 | exact 3 (60.0%) agree 1 disagree 2 (same pt 1 diff pt 1) tagonly 0 parttag 0 wrong 1 "
               "stale 0 | gte verts 11 xforms 1 fog 0 | 2D rects 1 lines 0 fills 0 | tex 1/2 named (drawn 0 straddle "

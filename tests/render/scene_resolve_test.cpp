@@ -209,7 +209,7 @@ TEST(SceneResolveTest, ClassifiedDrawsFindTheirPicturesAndWashTheGround)
     for (uint32_t word : {0xE3000000u, 0xE4000000u | 239u << 10 | 319u, 0xE1000108u, // area, page 512, 15-bit
                           0xA0000000u, at(512, 0), 0x00020004u, 0x7C1F7C1Fu, 0x03E003E0u, 0x001F001Fu, 0x7FFF7FFFu,
                           0x64808080u, at(200, 30), 0x00000000u, 0x00020004u, // the sun's body
-                          0x20306030u, at(0, 200), at(320, 200), at(0, 239)})  // the ground
+                          0x20306030u, at(0, 200), at(320, 200), at(0, 239)}) // the ground
         gpu->writeGp0(word, 0, 0);
     const std::vector<DrawCmd>& draws = gpu->frameDraws;
     ASSERT_EQ(draws.size(), 3u);

@@ -1,5 +1,5 @@
-#include "render/water_constants.h"
 #include "render/shaders/shader_texts.h"
+#include "render/water_constants.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -57,7 +57,9 @@ TEST(WaterConstantsTest, RoughnessFromTheSettingsOrTheWind)
         float roughness, wind, expected;
     };
     const Case cases[] = {
-        {0.0f, 10.0f, std::sqrt(0.0542f)}, {0.0f, -5.0f, std::sqrt(0.003f)}, {-1.0f, 0.0f, std::sqrt(0.003f)},
+        {0.0f, 10.0f, std::sqrt(0.0542f)},
+        {0.0f, -5.0f, std::sqrt(0.003f)},
+        {-1.0f, 0.0f, std::sqrt(0.003f)},
         {0.035f, 10.0f, 0.035f},
     };
     for (const Case& c : cases) {
@@ -196,8 +198,9 @@ TEST(WaterConstantsTest, ModelWaterVectorsStayZeroWithoutWaterToMeet)
         float timeScale;
         bool meets;
     };
-    const Case cases[] = {
-        {"water off", 0, 1.0f, true}, {"time stopped", 1, 0.0f, true}, {"no model meets the water", 2, 1.0f, false}};
+    const Case cases[] = {{"water off", 0, 1.0f, true},
+                          {"time stopped", 1, 0.0f, true},
+                          {"no model meets the water", 2, 1.0f, false}};
     for (const Case& c : cases) {
         WaterSettings s = plainWater();
         s.mode = c.mode;
@@ -271,16 +274,16 @@ TEST(WaterConstantsTest, TheBlocksAreLaidOutAsTheShadersDeclareThem)
     ASSERT_TRUE(reflectBlock(water, "wCtl", members, size, reason)) << reason;
     EXPECT_EQ(size, int(sizeof(WaterBlock)));
     const std::pair<const char*, size_t> offsets[] = {
-        {"wCtl", offsetof(WaterBlock, wCtl)},         {"wMapA", offsetof(WaterBlock, wMapA)},
-        {"wMapB", offsetof(WaterBlock, wMapB)},       {"wAbsorb", offsetof(WaterBlock, wAbsorb)},
-        {"wScatter", offsetof(WaterBlock, wScatter)}, {"wSand", offsetof(WaterBlock, wSand)},
-        {"wRock", offsetof(WaterBlock, wRock)},       {"wWave", offsetof(WaterBlock, wWave)},
-        {"wWave2", offsetof(WaterBlock, wWave2)},     {"wWave3", offsetof(WaterBlock, wWave3)},
-        {"wFoamCol", offsetof(WaterBlock, wFoamCol)}, {"wAbsorbT", offsetof(WaterBlock, wAbsorbT)},
+        {"wCtl", offsetof(WaterBlock, wCtl)},           {"wMapA", offsetof(WaterBlock, wMapA)},
+        {"wMapB", offsetof(WaterBlock, wMapB)},         {"wAbsorb", offsetof(WaterBlock, wAbsorb)},
+        {"wScatter", offsetof(WaterBlock, wScatter)},   {"wSand", offsetof(WaterBlock, wSand)},
+        {"wRock", offsetof(WaterBlock, wRock)},         {"wWave", offsetof(WaterBlock, wWave)},
+        {"wWave2", offsetof(WaterBlock, wWave2)},       {"wWave3", offsetof(WaterBlock, wWave3)},
+        {"wFoamCol", offsetof(WaterBlock, wFoamCol)},   {"wAbsorbT", offsetof(WaterBlock, wAbsorbT)},
         {"wScatterT", offsetof(WaterBlock, wScatterT)}, {"wSun", offsetof(WaterBlock, wSun)},
-        {"wTile", offsetof(WaterBlock, wTile)},       {"wTile2", offsetof(WaterBlock, wTile2)},
-        {"wTile3", offsetof(WaterBlock, wTile3)},     {"wDisp", offsetof(WaterBlock, wDisp)},
-        {"wFoam2", offsetof(WaterBlock, wFoam2)},     {"wSss", offsetof(WaterBlock, wSss)},
+        {"wTile", offsetof(WaterBlock, wTile)},         {"wTile2", offsetof(WaterBlock, wTile2)},
+        {"wTile3", offsetof(WaterBlock, wTile3)},       {"wDisp", offsetof(WaterBlock, wDisp)},
+        {"wFoam2", offsetof(WaterBlock, wFoam2)},       {"wSss", offsetof(WaterBlock, wSss)},
     };
     EXPECT_EQ(members.size(), std::size(offsets));
     for (const auto& [name, offset] : offsets)

@@ -22,7 +22,8 @@ MoviePicture introPicture(uint32_t frame, uint32_t frames, uint32_t width, uint3
                 const uint32_t depth = y - horizon;
                 const uint32_t half = width / 8 + depth * (width / 2) / (height - horizon);
                 const bool road = x + half >= width / 2 && x < width / 2 + half;
-                const bool stripe = road && x + 2 >= width / 2 && x < width / 2 + 2 && ((depth + frame * 3) / 6) % 2 == 0;
+                const bool stripe = road && x + 2 >= width / 2 && x < width / 2 + 2 &&
+                                    ((depth + frame * 3) / 6) % 2 == 0;
                 r = stripe ? 240 : road ? 96 : 40;
                 g = stripe ? 240 : road ? 96 : 150;
                 b = stripe ? 240 : road ? 104 : 50;

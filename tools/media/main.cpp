@@ -41,8 +41,8 @@ std::vector<uint8_t> introMovie()
     const qv::MovieTables tables = qv::movieTables();
     std::vector<qv::MovieFrame> frames;
     for (uint32_t f = 0; f < movieFrames; ++f)
-        frames.push_back({qv::encodeMacroblocks(qv::introPicture(f, movieFrames, movieWidth, movieHeight), tables,
-                                                movieScale)});
+        frames.push_back(
+            {qv::encodeMacroblocks(qv::introPicture(f, movieFrames, movieWidth, movieHeight), tables, movieScale)});
     return qv::writeMovieFile(qv::movieSetupWords(tables), frames, movieWidth, movieHeight, movieScale);
 }
 

@@ -18,8 +18,8 @@ uint16_t grey(uint16_t level)
 
 std::vector<uint8_t> writeWallTexture(uint32_t width, uint32_t height)
 {
-    std::vector<uint8_t> bytes{'Q', 'V', 'T', 'X', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
-                               uint8_t(height >> 8)};
+    std::vector<uint8_t> bytes{
+        'Q', 'V', 'T', 'X', uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
     for (uint32_t y = 0; y < height; ++y) {
         const uint32_t row = y / blockHeight;
         for (uint32_t x = 0; x < width; ++x) {

@@ -18,7 +18,8 @@ std::vector<uint8_t> writeXaFile(const std::vector<XaChannel>& channels, uint8_t
             const std::size_t base = file.size();
             file.resize(base + xa::sectorSize, 0);
             uint8_t* sector = &file[base];
-            const uint8_t submode = uint8_t(xa::audioSubmode | (round + 1 == rounds ? xa::endOfRecord | xa::endOfFile : 0));
+            const uint8_t submode = uint8_t(xa::audioSubmode |
+                                            (round + 1 == rounds ? xa::endOfRecord | xa::endOfFile : 0));
             const uint8_t subheader[4] = {fileNumber, uint8_t(c), submode, channels[c].coding};
             std::copy(subheader, subheader + 4, sector);
             std::copy(subheader, subheader + 4, sector + 4);

@@ -32,8 +32,8 @@ uint32_t folded(uint32_t address)
 // The list, del and clear words the bp and watch commands share: true when the words were
 // one of them, with changed set when the items changed.
 template <class Item>
-bool editList(const std::vector<std::string>& words, std::vector<Item>& items, const char* delUsage,
-              std::string& err, bool& listed, bool& changed)
+bool editList(const std::vector<std::string>& words, std::vector<Item>& items, const char* delUsage, std::string& err,
+              bool& listed, bool& changed)
 {
     listed = changed = false;
     if (words.size() == 1 || words[1] == "list") {

@@ -49,8 +49,8 @@ void eventsReport(const Bios& bios, std::string& out)
     }
     // Keyed class << 16 | spec, so the map's order is class, then spec.
     for (const auto& [key, count] : bios.unmatchedDeliveries)
-        appendLine(out, "  class %08X spec %04X matched NOTHING x%" PRIu64, uint32_t(key >> 16),
-                   uint32_t(key & 0xFFFF), count);
+        appendLine(out, "  class %08X spec %04X matched NOTHING x%" PRIu64, uint32_t(key >> 16), uint32_t(key & 0xFFFF),
+                   count);
 }
 
 } // namespace

@@ -21,10 +21,10 @@ namespace {
 constexpr std::size_t logDefault = 32;
 
 const char* const cdCommandNames[32] = {
-    "Sync",    "GetStat", "Setloc",     "Play",    "Forward", "Backward", "ReadN",   "MotorOn",
-    "Stop",    "Pause",   "Init",       "Mute",    "Demute",  "Setfilter", "Setmode", "Getparam",
-    "GetlocL", "GetlocP", "SetSession", "GetTN",   "GetTD",   "SeekL",    "SeekP",   "?17",
-    "?18",     "Test",    "GetID",      "ReadS",   "Reset",   "GetQ",     "ReadTOC", "VideoCD",
+    "Sync",    "GetStat", "Setloc",     "Play",  "Forward", "Backward",  "ReadN",   "MotorOn",
+    "Stop",    "Pause",   "Init",       "Mute",  "Demute",  "Setfilter", "Setmode", "Getparam",
+    "GetlocL", "GetlocP", "SetSession", "GetTN", "GetTD",   "SeekL",     "SeekP",   "?17",
+    "?18",     "Test",    "GetID",      "ReadS", "Reset",   "GetQ",      "ReadTOC", "VideoCD",
 };
 const char* const dmaChannelNames[Dma::channelCount] = {"MDECin", "MDECout", "GPU", "CD", "SPU", "PIO", "OTC"};
 const char* const interruptNames[11] = {"VBLANK", "GPU", "CDROM", "DMA", "TMR0", "TMR1",
@@ -134,7 +134,10 @@ bool cdLid(System& machine, const std::vector<std::string>& words, std::string& 
     const bool open = cd.lidOpen();
     const CdRom::Motor motor = cd.motor();
     appendLine(out, "lid %s  shell bit %s%s  motor %s  disc %s", open ? "open" : "closed",
-               (cd.statusByte() & 0x10) ? "set" : "clear", !open ? "" : cd.lidSeen() ? " (reported)" : " (not yet reported)",
+               (cd.statusByte() & 0x10) ? "set" : "clear",
+               !open          ? ""
+               : cd.lidSeen() ? " (reported)"
+                              : " (not yet reported)",
                motor == CdRom::motorOn || motor == CdRom::motorBraking ? "on" : "off", machine.discImagePath.c_str());
     return true;
 }
@@ -260,9 +263,8 @@ bool cardCommand(System& machine, const std::vector<std::string>& words, std::st
         } else {
             const bool failed = !card.lastWriteFailure.empty();
             appendLine(out, "port %d: %s  FLAG %02X  frames read %" PRIu64 " written %" PRIu64 "%s%s", port + 1,
-                       card.path().empty() ? "(in memory)" : card.path().c_str(), unsigned(card.marks),
-                       card.framesRead, card.framesWritten, failed ? "  NOT SAVED: " : "",
-                       failed ? card.lastWriteFailure.c_str() : "");
+                       card.path().empty() ? "(in memory)" : card.path().c_str(), unsigned(card.marks), card.framesRead,
+                       card.framesWritten, failed ? "  NOT SAVED: " : "", failed ? card.lastWriteFailure.c_str() : "");
         }
         if (mode == "dir") {
             if (card.inserted())

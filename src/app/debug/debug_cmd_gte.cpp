@@ -25,10 +25,10 @@ struct GteName {
 };
 
 constexpr GteName gteNames[] = {
-    {"RTPS", 0x01},  {"NCLIP", 0x06}, {"OP", 0x0C},    {"DPCS", 0x10}, {"INTPL", 0x11}, {"MVMVA", 0x12},
-    {"NCDS", 0x13},  {"CDP", 0x14},   {"NCDT", 0x16},  {"NCCS", 0x1B}, {"CC", 0x1C},    {"NCS", 0x1E},
-    {"NCT", 0x20},   {"SQR", 0x28},   {"DCPL", 0x29},  {"DPCT", 0x2A}, {"AVSZ3", 0x2D}, {"AVSZ4", 0x2E},
-    {"RTPT", 0x30},  {"GPF", 0x3D},   {"GPL", 0x3E},   {"NCCT", 0x3F},
+    {"RTPS", 0x01}, {"NCLIP", 0x06}, {"OP", 0x0C},   {"DPCS", 0x10}, {"INTPL", 0x11}, {"MVMVA", 0x12},
+    {"NCDS", 0x13}, {"CDP", 0x14},   {"NCDT", 0x16}, {"NCCS", 0x1B}, {"CC", 0x1C},    {"NCS", 0x1E},
+    {"NCT", 0x20},  {"SQR", 0x28},   {"DCPL", 0x29}, {"DPCT", 0x2A}, {"AVSZ3", 0x2D}, {"AVSZ4", 0x2E},
+    {"RTPT", 0x30}, {"GPF", 0x3D},   {"GPL", 0x3E},  {"NCCT", 0x3F},
 };
 
 struct FlagName {
@@ -37,9 +37,9 @@ struct FlagName {
 };
 
 constexpr FlagName flagNames[] = {
-    {30, "MAC1+"}, {29, "MAC2+"}, {28, "MAC3+"}, {27, "MAC1-"},   {26, "MAC2-"}, {25, "MAC3-"}, {24, "IR1"},
-    {23, "IR2"},   {22, "IR3"},   {21, "R"},     {20, "G"},       {19, "B"},     {18, "SZ3/OTZ"}, {17, "DIV"},
-    {16, "MAC0+"}, {15, "MAC0-"}, {14, "SX2"},   {13, "SY2"},     {12, "IR0"},
+    {30, "MAC1+"}, {29, "MAC2+"}, {28, "MAC3+"}, {27, "MAC1-"}, {26, "MAC2-"}, {25, "MAC3-"},   {24, "IR1"},
+    {23, "IR2"},   {22, "IR3"},   {21, "R"},     {20, "G"},     {19, "B"},     {18, "SZ3/OTZ"}, {17, "DIV"},
+    {16, "MAC0+"}, {15, "MAC0-"}, {14, "SX2"},   {13, "SY2"},   {12, "IR0"},
 };
 
 int16_t low(uint32_t word)
@@ -75,8 +75,7 @@ void registerDump(const Gte& gte, std::string& out)
     uint32_t rgb[3];
     for (uint32_t i = 0; i < 3; ++i)
         rgb[i] = gte.readData(20 + i);
-    appendLine(out,
-               "RGB0 %02X%02X%02X RGB1 %02X%02X%02X RGB2 %02X%02X%02X   MAC %d %d %d %d   LZCS %d LZCR %d",
+    appendLine(out, "RGB0 %02X%02X%02X RGB1 %02X%02X%02X RGB2 %02X%02X%02X   MAC %d %d %d %d   LZCS %d LZCR %d",
                rgb[0] & 0xFF, (rgb[0] >> 8) & 0xFF, (rgb[0] >> 16) & 0xFF, rgb[1] & 0xFF, (rgb[1] >> 8) & 0xFF,
                (rgb[1] >> 16) & 0xFF, rgb[2] & 0xFF, (rgb[2] >> 8) & 0xFF, (rgb[2] >> 16) & 0xFF,
                int32_t(gte.readData(24)), int32_t(gte.readData(25)), int32_t(gte.readData(26)),
@@ -91,8 +90,8 @@ void registerDump(const Gte& gte, std::string& out)
                control(14), control(15), control(21), control(22), control(23));
     appendLine(out, "OFX %d (%.3f)  OFY %d (%.3f)  H %u  DQA %d  DQB %d  ZSF3 %d  ZSF4 %d  FLAG %08X  sf %d",
                control(24), control(24) / 65536.0, control(25), control(25) / 65536.0,
-               unsigned(gte.projectionDistance()), control(27), control(28), control(29), control(30),
-               gte.flagValue(), gte.shift());
+               unsigned(gte.projectionDistance()), control(27), control(28), control(29), control(30), gte.flagValue(),
+               gte.shift());
 }
 
 void opCounts(Gte& gte, bool clear, std::string& out)
@@ -136,8 +135,8 @@ void lightSetups(Gte& gte, bool clear, std::string& out)
                    s.background[1], s.background[2], s.material[0], s.material[1], s.material[2], s.count);
     }
     if (gte.lightSetupOverflow > 0)
-        appendLine(out, "%u further ops had a setup the %d-row table could not hold",
-                   unsigned(gte.lightSetupOverflow), int(Gte::maxLightSetups));
+        appendLine(out, "%u further ops had a setup the %d-row table could not hold", unsigned(gte.lightSetupOverflow),
+                   int(Gte::maxLightSetups));
     if (!clear)
         return;
     gte.lightSetupRows = 0;

@@ -140,7 +140,8 @@ void DebugServer::memoryTags(const std::vector<std::string>& words, std::string&
             line += text;
         } else {
             const CaptureVertex& record = capture->recordAt(located);
-            const bool same = signExtend11(word & 0x7FF) == record.sx && signExtend11((word >> 16) & 0x7FF) == record.sy;
+            const bool same = signExtend11(word & 0x7FF) == record.sx &&
+                              signExtend11((word >> 16) & 0x7FF) == record.sy;
             std::snprintf(text, sizeof text, "  tag %u -> %s sxy %d,%d%s", tag, tagRecordText(tag).c_str(), record.sx,
                           record.sy, same ? "" : " (word differs)");
             line += text;

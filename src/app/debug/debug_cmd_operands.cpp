@@ -34,12 +34,16 @@ void operandReport(const ProfileOperands& table, std::string& out)
     bool console = true;
     for (const ProfileOperands::Param& p : table.params)
         console = console && p.now == p.console;
-    appendLine(out, "factor %.4f%s%s; %zu params, %zu sites", table.factor, console ? " (every value the console's)" : "",
+    appendLine(out, "factor %.4f%s%s; %zu params, %zu sites", table.factor,
+               console ? " (every value the console's)" : "",
                table.held ? ", held by the debugger (`operands auto` gives it back to the host)" : ", set by the host",
                table.params.size(), table.sites.size());
     for (const ProfileOperands::Param& p : table.params)
         appendLine(out, "  param %-14s console %6d  now %6d%s", p.name.c_str(), p.console, p.now,
-                   p.wide ? "  wide" : p.narrow ? "  narrow" : p.isSwitch ? "  switch" : "");
+                   p.wide       ? "  wide"
+                   : p.narrow   ? "  narrow"
+                   : p.isSwitch ? "  switch"
+                                : "");
     for (std::size_t i = 0; i < table.sites.size(); ++i) {
         const ProfileOperands::Site& s = table.sites[i];
         const std::string name = s.param >= 0 && std::size_t(s.param) < table.params.size()
@@ -48,7 +52,8 @@ void operandReport(const ProfileOperands& table, std::string& out)
         OperandSite counts;
         if (i < table.lookup.sites.size())
             counts = table.lookup.sites[i];
-        appendLine(out, "  %08X %08X %-4s %-16s = %6d   ran %" PRIu64 "  other code %" PRIu64 "  passed through %" PRIu64,
+        appendLine(out,
+                   "  %08X %08X %-4s %-16s = %6d   ran %" PRIu64 "  other code %" PRIu64 "  passed through %" PRIu64,
                    s.address, s.word, operandKindWord(s.kind), name.c_str(), table.siteValue(s), counts.hits,
                    counts.misses, counts.mismatches);
     }

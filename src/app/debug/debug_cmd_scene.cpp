@@ -107,14 +107,18 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
         const char* word;
         Report report;
     } reports[] = {
-        {"stats", sceneStats},     {"edges", sceneEdges},        {"polys", scenePolys},
-        {"poly", scenePoly},       {"face", sceneFaceOrMesh},    {"mesh", sceneFaceOrMesh},
-        {"uploads", sceneUploads}, {"tex", sceneUploads},        {"video", sceneVideo},
-        {"src", sceneSrc},         {"writers", sceneWriters},    {"rec", sceneRecOrTag},
-        {"tag", sceneRecOrTag},    {"xform", sceneXform},        {"lights", sceneLights},
-        {"cue", sceneCue},         {"xforms", sceneListing},     {"verts", sceneListing},
-        {"fogs", sceneListing},    {"find", sceneFind},         {"pose", scenePose},
-        {"reproject", sceneReproject}, {"meshes", sceneMeshes},
+        {"stats", sceneStats},     {"edges", sceneEdges},
+        {"polys", scenePolys},     {"poly", scenePoly},
+        {"face", sceneFaceOrMesh}, {"mesh", sceneFaceOrMesh},
+        {"uploads", sceneUploads}, {"tex", sceneUploads},
+        {"video", sceneVideo},     {"src", sceneSrc},
+        {"writers", sceneWriters}, {"rec", sceneRecOrTag},
+        {"tag", sceneRecOrTag},    {"xform", sceneXform},
+        {"lights", sceneLights},   {"cue", sceneCue},
+        {"xforms", sceneListing},  {"verts", sceneListing},
+        {"fogs", sceneListing},    {"find", sceneFind},
+        {"pose", scenePose},       {"reproject", sceneReproject},
+        {"meshes", sceneMeshes},
     };
     for (const auto& entry : reports) {
         if (sub == entry.word) {
@@ -132,8 +136,7 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
 SceneFrame::SceneFrame(const SceneView& view, bool current)
     : links(current ? view.capture.links : view.capture.lastLinks),
       commands(current ? view.machine.gpu.frameDraws : view.machine.gpu.publishedDraws), current(current)
-{
-}
+{}
 
 uint32_t SceneFrame::aged(uint32_t id) const
 {

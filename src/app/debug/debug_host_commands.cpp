@@ -15,8 +15,7 @@ namespace qv {
 namespace {
 
 // The host's answer as the reply: its text as output on success, else as the error.
-bool forward(const DebugHost::CommandCallback& callback, const std::string& args, std::string& out,
-             std::string& err)
+bool forward(const DebugHost::CommandCallback& callback, const std::string& args, std::string& out, std::string& err)
 {
     std::string text;
     const bool done = callback(args, &text);

@@ -44,16 +44,10 @@ void DebugServer::describeOrigin(uint32_t value, std::string& text) const
     if (!system || value == 0)
         return;
     switch (WriterMark(value)) {
-    case WriterMark::host:
-        text += "(the host: the title's change to its game, TitleModule::changeGame)";
-        return;
-    case WriterMark::cdrom:
-        text += "(CD-ROM data, by DMA or FileRead)";
-        return;
+    case WriterMark::host: text += "(the host: the title's change to its game, TitleModule::changeGame)"; return;
+    case WriterMark::cdrom: text += "(CD-ROM data, by DMA or FileRead)"; return;
     case WriterMark::mdec15:
-    case WriterMark::mdec24:
-        text += "(MDEC output, by DMA)";
-        return;
+    case WriterMark::mdec24: text += "(MDEC output, by DMA)"; return;
     }
     const uint32_t start = functionStart(value);
     char line[64];

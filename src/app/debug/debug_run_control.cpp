@@ -144,8 +144,8 @@ void DebugServer::cmdWait(const std::vector<std::string>& words, std::string& ou
     deferred = true;
 }
 
-void DebugServer::cmdSettle(const std::vector<std::string>& words, std::string& out, std::string& err,
-                            Client& client, bool& deferred)
+void DebugServer::cmdSettle(const std::vector<std::string>& words, std::string& out, std::string& err, Client& client,
+                            bool& deferred)
 {
     if (!host.ready) {
         out = "this host is always ready\n";

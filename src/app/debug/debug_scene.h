@@ -56,8 +56,8 @@ void sceneWriters(const SceneView& view, const Words& words, std::string& out, s
 
 void scenePoly(const SceneView& view, const Words& words, std::string& out, std::string& err);
 void sceneFaceOrMesh(const SceneView& view, const Words& words, std::string& out, std::string& err);
-void describePolygon(std::string& out, const SceneView& view, const std::vector<CaptureLink>& links,
-                     std::size_t index, bool current);
+void describePolygon(std::string& out, const SceneView& view, const std::vector<CaptureLink>& links, std::size_t index,
+                     bool current);
 void describeRecordLine(std::string& out, const SceneCapture& capture, const char* label, uint32_t id);
 
 void sceneRecOrTag(const SceneView& view, const Words& words, std::string& out, std::string& err);

@@ -47,10 +47,10 @@ void describeFog(std::string& out, const SceneCapture& capture, const SceneFrame
     const uint32_t id = frame.aged(link.cueRecords[v]);
     const uint32_t colour = link.colours[v];
     if (id == noRecord || (id & 0x3FFFFFFF) >= capture.frames[id >> 30].cues.size()) {
-        const char* why = (link.cueStale & (1u << v))            ? "the depth-cue event has aged out of the history"
-                          : (link.cueWrong & (1u << v))          ? "the tagged event's output is not this word"
-                          : link.cueRecords[v] == noRecord       ? "no depth-cue event produced it"
-                                                                 : "expired";
+        const char* why = (link.cueStale & (1u << v))      ? "the depth-cue event has aged out of the history"
+                          : (link.cueWrong & (1u << v))    ? "the tagged event's output is not this word"
+                          : link.cueRecords[v] == noRecord ? "no depth-cue event produced it"
+                                                           : "expired";
         appendLine(out, "     colour %06X  fog: %s", colour, why);
         return;
     }
@@ -84,8 +84,8 @@ void describeRecordLine(std::string& out, const SceneCapture& capture, const cha
                p.viewX, p.viewY, p.viewZ, p.screenX, p.screenY);
 }
 
-void describePolygon(std::string& out, const SceneView& view, const std::vector<CaptureLink>& links,
-                     std::size_t index, bool current)
+void describePolygon(std::string& out, const SceneView& view, const std::vector<CaptureLink>& links, std::size_t index,
+                     bool current)
 {
     const SceneFrame frame(view, current);
     const SceneCapture& capture = view.capture;
@@ -93,9 +93,8 @@ void describePolygon(std::string& out, const SceneView& view, const std::vector<
     appendLine(out,
                "polygon #%zu  order %u  %u vertices  matched %X ambiguous %X tagged %X wrong %X stale %X  exact %s  "
                "depth %s spread %u",
-               index, link.command, unsigned(link.count), link.matched, link.ambiguous, link.taggedMask,
-               link.wrongMask, link.staleMask, link.linked ? "yes" : "no", frame.depthText(link).c_str(),
-               uint32_t(link.spread));
+               index, link.command, unsigned(link.count), link.matched, link.ambiguous, link.taggedMask, link.wrongMask,
+               link.staleMask, link.linked ? "yes" : "no", frame.depthText(link).c_str(), uint32_t(link.spread));
     if (link.face || link.mesh)
         appendLine(out, "  face %016llx  mesh %016llx", (unsigned long long)link.face, (unsigned long long)link.mesh);
     if (link.command < frame.commands.size()) {

@@ -25,8 +25,8 @@ void describeRecord(std::string& out, const SceneCapture& capture, uint32_t id)
     appendLine(out, "  object %d %d %d  ->  screen %d,%d  sz %u   seq %u  flag %08X%s", r.x, r.y, r.z, r.sx, r.sy, r.sz,
                r.serial, r.flag, (r.flag & saturatedFlags) ? " (saturated: not comparable)" : "");
     const int16_t* m = t.rotation;
-    appendLine(out, "  xform %u: RT [%d %d %d | %d %d %d | %d %d %d]  TR %d %d %d  OFX %d OFY %d H %u sf %u", r.transform,
-               m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], t.translation[0], t.translation[1],
+    appendLine(out, "  xform %u: RT [%d %d %d | %d %d %d | %d %d %d]  TR %d %d %d  OFX %d OFY %d H %u sf %u",
+               r.transform, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], t.translation[0], t.translation[1],
                t.translation[2], t.ofx, t.ofy, t.h, t.state);
     const Reprojection p = reprojectRecord(capture, id);
     appendLine(out, "  view space %.2f %.2f %.2f  reprojects to %.2f,%.2f  (%s)", p.viewX, p.viewY, p.viewZ, p.screenX,
@@ -135,9 +135,8 @@ void sceneListing(const SceneView& view, const Words& words, std::string& out, s
         walk(frame.cues.size(), [&](uint64_t i) {
             const CaptureCue& c = frame.cues[i];
             appendLine(out, "  %llu: in %.1f %.1f %.1f  out %u %u %u  ir0 %d (%.3f)  fc %d %d %d  seq %u",
-                       (unsigned long long)i, c.input[0], c.input[1], c.input[2], c.output[0], c.output[1],
-                       c.output[2], c.ir0, c.ir0 / 4096.0, c.farColour[0], c.farColour[1], c.farColour[2],
-                       c.vertexSerial);
+                       (unsigned long long)i, c.input[0], c.input[1], c.input[2], c.output[0], c.output[1], c.output[2],
+                       c.ir0, c.ir0 / 4096.0, c.farColour[0], c.farColour[1], c.farColour[2], c.vertexSerial);
         });
         appendLine(out, "%zu fog events at depth %llu", frame.cues.size(), d);
     }
@@ -211,9 +210,9 @@ void sceneLights(const SceneView& view, const Words& words, std::string& out, st
                    "  %zu: object %d  op %02X%s  LLM [%d %d %d | %d %d %d | %d %d %d]  LCM [%d %d %d | %d %d %d | %d "
                    "%d %d]  BK %d %d %d  RGBC %u %u %u  %u ops, %u under another light%s%s",
                    k, t.object, l.command[0], squared.c_str(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8],
-                   c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], l.back[0], l.back[1], l.back[2],
-                   l.material[0], l.material[1], l.material[2], l.uses, l.differing,
-                   l.differences ? " - another " : "", names.c_str());
+                   c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], l.back[0], l.back[1], l.back[2], l.material[0],
+                   l.material[1], l.material[2], l.uses, l.differing, l.differences ? " - another " : "",
+                   names.c_str());
     }
     appendLine(out, "%u lit transforms of %zu at depth %llu", lit, frame.transforms.size(), (unsigned long long)depth);
 }

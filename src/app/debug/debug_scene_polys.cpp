@@ -57,8 +57,7 @@ void sceneStats(const SceneView& view, const Words& words, std::string& out, std
 {
     const SceneFrame frame(view, readsCurrent(words));
     const SceneCapture& capture = view.capture;
-    uint32_t exact = 0, exactByTagAlone = 0, partTagged = 0, wrong = 0, stale = 0, linked = 0, partial = 0,
-             none = 0;
+    uint32_t exact = 0, exactByTagAlone = 0, partTagged = 0, wrong = 0, stale = 0, linked = 0, partial = 0, none = 0;
     uint32_t byDepth[4] = {}, expired = 0, mixed = 0, comparable = 0, overLimit = 0;
     uint32_t masks[16] = {};
     double largest = 0;
@@ -112,8 +111,8 @@ void sceneStats(const SceneView& view, const Words& words, std::string& out, std
                "exact by tag %u (%.1f%%), %u of them linkable by tag alone; partly tagged %u; wrong tag %u; "
                "stale tag %u",
                exact, percent(exact, count), exactByTagAlone, partTagged, wrong, stale);
-    appendLine(out, "records from depth 1/2/3: %u/%u/%u  (expired %u, mixed %u)", byDepth[1], byDepth[2],
-               byDepth[3], expired, mixed);
+    appendLine(out, "records from depth 1/2/3: %u/%u/%u  (expired %u, mixed %u)", byDepth[1], byDepth[2], byDepth[3],
+               expired, mixed);
     appendLine(out, "reprojection: max %.2f px, >1.5 px on %u of %u comparable vertices", largest, overLimit,
                comparable);
     const CaptureFrame& gte = capture.frames[frame.current ? 0 : 1];
@@ -151,8 +150,8 @@ void sceneStats(const SceneView& view, const Words& words, std::string& out, std
         if (!masks[mask])
             continue;
         char part[48];
-        std::snprintf(part, sizeof part, " %d%d%d%d:%u", mask & 1, (mask >> 1) & 1, (mask >> 2) & 1,
-                      (mask >> 3) & 1, masks[mask]);
+        std::snprintf(part, sizeof part, " %d%d%d%d:%u", mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1,
+                      masks[mask]);
         line += part;
     }
     appendLine(out, "%s", line.c_str());

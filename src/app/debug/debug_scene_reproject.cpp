@@ -88,18 +88,18 @@ void verdict(std::string& out, const Standing& s, const FramePairing& pairing)
                        "and a displacement only shows in things near enough to move. **Over the\n%u pairs nearer "
                        "than SZ3 %u that every candidate answered it can**: no movement at\nall costs %.2f px more "
                        "than the best candidate, %.0f times the %.3f px uncertainty in\ntheir middle%s.",
-                       pairing.sz3Paired, s.nearMin, nearDepth, s.noneNear - s.bestNear,
-                       (s.noneNear - s.bestNear) / v, v,
-                       s.partial ? " - a lower bound, the candidates covering different numbers of them" : "");
+                       pairing.sz3Paired, s.nearMin, nearDepth, s.noneNear - s.bestNear, (s.noneNear - s.bestNear) / v,
+                       v, s.partial ? " - a lower bound, the candidates covering different numbers of them" : "");
             return;
         }
     }
-    appendLine(out,
-               "NOTE: no movement at all scores %.2f px against the best pose's %.2f, and the middle of %u vertices\n   "
-               "   is placed to +-%.3f px, so this frame does not test a pose. The paired geometry is at\n      SZ3 "
-               "%u; a displacement only shows in things near enough to move%s.",
-               s.none, s.best, s.noneScored, u, pairing.sz3Paired,
-               s.nearMin != 0 ? " - and the near ones here cannot either" : " and this frame has too few of those");
+    appendLine(
+        out,
+        "NOTE: no movement at all scores %.2f px against the best pose's %.2f, and the middle of %u vertices\n   "
+        "   is placed to +-%.3f px, so this frame does not test a pose. The paired geometry is at\n      SZ3 "
+        "%u; a displacement only shows in things near enough to move%s.",
+        s.none, s.best, s.noneScored, u, pairing.sz3Paired,
+        s.nearMin != 0 ? " - and the near ones here cannot either" : " and this frame has too few of those");
 }
 
 } // namespace
@@ -152,11 +152,14 @@ void sceneReproject(const SceneView& view, const Words& words, std::string& out,
                    pairing.nearPairs, nearDepth, pairing.nearPairs);
 
     const Candidate candidates[4] = {
-        {"the title's position", pose.hasDisplacement && pose.fromTitle,
+        {"the title's position",
+         pose.hasDisplacement && pose.fromTitle,
          {pose.displacement[0], pose.displacement[1], pose.displacement[2]}},
-        {"the geometry's shift", pose.hasGeometryShift,
+        {"the geometry's shift",
+         pose.hasGeometryShift,
          {pose.geometryShift[0], pose.geometryShift[1], pose.geometryShift[2]}},
-        {"this pairing's own  ", pairing.hasConsensus,
+        {"this pairing's own  ",
+         pairing.hasConsensus,
          {pairing.consensus[0], pairing.consensus[1], pairing.consensus[2]}},
         {"no movement at all  ", true, {0, 0, 0}},
     };
@@ -181,8 +184,9 @@ void sceneReproject(const SceneView& view, const Words& words, std::string& out,
            "pixel from this one, so nothing can score below it and a candidate that reaches it is right.\n"
            "every row above is scored on the same pairs, which none of them chose.\n";
     if (standing.dropped != 0)
-        appendLine(out, "  %u pairs were dropped at the GTE's +-1024 screen clamp, where a coordinate stops being a "
-                        "position.",
+        appendLine(out,
+                   "  %u pairs were dropped at the GTE's +-1024 screen clamp, where a coordinate stops being a "
+                   "position.",
                    standing.dropped);
     verdict(out, standing, pairing);
 }

@@ -30,8 +30,8 @@ void describeDrawCmd(std::string& out, const DrawCmd& cmd)
                    "  %4u rect  %4d,%-4d %3ux%-3u  uv %3u,%-3u  page %u,%u  clut %u,%u  fmt %d  rgb %02X%02X%02X  "
                    "blend %d%s%s",
                    number, v[0].x, v[0].y, unsigned(cmd.width), unsigned(cmd.height), unsigned(v[0].u),
-                   unsigned(v[0].v), unsigned(cmd.pageX), unsigned(cmd.pageY), unsigned(cmd.clutX),
-                   unsigned(cmd.clutY), int(cmd.depth), v[0].r, v[0].g, v[0].b, int(cmd.blend), raw, suffix);
+                   unsigned(v[0].v), unsigned(cmd.pageX), unsigned(cmd.pageY), unsigned(cmd.clutX), unsigned(cmd.clutY),
+                   int(cmd.depth), v[0].r, v[0].g, v[0].b, int(cmd.blend), raw, suffix);
         return;
     case DrawCmd::fill:
         appendLine(out, "  %4u fill  %4d,%-4d %3ux%-3u  rgb %02X%02X%02X%s", number, v[0].x, v[0].y,
@@ -58,9 +58,8 @@ void describeDrawCmd(std::string& out, const DrawCmd& cmd)
                    "%u,%u  rgb %02X%02X%02X/%02X%02X%02X/%02X%02X%02X  %s blend %d%s%s",
                    number, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, unsigned(v[0].u), unsigned(v[0].v),
                    unsigned(v[1].u), unsigned(v[1].v), unsigned(v[2].u), unsigned(v[2].v), int(cmd.depth),
-                   unsigned(cmd.pageX), unsigned(cmd.pageY), unsigned(cmd.clutX), unsigned(cmd.clutY), v[0].r,
-                   v[0].g, v[0].b, v[1].r, v[1].g, v[1].b, v[2].r, v[2].g, v[2].b, shading, int(cmd.blend), raw,
-                   suffix);
+                   unsigned(cmd.pageX), unsigned(cmd.pageY), unsigned(cmd.clutX), unsigned(cmd.clutY), v[0].r, v[0].g,
+                   v[0].b, v[1].r, v[1].g, v[1].b, v[2].r, v[2].g, v[2].b, shading, int(cmd.blend), raw, suffix);
         return;
     }
 }

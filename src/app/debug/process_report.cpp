@@ -31,8 +31,7 @@ std::string makeHostInfoLine()
         const auto written = std::filesystem::last_write_time(program, timeError);
         if (!sizeError && !timeError) {
             size = bytes;
-            const std::time_t seconds =
-                std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+            const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
             std::tm local{};
             localtime_r(&seconds, &local);
             char stamp[40];
@@ -43,8 +42,8 @@ std::string makeHostInfoLine()
         }
     }
     std::string line;
-    appendLine(line, "host pid %lu  size %" PRIu64 "  built %s  exe %s", (unsigned long)plat::currentProcessId(),
-               size, built.c_str(), path.c_str());
+    appendLine(line, "host pid %lu  size %" PRIu64 "  built %s  exe %s", (unsigned long)plat::currentProcessId(), size,
+               built.c_str(), path.c_str());
     line.pop_back();
     return line;
 }

@@ -71,9 +71,9 @@ std::string Gamepads::describe(const std::string& gamepadSetting)
 {
     if (!library_ && !reader.running())
         return "gamepad: not read (input.gamepad = " + gamepadSetting + ")\n";
-    std::string text = limitedFormat(lineLimit, "gamepad: sensitivity %.0f%%  deadzone %.0f%%  trigger %.0f%%  rumble %.0f%%\n",
-                                     double(sensitivity * 100), double(deadzone * 100), double(trigger * 100),
-                                     double(rumble * 100));
+    std::string text = limitedFormat(
+        lineLimit, "gamepad: sensitivity %.0f%%  deadzone %.0f%%  trigger %.0f%%  rumble %.0f%%\n",
+        double(sensitivity * 100), double(deadzone * 100), double(trigger * 100), double(rumble * 100));
     text += describeXInput();
     text += describePlayStation(reader.snapshot());
     return text;

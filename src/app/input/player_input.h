@@ -90,8 +90,7 @@ public:
     void updateContext(uint64_t frame);
     void readMouse(HostWindow& window, bool inFront);
     // The fingerprint is the machine's before the pad is read, for the input history.
-    void readPad(PadPort& port, HostWindow* window, const PadState& debugger, uint64_t frame,
-                 uint64_t fingerprint = 0);
+    void readPad(PadPort& port, HostWindow* window, const PadState& debugger, uint64_t frame, uint64_t fingerprint = 0);
     std::string controlsSource() const;
     std::string describeMouse() const;
     std::string describeMouseState() const;

@@ -96,8 +96,8 @@ private:
     std::thread thread_;
     plat::Event stop_{plat::Event::Reset::manual};
     std::mutex lock_;
-    SharedState shared_;   // under lock_
-    std::string status_;   // under lock_
+    SharedState shared_;                          // under lock_
+    std::string status_;                          // under lock_
     uint8_t requestLarge_ = 0, requestSmall_ = 0; // under lock_
     ListFunction list_;
     OpenFunction open_;

@@ -55,17 +55,28 @@ uint16_t buttonsOfReport(uint8_t b0, uint8_t b1, uint8_t b2)
         padUp, padUp | padRight, padRight, padDown | padRight, padDown, padDown | padLeft, padLeft, padUp | padLeft,
     };
     uint16_t buttons = (b0 & 0x08) ? 0 : hat[b0 & 0x07];
-    if (b0 & 0x10) buttons |= padSquare;
-    if (b0 & 0x20) buttons |= padCross;
-    if (b0 & 0x40) buttons |= padCircle;
-    if (b0 & 0x80) buttons |= padTriangle;
-    if (b1 & 0x01) buttons |= padL1;
-    if (b1 & 0x02) buttons |= padR1;
-    if (b1 & 0x10) buttons |= padSelect;
-    if (b1 & 0x20) buttons |= padStart;
-    if (b1 & 0x40) buttons |= padL3;
-    if (b1 & 0x80) buttons |= padR3;
-    if (b2 & 0x02) buttons |= padSelect; // the touch pad's click
+    if (b0 & 0x10)
+        buttons |= padSquare;
+    if (b0 & 0x20)
+        buttons |= padCross;
+    if (b0 & 0x40)
+        buttons |= padCircle;
+    if (b0 & 0x80)
+        buttons |= padTriangle;
+    if (b1 & 0x01)
+        buttons |= padL1;
+    if (b1 & 0x02)
+        buttons |= padR1;
+    if (b1 & 0x10)
+        buttons |= padSelect;
+    if (b1 & 0x20)
+        buttons |= padStart;
+    if (b1 & 0x40)
+        buttons |= padL3;
+    if (b1 & 0x80)
+        buttons |= padR3;
+    if (b2 & 0x02)
+        buttons |= padSelect; // the touch pad's click
     return buttons;
 }
 

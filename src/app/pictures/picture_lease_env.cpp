@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-
 void pause()
 {
 #if defined(__x86_64__) || defined(__i386__)

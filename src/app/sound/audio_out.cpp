@@ -29,14 +29,10 @@ AudioOut::~AudioOut()
 const char* AudioOut::wayName() const
 {
     switch (wayInForce) {
-    case 1:
-        return "fixed";
-    case 2:
-        return "winmm";
-    case 3:
-        return "wasapi";
-    default:
-        return "none";
+    case 1: return "fixed";
+    case 2: return "winmm";
+    case 3: return "wasapi";
+    default: return "none";
     }
 }
 

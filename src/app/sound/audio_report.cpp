@@ -36,20 +36,21 @@ std::string AudioOut::describe()
         const ManagedBuffer::Control& control = buffer.control;
         const double targetMs = control.targetMs();
         const double asked = control.tuning.asked;
-        const std::string raised =
-            targetMs > asked + 0.05 ? " (" + std::to_string(long(asked)) + " asked: the least this card plays steadily)"
-                                    : "";
-        std::snprintf(line, sizeof line,
-                      "audio: 44100 Hz stereo through the managed buffer (%s): %llu frames handed to the card (%.2f s); "
-                      "target %.1f ms%s, now %.1f ms, its average %.1f ms, %s; the rate corrected by %.0f parts a "
-                      "million; %llu trims (%llu frames), %llu runs short and %llu refills, %llu hand-overs refused\n",
-                      wayInForce == 3 ? "a WASAPI stream" : "WinMM, fed by its own thread",
-                      (unsigned long long)control.framesHanded, double(control.framesHanded) / 44100.0, targetMs,
-                      raised.c_str(), control.depthNow / 44.1, control.depthAveraged / 44.1,
-                      control.state == ManagedBuffer::FeedState::playing ? "playing" : "refilling",
-                      control.correction * 1'000'000.0, (unsigned long long)control.trims,
-                      (unsigned long long)control.framesTrimmed, (unsigned long long)control.runsShort,
-                      (unsigned long long)control.refills, (unsigned long long)control.refused);
+        const std::string raised = targetMs > asked + 0.05 ? " (" + std::to_string(long(asked)) +
+                                                                 " asked: the least this card plays steadily)"
+                                                           : "";
+        std::snprintf(
+            line, sizeof line,
+            "audio: 44100 Hz stereo through the managed buffer (%s): %llu frames handed to the card (%.2f s); "
+            "target %.1f ms%s, now %.1f ms, its average %.1f ms, %s; the rate corrected by %.0f parts a "
+            "million; %llu trims (%llu frames), %llu runs short and %llu refills, %llu hand-overs refused\n",
+            wayInForce == 3 ? "a WASAPI stream" : "WinMM, fed by its own thread",
+            (unsigned long long)control.framesHanded, double(control.framesHanded) / 44100.0, targetMs, raised.c_str(),
+            control.depthNow / 44.1, control.depthAveraged / 44.1,
+            control.state == ManagedBuffer::FeedState::playing ? "playing" : "refilling",
+            control.correction * 1'000'000.0, (unsigned long long)control.trims,
+            (unsigned long long)control.framesTrimmed, (unsigned long long)control.runsShort,
+            (unsigned long long)control.refills, (unsigned long long)control.refused);
         text += line;
     }
 
@@ -81,9 +82,9 @@ std::string AudioOut::describe()
                       "audio: the stream on \"%s\", mixing %s: buffer %u frames, period %.1f ms, the delay it states "
                       "%.1f ms; by its clock %.1f ms written and not yet heard, %.1f past what its buffer holds; made "
                       "again %llu time(s); its thread at %s\n",
-                      info.endpointName.c_str(), info.mixText.c_str(), info.bufferFrames, info.periodMs,
-                      info.latencyMs, info.writtenNotHeardMs, info.pastBufferMs,
-                      (unsigned long long)wasapi.madeAgain(), info.threadText.c_str());
+                      info.endpointName.c_str(), info.mixText.c_str(), info.bufferFrames, info.periodMs, info.latencyMs,
+                      info.writtenNotHeardMs, info.pastBufferMs, (unsigned long long)wasapi.madeAgain(),
+                      info.threadText.c_str());
         text += line;
     }
     for (const std::string& event : account.lastEvents())
@@ -100,8 +101,8 @@ bool AudioOut::report(double nowMs, std::string* line, std::vector<std::string>*
     if (line) {
         char text[512];
         std::snprintf(text, sizeof text, "%s %d %d %llu %.2f %.2f %.2f %d %.2f %llu %llu %llu %.0f %.2f %.2f",
-                      wayName(), second.vblanks, second.paced, (unsigned long long)second.framesMade,
-                      second.depthLeast, second.depthMedian, second.depthMost, second.drySpells, second.dryMs,
+                      wayName(), second.vblanks, second.paced, (unsigned long long)second.framesMade, second.depthLeast,
+                      second.depthMedian, second.depthMost, second.drySpells, second.dryMs,
                       (unsigned long long)second.discarded, (unsigned long long)second.failed,
                       (unsigned long long)second.trims, second.ratePpm, second.delayMs, second.heardMs);
         *line = text;

@@ -29,9 +29,8 @@ uint64_t wholePart(uint64_t position)
 
 int16_t cubicSample(int32_t p0, int32_t p1, int32_t p2, int32_t p3, double t)
 {
-    const double value =
-        p1 + t * (0.5 * (p2 - p0) +
-                  t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) + t * (1.5 * (p1 - p2) + 0.5 * (p3 - p0))));
+    const double value = p1 + t * (0.5 * (p2 - p0) + t * ((p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
+                                                          t * (1.5 * (p1 - p2) + 0.5 * (p3 - p0))));
     return roundToSample(value);
 }
 
@@ -371,8 +370,9 @@ uint32_t ManagedBuffer::Control::feed(double nowMs, double cardLevel, ManagedBuf
         depthAveraged += (1.0 - std::exp(-elapsed / tuning.smoothing)) * (rhythmDepth - depthAveraged);
     }
 
-    const double restartAt =
-        !everWritten ? target : std::min(target, restartLevel >= 0.0 ? restartLevel : std::max(pushFrames, 1.0));
+    const double restartAt = !everWritten
+                                 ? target
+                                 : std::min(target, restartLevel >= 0.0 ? restartLevel : std::max(pushFrames, 1.0));
 
     if (catchingUp && state == FeedState::playing) {
         if (cardLevel <= 0.0 && pending < restartAt) {
@@ -468,8 +468,8 @@ uint32_t ManagedBuffer::Control::feed(double nowMs, double cardLevel, ManagedBuf
     return uint32_t(made);
 }
 
-uint32_t ManagedBuffer::Control::feedCounted(double nowMs, ManagedBuffer& ring, SoundCard& card,
-                                             SoundAccount& account, bool fromCard)
+uint32_t ManagedBuffer::Control::feedCounted(double nowMs, ManagedBuffer& ring, SoundCard& card, SoundAccount& account,
+                                             bool fromCard)
 {
     const double level = card.poll();
     double played = 0.0;

@@ -29,9 +29,9 @@ public:
     static constexpr uint32_t frameMask = ringFrames - 1;
 
     struct Tuning {
-        double asked = 50.0;        // ms: the depth asked for
-        double trimMargin = 50.0;   // ms above the target that starts a trim
-        double low = 15.0;          // ms: below it an unfinished output is a run short
+        double asked = 50.0;      // ms: the depth asked for
+        double trimMargin = 50.0; // ms above the target that starts a trim
+        double low = 15.0;        // ms: below it an unfinished output is a run short
         double maxCorrection = 0.005;
         double slew = 0.002;        // how fast the correction may change, per second
         double smoothing = 1000.0;  // ms: time constant of the averaged depth
@@ -55,8 +55,7 @@ public:
         uint32_t feed(double nowMs, double cardLevelFrames, ManagedBuffer& ring, SoundCard& card);
         // Polls the card, keeps the account's gaps and dry spells, feeds and brings the
         // account's counts up to date.
-        uint32_t feedCounted(double nowMs, ManagedBuffer& ring, SoundCard& card, SoundAccount& account,
-                             bool fromCard);
+        uint32_t feedCounted(double nowMs, ManagedBuffer& ring, SoundCard& card, SoundAccount& account, bool fromCard);
         // Back to refilling with no splice and no drain time, as a stream made again starts.
         void restart();
 

@@ -39,9 +39,8 @@ void SoundAccount::noteLevel(double nowMs, double levelFrames, bool everWritten)
     std::lock_guard guard(lock);
     if (everWritten && levelFrames <= 0.0 && !inSpell) {
         inSpell = true;
-        spellStart = previousSeen
-                         ? std::min(nowMs, std::max(previousMs, previousMs + previousLevel / soundFramesPerMs))
-                         : nowMs;
+        spellStart = previousSeen ? std::min(nowMs, std::max(previousMs, previousMs + previousLevel / soundFramesPerMs))
+                                  : nowMs;
         ++current.drySpells;
         ++total.drySpells;
     } else if (inSpell && levelFrames > 0.0) {

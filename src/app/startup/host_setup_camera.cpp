@@ -36,8 +36,8 @@ void HostSetup::applyCameraMode(bool replayingTrace)
         request.mode = parseCameraMode(word, request.known);
         if ((request.mode != settingsMode || !request.known) && !cameraEdit.replayNoted) {
             cameraEdit.replayNoted = true;
-            const std::string foreign =
-                request.known ? std::string() : " (its word '" + word + "' is not one this build knows)";
+            const std::string foreign = request.known ? std::string()
+                                                      : " (its word '" + word + "' is not one this build knows)";
             logLine("input replay",
                     "frame %llu: the recording hands the title modern.camera = %s%s, and replays "
                     "under it; the settings say %s",
@@ -83,8 +83,8 @@ std::string HostSetup::titleCameraMode() const
     const char* recorded = cameraModeName(parseCameraMode(word, known));
     const char* fromSettings = cameraModeName(parseCameraMode(settings.getString(setting::modernCamera), known));
     return std::string("input replay: the title is handed the recording's modern.camera = ") + recorded +
-           (std::string(recorded) == fromSettings ? ", as the settings say" : std::string(", not the settings' ") +
-                                                                                 fromSettings) +
+           (std::string(recorded) == fromSettings ? ", as the settings say"
+                                                  : std::string(", not the settings' ") + fromSettings) +
            "\n";
 }
 

@@ -22,9 +22,10 @@ int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::s
         static_cast<void>(host.recordings->traceCommand("stop", text));
         std::fputs(text.c_str(), stdout);
     }
-    std::printf(
-        "ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64 " discarded)\n",
-        machine.frameCounter, host.runtime.interruptsTaken, host.sound.framesHanded(), host.sound.discardedSinceStart());
+    std::printf("ran %" PRIu64 " frames, %" PRIu64 " interrupts, %" PRIu64 " audio frames played (%" PRIu64
+                " discarded)\n",
+                machine.frameCounter, host.runtime.interruptsTaken, host.sound.framesHanded(),
+                host.sound.discardedSinceStart());
     uint32_t unresolved = 0;
     host.runtime.unresolvedTargets(unresolved);
     if (unresolved > 0) {

@@ -55,7 +55,8 @@ public:
             return false;
         if (answer != 0 || !context_) {
             context_ = nullptr;
-            error = limitedFormat(128, "the AMD library would not begin (ADL2_Main_Control_Create answered %d)", answer);
+            error = limitedFormat(128, "the AMD library would not begin (ADL2_Main_Control_Create answered %d)",
+                                  answer);
             return false;
         }
         return true;
@@ -89,12 +90,14 @@ public:
             return VrrState::Unanswered;
         }
         if (capAnswer != 0)
-            detail = limitedFormat(256, "adapter %d, display %d: state 0x%x (the driver's own default 0x%x); its "
-                                        "capabilities not given (%d)",
+            detail = limitedFormat(256,
+                                   "adapter %d, display %d: state 0x%x (the driver's own default 0x%x); its "
+                                   "capabilities not given (%d)",
                                    adapterIndex_, displayIndex_, current, defaults, capAnswer);
         else
-            detail = limitedFormat(256, "adapter %d, display %d: capabilities 0x%x, %.0f to %.0f Hz; state 0x%x (the "
-                                        "driver's own default 0x%x)",
+            detail = limitedFormat(256,
+                                   "adapter %d, display %d: capabilities 0x%x, %.0f to %.0f Hz; state 0x%x (the "
+                                   "driver's own default 0x%x)",
                                    adapterIndex_, displayIndex_, caps.caps, caps.leastMicroHz / 1e6,
                                    caps.mostMicroHz / 1e6, current, defaults);
         if (capAnswer == 0 && !(caps.caps & 1))
@@ -115,8 +118,9 @@ private:
             if (lastAnswer != 0)
                 reason = limitedFormat(96, "the AMD driver would not list its displays (answered %d)", lastAnswer);
             else
-                reason = limitedFormat(256, "the AMD driver does not drive %s (%d adapter entries, none with that "
-                                            "display connected)",
+                reason = limitedFormat(256,
+                                       "the AMD driver does not drive %s (%d adapter entries, none with that "
+                                       "display connected)",
                                        display.name, count);
             return false;
         }

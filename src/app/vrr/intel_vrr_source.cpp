@@ -61,7 +61,8 @@ public:
             output_ = nullptr;
         if (!output_) {
             if (!display.havePath) {
-                reason = std::string("Windows gave no display path for ") + display.name + " to ask the Intel driver by";
+                reason = std::string("Windows gave no display path for ") + display.name +
+                         " to ask the Intel driver by";
                 return VrrState::Unanswered;
             }
             int answer = 0;
@@ -73,8 +74,9 @@ public:
                     reason = limitedFormat(96, "the Intel driver would not list its adapters (answered 0x%x)",
                                            unsigned(answer));
                 else
-                    reason = limitedFormat(256, "the Intel driver does not drive %s (%u adapters, %u outputs on the "
-                                                "display's own, none active with target %u)",
+                    reason = limitedFormat(256,
+                                           "the Intel driver does not drive %s (%u adapters, %u outputs on the "
+                                           "display's own, none active with target %u)",
                                            display.name, adapters, outputs, display.targetId);
                 return VrrState::Unanswered;
             }

@@ -61,8 +61,9 @@ public:
             if (!guarded([&] { answer = byName_(display.name, &displayId_); }, reason))
                 return VrrState::Unanswered;
             if (answer != 0) {
-                reason = limitedFormat(256, "the NVIDIA driver does not drive %s (NvAPI_DISP_GetDisplayIdByDisplayName answered %d)",
-                                       display.name, answer);
+                reason = limitedFormat(
+                    256, "the NVIDIA driver does not drive %s (NvAPI_DISP_GetDisplayIdByDisplayName answered %d)",
+                    display.name, answer);
                 return VrrState::Unanswered;
             }
             displayIdKnown_ = true;

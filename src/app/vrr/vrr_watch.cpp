@@ -111,8 +111,7 @@ VrrState VrrWatch::askDrivers(plat::MonitorId asked, bool fresh)
         std::string answerDetail;
         std::string answerReason = entry.openError;
         if (entry.openOk) {
-            const VrrState s =
-                entry.source->queryDisplay(display, fresh || !lastSource, answerDetail, answerReason);
+            const VrrState s = entry.source->queryDisplay(display, fresh || !lastSource, answerDetail, answerReason);
             if (s != VrrState::Unanswered) {
                 lastSource = &entry;
                 record(&entry, s, answerDetail, {}, elapsed());
@@ -183,7 +182,7 @@ void VrrWatch::run()
         const auto delay = std::chrono::milliseconds(vrrAskDelayMs(equalRun, s));
         const Steady::time_point now = Steady::now();
         const Steady::time_point deadline = Steady::time_point::max() - now < delay ? Steady::time_point::max()
-                                                                                     : now + delay;
+                                                                                    : now + delay;
         wake.wait_until(lock, deadline, [&] { return stop || monitor != m || generation != g; });
         if (stop)
             return;
@@ -199,7 +198,8 @@ std::string VrrWatch::driverWord() const
 {
     std::lock_guard lock(mutex);
     if (sourceLabel.empty())
-        return "the driver's word on variable refresh: none - " + (reason.empty() ? std::string("not asked yet") : reason);
+        return "the driver's word on variable refresh: none - " +
+               (reason.empty() ? std::string("not asked yet") : reason);
     return limitedFormat(719,
                          "the driver's word on variable refresh (%s, asked on a thread of its own): %s%s%s; asked %llu "
                          "times, %llu unanswered, the last answer in %.2f ms, the longest %.2f%s%s",

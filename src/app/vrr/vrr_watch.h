@@ -73,8 +73,8 @@ public:
 
 private:
     void run();
-    void record(const Entry* source, VrrState answer, const std::string& answerDetail,
-                const std::string& answerReason, int64_t ns);
+    void record(const Entry* source, VrrState answer, const std::string& answerDetail, const std::string& answerReason,
+                int64_t ns);
 };
 
 // The short status text of the variable refresh.

@@ -14,8 +14,8 @@ namespace qv::plat::gfx {
 // Calls write(subresource, box) for each box in order; a rectangle is clipped to its
 // subresource and an empty one is skipped. Stops with false as soon as write does.
 template <class Write>
-bool forEachClearBox(const Resource& memory, const D3d11ViewRange& range, const D3d11Rect* rects,
-                     uint32_t rectCount, Write&& write)
+bool forEachClearBox(const Resource& memory, const D3d11ViewRange& range, const D3d11Rect* rects, uint32_t rectCount,
+                     Write&& write)
 {
     const uint32_t levels = memory.shape().mipLevels;
     for (uint32_t mip = range.firstMip; mip < range.firstMip + range.mipCount; ++mip)

@@ -16,7 +16,6 @@ namespace {
 constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;      // 256
 constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT; // 512
 
-
 struct StateName {
     uint32_t bits;
     const char* name;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint64_t kInstanceBytes = sizeof(D3D12_RAYTRACING_INSTANCE_DESC);
 
-
 uint64_t primitivesOf(const D3D12_RAYTRACING_GEOMETRY_DESC& g)
 {
     if (g.Type == D3D12_RAYTRACING_GEOMETRY_TYPE_PROCEDURAL_PRIMITIVE_AABBS)

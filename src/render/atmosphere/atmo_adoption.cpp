@@ -121,16 +121,15 @@ void AtmoStage::applyFit(bool render)
                 for (int c = 0; c < 3; ++c)
                     lin[c] = std::pow(std::clamp(cell[c] / 255.0f, 0.0f, 1.0f), gamma);
                 const float m = std::max({lin[0], lin[1], lin[2]});
-                const float f =
-                    m > 0.8f ? (0.8f - 0.2f * std::log(1.0f - std::min((m - 0.8f) / 0.2f, 0.9999f))) / m : 1.0f;
+                const float f = m > 0.8f ? (0.8f - 0.2f * std::log(1.0f - std::min((m - 0.8f) / 0.2f, 0.9999f))) / m
+                                         : 1.0f;
                 Rgb radiance;
                 Rgb transmittance;
                 model.skyRadiance(altitude * mpu, nodes[row].elevation, float(k) * 180.0f / 31.0f, 0.0f, 32, 12,
                                   radiance, transmittance);
                 for (int c = 0; c < 3; ++c)
-                    cell[c] = std::clamp(lin[c] * f / model.params.radianceExposure /
-                                             std::max(radiance[size_t(c)], 1e-6f),
-                                         0.0f, 16.0f);
+                    cell[c] = std::clamp(
+                        lin[c] * f / model.params.radianceExposure / std::max(radiance[size_t(c)], 1e-6f), 0.0f, 16.0f);
             }
             for (int c = 0; c < 3; ++c) {
                 sum += cell[c];

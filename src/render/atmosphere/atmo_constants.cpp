@@ -44,8 +44,8 @@ bool AtmoStage::sunOnScreen(float& x, float& y) const
         elevation = medium.sunElevation;
     } else {
         elevation = record.sunAt[1] > SkyRecord::sunUnstated + 1.0f ? record.sunAt[1]
-                    : sunMeasured                                  ? measuredSunElevation
-                                                                   : fit.params.sunElevation;
+                    : sunMeasured                                   ? measuredSunElevation
+                                                                    : fit.params.sunElevation;
         elevation = std::max(elevation, fitSunFloor);
     }
     const float e = elevation / kDegrees;

@@ -35,8 +35,8 @@ void buildCorrectionTable(AtmoCorrection& correction, const std::vector<SkySampl
             const SkySample& s = samples[i];
             if (s.node != row || s.altitude != altitude)
                 continue;
-            entries.push_back({s.azimuth, {s.colour[0] - levels[i][0], s.colour[1] - levels[i][1],
-                                           s.colour[2] - levels[i][2]}});
+            entries.push_back(
+                {s.azimuth, {s.colour[0] - levels[i][0], s.colour[1] - levels[i][1], s.colour[2] - levels[i][2]}});
         }
         if (entries.empty())
             continue;

@@ -252,7 +252,8 @@ void fitAtmosphereSamples(AtmoFit& fit, float sunElevation, bool sunGiven, bool 
                         continue;
                     const double v = p[size_t(k)];
                     const double d = delta[size_t(k)];
-                    if ((v >= bounds.high[size_t(k)] - 1e-12 && d > 0.0) || (v <= bounds.low[size_t(k)] + 1e-12 && d < 0.0)) {
+                    if ((v >= bounds.high[size_t(k)] - 1e-12 && d > 0.0) ||
+                        (v <= bounds.low[size_t(k)] + 1e-12 && d < 0.0)) {
                         held[size_t(k)] = true;
                         newlyHeld = true;
                     }
@@ -262,7 +263,8 @@ void fitAtmosphereSamples(AtmoFit& fit, float sunElevation, bool sunGiven, bool 
             }
             std::vector<double> trial(static_cast<size_t>(n));
             for (int k = 0; k < n; ++k)
-                trial[size_t(k)] = std::clamp(p[size_t(k)] + delta[size_t(k)], bounds.low[size_t(k)], bounds.high[size_t(k)]);
+                trial[size_t(k)] = std::clamp(p[size_t(k)] + delta[size_t(k)], bounds.low[size_t(k)],
+                                              bounds.high[size_t(k)]);
             std::vector<double> trialResiduals;
             const double trialCost = evaluate(trial, &trialResiduals);
             if (trialCost < cost) {

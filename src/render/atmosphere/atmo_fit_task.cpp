@@ -10,10 +10,10 @@ uint64_t AtmoStage::mediumKey(const StageEnvironment& environment)
 {
     // Only what changes the fitted medium counts: presentation values are held fixed.
     StageEnvironment held = environment;
-    for (float* zero : {&held.sunHalfAngleTan, &held.sunDisc, &held.bloomScatter, &held.shaftScatter,
-                        &held.aerialPerspective, &held.waterMist, &held.displayCurve, &held.metering,
-                        &held.meteringLowPercent, &held.whiteBalance, &held.whiteBalanceTint, &held.surfaceGain,
-                        &held.meteringWorld, &held.luminanceUnit})
+    for (float* zero :
+         {&held.sunHalfAngleTan, &held.sunDisc, &held.bloomScatter, &held.shaftScatter, &held.aerialPerspective,
+          &held.waterMist, &held.displayCurve, &held.metering, &held.meteringLowPercent, &held.whiteBalance,
+          &held.whiteBalanceTint, &held.surfaceGain, &held.meteringWorld, &held.luminanceUnit})
         *zero = 0.0f;
     for (float* one : {&held.exposure, &held.sunRadiance, &held.sunwardVeil, &held.hazeDistanceScale,
                        &held.meteringRangeEv, &held.grade[0], &held.grade[1], &held.grade[2], &held.lampDial[0],
@@ -45,8 +45,8 @@ AtmoStage::FitResult AtmoStage::runFit(const FitRequest& request)
         fit.metresPerUnit = request.metresPerUnit;
         fit.hasSunColour = true;
         fit.sunColour = request.sunColour;
-        fit.sunTransmittance =
-            sunPathTransmittance(AtmoModel(fit.params), request.altitudeUnits * request.metresPerUnit, 24);
+        fit.sunTransmittance = sunPathTransmittance(AtmoModel(fit.params),
+                                                    request.altitudeUnits * request.metresPerUnit, 24);
         request.record.fitSamples(request.altitudeUnits, fit.samples);
         fit.why = "prepared stage environment";
     } else {

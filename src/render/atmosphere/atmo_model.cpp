@@ -142,8 +142,8 @@ Rgb AtmoModel::multiScatteringAt(float altitude, float sunCosine) const
         return {0.0f, 0.0f, 0.0f};
     const float last = float(scatteringColumns - 1);
     const float x = std::clamp((sunCosine * 0.5f + 0.5f) * float(scatteringColumns) - 0.5f, 0.0f, last);
-    const float y = std::clamp(std::sqrt(std::max(altitude, 0.0f) / params.atmosphereHeight) * float(scatteringRows) - 0.5f,
-                               0.0f, last);
+    const float y = std::clamp(
+        std::sqrt(std::max(altitude, 0.0f) / params.atmosphereHeight) * float(scatteringRows) - 0.5f, 0.0f, last);
     return bilinearRgb(multiScatteringTable.data(), scatteringColumns, scatteringRows, 4, x, y);
 }
 
@@ -198,9 +198,11 @@ void AtmoModel::skyRadiance(float altitude, float elevation, float azimuth, floa
         const float sMist = params.mistExtinction * params.mistAlbedo * d[3];
         for (int c = 0; c < 3; ++c) {
             const float sRay = rayleigh[c] * d[0];
-            const float sigma = rayleigh[c] * d[0] + mieExtinction * d[1] + ozone[c] * d[2] + params.mistExtinction * d[3];
+            const float sigma = rayleigh[c] * d[0] + mieExtinction * d[1] + ozone[c] * d[2] +
+                                params.mistExtinction * d[3];
             const float factor = sigma > 1e-12f ? (1.0f - std::exp(-sigma * delta)) / sigma : delta;
-            const float single = (sRay * phaseRayleigh + sMie * phaseMie + sMist * phaseMist) * params.sunColour[c] * sunT[c];
+            const float single = (sRay * phaseRayleigh + sMie * phaseMie + sMist * phaseMist) * params.sunColour[c] *
+                                 sunT[c];
             const float secondary = ((1.0f - weight) * params.ambient[c] + weight * multi[c]) * (sRay + sMie + sMist);
             radiance[c] += std::exp(-depth[c]) * (single + secondary) * factor;
             depth[c] += sigma * delta;
@@ -243,7 +245,8 @@ void AtmoModel::sampleLevels(const std::vector<SkySample>& samples, float metres
             out.push_back({255.0f * (1.0f - transmittance[0]), 255.0f * (1.0f - transmittance[1]),
                            255.0f * (1.0f - transmittance[2])});
         } else {
-            skyRadiance(altitude, sample.elevation, sample.azimuth, 0.0f, tabled ? 32 : 24, 12, radiance, transmittance);
+            skyRadiance(altitude, sample.elevation, sample.azimuth, 0.0f, tabled ? 32 : 24, 12, radiance,
+                        transmittance);
             out.push_back(displayLevels(radiance));
         }
     }

@@ -60,15 +60,15 @@ struct AtmoStage {
         uint8_t skip = 0;
     };
     struct Metering {
-        float exposure = -1.0f; // the metered exposure; none while not positive
-        float target = -1.0f;   // the exposure the readings ask for; none while not positive
-        bool hasMeter = false;  // the backend meters this frame
+        float exposure = -1.0f;    // the metered exposure; none while not positive
+        float target = -1.0f;      // the exposure the readings ask for; none while not positive
+        bool hasMeter = false;     // the backend meters this frame
         uint32_t settledInRow = 0; // readings in a row that left the exposure where it was
     };
     // The drawn sky against the model, in levels; each frame's audit starts from zero.
     struct SkyAudit {
         int32_t vertices = 0;
-        float meanOwn = 0.0f;  // at each vertex's own heading from the sun
+        float meanOwn = 0.0f; // at each vertex's own heading from the sun
         float worstOwn = 0.0f;
         float meanFrame = 0.0f; // at the frame's heading
         float worstFrame = 0.0f;
@@ -165,7 +165,7 @@ struct AtmoStage {
     float requestMistStrength = 1.0f;
     std::future<FitResult> task;
     bool fitting = false;
-    std::string reason; // why the last fit was asked for
+    std::string reason;         // why the last fit was asked for
     bool tableReadBack = false; // the backend has read the baked table of the fit in use back
 
     AtmoCorrection correction;

@@ -99,9 +99,10 @@ void AtmoModel::multiScatteringRows(int first, int stride, int directions)
                     const float sMist = params.mistExtinction * params.mistAlbedo * d[3];
                     for (int c = 0; c < 3; ++c) {
                         const float sRay = rayleigh[c] * d[0];
-                        const float sigma = sRay + mieExtinction * d[1] + ozone[c] * d[2] + params.mistExtinction * d[3];
-                        const float integral =
-                            sigma > 1e-10f ? pathT[c] * (1.0f - std::exp(-sigma * delta)) / sigma : pathT[c] * delta;
+                        const float sigma = sRay + mieExtinction * d[1] + ozone[c] * d[2] +
+                                            params.mistExtinction * d[3];
+                        const float integral = sigma > 1e-10f ? pathT[c] * (1.0f - std::exp(-sigma * delta)) / sigma
+                                                              : pathT[c] * delta;
                         pathT[c] *= std::exp(-sigma * delta);
                         const float scattered = sRay * phaseRayleigh + sMie * phaseMie + sMist * phaseMist;
                         light[c] += scattered * integral * sunT[c] * params.sunColour[c] / n;

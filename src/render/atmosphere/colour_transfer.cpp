@@ -7,9 +7,9 @@ namespace qv {
 
 namespace {
 
-constexpr float kInset[9] = {0.842479f, 0.0784336f, 0.0792237f, 0.0423282f, 0.878469f,
+constexpr float kInset[9] = {0.842479f,  0.0784336f, 0.0792237f, 0.0423282f, 0.878469f,
                              0.0791661f, 0.0423757f, 0.0784336f, 0.879143f};
-constexpr float kOutset[9] = {1.196879f, -0.0980209f, -0.0990297f, -0.0528969f, 1.1519031f,
+constexpr float kOutset[9] = {1.196879f,   -0.0980209f, -0.0990297f, -0.0528969f, 1.1519031f,
                               -0.0989612f, -0.0529716f, -0.0980435f, 1.1510737f};
 
 float filmSigmoid(float x)

@@ -149,7 +149,8 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
     for (int i = 0; i < fit.layersUsed; ++i) {
         const SkyRecord::Layer& layer = *ahead[size_t(i)];
         uint8_t colour[3];
-        const bool zenithLike = i == 0 && !layer.turns && std::equal(layer.towardSun, layer.towardSun + 3, record->zenith);
+        const bool zenithLike = i == 0 && !layer.turns &&
+                                std::equal(layer.towardSun, layer.towardSun + 3, record->zenith);
         if (zenithLike) {
             for (int c = 0; c < 3; ++c)
                 colour[c] = uint8_t(k[9][size_t(c)]);
@@ -183,7 +184,9 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
         }
     }
     k[4] = {std::cos(pitch), std::sin(pitch), ringPlace, record->hasGround ? 1.0f : 0.0f};
-    k[14] = record->hasGround ? colourRow(record->ground) : ringPlace > -2.0f ? colourRow(ringColour) : colourRow(lastColour);
+    k[14] = record->hasGround   ? colourRow(record->ground)
+            : ringPlace > -2.0f ? colourRow(ringColour)
+                                : colourRow(lastColour);
 
     fit.constants = k;
     fit.valid = true;

@@ -87,8 +87,8 @@ void AtmoStage::checkSkyTable(const std::vector<float>& table)
                 tableCheck.worst = std::max(tableCheck.worst, d);
                 char text[160];
                 std::snprintf(text, sizeof text, "elev %.1f az %.0f: cpu %.0f,%.0f,%.0f shader %.0f,%.0f,%.0f",
-                              double(s.elevation), double(s.azimuth), double(host[0]), double(host[1]),
-                              double(host[2]), double(shader[0]), double(shader[1]), double(shader[2]));
+                              double(s.elevation), double(s.azimuth), double(host[0]), double(host[1]), double(host[2]),
+                              double(shader[0]), double(shader[1]), double(shader[2]));
                 tableCheck.worstText = text;
             }
         }
@@ -162,8 +162,8 @@ void AtmoStage::projectSkyToSh(const std::vector<float>& table)
         }
     }
 
-    const double band[9] = {kPi, 2.0 * kPi / 3.0, 2.0 * kPi / 3.0, 2.0 * kPi / 3.0, kPi / 4.0,
-                            kPi / 4.0, kPi / 4.0, kPi / 4.0, kPi / 4.0};
+    const double band[9] = {kPi,       2.0 * kPi / 3.0, 2.0 * kPi / 3.0, 2.0 * kPi / 3.0, kPi / 4.0,
+                            kPi / 4.0, kPi / 4.0,       kPi / 4.0,       kPi / 4.0};
     for (int b = 0; b < 9; ++b)
         for (int k = 0; k < 3; ++k)
             ambientSh[size_t(b * 3 + k)] = float(sums[b][k] * band[b]);

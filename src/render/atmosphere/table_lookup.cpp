@@ -13,7 +13,9 @@ Rgb bilinearRgb(const float* table, int columns, int rows, int stride, float x, 
     const int y1 = std::min(y0 + 1, rows - 1);
     const float fx = x - float(x0);
     const float fy = y - float(y0);
-    auto at = [&](int column, int row, int c) { return table[(size_t(row) * size_t(columns) + size_t(column)) * size_t(stride) + size_t(c)]; };
+    auto at = [&](int column, int row, int c) {
+        return table[(size_t(row) * size_t(columns) + size_t(column)) * size_t(stride) + size_t(c)];
+    };
     Rgb out{};
     for (int c = 0; c < 3; ++c) {
         const float top = at(x0, y0, c) + (at(x1, y0, c) - at(x0, y0, c)) * fx;

@@ -5,9 +5,9 @@ namespace qv {
 namespace {
 
 // Linear colour to cone responses and back.
-constexpr float kToCones[9] = {0.390405f, 0.549941f, 0.00892632f, 0.0708416f, 0.963172f,
-                               0.00135775f, 0.0231082f, 0.128021f, 0.936245f};
-constexpr float kFromCones[9] = {2.85847f, -1.62879f, -0.024891f, -0.210182f, 1.1582f,
+constexpr float kToCones[9] = {0.390405f,   0.549941f,  0.00892632f, 0.0708416f, 0.963172f,
+                               0.00135775f, 0.0231082f, 0.128021f,   0.936245f};
+constexpr float kFromCones[9] = {2.85847f,   -1.62879f,  -0.024891f, -0.210182f, 1.1582f,
                                  0.0003243f, -0.041812f, -0.118169f, 1.06867f};
 
 void balanced(const float gains[3], float out[9])

@@ -41,7 +41,8 @@ void BakeHash::update(const void* bytes, size_t count)
 
 uint64_t BakeHash::digest() const
 {
-    uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) + std::rotl(lanes_[3], 18);
+    uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
+                 std::rotl(lanes_[3], 18);
     for (uint64_t lane : lanes_) {
         h ^= hashLaneRound(0, lane);
         h = h * hashPrime1 + hashPrime4;

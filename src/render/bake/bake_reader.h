@@ -26,7 +26,7 @@ public:
     void read(void* destination, size_t count);
 
     template <typename T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     void read(T& field)
     {
         read(&field, sizeof field);
@@ -38,7 +38,7 @@ public:
 
     // A count and then the elements as they lie in memory.
     template <typename T>
-        requires std::is_trivially_copyable_v<T>
+    requires std::is_trivially_copyable_v<T>
     void readVector(std::vector<T>& list)
     {
         uint32_t count = 0;

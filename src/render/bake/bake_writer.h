@@ -23,16 +23,13 @@ public:
     void flush();
 
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    void write(const T& field)
-    {
-        write(&field, sizeof field);
-    }
+    requires std::is_arithmetic_v<T>
+    void write(const T& field) { write(&field, sizeof field); }
     void writeBool(bool value);
     void writeString(const std::string& text);
 
     template <typename T>
-        requires std::is_trivially_copyable_v<T>
+    requires std::is_trivially_copyable_v<T>
     void writeVector(const std::vector<T>& list)
     {
         write(uint32_t(list.size()));

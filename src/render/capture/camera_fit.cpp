@@ -67,8 +67,8 @@ void CameraFit::countTransforms(const CaptureFrame& frame, std::map<ProjectionKe
         votes.try_emplace(keyOf(t), 0);
 }
 
-bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes,
-                                   uint32_t keys, FramePose& pose)
+bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes, uint32_t keys,
+                                   FramePose& pose)
 {
     pose.passVotes = votes;
     pose.passKeys = keys;

@@ -26,8 +26,8 @@ struct CameraFit {
     // Every record votes for its transform's pass; every transform's pass is present.
     static void countTransforms(const CaptureFrame& frame, std::map<ProjectionKey, uint32_t>& votes);
     // Fills the pose from the pass; false with the pose's reason when it has no plurality.
-    static bool pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes,
-                                   uint32_t keys, FramePose& pose);
+    static bool pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes, uint32_t keys,
+                                   FramePose& pose);
     // The middle of the frame's far geometry, when it has enough of it.
     static void solve(const CaptureFrame& frame, FramePose& pose);
     // The value at index n/2 of the values in ascending order, 0 for none; the list is used up.

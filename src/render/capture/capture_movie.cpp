@@ -108,8 +108,8 @@ const MovieDecode* SceneCapture::movieFrameAt(uint32_t x0, uint32_t y0, uint32_t
     return nullptr;
 }
 
-const MovieDecode* SceneCapture::movieFrameIn(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                                              uint8_t& state, uint32_t& count) const
+const MovieDecode* SceneCapture::movieFrameIn(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t& state,
+                                              uint32_t& count) const
 {
     count = 0;
     for (auto it = decodes.rbegin(); it != decodes.rend(); ++it) {

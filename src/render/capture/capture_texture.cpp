@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "console/draw_cmd.h"
 #include "base/fnv64.h"
+#include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
 

@@ -114,17 +114,16 @@ void CaptureFrame::vertexBlocks(const FramePose& pose, BlockMap& blocks) const
         const int32_t* tr = transforms[t].translation;
         VertexBlock block;
         for (int a = 0; a < 3; ++a)
-            block.position[a] =
-                -(float(r[a]) * float(tr[0]) + float(r[3 + a]) * float(tr[1]) + float(r[6 + a]) * float(tr[2])) /
-                4096.0f;
+            block.position[a] = -(float(r[a]) * float(tr[0]) + float(r[3 + a]) * float(tr[1]) +
+                                  float(r[6 + a]) * float(tr[2])) /
+                                4096.0f;
         block.records = std::move(byTransform[t]);
         const uint64_t hash = blockHash(*this, block.records);
         blocks[hash].push_back(std::move(block));
     }
 }
 
-void CaptureFrame::pairMotion(const CaptureFrame& earlier, const std::vector<bool>& paired,
-                              FramePairing& pairing) const
+void CaptureFrame::pairMotion(const CaptureFrame& earlier, const std::vector<bool>& paired, FramePairing& pairing) const
 {
     std::vector<uint16_t> pairedDepths, unpairedDepths;
     for (uint32_t i = 0; i < vertices.size(); ++i)

@@ -46,9 +46,8 @@ uint32_t titleReach(const std::array<CaptureFrame, 4>& frames, uint64_t depth, c
 
 bool CaptureFrame::estimatePose(FramePose& pose) const
 {
-    if (transforms.size() < 3 &&
-        std::none_of(transforms.begin(), transforms.end(),
-                     [](const CaptureTransform& t) { return t.carriesTitleCamera(); })) {
+    if (transforms.size() < 3 && std::none_of(transforms.begin(), transforms.end(),
+                                              [](const CaptureTransform& t) { return t.carriesTitleCamera(); })) {
         pose.reason = "fewer than three transforms in the frame";
         return false;
     }
@@ -131,7 +130,8 @@ FramePose poseAtDepth(const std::array<CaptureFrame, 4>& frames, uint64_t depth,
     uint32_t reach = 0;
     if (result.hasWorldPosition) {
         reach = titleReach(frames, depth, estimate);
-        const TitleCamera earlier = reach != 0 && depth + reach <= 3 ? frames[depth + reach].titleCamera() : TitleCamera{};
+        const TitleCamera earlier = reach != 0 && depth + reach <= 3 ? frames[depth + reach].titleCamera()
+                                                                     : TitleCamera{};
         if (earlier.hasPosition) {
             for (int a = 0; a < 3; ++a)
                 result.displacement[a] = result.worldPosition[a] - earlier.position[a];

@@ -103,8 +103,7 @@ void MeshIdentity::update(SceneCapture& capture, const std::vector<DrawCmd>& com
     for (CaptureLink& link : capture.links) {
         if (link.face == 0)
             continue;
-        const uint32_t key =
-            (link.chosen[0] >> 30) << 24 | (capture.recordAt(link.chosen[0]).transform & 0xFFFFFF);
+        const uint32_t key = (link.chosen[0] >> 30) << 24 | (capture.recordAt(link.chosen[0]).transform & 0xFFFFFF);
         link.mesh = meshOfKey[key];
     }
     lastFaces.swap(newFaces);

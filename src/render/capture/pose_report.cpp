@@ -26,7 +26,9 @@ std::string describePose(const FramePose& pose)
         return text;
     }
     const float* r = pose.rotation;
-    add(text, "%s\n  R [%.4f %.4f %.4f | %.4f %.4f %.4f | %.4f %.4f %.4f]\n  raw max|RtR-I| %.2e  det %.6f  H %u offset %d,%d",
+    add(text,
+        "%s\n  R [%.4f %.4f %.4f | %.4f %.4f %.4f | %.4f %.4f %.4f]\n  raw max|RtR-I| %.2e  det %.6f  H %u offset "
+        "%d,%d",
         pose.fromTitle ? "read from the game's own state (the title knows where it is kept)"
                        : "estimated from the geometry the GTE transformed",
         r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], pose.orthogonalityError, pose.determinant, pose.h,

@@ -26,8 +26,8 @@ bool onScreen(float v)
 
 } // namespace
 
-ProjectionCheck checkProjection(const std::array<CaptureFrame, 4>& frames, uint64_t depth,
-                                const FramePairing& pairing, const float* d, const float* r)
+ProjectionCheck checkProjection(const std::array<CaptureFrame, 4>& frames, uint64_t depth, const FramePairing& pairing,
+                                const float* d, const float* r)
 {
     ProjectionCheck check;
     if (!pairing.ok) {

@@ -37,7 +37,7 @@ struct ProjectionCheck {
 
 // Scores displacement d (the camera's movement from the earlier frame to frame `depth`)
 // through rotation r (row by row) and the later frame's projection.
-ProjectionCheck checkProjection(const std::array<CaptureFrame, 4>& frames, uint64_t depth,
-                                const FramePairing& pairing, const float* d, const float* r);
+ProjectionCheck checkProjection(const std::array<CaptureFrame, 4>& frames, uint64_t depth, const FramePairing& pairing,
+                                const float* d, const float* r);
 
 } // namespace qv

@@ -114,8 +114,8 @@ void SceneTraceWriter::writeTransforms(const SceneCapture& source)
     words.clear();
     bool cameras = false;
     for (const CaptureTransform& t : transforms) {
-        words.insert(words.end(), {uint32_t(t.translation[0]), uint32_t(t.translation[1]),
-                                   uint32_t(t.translation[2]), uint32_t(t.ofx), uint32_t(t.ofy)});
+        words.insert(words.end(), {uint32_t(t.translation[0]), uint32_t(t.translation[1]), uint32_t(t.translation[2]),
+                                   uint32_t(t.ofx), uint32_t(t.ofy)});
         for (int i = 0; i < 8; i += 2)
             words.push_back(halves(t.rotation[i], t.rotation[i + 1]));
         words.push_back(halves(t.rotation[8], t.h));
@@ -175,12 +175,11 @@ void SceneTraceWriter::writeCues(const SceneCapture& source)
     const CaptureFrame& frame = source.frames[0];
     words.clear();
     for (const CaptureCue& cue : frame.cues) {
-        words.insert(words.end(), {bits(cue.input[0]), bits(cue.input[1]), bits(cue.input[2]),
-                                   uint32_t(cue.farColour[0]), uint32_t(cue.farColour[1]),
-                                   uint32_t(cue.farColour[2]), cue.vertexSerial,
-                                   uint32_t(uint16_t(cue.ir0)) | uint32_t(cue.output[0]) << 16 |
-                                       uint32_t(cue.output[1]) << 24,
-                                   cue.output[2]});
+        words.insert(words.end(),
+                     {bits(cue.input[0]), bits(cue.input[1]), bits(cue.input[2]), uint32_t(cue.farColour[0]),
+                      uint32_t(cue.farColour[1]), uint32_t(cue.farColour[2]), cue.vertexSerial,
+                      uint32_t(uint16_t(cue.ir0)) | uint32_t(cue.output[0]) << 16 | uint32_t(cue.output[1]) << 24,
+                      cue.output[2]});
     }
     writePacket(scene_trace::depthCues, words.data(), words.size());
     tally.depthCues += frame.cues.size();
@@ -307,8 +306,8 @@ void SceneTraceWriter::writeMovie(SceneCapture& source)
 
     words.clear();
     pushWide(words, onDisplay ? shown.decode.id : 0);
-    words.insert(words.end(), {shown.state, shown.count, halves(d.x, d.y), halves(int32_t(width), d.height),
-                               entries, drawn, uint32_t(runs.size()), 0});
+    words.insert(words.end(), {shown.state, shown.count, halves(d.x, d.y), halves(int32_t(width), d.height), entries,
+                               drawn, uint32_t(runs.size()), 0});
     words.insert(words.end(), moreWords.begin(), moreWords.end());
     writePacket(scene_trace::movie, words.data(), words.size());
 }

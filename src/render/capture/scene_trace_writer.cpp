@@ -132,8 +132,7 @@ std::string SceneTraceWriter::stop()
                   static_cast<unsigned long long>(tally.hudReads), static_cast<unsigned long long>(tally.objectReads),
                   static_cast<unsigned long long>(tally.worldAnswers),
                   static_cast<unsigned long long>(tally.groundAnswers),
-                  static_cast<unsigned long long>(tally.mapsWhole), double(tally.bytes) / 1048576.0,
-                  filePath.c_str());
+                  static_cast<unsigned long long>(tally.mapsWhole), double(tally.bytes) / 1048576.0, filePath.c_str());
     detach();
     close();
     return line;

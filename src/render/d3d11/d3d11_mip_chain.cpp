@@ -70,11 +70,9 @@ bool D3D11MipChain::create(D3d11Device& device, const ShaderLogHandle& shaders, 
     rasterizer_.reset();
     depthState_.reset();
     blend_.reset();
-    if (failed(device.createSamplerState(sampler, sampler_)) ||
-        failed(device.createBuffer(block, nullptr, block_)) ||
+    if (failed(device.createSamplerState(sampler, sampler_)) || failed(device.createBuffer(block, nullptr, block_)) ||
         failed(device.createRasterizerState(rasterizer, rasterizer_)) ||
-        failed(device.createDepthStencilState(depth, depthState_)) ||
-        failed(device.createBlendState(blend, blend_)))
+        failed(device.createDepthStencilState(depth, depthState_)) || failed(device.createBlendState(blend, blend_)))
         return refused();
     ready_ = true;
     return true;

@@ -95,8 +95,7 @@ bool D3D11Renderer::Impl::readSourcePicture(std::vector<uint32_t>& pixels, uint3
     return true;
 }
 
-bool D3D11Renderer::Impl::readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width,
-                                    uint32_t& height)
+bool D3D11Renderer::Impl::readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height)
 {
     if (!name || !device || !context || std::strcmp(name, "smoke") != 0)
         return false;

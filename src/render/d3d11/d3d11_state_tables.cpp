@@ -19,8 +19,7 @@ gfx::D3d11BlendDesc twoTargetBase()
     return desc;
 }
 
-void setColour(gfx::D3d11TargetBlend& target, gfx::D3d11Blend source, gfx::D3d11Blend destination,
-               gfx::D3d11BlendOp op)
+void setColour(gfx::D3d11TargetBlend& target, gfx::D3d11Blend source, gfx::D3d11Blend destination, gfx::D3d11BlendOp op)
 {
     target.enable = true;
     target.source = source;
@@ -132,12 +131,9 @@ std::vector<gfx::D3d11InputElement> consoleVertexLayout()
         return e;
     };
     return {
-        element("POSITION", DXGI_FORMAT_R32G32B32_FLOAT, 0),
-        element("OFFSET", DXGI_FORMAT_R32G32_FLOAT, 12),
-        element("HEIGHT", DXGI_FORMAT_R32_FLOAT, 20),
-        element("DEPTH", DXGI_FORMAT_R32_FLOAT, 24),
-        element("TEXCOORD", DXGI_FORMAT_R32G32_FLOAT, 28),
-        element("COLOR", DXGI_FORMAT_R8G8B8A8_UNORM, 36),
+        element("POSITION", DXGI_FORMAT_R32G32B32_FLOAT, 0), element("OFFSET", DXGI_FORMAT_R32G32_FLOAT, 12),
+        element("HEIGHT", DXGI_FORMAT_R32_FLOAT, 20),        element("DEPTH", DXGI_FORMAT_R32_FLOAT, 24),
+        element("TEXCOORD", DXGI_FORMAT_R32G32_FLOAT, 28),   element("COLOR", DXGI_FORMAT_R8G8B8A8_UNORM, 36),
     };
 }
 

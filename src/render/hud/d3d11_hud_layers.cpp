@@ -30,8 +30,7 @@ bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t wid
 
 } // namespace
 
-bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geometry, uint32_t width,
-                                  uint32_t height)
+bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geometry, uint32_t width, uint32_t height)
 {
     if (!ready_ || !uploadVertices(context, geometry))
         return false;

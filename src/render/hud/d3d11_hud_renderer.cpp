@@ -74,8 +74,8 @@ HudBatchKind hudBatchKind(const HudBatch& batch)
     return batch.blend == 1 ? HudBatchKind::glow : batch.blend == 2 ? HudBatchKind::light : HudBatchKind::paint;
 }
 
-HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight,
-                                uint32_t imageWidth, uint32_t imageHeight)
+HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight, uint32_t imageWidth,
+                                uint32_t imageHeight)
 {
     HudOverlayBlock b;
     b.target = {float(targetWidth), float(targetHeight), 1.0f / float(targetWidth), 1.0f / float(targetHeight)};
@@ -178,23 +178,24 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     // The paint kind covers what lies below it in both planes; the glow kind adds light;
     // the light kind lights without glowing, keeping the brightest light. The glow plane
     // has a state for each kind too, though the glow layer leaves the light kind out.
-    const bool made =
-        succeeded(device.createBuffer(block, nullptr, block_)) &&
-        succeeded(device.createBlendState(planes(premultipliedOver(), premultipliedOver()), planeBlends_[0])) &&
-        succeeded(device.createBlendState(planes(unwritten(), added()), planeBlends_[1])) &&
-        succeeded(device.createBlendState(planes(unwritten(), brightest()), planeBlends_[2])) &&
-        succeeded(device.createBlendState(single(premultipliedOver()), glowBlends_[0])) &&
-        succeeded(device.createBlendState(single(added()), glowBlends_[1])) &&
-        succeeded(device.createBlendState(single(brightest()), glowBlends_[2])) &&
-        succeeded(device.createBlendState(single(keepAlpha), compositeBlend_)) &&
-        succeeded(device.createBlendState(single(added()), addBlend_)) &&
-        succeeded(device.createBlendState(D3d11BlendDesc{}, opaqueBlend_)) &&
-        succeeded(device.createRasterizerState(shapes, rasterizer_)) &&
-        succeeded(device.createRasterizerState(glowShapes, glowRasterizer_)) &&
-        succeeded(device.createDepthStencilState(depthOff, depthOff_)) &&
-        succeeded(device.createSamplerState(linear, linear_)) && succeeded(device.createSamplerState(point, point_)) &&
-        succeeded(device.createTexture2D(blank, &whitePixel, blankTexture)) &&
-        succeeded(device.createShaderResourceView(*blankTexture, nullptr, blank_));
+    const bool made = succeeded(device.createBuffer(block, nullptr, block_)) &&
+                      succeeded(
+                          device.createBlendState(planes(premultipliedOver(), premultipliedOver()), planeBlends_[0])) &&
+                      succeeded(device.createBlendState(planes(unwritten(), added()), planeBlends_[1])) &&
+                      succeeded(device.createBlendState(planes(unwritten(), brightest()), planeBlends_[2])) &&
+                      succeeded(device.createBlendState(single(premultipliedOver()), glowBlends_[0])) &&
+                      succeeded(device.createBlendState(single(added()), glowBlends_[1])) &&
+                      succeeded(device.createBlendState(single(brightest()), glowBlends_[2])) &&
+                      succeeded(device.createBlendState(single(keepAlpha), compositeBlend_)) &&
+                      succeeded(device.createBlendState(single(added()), addBlend_)) &&
+                      succeeded(device.createBlendState(D3d11BlendDesc{}, opaqueBlend_)) &&
+                      succeeded(device.createRasterizerState(shapes, rasterizer_)) &&
+                      succeeded(device.createRasterizerState(glowShapes, glowRasterizer_)) &&
+                      succeeded(device.createDepthStencilState(depthOff, depthOff_)) &&
+                      succeeded(device.createSamplerState(linear, linear_)) &&
+                      succeeded(device.createSamplerState(point, point_)) &&
+                      succeeded(device.createTexture2D(blank, &whitePixel, blankTexture)) &&
+                      succeeded(device.createShaderResourceView(*blankTexture, nullptr, blank_));
     if (!made) {
         reason = "overlay states";
         return false;
@@ -344,8 +345,8 @@ void D3D11HudRenderer::unbindViews(D3d11Context& context)
     context.setShaderResources(ShaderStage::Pixel, 0, 4, none);
 }
 
-void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11RenderTargetView& target,
-                            uint32_t width, uint32_t height, uint32_t samples, float glow)
+void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11RenderTargetView& target, uint32_t width,
+                            uint32_t height, uint32_t samples, float glow)
 {
     stats_ = Stats{};
     ++frameStamp_;
@@ -354,11 +355,10 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     if (!makeHudTargets(width, height, samples))
         return;
     const uint32_t count = planeSamples_;
-    const bool glowing =
-        glow > 0.0f &&
-        std::any_of(mesh.batches.begin(), mesh.batches.end(),
-                    [](const HudBatch& b) { return hudBatchKind(b) == HudBatchKind::glow; }) &&
-        makeGlowChain(width, height);
+    const bool glowing = glow > 0.0f &&
+                         std::any_of(mesh.batches.begin(), mesh.batches.end(),
+                                     [](const HudBatch& b) { return hudBatchKind(b) == HudBatchKind::glow; }) &&
+                         makeGlowChain(width, height);
     if (!bindShapes(context, mesh, width, height))
         return;
 
@@ -402,8 +402,8 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     const D3d11Rect whole{0, 0, int32_t(width), int32_t(height)};
     context.setScissorRects(1, &whole);
     context.setShader(ShaderStage::Pixel, compositeProgram_.get());
-    D3d11ShaderResourceView* views[4] = {blank_.get(), paint_.view.get(),
-                                         glowing ? glow_[0].view.get() : blank_.get(), light_.view.get()};
+    D3d11ShaderResourceView* views[4] = {blank_.get(), paint_.view.get(), glowing ? glow_[0].view.get() : blank_.get(),
+                                         light_.view.get()};
     context.setShaderResources(ShaderStage::Pixel, 0, 4, views);
     context.setBlendState(compositeBlend_.get(), nullptr, 0xFFFFFFFF);
     context.draw(3, 0);
@@ -468,8 +468,7 @@ void D3D11HudRenderer::runGlowChain(D3d11Context& context)
     // plane, which then holds the three levels summed.
     for (uint32_t i = glowLevels; i >= 1; --i)
         fullScreen(context, upProgram_.get(), glow_[i - 1].target.get(), glow_[i - 1].width, glow_[i - 1].height,
-                   glow_[i].view.get(), glow_[i].width, glow_[i].height,
-                   i > 1 ? addBlend_.get() : opaqueBlend_.get());
+                   glow_[i].view.get(), glow_[i].width, glow_[i].height, i > 1 ? addBlend_.get() : opaqueBlend_.get());
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
 }

@@ -50,8 +50,8 @@ HudBatchKind hudBatchKind(const HudBatch& batch);
 enum class HudLayer : uint8_t { main = 0, glow = 1 };
 
 // The block for one batch on a target, with its image's size (0 when it draws none).
-HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight,
-                                uint32_t imageWidth, uint32_t imageHeight);
+HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight, uint32_t imageWidth,
+                                uint32_t imageHeight);
 
 class D3D11HudRenderer {
 public:

@@ -69,14 +69,12 @@ void fillHudContours(const std::vector<HudPoint>& points, const uint32_t* contou
             const HudPoint a = points[start + i];
             const HudPoint b = points[start + (i + 1) % count];
             // Level edges add nothing; edges off the plane would break the sweep's ordering.
-            if (a.y == b.y || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
-                !std::isfinite(b.y))
+            if (a.y == b.y || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
                 continue;
             const bool down = a.y < b.y;
             const HudPoint top = down ? a : b;
             const HudPoint bottom = down ? b : a;
-            edges.push_back(
-                {top.x, top.y, bottom.x, bottom.y, (bottom.x - top.x) / (bottom.y - top.y), down ? 1 : -1});
+            edges.push_back({top.x, top.y, bottom.x, bottom.y, (bottom.x - top.x) / (bottom.y - top.y), down ? 1 : -1});
             breaks.push_back(top.y);
             breaks.push_back(bottom.y);
         }
@@ -100,9 +98,9 @@ void fillHudContours(const std::vector<HudPoint>& points, const uint32_t* contou
         const float bottom = breaks[band + 1];
         while (nextEdge < edges.size() && edges[nextEdge].y0 <= top)
             active.push_back(int32_t(nextEdge++));
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](int32_t e) { return edges[std::size_t(e)].y1 <= top; }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [&](int32_t e) { return edges[std::size_t(e)].y1 <= top; }),
+            active.end());
 
         order.clear();
         for (const int32_t e : active)
@@ -162,8 +160,8 @@ void fillHudContours(const std::vector<HudPoint>& points, const uint32_t* contou
                 }
             }
             if (!joined)
-                current.push_back({left, right, top, edges[std::size_t(left)].xAt(top),
-                                   edges[std::size_t(right)].xAt(top), bottom});
+                current.push_back(
+                    {left, right, top, edges[std::size_t(left)].xAt(top), edges[std::size_t(right)].xAt(top), bottom});
         }
         for (std::size_t t = 0; t < open.size(); ++t)
             if (!continued[t])

@@ -14,15 +14,14 @@ namespace {
 
 bool sameImage(const HudImageRef& a, const HudImageRef& b)
 {
-    return std::equal(std::begin(a.source), std::end(a.source), std::begin(b.source)) &&
-           a.colourMode == b.colourMode && a.sampling == b.sampling && a.pictureId == b.pictureId;
+    return std::equal(std::begin(a.source), std::end(a.source), std::begin(b.source)) && a.colourMode == b.colourMode &&
+           a.sampling == b.sampling && a.pictureId == b.pictureId;
 }
 
 bool sameState(const HudBatch& batch, const HudDrawState& state, const HudStyle& style, bool image,
                const HudImageRef* imageRef)
 {
-    if (batch.blend != style.blend || batch.glow != style.glow || batch.image != image ||
-        batch.clipOn != state.clipOn)
+    if (batch.blend != style.blend || batch.glow != style.glow || batch.image != image || batch.clipOn != state.clipOn)
         return false;
     if (state.clipOn && !std::equal(std::begin(batch.clip), std::end(batch.clip), std::begin(state.clip)))
         return false;
@@ -132,9 +131,7 @@ void buildHudGeometry(const HudShapeList& list, float originX, float originY, fl
             state.clip[2] = int32_t(std::ceil(scale * shape.area[2] + originX));
             state.clip[3] = int32_t(std::ceil(scale * shape.area[3] + originY));
             continue;
-        case HudShape::clipOff:
-            state.clipOn = false;
-            continue;
+        case HudShape::clipOff: state.clipOn = false; continue;
         case HudShape::maskOn:
             state.mask[0] = scale * shape.area[0] + originX;
             state.mask[1] = scale * shape.area[1] + originY;
@@ -142,11 +139,8 @@ void buildHudGeometry(const HudShapeList& list, float originX, float originY, fl
             state.mask[3] = scale * shape.area[4];
             state.mask[4] = scale * shape.area[5];
             continue;
-        case HudShape::maskOff:
-            std::fill(std::begin(state.mask), std::end(state.mask), 0.0f);
-            continue;
-        default:
-            break;
+        case HudShape::maskOff: std::fill(std::begin(state.mask), std::end(state.mask), 0.0f); continue;
+        default: break;
         }
         const bool image = shape.kind == HudShape::imageQuad;
         HudBatch& batch = hudBatchFor(geometry, state, shape.style, image, image ? &shape.image : nullptr);

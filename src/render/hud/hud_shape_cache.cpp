@@ -27,17 +27,13 @@ HudShapeKey hudShapeKey(const HudShapeList& list, const HudShape& shape, float o
 {
     uint64_t a = mixHashStartA;
     uint64_t b = mixHashStartB;
-    const uint32_t place[6] = {floatBits(originX),         floatBits(originY),        floatBits(scale),
-                               floatBits(shape.style.width), floatBits(shape.minWidth), floatBits(shape.style.miterLimit)};
+    const uint32_t place[6] = {floatBits(originX),        floatBits(originY),
+                               floatBits(scale),          floatBits(shape.style.width),
+                               floatBits(shape.minWidth), floatBits(shape.style.miterLimit)};
     mixPairs(a, b, place, 6);
-    const uint32_t numbers[8] = {shape.kind,
-                                 shape.pointCount,
-                                 shape.closed ? 1u : 0u,
-                                 shape.evenOdd ? 1u : 0u,
-                                 shape.contourCount,
-                                 shape.style.join,
-                                 shape.style.cap,
-                                 hudVertexColour(shape.style)};
+    const uint32_t numbers[8] = {
+        shape.kind,         shape.pointCount, shape.closed ? 1u : 0u, shape.evenOdd ? 1u : 0u,
+        shape.contourCount, shape.style.join, shape.style.cap,        hudVertexColour(shape.style)};
     mixPairs(a, b, numbers, 8);
     const std::size_t pointsEnd = std::size_t(shape.firstPoint) + shape.pointCount;
     if (pointsEnd <= list.points.size())

@@ -111,8 +111,7 @@ uint32_t HudStage::chooseBack()
     return std::min(lag, oldest);
 }
 
-bool HudStage::drawTitle(float width, float height, float scale, HudShapeList& shapes, bool withState,
-                         bool drawAlone)
+bool HudStage::drawTitle(float width, float height, float scale, HudShapeList& shapes, bool withState, bool drawAlone)
 {
     if (!(scale > 0.0f))
         scale = 1.0f;

@@ -102,7 +102,7 @@ struct HudStage {
     bool overlayStarted = false;
     std::string overlayStatus;
     bool recreated = false;
-    std::deque<HudRead> reads; // newest first
+    std::deque<HudRead> reads;  // newest first
     std::vector<uint8_t> marks; // per draw sequence number: set for the console's own HUD
     std::array<int32_t, 4> emptyDisplay{};
     uint64_t emptyFrame = 0;

@@ -69,8 +69,7 @@ std::array<double, 3> groundLight(const ModelFrameState& state)
     return light;
 }
 
-Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, const Float4& proj,
-                double metresPerUnit)
+Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, const Float4& proj, double metresPerUnit)
 {
     const double focal = std::max(double(lighting.focalLengthMm), 1.0) * 0.001;
     const double radius = focal * 0.5 * std::max(double(proj[1]), 1e-6);
@@ -108,8 +107,8 @@ ModelPassFeatures modelPassFeatures(const ModelLighting& lighting, const Lightin
     return f;
 }
 
-void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice,
-                         const ModelPassFeatures& features, ModelFrame& block)
+void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
+                         ModelFrame& block)
 {
     static const ModelLighting kDefaults;
     const ModelLighting& lighting = state.lighting ? *state.lighting : kDefaults;
@@ -128,8 +127,8 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     const std::array<float, 4>& vp = state.viewport;
     const double f = state.focalPixels;
     block.mfProj = float4Of(2.0 * f / vp[2], 2.0 * f * state.pixelAspect / vp[3],
-                       (state.projectionCentre[0] - vp[0]) * 2.0 / vp[2] - 1.0,
-                       1.0 - (state.projectionCentre[1] - vp[1]) * 2.0 / vp[3]);
+                            (state.projectionCentre[0] - vp[0]) * 2.0 / vp[2] - 1.0,
+                            1.0 - (state.projectionCentre[1] - vp[1]) * 2.0 / vp[3]);
 
     const double cameraHeight = state.cameraPosition[1] * metresPerUnit;
     block.mfDepth = float4Of(0.0, 0.0625, metresPerUnit, std::max(0.0, -cameraHeight));
@@ -154,9 +153,9 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     block.mfViewport = vp;
 
     block.mfAo = float4Of(lighting.occlusionReach / metresPerUnit, lighting.occlusionLength / metresPerUnit,
-                     lighting.occlusionValue, 2.0 * lighting.occlusionB + double(lighting.occlusionA));
+                          lighting.occlusionValue, 2.0 * lighting.occlusionB + double(lighting.occlusionA));
     block.mfTexel = float4Of(state.texel[0], state.texel[1], 0.0,
-                        lighting.floorHeight / metresPerUnit - state.cameraPosition[1]);
+                             lighting.floorHeight / metresPerUnit - state.cameraPosition[1]);
     const ModelStudio& studio = lighting.studio();
     block.mfFloor = {studio.floor[0], studio.floor[1], studio.floor[2], studio.floorValue};
     if (features[kLensFeature])
@@ -168,17 +167,17 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     const double sun = sunLuminance5772() * kPi * kSunRadius * kSunRadius;
     const double glowBase = skyLit ? exposure * state.skyScale : kPi;
     block.mfGlow = float4Of(glowBase * glowLuminance1000() / sun, state.displayLight ? 1.0 : 0.0,
-                       state.displayLight ? state.displayLightValue : 0.0, 0.0);
+                            state.displayLight ? state.displayLightValue : 0.0, 0.0);
 
     const std::vector<uint32_t> nearest = nearestLights(lighting.pointLights, state.cameraPosition, kBlockLights);
     const double lightScale = block.mfShow[1] * kPi;
     for (size_t i = 0; i < nearest.size(); ++i) {
         const PointLight& light = lighting.pointLights[nearest[i]];
         block.mfLight[2 * i] = float4Of(light.position[0] - state.cameraPosition[0],
-                                   light.position[1] - state.cameraPosition[1],
-                                   light.position[2] - state.cameraPosition[2], light.range);
+                                        light.position[1] - state.cameraPosition[1],
+                                        light.position[2] - state.cameraPosition[2], light.range);
         block.mfLight[2 * i + 1] = float4Of(light.colour[0] * lightScale, light.colour[1] * lightScale,
-                                       light.colour[2] * lightScale, 1.0);
+                                            light.colour[2] * lightScale, 1.0);
     }
 
     block.mfConsoleFog = state.consoleFog;

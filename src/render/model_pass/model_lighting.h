@@ -73,8 +73,7 @@ struct LightingChoice {
     // With an atmosphere to light by, the settings' kind and the frame's exposure (else the
     // sky's, else 1); without one the settings' kind unless that asks for the atmosphere,
     // then the studio, and exposure 1. Exposures not above 0 count as missing.
-    static LightingChoice choose(LightingKind settingsKind, bool atmosphere, float frameExposure,
-                                 float skyExposure);
+    static LightingChoice choose(LightingKind settingsKind, bool atmosphere, float frameExposure, float skyExposure);
 
     LightingKind kind = LightingKind::studio;
     bool atmosphere = false;

@@ -42,8 +42,8 @@ double ModelStudio::Box::solidAngle() const
     return 4.0 * std::asin(std::min(1.0, tw * th / std::sqrt((tw * tw + 1.0) * (th * th + 1.0))));
 }
 
-void ModelStudio::addBox(const std::string& boxName, float yaw, float pitch, float width, float height,
-                         float intensity, bool key)
+void ModelStudio::addBox(const std::string& boxName, float yaw, float pitch, float width, float height, float intensity,
+                         bool key)
 {
     Box box;
     box.name = boxName;

@@ -12,7 +12,6 @@
 
 namespace qv {
 
-
 struct ModelStudio {
     static constexpr int blockBoxes = 16;
 

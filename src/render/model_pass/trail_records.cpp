@@ -55,8 +55,7 @@ size_t buildTrailRecords(const std::vector<TrailRecord>& puffs, const std::vecto
                                            (double(a[2]) + b[2]) * 0.5 + offset[2]),
                              uint32_t(puffs.size() + i));
     }
-    std::stable_sort(scratch.begin(), scratch.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(scratch.begin(), scratch.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     out.reserve(scratch.size());
     for (const auto& [distance, index] : scratch) {
         const bool ribbon = index >= puffs.size();
@@ -89,8 +88,8 @@ size_t collectStreaks(const std::vector<Streak>& streaks, const std::array<doubl
         const std::array<float, 4> lastColumn = {std::max(0.0f, streak.law[0]), streak.law[1], streak.law[2], flags};
         for (int c = 0; c < 4; ++c) {
             const auto& corner = streak.corners[c];
-            record.rows[c] = {float(corner[0] - camera[0]), float(corner[1] - camera[1]),
-                              float(corner[2] - camera[2]), lastColumn[c]};
+            record.rows[c] = {float(corner[0] - camera[0]), float(corner[1] - camera[1]), float(corner[2] - camera[2]),
+                              lastColumn[c]};
             record.rows[4 + c] = {streak.colours[c][0], streak.colours[c][1], streak.colours[c][2], 0.0f};
         }
         record.rows[8] = {streak.uv[0][0], streak.uv[0][1], streak.uv[1][0], streak.uv[1][1]};

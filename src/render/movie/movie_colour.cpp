@@ -23,9 +23,18 @@ YuvMatrix movieColourMatrix(const MoviePack& pack, const MoviePicture& picture)
     const double d0 = -o / l;
     const double a = -2.0 * kb * (1.0 - kb) / kg;
     const double b = -2.0 * kr * (1.0 - kr) / kg;
-    const double rows[12] = {u, 0.0, 2.0 * (1.0 - kr) * g, 2.0 * (1.0 - kr) * c0 + d0,
-                             u, a * g, b * g, (a + b) * c0 + d0,
-                             u, 2.0 * (1.0 - kb) * g, 0.0, 2.0 * (1.0 - kb) * c0 + d0};
+    const double rows[12] = {u,
+                             0.0,
+                             2.0 * (1.0 - kr) * g,
+                             2.0 * (1.0 - kr) * c0 + d0,
+                             u,
+                             a * g,
+                             b * g,
+                             (a + b) * c0 + d0,
+                             u,
+                             2.0 * (1.0 - kb) * g,
+                             0.0,
+                             2.0 * (1.0 - kb) * c0 + d0};
     YuvMatrix matrix;
     for (int i = 0; i < 12; ++i)
         matrix.rows[i] = float(rows[i]);

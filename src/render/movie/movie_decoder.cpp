@@ -155,7 +155,8 @@ std::shared_ptr<const MoviePicture> MovieDecoder::decodeNext()
     } catch (const std::bad_alloc&) {
         data.clear();
     }
-    if (data.size() != pack.frameSizes[n] || !readFileRange(file_, int64_t(pack.frameOffsets[n]), data.data(), data.size()))
+    if (data.size() != pack.frameSizes[n] ||
+        !readFileRange(file_, int64_t(pack.frameOffsets[n]), data.data(), data.size()))
         return fail("frame " + std::to_string(n) + " cannot be read from " + pack.path);
     auto picture = std::make_shared<MoviePicture>();
     std::string reason;

@@ -166,7 +166,8 @@ bool readIvfIndex(MoviePack& pack, std::FILE* file, uint32_t size, std::string* 
             return true;
         const uint32_t s = le32(frame);
         if (t + s + 12 > size)
-            return setReason(error, named + "'s frame " + std::to_string(pack.frameOffsets.size()) + " runs past its end");
+            return setReason(error,
+                             named + "'s frame " + std::to_string(pack.frameOffsets.size()) + " runs past its end");
         pack.frameOffsets.push_back(pack.videoOffset + t + 12);
         pack.frameSizes.push_back(s);
         t += uint64_t(s) + 12;

@@ -19,7 +19,9 @@ int32_t near(double x)
 // The words a decode must place to be a whole picture; 0 for a depth the walk passes over.
 uint64_t wholeWords(const MovieDecode& decode)
 {
-    return decode.depth == 2 ? uint64_t(decode.macroblocks) * 384 : decode.depth == 3 ? uint64_t(decode.macroblocks) * 256 : 0;
+    return decode.depth == 2   ? uint64_t(decode.macroblocks) * 384
+           : decode.depth == 3 ? uint64_t(decode.macroblocks) * 256
+                               : 0;
 }
 
 // The bounding box of one class of kept pixels.
@@ -196,11 +198,11 @@ bool MoviePacks::keepOwnPixels(MoviePlan& plan, int targetWidth, int targetHeigh
     }
     const WordRect sub = display.subtitles.value_or(WordRect{});
     uint64_t hash = fnv64Start;
-    for (uint64_t word : {uint64_t(display.capture ? display.capture->captureFrame : 0), rec.decodeId, uint64_t(rec.x),
-                          uint64_t(rec.y), uint64_t(w), uint64_t(h), uint64_t(c24), uint64_t(int64_t(plan.x)),
-                          uint64_t(int64_t(plan.y)), uint64_t(int64_t(plan.width)), uint64_t(int64_t(plan.height)),
-                          uint64_t(int64_t(targetWidth)), uint64_t(int64_t(targetHeight)), uint64_t(sub.x),
-                          uint64_t(sub.y), uint64_t(sub.width), uint64_t(sub.height)})
+    for (uint64_t word :
+         {uint64_t(display.capture ? display.capture->captureFrame : 0), rec.decodeId, uint64_t(rec.x), uint64_t(rec.y),
+          uint64_t(w), uint64_t(h), uint64_t(c24), uint64_t(int64_t(plan.x)), uint64_t(int64_t(plan.y)),
+          uint64_t(int64_t(plan.width)), uint64_t(int64_t(plan.height)), uint64_t(int64_t(targetWidth)),
+          uint64_t(int64_t(targetHeight)), uint64_t(sub.x), uint64_t(sub.y), uint64_t(sub.width), uint64_t(sub.height)})
         hash = fnv64Step(hash, word);
     if (hash == kept.inputHash)
         return kept.regionCount > 0;
@@ -260,7 +262,8 @@ bool MoviePacks::keepOwnPixels(MoviePlan& plan, int targetWidth, int targetHeigh
             const uint32_t alpha = inBox ? 255 : std::min(4 * std::max({r, g, b}), 255u);
             if (alpha == 0)
                 continue;
-            kept.image[size_t(i) * w + j] = alpha << 24 | (r * alpha / 255) << 16 | (g * alpha / 255) << 8 | b * alpha / 255;
+            kept.image[size_t(i) * w + j] = alpha << 24 | (r * alpha / 255) << 16 | (g * alpha / 255) << 8 |
+                                            b * alpha / 255;
             Bounds& bounds = inBox ? inside : i < top ? above : i >= bottom ? below : j < left ? leftOf : rightOf;
             bounds.add(j, i);
         }
@@ -274,8 +277,14 @@ bool MoviePacks::keepOwnPixels(MoviePlan& plan, int targetWidth, int targetHeigh
     const double sx = double(plan.width) / std::max<uint32_t>(right - left, 1);
     const double sy = double(plan.height) / std::max<uint32_t>(bottom - top, 1);
     auto mapped = [&](uint32_t a, uint32_t b0, uint32_t c, uint32_t d) {
-        KeptRegion region{a, b0, c, d, plan.x + near((double(a) - left) * sx), plan.y + near((double(b0) - top) * sy),
-                          near((double(c) - a) * sx), near((double(d) - b0) * sy)};
+        KeptRegion region{a,
+                          b0,
+                          c,
+                          d,
+                          plan.x + near((double(a) - left) * sx),
+                          plan.y + near((double(b0) - top) * sy),
+                          near((double(c) - a) * sx),
+                          near((double(d) - b0) * sy)};
         return region;
     };
     auto add = [&](const KeptRegion& region) { kept.regions[kept.regionCount++] = region; };

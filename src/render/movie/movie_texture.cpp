@@ -15,8 +15,7 @@ public:
         : base_(static_cast<const uint8_t*>(picture.planes[plane])), stride_(picture.strides[plane]),
           width_(plane ? picture.chromaWidth : picture.width), height_(plane ? picture.chromaHeight : picture.height),
           wide_(picture.depth > 8)
-    {
-    }
+    {}
 
     double at(uint32_t x, uint32_t y) const
     {

@@ -66,8 +66,14 @@ const ScanOutPlan& prepareScanOut(ScanOutState& state, const MoviePlan& movie, i
         layer.height = float(r.h);
         const float w = float(kept->width), h = float(kept->height);
         const float boxW = float(r.x1) - float(r.x0), boxH = float(r.y1) - float(r.y0);
-        const float box[8] = {float(r.x0) / w, float(r.y0) / h, float(r.x1) / w, float(r.y1) / h, w, h,
-                              boxW > 0 ? float(r.w) / boxW : 1.0f, boxH > 0 ? float(r.h) / boxH : 1.0f};
+        const float box[8] = {float(r.x0) / w,
+                              float(r.y0) / h,
+                              float(r.x1) / w,
+                              float(r.y1) / h,
+                              w,
+                              h,
+                              boxW > 0 ? float(r.w) / boxW : 1.0f,
+                              boxH > 0 ? float(r.h) / boxH : 1.0f};
         std::copy(std::begin(box), std::end(box), layer.values);
         plan.layers.push_back(layer);
     }

@@ -50,7 +50,10 @@ void patchRuns(const TerrainPatches& terrain, uint8_t group, bool restricted, ui
         RunKey key{p.group,
                    restricted ? std::min(p.resolution, cap) : p.resolution,
                    distanceLimit > 0.0f && distanceLimit < p.distance,
-                   true, true, true, true};
+                   true,
+                   true,
+                   true,
+                   true};
         if (useFlags) {
             key.a = p.featureA;
             key.b = p.featureB;
@@ -72,8 +75,8 @@ void patchRuns(const TerrainPatches& terrain, uint8_t group, bool restricted, ui
         while (end < count && takesPart(end) && keyOf(end) == key)
             ++end;
         if (restricted || key.group == group)
-            out.push_back({levelOf(key.resolution), uint32_t(i), uint32_t(end - i), key.far, key.a, key.b, key.c,
-                           key.d});
+            out.push_back(
+                {levelOf(key.resolution), uint32_t(i), uint32_t(end - i), key.far, key.a, key.b, key.c, key.d});
         i = end;
     }
 }

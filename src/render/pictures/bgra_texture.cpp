@@ -3,7 +3,7 @@
 namespace qv {
 
 plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> createBgraTexture(plat::gfx::D3d11Device& device,
-                                                                      const uint32_t* pixels, int width, int height)
+                                                                     const uint32_t* pixels, int width, int height)
 {
     using namespace plat::gfx;
     Ref<D3d11ShaderResourceView> view;

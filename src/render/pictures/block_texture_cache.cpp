@@ -53,13 +53,10 @@ MipFilter filterOf(TextureKind kind)
 {
     switch (kind) {
     case TextureKind::Colour:
-    case TextureKind::ColourExact:
-        return MipFilter::Colour;
-    case TextureKind::NormalMap:
-        return MipFilter::Normal;
+    case TextureKind::ColourExact: return MipFilter::Colour;
+    case TextureKind::NormalMap: return MipFilter::Normal;
     case TextureKind::Data:
-    case TextureKind::DataExact:
-        break;
+    case TextureKind::DataExact: break;
     }
     return MipFilter::Data;
 }

@@ -53,7 +53,7 @@ void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImag
     if (!reason.empty())
         return;
     reason = formatText("an image of %ux%u for a texture of %ux%u (tex %016llx) refused: ", image.width, image.height,
-                       console.width, console.height, (unsigned long long)key.key) +
+                        console.width, console.height, (unsigned long long)key.key) +
              why;
 }
 
@@ -122,11 +122,10 @@ std::string ReplacementSource::status(const ConsoleTextureStats& cache) const
         "  texture pack: %s (%s), %zu textures; this run %llu taken from it, %llu refused, %llu the device would not "
         "make, %llu image%s that would not load; cached now %zu of %zu named at up to %ux, %zu at the title's texels "
         "while %zu decode%s%s\n",
-        store.path.c_str(), archive ? "archive" : "folder",
-        store.textures.size(), (unsigned long long)taken, (unsigned long long)refused,
-        (unsigned long long)deviceRefused, (unsigned long long)store.imagesFailed, store.imagesFailed == 1 ? "" : "s",
-        cache.scaled, cache.entries, cache.largestScale, cache.pending, running, reason.empty() ? "" : "; ",
-        reason.c_str());
+        store.path.c_str(), archive ? "archive" : "folder", store.textures.size(), (unsigned long long)taken,
+        (unsigned long long)refused, (unsigned long long)deviceRefused, (unsigned long long)store.imagesFailed,
+        store.imagesFailed == 1 ? "" : "s", cache.scaled, cache.entries, cache.largestScale, cache.pending, running,
+        reason.empty() ? "" : "; ", reason.c_str());
     if (!store.lastLoadError.empty())
         text += "    the last that would not load: " + store.lastLoadError + "\n";
     return text;

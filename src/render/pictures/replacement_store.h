@@ -63,6 +63,7 @@ struct ReplacementStore {
 };
 
 // Opens, or with `create` makes, the store at `path`. On failure the store's path is empty.
-[[nodiscard]] bool openReplacementPack(ReplacementStore& store, const std::string& path, bool create, std::string* error);
+[[nodiscard]] bool openReplacementPack(ReplacementStore& store, const std::string& path, bool create,
+                                       std::string* error);
 
 } // namespace qv

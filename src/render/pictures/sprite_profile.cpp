@@ -21,9 +21,9 @@ struct Candidate {
 };
 
 constexpr Candidate kCandidates[] = {
-    {"middle", 0.5f, 0.5f},           {"top-left corner", 0, 0},      {"top-right corner", 1, 0},
-    {"bottom-left corner", 0, 1},     {"bottom-right corner", 1, 1},  {"top edge", 0.5f, 0},
-    {"bottom edge", 0.5f, 1},         {"left edge", 0, 0.5f},         {"right edge", 1, 0.5f},
+    {"middle", 0.5f, 0.5f},       {"top-left corner", 0, 0},     {"top-right corner", 1, 0},
+    {"bottom-left corner", 0, 1}, {"bottom-right corner", 1, 1}, {"top edge", 0.5f, 0},
+    {"bottom edge", 0.5f, 1},     {"left edge", 0, 0.5f},        {"right edge", 1, 0.5f},
 };
 
 uint32_t alphaOf(uint32_t texel)
@@ -134,32 +134,24 @@ int directionIndex(int i, bool wraps)
 const char* spriteProfileReasonText(SpriteProfileReason reason)
 {
     switch (reason) {
-    case SpriteProfileReason::None:
-        return "none";
-    case SpriteProfileReason::Untextured:
-        return "untextured: geometry the game computes, not a sprite";
-    case SpriteProfileReason::PaletteNotLive:
-        return "the primitive was not seen while its palette was live";
-    case SpriteProfileReason::TextureWindow:
-        return "a texture window is in force";
-    case SpriteProfileReason::BlendNotNothing:
-        return "a blend where drawing black is not drawing nothing";
-    case SpriteProfileReason::MixedTransparency:
-        return "opaque and semi-transparent texels in one sprite";
-    case SpriteProfileReason::NotRadial:
-        return "the texels are not a radial profile";
-    case SpriteProfileReason::OverBudget:
-        return "the sprite is larger than the fit's cost budget";
+    case SpriteProfileReason::None: return "none";
+    case SpriteProfileReason::Untextured: return "untextured: geometry the game computes, not a sprite";
+    case SpriteProfileReason::PaletteNotLive: return "the primitive was not seen while its palette was live";
+    case SpriteProfileReason::TextureWindow: return "a texture window is in force";
+    case SpriteProfileReason::BlendNotNothing: return "a blend where drawing black is not drawing nothing";
+    case SpriteProfileReason::MixedTransparency: return "opaque and semi-transparent texels in one sprite";
+    case SpriteProfileReason::NotRadial: return "the texels are not a radial profile";
+    case SpriteProfileReason::OverBudget: return "the sprite is larger than the fit's cost budget";
     }
     return "none";
 }
 
-float scoreProfileCentre(const uint32_t* texels, uint32_t width, uint32_t height, float x, float y,
-                         ProfileRings& rings, float& radiusScale)
+float scoreProfileCentre(const uint32_t* texels, uint32_t width, uint32_t height, float x, float y, ProfileRings& rings,
+                         float& radiusScale)
 {
     const double w = width, h = height, cx = x, cy = y;
-    const double rmax = std::max({std::hypot(cx, cy), std::hypot(w - cx, cy), std::hypot(cx, h - cy),
-                                  std::hypot(w - cx, h - cy)});
+    const double rmax = std::max(
+        {std::hypot(cx, cy), std::hypot(w - cx, cy), std::hypot(cx, h - cy), std::hypot(w - cx, h - cy)});
     const double scale = rmax <= 1e-6 ? 0.0 : 1.0 / rmax;
     radiusScale = float(scale);
 
@@ -319,9 +311,7 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
         case OutlineSpan::corner: dx = sx * std::cos(t * 0.5f * pi), dy = sy * std::sin(t * 0.5f * pi); break;
         case OutlineSpan::topOrBottomEdge: dx = std::cos(t * pi), dy = sy * std::sin(t * pi); break;
         case OutlineSpan::leftOrRightEdge: dx = sx * std::cos(t * pi - pi / 2), dy = std::sin(t * pi - pi / 2); break;
-        default:
-            dx = std::cos(2 * pi * t - pi), dy = std::sin(2 * pi * t - pi);
-            break;
+        default: dx = std::cos(2 * pi * t - pi), dy = std::sin(2 * pi * t - pi); break;
         }
         for (int step = 0;; ++step) {
             const float s = float(step) * 0.05f;
@@ -381,8 +371,7 @@ void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t heigh
     profile.offRound = std::sqrt(squares / float(outlines.size() * kOutlineDirections));
 }
 
-SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t height, float originU,
-                               float originV)
+SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t height, float originU, float originV)
 {
     SpriteProfile p;
     if (width == 0 || height == 0)

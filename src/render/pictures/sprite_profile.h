@@ -61,11 +61,10 @@ struct SpriteProfile {
 };
 
 // Texels are 0xAARRGGBB, rows from the top. Sprites of more than 4096 texels are not fitted.
-SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t height, float originU,
-                               float originV);
+SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t height, float originU, float originV);
 // The rings about one candidate centre and their RMS error against the visible texels.
-float scoreProfileCentre(const uint32_t* texels, uint32_t width, uint32_t height, float x, float y,
-                         ProfileRings& rings, float& radiusScale);
+float scoreProfileCentre(const uint32_t* texels, uint32_t width, uint32_t height, float x, float y, ProfileRings& rings,
+                         float& radiusScale);
 void traceProfileOutlines(const uint32_t* texels, uint32_t width, uint32_t height, float centreX, float centreY,
                           float fractionX, float fractionY, SpriteProfile& profile);
 // True when the well-covered rings never brighten outward by more than 4% of their peak.

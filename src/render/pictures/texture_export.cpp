@@ -132,7 +132,8 @@ std::string exportTextureFile(const std::string& folder, const std::string& name
         written = std::fclose(file) == 0 && written;
     }
     std::string line = formatText("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,
-                                  bytesPerTexel, (unsigned long long)dumpHash(texels), written ? "" : "  (not written)");
+                                  bytesPerTexel, (unsigned long long)dumpHash(texels),
+                                  written ? "" : "  (not written)");
     if (line.size() > kLongestListing)
         line.resize(kLongestListing);
     return line;

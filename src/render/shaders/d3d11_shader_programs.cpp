@@ -115,9 +115,8 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
 
 const char* shaderBatchLabel(uint8_t batch)
 {
-    static constexpr const char* kLabels[kShaderBatches] = {"at device creation", "for the overlay",
-                                                            "on the advanced ground's worker",
-                                                            "when a model is first drawn"};
+    static constexpr const char* kLabels[kShaderBatches] = {
+        "at device creation", "for the overlay", "on the advanced ground's worker", "when a model is first drawn"};
     return batch < kShaderBatches ? kLabels[batch] : "?";
 }
 

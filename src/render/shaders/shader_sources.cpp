@@ -12,20 +12,19 @@ namespace qv {
 namespace {
 
 constexpr std::array<const char*, kProgramGroups> kGroupNames = {
-    "psx_vram", "modern_sun", "atmo_bake", "scene_depth", "mask_clear", "overlay",  "terrain", "water_fft",
-    "model",    "mip_chain",  "motion",    "upscale",     "vrs",        "rt",       "movie"};
+    "psx_vram", "modern_sun", "atmo_bake", "scene_depth", "mask_clear", "overlay", "terrain", "water_fft",
+    "model",    "mip_chain",  "motion",    "upscale",     "vrs",        "rt",      "movie"};
 
 // The lens ghosts along the line from the sun through the picture's centre: place on the
 // line, radius, strength and tint hue.
 constexpr int kGhostCount = 7;
 constexpr float kLensGhosts[kGhostCount][4] = {
-    {-0.3f, 0.06f, 0.35f, 0.10f}, {0.2f, 0.03f, 0.5f, 0.55f},  {0.45f, 0.09f, 0.25f, 0.30f},
-    {0.7f, 0.04f, 0.4f, 0.80f},   {1.1f, 0.12f, 0.2f, 0.20f},  {1.35f, 0.05f, 0.3f, 0.65f},
-    {1.7f, 0.16f, 0.15f, 0.45f}};
+    {-0.3f, 0.06f, 0.35f, 0.10f}, {0.2f, 0.03f, 0.5f, 0.55f},  {0.45f, 0.09f, 0.25f, 0.30f}, {0.7f, 0.04f, 0.4f, 0.80f},
+    {1.1f, 0.12f, 0.2f, 0.20f},   {1.35f, 0.05f, 0.3f, 0.65f}, {1.7f, 0.16f, 0.15f, 0.45f}};
 
 constexpr uint32_t kCityStyles = 8;
-constexpr const char* kCityArchitectures[] = {"HOUSE", "RESIDENTIAL", "OFFICE", "COMMERCIAL",
-                                              "INDUSTRIAL", "TOWER", "BLOCK", "CONTAINERS"};
+constexpr const char* kCityArchitectures[] = {"HOUSE",      "RESIDENTIAL", "OFFICE", "COMMERCIAL",
+                                              "INDUSTRIAL", "TOWER",       "BLOCK",  "CONTAINERS"};
 constexpr uint32_t kLookColours = 16;
 
 std::string text(const char* name)
@@ -58,7 +57,8 @@ std::string modernSunShaderSource()
     spliceShaderMarker(source, "// @DISPLAY@", text("display_rect"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
     if (source.find("// @GHOSTS@") != std::string::npos) {
-        const std::string ghosts = "static const int kGhostN = " + std::to_string(kGhostCount) + ";\n" + ghostTableText();
+        const std::string ghosts = "static const int kGhostN = " + std::to_string(kGhostCount) + ";\n" +
+                                   ghostTableText();
         spliceShaderMarker(source, "// @GHOSTS@", ghosts);
     }
     return source;
@@ -110,8 +110,8 @@ std::string terrainShaderSource()
 
 std::string modelShaderSource()
 {
-    std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() +
-                         atmoPrelude() + displayLightPrelude() + text("model") + text("exhaust") + text("trail");
+    std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
+                         displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
     static constexpr std::array<std::pair<const char*, const char*>, 6> kBlocks = {{
         {"// @BRDF@", "brdf"},
@@ -254,10 +254,10 @@ const std::string& nrdShaderBlock()
 
 const std::string& sharcShaderBlock()
 {
-    static const std::string text =
-        dxilFenced("#ifdef QV_D3D12_DXIL\n#define QV_SHARC 1\n#define SHARC_UPDATE 1\n#define float16_t float\n"
-                   "#define float16_t4 float4\n",
-                   "sharc", "\n#undef float16_t\n#undef float16_t4\n#endif\n");
+    static const std::string text = dxilFenced(
+        "#ifdef QV_D3D12_DXIL\n#define QV_SHARC 1\n#define SHARC_UPDATE 1\n#define float16_t float\n"
+        "#define float16_t4 float4\n",
+        "sharc", "\n#undef float16_t\n#undef float16_t4\n#endif\n");
     return text;
 }
 
@@ -276,14 +276,26 @@ const std::string& rtxdiResamplingBlock()
 
 std::string modelLayoutDefines()
 {
-    static constexpr std::pair<const char*, const char*> kLines[] = {
-        {"kModelNodeRows", "7u"},   {"kModelNodeNormals", "3u"},      {"kModelNodeParams", "6u"},
-        {"kModelMorphTargets", "8u"}, {"kModelBlackbodyEntries", "64u"}, {"kLightRows", "7u"},
-        {"kSharcBlock", "5u"},      {"kPtFillMean", "0u"},            {"kPtFillView", "1u"},
-        {"kPtFillFloor", "2u"},     {"kPtFillDefault", "0u"},         {"kPtFillLeastRough", "0.4"},
-        {"kMwCtl", "0"},            {"kMwEye", "1"},                  {"kMwWave", "2"},
-        {"kMwBody", "3"},           {"kMwSun", "4"},                  {"kMwSky", "5"},
-        {"kMwLayer0", "6"},         {"kMwLayers", "8"}};
+    static constexpr std::pair<const char*, const char*> kLines[] = {{"kModelNodeRows", "7u"},
+                                                                     {"kModelNodeNormals", "3u"},
+                                                                     {"kModelNodeParams", "6u"},
+                                                                     {"kModelMorphTargets", "8u"},
+                                                                     {"kModelBlackbodyEntries", "64u"},
+                                                                     {"kLightRows", "7u"},
+                                                                     {"kSharcBlock", "5u"},
+                                                                     {"kPtFillMean", "0u"},
+                                                                     {"kPtFillView", "1u"},
+                                                                     {"kPtFillFloor", "2u"},
+                                                                     {"kPtFillDefault", "0u"},
+                                                                     {"kPtFillLeastRough", "0.4"},
+                                                                     {"kMwCtl", "0"},
+                                                                     {"kMwEye", "1"},
+                                                                     {"kMwWave", "2"},
+                                                                     {"kMwBody", "3"},
+                                                                     {"kMwSun", "4"},
+                                                                     {"kMwSky", "5"},
+                                                                     {"kMwLayer0", "6"},
+                                                                     {"kMwLayers", "8"}};
     std::string lines;
     for (const auto& [name, value] : kLines)
         lines += std::string("#define ") + name + " " + value + "\n";

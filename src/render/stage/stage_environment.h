@@ -14,7 +14,7 @@ namespace qv {
 struct StageEnvironment {
     struct Key {
         const char* name;
-        float low;  // both ends accepted
+        float low; // both ends accepted
         float high;
         float fallback;
         float* (*slot)(StageEnvironment&);

@@ -76,8 +76,7 @@ std::shared_ptr<StageFolders::Reading> StageFolders::start(const std::string& fo
 }
 
 std::shared_ptr<const StageFrame> StageFolders::takeResult(const std::string& folder,
-                                                           const std::shared_ptr<Reading>& reading,
-                                                           std::string* reason)
+                                                           const std::shared_ptr<Reading>& reading, std::string* reason)
 {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = readings_.find(folder);

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/sky_record.h"
 #include "core/sun_record.h"
-#include "render/stage/stage_sprite_profile.h"
 #include "render/stage/stage_environment.h"
+#include "render/stage/stage_sprite_profile.h"
 #include "render/stage/sun_light.h"
 
 #include <array>

@@ -55,9 +55,15 @@ struct CentreName {
     float at[2];
 };
 constexpr CentreName kCentres[] = {
-    {"middle", {0.5f, 0.5f}},          {"top-left corner", {0.0f, 0.0f}}, {"top-right corner", {1.0f, 0.0f}},
-    {"bottom-left corner", {0.0f, 1.0f}}, {"bottom-right corner", {1.0f, 1.0f}}, {"top edge", {0.5f, 0.0f}},
-    {"bottom edge", {0.5f, 1.0f}},     {"left edge", {0.0f, 0.5f}},       {"right edge", {1.0f, 0.5f}},
+    {"middle", {0.5f, 0.5f}},
+    {"top-left corner", {0.0f, 0.0f}},
+    {"top-right corner", {1.0f, 0.0f}},
+    {"bottom-left corner", {0.0f, 1.0f}},
+    {"bottom-right corner", {1.0f, 1.0f}},
+    {"top edge", {0.5f, 0.0f}},
+    {"bottom edge", {0.5f, 1.0f}},
+    {"left edge", {0.0f, 0.5f}},
+    {"right edge", {1.0f, 0.5f}},
 };
 
 bool startsWith(std::string_view text, std::string_view start)
@@ -251,8 +257,8 @@ bool readSunRecordLine(std::string_view directive, std::string_view arguments, S
         if (frame.sunRecordProfiles.size() < number + 1)
             frame.sunRecordProfiles.resize(number + 1);
         bool seen = false;
-        return readSpriteProfileLine(directive.substr(0, end), directive, arguments,
-                                     frame.sunRecordProfiles[number], seen);
+        return readSpriteProfileLine(directive.substr(0, end), directive, arguments, frame.sunRecordProfiles[number],
+                                     seen);
     }
     if (!startsWith(directive, "sun_record_"))
         return false;
@@ -298,7 +304,7 @@ bool readSunRecordLine(std::string_view directive, std::string_view arguments, S
             r.glowV1 = v[3].byte();
             r.glowPalette = v[4].u16();
             r.glowPage = v[5].u16();
-            int32_t* numbers[] = {&r.glowFrom, &r.glowShift, &r.glowSide, &r.glowGrey,
+            int32_t* numbers[] = {&r.glowFrom,  &r.glowShift, &r.glowSide,   &r.glowGrey,
                                   &r.glowTurnX, &r.glowTurnY, &r.glowQuarter};
             for (int i = 0; i < 7; ++i)
                 *numbers[i] = v[6 + i].i32();
@@ -307,7 +313,7 @@ bool readSunRecordLine(std::string_view directive, std::string_view arguments, S
     } else if (directive == "sun_record_chain") {
         if (readForm(arguments, "uiiiiiiiiuuuuuuuu", v)) {
             r.chainPage = v[0].u16();
-            int32_t* numbers[] = {&r.foldAt, &r.foldA, &r.foldB, &r.brightnessAt,
+            int32_t* numbers[] = {&r.foldAt,          &r.foldA,     &r.foldB,    &r.brightnessAt,
                                   &r.brightnessShift, &r.chainBase, &r.chainCap, &r.chainRandom};
             for (int i = 0; i < 8; ++i)
                 *numbers[i] = v[1 + i].i32();

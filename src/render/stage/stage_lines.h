@@ -35,7 +35,6 @@ bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, 
 // The sun record's lines ("sun_record_...") and the profiles of the sprites it draws
 // ("sun_spriteN_..."); the rule bits of the groups read are added to ruleBits. False for
 // any other directive.
-bool readSunRecordLine(std::string_view directive, std::string_view arguments, StageFrame& frame,
-                       uint32_t& ruleBits);
+bool readSunRecordLine(std::string_view directive, std::string_view arguments, StageFrame& frame, uint32_t& ruleBits);
 
 } // namespace qv

@@ -27,7 +27,7 @@ struct StageSpriteProfile {
     uint32_t qualityCounts[2] = {};
     uint32_t texels = 0, lit = 0, opaque = 0;
     bool ok = false;
-    uint8_t whyNot = 6; // 0 to 7
+    uint8_t whyNot = 6;        // 0 to 7
     uint8_t outlineSpan = 0;   // 0 to 4
     uint8_t outlineLevels = 0; // 0 to 15
     float outlineRoundness = 0.0f;

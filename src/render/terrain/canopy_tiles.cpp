@@ -90,13 +90,16 @@ void writeTiles(CanopyBuffers& buffers, uint8_t* shape, uint8_t* colour, double&
         }
     }
     const float light = lit ? std::max(float(lightSum / double(lit)), 1e-4f) : 1.0f;
-    const auto h = [&](int x, int y) { return buffers.height[size_t((y + kTile) % kTile) * kTile + size_t((x + kTile) % kTile)]; };
+    const auto h = [&](int x, int y) {
+        return buffers.height[size_t((y + kTile) % kTile) * kTile + size_t((x + kTile) % kTile)];
+    };
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
             const size_t i = size_t(y) * kTile + size_t(x);
             const bool crown = buffers.height[i] > 0;
             for (int k = 0; k < 3; ++k)
-                colour[i * 4 + size_t(k)] = byteOf((crown ? buffers.colour[i * 3 + size_t(k)] / light : 0.42f) * 127.5f + 0.5f);
+                colour[i * 4 + size_t(k)] = byteOf(
+                    (crown ? buffers.colour[i * 3 + size_t(k)] / light : 0.42f) * 127.5f + 0.5f);
             colour[i * 4 + 3] = 0;
             shape[i * 4] = byteOf((0.5f - (h(x + 1, y) - h(x - 1, y)) * 0.5f) * 255 + 0.5f);
             shape[i * 4 + 1] = byteOf((0.5f - (h(x, y + 1) - h(x, y - 1)) * 0.5f) * 255 + 0.5f);

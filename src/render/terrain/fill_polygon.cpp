@@ -6,8 +6,7 @@
 
 namespace qv {
 
-void fillPolygon(std::span<uint8_t> grid, int width, int height, std::span<const float> xs,
-                 std::span<const float> zs)
+void fillPolygon(std::span<uint8_t> grid, int width, int height, std::span<const float> xs, std::span<const float> zs)
 {
     const size_t points = std::min(xs.size(), zs.size());
     if (points < 3 || width <= 0 || height <= 0 || grid.size() < size_t(width) * size_t(height))

@@ -40,8 +40,7 @@ int64_t slopeNode(int64_t v, uint32_t nodes)
 
 } // namespace
 
-void buildForestMap(const TerrainSet& set, TerrainGround& ground, uint32_t n, uint32_t m,
-                    std::span<const uint8_t> mask)
+void buildForestMap(const TerrainSet& set, TerrainGround& ground, uint32_t n, uint32_t m, std::span<const uint8_t> mask)
 {
     const uint32_t b = m > 7 ? m / 4 : 1;
     const uint32_t across = b * set.grid_width, down = b * set.grid_height;

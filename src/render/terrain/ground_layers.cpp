@@ -28,8 +28,7 @@ public:
     GroundLayers(const TerrainSet& set, uint32_t n, uint32_t m, TerrainGround& out, const std::atomic<bool>* cancel,
                  unsigned tasks)
         : set_(set), n_(n), m_(m), g_(out), cancel_(cancel), tasks_(tasks)
-    {
-    }
+    {}
 
     void run()
     {
@@ -223,11 +222,12 @@ private:
 
     void fillTexelCracks()
     {
-        g_.crackTexels = fillCracks(texelHoles_, g_.texelsAcross, g_.texelsDown, [](size_t) { return false; },
-                                    [this](size_t at, const std::vector<std::array<size_t, 2>>& pairs) {
-                                        g_.colour[at] = g_.colour[pairs.front()[0]];
-                                        g_.cover[at] = g_.cover[pairs.front()[0]];
-                                    });
+        g_.crackTexels = fillCracks(
+            texelHoles_, g_.texelsAcross, g_.texelsDown, [](size_t) { return false; },
+            [this](size_t at, const std::vector<std::array<size_t, 2>>& pairs) {
+                g_.colour[at] = g_.colour[pairs.front()[0]];
+                g_.cover[at] = g_.cover[pairs.front()[0]];
+            });
     }
 
     // Structure nodes take the ground spread in from around them, kept a clearance under
@@ -321,8 +321,8 @@ private:
 
 } // namespace
 
-void terrainBuild(const TerrainSet& set, uint32_t n, uint32_t m, TerrainGround& out,
-                  const std::atomic<bool>* cancel, unsigned tasks)
+void terrainBuild(const TerrainSet& set, uint32_t n, uint32_t m, TerrainGround& out, const std::atomic<bool>* cancel,
+                  unsigned tasks)
 {
     out = TerrainGround{};
     if (n == 0 || m == 0 || set.grid_width == 0 || set.grid_height == 0 ||

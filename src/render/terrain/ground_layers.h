@@ -12,7 +12,7 @@ struct TerrainGround;
 // building meshes, tree placements and canopy tiles, and the forest map. Node and texel rows
 // are shared among `tasks` tasks (0: one a hardware thread, at most 16), which give up when
 // the cancel flag is set; `built` then stays false.
-void terrainBuild(const TerrainSet& set, uint32_t n, uint32_t m, TerrainGround& out,
-                  const std::atomic<bool>* cancel, unsigned tasks = 0);
+void terrainBuild(const TerrainSet& set, uint32_t n, uint32_t m, TerrainGround& out, const std::atomic<bool>* cancel,
+                  unsigned tasks = 0);
 
 } // namespace qv

@@ -10,9 +10,9 @@ namespace qv {
 constexpr size_t kGroundLookRoles = 9;
 
 struct GroundLookRole {
-    std::string file; // picture name without extension; "_n" marks the normal picture
+    std::string file;   // picture name without extension; "_n" marks the normal picture
     bool baked = false; // a procedural meadow instead of pictures
-    float metres = 0; // the meadow's size
+    float metres = 0;   // the meadow's size
     std::array<float, 3> averageColour{};
 
     bool hasMaterial() const { return baked || !file.empty(); }

@@ -15,8 +15,7 @@ class GroundLookPictureWorker {
 public:
     GroundLookPictureWorker(GroundLook& look, GroundLookErrors& errors, size_t role)
         : look_(look), errors_(errors), role_(role)
-    {
-    }
+    {}
     void run();
 
 private:

@@ -15,18 +15,13 @@ SupportClass GroundProbe::test(size_t vertex) const
     if (classes.size() * 3 == vertices.size()) {
         // The design's own codes number piers, cables and banks differently.
         switch (classes[vertex]) {
-        case 1:
-            return SupportClass::Piers;
-        case 2:
-            return SupportClass::Cables;
-        case 3:
-            return SupportClass::Bank;
+        case 1: return SupportClass::Piers;
+        case 2: return SupportClass::Cables;
+        case 3: return SupportClass::Bank;
         case 4:
         case 5:
-        case 6:
-            return SupportClass(classes[vertex]);
-        default:
-            break;
+        case 6: return SupportClass(classes[vertex]);
+        default: break;
         }
     }
     if (offGround)

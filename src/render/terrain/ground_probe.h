@@ -14,7 +14,7 @@ enum class SupportClass : uint8_t { Ground, Bank, Piers, Cables, Span, Cut, Tunn
 
 // One line of the motorway design held against the ground.
 struct GroundProbe {
-    std::span<const float> vertices; // x, z and level of each vertex
+    std::span<const float> vertices;  // x, z and level of each vertex
     std::span<const uint8_t> classes; // the line's stored codes, one a vertex, or none
     const TerrainSet* set = nullptr;
     const TerrainGround* ground = nullptr;

@@ -9,8 +9,8 @@
 
 namespace qv {
 
-bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& triangles, uint32_t n,
-                      uint32_t column, uint32_t row, float& height, bool* structure, float* base)
+bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& triangles, uint32_t n, uint32_t column,
+                      uint32_t row, float& height, bool* structure, float* base)
 {
     const uint32_t cellColumn = std::min(set.grid_width - 1, column / n);
     const uint32_t cellRow = std::min(set.grid_height - 1, row / n);
@@ -27,7 +27,9 @@ bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& t
         int dc, dr;
         float dx, dz;
     };
-    const Neighbour neighbours[4] = {{-1, 0, set.cell, 0}, {1, 0, -set.cell, 0}, {0, -1, 0, set.cell},
+    const Neighbour neighbours[4] = {{-1, 0, set.cell, 0},
+                                     {1, 0, -set.cell, 0},
+                                     {0, -1, 0, set.cell},
                                      {0, 1, 0, -set.cell}};
     for (const Neighbour& nb : neighbours) {
         if (found)

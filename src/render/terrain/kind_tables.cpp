@@ -97,10 +97,26 @@ void buildKindTables(const TerrainSet& set, const std::vector<KindTriangles>& tr
             flags += structureBox(set, set.kinds[k]) * 32 + kFlagStructureBox;
         ground.kindSummary.push_back({first, float(kind.ground.size()), level, float(flags)});
         for (const GroundTriangle& t : kind.ground) {
-            const float record[20] = {t.x[0], t.z[0], t.x[1], t.z[1], t.x[2], t.z[2], t.y[0],
-                                      t.y[1], t.y[2], float(std::max(t.page, 0)),
-                                      rowBelowBase(set, t.paletteRow), float(t.cover), t.u[0], t.v[0],
-                                      t.u[1], t.v[1], t.u[2], t.v[2], 0, 0};
+            const float record[20] = {t.x[0],
+                                      t.z[0],
+                                      t.x[1],
+                                      t.z[1],
+                                      t.x[2],
+                                      t.z[2],
+                                      t.y[0],
+                                      t.y[1],
+                                      t.y[2],
+                                      float(std::max(t.page, 0)),
+                                      rowBelowBase(set, t.paletteRow),
+                                      float(t.cover),
+                                      t.u[0],
+                                      t.v[0],
+                                      t.u[1],
+                                      t.v[1],
+                                      t.u[2],
+                                      t.v[2],
+                                      0,
+                                      0};
             ground.kindTriangles.insert(ground.kindTriangles.end(), record, record + 20);
         }
     }

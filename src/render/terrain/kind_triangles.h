@@ -15,7 +15,7 @@ struct GroundTriangle {
     float det = 0; // (z1 - z2)(x0 - x2) + (z0 - z2)(x2 - x1)
     std::array<float, 3> y{};
     std::array<float, 3> u{}, v{};
-    int32_t page = -1; // position in the set's pages, -1 none
+    int32_t page = -1;       // position in the set's pages, -1 none
     uint16_t paletteRow = 0; // as stored
     uint8_t cover = 0;
 };
@@ -35,7 +35,7 @@ bool triangleWeights(const std::array<float, 3>& x, const std::array<float, 3>& 
 // A tile kind's triangles as the ground's samplers read them.
 struct KindTriangles {
     std::vector<GroundTriangle> ground; // two a plain quad, corners (0, 1, 2) and (2, 1, 3)
-    bool structured = false; // structure ground is asked for and the kind is marked
+    bool structured = false;            // structure ground is asked for and the kind is marked
     std::vector<StructureTriangle> structure;
 
     void build(const TerrainSet& set, const TerrainKind& kind);

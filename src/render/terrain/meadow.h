@@ -12,9 +12,9 @@ struct MeadowWork {
     std::atomic<uint32_t>* nextRow = nullptr;
     uint32_t side = 0;
     float metres = 0;
-    float* colours = nullptr; // side x side x 3
+    float* colours = nullptr;       // side x side x 3
     uint8_t* colourLayer = nullptr; // side x side x 4; workers write the fourth bytes
-    float* heights = nullptr; // side x side
+    float* heights = nullptr;       // side x side
 };
 
 class MeadowRowWorker {

@@ -39,9 +39,8 @@ int32_t nearestWhole(float v)
 
 float periodicValueNoise(float x, float z, uint32_t seed, int period)
 {
-    return wrappedNoise(x, z, period, [seed](uint32_t xw, uint32_t zw) {
-        return xw * kStepX - seed * 2048144777u + zw * kStepZ;
-    });
+    return wrappedNoise(x, z, period,
+                        [seed](uint32_t xw, uint32_t zw) { return xw * kStepX - seed * 2048144777u + zw * kStepZ; });
 }
 
 float periodicFbm(float x, float z, float period, uint32_t seed)

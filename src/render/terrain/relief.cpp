@@ -56,8 +56,7 @@ class ReliefFit {
 public:
     ReliefFit(const TerrainSet& set, TerrainGround& ground, const ReliefFile& file)
         : set_(set), g_(ground), file_(file), n_(ground.heightsPerCell), step_(file.side / n_)
-    {
-    }
+    {}
 
     void run()
     {
@@ -230,8 +229,8 @@ void fitReliefToGrid(const TerrainSet& set, TerrainGround& ground)
         return;
     }
     if (file.side % n != 0) {
-        ground.reliefNote = set.relief + ": made at " + std::to_string(file.side) + " nodes a cell, which the ground's " +
-                            std::to_string(n) + " does not divide";
+        ground.reliefNote = set.relief + ": made at " + std::to_string(file.side) +
+                            " nodes a cell, which the ground's " + std::to_string(n) + " does not divide";
         return;
     }
     ReliefFit(set, ground, file).run();

@@ -12,8 +12,8 @@ struct ReliefFile {
     uint32_t version = 0;
     uint32_t width = 0; // cells
     uint32_t height = 0;
-    uint32_t side = 0; // nodes along a cell's side
-    uint32_t scale = 0; // steps a height unit
+    uint32_t side = 0;           // nodes along a cell's side
+    uint32_t scale = 0;          // steps a height unit
     std::vector<uint32_t> cells; // row x width + column
     std::vector<int16_t> blocks; // (side + 1)^2 a cell, row by row
     uint32_t sectionWidth = 0;

@@ -40,11 +40,11 @@ constexpr uint8_t kRaiseRaised = 2;
 // One quad of a tile kind, stored byte for byte as kinds.bin holds it.
 struct TerrainQuad {
     std::array<uint8_t, 4> corners{}; // vertex indexes; triangles (0, 1, 2) and (2, 1, 3)
-    std::array<uint8_t, 8> uv{}; // a (u, v) texel pair per corner
+    std::array<uint8_t, 8> uv{};      // a (u, v) texel pair per corner
     uint8_t page = 0;
     uint8_t pageY = 0;
     uint16_t paletteRow = 0; // as the title numbers its rows
-    uint8_t colourMode = 0; // '<' or '>': a colour per corner, else corner 0's for all
+    uint8_t colourMode = 0;  // '<' or '>': a colour per corner, else corner 0's for all
     uint8_t flags = 0;
     std::array<uint8_t, 12> colours{}; // a (red, green, blue) triple per corner
     uint8_t raise = kRaisePlain;
@@ -57,7 +57,7 @@ struct TerrainKind {
     std::vector<std::array<int16_t, 3>> vertices; // x, y, z in the title's units
     std::vector<TerrainQuad> quads;
     std::array<int16_t, 2> headerWords{}; // carried unchanged
-    float minY = 0; // the lowest and highest vertex, larger always higher
+    float minY = 0;                       // the lowest and highest vertex, larger always higher
     float maxY = 0;
     bool marked = false; // some quad is a wall or raised
 };
@@ -82,12 +82,12 @@ struct AlignRule {
 // The title's ground as its tile map describes it: a ground folder's terrain.txt, its
 // data files and align.txt.
 struct TerrainSet {
-    uint32_t grid_width = 0; // cells along x
+    uint32_t grid_width = 0;  // cells along x
     uint32_t grid_height = 0; // cells along z
-    float cell = 0; // side of one cell in the title's units
-    int32_t origin_x = 0; // the grid's first column and row in cells of the title's world
+    float cell = 0;           // side of one cell in the title's units
+    int32_t origin_x = 0;     // the grid's first column and row in cells of the title's world
     int32_t origin_z = 0;
-    float units = 0; // metres per unit of the title's coordinates; 0 when not given
+    float units = 0;   // metres per unit of the title's coordinates; 0 when not given
     bool ydown = true; // the title's y points down: a smaller y is higher
     uint32_t palette_rows = 0;
     uint32_t palette_row_base = 0;
@@ -109,10 +109,10 @@ struct TerrainSet {
     float relief_built_margin = 0; // metres
     std::vector<uint8_t> relief_data;
     std::vector<std::array<uint8_t, 2>> pages; // (page, pageY) in pages.bin's order
-    std::vector<uint8_t> page_texels; // 256 x 256 palette indexes a page
-    std::vector<uint16_t> palettes; // palette_rows x 16 colours of 15 bits
-    std::vector<TerrainKind> kinds; // kind 1 first
-    std::vector<uint16_t> map; // grid_width x grid_height cells, bits 0 to 8 the kind
+    std::vector<uint8_t> page_texels;          // 256 x 256 palette indexes a page
+    std::vector<uint16_t> palettes;            // palette_rows x 16 colours of 15 bits
+    std::vector<TerrainKind> kinds;            // kind 1 first
+    std::vector<uint16_t> map;                 // grid_width x grid_height cells, bits 0 to 8 the kind
     std::vector<AlignRule> align;
     std::string folder;
 

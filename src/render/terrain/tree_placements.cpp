@@ -68,9 +68,8 @@ void coverColours(const TerrainSet& set, TerrainGround& ground)
             ++ground.coverQuads[cover];
             for (size_t c = 0; c < 3; ++c)
                 ground.coverColour[cover][c] += float(sums[c]) / float(samples);
-            ground.coverRow[cover] += float(quad.paletteRow >= set.palette_row_base
-                                                ? quad.paletteRow - set.palette_row_base
-                                                : quad.paletteRow);
+            ground.coverRow[cover] += float(
+                quad.paletteRow >= set.palette_row_base ? quad.paletteRow - set.palette_row_base : quad.paletteRow);
         }
     for (size_t cover = 0; cover < 4; ++cover) {
         if (ground.coverQuads[cover] == 0)

@@ -11,10 +11,9 @@ TEST(ClientPathTest, OnlyPlainNamesAndRelativePathsInsideTheFolderMayBeWritten)
         const char* path;
         bool allowed;
     } cases[] = {
-        {"shot.png", true},       {"shots/one.bmp", true}, {"a..b.png", true},       {"./x.png", true},
-        {"", false},              {"/tmp/x.png", false},   {"\\\\server\\x", false}, {"C:\\x.png", false},
-        {"~/x.png", false},       {"../x.png", false},     {"a/../../x", false},     {"a\\..\\x", false},
-        {"shots/..", false},
+        {"shot.png", true},    {"shots/one.bmp", true},  {"a..b.png", true},   {"./x.png", true},  {"", false},
+        {"/tmp/x.png", false}, {"\\\\server\\x", false}, {"C:\\x.png", false}, {"~/x.png", false}, {"../x.png", false},
+        {"a/../../x", false},  {"a\\..\\x", false},      {"shots/..", false},
     };
     for (const auto& c : cases) {
         std::string reason;

@@ -90,7 +90,8 @@ TEST(DebugCmdDevicesTest, SpuDmaIrqAndTimersReportTheirCountersAndRegisters)
     EXPECT_EQ(m.ask("irq"), "0005 I_STAT: VBLANK CDROM\n0604 I_MASK: CDROM SPU PEN\npending yes\n"
                             "SR 40000401  IEc 1  Im 004\nok\n");
     machine.interruptMask = 0x0400;
-    EXPECT_EQ(m.ask("irq"), "0005 I_STAT: VBLANK CDROM\n0400 I_MASK: PEN\npending no\nSR 40000401  IEc 1  Im 004\nok\n");
+    EXPECT_EQ(m.ask("irq"),
+              "0005 I_STAT: VBLANK CDROM\n0400 I_MASK: PEN\npending no\nSR 40000401  IEc 1  Im 004\nok\n");
 
     machine.timers.counters[1] = {0x0012, 0x0100, 0x0131};
     machine.timers.counters[2] = {0xFFFF, 0x0000, 0x0208};
@@ -261,8 +262,16 @@ TEST(DebugCmdDevicesTest, CardDirReadsEachCardsOwnDirectory)
     cards[1].framesRead = 3;
     cards[1].lastWriteFailure = "the disk is full";
     const std::string flags[2] = {
-        [&] { char t[8]; std::snprintf(t, sizeof t, "%02X", unsigned(cards[0].marks)); return std::string(t); }(),
-        [&] { char t[8]; std::snprintf(t, sizeof t, "%02X", unsigned(cards[1].marks)); return std::string(t); }(),
+        [&] {
+            char t[8];
+            std::snprintf(t, sizeof t, "%02X", unsigned(cards[0].marks));
+            return std::string(t);
+        }(),
+        [&] {
+            char t[8];
+            std::snprintf(t, sizeof t, "%02X", unsigned(cards[1].marks));
+            return std::string(t);
+        }(),
     };
     EXPECT_EQ(m.ask("card dir"),
               "port 1: (in memory)  FLAG " + flags[0] +
@@ -278,8 +287,8 @@ TEST(DebugCmdDevicesTest, CardDirReadsEachCardsOwnDirectory)
     ASSERT_TRUE(cards[1].load(std::vector<uint8_t>(MemoryCard::imageSize, 0)));
     cards[0].eject();
     // The new card has lost nothing: the old card's failure goes with it.
-    EXPECT_EQ(m.ask("card dir"),
-              "port 1: empty\nport 2: (in memory)  FLAG " + flags[1] + "  frames read 3 written 0\n  not formatted\nok\n");
+    EXPECT_EQ(m.ask("card dir"), "port 1: empty\nport 2: (in memory)  FLAG " + flags[1] +
+                                     "  frames read 3 written 0\n  not formatted\nok\n");
     EXPECT_EQ(m.ask("card list"), "err card [log|dir]\n");
 }
 

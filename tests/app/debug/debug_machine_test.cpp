@@ -70,13 +70,31 @@ std::vector<uint8_t> executable(const std::vector<uint32_t>& words)
 // vertices whose screen coordinate is stored and taken into a register, FLAG read, one
 // lighting command and one command of no function; then a loop.
 const std::vector<uint32_t> mainProgram = {
-    jal(0x80010040), mips::nop, jal(0x80010040), mips::nop,
-    mips::lui(t2, 0x8010), cop2(rtpt), swc2(14, t2, 4), mips::mfc2(t4, 14),
-    cfc2(t3, 31), cop2(ncs), cop2(0), j(0x8001002C),
-    mips::nop, mips::nop, jr(ra), mips::nop,
+    jal(0x80010040),
+    mips::nop,
+    jal(0x80010040),
+    mips::nop,
+    mips::lui(t2, 0x8010),
+    cop2(rtpt),
+    swc2(14, t2, 4),
+    mips::mfc2(t4, 14),
+    cfc2(t3, 31),
+    cop2(ncs),
+    cop2(0),
+    j(0x8001002C),
+    mips::nop,
+    mips::nop,
+    jr(ra),
+    mips::nop,
     // 0x80010040: the function the main program calls.
-    mips::lui(t1, 0x1234), mips::ori(t1, t1, 0x5678), mips::lui(t2, 0x8010), mips::sw(t1, t2, 0),
-    jr(ra), mips::nop, 0, 0,
+    mips::lui(t1, 0x1234),
+    mips::ori(t1, t1, 0x5678),
+    mips::lui(t2, 0x8010),
+    mips::sw(t1, t2, 0),
+    jr(ra),
+    mips::nop,
+    0,
+    0,
 };
 
 class DebugMachineTest : public testing::Test {
@@ -129,16 +147,16 @@ protected:
         poke(0x80010100, {0x80010040});
         machine.attachCapture(capture);
         Gte& gte = machine.cpu.gte;
-        gte.writeControl(0, 0x1000);     // RT11
-        gte.writeControl(2, 0x1000);     // RT22
-        gte.writeControl(4, 0x1000);     // RT33
-        gte.writeControl(7, 1000);       // TRZ
-        gte.writeControl(24, 0xA00000);  // OFX 160
-        gte.writeControl(25, 0x780000);  // OFY 120
-        gte.writeControl(26, 1000);      // H
-        gte.writeControl(8, 0x1000);     // L11
-        gte.writeControl(16, 0x0800);    // LR1
-        gte.writeControl(13, 16);        // RBK
+        gte.writeControl(0, 0x1000);    // RT11
+        gte.writeControl(2, 0x1000);    // RT22
+        gte.writeControl(4, 0x1000);    // RT33
+        gte.writeControl(7, 1000);      // TRZ
+        gte.writeControl(24, 0xA00000); // OFX 160
+        gte.writeControl(25, 0x780000); // OFY 120
+        gte.writeControl(26, 1000);     // H
+        gte.writeControl(8, 0x1000);    // L11
+        gte.writeControl(16, 0x0800);   // LR1
+        gte.writeControl(13, 16);       // RBK
         gte.writeData(0, Gte::packScreenXY(100, 50));
         gte.writeData(2, Gte::packScreenXY(-100, 50));
         gte.writeData(4, Gte::packScreenXY(0x7FFF, 0));
@@ -200,12 +218,10 @@ TEST_F(DebugMachineTest, MemoryCommandsReadStoreAndSearchAsGoldenTexts)
 {
     runMain();
     EXPECT_EQ(ask("words 80100000 2"), "12345678\n007803FF\nok\n");
-    EXPECT_EQ(ask("mem 80010040 5"),
-              "80010040: 3C091234 35295678 3C0A8010 AD490000  |4..<xV)5...<..I.|\n"
-              "80010050: 03E00008                             |....|\nok\n");
-    EXPECT_EQ(ask("memb 80010100 20"),
-              "80010100: 40 00 01 80 00 00 00 00 00 00 00 00 00 00 00 00  |@...............|\n"
-              "80010110: 00 00 00 00                                      |....|\nok\n");
+    EXPECT_EQ(ask("mem 80010040 5"), "80010040: 3C091234 35295678 3C0A8010 AD490000  |4..<xV)5...<..I.|\n"
+                                     "80010050: 03E00008                             |....|\nok\n");
+    EXPECT_EQ(ask("memb 80010100 20"), "80010100: 40 00 01 80 00 00 00 00 00 00 00 00 00 00 00 00  |@...............|\n"
+                                       "80010110: 00 00 00 00                                      |....|\nok\n");
     const std::string fullRows = ask("memb 80000000 100000");
     EXPECT_EQ(std::count(fullRows.begin(), fullRows.end(), '\n'), 4097);
     const std::string fourRows = ask("mem 80010000");
@@ -238,8 +254,9 @@ TEST_F(DebugMachineTest, TagsAndWritersOfWordsWithTheirOrigins)
     EXPECT_EQ(ask("memt BFC00000 1"), "BFC00000: 00000000  untagged\nok\n");
     // The bus clears the tag of a word it stores; a word set under its tag differs.
     std::memcpy(&machine.bus.ram[0x100004], "\x01\x00\x00\x00", 4);
-    EXPECT_EQ(ask("memt 80100004 1"),
-              "80100004: 00000001  tag 3 -> 0:2 sxy 1023,120 (word differs)  writer 80010018 in func_80010000+18\nok\n");
+    EXPECT_EQ(
+        ask("memt 80100004 1"),
+        "80100004: 00000001  tag 3 -> 0:2 sxy 1023,120 (word differs)  writer 80010018 in func_80010000+18\nok\n");
     machine.detachCapture();
     EXPECT_EQ(ask("tag 80100000 1"), "(capture is off: tags and writers are not being recorded; `scene on`)\n"
                                      "80100000: 12345678  untagged  writer 8001004C in func_80010040+C\nok\n");
@@ -329,11 +346,13 @@ TEST_F(DebugMachineTest, GteRegistersCountsLightsAndFlagReads)
                                     "cleared\n"
                                     "ok\n");
     EXPECT_EQ(ask("gte ops"), "0 COP2 commands since the last clear (0 with a defined function)\nok\n");
-    EXPECT_EQ(ask("gte lights"), "  L   4096      0      0 (|L| 1.0000)  colour  2048     0     0  ambient    16     0     0"
-                                 "  material 804080  x1\n"
-                                 "ok\n");
-    EXPECT_EQ(ask("gte lights clear"), "  L   4096      0      0 (|L| 1.0000)  colour  2048     0     0  ambient    16     0  "
-                                       "   0  material 804080  x1\ncleared\nok\n");
+    EXPECT_EQ(ask("gte lights"),
+              "  L   4096      0      0 (|L| 1.0000)  colour  2048     0     0  ambient    16     0     0"
+              "  material 804080  x1\n"
+              "ok\n");
+    EXPECT_EQ(ask("gte lights clear"),
+              "  L   4096      0      0 (|L| 1.0000)  colour  2048     0     0  ambient    16     0  "
+              "   0  material 804080  x1\ncleared\nok\n");
     EXPECT_EQ(ask("gte lights"), "no normal-colour op has run since the last clear\nok\n");
     EXPECT_EQ(ask("gte flags off"), "gte flags: stopped\nok\n");
     EXPECT_EQ(ask("gte flags"), "gte flags: stopped; 1 command sites\n"
@@ -349,8 +368,14 @@ const std::vector<uint32_t> overlayA = {
     mips::lui(t9, 0x8002), mips::ori(t9, t9, 0x10), jr(t9), mips::nop, jr(ra), mips::nop, jr(ra), mips::nop,
 };
 const std::vector<uint32_t> overlayB = {
-    mips::lui(t9, 0x8002), mips::ori(t9, t9, 0x18), jr(t9), mips::nop,
-    mips::addiu(2, 0, 2),  mips::nop,               jr(ra), mips::nop,
+    mips::lui(t9, 0x8002),
+    mips::ori(t9, t9, 0x18),
+    jr(t9),
+    mips::nop,
+    mips::addiu(2, 0, 2),
+    mips::nop,
+    jr(ra),
+    mips::nop,
 };
 // The boot executable calls the overlay through t9, then directly.
 const std::vector<uint32_t> overlayCaller = {
@@ -365,7 +390,8 @@ std::string readText(const std::filesystem::path& path)
 
 void writeWords(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> wordBytes(const std::vector<uint32_t>& words)
@@ -426,10 +452,10 @@ TEST_F(DebugMachineTest, ExecRecordsTwoOverlaysAndItsTargetsFileLiftsWithEveryJu
     writeWords(folder / "b.bin", wordBytes(overlayB));
     const std::string lift = (folder / "lift").string();
     const std::string command = std::string(QV_TOOLS_DIR) + "/qv_gen --name exec_lift --exe " +
-                                (folder / "main.exe").string() + " --out " + lift + " --overlay a=" +
-                                (folder / "a.bin").string() + "@80020000 --overlay b=" + (folder / "b.bin").string() +
-                                "@80020000 --indirect " + (folder / "targets.txt").string() + " > " +
-                                (folder / "gen.txt").string() + " 2>&1";
+                                (folder / "main.exe").string() + " --out " + lift +
+                                " --overlay a=" + (folder / "a.bin").string() +
+                                "@80020000 --overlay b=" + (folder / "b.bin").string() + "@80020000 --indirect " +
+                                (folder / "targets.txt").string() + " > " + (folder / "gen.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readText(folder / "gen.txt");
     EXPECT_EQ(readText(folder / "gen.txt").find("in no code"), std::string::npos) << readText(folder / "gen.txt");
     std::string code;
@@ -437,7 +463,8 @@ TEST_F(DebugMachineTest, ExecRecordsTwoOverlaysAndItsTargetsFileLiftsWithEveryJu
         if (entry.path().extension() == ".cpp")
             code += readText(entry.path());
     std::size_t entries = 0;
-    for (std::size_t at = code.find("{0x80020000u, "); at != std::string::npos; at = code.find("{0x80020000u, ", at + 1))
+    for (std::size_t at = code.find("{0x80020000u, "); at != std::string::npos;
+         at = code.find("{0x80020000u, ", at + 1))
         ++entries;
     EXPECT_EQ(entries, 2u);
     EXPECT_NE(code.find("case 0x80020010u:"), std::string::npos);
@@ -495,9 +522,10 @@ TEST_F(DebugMachineTest, ExecIsTheInterpretersOnly)
 TEST_F(DebugMachineTest, OperandsFactorSetResetAndAuto)
 {
     std::string reason;
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"param", "width", "320", "wide"}, {"param", "edge", "100", "wide", "ceil"},
-          {"param", "depth", "100", "narrow"}, {"param", "mirror", "0", "switch"}})
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"param", "width", "320", "wide"},
+                                                  {"param", "edge", "100", "wide", "ceil"},
+                                                  {"param", "depth", "100", "narrow"},
+                                                  {"param", "mirror", "0", "switch"}})
         ASSERT_TRUE(operands.readParam(words, reason)) << reason;
     boot(mainProgram);
     attach("interp", true);

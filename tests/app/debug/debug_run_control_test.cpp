@@ -69,8 +69,7 @@ TEST_F(DebugRunControlTest, AStepThenAWaitAnswersOkAtOnceThenTheStatusWhenTheFra
     whileHeld = {"run\n"};
     frame();
     const std::string text = sent();
-    EXPECT_EQ(text.rfind("engine interp\nframe 4\nstate paused (step done) at frame 4\npc 00000000 \n", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind("engine interp\nframe 4\nstate paused (step done) at frame 4\npc 00000000 \n", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 7), "\nok\nok\n") << text;
     EXPECT_FALSE(f.server.paused);
 }
@@ -190,8 +189,7 @@ TEST_F(DebugRunControlTest, AWatchSeesStoresByTheirFirstByteAndHoldsUnlessItOnly
     whileHeld = {"status\n", "run\n"};
     machine.bus.write8(0x80300001, 0x5A); // a mirror of RAM: the same byte
     std::string text = sent();
-    EXPECT_NE(text.find("state paused (watch 80300001 <- 5A (1 bytes) at pc 80010040) at frame 0\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("state paused (watch 80300001 <- 5A (1 bytes) at pc 80010040) at frame 0\n"), std::string::npos)
         << text;
     machine.bus.write32(0x80100002, 0x12345678); // past the watched two bytes
     machine.bus.write32(0x80100006, 0xAABBCCDD); // begins before the logged byte

@@ -65,9 +65,9 @@ TEST(DebugWordsTest, RegisterNames)
     const struct {
         const char* word;
         int index;
-    } cases[] = {{"zero", 0}, {"$at", 1}, {"a0", 4}, {"t7", 15}, {"s0", 16}, {"t8", 24}, {"gp", 28}, {"sp", 29},
-                 {"fp", 30},  {"s8", 30}, {"ra", 31}, {"$ra", 31}, {"r0", 0}, {"r31", 31}, {"r32", -1},
-                 {"RA", -1},  {"r", -1},  {"rx", -1}, {"", -1},    {"$", -1}};
+    } cases[] = {{"zero", 0}, {"$at", 1}, {"a0", 4},  {"t7", 15}, {"s0", 16},  {"t8", 24}, {"gp", 28},
+                 {"sp", 29},  {"fp", 30}, {"s8", 30}, {"ra", 31}, {"$ra", 31}, {"r0", 0},  {"r31", 31},
+                 {"r32", -1}, {"RA", -1}, {"r", -1},  {"rx", -1}, {"", -1},    {"$", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(registerIndex(c.word), c.index) << c.word;
 }

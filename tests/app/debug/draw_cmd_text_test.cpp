@@ -93,8 +93,7 @@ TEST(DrawCmdTextTest, EachKindHasItsLineAndTheDrawingStateFollows)
          }(),
          "     5 tri   -12,20     10,21     20,22    uv   0,200   1,201   2,202  fmt 0 page 0,0 clut 0,0  rgb "
          "0080FF/1081FF/2082FF  flat blend 0  mask -  clip -4,0..319,239\n"},
-        {"a kind past the last is a triangle",
-         [] { return command(9, 6); }(),
+        {"a kind past the last is a triangle", [] { return command(9, 6); }(),
          "     6 tri     0,20     10,21     20,22    uv   0,200   1,201   2,202  fmt 0 page 0,0 clut 0,0  rgb "
          "0080FF/1081FF/2082FF  flat blend 0  mask -  clip 0,0..319,239\n"},
     };

@@ -72,10 +72,7 @@ public:
     }
 
     // The GTE's SXY2 (a tagged screen word) stored as the packet's word.
-    void storeScreen(uint32_t pc, uint32_t address)
-    {
-        rec::gteStoreWord(ctx, pc, 14, address);
-    }
+    void storeScreen(uint32_t pc, uint32_t address) { rec::gteStoreWord(ctx, pc, 14, address); }
 
     void send(uint32_t address, uint32_t words)
     {

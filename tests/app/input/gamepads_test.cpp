@@ -27,18 +27,16 @@ TEST(StickToPadTest, ScalesClampsAndKeepsARadialDeadzone)
         uint8_t padX, padY;
     };
     const Case cases[] = {
-        {-1.0f, 1.0f, 0.0f, 1.0f, 0x00, 0xFF},  // linear at 100: the whole range
-        {0.0f, 0.0f, 0.0f, 1.0f, 0x80, 0x80},
-        {0.5f, -0.5f, 0.0f, 1.0f, 191, 64},
+        {-1.0f, 1.0f, 0.0f, 1.0f, 0x00, 0xFF}, // linear at 100: the whole range
+        {0.0f, 0.0f, 0.0f, 1.0f, 0x80, 0x80},     {0.5f, -0.5f, 0.0f, 1.0f, 191, 64},
         {0.76f, -0.76f, 0.0f, 1.33f, 0xFF, 0x00}, // the default saturates at about 75%
-        {0.7f, 0.0f, 0.0f, 1.33f, 246, 0x80},
-        {0.1f, 0.1f, 0.2f, 1.0f, 0x80, 0x80},     // inside the circle
-        {0.2f, 0.0f, 0.2f, 1.0f, 0x80, 0x80},     // on its edge
-        {0.15f, 0.15f, 0.2f, 1.0f, 147, 147},     // outside the circle, inside a square of 0.2
-        {0.1f, 0.0f, 0.2f, 3.0f, 166, 0x80},      // measured after the scaling
-        {0.1f, 0.0f, 0.0f, 10.0f, 166, 0x80},     // held to 3
-        {1.0f, 0.0f, 0.0f, 0.0f, 129, 0x80},      // held to 0.01
-        {1.0f, 1.0f, 5.0f, 1.0f, 0xFF, 0xFF},     // the deadzone held to 1
+        {0.7f, 0.0f, 0.0f, 1.33f, 246, 0x80},     {0.1f, 0.1f, 0.2f, 1.0f, 0x80, 0x80}, // inside the circle
+        {0.2f, 0.0f, 0.2f, 1.0f, 0x80, 0x80},                                           // on its edge
+        {0.15f, 0.15f, 0.2f, 1.0f, 147, 147}, // outside the circle, inside a square of 0.2
+        {0.1f, 0.0f, 0.2f, 3.0f, 166, 0x80},  // measured after the scaling
+        {0.1f, 0.0f, 0.0f, 10.0f, 166, 0x80}, // held to 3
+        {1.0f, 0.0f, 0.0f, 0.0f, 129, 0x80},  // held to 0.01
+        {1.0f, 1.0f, 5.0f, 1.0f, 0xFF, 0xFF}, // the deadzone held to 1
         {0.5f, 0.5f, 5.0f, 1.0f, 0x80, 0x80},
     };
     for (const Case& c : cases) {
@@ -94,10 +92,12 @@ TEST_F(GamepadsTest, LibrariesAreTriedInOrderAndTheSettingsRead)
         loaded.push_back("absent");
         return nullptr;
     };
-    Gamepads pads({absent, loader("no-state", false, true), loader("no-motors", true, false),
-                   loader("never", true, true)},
-                  nullptr);
-    settings.values = {{"input.sensitivity", "100"}, {"input.deadzone", "x"}, {"input.trigger", ""},
+    Gamepads pads(
+        {absent, loader("no-state", false, true), loader("no-motors", true, false), loader("never", true, true)},
+        nullptr);
+    settings.values = {{"input.sensitivity", "100"},
+                       {"input.deadzone", "x"},
+                       {"input.trigger", ""},
                        {"input.rumble", "0"}};
     EXPECT_EQ(apply(pads), "gamepad: no-motors, rumble off\n");
     EXPECT_EQ(loaded, (std::vector<std::string>{"absent", "no-state", "no-motors"}));
@@ -133,8 +133,8 @@ TEST_F(GamepadsTest, XInputPadIsReadInFrontAndShownInTheBack)
     EXPECT_EQ(library->reads, (std::vector<uint32_t>{0, 1, 2, 3}));
     plat::GamepadReading reading;
     reading.buttons = plat::gamepadA | plat::gamepadB | plat::gamepadX | plat::gamepadY | plat::gamepadLeftShoulder |
-                      plat::gamepadRightShoulder | plat::gamepadBack | plat::gamepadStart |
-                      plat::gamepadLeftThumb | plat::gamepadRightThumb | plat::gamepadUp;
+                      plat::gamepadRightShoulder | plat::gamepadBack | plat::gamepadStart | plat::gamepadLeftThumb |
+                      plat::gamepadRightThumb | plat::gamepadUp;
     reading.leftX = -32768;
     reading.leftY = 32767; // pushed up
     reading.rightX = 16384;
@@ -153,11 +153,11 @@ TEST_F(GamepadsTest, XInputPadIsReadInFrontAndShownInTheBack)
 
     // Each button on its own, through the table.
     const std::pair<uint16_t, uint16_t> buttons[] = {
-        {plat::gamepadA, padCross},         {plat::gamepadB, padCircle},         {plat::gamepadX, padSquare},
-        {plat::gamepadY, padTriangle},      {plat::gamepadLeftShoulder, padL1}, {plat::gamepadRightShoulder, padR1},
-        {plat::gamepadBack, padSelect},     {plat::gamepadStart, padStart},     {plat::gamepadLeftThumb, padL3},
-        {plat::gamepadRightThumb, padR3},   {plat::gamepadUp, padUp},           {plat::gamepadDown, padDown},
-        {plat::gamepadLeft, padLeft},       {plat::gamepadRight, padRight},
+        {plat::gamepadA, padCross},       {plat::gamepadB, padCircle},        {plat::gamepadX, padSquare},
+        {plat::gamepadY, padTriangle},    {plat::gamepadLeftShoulder, padL1}, {plat::gamepadRightShoulder, padR1},
+        {plat::gamepadBack, padSelect},   {plat::gamepadStart, padStart},     {plat::gamepadLeftThumb, padL3},
+        {plat::gamepadRightThumb, padR3}, {plat::gamepadUp, padUp},           {plat::gamepadDown, padDown},
+        {plat::gamepadLeft, padLeft},     {plat::gamepadRight, padRight},
     };
     for (const auto& [gamepad, console] : buttons) {
         library->pads[2] = plat::GamepadReading{gamepad};

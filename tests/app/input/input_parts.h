@@ -27,8 +27,9 @@ struct InputParts {
 
     InputHost host()
     {
-        return {settings,      settingsPath,       machine, window, scriptedPresses,
-                inputRecorder, applyInputSettings, [this] { return cameraNote; }};
+        return {settings, settingsPath, machine, window, scriptedPresses, inputRecorder, applyInputSettings, [this] {
+                    return cameraNote;
+                }};
     }
 };
 

@@ -40,8 +40,7 @@ TEST(PadButtonsTest, NamesFollowTheTableOrderNotTheBitOrder)
     EXPECT_EQ(padButtonNames(0), "none");
     EXPECT_EQ(padButtonNames(0x4008), "start,cross");
     EXPECT_EQ(padButtonNames(0x0007), "select,l3,r3");
-    EXPECT_EQ(padButtonNames(0xFFFF),
-              "select,start,up,right,down,left,l2,r2,l1,r1,triangle,circle,cross,square,l3,r3");
+    EXPECT_EQ(padButtonNames(0xFFFF), "select,start,up,right,down,left,l2,r2,l1,r1,triangle,circle,cross,square,l3,r3");
 }
 
 TEST(PadButtonsTest, StickPositionsBecomeThePadsByte)

@@ -293,7 +293,8 @@ TEST_F(PlayerInputTest, TheInputReportGathersTheKeysTheMouseTheContextsAndThePad
     ASSERT_TRUE(input.inputCommand("", reply));
     const std::string path = folder.path("settings.controls.ini");
     EXPECT_EQ(reply, "input history: not kept by this host\n"
-                     "keyboard (engine default + 1 of yours from " + path +
+                     "keyboard (engine default + 1 of yours from " +
+                         path +
                          "): select=rshift  start=enter  up=up  right=right  down=down  left=left  l2=1  r2=2  l1=Q  "
                          "r1=W  triangle=S  circle=space  cross=Z  square=A\n"
                          "controls: line 3: not NAME = VALUE\n"

@@ -13,8 +13,7 @@ namespace {
 
 constexpr uint16_t sony = 0x054C;
 
-plat::FakeHid::Device fakeDevice(const std::string& path, uint16_t product, uint16_t inputLength,
-                                 uint16_t outputLength)
+plat::FakeHid::Device fakeDevice(const std::string& path, uint16_t product, uint16_t inputLength, uint16_t outputLength)
 {
     plat::FakeHid::Device device;
     device.listing = {path, sony, product};
@@ -47,17 +46,13 @@ std::vector<uint8_t> usbDualShock4(uint8_t buttonsByte)
 
 class SonyReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reader.timings = {20, 20, 20, 10};
-    }
+    void SetUp() override { reader.timings = {20, 20, 20, 10}; }
 
     void start()
     {
-        reader.start([this] { return listCandidates(hid); },
-                     [this](const Candidate& c, Device& d, std::string& reason) {
-                         return openCandidate(hid, c, d, reason);
-                     });
+        reader.start(
+            [this] { return listCandidates(hid); },
+            [this](const Candidate& c, Device& d, std::string& reason) { return openCandidate(hid, c, d, reason); });
     }
 
     // Waits for the reader to reach a state; the test fails when it never does.

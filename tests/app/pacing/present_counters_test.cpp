@@ -49,7 +49,11 @@ TEST(PresentCountersTest, TheSumOfTheLastSecondsTakesOnlyEntriesOfThoseSeconds)
         uint64_t worldPresents;
     };
     const Case cases[] = {
-        {109, 1, 10},  {109, 3, 10 + 9 + 8}, {109, 10, 55}, {109, 60, 55}, {109, 500, 55},
+        {109, 1, 10},
+        {109, 3, 10 + 9 + 8},
+        {109, 10, 55},
+        {109, 60, 55},
+        {109, 500, 55},
         {105, 2, 6 + 5},
         // After a pause of 20 seconds with no vblanks no entry's stamp matches.
         {129, 10, 0},

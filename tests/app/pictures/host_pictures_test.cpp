@@ -24,10 +24,7 @@ void holdUntilAsked(RenderLease& lease)
 
 class HostPicturesTest : public testing::Test {
 protected:
-    HostPicturesTest()
-    {
-        presentation.add(std::make_unique<test::FakeRenderer>("fake", log));
-    }
+    HostPicturesTest() { presentation.add(std::make_unique<test::FakeRenderer>("fake", log)); }
 
     GraphicsSettings settings;
     Presentation presentation;

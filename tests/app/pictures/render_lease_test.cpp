@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace qv {
@@ -151,9 +151,9 @@ TEST(RenderLeaseDeathTest, FailedHandOverEndsTheRun)
             toStderr();
             RenderLease::fatal("the pictures' thread could not be woken for a lend");
         },
-                 "\\[fatal\\] the renderer's hand-over: the pictures' thread could not be woken for a lend "
-                 "\\(Windows error [0-9]+\\)\\. Its events are gone, so which thread holds the renderer can no "
-                 "longer be known; the run ends here");
+        "\\[fatal\\] the renderer's hand-over: the pictures' thread could not be woken for a lend "
+        "\\(Windows error [0-9]+\\)\\. Its events are gone, so which thread holds the renderer can no "
+        "longer be known; the run ends here");
 }
 
 TEST(RenderLeaseDeathTest, JobThatThrowsEndsTheRun)

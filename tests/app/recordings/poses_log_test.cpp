@@ -120,12 +120,13 @@ TEST_F(PosesLogTest, WritesALinePerPictureAndStartsAfreshOnANewPath)
     std::istringstream in(lines);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line.substr(0, line.find(' ', 20)), "7 0 6.250000 " + [] {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx",
-                      static_cast<unsigned long long>(pictureDigest(filled(16, 10, 0x00010203).pixels)));
-        return std::string(hex);
-    }());
+    EXPECT_EQ(
+        line.substr(0, line.find(' ', 20)), "7 0 6.250000 " + [] {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx",
+                          static_cast<unsigned long long>(pictureDigest(filled(16, 10, 0x00010203).pixels)));
+            return std::string(hex);
+        }());
     EXPECT_EQ(line.size(), std::string("7 0 6.250000 0123456789abcdef 16x10 ").size() + 320);
     std::getline(in, line);
     EXPECT_EQ(line, "7 1 6.500000 0000000000000000 0x0 ");

@@ -16,10 +16,18 @@ TEST(SceneRecordIdTest, WordsReadAndWritten)
         bool read;
         uint32_t id;
     } cases[] = {
-        {"1:5", true, locate(1, 5)},     {"0x1:0x5", true, locate(1, 5)}, {"3:010", true, locate(3, 8)},
-        {"0:0", true, locate(0, 0)},     {"4:0", false, 0},               {":5", false, 0},
-        {"1:", false, 0},                {"15", false, 0},                {"1:5x", false, 0},
-        {"-1:5", false, 0},              {"1: 5", false, 0},              {"1:2:3", false, 0},
+        {"1:5", true, locate(1, 5)},
+        {"0x1:0x5", true, locate(1, 5)},
+        {"3:010", true, locate(3, 8)},
+        {"0:0", true, locate(0, 0)},
+        {"4:0", false, 0},
+        {":5", false, 0},
+        {"1:", false, 0},
+        {"15", false, 0},
+        {"1:5x", false, 0},
+        {"-1:5", false, 0},
+        {"1: 5", false, 0},
+        {"1:2:3", false, 0},
         {"1:1073741824", false, 0},
     };
     for (const auto& c : cases) {

@@ -10,9 +10,9 @@ namespace {
 TEST(PicturesWordsTest, ThreadModeIsOnForAnythingButOffAndLockstep)
 {
     const std::pair<const char*, ThreadMode> cases[] = {
-        {"on", ThreadMode::on},     {"off", ThreadMode::off}, {"lockstep", ThreadMode::lockstep},
-        {"Off", ThreadMode::on},    {"OFF", ThreadMode::on},  {"Lockstep", ThreadMode::on},
-        {"yes", ThreadMode::on},    {"", ThreadMode::on},     {"off ", ThreadMode::on},
+        {"on", ThreadMode::on},  {"off", ThreadMode::off}, {"lockstep", ThreadMode::lockstep},
+        {"Off", ThreadMode::on}, {"OFF", ThreadMode::on},  {"Lockstep", ThreadMode::on},
+        {"yes", ThreadMode::on}, {"", ThreadMode::on},     {"off ", ThreadMode::on},
     };
     for (const auto& [text, mode] : cases)
         EXPECT_EQ(threadModeOf(text), mode) << '"' << text << '"';

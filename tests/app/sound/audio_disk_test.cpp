@@ -1,13 +1,13 @@
 // The program itself with SDL's disk audio driver: the demo's tone reaches the file with its
 // pitch, and no frame is lost between the sound unit and the file.
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

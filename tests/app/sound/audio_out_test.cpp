@@ -105,14 +105,18 @@ TEST_F(AudioOutTest, AStreamThatWillNotOpenFallsBackToTheCardThroughTheManagedBu
     EXPECT_EQ(out.openingText(), fallback + "; opened the default device, device 0, \"Fake Out\"; the managed "
                                             "buffer's target 50 ms, the card fed by its own thread");
     out.stop();
-    EXPECT_EQ(out.describe(),
-              "audio: 44100 Hz stereo through the managed buffer (WinMM, fed by its own thread): 0 frames handed to the "
-              "card (0.00 s); target 50.0 ms, now 0.0 ms, its average 0.0 ms, refilling; the rate corrected by 0 parts "
-              "a million; 0 trims (0 frames), 0 runs short and 0 refills, 0 hand-overs refused\n"
-              "audio: since the start: 0 dry spell(s), 0.0 ms dry, the longest 0.0 ms; 0 frames discarded, 0 "
-              "hand-overs failed, 0 trims\n"
-              "audio: " + fallback + "\n"
-              "audio: " + out.openingText() + "\n");
+    EXPECT_EQ(
+        out.describe(),
+        "audio: 44100 Hz stereo through the managed buffer (WinMM, fed by its own thread): 0 frames handed to the "
+        "card (0.00 s); target 50.0 ms, now 0.0 ms, its average 0.0 ms, refilling; the rate corrected by 0 parts "
+        "a million; 0 trims (0 frames), 0 runs short and 0 refills, 0 hand-overs refused\n"
+        "audio: since the start: 0 dry spell(s), 0.0 ms dry, the longest 0.0 ms; 0 frames discarded, 0 "
+        "hand-overs failed, 0 trims\n"
+        "audio: " +
+            fallback +
+            "\n"
+            "audio: " +
+            out.openingText() + "\n");
 }
 
 TEST_F(AudioOutTest, ACardThatRefusesEveryDeviceSaysSoDeviceByDevice)
@@ -159,11 +163,10 @@ TEST_F(AudioOutTest, ALostDeviceAndAChangedDefaultMakeTheStreamAgain)
     ASSERT_TRUE(eventually([this] { return out.wasapi.madeAgain() == 1; }));
     stream->setDefaultDevice("Other Speakers");
     ASSERT_TRUE(eventually([this] { return out.wasapi.madeAgain() == 2; }));
-    EXPECT_EQ(out.account.lastEvents(),
-              (std::vector<std::string>{"the device went away, STREAM_DEVICE_LOST",
-                                        "the stream made again on \"Fake Speakers\"",
-                                        "the default device changed; the stream made again",
-                                        "the stream made again on \"Other Speakers\""}));
+    EXPECT_EQ(out.account.lastEvents(), (std::vector<std::string>{"the device went away, STREAM_DEVICE_LOST",
+                                                                  "the stream made again on \"Fake Speakers\"",
+                                                                  "the default device changed; the stream made again",
+                                                                  "the stream made again on \"Other Speakers\""}));
     EXPECT_EQ(stream->opens(), 3);
     const std::string text = out.describe();
     EXPECT_NE(text.find("audio: the stream on \"Other Speakers\", mixing 2 ch 48000 Hz 32-bit float: buffer 1536 "
@@ -264,8 +267,8 @@ TEST(SoundAccountTest, ADrySpellIsSplitBetweenTheSecondsItSpans)
     SoundAccount account;
     SoundSecond second;
     EXPECT_FALSE(account.closeSecond(0.0, second, nullptr));
-    account.noteLevel(500.0, 441.0, true);  // 10 ms in the card at 500 ms
-    account.noteLevel(900.0, 0.0, true);    // empty since 510 ms
+    account.noteLevel(500.0, 441.0, true); // 10 ms in the card at 500 ms
+    account.noteLevel(900.0, 0.0, true);   // empty since 510 ms
     ASSERT_TRUE(account.closeSecond(1000.0, second, nullptr));
     EXPECT_EQ(second.drySpells, 1);
     EXPECT_DOUBLE_EQ(second.dryMs, 490.0);

@@ -16,8 +16,8 @@ namespace qv::test {
 namespace {
 
 constexpr uint32_t periodFrames = 441; // 10 ms
-constexpr size_t pushFrames = 735;      // one video frame at 60 Hz
-constexpr int16_t level = 10000;        // the producer's frames: a constant level
+constexpr size_t pushFrames = 735;     // one video frame at 60 Hz
+constexpr int16_t level = 10000;       // the producer's frames: a constant level
 
 // A 60 Hz producer and a stream card draining 10 ms periods, in simulated time, with the
 // feeder's pass after each period as the stream's event would wake it.

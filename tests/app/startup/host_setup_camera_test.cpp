@@ -46,8 +46,8 @@ struct CameraHost : HostFixture {
     void replay(const std::string& lines)
     {
         std::string reason;
-        ASSERT_TRUE(host.inputRecorder.readRecordingText("quav-input 2\ncard_image none\n" + lines, "r.psxinput",
-                                                         reason))
+        ASSERT_TRUE(
+            host.inputRecorder.readRecordingText("quav-input 2\ncard_image none\n" + lines, "r.psxinput", reason))
             << reason;
     }
 

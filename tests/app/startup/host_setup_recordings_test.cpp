@@ -45,8 +45,7 @@ TEST(HostSetupRecordingsTest, ATraceCarriesTheRecordsOnToItsOwnFilesAndEndsThem)
          "[perf] the performance kept, and from now on, to @/run.psxperf\n[input] this trace carries no input: run "
          "with --debug or --input-history for that",
          "[perf] performance from the last 1 records to @/run.psxperf"},
-        {true, false,
-         "[perf] cannot write @/run.psxperf\n[input] history from boot to @/run.psxinput",
+        {true, false, "[perf] cannot write @/run.psxperf\n[input] history from boot to @/run.psxinput",
          "[input] @/run.psxinput: frames 0..42 from boot, 2 input changes, 0 marks"},
     };
     for (const auto& c : cases) {

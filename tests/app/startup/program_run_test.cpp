@@ -2,8 +2,8 @@
 // cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
 // server of the test's own, run as a user starts it, it puts its pictures and traces beside
 // itself.
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <csignal>

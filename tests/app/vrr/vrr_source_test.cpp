@@ -161,19 +161,15 @@ protected:
         display.adapterLuidHigh = 2;
         display.targetId = 7;
     }
-    void addNvidia()
-    {
-        fake.addLibrary("nvapi64.dll", {{"nvapi_QueryInterface", reinterpret_cast<void*>(&nvQuery)}});
-    }
+    void addNvidia() { fake.addLibrary("nvapi64.dll", {{"nvapi_QueryInterface", reinterpret_cast<void*>(&nvQuery)}}); }
     void addAmd(bool withCap)
     {
-        std::map<std::string, void*> symbols{
-            {"ADL2_Main_Control_Create", reinterpret_cast<void*>(&amdCreate)},
-            {"ADL2_Main_Control_Destroy", reinterpret_cast<void*>(&amdDestroy)},
-            {"ADL2_Adapter_NumberOfAdapters_Get", reinterpret_cast<void*>(&amdCount)},
-            {"ADL2_Adapter_AdapterInfo_Get", reinterpret_cast<void*>(&amdAdapters)},
-            {"ADL2_Display_DisplayInfo_Get", reinterpret_cast<void*>(&amdDisplays)},
-            {"ADL2_Display_FreeSyncState_Get", reinterpret_cast<void*>(&amdState)}};
+        std::map<std::string, void*> symbols{{"ADL2_Main_Control_Create", reinterpret_cast<void*>(&amdCreate)},
+                                             {"ADL2_Main_Control_Destroy", reinterpret_cast<void*>(&amdDestroy)},
+                                             {"ADL2_Adapter_NumberOfAdapters_Get", reinterpret_cast<void*>(&amdCount)},
+                                             {"ADL2_Adapter_AdapterInfo_Get", reinterpret_cast<void*>(&amdAdapters)},
+                                             {"ADL2_Display_DisplayInfo_Get", reinterpret_cast<void*>(&amdDisplays)},
+                                             {"ADL2_Display_FreeSyncState_Get", reinterpret_cast<void*>(&amdState)}};
         if (withCap)
             symbols["ADL2_Display_FreeSync_Cap"] = reinterpret_cast<void*>(&amdCap);
         fake.addLibrary("atiadlxx.dll", symbols);
@@ -346,8 +342,9 @@ TEST_F(VrrSourceTest, WithoutTheLibrariesNoDriverAnswersAndNoneIsLookedForAgain)
     EXPECT_EQ(w->driverWord(), "the driver's word on variable refresh: none - not asked yet");
     EXPECT_EQ(w->askDrivers(1, true), VrrState::Unanswered);
     EXPECT_EQ(w->askDrivers(1, false), VrrState::Unanswered);
-    const std::string reasons = "no NVIDIA driver's library on this machine (nvapi64.dll); no AMD driver's library on "
-                                "this machine (atiadlxx.dll); no Intel driver's library on this machine (ControlLib.dll)";
+    const std::string reasons =
+        "no NVIDIA driver's library on this machine (nvapi64.dll); no AMD driver's library on "
+        "this machine (atiadlxx.dll); no Intel driver's library on this machine (ControlLib.dll)";
     EXPECT_EQ(vrrStatusReport(*w), "no driver answers - " + reasons);
     EXPECT_EQ(w->driverWord(), "the driver's word on variable refresh: none - " + reasons);
     EXPECT_EQ(fake.librariesAsked(), (std::vector<std::string>{"nvapi64.dll", "atiadlxx.dll", "ControlLib.dll"}));

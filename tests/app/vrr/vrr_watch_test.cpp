@@ -12,8 +12,7 @@ class ToldSource : public VrrSource {
 public:
     ToldSource(std::atomic<VrrState>& answer, std::atomic<int>& asks, std::atomic<int>& freshAsks)
         : answer_(answer), asks_(asks), freshAsks_(freshAsks)
-    {
-    }
+    {}
     const char* vendor() const override { return "Told"; }
     const char* apiName() const override { return "answer"; }
     bool open(std::string&) override { return true; }
@@ -54,8 +53,8 @@ TEST(VrrWatchTest, TheNextPassComesASecondLaterUntilTheAnswerHoldsThreeTimes)
         VrrState answer;
         int64_t ms;
     } cases[] = {
-        {0, VrrState::Active, 1000},       {1, VrrState::Active, 1000},       {2, VrrState::Off, 1000},
-        {3, VrrState::Active, 10000},      {40, VrrState::Unanswered, 10000}, {3, VrrState::OnNotFollowing, 1000},
+        {0, VrrState::Active, 1000},           {1, VrrState::Active, 1000},       {2, VrrState::Off, 1000},
+        {3, VrrState::Active, 10000},          {40, VrrState::Unanswered, 10000}, {3, VrrState::OnNotFollowing, 1000},
         {400, VrrState::OnNotFollowing, 1000},
     };
     for (const auto& c : cases)

@@ -170,8 +170,7 @@ void cdPlayTitleTune(void)
 static void cdStreamMusic(void)
 {
     unsigned char filter[2] = {1, 0}, mode = 0x48;
-    if (musicSector && cdCommand(cdSetfilter, filter, 2) && cdCommand(cdSetmode, &mode, 1) &&
-        cdSeekTo(musicSector))
+    if (musicSector && cdCommand(cdSetfilter, filter, 2) && cdCommand(cdSetmode, &mode, 1) && cdSeekTo(musicSector))
         cdCommand(cdReadS, 0, 0);
 }
 

@@ -2,9 +2,9 @@
    tune from the disc's CD audio track, a title screen with a menu drawn from a font made at
    start, then the race round a ring-shaped course with a lap timer, drawn with the GTE and
    the GPU through an ordering table, with music streamed from the disc's XA file and the
-   engine on the sound unit, the best lap kept on the memory card; a tone on the sound unit; the pad read through the serial port;
-   text through the BIOS; one picture a vertical blank. Select held at the start, or
-   pressed, turns the music off (and on again). */
+   engine on the sound unit, the best lap kept on the memory card; a tone on the sound unit; the pad read through the
+   serial port; text through the BIOS; one picture a vertical blank. Select held at the start, or pressed, turns the
+   music off (and on again). */
 #ifndef DEMO_H
 #define DEMO_H
 

@@ -96,7 +96,7 @@ unsigned int moviePlay(void)
     for (i = 0; i < words; ++i)
         MDEC_DATA = frameWords[i];
     DPCR = DPCR | 0x00000088; /* channels 0 and 1 on */
-    GP1 = 0x05000000;          /* show buffer 0, cleared to black */
+    GP1 = 0x05000000;         /* show buffer 0, cleared to black */
     GP0 = 0xE6000000;
     GP0 = 0x02000000;
     GP0 = 0;

@@ -79,7 +79,8 @@ static void loadRotation(int c, int s, int m[3][3])
 static void loadCamera(const struct Car* car)
 {
     const int c = car->cosine, s = car->sine;
-    const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT, (car->z >> 4) - (c * CAMERA_BACK >> 12)};
+    const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT,
+                        (car->z >> 4) - (c * CAMERA_BACK >> 12)};
     int m[3][3];
     loadRotation(c, s, m);
     GTE_CTC(5, -((m[0][0] * eye[0] + m[0][1] * eye[1] + m[0][2] * eye[2]) >> 12));

@@ -1,8 +1,8 @@
 /* The title screen: the game's name drawn large from the font over a shaded ground, and a
    menu of two lines moved with up and down and chosen with Start or cross, and the best lap
-   from the memory card, while the title tune goes on from the CD audio track. The screen fades in over its first frames and takes
-   no buttons meanwhile, so the Start that skipped the intro chooses nothing unseen; a Start
-   still held once it has faded in chooses the race. */
+   from the memory card, while the title tune goes on from the CD audio track. The screen fades in over its first frames
+   and takes no buttons meanwhile, so the Start that skipped the intro chooses nothing unseen; a Start still held once
+   it has faded in chooses the race. */
 #include "demo.h"
 
 #define FADE_FRAMES 32

@@ -9,12 +9,11 @@
 namespace qv {
 namespace {
 
-const char* const kRowNames[] = {"atmoR0",        "atmoR1",        "atmoR2",        "atmoSun",     "atmoCam",
-                                 "atmoRay",       "atmoMie",       "atmoOzone",     "atmoAmb",     "atmoGround",
-                                 "atmoMisc",      "atmoExtra",     "atmoVeil",      "atmoMist",    "atmoTransport",
-                                 "atmoSolar",     "atmoOptics",    "atmoGrade",     "atmoMist2",   "atmoSurface",
-                                 "atmoCamera",    "atmoLook0",     "atmoLook1",     "atmoLook2",   "atmoLookInv0",
-                                 "atmoLookInv1",  "atmoLookInv2"};
+const char* const kRowNames[] = {
+    "atmoR0",        "atmoR1",    "atmoR2",     "atmoSun",      "atmoCam",      "atmoRay",     "atmoMie",
+    "atmoOzone",     "atmoAmb",   "atmoGround", "atmoMisc",     "atmoExtra",    "atmoVeil",    "atmoMist",
+    "atmoTransport", "atmoSolar", "atmoOptics", "atmoGrade",    "atmoMist2",    "atmoSurface", "atmoCamera",
+    "atmoLook0",     "atmoLook1", "atmoLook2",  "atmoLookInv0", "atmoLookInv1", "atmoLookInv2"};
 
 // The block's 560 bytes as text, register by register, every float to six figures.
 std::string blockText(const AtmoConstants& block)
@@ -123,7 +122,7 @@ TEST(AtmoConstantsTest, EnvConstantsPlaceTheCameraAtTheFitsAltitude)
     EXPECT_EQ(stage.constants.atmoCam[0], 100.0f);
     EXPECT_EQ(copy.atmoCam[0], 10.0f);
     EXPECT_GT(copy.atmoSurface[1], stage.constants.atmoSurface[1]); // lower eye, smaller dip
-    stage.fit.metresPerUnit = 0.0f; // unstated: 0.2028
+    stage.fit.metresPerUnit = 0.0f;                                 // unstated: 0.2028
     stage.envConstants(copy);
     EXPECT_FLOAT_EQ(copy.atmoCam[0], 0.2028f * 40.0f);
 }

@@ -32,12 +32,11 @@ std::vector<SkySample> samplesOf(const AtmoModel& truth, float metresPerUnit)
 
 TEST(AtmoFitTest, RecoversKnownParametersFromTheModelsOwnSky)
 {
-    AtmoParams known = fitParamsToAtmo(std::array<double, 11>{std::log(1.8), std::log(8000.0), std::log(12.0),
-                                                              std::log(600.0), std::atanh(0.7 / 0.98), 0.0,
-                                                              std::log(45.0), std::log(0.01), std::log(0.02),
-                                                              std::log(0.04), 28.0}
-                                           .data(),
-                                       11);
+    AtmoParams known = fitParamsToAtmo(
+        std::array<double, 11>{std::log(1.8), std::log(8000.0), std::log(12.0), std::log(600.0), std::atanh(0.7 / 0.98),
+                               0.0, std::log(45.0), std::log(0.01), std::log(0.02), std::log(0.04), 28.0}
+            .data(),
+        11);
     const AtmoModel truth(known);
     AtmoFit fit;
     fit.metresPerUnit = 1.0f;
@@ -73,7 +72,8 @@ TEST(AtmoFitTest, AGivenSunIsNeverFitted)
 TEST(AtmoFitTest, ParameterVectorMapsOntoTheDefaults)
 {
     const double p[11] = {std::log(2.0), std::log(9000.0), std::log(5.0), std::log(700.0), std::atanh(0.5),
-                          std::log(0.5),  std::log(25.0),  std::log(0.1), std::log(0.2), std::log(0.3), 12.0};
+                          std::log(0.5), std::log(25.0),   std::log(0.1), std::log(0.2),   std::log(0.3),
+                          12.0};
     const AtmoParams a = fitParamsToAtmo(p, 11);
     EXPECT_FLOAT_EQ(a.rayleighScale, 2.0f);
     EXPECT_FLOAT_EQ(a.rayleighHeight, 9000.0f);

@@ -21,8 +21,7 @@ struct ReferenceSky {
         const double mie = std::exp(-hr / p.mieHeight);
         const double oz = std::max(0.0, 1.0 - std::fabs(h - p.ozoneCentre) / p.ozoneHalfWidth);
         return p.rayleighScattering[c] * p.rayleighScale * ray +
-               p.mieScattering * p.mieScale * p.mieExtinctionRatio * mie +
-               p.ozoneAbsorption[c] * p.ozoneScale * oz;
+               p.mieScattering * p.mieScale * p.mieExtinctionRatio * mie + p.ozoneAbsorption[c] * p.ozoneScale * oz;
     }
     // Distance from o along v to the sphere of radius r; negative when missed or behind.
     static double toSphere(const double o[3], const double v[3], double r, bool nearSide)
@@ -68,7 +67,8 @@ struct ReferenceSky {
             const double t = (i + 0.5) * dt;
             const double q[3] = {o[0] + v[0] * t, o[1] + v[1] * t, o[2] + v[2] * t};
             const double h = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - p.planetRadius;
-            const double sr = p.rayleighScattering[c] * p.rayleighScale * std::exp(-std::max(h, 0.0) / p.rayleighHeight);
+            const double sr = p.rayleighScattering[c] * p.rayleighScale *
+                              std::exp(-std::max(h, 0.0) / p.rayleighHeight);
             const double sm = p.mieScattering * p.mieScale * std::exp(-std::max(h, 0.0) / p.mieHeight);
             const double sigma = ext(h, c);
             const double source = (sr * phaseR + sm * phaseM) * p.sunColour[c] * sunTransmittance(q, s, c) +
@@ -218,7 +218,7 @@ TEST(AtmoModelTest, RadianceFollowsADirectRayMarchWithinSevenPercent)
     struct Point {
         float altitude, elevation, azimuth;
     };
-    const Point points[] = {{1.0f, 90.0f, 0.0f},    {1.0f, 30.0f, 0.0f},   {1.0f, 10.0f, 90.0f},
+    const Point points[] = {{1.0f, 90.0f, 0.0f},    {1.0f, 30.0f, 0.0f},      {1.0f, 10.0f, 90.0f},
                             {300.0f, 5.0f, 180.0f}, {2000.0f, 45.0f, 135.0f}, {8000.0f, -20.0f, 60.0f}};
     for (const Point& point : points) {
         Rgb a, b, ta, tb;

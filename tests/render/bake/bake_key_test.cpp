@@ -70,18 +70,19 @@ TEST(BakeKeyTest, DescribeKeyChanges)
     };
     const Case cases[] = {
         {"equal keys", key, key, "the key"},
-        {"the digest of city.txt",
-         key, "revision 4\nground 00000000000000aa\nedge 00000000000000bb\n"
-              "input city.txt 12 0000000000000009\ninput landuse.txt 3 0000000000000002\n",
+        {"the digest of city.txt", key,
+         "revision 4\nground 00000000000000aa\nedge 00000000000000bb\n"
+         "input city.txt 12 0000000000000009\ninput landuse.txt 3 0000000000000002\n",
          "city.txt"},
-        {"the first line", key, "revision 5\nground 00000000000000aa\nedge 00000000000000bb\n"
-                                "input city.txt 12 0000000000000001\ninput landuse.txt 3 0000000000000002\n",
+        {"the first line", key,
+         "revision 5\nground 00000000000000aa\nedge 00000000000000bb\n"
+         "input city.txt 12 0000000000000001\ninput landuse.txt 3 0000000000000002\n",
          "revision"},
-        {"a file gone missing", key, "revision 4\nground 00000000000000aa\nedge 00000000000000bb\n"
-                                     "input city.txt 12 0000000000000001\ninput landuse.txt none\n",
+        {"a file gone missing", key,
+         "revision 4\nground 00000000000000aa\nedge 00000000000000bb\n"
+         "input city.txt 12 0000000000000001\ninput landuse.txt none\n",
          "landuse.txt"},
-        {"two changed lines of one name", "ground 1\nground 2\n", "ground 3\nground 4\nedge 1\n",
-         "ground (2), edge"},
+        {"two changed lines of one name", "ground 1\nground 2\n", "ground 3\nground 4\nedge 1\n", "ground (2), edge"},
         {"an empty stored key", "", "revision 4\nground 1\ninput city.txt none\n", "revision, ground, city.txt"},
         {"a dropped line names nothing", key, "revision 4\n", "the key"},
         {"a line without a blank", "a\n", "whole\n", "whole"},

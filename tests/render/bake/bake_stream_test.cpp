@@ -17,8 +17,7 @@ constexpr size_t kMiB = 0x100000;
 
 // Writes the fields through a writer, then a 16-byte trailer straight to the file, as a
 // bake's envelope does. Gives the writer's digest.
-uint64_t writeBake(const std::string& path, const std::function<void(BakeWriter&)>& fields,
-                   uint64_t* written = nullptr)
+uint64_t writeBake(const std::string& path, const std::function<void(BakeWriter&)>& fields, uint64_t* written = nullptr)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
@@ -70,10 +69,13 @@ TEST(BakeStreamTest, BlocksRoundTripAcrossTheBufferEdges)
         }
         const std::string path = folder / "blocks.bin";
         uint64_t written = 0;
-        const uint64_t digest = writeBake(path, [&](BakeWriter& w) {
-            for (const auto& block : blocks)
-                w.write(block.data(), block.size());
-        }, &written);
+        const uint64_t digest = writeBake(
+            path,
+            [&](BakeWriter& w) {
+                for (const auto& block : blocks)
+                    w.write(block.data(), block.size());
+            },
+            &written);
         EXPECT_EQ(written, total) << c.name;
         EXPECT_EQ(std::filesystem::file_size(path), total + 16) << c.name;
 
@@ -235,29 +237,37 @@ TEST(BakeStreamTest, AFailedFieldEmptiesEveryLaterField)
     };
     const Case cases[] = {
         {"a string count larger than the bytes left",
-         [](BakeWriter& w) { w.write(uint32_t(1000)); w.write(pattern(40, 0).data(), 40); },
+         [](BakeWriter& w) {
+             w.write(uint32_t(1000));
+             w.write(pattern(40, 0).data(), 40);
+         },
          [](BakeReader& r) {
              std::string s = "old";
              r.readString(s);
              EXPECT_TRUE(s.empty());
          }},
         {"a vector whose elements reach past the stream",
-         [](BakeWriter& w) { w.write(uint32_t(11)); w.write(pattern(40, 0).data(), 40); },
+         [](BakeWriter& w) {
+             w.write(uint32_t(11));
+             w.write(pattern(40, 0).data(), 40);
+         },
          [](BakeReader& r) {
              std::vector<uint32_t> v = {1};
              r.readVector(v);
              EXPECT_TRUE(v.empty());
          }},
         {"a count the file holds but the budget does not",
-         [](BakeWriter& w) { w.write(uint32_t(100)); w.write(std::vector<uint8_t>(400).data(), 400); },
+         [](BakeWriter& w) {
+             w.write(uint32_t(100));
+             w.write(std::vector<uint8_t>(400).data(), 400);
+         },
          [](BakeReader& r) {
              std::vector<Heavy> v;
              r.readRecords(v, 4, [](BakeReader& inner, Heavy& h) { inner.readVector(h.tail); });
              EXPECT_TRUE(v.empty());
              EXPECT_EQ(v.capacity(), 0u);
          }},
-        {"a scalar that would reach into the trailer",
-         [](BakeWriter& w) { w.write(pattern(18, 0).data(), 18); },
+        {"a scalar that would reach into the trailer", [](BakeWriter& w) { w.write(pattern(18, 0).data(), 18); },
          [](BakeReader& r) {
              std::array<uint8_t, 16> first{};
              r.read(first.data(), 16);

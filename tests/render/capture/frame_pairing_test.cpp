@@ -211,7 +211,7 @@ TEST(FramePairingTest, DefaultDepthLeavesAnEarlierFrameWithRecords)
         std::array<bool, 4> filled;
         uint64_t depth;
     } cases[] = {
-        {{true, true, false, false}, 0}, {{false, true, false, true}, 1}, {{false, true, false, false}, 1},
+        {{true, true, false, false}, 0},  {{false, true, false, true}, 1},  {{false, true, false, false}, 1},
         {{false, false, true, false}, 2}, {{false, false, false, true}, 1}, {{false, false, false, false}, 1},
     };
     for (const auto& c : cases) {

@@ -115,18 +115,33 @@ TEST(FramePoseTest, PluralityOfThePassRotation)
         float first;
         uint32_t support, runnerUp, distinct;
     } cases[] = {
-        {"two transforms", {transformWith(a), transformWith(a)}, false, "fewer than three transforms in the frame", 0, 0, 0, 0},
-        {"three passes of one", [] {
+        {"two transforms",
+         {transformWith(a), transformWith(a)},
+         false,
+         "fewer than three transforms in the frame",
+         0,
+         0,
+         0,
+         0},
+        {"three passes of one",
+         [] {
              std::vector<CaptureTransform> t{transformWith(a), transformWith(a), transformWith(a)};
              t[1].h = 201;
              t[2].state = 1; // the shift makes a pass of its own
              return t;
          }(),
          false, "this pass has too few transforms to have a plurality", 0, 0, 0, 0},
-        {"A A B", {transformWith(a), transformWith(b), transformWith(b), transformWith(a), transformWith(a)}, true,
-         "", 1.0f, 3, 2, 2},
+        {"A A B",
+         {transformWith(a), transformWith(b), transformWith(b), transformWith(a), transformWith(a)},
+         true,
+         "",
+         1.0f,
+         3,
+         2,
+         2},
         {"A B C", {transformWith(a), transformWith(b), transformWith(c)}, true, "", 1.0f, 1, 1, 3},
-        {"a title copy that agrees beats more votes", [&] {
+        {"a title copy that agrees beats more votes",
+         [&] {
              std::vector<CaptureTransform> t{transformWith(a), transformWith(a), transformWith(b)};
              std::copy(bScaled, bScaled + 9, t[2].titleRotation);
              t[2].hasTitleRotation = 1;
@@ -193,8 +208,8 @@ TEST(FramePoseTest, DisplacementFromTheGeometry)
         for (int a = 0; a < 3; ++a)
             EXPECT_EQ(pose.displacement[a], float(c.move[a])) << a;
         EXPECT_GT(pose.followers, 100u);
-        EXPECT_FLOAT_EQ(pose.distance, std::sqrt(float(c.move[0] * c.move[0] + c.move[1] * c.move[1] +
-                                                       c.move[2] * c.move[2])));
+        EXPECT_FLOAT_EQ(pose.distance,
+                        std::sqrt(float(c.move[0] * c.move[0] + c.move[1] * c.move[1] + c.move[2] * c.move[2])));
     }
 
     // Too few vertices, and no pair within reach.

@@ -90,15 +90,22 @@ TEST_F(MovieDisplayTest, WhatDecidesTheAnswer)
              t.place(1, 1, 0, 0, 16, 16);
              t.place(2, 2, 16, 0, 32, 16);
          },
-         {0, 0, 47, 16}, MovieDisplay::shown, 1},
+         {0, 0, 47, 16},
+         MovieDisplay::shown,
+         1},
         {"fewer words placed than its macroblocks make",
-         [](MovieBench& t) { t.place(1, 2, 0, 0, 16, 16); }, {0, 0, 320, 240}, MovieDisplay::notWhole, 0},
+         [](MovieBench& t) { t.place(1, 2, 0, 0, 16, 16); },
+         {0, 0, 320, 240},
+         MovieDisplay::notWhole,
+         0},
         {"a newer decode across it",
          [](MovieBench& t) {
              t.place(1, 1, 0, 0, 16, 16);
              t.place(2, 1, 8, 8, 16, 16);
          },
-         {0, 0, 20, 20}, MovieDisplay::overlapped, 0},
+         {0, 0, 20, 20},
+         MovieDisplay::overlapped,
+         0},
     };
     for (const auto& c : cases) {
         MovieBench t;

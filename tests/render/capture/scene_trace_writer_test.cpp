@@ -54,8 +54,8 @@ struct TraceFixture {
     void start(WideViewSource wide = nullptr)
     {
         std::string message;
-        ASSERT_TRUE(writer.start(capture, &commands, folder.path("run.psxgpu"), "QVDM_000.01", &message, {},
-                                 std::move(wide)))
+        ASSERT_TRUE(
+            writer.start(capture, &commands, folder.path("run.psxgpu"), "QVDM_000.01", &message, {}, std::move(wide)))
             << message;
     }
     void frame() { capture.frameEndHook(capture); }
@@ -72,12 +72,8 @@ TEST(SceneTraceWriterTest, TheTracePathReplacesTheGpuTracesExtension)
         const char* gpu;
         const char* scene;
     } cases[] = {
-        {"trace.psxgpu", "trace.psxscene"},
-        {"build/a.psxgpu", "build/a.psxscene"},
-        {"build/run", "build/run.psxscene"},
-        {"a.b/run", "a.b/run.psxscene"},
-        {"a.b\\run", "a.b\\run.psxscene"},
-        {"run.", "run.psxscene"},
+        {"trace.psxgpu", "trace.psxscene"}, {"build/a.psxgpu", "build/a.psxscene"}, {"build/run", "build/run.psxscene"},
+        {"a.b/run", "a.b/run.psxscene"},    {"a.b\\run", "a.b\\run.psxscene"},      {"run.", "run.psxscene"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sceneTracePath(c.gpu), c.scene) << c.gpu;
@@ -237,8 +233,8 @@ TEST(SceneTraceWriterTest, AFramesRecordsAreWrittenWithTheirRunsLinksAndTally)
     const TraceFile trace = readSceneTrace(test::fileBytes(f.path));
     EXPECT_EQ(typesOf(trace), (std::vector<uint32_t>{16, 18, 6, 1, 2, 11, 3, 20, 8, 9, 10, 5, 26}));
 
-    const std::vector<uint32_t> plainWords = {uint32_t(-5), 6, 7, 160, uint32_t(-120), 0xFFFDFFFC, 0xFFFFFFFE,
-                                              0x00010000, 0x00030002, 300u << 16 | 4, 1};
+    const std::vector<uint32_t> plainWords = {
+        uint32_t(-5), 6, 7, 160, uint32_t(-120), 0xFFFDFFFC, 0xFFFFFFFE, 0x00010000, 0x00030002, 300u << 16 | 4, 1};
     std::vector<uint32_t> transforms = plainWords;
     transforms.insert(transforms.end(), plainWords.begin(), plainWords.end());
     EXPECT_EQ(findPacket(trace, 2)->words, transforms);
@@ -261,8 +257,8 @@ TEST(SceneTraceWriterTest, AFramesRecordsAreWrittenWithTheirRunsLinksAndTally)
     EXPECT_TRUE(links[0] != 0 || links[1] != 0) << "the face hash is made before the links are written";
     EXPECT_TRUE(links[2] != 0 || links[3] != 0) << "so is the mesh hash";
     EXPECT_EQ(std::vector<uint32_t>(links.begin() + 4, links.end()),
-              (std::vector<uint32_t>{1, 4, 0, 1, 2, noRecord, noRecord, noRecord, noRecord, noRecord, 3 | 1 << 8 | 5 << 16,
-                                     0}));
+              (std::vector<uint32_t>{1, 4, 0, 1, 2, noRecord, noRecord, noRecord, noRecord, noRecord,
+                                     3 | 1 << 8 | 5 << 16, 0}));
 }
 
 TEST(SceneTraceWriterTest, DrawCommandTagsAreWrittenAsRunsOfCommandsFromTaggedWords)

@@ -32,17 +32,17 @@ TEST(WorldEncodingTest, AnEmptyWorldIsWrittenFieldByFieldInOrder)
     const TitleWorld world;
     const uint32_t one = floatBits(1.0f);
     const std::vector<uint32_t> expected = {
-        9, 1,                               // marker, flags: not drawn
-        0, 0, 0, 0,                         // step, metres per unit
-        0, 0,                               // reason, stage folder
-        one, 0, 0, 0, one, 0, 0, 0, one,    // camera rotation
-        0, 0, 0, 0, 0, 0,                   // eye
-        0, 0, 0, one, 0, 0, 0,              // lens, centre, aspect, canvas, changes
-        0,                                  // camera note
-        0, 0, 0, 0, 0, 0, 0,                // fog
-        0, 0,                               // bodies, mirror views
-        0, 0, 0, 0,                         // cut move and turn
-        0, 0,                               // glows, effect notes
+        9,   1,                            // marker, flags: not drawn
+        0,   0, 0, 0,                      // step, metres per unit
+        0,   0,                            // reason, stage folder
+        one, 0, 0, 0,   one, 0, 0, 0, one, // camera rotation
+        0,   0, 0, 0,   0,   0,            // eye
+        0,   0, 0, one, 0,   0, 0,         // lens, centre, aspect, canvas, changes
+        0,                                 // camera note
+        0,   0, 0, 0,   0,   0, 0,         // fog
+        0,   0,                            // bodies, mirror views
+        0,   0, 0, 0,                      // cut move and turn
+        0,   0,                            // glows, effect notes
     };
     EXPECT_EQ(encoded(&world), expected);
 }

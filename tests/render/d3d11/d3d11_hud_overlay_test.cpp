@@ -217,15 +217,13 @@ TEST_F(D3D11HudOverlayTest, TheOverlayBlockOfABatch)
         std::array<float, 20> floats;
     };
     const Case cases[] = {
-        {"pixel art in a rounded box",
-         art,
-         {64, 32, 1.0f / 64, 1.0f / 32, 1, 1, 2, 4, 16, 8, 1.0f / 16, 1.0f / 8, 20, 10, 3, 0, 8, 5, 0, 0}},
+        {"pixel art in a rounded box", art, {64,        32,       1.0f / 64, 1.0f / 32, 1, 1, 2, 4, 16, 8,
+                                             1.0f / 16, 1.0f / 8, 20,        10,        3, 0, 8, 5, 0,  0}},
         {"a shape without an image is one texel",
          batchOf(0, 3, 0, 0),
          {64, 32, 1.0f / 64, 1.0f / 32, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a glow-kind shape without an image",
-         batchOf(0, 3, 1, 0),
-         {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a glow-kind shape without an image", batchOf(0, 3, 1, 0), {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 0, 1, 1, 1,
+                                                                     1,  1,  0,         0,         0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         impl->hudDraw.geometry.batches = {c.batch};
@@ -299,8 +297,8 @@ TEST_F(D3D11HudOverlayTest, CountsAddUpOverBothLayers)
     const std::vector<gfx::D3d11Record> records = drawLayers({0, 1});
     std::ostringstream drawn;
     for (const gfx::D3d11Record& r : records)
-        drawn << r.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint << " " << r.args.startVertex
-              << "+" << r.args.vertexCount << "\n";
+        drawn << r.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint << " " << r.args.startVertex << "+"
+              << r.args.vertexCount << "\n";
     EXPECT_EQ(drawn.str(), "OverlayPS 0+6\nOverlayPS 9+3\nGlowShapePS 0+6\n");
     const HudLayerCounts& counts = impl->hudDraw.counts;
     EXPECT_EQ(counts.missingImages, 1u);

@@ -138,8 +138,8 @@ TEST_F(D3D11MipChainTest, DrawsEveryLevelOfEverySliceFromTheLevelAbove)
     };
     for (const Case& c : cases) {
         const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const Ref<D3d11Texture2D> target =
-            chainTexture(c.width, c.height, c.slices, kBindRenderTarget | kBindShaderResource);
+        const Ref<D3d11Texture2D> target = chainTexture(c.width, c.height, c.slices,
+                                                        kBindRenderTarget | kBindShaderResource);
         ASSERT_EQ(target->desc().mipLevels, c.levels.size() + 1) << label;
         const uint64_t before = chain.chainsBuilt();
         ASSERT_TRUE(chain.build(context.get(), target.get())) << label;

@@ -46,9 +46,9 @@ TEST(D3D11ModelPassTest, StartsEmptyWithNothingToDraw)
     EXPECT_EQ(pass.effectStatus, "nothing to draw");
     for (const D3D11ModelPass::Status* status : {&pass.worldStatus, &pass.insetStatus}) {
         EXPECT_FALSE(status->drawn);
-        const int32_t counts[] = {status->modelsDrawn,  status->opaqueDraws,    status->depthDraws,
-                                  status->glassDraws,   status->wireframeDraws, status->shadowDraws,
-                                  status->exhaustsDrawn, status->totalDraws,    status->streaksDrawn};
+        const int32_t counts[] = {status->modelsDrawn,   status->opaqueDraws,    status->depthDraws,
+                                  status->glassDraws,    status->wireframeDraws, status->shadowDraws,
+                                  status->exhaustsDrawn, status->totalDraws,     status->streaksDrawn};
         for (const int32_t count : counts)
             EXPECT_EQ(count, 0);
         EXPECT_EQ(status->reason, "");
@@ -69,9 +69,9 @@ TEST(D3D11ModelPassTest, PackagesAreHandedOnceByTheirOwnerAndTakenAsOftenAsGiven
         size_t added, loaded;
     };
     const Step steps[] = {
-        {false, 0, true, 1, 0},  {false, 0, false, 1, 0}, {false, -1, false, 1, 0}, {false, 2, false, 1, 0},
-        {false, 1, true, 2, 0},  {true, 0, true, 2, 1},   {true, 0, true, 2, 2},    {true, -1, false, 2, 2},
-        {true, 2, true, 2, 3},
+        {false, 0, true, 1, 0},  {false, 0, false, 1, 0}, {false, -1, false, 1, 0},
+        {false, 2, false, 1, 0}, {false, 1, true, 2, 0},  {true, 0, true, 2, 1},
+        {true, 0, true, 2, 2},   {true, -1, false, 2, 2}, {true, 2, true, 2, 3},
     };
     const auto first = distinctPackage(), second = distinctPackage();
     const std::shared_ptr<const ModelPackage> firstAgain(first, first.get());
@@ -188,8 +188,8 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         smoke.width = smoke.height = 8;
         desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
         ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenTexture)));
-        ASSERT_FALSE(
-            gfx::failed(impl.device->createRenderTargetView(*impl.offscreenTexture, nullptr, impl.offscreenTargetView)));
+        ASSERT_FALSE(gfx::failed(
+            impl.device->createRenderTargetView(*impl.offscreenTexture, nullptr, impl.offscreenTargetView)));
         desc.usage = gfx::D3d11Usage::Staging;
         desc.bindFlags = 0;
         desc.cpuAccess = gfx::kCpuRead;

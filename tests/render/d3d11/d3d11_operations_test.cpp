@@ -233,9 +233,9 @@ struct HalfCase {
     float widened;
 };
 const HalfCase kHalves[] = {
-    {0x0000, 0.0f},      {0x8000, -0.0f},   {0x3C00, 1.0f},         {0xC000, -2.0f},
-    {0x3800, 0.5f},      {0x7BFF, 65504.0f}, {0x0001, 0x1p-24f},    {0x03FF, 1023.0f * 0x1p-24f},
-    {0x0400, 0x1p-14f},  {0x7C00, INFINITY}, {0xFC00, -INFINITY},   {0x3555, 0.333251953125f},
+    {0x0000, 0.0f},     {0x8000, -0.0f},    {0x3C00, 1.0f},      {0xC000, -2.0f},
+    {0x3800, 0.5f},     {0x7BFF, 65504.0f}, {0x0001, 0x1p-24f},  {0x03FF, 1023.0f * 0x1p-24f},
+    {0x0400, 0x1p-14f}, {0x7C00, INFINITY}, {0xFC00, -INFINITY}, {0x3555, 0.333251953125f},
 };
 
 TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
@@ -359,7 +359,7 @@ TEST_F(D3D11OperationsTest, TheDeviceAndContextAreLentByNameOnceBothExist)
         void* out = &handle;
         const bool lent = renderer->nativeHandle(c.what, c.outGiven ? &out : nullptr);
         EXPECT_EQ(lent, c.lent != 0);
-        const void* expected = c.lent == 1 ? static_cast<const void*>(impl.device.get())
+        const void* expected = c.lent == 1   ? static_cast<const void*>(impl.device.get())
                                : c.lent == 2 ? static_cast<const void*>(impl.context.get())
                                              : &handle;
         EXPECT_EQ(out, expected);
@@ -385,8 +385,8 @@ TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItHasAWidth)
     desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
     desc.bindFlags = gfx::kBindShaderResource | gfx::kBindRenderTarget;
     ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenTexture)));
-    ASSERT_FALSE(gfx::failed(impl.device->createShaderResourceView(*impl.offscreenTexture, nullptr,
-                                                                   impl.offscreenShaderView)));
+    ASSERT_FALSE(
+        gfx::failed(impl.device->createShaderResourceView(*impl.offscreenTexture, nullptr, impl.offscreenShaderView)));
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)); // no width yet
     EXPECT_EQ(view, nullptr);
     impl.offscreenWidth = 40;
@@ -439,8 +439,7 @@ TEST_F(D3D11OperationsTest, WideFollowsTheOptionsNotTheDevice)
     auto renderer = make(); // no device
     RendererOptions& options = renderer->impl().options;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.terrain) << int(c.sky) << c.skyShow << c.terrainShow
-                                          << c.waterShow);
+        SCOPED_TRACE(::testing::Message() << int(c.terrain) << int(c.sky) << c.skyShow << c.terrainShow << c.waterShow);
         options.terrainMode = c.terrain;
         options.skyMode = c.sky;
         options.skyShow = c.skyShow;
@@ -605,10 +604,9 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
         double ms;
     };
     const Case cases[] = {
-        {0, false, 4, 0.0},    // no time passes: everything in one frame
-        {1000, false, 3, 3.0}, // 1, 2 ms below the budget; 3 ms is not
-        {2000, false, 2, 4.0},
-        {5000, false, 1, 5.0}, // the front package is taken whatever it costs
+        {0, false, 4, 0.0},                           // no time passes: everything in one frame
+        {1000, false, 3, 3.0},                        // 1, 2 ms below the budget; 3 ms is not
+        {2000, false, 2, 4.0}, {5000, false, 1, 5.0}, // the front package is taken whatever it costs
         {0, true, 0, 0.0},
     };
     for (const Case& c : cases) {

@@ -214,7 +214,7 @@ TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
         bool tears;
     };
     const Case cases[] = {
-        {true, false, -1, 0, true},  {true, true, -1, 1, false},  {true, false, 3, 1, false},
+        {true, false, -1, 0, true},   {true, true, -1, 1, false},  {true, false, 3, 1, false},
         {false, false, -1, 0, false}, {false, true, -1, 1, false}, {false, false, 7, 4, false},
         {false, false, -3, 0, false},
     };

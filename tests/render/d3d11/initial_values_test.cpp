@@ -53,8 +53,8 @@ TEST(InitialValuesTest, TheGroundsBorderParametersInTheirOrder)
 {
     const TerrainBorderParams params;
     EXPECT_TRUE(params.enabled);
-    const float distances[] = {params.coast, params.river, params.town,     params.road,
-                               params.mapEdge, params.band, params.townClose};
+    const float distances[] = {params.coast,   params.river, params.town,     params.road,
+                               params.mapEdge, params.band,  params.townClose};
     const float expected[] = {240.0f, 80.0f, 900.0f, 90.0f, 1400.0f, 320.0f, 700.0f};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(distances[i], expected[i]) << i;

@@ -52,8 +52,7 @@ protected:
         ASSERT_TRUE(hud.create(*device, shaders, reason)) << reason;
         target = texture(kCanvasWidth, kCanvasHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
         ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
-        hud.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
-                                 uint32_t& h) {
+        hud.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
             ++sourceCalls;
             asked.push_back(image.pictureId);
             if (!sourceAnswers)
@@ -127,8 +126,8 @@ TEST_F(D3D11HudRendererTest, TakesTheLargestSampleCountTheDeviceDrawsWith)
         uint32_t samples;
     };
     const Case cases[] = {
-        {0, {}, 1}, {1, {}, 1}, {2, {}, 2},  {3, {}, 2},        {4, {}, 4},        {5, {}, 4},
-        {7, {}, 4}, {8, {}, 8}, {16, {}, 8}, {8, {8}, 4},       {16, {8, 4}, 2},   {8, {8, 4, 2}, 1},
+        {0, {}, 1}, {1, {}, 1}, {2, {}, 2},  {3, {}, 2},  {4, {}, 4},      {5, {}, 4},
+        {7, {}, 4}, {8, {}, 8}, {16, {}, 8}, {8, {8}, 4}, {16, {8, 4}, 2}, {8, {8, 4, 2}, 1},
     };
     HudMesh mesh;
     addVertices(mesh, 3);
@@ -196,7 +195,8 @@ TEST_F(D3D11HudRendererTest, RecordedDrawsOfAGlowingHud)
     // Three batches into the planes, the two glowing ones again into the glow plane.
     EXPECT_EQ(hud.stats().batches, 5u);
     EXPECT_EQ(hud.stats().triangles, 7u);
-    EXPECT_EQ(describe(context->takeRecords()), R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,2,40,20 blend over+over vertices 0+6
+    EXPECT_EQ(describe(context->takeRecords()),
+              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,2,40,20 blend over+over vertices 0+6
 OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend none+add vertices 6+3
 OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend none+max vertices 9+3
 OverlayVS/GlowShapePS into 64x32 view 64x32 clip 4,2,40,20 blend over vertices 0+6
@@ -212,8 +212,8 @@ FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
     // The composite's block, the last one written: the target and the glow's strength.
     float block[20];
     std::memcpy(block, context->bound().stage(ShaderStage::Pixel).constants[0]->memory().readable(), sizeof(block));
-    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.5f * 0.5f / 3.0f,
-                                0,  0,  0,         0};
+    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32,          0, 0, 0, 0, 0, 0, 0, 0,
+                                0,  0,  0,         1.5f * 0.5f / 3.0f, 0, 0, 0, 0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
     EXPECT_EQ(hud.stats().width, kCanvasWidth);
@@ -255,11 +255,11 @@ TEST_F(D3D11HudRendererTest, OverlayBlockOfEachBatch)
         std::array<float, 20> floats;
     };
     const Case cases[] = {
-        {"pixel art in a corner box", &art, 16, 8,
-         {100, 50, 0.01f, 0.02f, 1, 1, 2, 4, 16, 8, 1.0f / 16, 0.125f, 20, 10, 3, 0, 8, 5, 0, 0}},
+        {"pixel art in a corner box", &art, 16, 8, {100,       50,     0.01f, 0.02f, 1, 1, 2, 4, 16, 8,
+                                                    1.0f / 16, 0.125f, 20,    10,    3, 0, 8, 5, 0,  0}},
         {"a glowing light shape", &lit, 0, 0, {100, 50, 0.01f, 0.02f, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a point-sampled light image", &pointed, 4, 2,
-         {100, 50, 0.01f, 0.02f, 0, 1, 1, 1, 4, 2, 0.25f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a point-sampled light image", &pointed, 4, 2, {100,   50,   0.01f, 0.02f, 0, 1, 1, 1, 4, 2,
+                                                         0.25f, 0.5f, 0,     0,     0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const HudOverlayBlock block = hudOverlayBlock(*c.batch, 100, 50, c.imageW, c.imageH);
@@ -312,7 +312,8 @@ TEST_F(D3D11HudRendererTest, ImagesAreRefreshedOnceADrawAndUploadedWhenTheyChang
     sourceWidth = sourceHeight = 3;
     draw(mesh, 1, 0.0f);
     records = context->takeRecords();
-    const auto& grown = static_cast<const D3d11Texture2D&>(records[0].state.stage(ShaderStage::Pixel).resources[0]->resource());
+    const auto& grown = static_cast<const D3d11Texture2D&>(
+        records[0].state.stage(ShaderStage::Pixel).resources[0]->resource());
     EXPECT_EQ(grown.desc().width, 12u);
     EXPECT_EQ(hud.cachedImages(), 1u);
 }
@@ -331,7 +332,8 @@ TEST_F(D3D11HudRendererTest, ARegisteredPictureIsNeverRefreshed)
     EXPECT_EQ(asked, std::vector<uint32_t>{3});
     const std::vector<D3d11Record> records = context->takeRecords();
     ASSERT_EQ(records.size(), 6u);
-    const auto& texture = static_cast<const D3d11Texture2D&>(records[4].state.stage(ShaderStage::Pixel).resources[0]->resource());
+    const auto& texture = static_cast<const D3d11Texture2D&>(
+        records[4].state.stage(ShaderStage::Pixel).resources[0]->resource());
     EXPECT_EQ(texture.desc().width, 2u);
 }
 
@@ -463,7 +465,8 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     EXPECT_EQ(mesh.canvasY1, 40);
 
     hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
-    EXPECT_EQ(describe(context->takeRecords()), R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend over+over vertices 0+6
+    EXPECT_EQ(describe(context->takeRecords()),
+              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend over+over vertices 0+6
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/race_hud_painting.h"
 #include "render/hud/hud_geometry_builder.h"
 #include "render/hud/hud_shape_cache.h"
 #include "render/hud/hud_test_geometry.h"
-#include "core/race_hud_painting.h"
 
 namespace qv {
 namespace {
@@ -34,7 +34,10 @@ struct Shapes {
         list.shapes.push_back(shape);
         return list.shapes.back();
     }
-    HudShape& stroke(float y, HudStyle style = HudStyle()) { return add(HudShape::strokedPath, {{0, y}, {10, y}}, style); }
+    HudShape& stroke(float y, HudStyle style = HudStyle())
+    {
+        return add(HudShape::strokedPath, {{0, y}, {10, y}}, style);
+    }
     HudShape& triangle(float x, HudStyle style = HudStyle())
     {
         return add(HudShape::filledPath, {{x, 0}, {x + 1, 0}, {x, 1}}, style);

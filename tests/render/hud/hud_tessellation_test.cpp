@@ -82,10 +82,9 @@ struct StrokeCase {
 
 const double roundCaps = 20.0 + 2.0 * 1.5 * std::sin(pi / 3.0);
 // The round join of the right angle: the bodies of the bevel and the fan from the inner point.
-const double roundJoin = 38.0 + polygonArea({{9.0f, 1.0f},
-                                             {10.0f, -1.0f},
-                                             {10.0f + float(std::sqrt(0.5)), -float(std::sqrt(0.5))},
-                                             {11.0f, 0.0f}});
+const double roundJoin =
+    38.0 +
+    polygonArea({{9.0f, 1.0f}, {10.0f, -1.0f}, {10.0f + float(std::sqrt(0.5)), -float(std::sqrt(0.5))}, {11.0f, 0.0f}});
 
 TEST(HudStrokeTest, JoinsAndCapsOnATableOfPolylines)
 {
@@ -104,14 +103,30 @@ TEST(HudStrokeTest, JoinsAndCapsOnATableOfPolylines)
         {"right angle, bevel", corner, false, 2, 0, 2.0f, 5, 39.5, 0.0f, 11.0f},
         {"right angle, round", corner, false, 1, 0, 2.0f, 6, roundJoin, 0.0f, 11.0f},
         {"closed square, miter", square, true, 0, 0, 2.0f, 8, 80.0, -1.0f, 11.0f},
-        {"closed square given its first point again", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true, 0, 1,
-         2.0f, 8, 80.0, -1.0f, 11.0f},
+        {"closed square given its first point again",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+         true,
+         0,
+         1,
+         2.0f,
+         8,
+         80.0,
+         -1.0f,
+         11.0f},
         {"closed square, bevel", square, true, 2, 0, 2.0f, 12, 78.0, -1.0f, 11.0f},
         {"closed path of two points is open", line, true, 0, 0, 2.0f, 2, 20.0, 0.0f, 10.0f},
         {"turning back, round join", back, false, 1, 0, 2.0f, 4 + 3, -1.0, 0.0f, 0.0f},
         {"turning back, miter join", back, false, 0, 0, 2.0f, 4, -1.0, 0.0f, 0.0f},
         {"turning back, bevel join", back, false, 2, 0, 2.0f, 4, -1.0, 0.0f, 0.0f},
-        {"repeated points collapse", {{0, 0}, {0, 0}, {10, 0}, {10, 0.00001f}}, false, 0, 0, 2.0f, 2, 20.0, 0.0f,
+        {"repeated points collapse",
+         {{0, 0}, {0, 0}, {10, 0}, {10, 0.00001f}},
+         false,
+         0,
+         0,
+         2.0f,
+         2,
+         20.0,
+         0.0f,
          10.0f},
         {"one point draws nothing", {{3, 3}, {3, 3.00001f}}, false, 0, 2, 2.0f, 0, 0.0, 0.0f, 0.0f},
     };
@@ -203,12 +218,22 @@ TEST(HudPolygonFillTest, ConcaveAndHoledPolygons)
     };
     const Case cases[] = {
         {"an L of six points", {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, {15, 15}},
-        {"a comb", {{0, 0}, {30, 0}, {30, 20}, {25, 20}, {25, 5}, {20, 5}, {20, 20}, {10, 20}, {10, 5}, {5, 5},
-                    {5, 20}, {0, 20}},
+        {"a comb",
+         {{0, 0}, {30, 0}, {30, 20}, {25, 20}, {25, 5}, {20, 5}, {20, 20}, {10, 20}, {10, 5}, {5, 5}, {5, 20}, {0, 20}},
          {22.5f, 15}},
         {"a square with a square hole reached by a slit",
-         {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 15.01f}, {10, 15.01f}, {10, 20}, {20, 20}, {20, 10}, {10, 10},
-          {10, 15}, {0, 15}},
+         {{0, 0},
+          {30, 0},
+          {30, 30},
+          {0, 30},
+          {0, 15.01f},
+          {10, 15.01f},
+          {10, 20},
+          {20, 20},
+          {20, 10},
+          {10, 10},
+          {10, 15},
+          {0, 15}},
          {15, 15}},
     };
     for (const Case& c : cases) {
@@ -226,8 +251,11 @@ TEST(HudPolygonFillTest, ConcaveAndHoledPolygons)
 
 TEST(HudPolygonFillTest, DegeneratePolygonsDrawNothing)
 {
-    const std::vector<std::vector<HudPoint>> cases = {
-        {}, {{1, 1}}, {{1, 1}, {2, 2}}, {{1, 1}, {2, 2}, {1, 1}}, {{0, 0}, {0, 0.00001f}, {5, 5}}};
+    const std::vector<std::vector<HudPoint>> cases = {{},
+                                                      {{1, 1}},
+                                                      {{1, 1}, {2, 2}},
+                                                      {{1, 1}, {2, 2}, {1, 1}},
+                                                      {{0, 0}, {0, 0.00001f}, {5, 5}}};
     for (const auto& points : cases) {
         HudGeometry g;
         HudTriangleWriter writer{g, 0};

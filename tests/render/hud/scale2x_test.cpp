@@ -21,8 +21,9 @@ TEST(Scale2xTest, DiagonalEdgesStaySharp)
         {"one pixel", 1, 1, {X}, {X, X, X, X}},
         {"two different pixels side by side", 2, 1, {X, Y}, {X, X, Y, Y, X, X, Y, Y}},
         {"a checkerboard", 2, 2, {X, Y, Y, X}, {X, X, Y, Y, X, Y, X, Y, Y, X, Y, X, Y, Y, X, X}},
-        {"a diagonal through a plain field", 3, 3, {X, Z, Z, Z, X, Z, Z, Z, X},
-         {X, X, Z, Z, Z, Z, X, Z, X, Z, Z, Z, Z, X, X, X, Z, Z, Z, Z, X, X, X, Z, Z, Z, Z, X, Z, X, Z, Z, Z, Z, X, X}},
+        {"a diagonal through a plain field", 3, 3, {X, Z, Z, Z, X, Z, Z, Z, X}, {X, X, Z, Z, Z, Z, X, Z, X, Z, Z, Z,
+                                                                                 Z, X, X, X, Z, Z, Z, Z, X, X, X, Z,
+                                                                                 Z, Z, Z, X, Z, X, Z, Z, Z, Z, X, X}},
         {"a plain column", 1, 3, {Y, Y, Y}, {Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y}},
     };
     for (const Case& c : cases) {

@@ -70,8 +70,8 @@ TEST(ModelFrameConstantsTest, KeyLightByLightingKind)
                                  float(std::cos(40 * kDegrees) * std::cos(p50)),
                                  float(std::sqrt(std::tan(15 * kDegrees) * std::tan(10 * kDegrees)))};
     const double fallbackLength = std::sqrt(0.35 * 0.35 + 0.55 * 0.55 + 0.75 * 0.75);
-    const Float4 fallback = {float(0.35 / fallbackLength), float(-0.55 / fallbackLength),
-                             float(0.75 / fallbackLength), 0.0047f};
+    const Float4 fallback = {float(0.35 / fallbackLength), float(-0.55 / fallbackLength), float(0.75 / fallbackLength),
+                             0.0047f};
     const float pi = float(kPi);
     const double glow = glowLuminance1000() / (sunLuminance5772() * kPi * 0.004650467260962157 * 0.004650467260962157);
 
@@ -84,16 +84,50 @@ TEST(ModelFrameConstantsTest, KeyLightByLightingKind)
         double glowX;
     };
     const Case cases[] = {
-        {"studio", LightingKind::studio, false, 1.0f, keyDirection,
-         {float(keyPower), float(keyPower), float(keyPower), 1}, {6, 1, 1, 0}, {0, 1, 3, 4}, kPi * glow},
-        {"studio over an atmosphere", LightingKind::studio, true, 2.0f, keyDirection,
-         {float(keyPower / 2), float(keyPower / 2), float(keyPower / 2), 1}, {6, 1, 0.5f, 1}, {0, 0.5f, 3, 4},
+        {"studio",
+         LightingKind::studio,
+         false,
+         1.0f,
+         keyDirection,
+         {float(keyPower), float(keyPower), float(keyPower), 1},
+         {6, 1, 1, 0},
+         {0, 1, 3, 4},
          kPi * glow},
-        {"sky", LightingKind::atmosphere, true, 2.0f, {0, -1, 0, 0.01f}, {pi / 2, pi / 2, pi / 2, 1},
-         {6, 0, 0.5f, 1}, {0, 0.5f, 3, 4}, 2.0 * 2.0 * glow},
-        {"sky asked without an atmosphere", LightingKind::atmosphere, false, 1.0f, fallback, {pi, pi, pi, 1},
-         {6, 0, 1, 0}, {0, 1, 3, 4}, kPi * glow},
-        {"furnace", LightingKind::furnace, false, 1.0f, fallback, {0, 0, 0, 0}, {6, 2, 0.75f, 0}, {0, 1, 3, 4},
+        {"studio over an atmosphere",
+         LightingKind::studio,
+         true,
+         2.0f,
+         keyDirection,
+         {float(keyPower / 2), float(keyPower / 2), float(keyPower / 2), 1},
+         {6, 1, 0.5f, 1},
+         {0, 0.5f, 3, 4},
+         kPi * glow},
+        {"sky",
+         LightingKind::atmosphere,
+         true,
+         2.0f,
+         {0, -1, 0, 0.01f},
+         {pi / 2, pi / 2, pi / 2, 1},
+         {6, 0, 0.5f, 1},
+         {0, 0.5f, 3, 4},
+         2.0 * 2.0 * glow},
+        {"sky asked without an atmosphere",
+         LightingKind::atmosphere,
+         false,
+         1.0f,
+         fallback,
+         {pi, pi, pi, 1},
+         {6, 0, 1, 0},
+         {0, 1, 3, 4},
+         kPi * glow},
+        {"furnace",
+         LightingKind::furnace,
+         false,
+         1.0f,
+         fallback,
+         {0, 0, 0, 0},
+         {6, 2, 0.75f, 0},
+         {0, 1, 3, 4},
          kPi * glow},
     };
     for (const Case& c : cases) {
@@ -281,8 +315,7 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
         {"models on", [](ModelLighting&) {}, true, false, LightingKind::studio, "10000000000"},
         {"view 7 hides models", [](ModelLighting& l) { l.viewMode = 7; }, true, false, LightingKind::studio,
          "00000000000"},
-        {"occlusion", [](ModelLighting& l) { l.occlusionA = true; }, true, false, LightingKind::studio,
-         "11000000000"},
+        {"occlusion", [](ModelLighting& l) { l.occlusionA = true; }, true, false, LightingKind::studio, "11000000000"},
         {"switch C with the studio's flag", [](ModelLighting& l) { l.switchC = true; }, false, false,
          LightingKind::studio, "00110000000"},
         {"switch C in a debug view", [](ModelLighting& l) { l.switchC = true, l.viewMode = 2; }, false, false,
@@ -293,8 +326,8 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
          "00000000000"},
         {"floor", [](ModelLighting& l) { l.floorE = true, l.floorF = true; }, false, false, LightingKind::studio,
          "00000011000"},
-        {"photo and lens", [](ModelLighting& l) { l.photoSwitch = true, l.photoValue = 0.5f, l.fNumber = 2.8f; },
-         true, false, LightingKind::studio, "10000000011"},
+        {"photo and lens", [](ModelLighting& l) { l.photoSwitch = true, l.photoValue = 0.5f, l.fNumber = 2.8f; }, true,
+         false, LightingKind::studio, "10000000011"},
     };
     for (const Case& c : cases) {
         ModelLighting lighting;

@@ -53,7 +53,8 @@ protected:
     void makePack(uint32_t frames, const std::string& keys)
     {
         const std::string path = folder_ / "film.movie";
-        test::writeBytes(path, test::moviePackBytes(test::movieManifest(frames, keys), test::ivfFile(numberedFrames(frames))));
+        test::writeBytes(
+            path, test::moviePackBytes(test::movieManifest(frames, keys), test::ivfFile(numberedFrames(frames))));
         packs_.resize(1);
         std::string error;
         ASSERT_TRUE(openMoviePack(packs_[0], path, &error)) << error;

@@ -115,7 +115,8 @@ protected:
 TEST_F(MoviePackFileTest, IndexesItsFrames)
 {
     const auto frames = payloads(3);
-    const std::string path = write("a.movie", test::moviePackBytes(test::movieManifest(3, "0 2"), test::ivfFile(frames)));
+    const std::string path = write("a.movie",
+                                   test::moviePackBytes(test::movieManifest(3, "0 2"), test::ivfFile(frames)));
     MoviePack pack;
     std::string error;
     ASSERT_TRUE(openMoviePack(pack, path, &error)) << error;
@@ -155,8 +156,7 @@ TEST_F(MoviePackFileTest, RefusesBrokenPacks)
          "!its first frame is not a key frame"},
         {"empty.movie", test::moviePackBytes(test::movieManifest(0, ""), test::ivfFile({})),
          "!its first frame is not a key frame"},
-        {"nomanifest.movie", test::buildZip({{"video.ivf", test::ivfFile({})}}).bytes,
-         ": movie.txt: no such member"},
+        {"nomanifest.movie", test::buildZip({{"video.ivf", test::ivfFile({})}}).bytes, ": movie.txt: no such member"},
         {"novideo.movie", test::buildZip({{"movie.txt", std::vector<uint8_t>(m3.begin(), m3.end())}}).bytes,
          "!holds no video.ivf"},
     };

@@ -81,8 +81,7 @@ TEST(MoviePacksTest, ReadsTheTitlesFolderOnce)
     EXPECT_LT(first, second);
 
     // A pack added later is not seen: the folder is read once a run.
-    test::writeBytes(folder / "c.movie",
-                     test::moviePackBytes(test::movieManifest(2, "0"), test::ivfFile({{0}, {1}})));
+    test::writeBytes(folder / "c.movie", test::moviePackBytes(test::movieManifest(2, "0"), test::ivfFile({{0}, {1}})));
     EXPECT_FALSE(packs.refresh());
 
     MoviePacks fresh(std::make_unique<test::SilentCodec>());
@@ -96,8 +95,9 @@ TEST(MoviePacksTest, ReadsTheTitlesFolderOnce)
     fresh.decoder.want(0, 0);
     fresh.decoder.waitUntilIdle();
     const std::string status = fresh.status();
-    EXPECT_NE(status.find("    intro: 2 frames at 64x64 (the console's 320x240), bt709 limited, 10-bit, 1 key frames\n"),
-              std::string::npos)
+    EXPECT_NE(
+        status.find("    intro: 2 frames at 64x64 (the console's 320x240), bt709 limited, 10-bit, 1 key frames\n"),
+        std::string::npos)
         << status;
     EXPECT_NE(status.find(" 2 errors - last: frame 1: dav1d failed\n"), std::string::npos) << status;
     EXPECT_NE(status.find("    last shown: intro frame 1\n"), std::string::npos) << status;
@@ -184,16 +184,12 @@ TEST(MoviePacksTest, FindsTheFilmFrameOfAFingerprint)
         bool ambiguous;
     };
     const Case cases[] = {
-        {0xB, -1, 0, true, 0, 1, false},
-        {0xD, 0, 3, true, 1, 1, false},
-        {0xF, 0, 0, false, -1, 0, false},
-        {0xA, -1, 0, false, -1, 0, true},  // the first frame of two films
-        {0xA, 0, 1, true, 0, 2, false},    // a repeated picture advances the film
-        {0xA, 0, 2, true, 0, 0, false},    // none after the previous frame: the first
-        {0xA, 1, 0, true, 1, 0, false},
-        {0xC, -1, 0, false, -1, 0, true},  // in three films, the first frame of none
-        {0xC, 2, 0, true, 2, 1, false},
-        {0xE, 0, 5, true, 2, 0, false},    // the one film it starts
+        {0xB, -1, 0, true, 0, 1, false},  {0xD, 0, 3, true, 1, 1, false},
+        {0xF, 0, 0, false, -1, 0, false}, {0xA, -1, 0, false, -1, 0, true}, // the first frame of two films
+        {0xA, 0, 1, true, 0, 2, false},                                     // a repeated picture advances the film
+        {0xA, 0, 2, true, 0, 0, false},                                     // none after the previous frame: the first
+        {0xA, 1, 0, true, 1, 0, false},   {0xC, -1, 0, false, -1, 0, true}, // in three films, the first frame of none
+        {0xC, 2, 0, true, 2, 1, false},   {0xE, 0, 5, true, 2, 0, false},   // the one film it starts
     };
     for (const Case& c : cases) {
         int pack = 7;

@@ -29,9 +29,9 @@ TEST(UploadPictureTest, FifteenBitWordsWrapAtTheRightEdge)
     SceneCapture capture;
     Vram vram;
     const uint32_t id = placeUpload(capture, 1023, 7, 2, 2, sourceMdec15);
-    vram.at(1023, 7) = 0x001F;            // red
-    vram.at(0, 7) = 0x03E0;               // green, past the wrap
-    vram.at(1023, 8) = 0x7C00;            // blue
+    vram.at(1023, 7) = 0x001F; // red
+    vram.at(0, 7) = 0x03E0;    // green, past the wrap
+    vram.at(1023, 8) = 0x7C00; // blue
     vram.at(0, 8) = 0x8000 | 1 | 2 << 5 | 3 << 10;
     ReplacementImage picture;
     ASSERT_TRUE(pictureOfUpload(capture, vram, id, picture));
@@ -111,9 +111,8 @@ TEST(UploadPictureTest, FilmUploadsWrittenOncePerContent)
     placeUpload(capture, 400, 0, 6, 4, sourceMdec24);
     capture.uploads.back().hash = 0xB1;
     store.path = folder / "gone";
-    EXPECT_EQ(writeMovieUploads(store, capture, vram, next, 9),
-              "[scene f9] cannot write video_00000000000000b0.bmp\n"
-              "[scene f9] cannot write video_00000000000000b1.bmp\n");
+    EXPECT_EQ(writeMovieUploads(store, capture, vram, next, 9), "[scene f9] cannot write video_00000000000000b0.bmp\n"
+                                                                "[scene f9] cannot write video_00000000000000b1.bmp\n");
     EXPECT_EQ(next, 8u);
 }
 

@@ -59,7 +59,8 @@ TEST(SunSpriteTableTest, OutlineRowsPerAngle)
     };
     const Case cases[] = {
         {"two outlines", fit(radius, {0.2f, 0.6f}, {0.0f, 4.0f}), {{0, 0}, {2, 0}, {3, 1}, {4, 2}, {6, 4}, {47, 4}}},
-        {"three outlines", fit(radius, {0.2f, 0.4f, 0.8f}, {0.0f, 10.0f, 30.0f}),
+        {"three outlines",
+         fit(radius, {0.2f, 0.4f, 0.8f}, {0.0f, 10.0f, 30.0f}),
          {{3, 5}, {4, 10}, {6, 20}, {8, 30}, {9, 30}}},
         {"radius 0 samples at 0", fit(0.0f, {0.2f, 0.6f}, {7.0f, 4.0f}), {{0, 7}, {20, 7}, {47, 7}}},
         {"one outline", fit(radius, {0.5f}, {3.0f}), {{0, 3}, {47, 3}}},

@@ -156,9 +156,11 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
     writeOnly.references = {{0, true, false, false, false, -1}};
     PackageTextures second{std::make_shared<AssetTextures>(writeOnly), {}};
     prepareBlockTextures(second, blocked);
-    EXPECT_NE(second.notes[0].find(" made; 0 roughness maps widened by their normal maps' variance\n  the texture cache "
-                                   "could not be written in " + blocked),
-              std::string::npos)
+    EXPECT_NE(
+        second.notes[0].find(" made; 0 roughness maps widened by their normal maps' variance\n  the texture cache "
+                             "could not be written in " +
+                             blocked),
+        std::string::npos)
         << second.notes[0];
     EXPECT_NE(second.notes[0].back(), '\n');
 }

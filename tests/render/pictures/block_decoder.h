@@ -88,7 +88,8 @@ inline std::vector<uint8_t> decodeBlocks(const std::vector<uint8_t>& blocks, uin
             for (int k = 0; k < 16; ++k) {
                 const uint32_t x = bx * 4 + k % 4, y = by * 4 + k / 4;
                 if (x < width && y < height)
-                    std::copy(texels.begin() + k * 4, texels.begin() + k * 4 + 4, out.begin() + (size_t(y) * width + x) * 4);
+                    std::copy(texels.begin() + k * 4, texels.begin() + k * 4 + 4,
+                              out.begin() + (size_t(y) * width + x) * 4);
             }
         }
     return out;

@@ -53,9 +53,7 @@ Picture noise(uint32_t w, uint32_t h)
 
 Picture flat(uint32_t w, uint32_t h)
 {
-    return makePicture(w, h, [](uint32_t, uint32_t, uint8_t* t) {
-        t[0] = 200, t[1] = 100, t[2] = 40, t[3] = 254;
-    });
+    return makePicture(w, h, [](uint32_t, uint32_t, uint8_t* t) { t[0] = 200, t[1] = 100, t[2] = 40, t[3] = 254; });
 }
 
 // An opaque disc on a transparent ground: alpha steps from 0 to 255 inside blocks.
@@ -112,24 +110,21 @@ TEST_P(BlockEncoderPictureTest, DecodesWithinItsBounds)
     EXPECT_LE(d.rms, c.rms) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BlockEncoderPictureTest,
-                         testing::Values(EncodeCase{"bc7 ramp", ramp, false, 2, 1.0},
-                                         EncodeCase{"bc7 gradient", gradient, false, 24, 7.0},
-                                         EncodeCase{"bc7 noise", noise, false, 200, 70.0},
-                                         EncodeCase{"bc7 flat", flat, false, 0, 0.0},
-                                         EncodeCase{"bc7 alpha edges", alphaEdges, false, 2, 0.6},
-                                         EncodeCase{"bc5 gradient", gradient, true, 4, 2.0},
-                                         EncodeCase{"bc5 noise", noise, true, 20, 10.0},
-                                         EncodeCase{"bc5 flat", flat, true, 0, 0.0},
-                                         EncodeCase{"bc5 alpha edges", alphaEdges, true, 0, 0.0},
-                                         EncodeCase{"bc5 ramp", ramp, true, 4, 1.5}),
-                         [](const testing::TestParamInfo<EncodeCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BlockEncoderPictureTest,
+    testing::Values(EncodeCase{"bc7 ramp", ramp, false, 2, 1.0}, EncodeCase{"bc7 gradient", gradient, false, 24, 7.0},
+                    EncodeCase{"bc7 noise", noise, false, 200, 70.0}, EncodeCase{"bc7 flat", flat, false, 0, 0.0},
+                    EncodeCase{"bc7 alpha edges", alphaEdges, false, 2, 0.6},
+                    EncodeCase{"bc5 gradient", gradient, true, 4, 2.0}, EncodeCase{"bc5 noise", noise, true, 20, 10.0},
+                    EncodeCase{"bc5 flat", flat, true, 0, 0.0}, EncodeCase{"bc5 alpha edges", alphaEdges, true, 0, 0.0},
+                    EncodeCase{"bc5 ramp", ramp, true, 4, 1.5}),
+    [](const testing::TestParamInfo<EncodeCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
 
 TEST(BlockEncoderTest, FlatBlocksOfOneParityAreExactAndOthersWithinOne)
 {

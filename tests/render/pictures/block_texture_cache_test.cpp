@@ -185,14 +185,46 @@ TEST(BlockTextureCacheTest, DamagedOrMismatchedFilesAreBuiltAgain)
         std::vector<uint8_t> (*apply)(std::vector<uint8_t>);
     };
     const Damage damages[] = {
-        {"cut short", [](std::vector<uint8_t> f) { f.resize(f.size() - 5); return f; }},
-        {"header only", [](std::vector<uint8_t> f) { f.resize(24); return f; }},
-        {"another version", [](std::vector<uint8_t> f) { f[4] = 3; return f; }},
-        {"another magic", [](std::vector<uint8_t> f) { f[0] = 'X'; return f; }},
-        {"another format", [](std::vector<uint8_t> f) { f[8] = 2; return f; }},
-        {"another width", [](std::vector<uint8_t> f) { f[12] = 4; return f; }},
-        {"a level miscounted", [](std::vector<uint8_t> f) { f[24] = uint8_t(f[24] + 1); return f; }},
-        {"huge levels promised", [](std::vector<uint8_t> f) { f[12] = 0xFF, f[13] = 0xFF, f[14] = 0xFF; return f; }},
+        {"cut short",
+         [](std::vector<uint8_t> f) {
+             f.resize(f.size() - 5);
+             return f;
+         }},
+        {"header only",
+         [](std::vector<uint8_t> f) {
+             f.resize(24);
+             return f;
+         }},
+        {"another version",
+         [](std::vector<uint8_t> f) {
+             f[4] = 3;
+             return f;
+         }},
+        {"another magic",
+         [](std::vector<uint8_t> f) {
+             f[0] = 'X';
+             return f;
+         }},
+        {"another format",
+         [](std::vector<uint8_t> f) {
+             f[8] = 2;
+             return f;
+         }},
+        {"another width",
+         [](std::vector<uint8_t> f) {
+             f[12] = 4;
+             return f;
+         }},
+        {"a level miscounted",
+         [](std::vector<uint8_t> f) {
+             f[24] = uint8_t(f[24] + 1);
+             return f;
+         }},
+        {"huge levels promised",
+         [](std::vector<uint8_t> f) {
+             f[12] = 0xFF, f[13] = 0xFF, f[14] = 0xFF;
+             return f;
+         }},
     };
     for (const Damage& damage : damages) {
         test::writeBytes(path, damage.apply(good));
@@ -288,8 +320,8 @@ TEST(BlockTextureCacheTest, UndecodableNormalMapIsNotCached)
     broken.bytes = {9, 9, 9};
     BlockTexture texture;
     std::string reason;
-    ASSERT_TRUE(makeBlockTexture(pixelImage(8, 8, 1), TextureKind::Data, folder.root().string(), texture, &reason,
-                                 &broken));
+    ASSERT_TRUE(
+        makeBlockTexture(pixelImage(8, 8, 1), TextureKind::Data, folder.root().string(), texture, &reason, &broken));
     EXPECT_EQ(reason.rfind("bumps: ", 0), 0u) << reason;
     EXPECT_FALSE(folder.exists(texture.name));
 }
@@ -324,8 +356,12 @@ TEST(TextureCacheFileTest, ReaderRefusesBadCountsAndNeverReadsPastTheEnd)
         size_t at;
         uint8_t value;
     };
-    const Patch patches[] = {{"no levels", 20, 0}, {"seventeen levels", 20, 17}, {"second level one byte long", 44, 5},
-                             {"second level one byte short", 44, 3}, {"format 3", 8, 3}, {"no height", 16, 0}};
+    const Patch patches[] = {{"no levels", 20, 0},
+                             {"seventeen levels", 20, 17},
+                             {"second level one byte long", 44, 5},
+                             {"second level one byte short", 44, 3},
+                             {"format 3", 8, 3},
+                             {"no height", 16, 0}};
     for (const Patch& p : patches) {
         std::vector<uint8_t> bad = good;
         bad[p.at] = p.value;

@@ -29,14 +29,22 @@ TEST(MipHalvingTest, FiltersCombineFourTexels)
     };
     const Case cases[] = {
         // Half black and half white is half the light: 188 in sRGB, alpha stays plain.
-        {"colour in linear light", MipFilter::Colour, {{0, 0, 0, 0}, {255, 255, 255, 255}, {0, 0, 0, 0}, {255, 255, 255, 255}},
+        {"colour in linear light",
+         MipFilter::Colour,
+         {{0, 0, 0, 0}, {255, 255, 255, 255}, {0, 0, 0, 0}, {255, 255, 255, 255}},
          {188, 188, 188, 128}},
-        {"colour of one value", MipFilter::Colour, {{90, 90, 90, 9}, {90, 90, 90, 9}, {90, 90, 90, 9}, {90, 90, 90, 9}},
+        {"colour of one value",
+         MipFilter::Colour,
+         {{90, 90, 90, 9}, {90, 90, 90, 9}, {90, 90, 90, 9}, {90, 90, 90, 9}},
          {90, 90, 90, 9}},
         {"data rounds", MipFilter::Data, {{0, 1, 2, 255}, {0, 1, 2, 255}, {1, 1, 3, 0}, {1, 2, 3, 0}}, {1, 1, 3, 128}},
-        {"normals that cancel", MipFilter::Normal, {{255, 0, 255, 7}, {0, 255, 0, 7}, {255, 255, 0, 7}, {0, 0, 255, 7}},
+        {"normals that cancel",
+         MipFilter::Normal,
+         {{255, 0, 255, 7}, {0, 255, 0, 7}, {255, 255, 0, 7}, {0, 0, 255, 7}},
          {128, 128, 255, 255}},
-        {"normals renormalised", MipFilter::Normal, {{255, 128, 128, 0}, {255, 128, 128, 0}, {128, 128, 255, 0}, {128, 128, 255, 0}},
+        {"normals renormalised",
+         MipFilter::Normal,
+         {{255, 128, 128, 0}, {255, 128, 128, 0}, {128, 128, 255, 0}, {128, 128, 255, 0}},
          {218, 128, 218, 255}},
     };
     for (const Case& c : cases)

@@ -107,8 +107,9 @@ TEST(ReplacementSourceTest, ScaleAndRefusalRules)
             EXPECT_EQ(packed.source.reason, "");
         } else {
             char head[160];
-            std::snprintf(head, sizeof head, "an image of %ux%u for a texture of %ux%u (tex 0000000000000077) refused: ",
-                          c.width, c.height, c.consoleWidth, c.consoleHeight);
+            std::snprintf(head, sizeof head,
+                          "an image of %ux%u for a texture of %ux%u (tex 0000000000000077) refused: ", c.width,
+                          c.height, c.consoleWidth, c.consoleHeight);
             EXPECT_EQ(packed.source.reason, head + c.reason);
         }
     }
@@ -217,8 +218,8 @@ TEST(ReplacementSourceTest, ReportCountsAndLoadErrors)
     packed.source.refused = 1;
     packed.source.reason = "why";
     packed.source.store.textures[TextureKey{9, 9, 8}] = ReplacementStore::Entry{"q.png", nullptr, false, {}};
-    packed.source.store.textures[TextureKey{9, 9, 8}].decode =
-        std::async(std::launch::deferred, [] { return ReplacementStore::Decoded{}; });
+    packed.source.store.textures[TextureKey{9, 9, 8}].decode = std::async(std::launch::deferred,
+                                                                          [] { return ReplacementStore::Decoded{}; });
     for (uint64_t failed : {1u, 2u}) {
         packed.source.store.imagesFailed = failed;
         packed.source.store.lastLoadError = "q.png: cannot be read";
@@ -251,7 +252,8 @@ TEST(ConsoleTextureCacheTest, UpdateMakesQueuedTexturesAndEvicts)
     ConsoleTextureCache<FakeTexture>::PendingMovie film{0, 7, consoleTexels(2, 2)};
     cache.pendingMovies[0xF1] = film;
     cache.pendingMovies[0xF2] = film;
-    const auto filmTexels = [](int, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale) {
+    const auto filmTexels = [](int, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels,
+                               int& scale) {
         if (frame != 7)
             return false;
         scale = 2;

@@ -128,9 +128,7 @@ TEST(SpriteProfileTest, DiscWithTransparentCornersIsCutAtItsCircle)
 
 TEST(SpriteProfileTest, BrighteningOutwardHasNoOutlines)
 {
-    const Texels ring = sprite(16, 16, [](double x, double y) {
-        return grey(int(std::hypot(x - 8, y - 8) * 20));
-    });
+    const Texels ring = sprite(16, 16, [](double x, double y) { return grey(int(std::hypot(x - 8, y - 8) * 20)); });
     const SpriteProfile p = fitSpriteProfile(ring.data(), 16, 16, 0, 0);
     EXPECT_FALSE(profileFallsOff(p.rings));
     EXPECT_EQ(p.outlineKind, OutlineSpan::none);
@@ -173,9 +171,8 @@ double squareExit(double cx, double cy, double a, double lo, double hi)
 
 TEST(SpriteProfileTest, OutlineOfASquareAboutTheMiddle)
 {
-    const Texels square = sprite(8, 8, [](double x, double y) {
-        return grey(x > 2 && x < 6 && y > 2 && y < 6 ? 255 : 0);
-    });
+    const Texels square = sprite(8, 8,
+                                 [](double x, double y) { return grey(x > 2 && x < 6 && y > 2 && y < 6 ? 255 : 0); });
     const SpriteProfile p = fitSpriteProfile(square.data(), 8, 8, 0, 0);
     ASSERT_EQ(p.centreName, "middle");
     EXPECT_EQ(p.outlineKind, OutlineSpan::middle);

@@ -32,7 +32,8 @@ inline std::vector<uint8_t> storedZip(const std::vector<std::pair<std::string, s
         putLe(directory, 0x02014b50, 4);
         putLe(directory, 20, 2), putLe(directory, 20, 2), putLe(directory, 0, 2), putLe(directory, 0, 2);
         putLe(directory, 0, 2), putLe(directory, 0, 2);
-        putLe(directory, crc, 4), putLe(directory, uint32_t(data.size()), 4), putLe(directory, uint32_t(data.size()), 4);
+        putLe(directory, crc, 4), putLe(directory, uint32_t(data.size()), 4),
+            putLe(directory, uint32_t(data.size()), 4);
         putLe(directory, uint32_t(name.size()), 2), putLe(directory, 0, 2), putLe(directory, 0, 2);
         putLe(directory, 0, 2), putLe(directory, 0, 2), putLe(directory, 0, 4), putLe(directory, offset, 4);
         directory.insert(directory.end(), name.begin(), name.end());

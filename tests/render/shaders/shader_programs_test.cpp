@@ -34,14 +34,14 @@ struct BlockLayout {
 
 // Sizes with the ground look's 9 roles and 16 colours and the city's 8 styles.
 constexpr BlockLayout kBlocks[] = {
-    {"Frame", 0, 3},        {"Atmo", 3, 35},         {"SceneView", 10, 8},    {"Batch", 1, 13},
-    {"Blit", 2, 1},         {"SkyBackdrop", 5, 16},  {"TileView", 4, 7},      {"Post", 0, 8},
-    {"Overlay", 0, 5},      {"Terrain", 4, 78},      {"TerrainPass", 5, 4},   {"CanopyCapture", 8, 3},
-    {"TerrainRt", 10, 129}, {"FoliageArgs", 6, 16},  {"ForestRt", 1, 25},     {"Water", 7, 20},
-    {"City", 9, 23},        {"Wave", 0, 3},          {"ModelFrame", 4, 140},  {"ModelDraw", 5, 28},
+    {"Frame", 0, 3},          {"Atmo", 3, 35},        {"SceneView", 10, 8},       {"Batch", 1, 13},
+    {"Blit", 2, 1},           {"SkyBackdrop", 5, 16}, {"TileView", 4, 7},         {"Post", 0, 8},
+    {"Overlay", 0, 5},        {"Terrain", 4, 78},     {"TerrainPass", 5, 4},      {"CanopyCapture", 8, 3},
+    {"TerrainRt", 10, 129},   {"FoliageArgs", 6, 16}, {"ForestRt", 1, 25},        {"Water", 7, 20},
+    {"City", 9, 23},          {"Wave", 0, 3},         {"ModelFrame", 4, 140},     {"ModelDraw", 5, 28},
     {"ModelMaterial", 6, 43}, {"ModelStudio", 7, 68}, {"ModelBlackbody", 8, 339}, {"ModelMotion", 1, 6},
-    {"ModelExhaust", 9, 10}, {"ModelTrail", 10, 4},  {"MipChain", 0, 2},      {"Motion", 1, 6},
-    {"Upscale", 1, 4},      {"Vrs", 1, 3},           {"RtCheck", 1, 8},      {"MovieCb", 2, 4},
+    {"ModelExhaust", 9, 10},  {"ModelTrail", 10, 4},  {"MipChain", 0, 2},         {"Motion", 1, 6},
+    {"Upscale", 1, 4},        {"Vrs", 1, 3},          {"RtCheck", 1, 8},          {"MovieCb", 2, 4},
 };
 
 // Rows a declaration's member lines give: one per name, an array's count per array.
@@ -62,8 +62,9 @@ int declaredRows(const std::string& body)
                 ++rows;
             } else {
                 const std::string count = name.substr(bracket + 1, name.find(']') - bracket - 1);
-                static const std::map<std::string, int> kSizes = {
-                    {"LOOK_ROLES", 9}, {"LOOK_COLOURS", 16}, {"CITY_STYLES", 8}};
+                static const std::map<std::string, int> kSizes = {{"LOOK_ROLES", 9},
+                                                                  {"LOOK_COLOURS", 16},
+                                                                  {"CITY_STYLES", 8}};
                 rows += kSizes.contains(count) ? kSizes.at(count) : std::stoi(count);
             }
             start = end + 1;
@@ -164,12 +165,15 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     EXPECT_EQ(invalid, "") << "programs the SPIR-V validator refuses";
 
     const std::string report = shaderProgramsStatus(handle);
-    for (const char* line : {"  at device creation: 31 of its 31 programs asked for - 0 from the store, 31 compiled here, 0 failed;",
-                             "  for the overlay: 7 of its 7 programs asked for - 0 from the store, 7 compiled here, 0 failed;",
-                             "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 failed;",
-                             "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 failed;",
-                             "    on 4 worker threads, ready ",
-                             "  0 compiled that the build's list does not name (render/d3d11_shader_programs, kShaderPrograms)\n"})
+    for (const char* line :
+         {"  at device creation: 31 of its 31 programs asked for - 0 from the store, 31 compiled here, 0 failed;",
+          "  for the overlay: 7 of its 7 programs asked for - 0 from the store, 7 compiled here, 0 failed;",
+          "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
+          "failed;",
+          "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
+          "failed;",
+          "    on 4 worker threads, ready ",
+          "  0 compiled that the build's list does not name (render/d3d11_shader_programs, kShaderPrograms)\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 
     D3D11ShaderBatch warm = D3D11ShaderBatch::start(0, 2, handle);

@@ -47,8 +47,9 @@ TEST(PackFolderTest, FolderPacks)
 TEST(PackFolderTest, ArchivePacks)
 {
     test::TempFolder folder("pack_zip");
-    test::writeBytes(folder / "p.zip",
-                     test::buildZip({{"manifest.txt", textBytes("manifest 1\n")}, {"tex/a.png", textBytes("png")}}).bytes);
+    test::writeBytes(
+        folder / "p.zip",
+        test::buildZip({{"manifest.txt", textBytes("manifest 1\n")}, {"tex/a.png", textBytes("png")}}).bytes);
     test::writeBytes(folder / "q.zip", test::buildZip({{"other.txt", textBytes("x")}}).bytes);
     std::ofstream(folder / "junk.zip") << "not an archive, though it is long enough";
 

@@ -56,9 +56,9 @@ uint64_t groundHash(const TerrainGround& g)
     for (float f : {g.heightBase, g.heightStep, g.altitudeMin, g.altitudeMax, g.seaLevel, g.claimedDensity,
                     g.canopyCoverage, g.canopyHeight, g.reliefMostMoved, g.reliefStep, g.detailMost})
         h.f32(f);
-    for (uint32_t n : {g.uncoveredNodes, g.uncoveredTexels, g.crackNodes, g.crackTexels, g.placementCount,
-                       g.forestCells, g.vegetationTexels, g.clearingTexels, g.rockTexels, g.reliefNodesMoved,
-                       g.reliefBareToForest})
+    for (uint32_t n :
+         {g.uncoveredNodes, g.uncoveredTexels, g.crackNodes, g.crackTexels, g.placementCount, g.forestCells,
+          g.vegetationTexels, g.clearingTexels, g.rockTexels, g.reliefNodesMoved, g.reliefBareToForest})
         hashValue(h, n);
     hashValue(h, g.coverColour);
     return h.value;
@@ -99,7 +99,7 @@ TEST_F(GroundBuildTest, BuildsTheLayersOfTheGeneratedFolder)
     EXPECT_EQ(g.structureNodes, 0u);
     EXPECT_NEAR(heightAt(g, 10, 10), 20, 0.003); // meadow
     EXPECT_NEAR(heightAt(g, 22, 10), 30, 0.003); // bare ground
-    EXPECT_NEAR(heightAt(g, 2, 2), 10, 0.003); // water
+    EXPECT_NEAR(heightAt(g, 2, 2), 10, 0.003);   // water
     EXPECT_EQ(g.cover[size_t(20) * 64 + 20], kCoverVegetation);
     EXPECT_EQ(g.colour[size_t(20) * 64 + 20], 0xFF20A028u); // (40, 160, 32)
     EXPECT_EQ(g.cover[size_t(20) * 64 + 28], kCoverUrban);
@@ -150,7 +150,7 @@ TEST_F(GroundBuildTest, ReliefRefinesTheBuiltGround)
     fitReliefToGrid(set_, g);
     EXPECT_EQ(g.reliefNote, "");
     EXPECT_EQ(g.reliefCellsRefused, 1u); // the town block
-    EXPECT_EQ(g.reliefNodesMoved, 9u); // the inner nodes of one cell
+    EXPECT_EQ(g.reliefNodesMoved, 9u);   // the inner nodes of one cell
     EXPECT_EQ(g.reliefCells, 1u);
     EXPECT_EQ(g.reliefBrickIndex[2 * 8 + 2], 1u);
     EXPECT_EQ(g.reliefBricks.size(), 25u);

@@ -50,8 +50,10 @@ TEST_F(GroundQueriesTest, HeightIsTheBlendHeldInsideTheGrid)
         float gx, gz; // node position after holding
     };
     const Case cases[] = {
-        {-10, 0, 0, 0},       {-5, 5, 1, 1},         {-7.5f, 0, 0.5f, 0},      {2.5f, 17.5f, 2.5f, 3.5f},
-        {1000, -50, 3.999f, 0}, {-1000, 1000, 0, 3.999f}, {std::nanf(""), 5, 0, 1},
+        {-10, 0, 0, 0},           {-5, 5, 1, 1},
+        {-7.5f, 0, 0.5f, 0},      {2.5f, 17.5f, 2.5f, 3.5f},
+        {1000, -50, 3.999f, 0},   {-1000, 1000, 0, 3.999f},
+        {std::nanf(""), 5, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(groundHeightAt(set, ground, c.x, c.z), -(100 + 0.5f * c.gx + 5 * c.gz), 1e-3f)
@@ -65,8 +67,8 @@ TEST_F(GroundQueriesTest, OffTheGroundOutsideTheMaskOrOnAMarkedCell)
         bool off;
     };
     const Case cases[] = {
-        {-5, 5, false}, {5, 5, true},   {-5, 15, false}, {9.9f, 19.9f, false}, {-10.1f, 5, true},
-        {-5, -0.1f, true}, {-5, 20, true}, {10, 5, true}, {std::nanf(""), 5, true},
+        {-5, 5, false},    {5, 5, true},   {-5, 15, false}, {9.9f, 19.9f, false},     {-10.1f, 5, true},
+        {-5, -0.1f, true}, {-5, 20, true}, {10, 5, true},   {std::nanf(""), 5, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(insideGround(set, ground, c.x, c.z), c.off) << c.x << ", " << c.z;

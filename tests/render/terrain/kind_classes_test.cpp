@@ -28,10 +28,9 @@ TEST(KindClassesTest, FindsWallsAndRaisedQuads)
     TerrainSet set;
     // A box: its top's corners are the walls' upper corners.
     TerrainKind box;
-    box.vertices = {{-4, 0, -4}, {4, 0, -4}, {-4, 0, 4}, {4, 0, 4},
+    box.vertices = {{-4, 0, -4},   {4, 0, -4},   {-4, 0, 4},   {4, 0, 4},
                     {-4, -10, -4}, {4, -10, -4}, {-4, -10, 4}, {4, -10, 4}};
-    box.quads = {quadOf(0, 1, 4, 5), quadOf(2, 3, 6, 7), quadOf(0, 2, 4, 6), quadOf(1, 3, 5, 7),
-                 quadOf(4, 5, 6, 7)};
+    box.quads = {quadOf(0, 1, 4, 5), quadOf(2, 3, 6, 7), quadOf(0, 2, 4, 6), quadOf(1, 3, 5, 7), quadOf(4, 5, 6, 7)};
     classifyKind(set, box);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(box.quads[size_t(i)].raise, kRaiseWall) << i;
@@ -70,7 +69,7 @@ TEST(KindClassesTest, CoverComesFromColoursThenRules)
     set.palette_rows = 1;
     set.page_texels.assign(65536, 0);
     for (int u = 0; u < 256; ++u) {
-        set.page_texels[u] = 1; // row 0: green
+        set.page_texels[u] = 1;       // row 0: green
         set.page_texels[256 + u] = 2; // row 1: grey
         set.page_texels[512 + u] = 3; // row 2: dark green
     }
@@ -98,7 +97,10 @@ TEST(KindClassesTest, CoverComesFromColoursThenRules)
         {"grey", quadOn(1, 3, 0, 0), {}, {}, kCoverUrban},
         {"no page", quadOn(0, 4, 0, 0), {}, {}, kCoverBare},
         {"palette rule", quadOn(1, 3, 7, 0), {{5, 9, kCoverWater, 0}}, {}, kCoverWater},
-        {"only the first palette rule", quadOn(1, 3, 7, 0), {{7, 7, kCoverWater, 0}, {7, 7, kCoverBare, 0}}, {},
+        {"only the first palette rule",
+         quadOn(1, 3, 7, 0),
+         {{7, 7, kCoverWater, 0}, {7, 7, kCoverBare, 0}},
+         {},
          kCoverWater},
         {"dark green under the limit stays", quadOn(2, 3, 0, 0), {{0, 0, kCoverUrban, 60}}, {}, kCoverVegetation},
         {"bright green over the limit goes", quadOn(0, 3, 0, 0), {{0, 0, kCoverUrban, 60}}, {}, kCoverUrban},

@@ -10,8 +10,8 @@ namespace qv {
 namespace {
 
 // A relief file: its header, `count` cells of (side + 1)^2 zero offsets, then `tail`.
-std::vector<uint8_t> reliefBytes(uint32_t version, uint32_t width, uint32_t height, uint32_t side,
-                                 uint32_t count, uint32_t scale, const std::vector<uint8_t>& tail = {})
+std::vector<uint8_t> reliefBytes(uint32_t version, uint32_t width, uint32_t height, uint32_t side, uint32_t count,
+                                 uint32_t scale, const std::vector<uint8_t>& tail = {})
 {
     std::vector<uint8_t> out(32, 0);
     std::memcpy(out.data(), "QVRELIEF", 8);
@@ -115,8 +115,8 @@ TEST(ReliefFileTest, ReadsSectionsAndDetail)
 {
     // In version 2 a detail tag is an ordinary byte section; in version 3 it is the detail.
     ReliefFile two;
-    ASSERT_TRUE(readReliefFile(reliefBytes(2, 2, 2, 1, 1, 1, joined(section("DETL", 2, 2, 4), section("LAND", 2, 2, 4))),
-                               two, nullptr));
+    ASSERT_TRUE(readReliefFile(
+        reliefBytes(2, 2, 2, 1, 1, 1, joined(section("DETL", 2, 2, 4), section("LAND", 2, 2, 4))), two, nullptr));
     EXPECT_EQ(two.land.size(), 4u);
     EXPECT_TRUE(two.detailCells.empty());
     EXPECT_EQ(two.blocks.size(), 4u);

@@ -32,9 +32,9 @@ TEST(ResampleByteGridTest, NearestCellCentres)
 TEST(ResampleByteGridTest, NothingForEmptyOrZeroSizes)
 {
     const std::vector<uint8_t> kept = {42};
-    for (const auto& [source, sw, tw] : {std::tuple{std::vector<uint8_t>{}, 2u, 2u},
-                                         std::tuple{std::vector<uint8_t>{1, 2}, 0u, 2u},
-                                         std::tuple{std::vector<uint8_t>{1, 2}, 2u, 0u}}) {
+    for (const auto& [source, sw, tw] :
+         {std::tuple{std::vector<uint8_t>{}, 2u, 2u}, std::tuple{std::vector<uint8_t>{1, 2}, 0u, 2u},
+          std::tuple{std::vector<uint8_t>{1, 2}, 2u, 0u}}) {
         std::vector<uint8_t> target = kept;
         resampleByteGrid(source, sw, 1, target, tw, 1);
         EXPECT_EQ(target, kept);
