@@ -159,9 +159,10 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
                 if (!shared->running)
                     break;
                 fitTuning(*shared, true);
+                // Said before it is counted: whoever sees the count finds the event told.
+                logEvent(*shared, "the stream made again on \"" + device->info().endpointName + "\"");
                 ++shared->madeAgain;
                 shared->streamUp = true;
-                logEvent(*shared, "the stream made again on \"" + device->info().endpointName + "\"");
                 logFailure = true;
             }
         }
