@@ -1,9 +1,9 @@
 # One static library per source folder. Sources are picked up by glob so that a new
 # file needs no edit here; a folder without sources yet is an interface library.
-set(QV_FOLDERS base platform formats cpu console core render model app)
+set(QV_FOLDERS platform base formats cpu console core render model app)
 # Each folder's level, from the bottom; render and model share one and keep apart.
-set(QV_LEVEL_base 0)
-set(QV_LEVEL_platform 1)
+set(QV_LEVEL_platform 0)
+set(QV_LEVEL_base 1)
 set(QV_LEVEL_formats 2)
 set(QV_LEVEL_cpu 3)
 set(QV_LEVEL_console 4)

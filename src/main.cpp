@@ -8,11 +8,11 @@
 #include "app/startup/host_objects.h"
 #include "app/startup/log_file.h"
 #include "app/startup/startup.h"
-#include "base/log.h"
 #include "core/demo_title_registration.h"
 #include "core/quillore_module.h"
 #include "platform/game_controllers.h"
 #include "platform/hid.h"
+#include "platform/log.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
 

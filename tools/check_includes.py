@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source or test file includes a folder above its own.
 
-The folders, from the bottom: base, platform, formats, cpu, console, core, render and model
+The folders, from the bottom: platform, base, formats, cpu, console, core, render and model
 (one level, neither including the other), app. A file under src/<folder> may include its own
 folder and the folders below it; a file under tests/<folder> may include what
 src/<folder> may, and the test helpers under tests/. Each offending include is named by
@@ -23,7 +23,7 @@ import re
 import sys
 import tempfile
 
-LEVELS = {"base": 0, "platform": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
+LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
 # render: picture files, the city's design and the ground, the renderer's options, the
 # stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
@@ -142,8 +142,8 @@ def self_test():
         "tests/app/input/up_test.cpp": '#include "app/startup/host_setup.h"\n',
         "src/cpu/ok.cpp": '#include "cpu/a.h"\n#include "base/b.h"\n#include <vector>\n',
         "src/cpu/up.cpp": '#include "cpu/a.h"\n\n#include "console/bus.h"\n',
-        "src/platform/low.cpp": '#include "base/b.h"\n#include "formats/png_reader.h"\n',
-        "src/base/under.h": '#include "platform/os.h"\n',
+        "src/platform/low.cpp": '#include "platform/os.h"\n#include "base/b.h"\n#include "formats/png_reader.h"\n',
+        "src/base/over.h": '#include "platform/os.h"\n',
         "src/render/side.h": '#include "model/mesh.h"\n#include "core/c.h"\n',
         "src/model/side.cpp": '  #  include "render/r.h"\n',
         "src/app/top.cpp": '#include "render/r.h"\n#include "model/m.h"\n#include "build_stamp.h"\n',
@@ -160,10 +160,10 @@ def self_test():
     }
     expected = [
         'src/app/sound/up.cpp:2: includes "app/debug/debug_host.h", but app/sound may not include app/debug',
-        'src/base/under.h:1: includes "platform/os.h", but base may not include platform',
         'src/cpu/up.cpp:3: includes "console/bus.h", but cpu may not include console',
         'src/model/side.cpp:1: includes "render/r.h", but model may not include render',
-        'src/platform/low.cpp:2: includes "formats/png_reader.h", but platform may not include formats',
+        'src/platform/low.cpp:2: includes "base/b.h", but platform may not include base',
+        'src/platform/low.cpp:3: includes "formats/png_reader.h", but platform may not include formats',
         'src/render/frame.cpp:2: includes "render/d3d11/device.h", but render may not include render/d3d11',
         'src/render/side.h:1: includes "model/mesh.h", but render may not include model',
         'src/render/stage/s.cpp:3: includes "render/pictures/q.h", but render/stage may not include render/pictures',

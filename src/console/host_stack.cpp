@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/log.h"
+#include "platform/log.h"
 #include "platform/os.h"
 
 namespace qv::rec {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "base/log.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/lifted_program.h"
 #include "console/system.h"
 #include "cpu/bus.h"
+#include "platform/log.h"
 
 namespace qv::rec {
 

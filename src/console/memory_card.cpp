@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/log.h"
 #include "platform/file_links.h"
+#include "platform/log.h"
 #include "platform/os.h"
 
 namespace qv {

@@ -1,5 +1,5 @@
-#include "base/log.h"
 #include "console/system.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "base/log.h"
 #include "base/text_utils.h"
 #include "core/directive_values.h"
 #include "core/profile_number.h"
 #include "core/title_memory.h"
 #include "cpu/bus.h"
+#include "platform/log.h"
 #include "platform/os.h"
 
 namespace qv {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "base/log.h"
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
 #include "platform/file_read.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "base/log.h"
 #include "core/lift_operands.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
+#include "platform/log.h"
 
 namespace qv {
 

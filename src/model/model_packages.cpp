@@ -1,6 +1,6 @@
 #include "model/model_packages.h"
 
-#include "base/log.h"
+#include "platform/log.h"
 
 #include <system_error>
 

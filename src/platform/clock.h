@@ -2,18 +2,11 @@
 // Monotonic time and precise sleeps, in nanoseconds. Each call forwards to the installed
 // clock (clock_backend.h), the system's unless a test installed a fake.
 
-#include "base/time_units.h"
-
 #include <cstdint>
 
 namespace qv::plat {
 
 std::int64_t monotonicNs();
-// The same clock in milliseconds, as timings, waits and reports speak in.
-inline double monotonicMs()
-{
-    return msOf(monotonicNs());
-}
 void sleepNs(std::int64_t durationNs);
 void sleepUntilNs(std::int64_t deadlineNs);
 

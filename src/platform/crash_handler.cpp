@@ -1,6 +1,5 @@
 #include "platform/crash_handler.h"
 
-#include "base/number_text.h"
 #include "platform/crash_text.h"
 
 #include <cerrno>
@@ -43,9 +42,15 @@ struct Mapping {
 std::uintptr_t parseHex(const char*& at)
 {
     std::uintptr_t value = 0;
-    for (int digit; (digit = hexDigitValue(*at)) >= 0; ++at)
-        value = value << 4 | std::uintptr_t(digit);
-    return value;
+    for (;; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9')
+            value = value << 4 | std::uintptr_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value << 4 | std::uintptr_t(c - 'a' + 10);
+        else
+            return value;
+    }
 }
 
 const char* skipField(const char* at)

@@ -1,9 +1,9 @@
 #include "render/canvas_renderer.h"
 
 #include "base/ascii_case.h"
-#include "base/log.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/window.h"
 #include "render/frame_input.h"
 

@@ -1,5 +1,6 @@
 #include "render/present_state.h"
 
+#include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/frame_latency_waitable.h"
@@ -104,7 +105,7 @@ bool PresentState::waitForRoom(double milliseconds)
         return true;
     const uint32_t waitMs = milliseconds > 0 ? uint32_t(std::ceil(std::min(milliseconds, kLongestWaitMs))) : 0;
     roomSignalled = waitable->wait(waitMs);
-    const double now = plat::monotonicMs();
+    const double now = monotonicMs();
     if (roomSignalled) {
         stallWatch.watching = false;
         return true;

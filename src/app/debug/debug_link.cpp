@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/ascii_case.h"
-#include "base/log.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/settings/settings_stamp.h"
-#include "base/log.h"
 #include "core/title_module.h"
 #include "core/title_modules.h"
+#include "platform/log.h"
 #include "platform/os.h"
 
 namespace qv {

@@ -1,9 +1,9 @@
 #include "app/disc/disc_change.h"
 
-#include "base/log.h"
 #include "console/system.h"
 #include "console/system_cnf.h"
 #include "core/title_module.h"
+#include "platform/log.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
-#include "base/log.h"
 #include "base/yes_no_word.h"
+#include "platform/log.h"
 
 #include <cmath>
 #include <cstdio>

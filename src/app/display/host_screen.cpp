@@ -1,10 +1,10 @@
 #include "app/display/host_screen.h"
 
 #include "app/display/splash_picture.h"
-#include "base/log.h"
 #include "formats/png_reader.h"
 #include "platform/clock.h"
 #include "platform/file_read.h"
+#include "platform/log.h"
 #include "platform/text.h"
 #include "platform/window.h"
 

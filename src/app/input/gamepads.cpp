@@ -6,9 +6,9 @@
 #include "app/input/pad_bits.h"
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
-#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/hid.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/settings/limited_format.h"
-#include "base/log.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
-#include "base/log.h"
 #include "console/system.h"
+#include "platform/log.h"
 
 namespace qv {
 

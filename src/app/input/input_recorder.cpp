@@ -1,7 +1,7 @@
 #include "app/input/input_recorder.h"
 
 #include "base/hash64.h"
-#include "base/log.h"
+#include "platform/log.h"
 #include "platform/os.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "app/input/input_recorder.h"
 #include "app/settings/limited_format.h"
-#include "base/log.h"
+#include "platform/log.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/graphics_settings.h"
-#include "base/log.h"
 #include "console/system.h"
 #include "core/title_profile.h"
+#include "platform/log.h"
 
 namespace qv {
 

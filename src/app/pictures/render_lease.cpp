@@ -1,6 +1,6 @@
 #include "app/pictures/render_lease.h"
-#include "base/log.h"
 #include "base/time_units.h"
+#include "platform/log.h"
 
 #include "platform/clock.h"
 #include "platform/os.h"

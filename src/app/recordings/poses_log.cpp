@@ -1,6 +1,6 @@
 #include "app/recordings/poses_log.h"
 
-#include "base/log.h"
+#include "platform/log.h"
 #include "render/image/picture_file.h"
 
 #include <algorithm>

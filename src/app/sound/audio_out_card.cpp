@@ -3,6 +3,7 @@
 #include "app/settings/sound_words.h"
 #include "app/sound/audio_out.h"
 #include "app/sound/sound_card.h"
+#include "base/time_units.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -141,7 +142,7 @@ void AudioOut::writerLoop()
             }
             writerIndex = (writerIndex + 1) % blockCount;
         }
-        const double now = plat::monotonicMs();
+        const double now = monotonicMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();
@@ -164,7 +165,7 @@ void AudioOut::feedLoop()
             if (blockDone(i))
                 blockState[size_t(i)].compare_exchange_strong(expected, blockFree);
         }
-        const double now = plat::monotonicMs();
+        const double now = monotonicMs();
         readPosition(now);
         const uint64_t written = framesWritten.load();
         const uint64_t played = framesPlayed.load();

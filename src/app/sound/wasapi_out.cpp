@@ -8,6 +8,7 @@
 #include "app/sound/managed_buffer.h"
 #include "app/sound/sound_account.h"
 #include "app/sound/sound_card.h"
+#include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/sound_stream.h"
 
@@ -110,7 +111,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
     if (opened) {
         const Waits& waits = shared->waits;
         shared->streamUp = true;
-        double defaultCheck = plat::monotonicMs();
+        double defaultCheck = monotonicMs();
         double lastTry = defaultCheck;
         bool logFailure = true;
         while (shared->running) {
@@ -120,7 +121,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
                 if (!shared->running)
                     break;
                 const bool fromCard = woke != 1;
-                const double now = plat::monotonicMs();
+                const double now = monotonicMs();
                 if (now - defaultCheck >= waits.defaultCheckMs) {
                     defaultCheck = now;
                     if (device->defaultChanged()) {
@@ -146,7 +147,7 @@ void WasapiOut::run(std::shared_ptr<Shared> shared)
                 shared->wake.wait(nsOf(waits.downMs));
                 if (!shared->running)
                     break;
-                const double now = plat::monotonicMs();
+                const double now = monotonicMs();
                 if (now - lastTry < waits.retryMs)
                     continue;
                 lastTry = now;

@@ -2,10 +2,10 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/mode_words.h"
-#include "base/log.h"
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
+#include "platform/log.h"
 #include "render/capture/scene_capture.h"
 
 #include <cstdio>

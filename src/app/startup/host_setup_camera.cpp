@@ -5,9 +5,9 @@
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_modifiers.h"
 #include "app/startup/host_setup.h"
-#include "base/log.h"
 #include "console/system.h"
 #include "core/title_module.h"
+#include "platform/log.h"
 
 namespace qv {
 

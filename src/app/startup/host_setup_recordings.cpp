@@ -4,8 +4,8 @@
 
 #include "app/disc/disc_checks.h"
 #include "app/startup/host_setup.h"
-#include "base/log.h"
 #include "console/system.h"
+#include "platform/log.h"
 #include "platform/os.h"
 #include "render/capture/scene_trace_writer.h"
 #include "render/image/picture_file.h"

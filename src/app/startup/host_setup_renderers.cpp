@@ -6,7 +6,7 @@
 #include "app/display/host_window.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_tables.h"
-#include "base/log.h"
+#include "platform/log.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/input/host_keys.h"
 #include "app/settings/settings_keys.h"
-#include "base/log.h"
+#include "platform/log.h"
 #include "render/renderer.h"
 
 #include <cstdio>

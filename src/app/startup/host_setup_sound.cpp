@@ -5,6 +5,7 @@
 
 #include "app/pacing/pace_record.h"
 #include "app/sound/sound_report.h"
+#include "base/time_units.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -14,7 +15,7 @@ void HostSetup::noteSound(bool paced)
     if (!soundReport || !perf)
         return;
     soundReport->noteFrame(paced);
-    const double now = plat::monotonicMs();
+    const double now = monotonicMs();
     std::string line;
     std::vector<std::string> events;
     if (!soundReport->report(now, &line, &events))

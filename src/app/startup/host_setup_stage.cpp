@@ -5,10 +5,10 @@
 #include "app/display/host_window.h"
 #include "app/settings/settings_keys.h"
 #include "base/ascii_case.h"
-#include "base/log.h"
 #include "console/system.h"
 #include "core/operands.h"
 #include "core/title_module.h"
+#include "platform/log.h"
 #include "render/renderer.h"
 
 #include <chrono>

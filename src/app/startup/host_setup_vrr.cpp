@@ -4,7 +4,7 @@
 #include "app/startup/host_setup.h"
 
 #include "app/display/host_window.h"
-#include "base/log.h"
+#include "platform/log.h"
 
 namespace qv {
 

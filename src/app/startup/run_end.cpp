@@ -6,9 +6,9 @@
 #include "app/startup/host_end.h"
 #include "app/startup/host_objects.h"
 #include "app/startup/unresolved_report.h"
-#include "base/log.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
+#include "platform/log.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include "app/disc/disc_checks.h"
 #include "app/disc/disc_search.h"
 #include "app/startup/host_objects.h"
-#include "base/log.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/window.h"
 
 namespace qv {

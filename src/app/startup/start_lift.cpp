@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "app/disc/disc_checks.h"
-#include "base/log.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "console/system.h"
 #include "core/title_module.h"
 #include "core/title_modules.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 
 namespace qv {
 

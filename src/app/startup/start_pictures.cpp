@@ -3,6 +3,7 @@
 #include "app/pacing/pace_record.h"
 #include "app/pictures/host_pictures.h"
 #include "app/startup/host_objects.h"
+#include "base/time_units.h"
 #include "console/system.h"
 #include "platform/clock.h"
 
@@ -17,7 +18,7 @@ void attachPictures(HostObjects& host)
     reach.frameCounter = [&setup]() -> uint64_t { return setup.machine ? setup.machine->frameCounter : 0; };
     reach.writeEvent = [&setup](const std::string& text) {
         if (setup.perf)
-            setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, plat::monotonicMs(), text);
+            setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, monotonicMs(), text);
     };
     reach.renderPaused = [&host] { return host.hold.renderWhileHeld; };
     // The old object goes first, so its access hook is off the renderer set before the new one's is on.

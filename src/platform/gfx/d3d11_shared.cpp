@@ -1,6 +1,6 @@
 #include "platform/gfx/d3d11_shared.h"
 
-#include "base/log.h"
+#include "platform/log.h"
 
 namespace qv::plat::gfx {
 

@@ -2,8 +2,8 @@
 // state, and recorded with a snapshot of it when it passes.
 #include "platform/gfx/d3d11_context.h"
 
-#include "base/log.h"
 #include "platform/gfx/d3d11_executor.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "platform/gfx/d3d12_command_list.h"
 
-#include "base/bytes.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
@@ -67,7 +66,7 @@ std::string wideText(const void* data, UINT size)
     std::string out;
     const auto* units = static_cast<const uint8_t*>(data);
     for (UINT i = 0; i + 1 < size; i += 2) {
-        const uint16_t unit = le16(units + i);
+        const uint16_t unit = uint16_t(units[i] | units[i + 1] << 8);
         if (unit == 0)
             break;
         out += unit < 128 ? char(unit) : '?';

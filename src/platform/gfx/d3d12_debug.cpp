@@ -1,9 +1,9 @@
 #include "platform/gfx/d3d12_debug.h"
 
-#include "base/log.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/result.h"
+#include "platform/log.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "platform/gfx/d3d12_device.h"
 
-#include "base/log.h"
 #include "platform/gfx/align_up.h"
+#include "platform/log.h"
 
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_debug.h"

@@ -1,7 +1,7 @@
 #include "platform/gfx/dxgi_presentation.h"
 
-#include "base/log.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <cmath>

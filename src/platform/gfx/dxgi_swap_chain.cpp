@@ -1,10 +1,10 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 
-#include "base/log.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
+#include "platform/log.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 
-#include "base/log.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/dxgi_adapter.h"
+#include "platform/log.h"
 
 namespace qv::plat::gfx {
 

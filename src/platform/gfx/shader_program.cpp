@@ -1,7 +1,5 @@
 #include "platform/gfx/shader_program.h"
 
-#include "base/bytes.h"
-
 #include <cstring>
 
 namespace qv::plat::gfx {
@@ -35,7 +33,8 @@ public:
     {
         if (size - at < 4)
             return false;
-        value = le32(bytes + at);
+        value = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                uint32_t(bytes[at + 3]) << 24;
         at += 4;
         return true;
     }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "base/log.h"
+#include "platform/log.h"
 #include "render/capture/scene_capture.h"
 #include "render/capture/scene_trace_file.h"
 #include "render/capture/world_encoding.h"

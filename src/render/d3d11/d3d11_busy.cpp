@@ -2,6 +2,7 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "base/format_text.h"
+#include "base/time_units.h"
 #include "platform/clock.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ bool D3D11Renderer::Impl::busy(std::string* reason) const
         return true;
     }
     uint64_t frames = 0;
-    if (modelPass.recentFirstUse(plat::monotonicMs() / 1000.0, frames)) {
+    if (modelPass.recentFirstUse(monotonicMs() / 1000.0, frames)) {
         if (reason)
             *reason = "a model program first used " + std::to_string(frames) +
                       " frames ago: the driver may still be rebuilding it";

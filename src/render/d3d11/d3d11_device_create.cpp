@@ -3,8 +3,8 @@
 // draw with; and the raw plane of the console's video memory.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/log.h"
 #include "platform/gfx/shader_blob.h"
+#include "platform/log.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 #include "render/shaders/d3d11_shader_programs.h"

@@ -3,8 +3,8 @@
 // is off. Without it the device records its work, as it always did.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/log.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "platform/log.h"
 #include "render/options/render_setting_keys.h"
 
 namespace qv {

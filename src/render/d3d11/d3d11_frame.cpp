@@ -2,6 +2,7 @@
 // end of the frame run by prerender or present, and the present.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/time_units.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
 #include "render/d3d11/quiet_frame.h"
@@ -127,7 +128,7 @@ void D3D11Renderer::Impl::endFrame()
 
     updateLayerEffects();
 
-    const double drawStart = plat::monotonicMs();
+    const double drawStart = monotonicMs();
     if (framePending && !frameHeld) {
         if (quietFrame) {
             ++quietFrames;
@@ -137,11 +138,11 @@ void D3D11Renderer::Impl::endFrame()
         }
         framePending = false;
     }
-    frameDrawMs += plat::monotonicMs() - drawStart;
+    frameDrawMs += monotonicMs() - drawStart;
 
-    const double scanStart = plat::monotonicMs();
+    const double scanStart = monotonicMs();
     scanOut();
-    scanOutMs += plat::monotonicMs() - scanStart;
+    scanOutMs += monotonicMs() - scanStart;
 
     if (gpuTiming.frameOpen())
         gpuTiming.endFrame();

@@ -2,7 +2,7 @@
 // draw of one of its layers from the HUD stage's draw list.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/log.h"
+#include "platform/log.h"
 #include "render/shaders/shader_log.h"
 
 namespace qv {

@@ -2,6 +2,7 @@
 // off a few milliseconds a frame, so a run of new packages does not stall one frame.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/time_units.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -17,14 +18,14 @@ void workOffList(D3D11ModelPass::UploadList& list, double budgetMs, Work work)
 {
     if (budgetMs <= 0.0 || list.waiting.empty())
         return;
-    const double start = plat::monotonicMs();
+    const double start = monotonicMs();
     double spent = 0.0;
     do {
         const D3D11ModelPass::Package package = std::move(list.waiting.front());
         list.waiting.pop_front();
         work(*package);
         ++list.taken;
-        spent = plat::monotonicMs() - start;
+        spent = monotonicMs() - start;
     } while (!list.waiting.empty() && spent < budgetMs);
     list.ms += spent;
 }

@@ -1,8 +1,8 @@
 // The backend's start and stop, and the window its swap chain presents to.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/log.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "platform/log.h"
 #include "render/present_report.h"
 #include "render/shaders/cache_folder.h"
 

@@ -2,8 +2,9 @@
 // window, the present of a frame and the waits the display pacer uses.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/log.h"
+#include "base/time_units.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 
@@ -155,17 +156,17 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     const bool paced = presentState.mode == PresentState::kPaced;
     if (paced)
         gpuWait.markFrame(*context);
-    const double presentStart = plat::monotonicMs();
+    const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     static_cast<void>(presentState.present(*swapChain, ask, vsync));
     presentTimings.stopPhase(PresentTimings::Phase::Present);
-    presentMs += plat::monotonicMs() - presentStart;
+    presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.
-        const double drawStart = plat::monotonicMs();
+        const double drawStart = monotonicMs();
         drawFrame();
-        frameDrawMs += plat::monotonicMs() - drawStart;
+        frameDrawMs += monotonicMs() - drawStart;
         if (gpuTiming.frameOpen())
             gpuTiming.endFrame();
         if (paced) {
@@ -186,10 +187,10 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
     if (presentState.mode != PresentState::kPaced || !gpuWait.makeQueries(device.get()))
         return waitForRoom(milliseconds);
-    const double start = plat::monotonicMs();
+    const double start = monotonicMs();
     if (!waitForRoom(milliseconds))
         return false;
-    const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (plat::monotonicMs() - start)) : 0.0;
+    const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
     const bool done = gpuWait.waitFor(*context, 2, left);
     if (gpuWait.takeReport())
         presentState.noteStall("the GPU's frames");

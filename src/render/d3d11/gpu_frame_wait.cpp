@@ -1,5 +1,6 @@
 #include "render/d3d11/gpu_frame_wait.h"
 
+#include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -71,7 +72,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
     if (!ok_ || framesMarked < back)
         return true;
     gfx::D3d11Query& query = *queries_[(framesMarked - back) % kRing];
-    const double start = plat::monotonicMs();
+    const double start = monotonicMs();
     bool slept = false;
     for (;;) {
         const gfx::Result answer = context.getData(query, nullptr, 0, gfx::kGetDataDoNotFlush);
@@ -81,7 +82,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
             ++markerErrors;
             break;
         }
-        const double now = plat::monotonicMs();
+        const double now = monotonicMs();
         const double left = milliseconds - (now - start);
         if (left <= 0) {
             if (slept) {
@@ -96,7 +97,7 @@ bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double mil
     }
     if (slept) {
         ++waitsSlept;
-        msWaited += plat::monotonicMs() - start;
+        msWaited += monotonicMs() - start;
     }
     inRun_ = false;
     return true;

@@ -2,8 +2,8 @@
 // backs, and the copies, resolves and clears of the device.
 #include "platform/gfx/vk/vulkan_executor.h"
 
-#include "base/log.h"
 #include "platform/gfx/d3d11_clear_boxes.h"
+#include "platform/log.h"
 
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"

@@ -1,6 +1,5 @@
 #include "platform/gfx/vk/vulkan_pipelines.h"
 
-#include "base/ascii_case.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 
 #include <algorithm>
@@ -74,6 +73,14 @@ VkShaderStageFlagBits stageBit(ShaderStage stage)
     case ShaderStage::Domain: return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
     default: return VK_SHADER_STAGE_COMPUTE_BIT;
     }
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
 }
 
 // The storage formats a module is made with, as a key.
@@ -266,7 +273,7 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
         for (const D3d11InputElement& e : *parts.elements) {
             const auto input = std::find_if(vertex.inputs.begin(), vertex.inputs.end(),
                                             [&](const ShaderSignatureElement& s) {
-                                                return s.semantic == toUpper(e.semantic) && s.index == e.semanticIndex;
+                                                return s.semantic == upper(e.semantic) && s.index == e.semanticIndex;
                                             });
             if (input == vertex.inputs.end())
                 continue;
