@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace qv {
 
@@ -13,6 +14,18 @@ std::string formatText(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     return text;
+}
+
+std::string formatCut(std::size_t buffer, const char* format, ...)
+{
+    if (buffer == 0)
+        return {};
+    std::vector<char> text(buffer);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text.data(), buffer, format, arguments);
+    va_end(arguments);
+    return text.data();
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace qv {
@@ -6,5 +7,9 @@ namespace qv {
 // printf into a string, for the report lines and file names written by a fixed format;
 // a line longer than 639 characters is cut there.
 [[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
+
+// The same into a buffer of the given size: a report whose line has a fixed buffer cuts
+// the line at one character less than it holds.
+[[gnu::format(printf, 2, 3)]] std::string formatCut(std::size_t buffer, const char* format, ...);
 
 } // namespace qv

@@ -3,6 +3,8 @@
 // Which rectangles of video memory hold which frame's picture: every frame opened with a
 // picture is noted here, and a displayed rectangle is traced back to the frame it shows.
 
+#include "render/frame_ledger_counts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -49,6 +51,9 @@ public:
         uint64_t id = 0;
         LedgerRect rect;
         bool hasPicture = false;
+        uint64_t hostFrame = 0; // the frame input's number
+        bool hasWorld = false;
+        uint64_t copiedFrom = 0; // the picture it is a copy of; 0 when drawn
     };
 
     // The frame a displayed rectangle shows: the newest held picture that contains it,
@@ -57,7 +62,10 @@ public:
     uint64_t pictureFor(const LedgerRect& rect) const;
 
     Held pictures;
+    Held worlds;
     std::vector<Frame> frames; // oldest first, at most eight
+    uint64_t newest = 0;       // the last frame id given out
+    LedgerCounts counts;
 };
 
 } // namespace qv

@@ -98,6 +98,12 @@ public:
     // Clears the totals; the frame being drawn and every frame before it are read but not counted.
     void reset();
     void setProbes(bool on) { probesOn_ = on; }
+    // With a working clock, reads every finished frame, waiting for each; else nothing.
+    void settle();
+    // "gpu, ms per frame over N frames: ..." with every span's mean, worst and count, and
+    // the probes' lines when probes were counted, after the indent; empty without a working
+    // clock or a frame read back.
+    std::string report(const std::string& indent) const;
 
     bool probesOn() const { return probesOn_; }
     bool frameOpen() const { return frameOpen_; }

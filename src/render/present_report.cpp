@@ -1,6 +1,7 @@
 #include "render/present_report.h"
 
 #include "render/present_state.h"
+#include "render/present_watchdog.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ std::string presentReport(const PresentState& state)
     std::string text = line;
     if (state.remakes != 0)
         text += "; made again for another queue " + std::to_string(state.remakes) + " time(s)";
-    return text + state.status();
+    return text + presentWatchdogText(state);
 }
 
 } // namespace qv

@@ -148,19 +148,6 @@ void PresentState::noteFailure(Result code, const std::string& what)
     failureAt = presents;
 }
 
-std::string PresentState::status() const
-{
-    std::string text;
-    if (failureName)
-        text += "; the device lost at present " + std::to_string(failureAt) + " (" + failureName + ", found by " +
-                failureWhat + "): nothing presented or drawn since";
-    if (stalls != 0)
-        text += "; " + std::to_string(stalls) +
-                " time(s) three seconds of waits that ran out one after another, the device not lost (the last for " +
-                stallWhat + ")";
-    return text;
-}
-
 PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain* chain, const GpuTiming& timing,
                                  const PresentTimings& timings) const
 {

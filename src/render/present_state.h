@@ -48,9 +48,6 @@ public:
     void noteStall(const std::string& name);
     // Records the first device failure; later ones are ignored.
     void noteFailure(plat::gfx::Result code, const std::string& what);
-    // The notes the reports append after the presents: the device lost at a present and
-    // what found it, and the stalls while the device was not lost; empty when none.
-    std::string status() const;
     // The interval a present with this ask uses, and its flags.
     int32_t chooseInterval(const PresentAsk& ask, bool vsync) const;
     uint32_t presentFlags(int32_t interval) const;

@@ -30,12 +30,7 @@ void PresentTimings::record(uint64_t present, uint64_t gameFrame)
     times.gameFrame = gameFrame;
     phases.fill(0.0);
 
-    for (Accumulator& a : accumulators) {
-        a.totalMs += a.pendingMs;
-        a.pendingMs = 0.0;
-    }
-    if (!accumulators.empty())
-        ++recordsWithAccumulators;
+    named.fold();
 
     if (frames.size() < kRing)
         frames.push_back(times);
@@ -51,6 +46,19 @@ void PresentTimings::record(uint64_t present, uint64_t gameFrame)
 const PresentTimings::FrameTimes* PresentTimings::newest() const
 {
     return count == 0 ? nullptr : &frames[(count - 1) % kRing];
+}
+
+void PresentTimings::clear()
+{
+    frames.clear();
+    count = 0;
+    named.clear();
+    phases.fill(0.0);
+    phaseMarks.fill(0);
+    running.fill(false);
+    lanes.fill(Lane{});
+    lastLanes.fill(Lane{});
+    marked = false;
 }
 
 } // namespace qv

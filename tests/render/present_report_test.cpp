@@ -2,6 +2,7 @@
 #include "platform/gfx/frame_latency_waitable.h"
 #include "render/present_report.h"
 #include "render/present_state.h"
+#include "render/present_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +60,20 @@ TEST(PresentReportTest, TheLineFollowsTheKindOfChain)
 TEST(PresentReportTest, TheNotesTellALostDeviceAndTheStallsAfterTheLine)
 {
     PresentState state = counted(0);
-    EXPECT_EQ(state.status(), "");
+    EXPECT_EQ(presentWatchdogText(state), "");
 
     state.noteStall("the swap chain's room");
     state.noteStall("the GPU's frames");
-    EXPECT_EQ(state.status(), "; 2 time(s) three seconds of waits that ran out one after another, the device not lost "
-                              "(the last for the GPU's frames)");
+    EXPECT_EQ(presentWatchdogText(state),
+              "; 2 time(s) three seconds of waits that ran out one after another, the device not lost "
+              "(the last for the GPU's frames)");
 
     state.presents = 41;
     state.noteFailure(plat::gfx::Result::DeviceRemoved, "a present's result");
     const std::string notes = "; the device lost at present 41 (DXGI_ERROR_DEVICE_REMOVED, found by a present's "
                               "result): nothing presented or drawn since; 2 time(s) three seconds of waits that ran "
                               "out one after another, the device not lost (the last for the GPU's frames)";
-    EXPECT_EQ(state.status(), notes);
+    EXPECT_EQ(presentWatchdogText(state), notes);
     EXPECT_EQ(presentReport(state).substr(presentReport(state).size() - notes.size()), notes);
 }
 

@@ -10,11 +10,11 @@ namespace {
 
 using Phase = PresentTimings::Phase;
 
-TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesAccumulatorsAndLanes)
+TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesNamedPartsAndLanes)
 {
     PresentTimings t;
     t.phases = {1, 2, 3, 4, 5, 6};
-    t.accumulators.push_back({"uploads", 1.5, 10.0});
+    t.named.add("uploads", 1.5);
     t.lanes[2] = {"terrain", 3.0, 2.0};
     t.marked = true;
     t.record(41, 900);
@@ -26,9 +26,9 @@ TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesAccumulatorsAndLanes)
     EXPECT_EQ(f.present, 41u);
     EXPECT_EQ(f.gameFrame, 900u);
     EXPECT_EQ(t.phases, (std::array<double, 6>{}));
-    EXPECT_DOUBLE_EQ(t.accumulators[0].totalMs, 11.5);
-    EXPECT_EQ(t.accumulators[0].pendingMs, 0.0);
-    EXPECT_EQ(t.recordsWithAccumulators, 1u);
+    EXPECT_DOUBLE_EQ(t.named.entries()[0].summedMs, 1.5);
+    EXPECT_EQ(t.named.entries()[0].frameMs, 0.0);
+    EXPECT_EQ(t.named.framesFolded(), 1u);
     EXPECT_STREQ(t.lastLanes[2].name, "terrain");
     EXPECT_EQ(t.lastLanes[2].wallMs, 3.0);
     EXPECT_EQ(t.lanes[2].name, nullptr);
@@ -38,7 +38,7 @@ TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesAccumulatorsAndLanes)
     // A frame with no lanes clears the last ones.
     t.record(42, 901);
     EXPECT_EQ(t.lastLanes[2].name, nullptr);
-    EXPECT_EQ(t.recordsWithAccumulators, 2u);
+    EXPECT_EQ(t.named.framesFolded(), 2u);
 }
 
 TEST(PresentTimingsTest, TheRingKeepsTheNewest1024Records)
@@ -52,7 +52,7 @@ TEST(PresentTimingsTest, TheRingKeepsTheNewest1024Records)
     EXPECT_EQ(t.newest()->present, PresentTimings::kRing + 5);
     EXPECT_EQ(t.frames[4].present, PresentTimings::kRing + 5);
     EXPECT_EQ(t.frames[5].present, 6u); // the oldest kept
-    EXPECT_EQ(t.recordsWithAccumulators, 0u);
+    EXPECT_EQ(t.named.framesFolded(), 0u);
 }
 
 TEST(PresentTimingsTest, PhasesAddTheSteadyClocksTimeWhileTheyRun)

@@ -10,6 +10,7 @@
 #include "core/hud_shapes.h"
 #include "render/hud/hud_geometry.h"
 #include "render/hud/hud_shape_cache.h"
+#include "render/hud/hud_status_counts.h"
 
 #include <array>
 #include <cstddef>
@@ -95,6 +96,9 @@ struct HudStage {
     // Fills the ask with the read `back` reads from the newest and, when smoothing, the
     // newer read to move toward.
     void frameSlot(HudDrawAsk& ask, uint32_t back);
+    // The report's line on the HUD: which was asked for and drawn, what of the game's own was
+    // left out and why the console's was drawn; the backend gives its HUD target's figures.
+    std::string status(uint32_t triangles, uint32_t samples, uint32_t width, uint32_t height) const;
 
     const RendererOptions* settings = nullptr;
     TitleModule* title = nullptr;
@@ -135,6 +139,7 @@ struct HudStage {
     double drawMsTotal = 0.0;
     uint64_t drawCalls = 0;
     HudShapeCache shapeCache;
+    HudStatusCounts counts;
 
 private:
     uint32_t chooseBack();

@@ -29,7 +29,7 @@ TEST(InitialValuesTest, PresentTimingsStartAtZero)
     const PresentTimings timings;
     EXPECT_EQ(timings.count, 0u);
     EXPECT_TRUE(timings.frames.empty());
-    EXPECT_TRUE(timings.accumulators.empty());
+    EXPECT_TRUE(timings.named.entries().empty());
     EXPECT_EQ(timings.newest(), nullptr);
     for (uint32_t i = 0; i < PresentTimings::kPhases; ++i) {
         EXPECT_EQ(timings.phases[i], 0.0);

@@ -82,6 +82,24 @@ TEST(PictureFileTest, BmpRowsTopFirstWithPaddingAndAlphaAsAsked)
     EXPECT_EQ(folder.read("empty.bmp").size(), 54u);
 }
 
+TEST(PictureFileTest, TheBmpFileByteForByte)
+{
+    // Two pixels wide, two rows, 24 bits: an 8-byte stride of 6 pixel bytes and 2 zero bytes.
+    const std::vector<uint32_t> pixels = {0xFF0000FF, 0x80FF0000, 0x0000FF00, 0xFFFFFFFF};
+    std::string bytes, reason;
+    ASSERT_TRUE(encodePicture("p.bmp", pixels, 2, 2, 24, bytes, reason)) << reason;
+    const uint8_t golden[] = {
+        'B',  'M',  70, 0,    0,    0,    0, 0, 0,    0,    54,   0,    0, 0, // file header: size 70, pixels at 54
+        40,   0,    0,  0,    2,    0,    0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0, // width 2, height -2, 1 plane, 24
+                                                                                     // bits
+        0,    0,    0,  0,    16,   0,    0, 0, 0,    0,    0,    0,    0, 0, 0,  0, 0,
+        0,    0,    0,  0,    0,    0,    0,    // no compression, 16 pixel bytes
+        0xFF, 0,    0,  0,    0,    0xFF, 0, 0, // top row: blue, red, padding
+        0,    0xFF, 0,  0xFF, 0xFF, 0xFF, 0, 0, // bottom row: green, white, padding
+    };
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(golden), sizeof golden));
+}
+
 TEST(PictureFileTest, PngReadsBackAsTheWordsWithAlphaOnlyWhenAsked)
 {
     test::TempFolder folder;

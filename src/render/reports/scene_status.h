@@ -1,0 +1,59 @@
+#pragma once
+
+// The reports' words on how the picture is widened, what the frame's insets draw as their
+// sky, why the advanced atmosphere is or is not fitted, and the name of a drawing mode.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct RendererOptions;
+struct WideView;
+
+// The view on display: its rectangle in the title's units and the pixels a unit.
+struct ViewRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float pixelsPerUnit = 0.0f;
+};
+
+// "  wide view: ..." with its line feed, then the latest large 2D draws when any.
+// The host remark may be null.
+std::string wideViewStatus(const WideView& wide, const ViewRect& view, bool nativeOnDisplay, uint32_t nativeWidth,
+                           uint32_t nativeHeight, const std::string& targetsRemark, const char* hostRemark);
+
+// What the insets line is chosen from: the resolved scene's insets, whether the backend
+// draws them, and the frame builder's sky tests.
+struct InsetSky {
+    size_t insets = 0;
+    bool backendDraws = false;       // SceneResolve::Caps::insets
+    bool domeTest = false;           // the stage's dome drawn as each inset's camera sees it
+    bool atmosphereDrawsSky = false; // the advanced sky with its pass ready
+    bool bandTest = false;           // the modern sky of the band shape
+};
+// "  insets: ..." with its line feed; empty without insets.
+std::string insetsStatus(const InsetSky& sky, const std::string& lastInset);
+
+// What the atmosphere's status is chosen from.
+struct AtmosphereState {
+    const RendererOptions* options = nullptr;
+    bool backendHasPass = false;
+    bool titleNamedSky = false;
+    bool worldCamera = false;
+    bool prepared = false; // a prepared atmosphere is in use
+    bool fitSucceeded = false;
+    std::string fitMessage; // empty before the first fit
+};
+// Why the advanced atmosphere is not fitted; empty when its last fit succeeded. The text
+// lives as long as the state.
+const char* atmosphereStatusName(const AtmosphereState& state);
+
+// A sky or sun drawing mode as the options keep it: 1 off, 2 modern, 3 advanced, else the
+// console's own.
+const char* modeName(int mode);
+
+} // namespace qv

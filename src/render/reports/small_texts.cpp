@@ -1,0 +1,49 @@
+#include "render/reports/small_texts.h"
+
+#include "base/format_text.h"
+#include "render/live_palette_counts.h"
+#include "render/options/renderer_options.h"
+
+namespace qv {
+
+std::string livePalettesStatus(const LivePaletteCounts& palettes)
+{
+    return formatText("%zu %s of the kept palettes changed by the game (%u written the last frame), %llu changes over "
+                      "%llu frames",
+                      palettes.changedWords, palettes.changedWords == 1 ? "word" : "words", palettes.writtenLastFrame,
+                      static_cast<unsigned long long>(palettes.changes),
+                      static_cast<unsigned long long>(palettes.frames));
+}
+
+std::string textureFilterName(const RendererOptions& options)
+{
+    if (!options.textureLinear)
+        return "nearest";
+    if (options.anisotropy <= 1)
+        return "bilinear";
+    return "anisotropic" + std::to_string(options.anisotropy);
+}
+
+std::string registryAxesText(const AxesStatement& axes)
+{
+    if (!axes.stated)
+        return "not stated";
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += axes.sign[i] < 0.0f ? '-' : '+';
+        // An index the registry never gives is printed as a question mark, not read past "xyz".
+        const int32_t axis = axes.axis[i];
+        text += axis >= 0 && axis < 3 ? "xyz"[axis] : '?';
+    }
+    return text;
+}
+
+std::string textureSourceText(const TextureSource& s)
+{
+    return formatCut(96, "page %u,%u clut %u,%u uv %u,%u %ux%u", s.pageX, s.pageY, s.clutX, s.clutY, s.u, s.v, s.width,
+                     s.height);
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+// The frame builder's record of the wide view: whether the host asks for a picture wider
+// than the console's 4:3, whether the last frame was drawn so and why not, how the game's 2D
+// draws were placed across the widened picture, and the latest large 2D draws.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct WideView {
+    enum class Placement : uint8_t { centre, left, right, stretched, repeated };
+
+    // A large 2D draw of a wide frame: its x extent and where it was placed.
+    struct LargeDraw {
+        uint64_t frame = 0;
+        float left = 0.0f;
+        float right = 0.0f;
+        Placement placed = Placement::centre;
+    };
+    static constexpr size_t kLargeDraws = 24;
+
+    // Keeps the draw in the ring of the latest 24.
+    void noteLargeDraw(const LargeDraw& draw);
+    // "    large 2D lately (wide frame: x extent, placed):" and the latest draws, oldest
+    // first, with a line feed; empty when none was noted.
+    std::string largeDrawsText() const;
+
+    bool hostAsks = false;
+    bool lastWide = false;
+    std::string narrowReason; // why the last frame stayed 4:3
+    float factor = 1.0f;
+    uint64_t wideFrames = 0;
+    uint64_t askedNarrow = 0; // frames asked for and drawn 4:3
+    uint64_t centre = 0;
+    uint64_t left = 0;
+    uint64_t right = 0;
+    uint64_t stretched = 0;
+    uint64_t repeated = 0;
+    uint64_t pastEdge = 0;  // copies past an edge
+    uint64_t anchored = 0;  // placed by the title's anchor rules
+    uint64_t sideBars = 0;  // side bars carried to their edge
+    uint64_t edgeTiles = 0; // tiles of a full-buffer layer stretched at their edge
+    uint64_t ranPast = 0;   // draws that reached both edges but ran past one
+    uint64_t shakenOff = 0; // full-buffer layers shaken off the edges
+    size_t anchorRules = 0; // the title's anchor rules
+    std::array<LargeDraw, kLargeDraws> largeDraws{};
+    uint64_t largeDrawCount = 0; // ever noted; draw k lies in slot k mod 24
+};
+
+} // namespace qv
