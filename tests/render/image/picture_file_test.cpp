@@ -89,12 +89,12 @@ TEST(PictureFileTest, TheBmpFileByteForByte)
     std::string bytes, reason;
     ASSERT_TRUE(encodePicture("p.bmp", pixels, 2, 2, 24, bytes, reason)) << reason;
     const uint8_t golden[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                          // file header: size 70, pixels at 54
-        40, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0,            // 2 wide, -2 high, 1 plane, 24
-                                                                                 // bits
-        0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // no compression, 16 pixel bytes
-        0xFF, 0, 0, 0, 0, 0xFF, 0, 0,                                            // top row: blue, red, padding
-        0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0,                                      // bottom row: green, white, padding
+        'B',  'M',  70, 0,    0,    0,    0, 0, 0,    0,    54,   0,    0, 0, // file header: size 70, pixels at 54
+        40,   0,    0,  0,    2,    0,    0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0, // 2 wide, -2 high, 24 bits
+        0,    0,    0,  0,    16,   0,    0, 0, 0,    0,    0,    0,    0, 0, 0,  0,
+        0,    0,    0,  0,    0,    0,    0, 0, // no compression, 16 pixel bytes
+        0xFF, 0,    0,  0,    0,    0xFF, 0, 0, // top row: blue, red, padding
+        0,    0xFF, 0,  0xFF, 0xFF, 0xFF, 0, 0, // bottom row: green, white, padding
     };
     EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(golden), sizeof golden));
 }
