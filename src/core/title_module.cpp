@@ -1,5 +1,6 @@
 #include "core/title_module.h"
 
+#include "core/hud_view.h"
 #include "core/vram_rect.h"
 
 namespace qv {
@@ -195,6 +196,10 @@ std::string TitleModule::hudStatus() const
 std::string TitleModule::hudStateName(const uint8_t*, std::size_t) const
 {
     return {};
+}
+std::string TitleModule::describeHudView(const HudView& view) const
+{
+    return view.record ? hudStateName(view.record, view.recordSize) : std::string();
 }
 std::string TitleModule::hudReadName(const HudRead&) const
 {

@@ -24,6 +24,7 @@ struct GroundAnswer;
 class HudCanvas;
 struct HudDraw;
 struct HudRead;
+struct HudView;
 struct SkyRecord;
 struct StageFolder;
 struct SunRecord;
@@ -120,6 +121,9 @@ public:
     virtual bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const;
     virtual std::string hudStatus() const;
     virtual std::string hudStateName(const uint8_t* bytes, std::size_t size) const;
+    // The title's words on a HUD read or caption the HUD report shows; by default the read's
+    // state name, nothing for a caption.
+    virtual std::string describeHudView(const HudView& view) const;
     virtual std::string hudReadName(const HudRead& read) const;
     virtual std::vector<CaptionBand> captionBands(const Bus& memory);
     virtual bool hasCaptionWords(uint64_t captionKey) const;

@@ -9,6 +9,7 @@
 
 #include "core/hud_shapes.h"
 #include "render/hud/hud_geometry.h"
+#include "render/hud/hud_report_state.h"
 #include "render/hud/hud_shape_cache.h"
 #include "render/hud/hud_status_counts.h"
 
@@ -99,6 +100,9 @@ struct HudStage {
     // The report's line on the HUD: which was asked for and drawn, what of the game's own was
     // left out and why the console's was drawn; the backend gives its HUD target's figures.
     std::string status(uint32_t triangles, uint32_t samples, uint32_t width, uint32_t height) const;
+    // The HUD topic: the caption bands, the caption on display and the HUD state read, how
+    // old it is against the picture on display and how far the drawing moved toward the next.
+    std::string report() const;
 
     const RendererOptions* settings = nullptr;
     TitleModule* title = nullptr;
@@ -140,6 +144,7 @@ struct HudStage {
     uint64_t drawCalls = 0;
     HudShapeCache shapeCache;
     HudStatusCounts counts;
+    HudReportState reportState;
 
 private:
     uint32_t chooseBack();
