@@ -2,8 +2,21 @@
 
 #include "base/format_text.h"
 #include "render/kept_two_d.h"
+#include "render/present_window.h"
 
 namespace qv {
+
+std::string surfaceReport(const PresentWindow& surface)
+{
+    if (!surface)
+        return "surface: none";
+    int32_t width = 0;
+    int32_t height = 0;
+    surface.clientSize(width, height);
+    return formatText("surface: %p %s %ldx%ld over host %p", static_cast<const void*>(surface.window()),
+                      surface.visible() ? "shown" : "hidden", long(width), long(height),
+                      static_cast<const void*>(surface.parent()));
+}
 
 std::string twoDReport(const KeptTwoD& kept)
 {

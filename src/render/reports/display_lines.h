@@ -9,7 +9,11 @@
 namespace qv {
 
 struct KeptTwoD;
+class PresentWindow;
 
+// "surface: none", or the presenting window, shown or hidden, its client size and the host
+// window it lies over; no indent or line feed.
+std::string surfaceReport(const PresentWindow& surface);
 // "    2D: ..." with its line feed.
 std::string twoDReport(const KeptTwoD& kept);
 // "  texels across shared edges: ..." with its line feed; the counts are the last frame's.
