@@ -1,3 +1,4 @@
+#include "depth_law.h"
 #include "render/blend_below_black.h"
 #include "render/fog.h"
 #include "render/haze_text.h"
@@ -7,17 +8,6 @@
 
 namespace qv {
 namespace {
-
-// A law that is clear up to screen depth 500 and complete at 1000 (H 1000).
-DepthCue hazeLaw()
-{
-    DepthCue cue;
-    cue.dqa = -256;
-    cue.dqb = 2 << 24;
-    cue.h = 1000;
-    cue.uses = 40;
-    return cue;
-}
 
 TEST(HazeTextTest, LinesForEachSourceOfTheBand)
 {
@@ -95,7 +85,7 @@ TEST(HazeTextTest, LinesForEachSourceOfTheBand)
         SCOPED_TRACE(c.name);
         RendererOptions options;
         FogBand band;
-        band.cue = hazeLaw();
+        band.cue = farLaw();
         c.set(band, options);
         if (c.withOptions)
             band.options = &options;

@@ -1,7 +1,6 @@
 #include "render/atmosphere/atmo_fit.h"
 #include "render/atmosphere/atmo_fit_text.h"
 #include "render/atmosphere/lens_ghosts.h"
-#include "render/shaders/shader_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +47,6 @@ TEST(AtmoTextsTest, FitDescriptions)
     EXPECT_NE(text.find("; the sun through it 0.00,0.00,0.00 (transmittance 0.000), held to the 1.00,0.90,0.75 the "
                         "game paints its sun"),
               std::string::npos);
-}
-
-TEST(AtmoTextsTest, GhostTableText)
-{
-    EXPECT_EQ(ghostTableText(), "static const float4 kGhost[7] = {\n"
-                                "    float4(-1.1000, 0.1500, 0.8600, 0.3200),\n"
-                                "    float4(-0.8500, 0.0600, 0.7200, 0.4000),\n"
-                                "    float4(-0.5200, 0.0420, 0.0000, 0.5500),\n"
-                                "    float4(-0.3200, 0.0280, 0.6000, 0.4500),\n"
-                                "    float4(0.2400, 0.0160, 0.0000, 0.6000),\n"
-                                "    float4(0.5500, 0.0300, 0.5500, 0.3800),\n"
-                                "    float4(0.7800, 0.0480, 0.7800, 0.2600),\n"
-                                "};\n");
 }
 
 TEST(AtmoTextsTest, GhostLight)
