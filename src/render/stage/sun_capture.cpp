@@ -75,4 +75,17 @@ SunLight SunCapture::toSunLight(uint32_t width, uint32_t height) const
     return sun;
 }
 
+int dominantWordClass(const std::vector<uint32_t>& markedWords)
+{
+    uint32_t counts[3] = {};
+    for (uint32_t word : markedWords)
+        if (word < 0xC0000000u)
+            ++counts[word >> 30];
+    if (counts[2] > counts[0] && counts[2] > counts[1])
+        return 3;
+    if (counts[1] > counts[0])
+        return 2;
+    return counts[0] > 0 ? 1 : 4;
+}
+
 } // namespace qv

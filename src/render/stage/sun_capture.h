@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace qv {
 
@@ -43,5 +44,11 @@ struct SunCapture {
     // The sun light of a frame of the given size.
     SunLight toSunLight(uint32_t width, uint32_t height) const;
 };
+
+// The kept frame the sun's records were mostly captured in, from the words of the marked
+// records (below 0xC0000000; the class is the top two bits plus 1): 3 when class 3 has more
+// than both others, else 2 when class 2 has more than class 1, else 1 when class 1 has
+// any, else 4.
+int dominantWordClass(const std::vector<uint32_t>& markedWords);
 
 } // namespace qv

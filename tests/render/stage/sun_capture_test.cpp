@@ -129,6 +129,25 @@ TEST(SunCaptureTest, PlacedThroughACamera)
     EXPECT_FALSE(sun.drawn);
 }
 
+TEST(SunCaptureTest, DominantWordClass)
+{
+    struct Case {
+        std::vector<uint32_t> words;
+        int dominant;
+    };
+    const Case cases[] = {
+        {{}, 4},
+        {{0xC0000000u, 0xFFFFFFFFu}, 4}, // class 4 words are not counted
+        {{0x10u}, 1},
+        {{0x10u, 0x40000000u, 0x40000001u}, 2},
+        {{0x10u, 0x40000000u}, 1},                           // a tie stays with the lower class
+        {{0x80000000u, 0x80000001u, 0x40000000u, 0x10u}, 3}, // more than both others
+        {{0x80000000u, 0x40000000u, 0x40000001u}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dominantWordClass(c.words), c.dominant) << c.words.size();
+}
+
 TEST(SunRecordsTest, EqualProfilesAreStoredOnce)
 {
     SunProfile a;
