@@ -314,6 +314,63 @@ TEST(AtmoFrameTest, TheAltitudeFallsBackInOrder)
     EXPECT_NEAR(stage.measuredSunElevation, 30.0f, 1e-3f);
 }
 
+TEST(AtmoFrameTest, AScriptedFramesBlockAndAudit)
+{
+    RendererOptions options = physicalSky();
+    AtmoStage stage;
+    settledStage(stage, options);
+    levelCamera(stage);
+    stage.surfaceHeight = 2.0f;
+    stage.mistFloor = 5.0f;
+    stage.takeSkyRecord(&stage.record);
+    stage.drawnSky = boundaryVertices(stage.record, 40.0f);
+    stage.refit(nullptr, nullptr, 700);
+    EXPECT_EQ(stage.reason, "");
+    EXPECT_EQ(blockText(stage.constants), R"(atmoR0 1 0 0 0
+atmoR1 0 1 0 0
+atmoR2 0 0 1 0
+atmoSun 0.453154 -0.422618 0.784886 24
+atmoCam 10 0.25 6.36e+06 100000
+atmoRay 7.5426e-06 1.76254e-05 4.303e-05 8000
+atmoMie 3.996e-06 1200 0.76 1.11
+atmoOzone 6.5e-07 1.881e-06 8.5e-08 0.5
+atmoAmb 0.02 0.02 0.02 30
+atmoGround 0.27451 0.313726 0.196078 1
+atmoMisc 0 2.2 32 13
+atmoExtra -1000 25000 15000 0
+atmoVeil 3.31551e-06 38.2899 11.3099 0
+atmoMist 0.0002 150 5 0.9
+atmoTransport 1 0.25 1 0
+atmoSolar 14721.5 0.00465 1 0
+atmoOptics 0.01 0.0001 0 0
+atmoGrade 1 1 1 24
+atmoMist2 0 0 0 0
+atmoSurface 2 -0.090877 -0.0454385 0
+atmoCamera 0 0 0 0
+atmoLook0 1 0 0 0
+atmoLook1 0 1 0 0
+atmoLook2 0 0 1 0
+atmoLookInv0 1 0 0 0
+atmoLookInv1 0 1 0 0
+atmoLookInv2 0 0 1 0
+atmoNodes 90 70.051 50.102 30.153
+atmoNodes 10.204 7.65298 5.10199 2.55099
+atmoNodes 0 -1 -2 -3
+atmoNodes -4 -1000 -1000 -1000
+atmoNodes -1000 -1000 -1000 -1000
+atmoNodes -1000 -1000 -1000 -1000
+atmoNodes -1000 -1000 -1000 -1000
+atmoNodes -1000 -1000 -1000 -1000
+)");
+    char audit[160];
+    std::snprintf(audit, sizeof audit,
+                  "%d vertices: own heading mean %.2f worst %.2f, frame heading mean %.2f worst %.2f",
+                  stage.audit.vertices, double(stage.audit.meanOwn), double(stage.audit.worstOwn),
+                  double(stage.audit.meanFrame), double(stage.audit.worstFrame));
+    EXPECT_STREQ(audit, "4 vertices: own heading mean 44.12 worst 77.79, frame heading mean 41.73 worst 65.77");
+    EXPECT_EQ(stage.audit.worstEverFrame, 700);
+}
+
 // Runs frames of the stage until its fit in flight has been taken, waiting for the worker.
 void frameUntilTaken(AtmoStage& stage, int32_t frame)
 {
