@@ -1,5 +1,7 @@
 #include "render/atmosphere/lens_ghosts.h"
 
+#include "render/stage/sun_light.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +46,27 @@ float lensFlareGhosts(float u, float v, float aspect, float scale)
         }
     }
     return float(total / double(kColumns * kRows));
+}
+
+float GhostLight::measure(const SunLight& sun, float width, float height, float flareScale)
+{
+    if (!sun.drawn || sun.power2 <= 1e-7f || width <= 0.0f || height <= 0.0f)
+        return 0.0f;
+    const float su = sun.centre[0] / width;
+    const float sv = sun.centre[1] / height;
+    if (!(su > -1.5f && su < 2.5f && sv > -1.5f && sv < 2.5f))
+        return 0.0f;
+    const float a = width / height;
+    if (valid && su == u && sv == v && a == aspect && flareScale == scale)
+        return value;
+    valid = true;
+    u = su;
+    v = sv;
+    aspect = a;
+    scale = flareScale;
+    value = lensFlareGhosts(su, sv, a, flareScale);
+    ++computations;
+    return value;
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 // the view's centre. The shaders draw them from the same table the host measures them with.
 
 #include <array>
+#include <cstdint>
 
 namespace qv {
 
@@ -31,5 +32,23 @@ inline constexpr std::array<LensGhost, 7> kLensGhosts = {{
 // in the view's unit square (0 to 1 across and down; it may lie outside), a view aspect
 // (width over height) and a flare scale.
 float lensFlareGhosts(float u, float v, float aspect, float scale);
+
+struct SunLight;
+
+// The ghosts' light for the renderers' sun constants, worked out again only when the sun's
+// place in the view, the view's aspect or the flare's scale changes.
+struct GhostLight {
+    // 0 unless the sun was drawn with some light of its own and lies within 1.5 view sizes
+    // of the view (width and height in the sun's pixels).
+    float measure(const SunLight& sun, float width, float height, float scale);
+
+    bool valid = false;
+    float u = 0.0f;
+    float v = 0.0f;
+    float aspect = 0.0f;
+    float scale = 0.0f;
+    float value = 0.0f;
+    uint32_t computations = 0;
+};
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "render/atmosphere/atmo_fit.h"
 #include "render/atmosphere/atmo_fit_text.h"
 #include "render/atmosphere/lens_ghosts.h"
+#include "render/stage/sun_light.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,39 @@ TEST(AtmoTextsTest, GhostLight)
     EXPECT_GT(lensFlareGhosts(0.3f, 0.4f, 1.0f, 2.0f), lensFlareGhosts(0.3f, 0.4f, 1.0f, 1.0f));
     // The ghosts of a sun far outside the view fall outside it too.
     EXPECT_LT(lensFlareGhosts(-20.0f, -20.0f, 1.0f, 1.0f), lensFlareGhosts(0.3f, 0.4f, 1.0f, 1.0f));
+}
+
+TEST(AtmoTextsTest, GhostLightIsKeptWhileItsInputsStay)
+{
+    SunLight sun;
+    sun.drawn = true;
+    sun.power2 = 1e-3f;
+    sun.centre[0] = 96.0f;
+    sun.centre[1] = 144.0f;
+    GhostLight ghosts;
+    const float first = ghosts.measure(sun, 320.0f, 240.0f, 1.0f);
+    EXPECT_EQ(first, lensFlareGhosts(0.3f, 0.6f, 320.0f / 240.0f, 1.0f));
+    EXPECT_EQ(ghosts.measure(sun, 320.0f, 240.0f, 1.0f), first);
+    EXPECT_EQ(ghosts.computations, 1u);
+    EXPECT_NE(ghosts.measure(sun, 320.0f, 240.0f, 2.0f), first);
+    EXPECT_EQ(ghosts.computations, 2u);
+
+    struct Case {
+        const char* name;
+        void (*change)(SunLight&);
+    };
+    const Case none[] = {
+        {"not drawn", [](SunLight& s) { s.drawn = false; }},
+        {"no second light", [](SunLight& s) { s.power2 = 1e-7f; }},
+        {"far left", [](SunLight& s) { s.centre[0] = -480.0f; }},
+        {"far below", [](SunLight& s) { s.centre[1] = 600.0f; }},
+    };
+    for (const Case& c : none) {
+        SunLight off = sun;
+        c.change(off);
+        EXPECT_EQ(ghosts.measure(off, 320.0f, 240.0f, 1.0f), 0.0f) << c.name;
+    }
+    EXPECT_EQ(ghosts.computations, 2u);
 }
 
 } // namespace
