@@ -125,7 +125,8 @@ void AtmoStage::takeSkyRecord(const SkyRecord* frameRecord)
     }
     if (hasRecord) {
         if (frameRecord->hash == record.hash) {
-            // The record in use, seen again.
+            // The record in use, seen again: a new one must now be seen twice running.
+            pendingHash = 0;
         } else if (frameRecord->hash == pendingHash) {
             record = *frameRecord;
             newRecord = true;
@@ -134,7 +135,8 @@ void AtmoStage::takeSkyRecord(const SkyRecord* frameRecord)
         }
     } else {
         record = *frameRecord;
-        newRecord = !(fit.ok && fit.recordHash == frameRecord->hash && fitMediumHash == mediumKey(medium));
+        if (!(fit.ok && fit.recordHash == frameRecord->hash && fitMediumHash == mediumKey(medium)))
+            newRecord = true;
         pendingHash = 0;
     }
     hasRecord = true;

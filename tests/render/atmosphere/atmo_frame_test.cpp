@@ -181,6 +181,10 @@ TEST(AtmoFrameTest, ANewRecordIsTakenOnItsSecondSight)
     EXPECT_EQ(stage.record.hash, first.hash);
     EXPECT_FALSE(stage.newRecord);
     EXPECT_EQ(stage.pendingHash, second.hash);
+    // Not twice running: the record in use came between.
+    stage.takeSkyRecord(&first);
+    stage.takeSkyRecord(&second);
+    EXPECT_EQ(stage.record.hash, first.hash);
     stage.takeSkyRecord(&second);
     EXPECT_EQ(stage.record.hash, second.hash);
     EXPECT_TRUE(stage.newRecord);
