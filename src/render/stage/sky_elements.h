@@ -5,6 +5,7 @@
 // is drawn.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -3,6 +3,7 @@
 // The angles from which the title built a rotation matrix with its own sine table and its
 // own fixed-point products, found by search.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
