@@ -62,6 +62,11 @@ struct SunRecord {
     // The finer table the glare turns by, and the index ranges held at a turn less one.
     int32_t turn = 0;
     std::vector<std::pair<int32_t, int32_t>> heldRanges;
+
+    // The title's sine table at an index (wrapped into the turn): turn x sin, rounded half
+    // away from zero and at most 32767, or a turn less one inside a held range; 0 without
+    // a turn.
+    int32_t sineAt(int32_t index) const;
 };
 
 } // namespace qv

@@ -14,6 +14,7 @@
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
 #include "render/stage/stage_frame.h"
+#include "render/sun_tally.h"
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"
 #include "render/vram_pixel_map.h"
@@ -67,15 +68,6 @@ enum class PartTally : uint8_t {
 };
 constexpr size_t partTallyCount = 14;
 constexpr size_t partSlots = 22;
-
-// A star of the frame: its console position and colour.
-struct StarRecord {
-    float x = 0.0f;
-    float y = 0.0f;
-    float red = 0.0f;
-    float green = 0.0f;
-    float blue = 0.0f;
-};
 
 // How a star is drawn: its rectangle, centre and colour.
 struct StarPlace {
@@ -278,6 +270,20 @@ public:
 
     uint64_t tally(PartTally which, uint32_t part) const { return tallies[size_t(which)][part]; }
 
+    // The sun body of the frame from its capture (nothing unless run), held while the
+    // stage folder stands for the world under the advanced sun.
+    void fitSunBody(uint32_t width, uint32_t height, bool run);
+    // The audit of the record's sun against the drawn body, then the sun's place and
+    // colour from the fitted atmosphere.
+    void sunAudit(uint64_t frameNumber);
+    // The frame's stars, bank and cloud layers from the sky's capture.
+    void skyLayers();
+    // The body's view direction into the world through the camera of its lens.
+    void sunToWorld();
+    // The first captured camera with a rotation whose lens is H exactly and whose offsets
+    // lie within half a pixel of the centre; null when none.
+    const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
+
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};
     std::array<uint64_t, textureIdMissCount> textureIdReasons{};
@@ -305,6 +311,7 @@ public:
     std::vector<GlowPoint> glowPoints;
     GroundState ground;
     AtmoStage atmosphere;
+    SunTally sunTally;
     TextureIdentities textureIds;
 
     HudStage hud;

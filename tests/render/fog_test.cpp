@@ -1,3 +1,4 @@
+#include "depth_law.h"
 #include "render/fog.h"
 #include "render/fog_bands.h"
 #include "render/fog_pass.h"
@@ -12,20 +13,6 @@
 
 namespace qv {
 namespace {
-
-// A law that is clear up to screen depth 500 and complete at 1000 (H 1000).
-DepthCue farLaw()
-{
-    DepthCue cue;
-    cue.dqa = -256;
-    cue.dqb = 2 << 24;
-    cue.h = 1000;
-    cue.uses = 40;
-    cue.farColour[0] = 16 * 255;
-    cue.farColour[1] = 16 * 51;
-    cue.farColour[2] = -16;
-    return cue;
-}
 
 TEST(FogBandTest, DepthsOfALaw)
 {

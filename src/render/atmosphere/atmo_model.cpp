@@ -1,5 +1,6 @@
 #include "render/atmosphere/atmo_model.h"
 
+#include "base/dot3.h"
 #include "core/sky_record.h"
 #include "render/atmosphere/table_lookup.h"
 
@@ -13,11 +14,6 @@ namespace {
 constexpr float kModelPi = 3.14159265358979f;
 constexpr float kRayleighPhase = 0.059683103f; // 3 / (16 pi)
 constexpr float kRadians = kModelPi / 180.0f;
-
-float dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // Cubic spacing of the view ray's step ends, crowded around its closest approach tc.
 float stepEnd(int i, int steps, float length, float tc)

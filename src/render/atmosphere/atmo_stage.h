@@ -59,11 +59,41 @@ struct AtmoStage {
         uint8_t colour[3] = {};
         uint8_t skip = 0;
     };
+    // The exposure metered from the backend's luminance readings. A reading is applied five
+    // frames after the frame it was taken in, timed by the clock slot of that frame.
     struct Metering {
-        float exposure = -1.0f;    // the metered exposure; none while not positive
-        float target = -1.0f;      // the exposure the readings ask for; none while not positive
-        bool hasMeter = false;     // the backend meters this frame
+        struct Reading {
+            int32_t frame = 0;
+            float log2Luminance = 0.0f;
+            uint32_t extra = 0;
+        };
+        struct ClockSlot {
+            int32_t frame = -1;
+            float time = 0.0f;
+        };
+        static constexpr int clockSlots = 64;
+
+        std::vector<Reading> pending;
+        std::array<ClockSlot, clockSlots> clock{};
+        float exposure = -1.0f; // the metered exposure; none while not positive
+        float target = -1.0f;   // the exposure the readings ask for; none while not positive
+        float lastLuminance = 0.0f;
+        float lastTime = 0.0f;
+        bool started = false;
+        bool hasMeter = false; // the backend meters this frame
+        bool firstFrameNoted = false;
+        int32_t firstFrame = 0;
+        uint32_t applied = 0;
+        uint32_t repeatedRun = 0;  // the current run of readings on a repeated clock
         uint32_t settledInRow = 0; // readings in a row that left the exposure where it was
+        uint32_t longestRun = 0;
+        uint32_t repeatedTotal = 0;
+        uint32_t stalls = 0;
+        int32_t largestStepFrame = -1;
+        float largestStep = 0.0f; // stops
+
+        // Moves the exposure toward the reading's target, brighter scenes faster.
+        void applyReading(const Reading& reading, float reference, float range, float time);
     };
     // The drawn sky against the model, in levels; each frame's audit starts from zero.
     struct SkyAudit {
@@ -86,6 +116,9 @@ struct AtmoStage {
     static constexpr int skyTableSize = 256;
     static constexpr float defaultMetresPerUnit = 0.2028f;
 
+    static constexpr int recordLossFrames = 17;
+    static constexpr int heldAltitudeFrames = 1800;
+
     bool ready() const
     {
         return options && options->skyMode == SkyMode::physical && switches[0] && switches[1] && switches[2] &&
@@ -97,6 +130,22 @@ struct AtmoStage {
     // Whether the atmosphere is not ready to draw with yet: its fit still runs, or, with the
     // advanced sky, the fit in use has not had its baked table read back; reason says which.
     bool isPending(std::string* reason) const;
+
+    // Whether the fitted atmosphere is drawing: the advanced sky with drawing enabled, a
+    // record held, a fit that succeeded and a camera to fit with.
+    bool drawsFit() const;
+    // The lowest elevation the sun is given: -90 under a medium that states its elevation,
+    // else the modern.sun_elevation setting (0 without options).
+    float sunFloor() const;
+
+    // Once a frame, in this order after setMedium: the title's record (or none), then, with
+    // the camera chosen, refit with the sun's direction and painted colour (either may be
+    // null) and the frame number. refit says in reason why it asked for a fit.
+    void takeSkyRecord(const SkyRecord* frameRecord);
+    void refit(const float* sunDirection, const Rgb* paintedSun, int32_t frameNumber);
+    // Whether the title's drawn sky gave the viewer's altitude this frame; altitudeWhy says
+    // why not.
+    bool measureAltitude();
 
     // The atmosphere task's body: adopts a prepared medium unchanged or fits the record,
     // then builds the model's tables.
@@ -134,6 +183,23 @@ struct AtmoStage {
 
     const RendererOptions* options = nullptr;
     std::array<bool, 4> switches{};
+    // Set by whoever draws the fitted atmosphere (the advanced sky in force).
+    bool drawEnabled = false;
+    float frameTime = 0.0f; // (frame number mod 100000) / 60, seconds
+    int32_t groundMatch[3] = {};
+    float gameAltitude = 0.0f;
+    float gameAltitudeSpread = 0.0f;
+    float gameSkyOverCamera = -1e9f;
+    int32_t rejectedJumps = 0;
+    std::string altitudeWhy;
+    int32_t altitudeEstimates = 0;
+    int32_t framesSinceAltitude = 0;
+    int32_t framesWithoutRecord = 0;
+    int32_t drawnVertexCount = 0;
+    uint64_t pendingHash = 0;
+    const char* altitudeSource = "unknown";
+    bool altitudeFromGame = false;
+    Rgb sunColour{1.0f, 1.0f, 1.0f};
     bool environmentPresent = false;
 
     StageEnvironment medium;
@@ -163,8 +229,11 @@ struct AtmoStage {
     float requestSunFloor = 0.0f;
     float fitMistStrength = 1.0f;
     float requestMistStrength = 1.0f;
+    // The fit task's body, run on the worker (runFit; a test may put another in).
+    FitResult (*fitBody)(const FitRequest&) = &AtmoStage::runFit;
     std::future<FitResult> task;
     bool fitting = false;
+    int32_t fitStartFrame = 0;
     std::string reason;         // why the last fit was asked for
     bool tableReadBack = false; // the backend has read the baked table of the fit in use back
 
@@ -184,6 +253,10 @@ struct AtmoStage {
     int32_t fitsAdopted = 0;
     int32_t lastAdoptionFrame = -1;
     int32_t frame = 0;
+
+private:
+    void fitNow(bool sunIsStated);
+    void meter();
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -130,8 +131,17 @@ void parallelRows(AtmoModel& model, int directions, int workers)
     const int count = std::clamp(workers, 1, AtmoModel::scatteringRows);
     std::vector<std::thread> threads;
     threads.reserve(size_t(count - 1));
-    for (int t = 1; t < count; ++t)
-        threads.emplace_back([&model, t, count, directions] { model.multiScatteringRows(t, count, directions); });
+    // Rows whose thread would not start are run here instead: every row is worked out alone,
+    // so the table is the same whoever fills it.
+    int started = 1;
+    try {
+        for (; started < count; ++started)
+            threads.emplace_back(
+                [&model, started, count, directions] { model.multiScatteringRows(started, count, directions); });
+    } catch (const std::system_error&) {
+    }
+    for (int t = started; t < count; ++t)
+        model.multiScatteringRows(t, count, directions);
     model.multiScatteringRows(0, count, directions);
     for (std::thread& thread : threads)
         thread.join();

@@ -1,5 +1,7 @@
 #include "render/atmosphere/sky_record_fit.h"
 
+#include "base/dot3.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,6 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.2957795f;
 constexpr float kNearlyUpright = 1.5697963f;
-
-float dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 Float4 colourRow(const uint8_t c[3])
 {
@@ -193,6 +190,22 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
     fit.reason.clear();
     ++fit.builds;
     return true;
+}
+
+bool SkyRecordFit::refit(float glowLevel)
+{
+    if (!valid || glowLevel < 0.0f)
+        return false;
+    // The build reads what it then stores over, so it is given copies.
+    const SkyRecord held = record;
+    const SkyCameraView heldView = view;
+    float heldSun[3];
+    std::copy(sun, sun + 3, heldSun);
+    const int32_t counted = builds;
+    const bool built = fitSkyRecord(*this, &held, heldView, hasSun ? heldSun : nullptr, glowLevel);
+    builds = counted;
+    ++rebuilds;
+    return built;
 }
 
 } // namespace qv

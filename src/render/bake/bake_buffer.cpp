@@ -1,4 +1,5 @@
 #include "render/bake/bake_buffer.h"
+#include "render/bake/bake_budget.h"
 
 #include <cstring>
 
@@ -6,7 +7,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint64_t kBudgetExtra = 0x4000000;
 // PackBits gives at most 128 bytes for 2, so no genuine grid unpacks to more than 64 times
 // its packed length; a claim beyond that gets no buffer of its size.
 constexpr uint64_t kMostUnpackedPerByte = 64;
@@ -63,7 +63,7 @@ void BakeBuffer::readBool(bool& field)
 bool BakeBuffer::charge(uint64_t bytes)
 {
     if (budget_ == 0)
-        budget_ = 2 * uint64_t(left()) + kBudgetExtra;
+        budget_ = 2 * uint64_t(left()) + kBakeBudgetExtra;
     if (!good_ || budget_ - used_ < bytes) {
         good_ = false;
         return false;

@@ -1,4 +1,5 @@
 #include "render/bake/bake_reader.h"
+#include "render/bake/bake_budget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,6 @@ namespace {
 
 constexpr uint64_t kPiece = 0x100000;
 constexpr uint64_t kTrailer = 16;
-constexpr uint64_t kBudgetExtra = 0x4000000;
 
 } // namespace
 
@@ -87,7 +87,7 @@ bool BakeReader::beginCounted(uint32_t& count, uint64_t smallestEach, uint64_t m
         return false;
     }
     if (budget_ == 0)
-        budget_ = 2 * left + kBudgetExtra;
+        budget_ = 2 * left + kBakeBudgetExtra;
     const uint64_t charge = uint64_t(count) * memoryEach;
     if (budget_ - charged_ < charge) {
         good_ = false;
@@ -111,7 +111,7 @@ bool openBakeFile(const std::filesystem::path& path, BakeReader& reader, std::FI
     }
     const uint64_t stream = uint64_t(size) - kTrailer;
     reader.start(file, stream);
-    reader.setBudget(2 * stream + kBudgetExtra);
+    reader.setBudget(2 * stream + kBakeBudgetExtra);
     return true;
 }
 

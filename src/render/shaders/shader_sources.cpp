@@ -1,5 +1,6 @@
 #include "render/shaders/shader_sources.h"
 
+#include "render/atmosphere/lens_ghosts.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_texts.h"
 #include "render/terrain/ground_look.h"
@@ -14,13 +15,6 @@ namespace {
 constexpr std::array<const char*, kProgramGroups> kGroupNames = {
     "psx_vram", "modern_sun", "atmo_bake", "scene_depth", "mask_clear", "overlay", "terrain", "water_fft",
     "model",    "mip_chain",  "motion",    "upscale",     "vrs",        "rt",      "movie"};
-
-// The lens ghosts along the line from the sun through the picture's centre: place on the
-// line, radius, strength and tint hue.
-constexpr int kGhostCount = 7;
-constexpr float kLensGhosts[kGhostCount][4] = {
-    {-0.3f, 0.06f, 0.35f, 0.10f}, {0.2f, 0.03f, 0.5f, 0.55f},  {0.45f, 0.09f, 0.25f, 0.30f}, {0.7f, 0.04f, 0.4f, 0.80f},
-    {1.1f, 0.12f, 0.2f, 0.20f},   {1.35f, 0.05f, 0.3f, 0.65f}, {1.7f, 0.16f, 0.15f, 0.45f}};
 
 constexpr uint32_t kCityStyles = 8;
 constexpr const char* kCityArchitectures[] = {"HOUSE",      "RESIDENTIAL", "OFFICE", "COMMERCIAL",
@@ -57,7 +51,7 @@ std::string modernSunShaderSource()
     spliceShaderMarker(source, "// @DISPLAY@", text("display_rect"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
     if (source.find("// @GHOSTS@") != std::string::npos) {
-        const std::string ghosts = "static const int kGhostN = " + std::to_string(kGhostCount) + ";\n" +
+        const std::string ghosts = "static const int kGhostN = " + std::to_string(kLensGhosts.size()) + ";\n" +
                                    ghostTableText();
         spliceShaderMarker(source, "// @GHOSTS@", ghosts);
     }
@@ -369,11 +363,11 @@ std::string atmoCbufferText()
 
 std::string ghostTableText()
 {
-    std::string text = "static const float4 kGhost[" + std::to_string(kGhostCount) + "] = {\n";
-    for (const auto& row : kLensGhosts) {
+    std::string text = "static const float4 kGhost[" + std::to_string(kLensGhosts.size()) + "] = {\n";
+    for (const LensGhost& ghost : kLensGhosts) {
         char line[128];
-        std::snprintf(line, sizeof line, "    float4(%.4f, %.4f, %.4f, %.4f),\n", double(row[0]), double(row[1]),
-                      double(row[2]), double(row[3]));
+        std::snprintf(line, sizeof line, "    float4(%.4f, %.4f, %.4f, %.4f),\n", double(ghost.t), double(ghost.r),
+                      double(ghost.ring), double(ghost.w));
         text += line;
     }
     return text + "};\n";

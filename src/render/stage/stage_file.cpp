@@ -230,17 +230,21 @@ bool readSunLightLine(std::string_view directive, std::string_view arguments, St
         float power[2];
         uint32_t count = 0;
         if (args.reals(power, 2) && args.number(count)) {
-            sun.power[0] = power[0];
-            sun.power[1] = power[1];
-            sun.powerCount = count;
+            sun.power = power[0];
+            sun.opacity = power[1];
+            sun.primitives = count;
             sun.drawn = count != 0;
         }
     } else if (directive == "sun_modulate") {
-        (void)args.reals(sun.modulate, 2);
+        float modulate[2];
+        if (args.reals(modulate, 2)) {
+            sun.coreModulate = modulate[0];
+            sun.coronaModulate = modulate[1];
+        }
     } else if (directive == "sun_blend") {
         int32_t blend = 0;
         if (args.integer(blend) && blend >= 0 && blend <= 4) {
-            sun.blend = blend;
+            sun.blend = uint8_t(blend);
             sun.blendGiven = true;
         }
     } else {

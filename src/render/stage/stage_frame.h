@@ -1,9 +1,10 @@
 #pragma once
 #include "core/sky_record.h"
 #include "core/sun_record.h"
+#include "render/stage/sky_elements.h"
 #include "render/stage/stage_environment.h"
-#include "render/stage/stage_sprite_profile.h"
 #include "render/stage/sun_light.h"
+#include "render/stage/sun_profile.h"
 
 #include <array>
 #include <cstdint>
@@ -146,16 +147,18 @@ struct StageFrame {
     bool hasFogBand = false;
     SkyRecord sky;
     bool hasSky = false;
+    SkyElements skyElements;
+    bool hasSkyElements = false;
     bool skyMaskStated = false;
     bool skyMaskRaised = false;
     SunLight sun;
     bool hasSunLight = false;
-    StageSpriteProfile sunCore, sunCorona;
+    SunProfile sunCore, sunCorona;
     bool hasSunCore = false, hasSunCorona = false;
     SunRecord sunRecord;
     bool hasSunRecord = false;
     bool sunRecordUsable = false;
-    std::vector<StageSpriteProfile> sunRecordProfiles;
+    std::vector<SunProfile> sunRecordProfiles;
     std::string terrainFolder;
     std::string terrainName;
     uint64_t terrainHash = 0;

@@ -167,7 +167,7 @@ void readSkyLine(std::string_view directive, std::string_view arguments, StageFr
 }
 
 bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, std::string_view arguments,
-                           StageSpriteProfile& profile, bool& seen)
+                           SunProfile& profile, bool& seen)
 {
     if (directive.size() <= prefix.size() || !startsWith(directive, prefix) || directive[prefix.size()] != '_')
         return false;
@@ -207,25 +207,25 @@ bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, 
         profile.whyNot = v[4].whole >= 0 && v[4].whole <= 7 ? uint8_t(v[4].whole) : 6;
         seen = true;
     } else if (suffix == "pt" && readForm(arguments, "irrrrr", v)) {
-        if (v[0].whole >= 0 && v[0].whole < StageSpriteProfile::pointCount) {
-            StageSpriteProfile::Point& p = profile.points[v[0].whole];
+        if (v[0].whole >= 0 && v[0].whole < SunProfile::pointCount) {
+            SunProfile::Point& p = profile.points[v[0].whole];
             p = {v[1].f(), v[2].f(), v[3].f(), v[4].f(), v[5].f()};
             seen = true;
         }
     } else if (suffix == "outline" && readForm(arguments, "uur", v)) {
-        if (v[0].whole <= 4 && v[1].whole <= StageSpriteProfile::levelCount) {
+        if (v[0].whole <= 4 && v[1].whole <= SunProfile::levelCount) {
             profile.outlineSpan = v[0].byte();
             profile.outlineLevels = v[1].byte();
             profile.outlineRoundness = v[2].f();
             seen = true;
         }
     } else if (suffix == "level" && readForm(arguments, "i", v)) {
-        if (v[0].whole < 0 || v[0].whole >= StageSpriteProfile::levelCount)
+        if (v[0].whole < 0 || v[0].whole >= SunProfile::levelCount)
             return true;
         StageArgs args(arguments);
         int32_t index = 0;
         (void)args.integer(index);
-        float values[1 + StageSpriteProfile::levelSamples];
+        float values[1 + SunProfile::levelSamples];
         for (float& value : values) {
             if (!args.real(value)) {
                 profile.outlineSpan = 0;
@@ -233,9 +233,9 @@ bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, 
                 return true;
             }
         }
-        StageSpriteProfile::Level& level = profile.levels[index];
+        SunProfile::Level& level = profile.levels[index];
         level.value = values[0];
-        std::copy(values + 1, values + 1 + StageSpriteProfile::levelSamples, level.samples);
+        std::copy(values + 1, values + 1 + SunProfile::levelSamples, level.samples);
         seen = true;
     }
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-#include "render/stage/stage_sprite_profile.h"
+#include "render/stage/sun_profile.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ void readSkyLine(std::string_view directive, std::string_view arguments, StageFr
 // A fitted profile's line: prefix + "_" + a suffix. False (nothing done) for a directive
 // without the prefix; true otherwise, with seen set when something was stored.
 bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, std::string_view arguments,
-                           StageSpriteProfile& profile, bool& seen);
+                           SunProfile& profile, bool& seen);
 
 // The sun record's lines ("sun_record_...") and the profiles of the sprites it draws
 // ("sun_spriteN_..."); the rule bits of the groups read are added to ruleBits. False for

@@ -1,4 +1,5 @@
 #include "app/startup/model_package_files.h"
+#include "app/startup/scenery_packages.h"
 #include "model/model_packages.h"
 #include "model/package_fixture.h"
 #include "render/image/picture_file.h"
@@ -223,6 +224,33 @@ TEST_F(ModelPackageFilesTest, AReplacedArchiveIsReadAgain)
     ModelPackages::Entry again = packages.request(name);
     ASSERT_EQ(again->wait(std::chrono::seconds(20)), 1) << again->error;
     EXPECT_EQ(again->description.name, "The other plane");
+}
+
+// A stage folder's scenery read through the model packages.
+class SceneryPackagesTest : public ModelPackageFilesTest {};
+
+TEST_F(SceneryPackagesTest, AStagesSceneryGetsItsPackagesAndNotes)
+{
+    writeFolder("stage/tower", files());
+    writeArchive("stage/mill", files());
+    temp.write("stage/stage.txt", "version 1\nscenery tower\nscenery mill\nscenery gone\nscenery ../outside\n");
+    const SceneryPackages packages(modelPackageServices());
+    StageFrame frame;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(temp.path("stage"), frame, &reason, &packages)) << reason;
+    ASSERT_EQ(frame.scenery.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const StageFrame::Scenery& entry = frame.scenery[i];
+        SCOPED_TRACE(entry.path);
+        ASSERT_TRUE(entry.package) << entry.why;
+        EXPECT_EQ(entry.resolvedPath, temp.path("stage/" + entry.path));
+        EXPECT_EQ(entry.why, "");
+        EXPECT_EQ(entry.files, entry.package->notes);
+        ASSERT_TRUE(entry.package->asset);
+    }
+    EXPECT_FALSE(frame.scenery[2].package);
+    EXPECT_EQ(frame.scenery[2].why, "no folder gone, and no archive (.model) stands for it or a folder above it");
+    EXPECT_EQ(frame.scenery[3].why, "../outside lies outside the stage folder, which is not read");
 }
 
 } // namespace

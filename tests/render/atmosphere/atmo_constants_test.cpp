@@ -9,27 +9,6 @@
 namespace qv {
 namespace {
 
-const char* const kRowNames[] = {
-    "atmoR0",        "atmoR1",    "atmoR2",     "atmoSun",      "atmoCam",      "atmoRay",     "atmoMie",
-    "atmoOzone",     "atmoAmb",   "atmoGround", "atmoMisc",     "atmoExtra",    "atmoVeil",    "atmoMist",
-    "atmoTransport", "atmoSolar", "atmoOptics", "atmoGrade",    "atmoMist2",    "atmoSurface", "atmoCamera",
-    "atmoLook0",     "atmoLook1", "atmoLook2",  "atmoLookInv0", "atmoLookInv1", "atmoLookInv2"};
-
-// The block's 560 bytes as text, register by register, every float to six figures.
-std::string blockText(const AtmoConstants& block)
-{
-    const float* f = reinterpret_cast<const float*>(&block);
-    std::string text;
-    char line[160];
-    for (int r = 0; r < 35; ++r) {
-        const char* name = r < 27 ? kRowNames[r] : "atmoNodes";
-        std::snprintf(line, sizeof line, "%s %.6g %.6g %.6g %.6g\n", name, double(f[r * 4]), double(f[r * 4 + 1]),
-                      double(f[r * 4 + 2]), double(f[r * 4 + 3]));
-        text += line;
-    }
-    return text;
-}
-
 TEST(AtmoConstantsTest, WithoutMediumOrOptionsEveryDefaultHolds)
 {
     AtmoStage stage;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace qv {
 
@@ -71,6 +73,27 @@ inline void prepareStage(AtmoStage& stage)
     std::copy(rotation, rotation + 9, stage.camera.rotation);
     stage.camera.hasRotation = true;
     stage.frame = 500;
+}
+
+inline const char* const kRowNames[] = {
+    "atmoR0",        "atmoR1",    "atmoR2",     "atmoSun",      "atmoCam",      "atmoRay",     "atmoMie",
+    "atmoOzone",     "atmoAmb",   "atmoGround", "atmoMisc",     "atmoExtra",    "atmoVeil",    "atmoMist",
+    "atmoTransport", "atmoSolar", "atmoOptics", "atmoGrade",    "atmoMist2",    "atmoSurface", "atmoCamera",
+    "atmoLook0",     "atmoLook1", "atmoLook2",  "atmoLookInv0", "atmoLookInv1", "atmoLookInv2"};
+
+// The block's 560 bytes as text, register by register, every float to six figures.
+inline std::string blockText(const AtmoConstants& block)
+{
+    const float* f = reinterpret_cast<const float*>(&block);
+    std::string text;
+    char line[160];
+    for (int r = 0; r < 35; ++r) {
+        const char* name = r < 27 ? kRowNames[r] : "atmoNodes";
+        std::snprintf(line, sizeof line, "%s %.6g %.6g %.6g %.6g\n", name, double(f[r * 4]), double(f[r * 4 + 1]),
+                      double(f[r * 4 + 2]), double(f[r * 4 + 3]));
+        text += line;
+    }
+    return text;
 }
 
 } // namespace qv

@@ -153,12 +153,17 @@ TEST(ShaderSourcesTest, GroupAssembly)
     EXPECT_NE(buildShaderSources(12).find("cbuffer Atmo : register(b3)"), std::string::npos);
 }
 
-TEST(ShaderSourcesTest, GhostTableRows)
+TEST(ShaderSourcesTest, GhostTable)
 {
-    const std::string table = ghostTableText();
-    const std::regex row(R"(    float4\(-?\d+\.\d{4}, -?\d+\.\d{4}, -?\d+\.\d{4}, -?\d+\.\d{4}\),\n)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(table.begin(), table.end(), row), std::sregex_iterator()), 7);
-    EXPECT_EQ(table.substr(table.size() - 3), "};\n");
+    EXPECT_EQ(ghostTableText(), "static const float4 kGhost[7] = {\n"
+                                "    float4(-1.1000, 0.1500, 0.8600, 0.3200),\n"
+                                "    float4(-0.8500, 0.0600, 0.7200, 0.4000),\n"
+                                "    float4(-0.5200, 0.0420, 0.0000, 0.5500),\n"
+                                "    float4(-0.3200, 0.0280, 0.6000, 0.4500),\n"
+                                "    float4(0.2400, 0.0160, 0.0000, 0.6000),\n"
+                                "    float4(0.5500, 0.0300, 0.5500, 0.3800),\n"
+                                "    float4(0.7800, 0.0480, 0.7800, 0.2600),\n"
+                                "};\n");
 }
 
 } // namespace

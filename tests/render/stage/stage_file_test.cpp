@@ -187,7 +187,9 @@ TEST(StageFileTest, ReadsEveryPartOfAFolder)
     EXPECT_EQ(f.sun.world[1], -1.0f);
     EXPECT_EQ(f.sun.colour[2], 0.8f);
     EXPECT_EQ(f.sun.angle[1], 0.02f);
-    EXPECT_EQ(f.sun.powerCount, 1u);
+    EXPECT_EQ(f.sun.power, 2.0f);
+    EXPECT_EQ(f.sun.opacity, 3.0f);
+    EXPECT_EQ(f.sun.primitives, 1u);
     EXPECT_FALSE(f.sun.drawn) << "sun_present 0 overrides the power's count";
     EXPECT_EQ(f.sun.blend, 2);
     EXPECT_TRUE(f.hasSunCore);

@@ -3,10 +3,10 @@
 
 namespace qv {
 
-// One fitted sprite of the sun as a stage file records it (its core, its corona, or a sprite
-// its record draws): the mean colour and cover at 48 radii, the fit, its quality and counts,
-// and its outline.
-struct StageSpriteProfile {
+// One fitted sprite of the sun (its core, its corona, or a sprite its record draws), as the
+// sprite fitter makes it and a stage file records it: the mean colour and cover at 48 radii,
+// the fit, its quality and counts, its outline and where the sprite came from.
+struct SunProfile {
     static constexpr int pointCount = 48;
     static constexpr int levelCount = 15;
     static constexpr int levelSamples = 64;
@@ -38,6 +38,9 @@ struct StageSpriteProfile {
     float centreAt[2] = {};
     // Page, palette, u v and size, two numbers each.
     uint16_t where[8] = {};
+
+    // The fingerprint of what the profile shows; equal profiles are stored once.
+    uint64_t hash() const;
 };
 
 } // namespace qv

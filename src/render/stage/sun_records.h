@@ -1,0 +1,21 @@
+#pragma once
+#include "render/stage/sun_profile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+namespace qv {
+
+// The sun's fitted sprite profiles, each stored once under its hash. Stored profiles never
+// move and are never removed, so a sun light may point into the store for as long as the
+// store lives.
+struct SunRecords {
+    // The stored copy of a profile with the same hash, stored first when there is none.
+    const SunProfile* find(const SunProfile& profile);
+
+    std::map<uint64_t, SunProfile> profiles;
+    size_t count = 0;
+};
+
+} // namespace qv
