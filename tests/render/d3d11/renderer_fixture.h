@@ -3,7 +3,7 @@
 // map: the tests of the backend start from here.
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/shaders/shader_log.h"
 
