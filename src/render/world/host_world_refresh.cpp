@@ -68,12 +68,11 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     const std::string worldWord = host.settings->text(setting::modernWorld);
     TitleWorld answer;
     bool answered = false;
-    if (!host.traceReplay && host.title && host.describesWorld) {
+    if (!host.traceReplay && host.title && host.describesWorld)
         answered = host.title->describeWorld(host.machine->bus, answer);
-        // One world packet a refresh: the answer the title gave, or that it gave none.
-        if (host.trace && host.trace->recording())
-            host.trace->writeWorld(answered ? &answer : nullptr);
-    }
+    // One world packet a refresh: the answer the title gave, or that it gave none.
+    if (host.trace && host.trace->recording())
+        host.trace->writeWorld(answered ? &answer : nullptr);
     status_ = statusOf(host, worldWord);
     const TitleWorld* description = nullptr;
     if (status_.empty()) {
