@@ -130,7 +130,7 @@ private:
     std::string heldStageName_;
     std::string drawnStageName_;
     std::string stepError_;
-    std::string status_ = "not asked yet";
+    std::string status_;
     std::string hazeSource_;
     bool worldDrawn_ = false;
     bool changed_ = false;
