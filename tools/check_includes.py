@@ -46,9 +46,10 @@ SUBLEVELS = {
         "pass_prep": 12,
         "model_pass": 13,
         "": 14,
-        "world": 15,
-        "d3d11": 16,
-        "d3d12": 17,
+        "body_ground": 15,
+        "world": 16,
+        "d3d11": 17,
+        "d3d12": 18,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

@@ -1,4 +1,4 @@
-#include "render/world/ground_index.h"
+#include "render/body_ground/ground_index.h"
 
 #include <gtest/gtest.h>
 
