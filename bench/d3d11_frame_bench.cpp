@@ -11,7 +11,7 @@
 #include "console/guest_console.h"
 #include "platform/window_fake.h"
 #include "render/classic_renderer.h"
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "render/shaders/shader_log.h"

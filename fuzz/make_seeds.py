@@ -351,6 +351,13 @@ def debug_scene_seeds(out):
         write(out, name, line)
 
 
+def world_command_seeds(out):
+    # The world command's argument, without its first word.
+    for name, line in (("report", b""), ("steps", b"steps"), ("dial", b"dial 2 0.5"), ("refused", b"dial 4 nan"),
+                       ("alone", b"dial")):
+        write(out, name, line)
+
+
 def input_recording_seeds(out):
     header = "quav-input 2\nhost brenmar\nexe -\nexe_copy -\ndisc d.cue\nprogressive 1\nanalog 0\n"
     write(out, "no_card.psxinput", header + "card_image none\n# f FRAME\nask 0 camera console\n"
@@ -468,6 +475,7 @@ def main(argv):
     debug_machine_seeds(os.path.join(out, "debug_machine"))
     input_recording_seeds(os.path.join(out, "input_recording"))
     debug_scene_seeds(os.path.join(out, "debug_scene"))
+    world_command_seeds(os.path.join(out, "world_command"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))

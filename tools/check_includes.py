@@ -28,8 +28,9 @@ LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core"
 # render: picture files, the city's design and the ground, the renderer's options, the
 # stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
 # capture, pictures, films, shader programs, the HUD, bakes, pass preparation and model
-# passes), the frame builder and scene resolve at render's top, the report writers that read
-# them, then the Direct3D backends.
+# passes), the frame builder and scene resolve at render's top, the ground under the host
+# world's bodies and the host world, the report writers that read them, then the Direct3D
+# backends.
 SUBLEVELS = {
     "render": {
         "image": 0,
@@ -47,9 +48,11 @@ SUBLEVELS = {
         "pass_prep": 12,
         "model_pass": 13,
         "": 14,
-        "reports": 15,
-        "d3d11": 16,
-        "d3d12": 17,
+        "body_ground": 15,
+        "world": 16,
+        "reports": 17,
+        "d3d11": 18,
+        "d3d12": 19,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

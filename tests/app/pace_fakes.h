@@ -7,8 +7,8 @@
 #include "app/pacing/pace_record.h"
 #include "render/renderer.h"
 
-#include "app/fake_renderer.h"
 #include "app/pacing/paced_world.h"
+#include "fake_renderer.h"
 
 #include <cstdio>
 #include <functional>

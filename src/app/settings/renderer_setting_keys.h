@@ -5,6 +5,7 @@
 // that value and a new file never writes it.
 
 #include "base/setting_key.h"
+#include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/terrain/water_params.h"
 
@@ -162,7 +163,6 @@ inline constexpr TextKey debugPtMoverShadeFrames{"debug.pt_mover_shade_frames", 
 inline constexpr TextKey debugPtCones{"debug.pt_cones", "on"};
 inline constexpr TextKey debugPtMirrors{"debug.pt_mirrors", "on"};
 inline constexpr TextKey debugRtPaint{"debug.rt_paint", "on"};
-inline constexpr TextKey debugLiveries{"debug.liveries", "on"};
 inline constexpr TextKey debugPtHitView{"debug.pt_hit_view", "off"};
 inline constexpr TextKey debugPtSeed{"debug.pt_seed", "-1"};
 inline constexpr TextKey debugPtPrograms{"debug.pt_programs", "auto"};

@@ -8,6 +8,7 @@
 #include "app/startup/disc_report.h"
 #include "app/startup/host_objects.h"
 #include "app/startup/unresolved_report.h"
+#include "app/startup/world_refresh.h"
 #include "console/cpu_context.h"
 #include "console/lifted_runtime.h"
 #include "render/capture/scene_capture.h"
@@ -57,6 +58,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
         return host.input->inputCommand(arguments, answer);
     });
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
+    addWorldReport(host);
     host.setup.addCommands(debugHost);
     FramePipeline& pipeline = host.pipeline;
     debugHost.commands.push_back(

@@ -3,10 +3,10 @@
 // The host's single objects, made before main runs and kept until the program ends, in
 // the order they come into being (and go again, in reverse): the lifted-code runtime with
 // the programs registered in it, the operand binding, the sound output, the window, the
-// host setup, the recordings and traces, the frame pipeline (the frame pace record and the
-// display pacer), the splash and message screens, screenshots, the debug server; then what
-// the frame's work keeps between slices. Main keeps one of these as a static object;
-// start-up hands it to the slice hook and the debug host.
+// host setup, the recordings and traces, the stage folders and the modern world, the frame pipeline (the frame pace
+// record and the display pacer), the splash and message screens, screenshots, the debug server; then what the frame's
+// work keeps between slices. Main keeps one of these as a static object; start-up hands it to the slice hook and the
+// debug host.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,8 @@
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
+#include "render/stage/stage_folders.h"
+#include "render/world/host_world.h"
 
 namespace qv {
 
@@ -55,6 +57,9 @@ struct HostObjects {
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
+    // The stage folders the modern world plays in, and the world that follows the title's.
+    StageFolders stageFolders;
+    HostWorld world{stageFolders};
     FramePipeline pipeline;
     HostScreen screen;
     std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(

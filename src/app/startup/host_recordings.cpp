@@ -3,7 +3,6 @@
 #include "app/startup/host_setup.h"
 #include "app/startup/trace_command.h"
 #include "console/system.h"
-#include "core/title_module.h"
 #include "core/title_profile.h"
 
 #include <cstdio>
@@ -29,15 +28,6 @@ bool HostRecordings::startTrace(System& machine, const std::string& path, std::s
 {
     TraceParts parts{&machine, setup_, sceneTrace_, profile_.releaseRead};
     return qv::traceCommand(parts, path, answer);
-}
-
-void HostRecordings::worldStep(System& machine)
-{
-    if (!sceneTrace_.recording() || sceneTrace_.failed() || sceneTrace_.counts().frames == 0)
-        return;
-    TitleWorld world;
-    const bool answered = setup_.titleModule && setup_.titleModule->describeWorld(machine.bus, world);
-    sceneTrace_.writeWorld(answered ? &world : nullptr);
 }
 
 void screenshotKey(HostSetup& setup)

@@ -36,8 +36,9 @@ public:
         answer = "this build has no trace command";
         return false;
     }
-    // Once a frame, at the host's world step: the title's world answer into a running trace.
-    virtual void worldStep(System&) {}
+    // The scene trace the host world writes the title's world answers into; none in a host
+    // without traces.
+    virtual SceneTraceWriter* sceneTraceWriter() { return nullptr; }
     virtual void mark(uint64_t /*frame*/) {}
 };
 
@@ -50,7 +51,7 @@ public:
               std::string& reason) override;
     bool traceCommand(const std::string& argument, std::string& answer) override;
     bool startTrace(System& machine, const std::string& path, std::string& answer) override;
-    void worldStep(System& machine) override;
+    SceneTraceWriter* sceneTraceWriter() override { return &sceneTrace_; }
     void mark(uint64_t frame) override;
 
     const SceneTraceWriter& sceneTrace() const { return sceneTrace_; }

@@ -8,6 +8,7 @@
 #include "app/disc/disc_checks.h"
 #include "app/settings/build_id.h"
 #include "app/startup/host_objects.h"
+#include "app/startup/world_refresh.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
@@ -91,7 +92,7 @@ void frameWork(HostObjects& host, System& machine)
 
     start = end;
     setup.updateAdvancedStage();
-    host.recordings->worldStep(machine);
+    refreshWorld(host, machine);
     bool discStep = false;
     if (setup.machine && !host.replayingTrace) {
         const int64_t discStart = plat::monotonicNs();

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "platform/log.h"
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 #include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_defines.h"

@@ -12,7 +12,7 @@
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
 #include "render/console_frame_backend.h"
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 #include "render/d3d11/d3d11_gpu_clock.h"
 #include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_model_pass.h"

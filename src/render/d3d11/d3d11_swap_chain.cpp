@@ -5,7 +5,7 @@
 #include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 
 namespace qv {

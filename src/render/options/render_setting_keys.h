@@ -18,4 +18,14 @@ inline constexpr TextKey rendererShaderDefines{"renderer.shader_defines", ""};
 inline constexpr WholeKey debugDrawFrom{"debug.draw_from", "0"};
 inline constexpr WholeKey debugDrawUpTo{"debug.draw_up_to", "-1"};
 
+// The modern world's keys, read by the host world at every refresh.
+inline constexpr TextKey modernWorld{"modern.world", "console"};
+inline constexpr TextKey modernHud{"modern.hud", "console"};
+inline constexpr TextKey modernObjects{"modern.objects", "console"};
+inline constexpr TextKey debugLiveries{"debug.liveries", "on"};
+inline constexpr TextKey debugBodyGround{"debug.body_ground", "on"};
+inline constexpr TextKey debugBodySpringHz{"debug.body_spring_hz", "3"};
+inline constexpr TextKey debugCameraRides{"debug.camera_rides", "on"};
+inline constexpr TextKey rendererBodyLamps{"renderer.body_lamps", "player"};
+
 } // namespace qv::setting

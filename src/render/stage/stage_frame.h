@@ -29,7 +29,41 @@ struct FrameCamera {
     float lensEstimate[3] = {-1.0f, -1.0f, -1.0f};
     bool hasPosition = false;
     float position[3] = {};
+    // -1 for a mirror's image, whose view turns the picture's handedness.
+    float handedness = 1.0f;
     const char* status = "not attempted";
+};
+
+// A model drawn in one inset view by parameters of its own: the model's index in the
+// frame's model list and its multipliers, four channels a node and a material.
+struct InsetModel {
+    size_t model = 0;
+    std::vector<float> nodeMultipliers;
+    std::vector<float> materialMultipliers;
+};
+
+// A view the title draws inside its picture (a mirror and the like), drawn with the modern
+// world seen through its rectangle on the canvas.
+struct StageInset {
+    FrameCamera camera;
+    bool projectionPresent = false;
+    float lens = 0.0f;
+    float lensYScale = 1.0f;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    int32_t area[4] = {};
+    int32_t areaTail[2] = {};
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    bool mirror = false;
+    bool backing = false;
+    // The title's own further values and flags, carried to the renderers unchanged.
+    float values[4] = {};
+    uint8_t flags[3] = {};
+    std::string name;
+    // How many times the camera's view the inset's view is.
+    float viewScale = 1.0f;
+    size_t insetIndex = 0;
+    std::vector<InsetModel> ownModels;
 };
 
 // The parts of a frame that may be absent, in the order of StageFrame::missingWhy.
@@ -123,11 +157,23 @@ struct StageFrame {
     static constexpr size_t lampBeamColumns = 13;
     static constexpr size_t lampKinds = 4;
 
+    // Which of the title's steps a frame made from its world was drawn between.
+    struct Interpolation {
+        bool present = false;
+        // The refresh on which the step drawn from landed, and the one the newer step did.
+        uint64_t landed = 0;
+        uint64_t newerLanded = 0;
+        float fraction = 0.0f;
+        uint32_t shot = 0;
+    };
+
     StageSource source = StageSource::nothing;
     uint64_t frame = 0;
+    Interpolation steps;
     std::array<const char*, kStagePartCount> missingWhy = {};
     double worldClock = 0.0;
     std::vector<FrameCamera> cameras;
+    std::vector<StageInset> insets;
     uint32_t captureDepth = 0;
     Projection projection;
     Display display;

@@ -1,6 +1,6 @@
 #include "app/display/presentation.h"
 
-#include "app/fake_renderer.h"
+#include "fake_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/pacing/picture_env.h"
 #include "app/pacing/present_log.h"
 
-#include "app/fake_renderer.h"
+#include "fake_renderer.h"
 
 #include <gtest/gtest.h>
 

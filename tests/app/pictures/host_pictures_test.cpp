@@ -1,8 +1,8 @@
 #include "app/pictures/host_pictures.h"
 
 #include "app/display/presentation.h"
-#include "app/fake_renderer.h"
 #include "app/settings/graphics_settings.h"
+#include "fake_renderer.h"
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 

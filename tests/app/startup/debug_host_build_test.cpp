@@ -2,6 +2,7 @@
 
 #include "app/debug/debug_host.h"
 #include "app/startup/host_objects.h"
+#include "app/startup/world_refresh.h"
 #include "console/cpu_context.h"
 #include "console/system.h"
 #include "core/title_module.h"
@@ -64,6 +65,27 @@ TEST(DebugHostBuildTest, TheRecordReachesTheContextTheCommandsAndTheIdleStep)
     debugHost.whilePaused();
     EXPECT_FALSE(host.debug.paused);
     EXPECT_TRUE(host.debug.quitRequested);
+}
+
+TEST(DebugHostBuildTest, TheWorldCommandAnswersFromTheHostWorldTheFramesWorkRefreshes)
+{
+    HostObjects host;
+    rec::CpuContext ctx;
+    rec::initCpuContext(ctx);
+    DebugHost debugHost = buildDebugHost(host, ctx);
+    const auto world = std::find_if(debugHost.commands.begin(), debugHost.commands.end(),
+                                    [](const DebugHost::Command& command) { return command.name == "world"; });
+    ASSERT_NE(world, debugHost.commands.end());
+    System machine;
+    host.setup.machine = &machine;
+    // No renderer has started: the world is not asked.
+    refreshWorld(host, machine);
+    std::string reply;
+    EXPECT_TRUE(world->handler("", &reply));
+    EXPECT_TRUE(reply.starts_with("world (modern.world): not asked - no guest\n  world (modern.world): 0 steps"))
+        << reply;
+    EXPECT_TRUE(world->handler("steps", &reply));
+    EXPECT_EQ(reply, "no steps kept: the title has no world now\n");
 }
 
 // A title module whose game asks for one disc.

@@ -5,7 +5,7 @@
 #include "app/startup/host_setup.h"
 #include "render/renderer.h"
 
-#include "app/fake_renderer.h"
+#include "fake_renderer.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

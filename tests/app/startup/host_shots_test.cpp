@@ -1,7 +1,7 @@
 #include "app/pictures/host_shots.h"
 
-#include "app/fake_renderer.h"
 #include "app/startup/host_setup.h"
+#include "fake_renderer.h"
 #include "formats/bmp_reader.h"
 #include "temp_folder.h"
 

@@ -16,9 +16,9 @@
 #include "platform/window_fake.h"
 #include "render/classic_renderer.h"
 
-#include "app/fake_renderer.h"
 #include "app/startup/hand_title.h"
 #include "app/virtual_frame_source.h"
+#include "fake_renderer.h"
 
 #include <gtest/gtest.h>
 

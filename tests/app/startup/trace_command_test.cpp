@@ -16,7 +16,11 @@
 #include "core/title_module.h"
 #include "core/title_profile.h"
 #include "core/title_world.h"
+#include "fake_renderer.h"
 #include "render/capture/scene_trace_packets.h"
+#include "render/options/map_settings.h"
+#include "render/stage/stage_folders.h"
+#include "render/world/host_world.h"
 #include "temp_folder.h"
 
 namespace qv {
@@ -141,6 +145,11 @@ struct DemoTrace {
     TitleProfile profile;
     HostRecordings recordings{setup, profile};
     SteadyWorldTitle title;
+    // The host world that asks the title for its world once a frame, as the frame's work does.
+    StageFolders folders;
+    HostWorld world{folders};
+    test::MapSettings settings;
+    test::FakeRenderer renderer{"d3d11", std::make_shared<test::CallLog>()};
 
     DemoTrace()
     {
@@ -159,7 +168,14 @@ struct DemoTrace {
     {
         for (int i = 0; i < frames; ++i) {
             ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-            recordings.worldStep(console.sys);
+            HostWorld::Host host;
+            host.machine = &console.sys;
+            host.title = &title;
+            host.describesWorld = true;
+            host.settings = &settings;
+            host.renderer = &renderer;
+            host.trace = recordings.sceneTraceWriter();
+            world.refresh(host, nullptr, false);
         }
     }
 };

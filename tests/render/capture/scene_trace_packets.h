@@ -2,6 +2,8 @@
 // The tests' own reader of scene trace files: the magic, then packets of a header word
 // (type << 24 | N) and N words, with packets of one type that follow each other joined.
 
+#include "fixture_files.h"
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,17 +24,6 @@ struct TraceFile {
     bool whole = true;
     std::vector<TracePacket> packets;
 };
-
-inline std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::error_code error;
-    std::vector<uint8_t> bytes(std::filesystem::file_size(path, error));
-    if (error)
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bytes;
-}
 
 inline TraceFile readSceneTrace(const std::vector<uint8_t>& bytes)
 {

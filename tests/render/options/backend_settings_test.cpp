@@ -1,5 +1,6 @@
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 
+#include "render/options/map_settings.h"
 #include "render/options/render_setting_keys.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@
 
 namespace qv {
 namespace {
-
-class StoredSettings final : public BackendSettings {
-public:
-    std::optional<std::string> stored(const char* key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::map<std::string, std::string> values;
-};
 
 TEST(BackendSettingsTest, TypedReadsGiveTheKeysDefaultWhereTheStoreHasNoAnswer)
 {
@@ -28,13 +19,13 @@ TEST(BackendSettingsTest, TypedReadsGiveTheKeysDefaultWhereTheStoreHasNoAnswer)
     const Case cases[] = {{nullptr, true}, {"off", false},  {"No", false}, {"0", false},
                           {"YES", true},   {"maybe", true}, {"", true}};
     for (const Case& c : cases) {
-        StoredSettings settings;
+        test::MapSettings settings;
         if (c.stored)
             settings.values[setting::rendererExecutor.name] = c.stored;
         EXPECT_EQ(settings.yesNo(setting::rendererExecutor), c.executor) << (c.stored ? c.stored : "absent");
     }
 
-    StoredSettings settings;
+    test::MapSettings settings;
     EXPECT_EQ(settings.text(setting::rendererAdapter), "performance");
     settings.values["renderer.adapter"] = "";
     EXPECT_EQ(settings.text(setting::rendererAdapter), "");

@@ -1,5 +1,5 @@
 #pragma once
-// The settings the Direct3D 11 backend reads, as its owner keeps them: the owner answers
+// The settings a renderer-side part reads, as their owner keeps them: the owner answers
 // with a key's stored text, and the typed reads give the key's default where that is absent
 // or, for a yes/no key, no yes/no word.
 

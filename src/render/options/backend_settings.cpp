@@ -1,4 +1,4 @@
-#include "render/d3d11/backend_settings.h"
+#include "render/options/backend_settings.h"
 
 #include "base/yes_no_word.h"
 

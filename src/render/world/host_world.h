@@ -1,0 +1,171 @@
+#pragma once
+
+// The host side of the modern world: once a refresh it asks the title for its world, keeps
+// the title's recent steps, and makes the world of the refresh's position into a stage frame
+// (the stage folder's content under the title's camera, depth cue and inset views) for the
+// renderers to draw; when it cannot, the game's own picture is shown and the reason kept for
+// the `world` report.
+
+#include "core/title_world.h"
+#include "render/stage/stage_frame.h"
+#include "render/world/world_history.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class BackendSettings;
+class IRenderer;
+class SceneTraceWriter;
+class StageFolders;
+class System;
+class TitleModule;
+
+// One body's lines in the world report, made by every step.
+struct BodyReport {
+    uint64_t id = 0;
+    uint64_t modelKey = 0;
+    std::string name;
+    // Its registry entry, or why it failed.
+    std::string registry;
+    std::string paint;
+    // " NAME VALUE" a lamp level, then "; inset N:" and the levels seen in inset N.
+    std::string controls;
+    std::string ground;
+};
+
+// How many bodies light the world through their lamps.
+enum class BodyLamps : uint8_t { off, player, all };
+
+// Reads `renderer.body_lamps` in any case: "off", "player" (or nothing) and "all"; another
+// word is the player's and false.
+[[nodiscard]] bool parseBodyLamps(const std::string& word, BodyLamps& mode);
+
+class HostWorld {
+public:
+    // What the host hands the world at each refresh.
+    struct Host {
+        System* machine = nullptr;
+        TitleModule* title = nullptr;
+        // The title's profile says it describes its world.
+        bool describesWorld = false;
+        const BackendSettings* settings = nullptr;
+        IRenderer* renderer = nullptr;
+        // A recorded run replays: its answers stand for the title's.
+        bool traceReplay = false;
+        bool replayHasWorlds = false;
+        // The recording's world of this refresh; null when it holds none.
+        const TitleWorld* replayWorld = nullptr;
+        // Records the title's answers while a trace runs; may be null.
+        SceneTraceWriter* trace = nullptr;
+    };
+
+    // The world settings of the last refresh that asked the title.
+    struct Settings {
+        bool objectsAdvanced = false;
+        bool liveries = true;
+        bool bodyGround = true;
+        double springHz = 3.0;
+        bool cameraRides = true;
+        BodyLamps bodyLamps = BodyLamps::player;
+    };
+
+    explicit HostWorld(StageFolders& folders) : folders_(folders) {}
+
+    // Once a refresh: asks the title (or the replay) for its world, takes it into the steps
+    // and steps the world to the timeline's time (without one, the refresh number). A held
+    // run (stepped, uncapped) waits for its stage folder.
+    void refresh(const Host& host, const std::function<double()>& timeline, bool heldRun);
+    // Makes the world of the position, in refreshes; true when the world is drawn, false
+    // with the reason in stepError() when the game's picture is shown instead.
+    [[nodiscard]] bool step(double position);
+
+    // The `world` command's answer: "steps", "dial N V" or else the whole report.
+    std::string command(const std::string& argument, const Host& host);
+    // Where the world's answers come from, the long report, and the renderer's overlay
+    // report when it draws a stage.
+    std::string report(const Host& host) const;
+    std::string longReport() const;
+    // Shows the four lamp dials, holding dial N at V when both are given.
+    std::string dial(const std::string& argument);
+
+    const WorldHistory& history() const { return history_; }
+    const StageFrame& stage() const { return stage_; }
+    const std::string& status() const { return status_; }
+    const std::string& stepError() const { return stepError_; }
+    bool worldDrawn() const { return worldDrawn_; }
+    // The last step drew another place between the steps than the one before it.
+    bool changed() const { return changed_; }
+    bool stepped() const { return stepped_; }
+    double stepTime() const { return stepTime_; }
+    bool waitMode() const { return waitMode_; }
+    const Settings& settings() const { return settings_; }
+    const std::vector<BodyReport>& bodyReports() const { return bodyReports_; }
+    const std::vector<uint16_t>& vramCopy() const { return vram_; }
+    uint64_t goodSteps() const { return goodSteps_; }
+    uint64_t failedSteps() const { return failedSteps_; }
+    uint64_t stageReadWaits() const { return stageReadWaits_; }
+    const std::array<double, 7>& phaseMs() const { return phaseMs_; }
+
+private:
+    // The status text of a refresh: empty when the title's world is to be asked.
+    std::string statusOf(const Host& host, const std::string& worldWord) const;
+    void readSettings(const BackendSettings& settings);
+    [[nodiscard]] bool fail(const char* reason);
+    [[nodiscard]] bool holdStage(const TitleWorld& world);
+    void setDepthCue(const TitleWorld& world);
+    void setView(const TitleWorld& world);
+    void addInsetViews(const TitleWorld& world);
+    [[nodiscard]] bool resolveBodies(const TitleWorld& world);
+
+    StageFolders& folders_;
+    WorldHistory history_;
+    StageFrame stage_;
+    std::shared_ptr<const StageFrame> heldStage_;
+    std::string heldStageName_;
+    std::string drawnStageName_;
+    std::string stepError_;
+    std::string status_;
+    std::string hazeSource_;
+    bool worldDrawn_ = false;
+    bool changed_ = false;
+    // The steps and fraction the last drawn step was made between.
+    WorldHistory::Selection drawnBetween_;
+    bool waitMode_ = true;
+    bool stepped_ = false;
+    double stepTime_ = -1.0;
+    bool replayCarries_ = false;
+    bool hasRefresh_ = false;
+    uint64_t lastRefresh_ = 0;
+    uint64_t refreshCount_ = 0;
+    std::array<float, 4> lampDials_ = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool lampDialsHeld_ = false;
+    Settings settings_;
+    const TitleModule* lastTitle_ = nullptr;
+    std::vector<uint16_t> vram_;
+    std::vector<BodyReport> bodyReports_;
+    std::vector<std::string> leftOut_;
+    uint64_t goodSteps_ = 0;
+    uint64_t failedSteps_ = 0;
+    uint64_t stageReadWaits_ = 0;
+    uint64_t optionalLeftOut_ = 0;
+    uint64_t loadingBodies_ = 0;
+    uint64_t packagesFetchedAhead_ = 0;
+    uint32_t packageWaits_ = 0;
+    double waitMsTotal_ = 0.0;
+    std::array<double, 7> phaseMs_ = {};
+    // The focus body's ride: whether the title's camera rides with it, whether the rest
+    // moved it, by how much, and the title's own eye.
+    bool cameraRidesTitle_ = false;
+    bool cameraMoved_ = false;
+    std::array<double, 3> rideMove_ = {};
+    double rideUpCm_ = 0.0;
+    std::array<double, 3> titleEye_ = {};
+};
+
+} // namespace qv

@@ -1,0 +1,150 @@
+// The `world` command: the host world's report, the kept steps and the lamp dials.
+
+#include "base/format_text.h"
+#include "render/capture/capture_records.h"
+#include "render/capture/scene_trace_writer.h"
+#include "render/renderer.h"
+#include "render/world/host_world.h"
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+void addHaze(std::string& text, const StageFrame& stage, const std::string& source)
+{
+    const char* from = source.empty() ? "?" : source.c_str();
+    if (stage.rampEvents == 0) {
+        text += formatText("    haze: none - %s\n", from);
+        return;
+    }
+    DepthCue cue;
+    cue.dqa = stage.ramp[0];
+    cue.dqb = stage.ramp[1];
+    cue.h = stage.rampH;
+    cue.uses = stage.rampEvents;
+    text += formatText("    haze: %s - DQA %d DQB %d H %u, clear to %u, complete at %u, toward %.0f,%.0f,%.0f\n", from,
+                       cue.dqa, cue.dqb, cue.h, uint32_t(cue.depthAt(0)), uint32_t(cue.depthAt(4096)),
+                       stage.rampFar[0] * 0.0625, stage.rampFar[1] * 0.0625, stage.rampFar[2] * 0.0625);
+}
+
+} // namespace
+
+std::string HostWorld::command(const std::string& argument, const Host& host)
+{
+    if (argument == "steps")
+        return history_.stepsText();
+    if (argument.size() > 3 && argument.starts_with("dial"))
+        return dial(argument.substr(4));
+    return report(host);
+}
+
+std::string HostWorld::report(const Host& host) const
+{
+    std::string text;
+    if (!status_.empty())
+        text += "world (modern.world): not asked - " + status_ + "\n";
+    else if (host.traceReplay)
+        text += std::string("world (modern.world): the recording's answers (PKT_WORLD); ") +
+                (replayCarries_ ? "this frame carries one\n" : "this frame carries none\n");
+    if (host.trace && host.trace->recording())
+        text += formatText("world (modern.world): recording the title's answers, %llu so far (%llu with a world "
+                           "frame's HUD read)\n",
+                           (unsigned long long)host.trace->counts().worldAnswers,
+                           (unsigned long long)host.trace->counts().worldHudReads);
+    text += longReport();
+    if (host.renderer && host.renderer->supports("stage"))
+        text += host.renderer->info("overlay");
+    return text;
+}
+
+std::string HostWorld::longReport() const
+{
+    std::string text = history_.describe();
+    text += formatText("    refreshes drawn by the engine %llu, left the game's %llu", (unsigned long long)goodSteps_,
+                       (unsigned long long)failedSteps_);
+    if (worldDrawn_)
+        text += " - this one the engine's, stage " + drawnStageName_ + "\n";
+    else
+        text += " - this one the game's: " + (stepError_.empty() ? std::string("not asked") : stepError_) + "\n";
+    if (worldDrawn_) {
+        for (size_t i = 0; i < stage_.insets.size(); ++i) {
+            const StageInset& v = stage_.insets[i];
+            text += formatText("    inset %zu", i) + (v.name.empty() ? "" : " " + v.name) +
+                    formatText(": x %.1f-%.1f, y %.1f-%.1f, lens %.0f about %.1f,%.1f%s%s, its view %g times the "
+                               "camera's; %zu models by parameters of its own\n",
+                               v.x0, v.x1, v.y0, v.y1, v.lens, v.centreX, v.centreY,
+                               v.mirror ? ", a mirror's image" : "", v.backing ? ", over a backing" : "", v.viewScale,
+                               v.ownModels.size());
+        }
+    }
+    for (const std::string& left : leftOut_)
+        text += "    the title left out: " + left + "\n";
+    if (optionalLeftOut_ > 0)
+        text += formatText("    optional scenery left out where its model was not ready: %llu bodies over the run\n",
+                           (unsigned long long)optionalLeftOut_);
+    text += formatText("    %s; refreshes left the game's while the stage folder was read %llu, bodies not drawn for a "
+                       "package still loading %llu; packages fetched ahead %llu\n",
+                       waitMode_ ? "a frame waits for its stage folder and packages (a run stepped, uncapped or "
+                                   "replayed)"
+                                 : "a frame does not wait for its stage folder or packages (a paced live run)",
+                       (unsigned long long)stageReadWaits_, (unsigned long long)loadingBodies_,
+                       (unsigned long long)packagesFetchedAhead_);
+    if (packageWaits_ > 0)
+        text += formatText("    waited for %u body package%s still loading when first drawn: %.0f ms in all\n",
+                           packageWaits_, packageWaits_ == 1 ? "" : "s", waitMsTotal_);
+    if (worldDrawn_) {
+        addHaze(text, stage_, hazeSource_);
+        if (cameraRidesTitle_ && cameraMoved_)
+            text += formatText("    camera: rides with the focus body, moved with its rest by %.3f %.3f %.3f (%+.1f cm "
+                               "up; debug.camera_rides on); the title's eye %.3f %.3f %.3f\n",
+                               rideMove_[0], rideMove_[1], rideMove_[2], rideUpCm_, titleEye_[0], titleEye_[1],
+                               titleEye_[2]);
+        else if (cameraRidesTitle_)
+            text += formatText(
+                "    camera: rides with the focus body, not moved - %s; the title's eye %.3f %.3f %.3f\n",
+                !settings_.cameraRides ? "debug.camera_rides off"
+                : settings_.bodyGround ? "the focus body was not rested this frame"
+                                       : "debug.body_ground off",
+                titleEye_[0], titleEye_[1], titleEye_[2]);
+        else
+            text += "    camera: the title's, standing in the world (it rides with no body)\n";
+    }
+    for (const BodyReport& body : bodyReports_) {
+        text += formatText("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +
+                formatText(") model %016llX", (unsigned long long)body.modelKey) +
+                (body.registry.empty() ? "" : ": " + body.registry) + "\n";
+        if (!body.paint.empty())
+            text += "      paint: " + body.paint + "\n";
+        if (!body.controls.empty())
+            text += "      controls:" + body.controls + "\n";
+        if (!body.ground.empty())
+            text += "      ground: " + body.ground + "\n";
+    }
+    return text;
+}
+
+std::string HostWorld::dial(const std::string& argument)
+{
+    if (!lampDialsHeld_ && heldStage_)
+        std::copy(std::begin(heldStage_->environment.lampDial), std::end(heldStage_->environment.lampDial),
+                  lampDials_.begin());
+    const char* at = argument.c_str();
+    char* end = nullptr;
+    const long n = std::strtol(at, &end, 10);
+    const bool haveN = end != at;
+    at = end;
+    const double v = haveN ? std::strtod(at, &end) : 0.0;
+    if (haveN && end != at) {
+        // Written so that NaN is refused too.
+        if (n < 0 || n > 3 || !(v >= 0.0 && v <= 8.0))
+            return "world dial N V: N 0-3, V 0-8\n";
+        lampDials_[size_t(n)] = float(v);
+        lampDialsHeld_ = true;
+    }
+    return formatText("lamp dials %.3f %.3f %.3f %.3f%s\n", lampDials_[0], lampDials_[1], lampDials_[2], lampDials_[3],
+                      lampDialsHeld_ ? " (held)" : " (the folder's)");
+}
+
+} // namespace qv
