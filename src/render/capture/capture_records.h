@@ -94,6 +94,8 @@ struct DepthCueHistory {
     int settleSlot() const;
     // Whether the cue's far colour is the settled law's (true when none settled).
     bool matchesFarColour(const CaptureCue& cue) const;
+    // How many of the slots hold a law the frame used.
+    int32_t rampCount() const;
 
     DepthCue setups[16];
     uint64_t events = 0;
