@@ -6,16 +6,12 @@
 
 namespace qv {
 
-namespace {
-
-std::string hashText(uint64_t hash)
+std::string paletteHashText(uint64_t hash)
 {
     char text[24];
     std::snprintf(text, sizeof text, " %016" PRIX64, hash);
     return text;
 }
-
-} // namespace
 
 std::vector<int32_t> schemesHolding(const std::vector<const std::vector<uint64_t>*>& lists,
                                     const std::vector<uint64_t>& sampled)
@@ -64,7 +60,7 @@ std::string noLiveryText(const std::string& titleName, const std::vector<uint64_
     } else {
         text += ", and none holds its " + std::to_string(sampled.size()) + " palettes:";
         for (size_t i = 0; i < sampled.size() && i < 4; ++i)
-            text += hashText(sampled[i]);
+            text += paletteHashText(sampled[i]);
     }
     return text + "; instead: ";
 }

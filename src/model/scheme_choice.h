@@ -22,6 +22,9 @@ std::vector<int32_t> schemesHolding(const std::vector<const std::vector<uint64_t
 int32_t pickScheme(const std::vector<const std::vector<uint64_t>*>& lists, const std::vector<uint64_t>& sampled,
                    int32_t current, std::string& status);
 
+// A palette hash as a status lists it: a blank and 16 upper-case hexadecimal digits.
+std::string paletteHashText(uint64_t hash);
+
 // Why no livery was chosen, ending with "; instead: " for the caller's own status.
 std::string noLiveryText(const std::string& titleName, const std::vector<uint64_t>& sampled);
 

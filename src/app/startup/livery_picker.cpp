@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
-#include <cstdio>
 #include <system_error>
 
 namespace qv {
@@ -37,13 +35,6 @@ uint64_t readBytes(const ModelPaint& paint)
         for (const std::vector<uint8_t>& level : texture.mips)
             bytes += level.size();
     return bytes;
-}
-
-std::string hashText(uint64_t hash)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, " %016" PRIX64, hash);
-    return text;
 }
 
 } // namespace
@@ -223,7 +214,7 @@ bool LiveryPicker::pickLivery(const std::shared_ptr<const ModelAsset>& asset, co
         if (std::find(livery->paletteHashes.begin(), livery->paletteHashes.end(), hash) != livery->paletteHashes.end())
             continue;
         if (++missing <= 4)
-            missingHashes += hashText(hash);
+            missingHashes += paletteHashText(hash);
     }
     if (!livery->paletteHashes.empty() && !sampled.empty() && missing != 0)
         instance.mismatch = true;
