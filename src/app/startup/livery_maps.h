@@ -24,6 +24,8 @@ struct ModelPaint {
     std::vector<int32_t> imageUseIndices;
     std::vector<BlockTexture> textures; // one per index
     uint32_t materialsPainted = 0;      // materials whose base colour is replaced
+    uint32_t upscalesRecoloured = 0;
+    uint32_t drawnFromTexels = 0;
 };
 
 // A folder livery whose path is "." or "./": the package's own maps.

@@ -1,20 +1,18 @@
 #include "app/startup/livery_picker.h"
 
+#include "app/startup/paint_times.h"
 #include "base/fnv64.h"
+#include "model/sampled_palette.h"
 #include "model/scheme_choice.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 
 namespace qv {
 
 namespace {
 
-constexpr size_t vramWordsWhole = 1024 * 512;
-constexpr double recentSeconds = 2.0;
-constexpr double keptSeconds = 30.0;
 constexpr uint64_t readBudget = 256ull << 20;
 constexpr int longestWaitMs = 30000;
 
@@ -72,24 +70,6 @@ std::vector<uint64_t> sampledPaletteHashes(const std::vector<PaletteSample>& sam
     return hashes;
 }
 
-LiveryPicker::~LiveryPicker()
-{
-    for (auto& [thread, paint] : threads_)
-        thread.join();
-}
-
-void LiveryPicker::joinFinished()
-{
-    for (auto at = threads_.begin(); at != threads_.end();) {
-        if (at->second->state.load() != 0) {
-            at->first.join();
-            at = threads_.erase(at);
-        } else {
-            ++at;
-        }
-    }
-}
-
 std::shared_ptr<ModelPaint> LiveryPicker::startRead(const std::shared_ptr<const ModelAsset>& asset,
                                                     const AircraftDescription& description,
                                                     const AircraftDescription::Livery& livery, double now)
@@ -101,21 +81,15 @@ std::shared_ptr<ModelPaint> LiveryPicker::startRead(const std::shared_ptr<const 
         return found->second.paint;
     }
     trimCache(now);
-    joinFinished();
     auto paint = std::make_shared<ModelPaint>();
     paint->key = readKey(asset->serial, livery.name);
     reads[key] = {paint, now};
-    try {
-        threads_.emplace_back(std::thread([asset, description, livery, paint, folder = cacheFolder_] {
-                                  const bool read = loadLiveryMaps(*asset, description, livery, folder, *paint);
-                                  paint->state.store(read || !paint->textures.empty() ? 1 : -1);
-                              }),
-                              paint);
-    } catch (const std::system_error& error) {
-        // A read that cannot start is not read, rather than being read for ever.
-        paint->message = "the livery " + livery.name + "'s reading could not start: " + error.what();
-        paint->state.store(-1);
-    }
+    workers_.start(
+        paint,
+        [asset, description, livery, paint, folder = cacheFolder_] {
+            return loadLiveryMaps(*asset, description, livery, folder, *paint) || !paint->textures.empty();
+        },
+        "the livery " + livery.name + "'s reading");
     return paint;
 }
 
@@ -127,7 +101,7 @@ void LiveryPicker::trimCache(double now)
     while (total > readBudget) {
         auto oldest = reads.end();
         for (auto at = reads.begin(); at != reads.end(); ++at) {
-            if (now - at->second.lastUsed > keptSeconds && at->second.paint->state.load() != 0 &&
+            if (now - at->second.lastUsed > paintKeptSeconds && at->second.paint->state.load() != 0 &&
                 (oldest == reads.end() || at->second.lastUsed < oldest->second.lastUsed))
                 oldest = at;
         }
@@ -137,7 +111,7 @@ void LiveryPicker::trimCache(double now)
         reads.erase(oldest);
     }
     for (auto at = instances.begin(); at != instances.end();) {
-        if (now - at->second.lastSeen > keptSeconds)
+        if (now - at->second.lastSeen > paintKeptSeconds)
             at = instances.erase(at);
         else
             ++at;
@@ -159,7 +133,7 @@ bool LiveryPicker::pickLivery(const std::shared_ptr<const ModelAsset>& asset, co
     if (folders.empty())
         return false;
     Instance& instance = instances[{objectKey, instanceNumber}];
-    const bool recent = instance.lastSeen >= 0.0 && now - instance.lastSeen <= recentSeconds;
+    const bool recent = instance.lastSeen >= 0.0 && now - instance.lastSeen <= paintRecentSeconds;
     instance.lastSeen = now;
     sampled = vram ? sampledPaletteHashes(samples, vram, vramWords) : std::vector<uint64_t>();
 

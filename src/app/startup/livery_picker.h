@@ -5,13 +5,13 @@
 // shared by every instance; finished reads stay until they hold more than 256 MiB.
 
 #include "app/startup/livery_maps.h"
+#include "app/startup/paint_workers.h"
 #include "model/palette_sample.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,8 +35,6 @@ public:
     };
 
     explicit LiveryPicker(std::string cacheFolder) : cacheFolder_(std::move(cacheFolder)) {}
-    // Waits for every read still running.
-    ~LiveryPicker();
     LiveryPicker(const LiveryPicker&) = delete;
     LiveryPicker& operator=(const LiveryPicker&) = delete;
 
@@ -62,11 +60,8 @@ public:
     std::vector<uint64_t> sampled;
 
 private:
-    // Joins the reads that have published their state.
-    void joinFinished();
-
     std::string cacheFolder_;
-    std::vector<std::pair<std::thread, std::shared_ptr<ModelPaint>>> threads_;
+    PaintWorkers workers_; // last: its threads are joined before the rest goes
 };
 
 } // namespace qv

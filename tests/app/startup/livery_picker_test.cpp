@@ -1,5 +1,6 @@
 #include "app/startup/livery_picker.h"
 #include "app/startup/model_package_files.h"
+#include "model/scheme_choice.h"
 #include "render/image/picture_file.h"
 #include "render/scene_resolve.h"
 #include "render/stage/archive_cache.h"
@@ -7,18 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
-
 namespace qv {
 namespace {
-
-std::string hex(uint64_t hash)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIX64, hash);
-    return text;
-}
 
 AircraftDescription::Livery livery(const char* name, const char* path, std::vector<std::string> select,
                                    std::vector<uint64_t> hashes)
@@ -101,8 +92,8 @@ TEST(LiveryPickerTest, LiveriesAreChosenByNameAndByTheirPalettes)
     const std::vector<Case> cases = {
         // A name two liveries select picks the first.
         {1, "crimson", &both, true, true,
-         "the livery red: 1 maps from red named by the title, crimson; 2 palettes sampled, 1 not the livery's: " +
-             hex(w.hashB)},
+         "the livery red: 1 maps from red named by the title, crimson; 2 palettes sampled, 1 not the livery's:" +
+             paletteHashText(w.hashB)},
         // Only the package's own maps hold both palettes: worn, with no paint of its own.
         {2, "", &both, true, false,
          "the livery own: the package's own maps picked by its palettes; 2 palettes sampled, 0 not the livery's"},
@@ -115,8 +106,8 @@ TEST(LiveryPickerTest, LiveriesAreChosenByNameAndByTheirPalettes)
          "the livery blue did not read: the livery blue: 0 maps from blue; blue/wing.png: not a PNG; instead: "},
         // A name no livery selects, and a palette none holds.
         {5, "nobody", &unknown, false, false,
-         "no livery of its package is named nobody, and none holds its 1 palettes: " +
-             hex(hashHalfwords(blank.data(), 16)) + "; instead: "},
+         "no livery of its package is named nobody, and none holds its 1 palettes:" +
+             paletteHashText(hashHalfwords(blank.data(), 16)) + "; instead: "},
     };
     double now = 1.0;
     for (const Case& c : cases) {
