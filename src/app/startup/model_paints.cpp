@@ -224,6 +224,14 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
         else
             ++at;
     }
+    // Instances unseen as long go with the cache, so the list does not grow with every
+    // object the title ever drew.
+    for (auto at = instances.begin(); at != instances.end();) {
+        if (now - at->second.lastSeen > paintKeptSeconds)
+            at = instances.erase(at);
+        else
+            ++at;
+    }
 
     if (state == 0) {
         if (entry.quick && entry.quick->state.load() == 1) {

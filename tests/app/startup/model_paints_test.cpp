@@ -129,6 +129,12 @@ TEST(ModelPaintsTest, AMovedIslandInNewColoursIsPaintedQuicklyThenWhole)
     EXPECT_EQ(status, "as it was last drawn (no primitive of its sampled a page this frame)");
     EXPECT_FALSE(paints.update(asset, 4, 0, {}, vram.data(), vram.size(), 2.5, status));
     EXPECT_EQ(status, "its package's own colours (no primitive of its sampled a page)");
+
+    // Half a minute on, a new palette drops the finished paint and the instances unseen since.
+    const std::vector<uint16_t> red = videoMemory(kWhite, kRed);
+    (void)paints.update(asset, 5, 0, {sample}, red.data(), red.size(), 40.0, status);
+    EXPECT_EQ(paints.cache.count(key), 0u);
+    EXPECT_EQ(paints.instances.size(), 1u);
 }
 
 TEST(ModelPaintsTest, TheConsoleTexelsTakeTheSampledColoursAndClearEntries)
