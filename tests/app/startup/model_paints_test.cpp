@@ -154,5 +154,51 @@ TEST(ModelPaintsTest, TheConsoleTexelsTakeTheSampledColoursAndClearEntries)
                                              0x00FFFFFF, 0xFF00FF00}));
 }
 
+TEST(ModelPaintsTest, MaterialsArePaintedByWhatDiffersFromTheirPackage)
+{
+    test::TempFolder temp;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> indices;
+        uint16_t two;
+        int32_t consoleImage;
+        std::vector<int32_t> uses;
+        const char* message;
+    };
+    const char* const fromTexels = "1 materials painted: 0 upscales recoloured, 1 drawn from the console's texels "
+                                   "(their indices or their clear entries are not the package's)";
+    const std::vector<Case> cases = {
+        {"the package's own",
+         {1, 1, 2, 2, 1, 2, 0, 1},
+         kBlue,
+         1,
+         {},
+         "0 materials painted: 0 upscales recoloured, "
+         "0 drawn from the console's texels (their indices or their clear entries are not the package's)"},
+        {"other indices", {2, 1, 2, 2, 1, 2, 0, 1}, kWhite, 1, {0, 1}, fromTexels},
+        {"an entry turned clear", {1, 1, 2, 2, 1, 2, 0, 1}, 0, 1, {0, 1}, fromTexels},
+        {"one image for both",
+         {1, 1, 2, 2, 1, 2, 0, 1},
+         kWhite,
+         0,
+         {0},
+         "1 materials painted: 0 upscales recoloured, 0 drawn from the console's texels (their indices or their clear "
+         "entries are not the package's)"},
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<ModelAsset> asset = car({});
+        asset->materials[0].consoleImage = c.consoleImage;
+        SampledPalette sampled;
+        sampled.read = true;
+        sampled.clut = asset->materials[0].palette.words;
+        sampled.clut[2] = c.two;
+        sampled.indices = c.indices;
+        ModelPaint paint;
+        EXPECT_TRUE(paintMaterials(*asset, {sampled}, temp.path("cache"), paint)) << c.what;
+        EXPECT_EQ(paint.imageUseIndices, c.uses) << c.what;
+        EXPECT_EQ(paint.message, c.message) << c.what;
+    }
+}
+
 } // namespace
 } // namespace qv
