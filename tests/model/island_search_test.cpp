@@ -134,8 +134,9 @@ TEST(IslandSearchTest, MovesThatAreNotWholeWordsOrMatchNothingPlaceNothing)
                                                              0, 0);
         EXPECT_EQ(outcome.moveKnown, c.found) << c.dx;
         EXPECT_EQ(instance.placements[0].placed, c.found ? 1 : 0) << c.dx;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(outcome.moveDx * 4, c.dx + 32);
+        }
     }
 }
 

@@ -134,10 +134,11 @@ TEST(TrailSetTest, WispsKeepTheirRateAndDropABacklogPastTheCap)
         const FakeEmitters::Call& first = emitters.calls.front();
         EXPECT_NEAR(first.position[0], 40 * (first.time - 1.0) / c.dt, 1e-6);
         const double lastWisp = trails.trails().begin()->second.lastWisp;
-        if (c.jumpsToNow)
+        if (c.jumpsToNow) {
             EXPECT_EQ(lastWisp, now);
-        else
+        } else {
             EXPECT_NEAR(lastWisp, emitters.calls.back().time, 1e-12);
+        }
     }
 }
 
