@@ -130,11 +130,20 @@ TEST(ModelPaintsTest, AMovedIslandInNewColoursIsPaintedQuicklyThenWhole)
     EXPECT_FALSE(paints.update(asset, 4, 0, {}, vram.data(), vram.size(), 2.5, status));
     EXPECT_EQ(status, "its package's own colours (no primitive of its sampled a page)");
 
+    // A sample that neither is the island's own nor matches its triangles places nothing
+    // (the page move was tried).
+    PaletteSample stray = sample;
+    stray.clutX = 900;
+    EXPECT_FALSE(paints.update(asset, 6, 0, {stray}, vram.data(), vram.size(), 2.5, status));
+    EXPECT_EQ(status, "its package's own colours: no island is where its primitives sample (its page at 384,0, the "
+                      "package's at 320,0; islands placed by their own samples 0, with the model's move +64,+0 0, as "
+                      "last found 0, by the page 0, not found 1; 0 off the page; at 0 -)");
+
     // Half a minute on, a new palette drops the finished paint and the instances unseen since.
     const std::vector<uint16_t> red = videoMemory(kWhite, kRed);
     (void)paints.update(asset, 5, 0, {sample}, red.data(), red.size(), 40.0, status);
     EXPECT_EQ(paints.cache.count(key), 0u);
-    EXPECT_EQ(paints.instances.size(), 1u);
+    EXPECT_EQ(paints.instances.size(), 1u); // only the one seen now
 }
 
 TEST(ModelPaintsTest, TheConsoleTexelsTakeTheSampledColoursAndClearEntries)
