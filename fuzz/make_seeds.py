@@ -304,6 +304,14 @@ def package_seeds(source, out):
           "light l 0 0 0 1 1 1 2\ncompare c x.gltf units_per_metre 2 unlit\nlod 0.3 0.1\ndecal_layer Paint\n")
 
 
+def registry_seeds(out):
+    write(out, "models.txt", "# the title's models\naxes +x -z +y\ninclude models.txt\nmodel plane key=0x1a2b\n"
+          "package modern jet\npackage advanced -\nbind flap a 0:1 1:0 x b 0:0 1:1 max c 0:0 2:1\n"
+          "still gear 0.5\ndrops smoke glow\nlaunch 1 near 20\nflight 30 accel 2 ignite 0.5 life 6\n"
+          "model tank key=77\nstation 1 Pylon plane\nstation 2 Tip nobody\n")
+    write(out, "faults.txt", "model kite key=1a2b\nmodel kite key=0\nbind x y 1:0 0:1\naxes +x +y -z\n")
+
+
 def model_seeds(source, json_out, gltf_out, structure_out):
     tool = os.path.join(source, "tools", "gltf_fixtures.py")
     with tempfile.TemporaryDirectory() as work:
@@ -470,6 +478,7 @@ def main(argv):
     stage_seeds(os.path.join(out, "stage_file"), os.path.join(out, "environment_file"))
     model_seeds(source, os.path.join(out, "json"), os.path.join(out, "gltf"), os.path.join(out, "structure_model"))
     package_seeds(source, os.path.join(out, "model_package"))
+    registry_seeds(os.path.join(out, "model_registry"))
     bctex_seeds(os.path.join(out, "bctex"))
     debug_wire_seeds(os.path.join(out, "debug_wire"))
     debug_machine_seeds(os.path.join(out, "debug_machine"))

@@ -61,6 +61,9 @@ struct AircraftDescription {
     };
     enum DriveKind : uint8_t { Rot = 0, Move = 1, Parameter = 2, Morph = 3 };
     struct Drive {
+        // The drive's table at x.
+        float valueAt(float x) const;
+
         std::string target;
         std::string parameter;
         std::string control;
@@ -114,6 +117,35 @@ struct AircraftDescription {
         float kelvin = 940.0f;
     };
     struct Motor {
+        // The effect values in world units: every length times k (world units a metre).
+        struct WorldParams {
+            float puffSpacing = 0.0f;
+            float puffSize[2] = {};
+            float puffLife[2] = {};
+            float puffGrowth = 1.0f;
+            float puffDrift = 0.0f;
+            float puffDrag = 0.0f;
+            float puffOpacity = 1.0f;
+            float wispRate = 0.0f;
+            float wispBack = 0.0f;
+            float wispSize[2] = {};
+            float wispLife[2] = {};
+            float wispGrowth = 1.0f;
+            float wispDrift = 0.0f;
+            float wispOpacity = 1.0f;
+            float ribbonSpacing = 0.0f;
+            float ribbonWidth = 0.0f;
+            float ribbonLife = 0.0f;
+            float ribbonOpacity = 1.0f;
+            bool hasConsole = false;
+            float consoleColour[3] = {1, 1, 1};
+            int32_t consoleCount = 0;
+            float consoleTimes[8] = {};
+            float consoleValues[8] = {};
+            float unitsPerMetre = 1.0f;
+        };
+        WorldParams worldParams(float k) const;
+
         std::string name;
         float position[3] = {0, 0, 0};
         float radius = 0.0f;
@@ -186,6 +218,15 @@ struct AircraftDescription {
     std::string stage;
     std::string decalLayer;
     std::vector<std::string> warnings;
+
+    // Moves the control values (one a control) toward their schedules over seconds; snap
+    // sets them at their goals. Does nothing for a list shorter than the controls.
+    void advanceSchedules(std::vector<float>& values, float seconds, bool snap) const;
+    // The world units a metre the model is drawn at: its own, else the frame's (1 / metres
+    // a unit); 0 when neither says.
+    float effectiveUnitsPerMetre(double frameMetresPerUnit) const;
+    // The index of the control of that name, or -1.
+    int32_t findControl(const std::string& name) const;
 };
 
 // A parameter drive's parameter: "emissive_strength" 0, "temperature" 1, "heat" 2, else -1.

@@ -331,9 +331,11 @@ void readSchedule(AircraftLine& line)
                 line.warn(head + ": lag needs seconds");
                 return;
             }
+            // A falling lag is a number word of its own; a table's first point is not one.
             std::streampos at = line.mark();
             float falling = 0.0f;
-            if (line.number(falling)) {
+            std::string next;
+            if (line.word(next) && wholeFloat(next, falling)) {
                 if (falling < 0.0f) {
                     line.warn(head + ": a falling lag of " + floatText(falling));
                     return;

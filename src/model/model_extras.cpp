@@ -1,4 +1,5 @@
 #include "model/model_asset.h"
+#include "model/model_pose.h"
 
 #include "formats/png_header.h"
 
@@ -420,22 +421,10 @@ int32_t ModelAsset::findMorphTarget(int32_t mesh, const std::string& wanted) con
 
 std::vector<std::array<double, 16>> ModelAsset::nodeWorldMatrices() const
 {
-    std::vector<std::array<double, 16>> world(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        // The chain up from the node, cut where it would loop.
-        std::vector<size_t> chain;
-        for (int32_t at = int32_t(i); at >= 0 && size_t(at) < nodes.size() && chain.size() <= nodes.size();
-             at = nodes[size_t(at)].parent)
-            chain.push_back(size_t(at));
-        std::array<double, 16> product = nodes[chain.back()].local;
-        for (size_t k = chain.size() - 1; k-- > 0;) {
-            std::array<double, 16> next;
-            multiplyMatrix4(product.data(), nodes[chain[k]].local.data(), next.data());
-            product = next;
-        }
-        world[i] = product;
-    }
-    return world;
+    std::vector<std::array<double, 16>> locals(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        locals[i] = nodes[i].local;
+    return worldMatricesOver(*this, locals);
 }
 
 bool ModelAsset::addLiverySheet(const std::string& livery, const std::string& path, std::vector<uint8_t>&& bytes,

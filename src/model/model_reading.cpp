@@ -12,9 +12,4 @@ bool readVec3(const json::Value* value, float& x, float& y, float& z)
     return true;
 }
 
-void ModelRegistry::lineNote(const std::string& text)
-{
-    notes.push_back(fileName + ":" + std::to_string(line) + ": " + text);
-}
-
 } // namespace qv

@@ -10,4 +10,13 @@ bool FrameWorld::copyIrradiance(std::array<float, 27>& out) const
     return true;
 }
 
+double FrameWorld::metresPerUnit() const
+{
+    if (unitsAreMetres)
+        return 1.0;
+    if (unitShift >= 1 && unitShift <= 16)
+        return 1.0 / double(1 << unitShift);
+    return 1.0;
+}
+
 } // namespace qv

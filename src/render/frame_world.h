@@ -32,6 +32,9 @@ struct Irradiance {
 struct FrameWorld {
     // Copies the irradiance when the view holds it; otherwise leaves out alone.
     bool copyIrradiance(std::array<float, 27>& out) const;
+    // Metres a world unit: 1 when the stage's units are metres, else 1 / 2^shift for a
+    // shift of 1 to 16, else 1.
+    double metresPerUnit() const;
 
     double never = -1e9; // a time or distance meaning never
     float sunAngularRadius = 0.00465f;
@@ -40,6 +43,8 @@ struct FrameWorld {
     Irradiance irradiance;
     std::string status = "unknown";
     uint32_t cameraCount = 0;
+    bool unitsAreMetres = false;
+    int32_t unitShift = 0;
 };
 
 } // namespace qv

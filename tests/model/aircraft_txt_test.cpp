@@ -119,6 +119,7 @@ TEST(AircraftTxtTest, LineWarnings)
         {"drive flap by c rot 1: 2:3", {l + "drive flap: '1:' is not T:V"}},
         {"control a 0 1\ncontrol b 0 1\nschedule a by b lag 1 -1 0:0",
          {"aircraft.txt line 5: schedule a: a falling lag of -1.000000"}},
+        {"control a 0 1\ncontrol b 0 1\nschedule a by b lag 1 0:0 1:1", {}},
         {"control a 0 1\nschedule a by a 0:0", {"aircraft.txt line 4: schedule a follows itself"}},
         {"control a 0 1\ncontrol b 0 1\nschedule a by b 0:0\nschedule a by b 0:1",
          {"aircraft.txt line 6: schedule a: a second schedule for one target"}},

@@ -10,29 +10,6 @@
 namespace qv {
 namespace {
 
-// A PNG header of the size given, enough for readers that look at the header alone.
-std::vector<uint8_t> pngHeader(uint8_t width, uint8_t height)
-{
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 13,    10, 26, 10, 0,      0, 0, 13, 'I', 'H', 'D',
-                                'R',  0,   0,   0,   width, 0,  0,  0,  height, 8, 6, 0,  0,   0};
-    return out;
-}
-
-// Index pictures for the palette: "IDX", width, height, then one index a pixel.
-bool decodeIndices(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint32_t>& pixels,
-                   int32_t& width, int32_t& height, std::string& reason)
-{
-    if (bytes.size() < 5 || std::memcmp(bytes.data(), "IDX", 3) != 0 ||
-        bytes.size() != 5u + size_t(bytes[3]) * bytes[4]) {
-        reason = name + ": not an index picture";
-        return false;
-    }
-    width = bytes[3];
-    height = bytes[4];
-    pixels.assign(bytes.begin() + 5, bytes.end());
-    return true;
-}
-
 std::vector<uint8_t> indexPicture(uint8_t width, uint8_t height, std::vector<uint8_t> indices)
 {
     std::vector<uint8_t> out = {'I', 'D', 'X', width, height};
@@ -43,7 +20,8 @@ std::vector<uint8_t> indexPicture(uint8_t width, uint8_t height, std::vector<uin
 std::shared_ptr<test::MemoryPackage> fixturePackage()
 {
     auto package = std::make_shared<test::MemoryPackage>("pk");
-    package->files = test::packageFiles(pngHeader(2, 2), pngHeader(4, 4), indexPicture(2, 2, {1, 2, 3, 15}));
+    package->files = test::packageFiles(test::pngHeader(2, 2), test::pngHeader(4, 4),
+                                        indexPicture(2, 2, {1, 2, 3, 15}));
     return package;
 }
 
@@ -62,7 +40,7 @@ PackageServices memoryServices(std::map<std::string, std::shared_ptr<test::Memor
         out.source = found->second;
         return true;
     };
-    services.decodePng = decodeIndices;
+    services.decodePng = test::decodeIndices;
     return services;
 }
 

@@ -38,18 +38,5 @@ TEST(ModelReadingTest, ThreeNumbersMakeAVector)
     EXPECT_FALSE(readVec3(nullptr, x, y, z));
 }
 
-TEST(ModelReadingTest, NotesCarryTheFileAndLine)
-{
-    ModelRegistry registry;
-    registry.fileName = "models.txt";
-    registry.line = 7;
-    registry.lineNote("no package named \"kite\"");
-    registry.line = -1;
-    registry.lineNote("second");
-    ASSERT_EQ(registry.notes.size(), 2u);
-    EXPECT_EQ(registry.notes[0], "models.txt:7: no package named \"kite\"");
-    EXPECT_EQ(registry.notes[1], "models.txt:-1: second");
-}
-
 } // namespace
 } // namespace qv

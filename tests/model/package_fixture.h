@@ -101,4 +101,27 @@ inline PackageFiles packageFiles(const std::vector<uint8_t>& texturePng, const s
     return files;
 }
 
+// Index pictures for the palette: "IDX", width, height, then one index a pixel.
+inline bool decodeIndices(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint32_t>& pixels,
+                          int32_t& width, int32_t& height, std::string& reason)
+{
+    if (bytes.size() < 5 || std::memcmp(bytes.data(), "IDX", 3) != 0 ||
+        bytes.size() != 5u + size_t(bytes[3]) * bytes[4]) {
+        reason = name + ": not an index picture";
+        return false;
+    }
+    width = bytes[3];
+    height = bytes[4];
+    pixels.assign(bytes.begin() + 5, bytes.end());
+    return true;
+}
+
+// A PNG header of the size given, enough for readers that look at the header alone.
+inline std::vector<uint8_t> pngHeader(uint8_t width, uint8_t height)
+{
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 13,    10, 26, 10, 0,      0, 0, 13, 'I', 'H', 'D',
+                                'R',  0,   0,   0,   width, 0,  0,  0,  height, 8, 6, 0,  0,   0};
+    return out;
+}
+
 } // namespace qv::test

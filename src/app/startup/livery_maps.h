@@ -7,18 +7,25 @@
 #include "model/model_asset.h"
 #include "render/pictures/block_texture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-// The textures that replace some of a model asset's image uses.
+// The textures that replace some of a model asset's image uses. Whoever makes a paint
+// writes its other fields first and its state last; readers look at the rest only once the
+// state is not 0.
 struct ModelPaint {
+    uint64_t key = 0;
+    std::atomic<int32_t> state{0}; // 0 being made, 1 made, -1 not made
     std::string message;
     std::vector<int32_t> imageUseIndices;
     std::vector<BlockTexture> textures; // one per index
     uint32_t materialsPainted = 0;      // materials whose base colour is replaced
+    uint32_t upscalesRecoloured = 0;
+    uint32_t drawnFromTexels = 0;
 };
 
 // A folder livery whose path is "." or "./": the package's own maps.

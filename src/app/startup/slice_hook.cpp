@@ -9,6 +9,7 @@
 #include "app/settings/build_id.h"
 #include "app/startup/host_objects.h"
 #include "app/startup/world_refresh.h"
+#include "base/time_units.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
 #include "console/lifted_runtime.h"
@@ -22,14 +23,8 @@ namespace qv {
 
 namespace {
 
-constexpr int64_t nsPerMs = 1'000'000;
 // The window's title is set at most this often.
 constexpr int64_t titleEveryNs = 500'000'000;
-
-double msBetween(int64_t from, int64_t to)
-{
-    return double(to - from) / double(nsPerMs);
-}
 
 void followOverlay(HostObjects& host, System& machine)
 {
@@ -70,8 +65,7 @@ void frameWork(HostObjects& host, System& machine)
     SliceState& slice = host.slice;
     HostSetup& setup = host.setup;
     const int64_t markTime = plat::monotonicNs();
-    host.pipeline.markFrame(machine.frameCounter,
-                            slice.frameWorkEnd == 0 ? 0.0 : msBetween(slice.frameWorkEnd, markTime));
+    host.pipeline.markFrame(machine.frameCounter, slice.frameWorkEnd == 0 ? 0.0 : msOf(markTime - slice.frameWorkEnd));
 
     machine.vblank();
     if (setup.hooks.recall)
@@ -83,12 +77,12 @@ void frameWork(HostObjects& host, System& machine)
     if (!host.window.open)
         throw Quit{};
     int64_t end = plat::monotonicNs();
-    spans.pumpMs = msBetween(start, end);
+    spans.pumpMs = msOf(end - start);
 
     start = end;
-    host.sound.takeFrame(machine.spu, msBetween(0, plat::monotonicNs()), host.pipeline.pacedMs());
+    host.sound.takeFrame(machine.spu, monotonicMs(), host.pipeline.pacedMs());
     end = plat::monotonicNs();
-    spans.soundMs = msBetween(start, end);
+    spans.soundMs = msOf(end - start);
 
     start = end;
     setup.updateAdvancedStage();
@@ -97,10 +91,10 @@ void frameWork(HostObjects& host, System& machine)
     if (setup.machine && !host.replayingTrace) {
         const int64_t discStart = plat::monotonicNs();
         discStep = host.discChange.step(machine, setup.titleModule, setup.titles, liftAcceptance(host.runtime));
-        spans.discMs = msBetween(discStart, plat::monotonicNs());
+        spans.discMs = msOf(plat::monotonicNs() - discStart);
     }
     end = plat::monotonicNs();
-    spans.stageMs = msBetween(start, end);
+    spans.stageMs = msOf(end - start);
 
     host.pipeline.paceVblank(setup.publishFrame(slice.turbo, discStep, host.hold.renderWhileHeld, spans));
 

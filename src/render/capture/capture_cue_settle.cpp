@@ -33,4 +33,9 @@ bool DepthCueHistory::matchesFarColour(const CaptureCue& cue) const
     return std::equal(settled.farColour, settled.farColour + 3, cue.farColour);
 }
 
+int32_t DepthCueHistory::rampCount() const
+{
+    return int32_t(std::count_if(std::begin(setups), std::end(setups), [](const DepthCue& s) { return s.uses != 0; }));
+}
+
 } // namespace qv

@@ -9,41 +9,13 @@ namespace qv {
 
 namespace {
 
-constexpr uint8_t opNcs = 0x1E;
-constexpr uint8_t opNct = 0x20;
-
 bool sameLaw(const DepthCue& a, const DepthCue& b)
 {
     return a.dqa == b.dqa && a.dqb == b.dqb && a.h == b.h &&
            std::equal(std::begin(a.farColour), std::end(a.farColour), b.farColour);
 }
 
-// Material as a scale: the commands without material count as 2.0 throughout.
-float materialScale(const LightingBlock& block, int channel)
-{
-    if (block.command[0] == opNcs || block.command[0] == opNct)
-        return 2.0f;
-    return float(block.material[channel]) / 128.0f;
-}
-
 } // namespace
-
-uint8_t compareLightSetups(const LightingBlock& stored, const LightingBlock& fresh)
-{
-    uint8_t mask = 0;
-    if (!std::equal(std::begin(stored.light), std::end(stored.light), fresh.light))
-        mask |= 1;
-    if (!std::equal(std::begin(stored.lightColour), std::end(stored.lightColour), fresh.lightColour))
-        mask |= 2;
-    if (!std::equal(std::begin(stored.back), std::end(stored.back), fresh.back))
-        mask |= 4;
-    bool material = stored.command[1] != fresh.command[1];
-    for (int i = 0; i < 3; ++i)
-        material = material || materialScale(stored, i) != materialScale(fresh, i);
-    if (material)
-        mask |= 8;
-    return mask;
-}
 
 void SceneCapture::transformChanged(uint32_t controlRegister, uint32_t pc, uint32_t ra)
 {

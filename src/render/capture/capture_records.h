@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cpu/gte_light_setup.h"
+
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -15,24 +17,6 @@ constexpr uint32_t locate(uint32_t depth, uint32_t index)
 {
     return depth << 30 | index;
 }
-
-// A lighting setup of the normal-colour commands, and how the commands that used it
-// differed from it.
-struct LightingBlock {
-    uint8_t set = 0;
-    int16_t light[9] = {};
-    int16_t lightColour[9] = {};
-    int32_t back[3] = {};
-    uint8_t material[3] = {};
-    // The command's opcode and its extra value (the SQR run for CC).
-    uint8_t command[2] = {};
-    uint32_t uses = 0;
-    uint32_t differing = 0;
-    uint8_t differences = 0;
-};
-
-// Bits: 0 light matrix, 1 light colour matrix, 2 back colour, 3 material or extra value.
-uint8_t compareLightSetups(const LightingBlock& stored, const LightingBlock& fresh);
 
 struct CaptureVertex {
     int16_t x = 0;
@@ -110,6 +94,8 @@ struct DepthCueHistory {
     int settleSlot() const;
     // Whether the cue's far colour is the settled law's (true when none settled).
     bool matchesFarColour(const CaptureCue& cue) const;
+    // How many of the slots hold a law the frame used.
+    int32_t rampCount() const;
 
     DepthCue setups[16];
     uint64_t events = 0;

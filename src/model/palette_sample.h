@@ -1,0 +1,33 @@
+#pragma once
+
+// The palettes a drawn model's primitives sampled in video memory this frame, as the paint
+// and the livery choice take them, made from the texture samples the frame keeps.
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// A texture sample as the frame keeps it: 16 bytes.
+struct TextureSample {
+    uint32_t page = 0; // the page's first word column in the low half, its first row in the high
+    uint16_t clutX = 0, clutY = 0;
+    uint8_t depth = 0;   // bits a texel: 4, 8 or 15
+    uint8_t box[4] = {}; // the texels used: u and v lowest, u and v highest
+    uint16_t count = 0;  // primitives that sampled it
+};
+static_assert(sizeof(TextureSample) == 16, "the frame keeps its texture samples in 16 bytes");
+
+struct PaletteSample {
+    uint32_t page = 0;
+    uint16_t clutX = 0, clutY = 0;
+    uint8_t depth = 0;
+    uint16_t uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+    uint32_t count = 0;
+};
+
+// One palette sample for each texture sample of a palettised page (4 or 8 bits), in order;
+// a count of 0 reads as 1.
+std::vector<PaletteSample> paletteSamples(const std::vector<TextureSample>& samples);
+
+} // namespace qv

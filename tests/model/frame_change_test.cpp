@@ -1,0 +1,130 @@
+#include "model/cell_table.h"
+#include "model/frame_change.h"
+#include "model/palette_sample.h"
+#include "model/placed_model.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+Rows3 diagonal(double x, double y, double z)
+{
+    return {{{x, 0, 0}, {0, y, 0}, {0, 0, z}}};
+}
+
+TEST(FrameChangeTest, VerticalStretchIsTheSecondAxisAlone)
+{
+    EXPECT_EQ(verticalStretch(diagonal(1, 1, 1)), 1);
+    EXPECT_EQ(verticalStretch(diagonal(2, 2, 2)), 1);
+    EXPECT_EQ(verticalStretch(diagonal(1, 0.5, 1)), 0.5);
+    EXPECT_EQ(verticalStretch(diagonal(1, 1.005, 1)), 1);
+    EXPECT_EQ(verticalStretch(diagonal(1, 0.5, 2)), 1);
+    EXPECT_EQ(verticalStretch(diagonal(0, 0.5, 0)), 1);
+}
+
+TEST(FrameChangeTest, FrameChangesTurnMatricesBetweenFrames)
+{
+    // R turns x to y: a stretch of x seen through it stretches y.
+    const float r[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    const Rows3 stretchX = diagonal(3, 1, 1);
+    const Rows3 rows = frameChangeRows(r, stretchX);
+    EXPECT_EQ(rows[1][1], 3);
+    EXPECT_EQ(rows[0][0], 1);
+    Rows3 p;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            p[i][j] = r[i * 3 + j];
+    const Rows3 back = frameChangeColumns(p, rows);
+    EXPECT_EQ(back, stretchX);
+
+    float vectors[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 2, 3}};
+    applyMatrixToThree(stretchX, vectors);
+    EXPECT_EQ(vectors[0][0], 3);
+    EXPECT_EQ(vectors[1][1], 1);
+    EXPECT_EQ(vectors[2][0], 3);
+    EXPECT_EQ(vectors[2][2], 3);
+}
+
+TEST(CellTableTest, NeighboursAreTheNineCellsSorted)
+{
+    CellTable empty;
+    empty.seal();
+    std::vector<uint32_t> out{1};
+    empty.neighbours(0, 0, 0, out);
+    EXPECT_TRUE(out.empty());
+
+    CellTable table;
+    table.add(1, 0, 0, 30);
+    table.add(1, 1, 1, 10);
+    table.add(1, 1, 1, 10);
+    table.add(1, -1, 0, 20);
+    table.add(1, 2, 0, 99); // two columns off
+    table.add(2, 0, 0, 77); // another layer
+    table.add(1, -(1 << 20), -(1 << 20), 5);
+    table.seal();
+    table.neighbours(1, 0, 0, out);
+    EXPECT_EQ(out, (std::vector<uint32_t>{10, 10, 20, 30}));
+    table.neighbours(1, -(1 << 20), -(1 << 20), out);
+    EXPECT_EQ(out, (std::vector<uint32_t>{5}));
+}
+
+TEST(FrameChangeTest, MotorValuesAndUnitsInTheWorld)
+{
+    AircraftDescription::Motor motor;
+    motor.puffSpacing = 2;
+    motor.puffSize[1] = 3;
+    motor.puffLife[1] = 4;
+    motor.wispBack = 1;
+    motor.ribbonWidth = 0.5f;
+    motor.ribbonLife = 6;
+    motor.consoleCount = 12;
+    motor.consoleValues[7] = 9;
+    const AircraftDescription::Motor::WorldParams world = motor.worldParams(5);
+    EXPECT_EQ(world.puffSpacing, 10);
+    EXPECT_EQ(world.puffSize[1], 15);
+    EXPECT_EQ(world.puffLife[1], 4);
+    EXPECT_EQ(world.wispBack, 5);
+    EXPECT_EQ(world.ribbonWidth, 2.5f);
+    EXPECT_EQ(world.ribbonLife, 6);
+    EXPECT_EQ(world.consoleCount, 8);
+    EXPECT_EQ(world.consoleValues[7], 9);
+    EXPECT_EQ(world.unitsPerMetre, 5);
+
+    AircraftDescription description;
+    EXPECT_EQ(description.effectiveUnitsPerMetre(0.25), 4.0f);
+    EXPECT_EQ(description.effectiveUnitsPerMetre(0), 0.0f);
+    description.unitsPerMetre = 2;
+    EXPECT_EQ(description.effectiveUnitsPerMetre(0.25), 2.0f);
+}
+
+TEST(PaletteSampleTest, OnlyPalettisedPagesAreKept)
+{
+    TextureSample four;
+    four.page = 0x01000005;
+    four.clutX = 16;
+    four.clutY = 480;
+    four.depth = 4;
+    four.box[0] = 3;
+    four.box[1] = 4;
+    four.box[2] = 250;
+    four.box[3] = 255;
+    TextureSample direct = four;
+    direct.depth = 15;
+    TextureSample eight = four;
+    eight.depth = 8;
+    eight.count = 7;
+    const std::vector<PaletteSample> out = paletteSamples({four, direct, eight});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].page, 0x01000005u);
+    EXPECT_EQ(out[0].clutY, 480);
+    EXPECT_EQ(out[0].depth, 4);
+    EXPECT_EQ(out[0].uMin, 3);
+    EXPECT_EQ(out[0].vMax, 255);
+    EXPECT_EQ(out[0].count, 1u); // none read as one
+    EXPECT_EQ(out[1].depth, 8);
+    EXPECT_EQ(out[1].count, 7u);
+}
+
+} // namespace
+} // namespace qv
