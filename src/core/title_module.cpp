@@ -37,7 +37,7 @@ std::vector<PaletteArea> TitleModule::paletteAreas() const
 {
     return {};
 }
-bool TitleModule::fogBand(float&, float&, float&, float&, float&)
+bool TitleModule::fogBand(TitleFogBand&)
 {
     return false;
 }
