@@ -55,6 +55,7 @@ public:
     bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
     {
         read.state.assign(8, uint8_t(++reads));
+        read.marks = hudMarks;
         read.reason = hudReason;
         return hudReason.empty();
     }
@@ -63,6 +64,7 @@ public:
     std::string world;
     bool answers = true;
     std::string hudReason;
+    std::vector<uint8_t> hudMarks;
     bool refuseHud = false;
     uint8_t reads = 0;
 };
@@ -481,15 +483,26 @@ TEST(FrameAsksTest, TheHudRing)
     EXPECT_EQ(hud.reads.back().frame, 2u);
     EXPECT_EQ(hud.readCounts.frames, 9u);
     EXPECT_TRUE(hud.recreated);
+    EXPECT_EQ(hud.primitivesLeftOut, 0u);
+
+    // A HUD the title marks from the first draw on: the unmarked draws after it are left out.
+    s.gpu->publishedDraws.resize(3, s.gpu->publishedDraws[0]);
+    s.title.hudMarks = {1};
+    s.build(10);
+    EXPECT_EQ(hud.marks, std::vector<uint8_t>{1});
+    EXPECT_EQ(hud.readCounts.marked, 1u);
+    EXPECT_EQ(hud.primitivesLeftOut, 2u);
+    EXPECT_EQ(hud.readCounts.framesLeavingOut, 1u);
+    s.title.hudMarks.clear();
 
     s.input.ram = nullptr;
-    s.build(10);
+    s.build(11);
     EXPECT_EQ(hud.status, "no guest RAM on this frame");
     EXPECT_EQ(hud.reads.size(), 8u) << "the ring stays";
 
     s.input.ram = s.ram.data();
     s.title.refuseHud = true;
-    s.build(11);
+    s.build(12);
     EXPECT_EQ(hud.status, "the title read a HUD state it cannot draw");
     EXPECT_EQ(hud.readCounts.refused, 1u);
     EXPECT_TRUE(hud.reads.empty());

@@ -65,6 +65,7 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
         return stop(status.empty() ? "the title reads no HUD" : status);
 
     recordFlag = read.firstFlag != 0;
+    marks = std::move(read.marks);
     keep({std::move(read.state), frame, 0});
 
     uint32_t marked = 0;
