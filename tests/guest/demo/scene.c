@@ -86,7 +86,7 @@ static void loadCamera(const struct Car* car)
     const int c = car->cosine, s = car->sine;
     const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT,
                         (car->z >> 4) - (c * CAMERA_BACK >> 12)};
-    int (*m)[3] = cameraRotation;
+    int(*m)[3] = cameraRotation;
     int i;
     loadRotation(c, s, m);
     for (i = 0; i < 3; ++i)
@@ -97,7 +97,7 @@ static void loadCamera(const struct Car* car)
    are given from there, as a course of any size would need. */
 static void loadStretchOrigin(int x, int z)
 {
-    int (*m)[3] = cameraRotation;
+    int(*m)[3] = cameraRotation;
     GTE_CTC(5, cameraTranslation[0] + ((m[0][0] * x + m[0][2] * z) >> 12));
     GTE_CTC(6, cameraTranslation[1] + ((m[1][0] * x + m[1][2] * z) >> 12));
     GTE_CTC(7, cameraTranslation[2] + ((m[2][0] * x + m[2][2] * z) >> 12));
