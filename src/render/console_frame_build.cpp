@@ -88,12 +88,12 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (stage && !titleWorld)
         scene.stage.frame = frameSerial;
     if (!stage)
-        scene.askSkyRecord(input.gpu);
+        scene.askSkyRecord();
     if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
         !scene.ground.ownGround)
         backend.checkStageReady();
     if (!stage)
-        scene.askGround(input.gpu, options.depth);
+        scene.askGround(options.depth);
 
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
     const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();

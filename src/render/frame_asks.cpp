@@ -1,5 +1,6 @@
 // The frame's asks to the title and to the stage folders it names: the world's folder,
-// the depth cue, haze, fog band, display rectangle and time; the sky record; the ground.
+// the depth cue, haze, fog band, display rectangle and time; the sky record; the ground;
+// the camera the title rebuilt for the frame.
 #include "core/title_frame_answers.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
@@ -186,9 +187,8 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
     return time;
 }
 
-void SceneResolve::askSkyRecord(const Gpu* gpu)
+void SceneResolve::askSkyRecord()
 {
-    (void)gpu;
     SkyRecord local;
     const SkyRecord* d = nullptr;
     if (titleWorld) {
@@ -268,9 +268,8 @@ void SceneResolve::askSkyRecord(const Gpu* gpu)
     }
 }
 
-void SceneResolve::askGround(const Gpu* gpu, bool depth)
+void SceneResolve::askGround(bool depth)
 {
-    (void)gpu;
     GroundAnswer request;
     bool asked = false, noFolder = false;
     if ((titleWorld || folderGround) && stage.hasTerrain) {
@@ -315,10 +314,6 @@ void SceneResolve::askGround(const Gpu* gpu, bool depth)
     else
         why = title ? "the title named no ground this frame" : "no title module to name a ground";
 }
-
-} // namespace qv
-
-namespace qv {
 
 void SceneResolve::takeTitleCamera(const CaptureFrame& frame)
 {

@@ -140,7 +140,9 @@ uint32_t firstSkyDraw(const SceneResolve& scene, const std::vector<DrawCmd>& dra
     return viewportDraw;
 }
 
-void placeScenery(SceneResolve& scene, const std::vector<DrawCmd>& draws)
+// Where among the draws the stage's scenery goes: after the gradient, at the first draw of a
+// part the world's models stand for; or why it cannot be placed this frame.
+void findSceneryPlace(SceneResolve& scene, const std::vector<DrawCmd>& draws)
 {
     const PassCamera* camera = firstPositionedCamera(scene.world.cameras);
     if (scene.world.viewport.valid && camera) {
@@ -315,7 +317,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     }
 
     if (scene.ownModels && draws)
-        placeScenery(scene, *draws);
+        findSceneryPlace(scene, *draws);
 
     fitSkyCamera(scene);
 }

@@ -332,9 +332,9 @@ public:
     float askTitleFrame(const SceneCapture* capture, const Gpu* gpu, uint64_t frameSerial,
                         const std::array<int32_t, 4>& display, bool depth24);
     // The frame's sky record, the environment that goes with it and the sky fill colour.
-    void askSkyRecord(const Gpu* gpu);
+    void askSkyRecord();
     // The ground the frame draws, from the world's folder or the title.
-    void askGround(const Gpu* gpu, bool depth);
+    void askGround(bool depth);
     // The folder's stage record, remembered until another name is asked; null when it
     // cannot be read (the reason stays in the lookup).
     const StageFrame* folderStage(const std::string& name);

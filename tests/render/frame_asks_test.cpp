@@ -370,7 +370,7 @@ TEST(FrameAsksTest, GroundReasonsInTheirOrder)
         scene.noGroundFolder = c.noGroundFolder;
         scene.worldViewWithoutFolder = c.worldViewWithoutFolder;
         scene.ground.heldName = c.held;
-        scene.askGround(nullptr, true);
+        scene.askGround(true);
         EXPECT_STREQ(scene.stage.missing(StagePart::ground), c.reason) << c.name;
     }
 }
