@@ -110,10 +110,15 @@ void System::attachCapture(ConsoleCaptureHooks& capture)
     gpu.attachCapture(&capture);
     dma.capture = &capture;
     bus.attachCapture(&capture);
+    capture.takeBus(&bus);
+    attachedCapture = &capture;
 }
 
 void System::detachCapture()
 {
+    if (attachedCapture)
+        attachedCapture->takeBus(nullptr);
+    attachedCapture = nullptr;
     cpu.gte.capture = nullptr;
     gpu.attachCapture(nullptr);
     dma.capture = nullptr;

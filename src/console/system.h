@@ -70,7 +70,8 @@ public:
     void vblank();
     bool interruptPending() const { return (interruptStatus & interruptMask) != 0; }
     // Points the bus, the GTE, the GPU and the DMA at a scene capture, or away from it;
-    // the capture keeps what it holds while detached. The console never owns it.
+    // the capture keeps what it holds while detached, but not the bus it was handed. The
+    // console never owns it.
     void attachCapture(ConsoleCaptureHooks& capture);
     void detachCapture();
     bool captureAttached() const { return cpu.gte.capture != nullptr; }
@@ -127,6 +128,8 @@ private:
     void countSerial(uint32_t offset);
     uint32_t readSpu(uint32_t offset, uint32_t size);
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
+
+    ConsoleCaptureHooks* attachedCapture = nullptr;
 };
 
 } // namespace qv

@@ -71,10 +71,13 @@ std::string formatLapTime(int32_t milliseconds);
 // Thirtieths of a second as 01'31"; below 0 counts as 0.
 std::string formatTimeLimit(int32_t thirtieths);
 
-// The HUD read of a frame: whether the engine draws its world, and the state or the reason.
+// The HUD read of a frame: whether the engine draws its world, and the state or the reason,
+// with one mark per draw command of the frame that is the console's own HUD (none: no
+// draw is marked).
 struct HudRead {
     bool engineDrawsWorld = false;
     std::vector<uint8_t> state;
+    std::vector<uint8_t> marks;
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
     std::string reason;

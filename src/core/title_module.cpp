@@ -38,7 +38,7 @@ std::vector<PaletteArea> TitleModule::paletteAreas() const
 {
     return {};
 }
-bool TitleModule::fogBand(float&, float&, float&, float&, float&)
+bool TitleModule::fogBand(TitleFogBand&)
 {
     return false;
 }

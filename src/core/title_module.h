@@ -28,6 +28,7 @@ struct HudView;
 struct SkyRecord;
 struct StageFolder;
 struct SunRecord;
+struct TitleFogBand;
 struct TitleLight;
 struct TitleMemory;
 struct TitleWorld;
@@ -78,7 +79,7 @@ public:
     [[nodiscard]] virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
     virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
     virtual std::vector<PaletteArea> paletteAreas() const;
-    virtual bool fogBand(float& a, float& b, float& c, float& d, float& e);
+    virtual bool fogBand(TitleFogBand& band);
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
     virtual int partOfCommand(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;

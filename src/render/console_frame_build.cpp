@@ -1,11 +1,13 @@
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
+#include "core/title_memory.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
+#include "render/frame_models.h"
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
@@ -78,22 +80,44 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         return;
     }
     emptyFrame = 0;
-    if (!stage)
+    if (!stage) {
         scene.takeGroundOwnership(nullptr);
+        scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
+    }
     updateFogBands(scene);
     if (stage && !titleWorld)
         scene.stage.frame = frameSerial;
+    if (!stage)
+        scene.askSkyRecord();
     if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
         !scene.ground.ownGround)
         backend.checkStageReady();
+    if (!stage)
+        scene.askGround(options.depth);
 
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
     const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();
     bool heldDraws = false;
     if (!stage || titleWorld) {
-        if (!input.inBetween && scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
-            scene.hud.overlayStatus = backend.startHudOverlay();
+        if (!input.inBetween) {
+            if (scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
+                scene.hud.overlayStatus = backend.startHudOverlay();
+            const TitleMemory memory{input.ram, input.scratchpad};
+            scene.hud.readTitleHud(input.ram ? &memory : nullptr, titleWorld ? noDraws() : *draws, input.frame,
+                                   displayRect, nullptr, false);
+        }
         if (titleWorld && (input.gpu || input.inBetween)) {
+            const int32_t originX = stage->projection.offset[0], originY = stage->projection.offset[1];
+            if (input.inBetween) {
+                scene.heldDraws.moveTo(originX, originY);
+                scene.heldDraws.missingTextures = 0;
+                ++scene.heldDraws.redraws;
+            } else {
+                const bool withHud = scene.hud.drawsRecreated() && !scene.hud.reads.empty();
+                scene.heldDraws.takeWorldOverlay(
+                    scene.title, *draws, input.frame, withHud ? &scene.hud.reads.front().record : nullptr, originX,
+                    originY, *uploads, [&capture](const DrawCmd& cmd) { return overlayUpload(capture, cmd); });
+            }
             heldDraws = true;
             draws = &scene.heldDraws.draws;
             uploads = &scene.heldDraws.uploads;
@@ -111,6 +135,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     fadeList.clear();
 
     const Clock::time_point t1 = Clock::now();
+    if (!stage)
+        resolveFrameModels(scene, capture, input.gpu ? &input.gpu->publishedDraws : nullptr);
     std::vector<const CaptureLink*> links(draws->size(), nullptr);
     if (!heldDraws)
         for (const CaptureLink& link : capture.links)

@@ -45,8 +45,10 @@ uint32_t texelsPerWord(uint8_t depth)
 }
 
 // The polygon's corner in view space from the GTE record the link located for it: the
-// record's input turned by its transform, with the transform's lens.
-bool placeFromRecord(const SceneCapture& capture, uint32_t located, ConsoleVertex& out, uint32_t& flag)
+// record's input turned by its transform, with the transform's lens; a corner of the pass
+// the title rebuilt its camera for is carried into the rebuilt camera's view.
+bool placeFromRecord(const SceneCapture& capture, uint32_t located, const PassOverride& pass, ConsoleVertex& out,
+                     uint32_t& flag)
 {
     uint32_t index = 0;
     const CaptureFrame* linked = linkedFrame(capture, located, index);
@@ -64,6 +66,14 @@ bool placeFromRecord(const SceneCapture& capture, uint32_t located, ConsoleVerte
                    float(t.rotation[r * 3 + 2]) * in[2]) /
                       4096.0f +
                   float(t.translation[r]);
+    if (pass.on && float(t.h) == pass.lensH && float(t.ofx) / 65536.0f == pass.offsetX &&
+        float(t.ofy) / 65536.0f == pass.offsetY) {
+        float moved[3];
+        for (int r = 0; r < 3; ++r)
+            moved[r] = pass.rotation[3 * r] * view[0] + pass.rotation[3 * r + 1] * view[1] +
+                       pass.rotation[3 * r + 2] * view[2] + pass.translation[r];
+        std::copy(moved, moved + 3, view);
+    }
     out.x = view[0];
     out.y = view[1];
     out.z = view[2];
@@ -213,7 +223,7 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
         v.v = float(cmd.vertices[i].v);
         if (linked) {
             uint32_t flag = 0;
-            if (!frame.capture || !placeFromRecord(*frame.capture, link->chosen[i], v, flag))
+            if (!frame.capture || !placeFromRecord(*frame.capture, link->chosen[i], frame.scene->passOverride, v, flag))
                 return false;
             if (flag >> 16 & 7)
                 ++overflowVertices;

@@ -26,9 +26,10 @@ void updateFogBands(SceneResolve& scene)
     scene.washMissed = false;
     takeInto(scene.fog, scene, scene.stage, scene.takesStageBand);
     // The folder's record gives its own band, or none.
-    scene.folderBand = scene.folderGround && scene.folderStage;
+    const StageFrame* folder = scene.folderLookup.stage.get();
+    scene.folderBand = scene.folderGround && folder;
     if (scene.folderBand)
-        takeInto(scene.folderFog, scene, *scene.folderStage, true);
+        takeInto(scene.folderFog, scene, *folder, true);
 }
 
 } // namespace qv

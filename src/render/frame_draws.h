@@ -9,16 +9,32 @@
 #include "render/console_frame_backend.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace qv {
 
+class TitleModule;
+
 struct FrameDraws {
+    using UploadOf = std::function<WorldOverlay::Upload(const DrawCmd&)>;
+
     static constexpr int32_t noOrigin = INT32_MIN;
 
     // Empties every list, releasing the held uploads' pixels, and forgets the origin.
     void clear();
+    // Holds the frame's draws the title marks as its own 2D over the world (the whole list,
+    // with the marks deciding which are kept), with the uploads their texels came from;
+    // a list the title cannot mark leaves nothing held, with the reason.
+    void takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>& list, uint64_t serial,
+                          const std::vector<uint8_t>* hudRecord, int32_t x, int32_t y,
+                          const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
+    // The held draws' uploads: each marked draw's texel upload, and a copy of each marked
+    // upload draw's write (its index becomes the copy's, or -1 when it names none).
+    void indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
+    // Moves the marked draws so that their drawing area starts at (x, y).
+    void moveTo(int32_t x, int32_t y);
 
     std::vector<uint8_t> marks; // 0 not the title's, 1 the console's own HUD, 2 its 2D over the world
     std::vector<DrawCmd> draws;
@@ -36,6 +52,9 @@ struct FrameDraws {
     uint32_t hudCount = 0;
     bool hudState = false;
     uint32_t missingTextures = 0;
+    uint64_t calls = 0;
+    uint64_t listsTaken = 0;
+    uint64_t redraws = 0;
 };
 
 } // namespace qv

@@ -3,9 +3,12 @@
 // The frame's world view: the atmosphere it is lit by, the world's light as spherical
 // harmonics, the star size and the view's status.
 
+#include "render/capture/pass_camera.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -29,6 +32,24 @@ struct Irradiance {
     uint64_t updates = 0;
 };
 
+// The drawing area the world camera's geometry is drawn in: the lens of the transform
+// that drew its first vertex, that rotation's vertical stretch, the projection centre from
+// the area's top-left corner, the viewport's offset inside the area, the area's size and
+// its top-left corner.
+struct WorldViewport {
+    bool valid = false;
+    float lens = 0.0f;
+    float scale = 1.0f;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+};
+
 struct FrameWorld {
     // Copies the irradiance when the view holds it; otherwise leaves out alone.
     bool copyIrradiance(std::array<float, 27>& out) const;
@@ -45,6 +66,13 @@ struct FrameWorld {
     uint32_t cameraCount = 0;
     bool unitsAreMetres = false;
     int32_t unitShift = 0;
+    // The frame's cameras, the kept capture frame they came from (4: none), what the
+    // report says of them, and the world's viewport.
+    std::vector<PassCamera> cameras;
+    uint32_t captureDepth = 4;
+    std::string cameraText;
+    WorldViewport viewport;
+    uint64_t frameNumber = 0;
 };
 
 } // namespace qv

@@ -5,7 +5,10 @@
 // tallies and the backend's capabilities. Each Direct3D backend owns one and hands it to
 // the frame builder every frame; beginFrame resets it at the start of each frame.
 
+#include "core/title_frame_answers.h"
 #include "render/atmosphere/atmo_stage.h"
+#include "render/atmosphere/sky_record_fit.h"
+#include "render/capture/pass_camera.h"
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
@@ -13,6 +16,7 @@
 #include "render/frame_world.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
+#include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
@@ -21,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,6 +33,7 @@
 
 namespace qv {
 
+class Bus;
 class Gpu;
 class TitleModule;
 struct CaptureFrame;
@@ -97,6 +103,21 @@ struct GroundState {
     std::array<float, 10> view{};
     uint64_t samples = 0;
     double brightness = 0.0;
+    // The frame's ground request (named when requested) with the depth switch and whether
+    // the world view has no folder; the last name requested, held while none is; whether
+    // this title's worlds hold no ground; the world folder's ground level.
+    GroundAnswer request;
+    bool requested = false;
+    bool requestDepth = false;
+    bool noFolder = false;
+    std::string heldName;
+    bool titleHoldsNoGround = false;
+    float level = 0.0f;
+    uint32_t levelVertices = 0;
+    // The world camera the ground is drawn through, and the world's top-left on the screen.
+    bool hasCamera = false;
+    PassCamera camera;
+    int32_t screenOrigin[2] = {};
 };
 
 // A glow the title drew: its position in 16.16 fixed point and its size.
@@ -167,6 +188,38 @@ struct FadeRange {
 };
 
 struct ExtraRecord;
+
+// A rotation and translation that carry a point from a fitted camera's view into the view
+// of the camera the title rebuilt, with the fitted camera's lens and offsets.
+struct PassOverride {
+    bool on = false;
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float translation[3] = {};
+    float lensH = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+};
+
+// The title's rebuilt cameras taken over the run, the refusals with the last one's frame
+// and reason, and the rebuild's correction values.
+struct TitleCameraTally {
+    uint64_t rebuilt = 0;
+    uint64_t refusals = 0;
+    uint64_t refusedFrame = 0;
+    std::string refusal;
+    float corrections[3] = {};
+    float largestCorrection = 0.0f;
+    uint64_t tag = 0;
+};
+
+// The remembered lookup of a stage folder by name: its stage record while found, and the
+// reason of the last failed lookup.
+struct FolderLookup {
+    std::string name;
+    std::shared_ptr<const StageFrame> stage;
+    bool found = false;
+    std::string reason;
+};
 
 class SceneResolve {
 public:
@@ -265,6 +318,21 @@ public:
     // The extra draws the modern frame adds after the console's: sky fill, sun and ground
     // batches, quads and insets; appended to out.
     void frameExtras(bool sunPlaced, bool groundPlaced, std::vector<ExtraRecord>& out);
+    // The frame's facts from the title and the stage folders it names: the stage record
+    // made afresh with its depth cue, haze, fog band, display rectangle and time (returned,
+    // in seconds), and the world's folder with its ground and models.
+    float askTitleFrame(const SceneCapture* capture, const Gpu* gpu, uint64_t frameSerial,
+                        const std::array<int32_t, 4>& display, bool depth24);
+    // The frame's sky record, the environment that goes with it and the sky fill colour.
+    void askSkyRecord();
+    // The ground the frame draws, from the world's folder or the title.
+    void askGround(bool depth);
+    // The folder's stage record, remembered until another name is asked; null when it
+    // cannot be read (the reason stays in the lookup).
+    const StageFrame* folderStage(const std::string& name);
+    // When modern motion is asked for, puts the title's rebuilt camera into the frame's
+    // first positioned camera and sets the pass override to carry its view there.
+    void takeTitleCamera(const CaptureFrame& frame);
     // The fog band in force: the stage folder's when the frame took one, else the frame's.
     const FogBand& bandInForce() const { return folderBand ? folderFog : fog; }
 
@@ -298,8 +366,40 @@ public:
     // The frame's stage record; the stage folder standing for the title's world, when the
     // asks took its ground.
     StageFrame stage;
-    const StageFrame* folderStage = nullptr;
+    // What the asks learnt of the title's world this frame: whether the title can be asked
+    // about its memory, whether the stage record is the world folder's own, whether the
+    // folder's ground was taken, gives models of its own, or says the world has no ground.
+    bool titleAsked = false;
     bool folderGround = false;
+    bool ownModels = false;
+    bool noGroundFolder = false;
+    // Set by the backend: the frame shows the title's world view with no folder for it.
+    bool worldViewWithoutFolder = false;
+    const Bus* bus = nullptr;
+    const Gpu* frameGpu = nullptr;
+    // The folder the title last gave for its sky record, for frames it cannot be asked on.
+    std::string skyRecordFolder;
+    StageFolders ownFolders;
+    StageFolderSource* folders = &ownFolders;
+    FolderLookup folderLookup;
+    SkyRecord modernSky;
+    bool skyFillFromTitle = false;
+    std::vector<PassCamera> passCameras;
+    PassOverride passOverride;
+    TitleCameraTally titleCameras;
+    // The kept capture frame the scene is read from (1 to 3; 4: none), the draws a linked
+    // link names, the world's viewport, why no model is drawn (null: models may be), and
+    // the stage scenery's place among the draws with the run's counts of it.
+    uint32_t captureDepth = 4;
+    std::vector<uint8_t> linkedDraws;
+    WorldViewport worldViewport;
+    const char* modelReason = nullptr;
+    uint32_t sceneryDraw = 0;
+    uint64_t sceneryPlaced = 0;
+    uint64_t sceneryMissed = 0;
+    uint64_t sceneryMissFrame = 0;
+    std::string sceneryMiss;
+    SkyRecordFit skyFit;
     // The frame's fog band and the folder's; the stage record's band is taken as the title
     // band while takesStageBand is set.
     FogBand fog;
@@ -331,6 +431,7 @@ public:
     bool modelPass = false;
     bool worldDrawsObjects = false;
 
+    // The stage record was taken whole from the folder the title named for its world.
     bool titleWorld = false;
     bool skyAreaValid = false;
     bool skyRecordValid = false;

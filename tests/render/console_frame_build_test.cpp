@@ -1,5 +1,6 @@
 #include "console/gpu.h"
 #include "core/title_module.h"
+#include "cpu/bus.h"
 #include "render/batch_draw_state.h"
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_builder.h"
@@ -18,10 +19,43 @@
 namespace qv {
 namespace {
 
-// A title that draws its own ground.
+// A title that draws its own ground and names the stage folder standing for its world.
 class GroundTitle : public TitleModule {
 public:
     bool holdsGround(const StageFolder*, uint64_t) override { return true; }
+    bool worldStage(const Bus&, std::string& folder) override
+    {
+        folder = world;
+        return !world.empty();
+    }
+    // Its 2D over the world: the triangle and the line (keyed 5 and 9).
+    bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>*, std::vector<uint8_t>& marks,
+                      std::string&) override
+    {
+        marks.clear();
+        for (const DrawCmd& cmd : commands)
+            marks.push_back(cmd.sequence == 5 || cmd.sequence == 9 ? 2 : 0);
+        return true;
+    }
+    std::string world = "course";
+};
+
+// The stage folders as one folder held in memory, with its environment and sky record.
+class OneFolder : public StageFolderSource {
+public:
+    OneFolder()
+    {
+        stage->environment.present = true;
+        stage->hasSky = true;
+    }
+    std::shared_ptr<const StageFrame> stageOf(const std::string& folder, std::string& reason) override
+    {
+        if (folder == "course")
+            return stage;
+        reason = "there is no folder " + folder;
+        return nullptr;
+    }
+    std::shared_ptr<StageFrame> stage = std::make_shared<StageFrame>();
 };
 
 class RangeSettings : public IntegerSettings {
@@ -125,7 +159,8 @@ struct SyntheticFrame {
         scene->title = &title;
         scene->atmosphere.options = &options;
         scene->atmosphere.switches = {true, true, true, true};
-        scene->titleWorld = true;
+        capture->bus = &bus;
+        scene->folders = &folders;
         scene->skyAreaValid = true;
         scene->skyArea.valid = true;
         scene->skyArea.rect[2] = 319, scene->skyArea.rect[3] = 119;
@@ -145,6 +180,8 @@ struct SyntheticFrame {
         builder.build(input, display, 1, *scene, options, settings, backend);
     }
 
+    Bus bus;
+    OneFolder folders;
     std::unique_ptr<Gpu> gpu = std::make_unique<Gpu>();
     std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
     std::unique_ptr<SceneResolve> scene = std::make_unique<SceneResolve>();
@@ -294,7 +331,7 @@ TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
     };
     for (const Case& c : cases) {
         SyntheticFrame frame;
-        frame.scene->titleWorld = false; // no extras
+        frame.title.world.clear(); // no world, so no extras
         RangeSettings settings;
         settings.values = c.values;
         frame.build(c.withSettings ? &settings : nullptr);
@@ -325,7 +362,7 @@ TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
 TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)
 {
     SyntheticFrame frame;
-    frame.scene->titleWorld = false;
+    frame.title.world.clear();
     DrawCmd opaque = drawAt(DrawCmd::rectangle, 20);
     opaque.vertexCount = 1;
     opaque.areaX1 = 0, opaque.areaY1 = 0, opaque.areaX2 = 19, opaque.areaY2 = 19;
@@ -359,9 +396,8 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
     frame.input.stage = stage.get();
-    const std::vector<DrawCmd>& published = frame.gpu->publishedDraws;
-    frame.scene->heldDraws.draws = {published[2], published[3], published[4]};
-    frame.scene->heldDraws.kept = {1, 0, 1};
+    // A frame with a stage asks nothing: the world view is the one an earlier frame's asks found.
+    frame.scene->titleWorld = true;
     frame.build();
     std::vector<std::pair<BatchKind, uint32_t>> order;
     for (const ConsoleBatch& batch : frame.builder.batches)
@@ -372,7 +408,8 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
                                                                   {BatchKind::draw, 10}};
     EXPECT_EQ(order, expected) << "the sky fill and the ground, then the kept triangle and line";
     EXPECT_EQ(frame.builder.batches[2].is3D, 0) << "held draws have no links";
-    EXPECT_EQ(frame.builder.drawCount, 3u);
+    EXPECT_EQ(frame.builder.drawCount, 6u) << "the held list is the whole list, the marks keep two";
+    EXPECT_EQ(frame.scene->heldDraws.keptCount, 2u);
     EXPECT_TRUE(frame.backend.ids.empty()) << "the sprite was not kept";
 }
 
@@ -393,7 +430,7 @@ TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
     SkyTitle title;
     title.parts = {{11, 4}, {20, 5}};
     frame.scene->title = &title;
-    frame.scene->titleWorld = false;
+    frame.title.world.clear();
     frame.scene->groupReady[1] = 1;
     frame.options.skyMode = SkyMode::modern;
     frame.options.skyParts = ~0u;

@@ -204,10 +204,10 @@ TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
     EXPECT_FALSE(scene->fog.titleBand) << "the band stopped";
 
     // The folder standing for the title's world gives its own band.
-    StageFrame folder;
-    folder.hasFogBand = true;
-    folder.fogBand.end = 900.0f;
-    scene->folderStage = &folder;
+    auto folder = std::make_shared<StageFrame>();
+    folder->hasFogBand = true;
+    folder->fogBand.end = 900.0f;
+    scene->folderLookup.stage = folder;
     updateFogBands(*scene);
     EXPECT_FALSE(scene->folderBand) << "its ground was not taken";
     scene->folderGround = true;
@@ -391,12 +391,12 @@ TEST(FogBandTest, ComposeFillsTheBlockInOrder)
 
     // The stage folder's band is read when the frame took one.
     options.fog = true;
-    StageFrame folder;
-    folder.hasFogBand = true;
-    folder.fogBand.start = 10.0f;
-    folder.fogBand.end = 20.0f;
+    auto folder = std::make_shared<StageFrame>();
+    folder->hasFogBand = true;
+    folder->fogBand.start = 10.0f;
+    folder->fogBand.end = 20.0f;
     scene->options = &options;
-    scene->folderStage = &folder;
+    scene->folderLookup.stage = folder;
     scene->folderGround = true;
     updateFogBands(*scene);
     pass = FogBand::compose(*scene, options, false, false, 0.0f);

@@ -33,7 +33,7 @@ public:
     void checkStageReady() override { ++stageChecks; }
     void uploadGround() override {}
     void refreshGround(const GroundChange&) override {}
-    std::string startHudOverlay() override { return {}; }
+    std::string startHudOverlay() override { return hudOverlayStatus; }
 
     // Forgets what was asked, keeping the storage.
     void forget()
@@ -49,6 +49,7 @@ public:
     std::vector<uint32_t> ids;
     std::vector<std::vector<uint32_t>> images;
     int stageChecks = 0;
+    std::string hudOverlayStatus;
 };
 
 } // namespace qv::test

@@ -24,7 +24,7 @@ std::vector<CameraPoint> farPoints(const CaptureFrame& frame, std::size_t& all)
     frame.cameraPoints(points, depths);
     all = points.size();
     std::vector<uint16_t> order = depths;
-    const uint16_t median = CameraFit::upperMedian(order);
+    const uint16_t median = CameraFit::medianOf(order);
     std::vector<CameraPoint> far;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (depths[i] >= median)

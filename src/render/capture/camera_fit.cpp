@@ -1,111 +1,140 @@
 #include "render/capture/camera_fit.h"
 
+#include "render/capture/capture_records.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include "render/capture/capture_records.h"
-#include "render/capture/frame_pose.h"
+#include <utility>
 
 namespace qv {
 namespace {
+
+using Rotation = std::array<int16_t, 9>;
+
+struct RotationHash {
+    std::size_t operator()(const Rotation& r) const
+    {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (int16_t v : r)
+            h = (h ^ uint16_t(v)) * 0x100000001B3ull;
+        return std::size_t(h);
+    }
+};
 
 ProjectionKey keyOf(const CaptureTransform& t)
 {
     return ProjectionKey{t.h, t.ofx, t.ofy, t.shift()};
 }
 
-std::array<int16_t, 9> rotationOf(const CaptureTransform& t)
+Rotation rotationOf(const CaptureTransform& t)
 {
-    std::array<int16_t, 9> r;
+    Rotation r;
     std::copy(std::begin(t.rotation), std::end(t.rotation), r.begin());
     return r;
 }
 
-bool sameRotation(const CaptureTransform& a, const CaptureTransform& b)
-{
-    return std::equal(std::begin(a.rotation), std::end(a.rotation), std::begin(b.rotation));
-}
-
-// The largest entry difference between the title's copy and the transform's own rotation,
-// 2 when it carries no copy.
+// The largest entry difference between the title's rotation and the transform's own, 2
+// when it carries none.
 float titleGap(const CaptureTransform& t)
 {
     if (!t.hasTitleRotation)
         return 2.0f;
-    float gap = 0;
+    float gap = 0.0f;
     for (int i = 0; i < 9; ++i)
         gap = std::max(gap, std::fabs(t.titleRotation[i] - float(t.rotation[i]) / 4096.0f));
     return gap;
 }
 
-void copyTitlePart(const CaptureTransform& t, FramePose& pose)
+void copyTitlePose(const CaptureTransform& t, PassCamera& camera)
 {
-    std::copy(std::begin(t.titleRotation), std::end(t.titleRotation), pose.titleRotation);
-    pose.hasTitleRotation = t.hasTitleRotation;
-    std::copy(std::begin(t.titlePosition), std::end(t.titlePosition), pose.titlePosition);
-    pose.hasTitlePosition = t.hasTitlePosition;
-    pose.titleUsable = t.titleUsable;
+    camera.rotationPc = t.rotationPc;
+    camera.translationPc = t.translationPc;
+    std::copy(std::begin(t.titleRotation), std::end(t.titleRotation), camera.titleRotation);
+    camera.hasTitleRotation = t.hasTitleRotation != 0;
+    std::copy(std::begin(t.titlePosition), std::end(t.titlePosition), camera.titlePosition);
+    camera.hasTitlePosition = t.hasTitlePosition != 0;
+    camera.cameraMark = t.titleUsable != 0;
 }
 
-float medianOf(std::vector<float>& values)
+float middleOf(std::vector<float>& values)
 {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
 
 } // namespace
 
-void CameraFit::countTransforms(const CaptureFrame& frame, std::map<ProjectionKey, uint32_t>& votes)
+std::size_t ProjectionKeyHash::operator()(const ProjectionKey& key) const
 {
-    votes.clear();
-    for (const CaptureVertex& record : frame.vertices) {
-        if (record.transform < frame.transforms.size())
-            ++votes[keyOf(frame.transforms[record.transform])];
-    }
-    for (const CaptureTransform& t : frame.transforms)
-        votes.try_emplace(keyOf(t), 0);
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint64_t v : {uint64_t(key.h), uint64_t(uint32_t(key.ofx)), uint64_t(uint32_t(key.ofy)), uint64_t(key.shift)})
+        h = (h ^ v) * 0x100000001B3ull;
+    return std::size_t(h);
 }
 
-bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes, uint32_t keys,
-                                   FramePose& pose)
+uint32_t CameraFit::passCameras(const CaptureFrame& frame, std::vector<PassCamera>& cameras)
 {
-    pose.passVotes = votes;
-    pose.passKeys = keys;
-    pose.h = key.h;
-    pose.offsetX = key.ofx;
-    pose.offsetY = key.ofy;
-    pose.support = pose.runnerUp = pose.passTransforms = pose.distinctRotations = 0;
+    cameras.clear();
+    if (frame.transforms.size() < 3 && std::none_of(frame.transforms.begin(), frame.transforms.end(),
+                                                    [](const CaptureTransform& t) { return t.carriesTitleCamera(); }))
+        return 0;
+    ProjectionCounts counts;
+    countTransforms(frame, counts);
+    std::vector<std::pair<ProjectionKey, uint32_t>> keys(counts.begin(), counts.end());
+    // Most vertex uses first; equal counts in key order, so that a frame always gives the
+    // same list.
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    for (const auto& [key, uses] : keys) {
+        PassCamera camera;
+        if (pluralityTransform(frame, key, uses, uint32_t(keys.size()), camera))
+            cameras.push_back(camera);
+    }
+    return uint32_t(cameras.size());
+}
+
+void CameraFit::countTransforms(const CaptureFrame& frame, ProjectionCounts& counts)
+{
+    counts.reserve(frame.transforms.size());
+    for (const CaptureVertex& record : frame.vertices)
+        if (record.transform < frame.transforms.size())
+            ++counts[keyOf(frame.transforms[record.transform])];
+    for (const CaptureTransform& t : frame.transforms)
+        counts.try_emplace(keyOf(t), 0);
+}
+
+bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t vertexUses,
+                                   uint32_t passCount, PassCamera& camera)
+{
+    camera.votes = camera.runnerUp = camera.transforms = camera.distinctRotations = 0;
+    camera.passCount = passCount;
+    camera.vertexUses = vertexUses;
+    camera.lensH = key.h;
+    camera.offsetX = key.ofx;
+    camera.offsetY = key.ofy;
 
     std::vector<const CaptureTransform*> pass;
-    for (const CaptureTransform& t : frame.transforms) {
+    for (const CaptureTransform& t : frame.transforms)
         if (keyOf(t) == key)
             pass.push_back(&t);
-    }
-    // Each transform's count of the pass's transforms sharing its rotation, and the first
-    // transform of each rotation.
-    std::map<std::array<int16_t, 9>, uint32_t> counts;
+    std::unordered_map<Rotation, uint32_t, RotationHash> counts;
+    counts.reserve(pass.size());
     for (const CaptureTransform* t : pass)
         ++counts[rotationOf(*t)];
-    std::vector<uint32_t> shared;
-    std::vector<std::size_t> firsts;
-    for (std::size_t i = 0; i < pass.size(); ++i) {
-        shared.push_back(counts[rotationOf(*pass[i])]);
-        const bool first = std::none_of(firsts.begin(), firsts.end(),
-                                        [&](std::size_t f) { return sameRotation(*pass[f], *pass[i]); });
-        if (first)
-            firsts.push_back(i);
-    }
-    pose.passTransforms = uint32_t(pass.size());
-    const auto titled = std::find_if(pass.begin(), pass.end(),
+    camera.transforms = uint32_t(pass.size());
+    const auto marked = std::find_if(pass.begin(), pass.end(),
                                      [](const CaptureTransform* t) { return t->carriesTitleCamera(); });
-    const bool enough = pass.size() >= 3 || (votes != 0 && titled != pass.end());
-    if (firsts.empty() || !enough) {
-        pose.reason = "this pass has too few transforms to have a plurality";
+    const bool enough = pass.size() >= 3 || (vertexUses != 0 && marked != pass.end());
+    if (counts.empty() || !enough) {
+        camera.reason = PassCamera::tooFew;
         return false;
     }
-    pose.distinctRotations = uint32_t(firsts.size());
+    camera.distinctRotations = uint32_t(counts.size());
 
+    // Agreeing with the title's rotation counts first, then votes, then the smaller gap;
+    // among equals the first in capture order stays.
     std::size_t choice = 0;
     for (std::size_t i = 1; i < pass.size(); ++i) {
         const float gap = titleGap(*pass[i]), choiceGap = titleGap(*pass[choice]);
@@ -115,31 +144,41 @@ bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKe
                 choice = i;
             continue;
         }
-        if (shared[i] > shared[choice] || (shared[i] == shared[choice] && agrees && gap < choiceGap))
+        const uint32_t votes = counts[rotationOf(*pass[i])], choiceVotes = counts[rotationOf(*pass[choice])];
+        if (votes > choiceVotes || (votes == choiceVotes && agrees && gap < choiceGap))
             choice = i;
     }
     const CaptureTransform& chosen = *pass[choice];
+    const Rotation chosenRotation = rotationOf(chosen);
     for (int k = 0; k < 9; ++k)
-        pose.rotation[k] = float(chosen.rotation[k]) / 4096.0f;
-    pose.support = shared[choice];
-    for (std::size_t f : firsts) {
-        if (!sameRotation(*pass[f], chosen))
-            pose.runnerUp = std::max(pose.runnerUp, shared[f]);
+        camera.rotation[k] = float(chosen.rotation[k]) / 4096.0f;
+    camera.votes = counts[chosenRotation];
+    for (const auto& [rotation, votes] : counts)
+        if (rotation != chosenRotation)
+            camera.runnerUp = std::max(camera.runnerUp, votes);
+    copyTitlePose(chosen, camera);
+    if (marked != pass.end()) {
+        std::copy(std::begin((*marked)->titleRotation), std::end((*marked)->titleRotation), camera.rotation);
+        copyTitlePose(**marked, camera);
     }
-    copyTitlePart(chosen, pose);
-    pose.rotationPc = chosen.rotationPc;
-    pose.translationPc = chosen.translationPc;
-    if (titled != pass.end()) {
-        std::copy(std::begin((*titled)->titleRotation), std::end((*titled)->titleRotation), pose.rotation);
-        copyTitlePart(**titled, pose);
-    }
-    TransformVote::checkRotation(pose);
-    pose.valid = true;
-    pose.reason.clear();
+    camera.measure();
+    camera.valid = true;
+    camera.reason = "";
     return true;
 }
 
-void CameraFit::solve(const CaptureFrame& frame, FramePose& pose)
+uint16_t CameraFit::medianOf(std::vector<uint16_t>& values)
+{
+    uint16_t median = 0;
+    if (!values.empty()) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        median = values[values.size() / 2];
+    }
+    std::vector<uint16_t>().swap(values);
+    return median;
+}
+
+void CameraFit::solve(const CaptureFrame& frame, PassCamera& camera)
 {
     std::vector<CameraPoint> points;
     std::vector<uint16_t> depths;
@@ -147,7 +186,7 @@ void CameraFit::solve(const CaptureFrame& frame, FramePose& pose)
     if (points.size() < 24)
         return;
     std::vector<uint16_t> order = depths;
-    const uint16_t median = upperMedian(order);
+    const uint16_t median = medianOf(order);
     std::vector<float> axes[3];
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (depths[i] < median)
@@ -157,36 +196,32 @@ void CameraFit::solve(const CaptureFrame& frame, FramePose& pose)
     }
     if (axes[0].size() < 24)
         return;
-    for (int a = 0; a < 3; ++a)
-        pose.farMedian[a] = medianOf(axes[a]);
-    pose.farMedianCount = uint32_t(axes[0].size());
-    pose.hasFarMedian = true;
+    camera.estimate.x = middleOf(axes[0]);
+    camera.estimate.y = middleOf(axes[1]);
+    camera.estimate.z = middleOf(axes[2]);
+    camera.estimate.count = uint32_t(axes[0].size());
+    camera.estimate.made = true;
 }
 
-uint16_t CameraFit::upperMedian(std::vector<uint16_t>& values)
+float CameraFit::rotationGap(const PassCamera& camera, const float* rotation)
 {
-    uint16_t median = 0;
-    if (!values.empty()) {
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        median = values[values.size() / 2];
-    }
-    std::vector<uint16_t>().swap(values);
-    return median;
+    if (!camera.hasTitleRotation)
+        return 2.0f;
+    float gap = 0.0f;
+    for (int i = 0; i < 9; ++i)
+        gap = std::max(gap, std::fabs(camera.titleRotation[i] - rotation[i]));
+    return gap;
 }
 
-void TransformVote::checkRotation(FramePose& pose)
+void CameraFit::takeTitlePositions(std::vector<PassCamera>& cameras)
 {
-    const float* r = pose.rotation;
-    float error = 0;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const float dot = r[i] * r[j] + r[3 + i] * r[3 + j] + r[6 + i] * r[6 + j];
-            error = std::max(error, std::fabs(dot - (i == j ? 1.0f : 0.0f)));
-        }
+    for (PassCamera& camera : cameras) {
+        if (!camera.valid || !camera.hasTitlePosition || !camera.hasTitleRotation ||
+            rotationGap(camera, camera.rotation) > agreement)
+            continue;
+        camera.hasPosition = true;
+        std::copy(std::begin(camera.titlePosition), std::end(camera.titlePosition), camera.position);
     }
-    pose.orthogonalityError = error;
-    pose.determinant = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
-                       r[2] * (r[3] * r[7] - r[4] * r[6]);
 }
 
 } // namespace qv

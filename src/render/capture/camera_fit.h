@@ -1,13 +1,15 @@
 #pragma once
 
+#include "render/capture/pass_camera.h"
+
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
 
 struct CaptureFrame;
-struct FramePose;
 
 // The identity of a projection pass: two transforms are in one pass when all four agree.
 struct ProjectionKey {
@@ -19,26 +21,37 @@ struct ProjectionKey {
     auto operator<=>(const ProjectionKey&) const = default;
 };
 
-// Recovers a frame's camera from the transforms the GTE ran with: the transforms are
+struct ProjectionKeyHash {
+    std::size_t operator()(const ProjectionKey& key) const;
+};
+
+using ProjectionCounts = std::unordered_map<ProjectionKey, uint32_t, ProjectionKeyHash>;
+
+// Recovers a frame's cameras from the transforms the GTE ran with: the transforms are
 // grouped into passes by their projection, and a pass's camera rotation is the one most
 // of its transforms share (each object has a rotation of its own, the world the camera's).
 struct CameraFit {
-    // Every record votes for its transform's pass; every transform's pass is present.
-    static void countTransforms(const CaptureFrame& frame, std::map<ProjectionKey, uint32_t>& votes);
-    // Fills the pose from the pass; false with the pose's reason when it has no plurality.
-    static bool pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t votes, uint32_t keys,
-                                   FramePose& pose);
-    // The middle of the frame's far geometry, when it has enough of it.
-    static void solve(const CaptureFrame& frame, FramePose& pose);
-    // The value at index n/2 of the values in ascending order, 0 for none; the list is used up.
-    static uint16_t upperMedian(std::vector<uint16_t>& values);
-    // Whether the title's copy agrees with a rotation: every entry within sin 15 degrees.
+    // Whether the title's rotation agrees with a rotation: every entry within sin 15 degrees.
     static constexpr float agreement = 0.25881904f;
-};
 
-struct TransformVote {
-    // The largest magnitude among the entries of R^T R - I, and det R.
-    static void checkRotation(FramePose& pose);
+    // One camera per pass that yields a plurality, the pass with the most vertices first;
+    // gives the count.
+    static uint32_t passCameras(const CaptureFrame& frame, std::vector<PassCamera>& cameras);
+    // Every vertex record votes for its transform's pass; every transform's pass is present.
+    static void countTransforms(const CaptureFrame& frame, ProjectionCounts& counts);
+    // Fills the camera from the pass; false with the camera's reason when it has no plurality.
+    static bool pluralityTransform(const CaptureFrame& frame, const ProjectionKey& key, uint32_t vertexUses,
+                                   uint32_t passCount, PassCamera& camera);
+    // The value at index n/2 of the values in ascending order, 0 for none; the list is used up.
+    static uint16_t medianOf(std::vector<uint16_t>& values);
+    // The middle of the frame's far geometry, when it has enough of it, as the camera's estimate.
+    static void solve(const CaptureFrame& frame, PassCamera& camera);
+    // The largest entry difference between the title's rotation the camera carries and the
+    // rotation; 2 when it carries none.
+    static float rotationGap(const PassCamera& camera, const float* rotation);
+    // Every valid camera whose title pose has a position and a rotation agreeing with the
+    // camera's takes the title's position.
+    static void takeTitlePositions(std::vector<PassCamera>& cameras);
 };
 
 } // namespace qv

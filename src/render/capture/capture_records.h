@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -113,6 +114,19 @@ struct CaptureDisplay {
     uint8_t spare = 0;
 };
 
+// The title's camera as the title rebuilt it for the frame when it was asked at the frame's
+// first transform: its rotation (world to view, row-major) and position, its reason when it
+// did not rebuild, three correction values and a further value, kept for the reports.
+struct RebuiltCamera {
+    bool asked = false;
+    bool rebuilt = false;
+    float rotation[9] = {};
+    float position[3] = {};
+    std::string reason;
+    float corrections[3] = {};
+    uint64_t tag = 0;
+};
+
 struct FramePose;
 struct TitleCamera;
 struct FramePairing;
@@ -156,6 +170,7 @@ struct CaptureFrame {
     uint8_t transformDirty = 1;
     LightingBlock pendingLighting;
     uint32_t pendingLightingCount = 0;
+    RebuiltCamera rebuiltCamera;
 };
 
 // One polygon the GPU drew, linked to the geometry records that made it.

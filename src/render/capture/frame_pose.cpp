@@ -42,6 +42,32 @@ uint32_t titleReach(const std::array<CaptureFrame, 4>& frames, uint64_t depth, c
     return 0;
 }
 
+// The fit's camera of the pass as the pose's rotation, projection and evidence.
+void takePassCamera(const PassCamera& camera, FramePose& pose)
+{
+    pose.valid = camera.valid;
+    std::copy(std::begin(camera.rotation), std::end(camera.rotation), pose.rotation);
+    pose.support = camera.votes;
+    pose.runnerUp = camera.runnerUp;
+    pose.passTransforms = camera.transforms;
+    pose.distinctRotations = camera.distinctRotations;
+    pose.orthogonalityError = camera.orthonormalityError;
+    pose.determinant = camera.determinant;
+    pose.h = camera.lensH;
+    pose.offsetX = camera.offsetX;
+    pose.offsetY = camera.offsetY;
+    pose.rotationPc = camera.rotationPc;
+    pose.translationPc = camera.translationPc;
+    std::copy(std::begin(camera.titleRotation), std::end(camera.titleRotation), pose.titleRotation);
+    pose.hasTitleRotation = camera.hasTitleRotation;
+    std::copy(std::begin(camera.titlePosition), std::end(camera.titlePosition), pose.titlePosition);
+    pose.hasTitlePosition = camera.hasTitlePosition;
+    pose.titleUsable = camera.cameraMark;
+    pose.passVotes = camera.vertexUses;
+    pose.passKeys = camera.passCount;
+    pose.reason = camera.reason;
+}
+
 } // namespace
 
 bool CaptureFrame::estimatePose(FramePose& pose) const
@@ -51,14 +77,16 @@ bool CaptureFrame::estimatePose(FramePose& pose) const
         pose.reason = "fewer than three transforms in the frame";
         return false;
     }
-    std::map<ProjectionKey, uint32_t> votes;
+    ProjectionCounts votes;
     CameraFit::countTransforms(*this, votes);
     auto best = votes.begin();
-    for (auto it = votes.begin(); it != votes.end(); ++it) {
-        if (it->second > best->second)
+    for (auto it = votes.begin(); it != votes.end(); ++it)
+        if (it->second > best->second || (it->second == best->second && it->first < best->first))
             best = it;
-    }
-    return CameraFit::pluralityTransform(*this, best->first, best->second, uint32_t(votes.size()), pose);
+    PassCamera camera;
+    const bool found = CameraFit::pluralityTransform(*this, best->first, best->second, uint32_t(votes.size()), camera);
+    takePassCamera(camera, pose);
+    return found;
 }
 
 TitleCamera CaptureFrame::titleCamera() const
@@ -93,7 +121,13 @@ FramePose poseAtDepth(const std::array<CaptureFrame, 4>& frames, uint64_t depth,
     FramePose estimate;
     const bool found = frame.estimatePose(estimate);
     const bool fromTitle = found && estimate.hasTitleRotation;
-    CameraFit::solve(frame, estimate);
+    PassCamera far;
+    CameraFit::solve(frame, far);
+    estimate.hasFarMedian = far.estimate.made;
+    estimate.farMedian[0] = far.estimate.x;
+    estimate.farMedian[1] = far.estimate.y;
+    estimate.farMedian[2] = far.estimate.z;
+    estimate.farMedianCount = far.estimate.count;
     if (!found)
         return estimate;
 
@@ -115,7 +149,8 @@ FramePose poseAtDepth(const std::array<CaptureFrame, 4>& frames, uint64_t depth,
     std::copy(std::begin(estimate.rotation), std::end(estimate.rotation), result.rotation);
     result.reason.clear();
     result.fromTitle = true;
-    TransformVote::checkRotation(result);
+    result.orthogonalityError = estimate.orthogonalityError;
+    result.determinant = estimate.determinant;
     result.h = estimate.h;
     result.offsetX = estimate.offsetX;
     result.offsetY = estimate.offsetY;

@@ -37,9 +37,25 @@ void CaptureFrame::clear()
     transformDirty = 1;
     pendingLighting = LightingBlock{};
     pendingLightingCount = 0;
+    rebuiltCamera = RebuiltCamera{};
 }
 
 SceneCapture::SceneCapture() : tagMap(mapWords, 0), writerMap(mapWords, 0), uploads(1), vramOwner(1024 * 512, 0) {}
+
+uint32_t SceneCapture::linkedDepth() const
+{
+    uint32_t counts[4] = {};
+    for (const CaptureLink& link : lastLinks) {
+        // A link's depths are one behind the kept frames; the oldest cannot be read.
+        if (link.linked && link.chosen[0] < 0xC0000000u)
+            ++counts[(link.chosen[0] >> 30) + 1];
+    }
+    uint32_t best = 4;
+    for (uint32_t depth = 1; depth <= 3; ++depth)
+        if (counts[depth] != 0 && (best == 4 || counts[depth] > counts[best]))
+            best = depth;
+    return best;
+}
 
 uint32_t SceneCapture::wordTag(uint32_t address) const
 {

@@ -54,6 +54,11 @@ public:
     void noteLightSetup(const Gte& gte, uint8_t opcode, uint8_t extra) override;
     void colourPushed() override;
 
+    void takeBus(const Bus* machineBus) override { bus = machineBus; }
+    // The kept frame (1 to 3) most of the last complete frame's linked links name with
+    // their first chosen record, the lower on a tie; 4 when none does.
+    uint32_t linkedDepth() const;
+
     // Records and tags.
     uint32_t locateTag(uint32_t tag) const;
     uint32_t locateCueTag(uint32_t tag) const;
@@ -96,6 +101,8 @@ public:
     std::vector<CaptureLink> lastLinks;
     uint64_t captureFrame = 0;
     TitleModule* title = nullptr;
+    // The bus of the machine while attached, through which the title is asked.
+    const Bus* bus = nullptr;
     uint32_t vertexTagId = 1;
     uint32_t sxyTags[3] = {};
     uint32_t cueTagId = 1;

@@ -23,8 +23,12 @@
 
 namespace qv {
 
+struct DrawCmd;
 struct RendererOptions;
 class TitleModule;
+struct TitleMemory;
+struct HudRead;
+enum class LayerMode : uint8_t;
 
 // Where the HUD lands on the output: the console picture's height in console lines, and the
 // canvas and picture in target pixels.
@@ -75,6 +79,22 @@ struct HudStage {
     static constexpr uint64_t smoothGapLimit = 6;
     static constexpr size_t pictureFrameLimit = 16;
 
+    // What the HUD reads did over the run (reset when modern.hud changes) and last frame.
+    struct ReadCounts {
+        uint64_t frames = 0;
+        uint32_t marked = 0;
+        uint64_t markedTotal = 0;
+        uint32_t leftOut = 0;
+        uint64_t leftOutTotal = 0;
+        uint64_t framesLeavingOut = 0;
+        uint64_t framesWithRecordFlag = 0;
+        uint64_t refused = 0;
+    };
+
+    // Reads the title's HUD state for the frame into the ring (or a recorded read while
+    // replaying); the status says why when the frame's HUD is not the recreated one.
+    void readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd>& draws, uint64_t frame,
+                      const std::array<int32_t, 4>& display, const qv::HudRead* recordedRead, bool replaying);
     // Keeps the read as the newest, dropping the oldest past eight.
     void keep(HudRead read);
     // The settings ask for the recreated HUD, and the backend's overlay can draw and has started.
@@ -110,6 +130,13 @@ struct HudStage {
     bool overlayStarted = false;
     std::string overlayStatus;
     bool recreated = false;
+    std::string status;
+    bool recordFlag = false;
+    uint64_t readFrame = 0;
+    std::array<int32_t, 4> readDisplay{};
+    bool engineFrame = false;
+    LayerMode lastHudMode{};
+    ReadCounts readCounts;
     std::deque<HudRead> reads;  // newest first
     std::vector<uint8_t> marks; // per draw sequence number: set for the console's own HUD
     std::array<int32_t, 4> emptyDisplay{};

@@ -11,10 +11,18 @@ namespace qv {
 struct StageFrame;
 class SceneryReader;
 
+// Gives a stage folder's frame by its name, waiting for its reading; null with the reason
+// when the folder cannot be read.
+class StageFolderSource {
+public:
+    virtual ~StageFolderSource() = default;
+    virtual std::shared_ptr<const StageFrame> stageOf(const std::string& folder, std::string& reason) = 0;
+};
+
 // The one registry through which stage folders are read: a folder is read at most once at
 // a time, on a reader thread of its own, and its frame is shared by every asker for as long
 // as one of them holds it. A failed folder is forgotten once its reason was taken.
-class StageFolders {
+class StageFolders : public StageFolderSource {
 public:
     // One folder's reading, shared by the registry, the askers and the reader thread.
     struct Reading {
@@ -43,6 +51,10 @@ public:
                                                  std::string* reason);
     // The folder's frame, waiting for its reading; null with the reason when it failed.
     std::shared_ptr<const StageFrame> readStageFrameFile(const std::string& folder, std::string* reason);
+    std::shared_ptr<const StageFrame> stageOf(const std::string& folder, std::string& reason) override
+    {
+        return readStageFrameFile(folder, &reason);
+    }
     // The same without waiting: while the folder is being read, null and `pending` set.
     std::shared_ptr<const StageFrame> askStageFrame(const std::string& folder, std::string* reason, bool& pending);
 

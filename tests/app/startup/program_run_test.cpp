@@ -205,7 +205,8 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     // projected, and the car's five faces their first three before a face's back is culled;
     // a drawn car face has a fourth. Each drawn quad becomes one polygon linked to its
     // records (the course's near the camera are dropped), and each glyph of the words drawn
-    // over the race one more. The camera and the car each load a rotation.
+    // over the race one more. The camera is moved to each stretch's own origin and the car
+    // loads its own view: a transform for each.
     const std::size_t links = summary.find("\nlinks: ");
     ASSERT_NE(links, std::string::npos) << summary;
     const std::string inProgress = " in the frame in progress, ";
@@ -219,7 +220,7 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     const unsigned records = std::stoul(summary.substr(depth1 + 12));
     EXPECT_GE(records, 48u * 3 * 4 + 5 * 3 + 1) << summary;
     EXPECT_LE(records, 48u * 3 * 4 + 5 * 3 + 3) << summary;
-    EXPECT_NE(summary.find(" records, 2 xforms, 0 fog events, ids from ", depth1), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" records, 49 xforms, 0 fog events, ids from ", depth1), std::string::npos) << summary;
     // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
     // the GTE.
     const std::string stats = client.ask("scene stats");

@@ -1,6 +1,7 @@
 /* The race's picture: the ring-shaped course (ground quads between its inner and outer
    edges, a wall along each edge) and the car, each corner turned and projected by the GTE
    (RTPT, then RTPS for a quad's fourth corner) for a camera behind and above the car,
+   each stretch given in coordinates of its own with the camera moved to its origin,
    pieces too near the camera dropped, the rest sorted by AVSZ4 into the ordering table.
    The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest. */
 #include "demo.h"
@@ -75,17 +76,31 @@ static void loadRotation(int c, int s, int m[3][3])
     GTE_CTC(4, m[2][2]);
 }
 
+/* The camera of the frame: its rotation and its translation for the world's origin. */
+static int cameraRotation[3][3];
+static int cameraTranslation[3];
+
 /* The camera: turned to the car's heading, behind and above the car. */
 static void loadCamera(const struct Car* car)
 {
     const int c = car->cosine, s = car->sine;
     const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT,
                         (car->z >> 4) - (c * CAMERA_BACK >> 12)};
-    int m[3][3];
+    int(*m)[3] = cameraRotation;
+    int i;
     loadRotation(c, s, m);
-    GTE_CTC(5, -((m[0][0] * eye[0] + m[0][1] * eye[1] + m[0][2] * eye[2]) >> 12));
-    GTE_CTC(6, -((m[1][0] * eye[0] + m[1][1] * eye[1] + m[1][2] * eye[2]) >> 12));
-    GTE_CTC(7, -((m[2][0] * eye[0] + m[2][1] * eye[1] + m[2][2] * eye[2]) >> 12));
+    for (i = 0; i < 3; ++i)
+        cameraTranslation[i] = -((m[i][0] * eye[0] + m[i][1] * eye[1] + m[i][2] * eye[2]) >> 12);
+}
+
+/* The camera moved to a stretch's own origin on the ground, so that the stretch's corners
+   are given from there, as a course of any size would need. */
+static void loadStretchOrigin(int x, int z)
+{
+    int(*m)[3] = cameraRotation;
+    GTE_CTC(5, cameraTranslation[0] + ((m[0][0] * x + m[0][2] * z) >> 12));
+    GTE_CTC(6, cameraTranslation[1] + ((m[1][0] * x + m[1][2] * z) >> 12));
+    GTE_CTC(7, cameraTranslation[2] + ((m[2][0] * x + m[2][2] * z) >> 12));
 }
 
 /* The car seen from the camera, which turns with it: turned only by the steering, so that
@@ -189,11 +204,14 @@ static void paintWall(unsigned int* ordering, unsigned int depth, const unsigned
     gpuInsert(ordering, depth, p, 9);
 }
 
+/* The stretch being drawn's origin: its first point on the inner edge. */
+static int originX, originZ;
+
 static void setCorner(short* corner, int point, int radius, int y)
 {
-    corner[0] = (short)ringX(point, radius);
+    corner[0] = (short)(ringX(point, radius) - originX);
     corner[1] = (short)y;
-    corner[2] = (short)ringZ(point, radius);
+    corner[2] = (short)(ringZ(point, radius) - originZ);
 }
 
 /* One stretch of the course from point i to the next: its ground, striped every other
@@ -203,6 +221,9 @@ static unsigned int drawStretch(unsigned int* ordering, int i)
     const int j = i + 1 == COURSE_POINTS ? 0 : i + 1;
     short q[4][3];
     unsigned int xy[4], depth, drawn = 0;
+    originX = ringX(i, COURSE_INNER);
+    originZ = ringZ(i, COURSE_INNER);
+    loadStretchOrigin(originX, originZ);
     setCorner(q[0], i, COURSE_INNER, 0);
     setCorner(q[1], i, COURSE_OUTER, 0);
     setCorner(q[2], j, COURSE_INNER, 0);

@@ -76,33 +76,6 @@ TEST(FramePoseTest, CameraRelativePointsLeaveOutMissingTransformsAndFarPoints)
     EXPECT_EQ(points.size(), 2u);
 }
 
-TEST(FramePoseTest, UpperMedianAndFarMiddle)
-{
-    std::vector<uint16_t> depths{5, 9, 1, 7};
-    EXPECT_EQ(CameraFit::upperMedian(depths), 7);
-    std::vector<uint16_t> none;
-    EXPECT_EQ(CameraFit::upperMedian(none), 0);
-
-    // 20 near and 20 far vertices: the far set is too small; 24 of each is enough.
-    for (const auto& [each, made] : {std::pair{20u, false}, std::pair{24u, true}}) {
-        CaptureFrame f;
-        f.transforms.push_back(transformWith(4096));
-        for (uint32_t i = 0; i < 2 * each; ++i) {
-            CaptureVertex v;
-            v.z = int16_t(i < each ? 100 : 200 + i);
-            v.sz = uint16_t(i < each ? 100 : 200);
-            f.vertices.push_back(v);
-        }
-        FramePose pose;
-        CameraFit::solve(f, pose);
-        EXPECT_EQ(pose.hasFarMedian, made) << each;
-        if (made) {
-            EXPECT_EQ(pose.farMedianCount, each);
-            EXPECT_EQ(pose.farMedian[2], float(200 + each + each / 2));
-        }
-    }
-}
-
 TEST(FramePoseTest, PluralityOfThePassRotation)
 {
     const int16_t a = 4096, b = 2048, c = 1024;

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the title answers about a frame's fog and ground.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// The band the title suggests for its fog: start, end and curve (below 0: not said),
+// whether it is measured along the ray, whether it states its metric at all, whether it
+// hazes toward the title's own haze colour, and where the title's own ground ends along
+// the view axis (screen-depth units).
+struct TitleFogBand {
+    float start = -1.0f;
+    float end = -1.0f;
+    float curve = -1.0f;
+    bool radial = false;
+    bool metricStated = false;
+    bool ownColour = false;
+    float reach = -1.0f;
+};
+
+// The ground the title names for a frame: its name, the folder it is read from and its hash.
+struct GroundAnswer {
+    std::string name;
+    std::string folder;
+    uint64_t hash = 0;
+};
+
+} // namespace qv

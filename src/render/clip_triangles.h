@@ -1,0 +1,24 @@
+#pragma once
+
+// Cuts a list of coloured triangles to a rectangle, as the stage camera's sky layers need.
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+struct ColouredVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// Each whole triangle of the input (vertices 3k to 3k + 2) clipped against x >= left,
+// x <= right, y >= top and y <= bottom, in that order, and emitted as a fan; colours are
+// interpolated and taken to the nearest level. The output is emptied first.
+void clipTrianglesToRect(const std::vector<ColouredVertex>& vertices, float left, float top, float right, float bottom,
+                         std::vector<ColouredVertex>& triangles);
+
+} // namespace qv
