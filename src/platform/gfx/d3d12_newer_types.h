@@ -7,6 +7,7 @@
 // descriptions' pointer lies), and a micromapped geometry's description inside the
 // geometry description's union, as the newer headers put them.
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr D3D12_HEAP_TYPE D3D12_HEAP_TYPE_GPU_UPLOAD = D3D12_HEAP_TYPE(5);
@@ -62,3 +63,20 @@ struct D3D12_RAYTRACING_GEOMETRY_OMM_TRIANGLES_DESC {
     const D3D12_RAYTRACING_GEOMETRY_TRIANGLES_DESC* pTriangles;
     const D3D12_RAYTRACING_GEOMETRY_OMM_LINKAGE_DESC* pOmmLinkage;
 };
+
+// The layouts the micromap builds read, held to the sizes and places the newer SDKs give
+// them (the descriptions sit in the GPU's memory or in the build inputs' unions).
+static_assert(sizeof(D3D12_RAYTRACING_OPACITY_MICROMAP_HISTOGRAM_ENTRY) == 12);
+static_assert(sizeof(D3D12_RAYTRACING_OPACITY_MICROMAP_DESC) == 8);
+static_assert(offsetof(D3D12_RAYTRACING_OPACITY_MICROMAP_DESC, SubdivisionLevel) == 4);
+static_assert(offsetof(D3D12_RAYTRACING_OPACITY_MICROMAP_DESC, Format) == 6);
+static_assert(sizeof(D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC) == 40);
+static_assert(offsetof(D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC, pOmmHistogram) == 8);
+static_assert(offsetof(D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC, InputBuffer) == 16);
+static_assert(offsetof(D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC, PerOmmDescs) == 24);
+static_assert(sizeof(D3D12_RAYTRACING_GEOMETRY_OMM_LINKAGE_DESC) == 32);
+static_assert(offsetof(D3D12_RAYTRACING_GEOMETRY_OMM_LINKAGE_DESC, OpacityMicromapIndexFormat) == 16);
+static_assert(offsetof(D3D12_RAYTRACING_GEOMETRY_OMM_LINKAGE_DESC, OpacityMicromapBaseLocation) == 20);
+static_assert(offsetof(D3D12_RAYTRACING_GEOMETRY_OMM_LINKAGE_DESC, OpacityMicromapArray) == 24);
+static_assert(sizeof(D3D12_RAYTRACING_GEOMETRY_OMM_TRIANGLES_DESC) == 16);
+static_assert(sizeof(D3D12_RAYTRACING_GEOMETRY_OMM_TRIANGLES_DESC) <= sizeof(D3D12_RAYTRACING_GEOMETRY_TRIANGLES_DESC));
