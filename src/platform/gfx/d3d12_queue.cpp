@@ -56,6 +56,12 @@ HRESULT D3d12Fence::Signal(UINT64 value)
     return S_OK;
 }
 
+size_t D3d12Fence::waitingEvents()
+{
+    std::lock_guard hold(lock_);
+    return waiting_.size();
+}
+
 D3d12CommandQueue::D3d12CommandQueue(D3d12Device& device, const D3D12_COMMAND_QUEUE_DESC& desc)
     : D3d12Child(device), desc_(desc)
 {}

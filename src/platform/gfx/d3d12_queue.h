@@ -38,6 +38,8 @@ public:
     // A null event blocks until the value is reached.
     HRESULT STDMETHODCALLTYPE SetEventOnCompletion(UINT64 value, HANDLE event) override;
     HRESULT STDMETHODCALLTYPE Signal(UINT64 value) override;
+    // The test's side: events still waiting for a value, so a test can see a wait begin.
+    size_t waitingEvents();
 
 private:
     std::mutex lock_;
