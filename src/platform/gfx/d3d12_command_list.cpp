@@ -906,6 +906,11 @@ void D3d12CommandList::BuildRaytracingAccelerationStructure(
         fail("BuildRaytracingAccelerationStructure", desc ? reason : "no description");
         return;
     }
+    if (inputs.type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL && inputs.count && !inputs.instances) {
+        fail("BuildRaytracingAccelerationStructure",
+             "a top level of " + std::to_string(inputs.count) + " instances has no instance descriptions");
+        return;
+    }
     const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC build = *desc;
     record(D3D12_AUTO_BREADCRUMB_OP_BUILDRAYTRACINGACCELERATIONSTRUCTURE, [this, build, inputs] {
         std::string why;
