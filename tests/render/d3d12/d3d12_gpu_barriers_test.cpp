@@ -128,6 +128,51 @@ TEST_P(D3D12GpuBarriersTest, SlotsAreReusedLastFreedFirst)
     EXPECT_EQ(view.gpuAddress, structured.resource->GetGPUVirtualAddress() + 32);
 }
 
+TEST_P(D3D12GpuBarriersTest, HeapsHandOutTheirSlotsUpToTheirSize)
+{
+    D3D12GpuRig rig(GetParam());
+    // The default sampler took slot 1.
+    D3D12_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    sampler.MaxAnisotropy = 1;
+    for (uint32_t slot = 2; slot <= 256; ++slot)
+        ASSERT_EQ(rig.gpu.createSampler(sampler), slot);
+    EXPECT_EQ(rig.gpu.createSampler(sampler), 0u);
+
+    D3D12Texture structure;
+    std::string error;
+    uint32_t taken = 0;
+    while (rig.gpu.allocCpuView(structure, &error)) {
+        ++taken;
+        structure.shaderViewSlot = 0; // kept by nobody: the heap runs dry
+    }
+    EXPECT_EQ(taken, 65536u);
+    EXPECT_EQ(error, "out of CPU view descriptors");
+    D3D12Texture buffer;
+    EXPECT_FALSE(rig.gpu.createGpuBuffer(buffer, 64, 16, false, &error));
+    EXPECT_EQ(error, "out of CPU view descriptors");
+}
+
+TEST(D3D12TextureTest, ATextureWithoutOwnerOnlyDropsItsResource)
+{
+    D3D12GpuRig rig(false);
+    D3D12Texture texture = rig.committed(8, 8);
+    D3D12Texture orphan;
+    orphan.resource = texture.resource;
+    orphan.shaderViewSlot = 9;
+    orphan.reset();
+    EXPECT_FALSE(orphan.resource);
+    EXPECT_EQ(orphan.shaderViewSlot, 9u);
+    EXPECT_EQ(rig.gpu.deferredCount(), 0u);
+
+    // A move carries the slots and the owner; the record moved from keeps none.
+    D3D12Texture moved = std::move(texture);
+    EXPECT_EQ(texture.owner, nullptr);
+    EXPECT_EQ(texture.shaderViewSlot, 0u);
+    EXPECT_EQ(moved.owner, &rig.gpu);
+    EXPECT_NE(moved.shaderViewSlot, 0u);
+}
+
 TEST_P(D3D12GpuBarriersTest, FixedStatesKeepTheMaskBitInTheStencil)
 {
     D3D12GpuRig rig(GetParam());
