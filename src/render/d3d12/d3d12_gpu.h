@@ -118,6 +118,10 @@ public:
     const std::array<uint64_t, 2>& frameFence() const { return frameFence_; }
     const std::deque<D3D12SlowRecord>& slowLog() const { return slowLog_; }
     const std::deque<D3D12PartRecord>& parts() const { return parts_; }
+    // The account of a removed device: its reason and, with the debug layer, DRED's
+    // unfinished lists with their open ranges and operations, and the page fault; empty
+    // while the device is healthy.
+    std::string reportDeviceRemoved() const;
     size_t deferredCount() const { return deferred_.size(); }
 
     // Resources.

@@ -24,7 +24,9 @@ inline plat::gfx::D3d12Config deviceConfig(bool allFeatures)
 
 class D3D12GpuRig {
 public:
-    explicit D3D12GpuRig(bool allFeatures, bool debugFlag = false) : config_(deviceConfig(allFeatures))
+    explicit D3D12GpuRig(bool allFeatures, bool debugFlag = false) : D3D12GpuRig(deviceConfig(allFeatures), debugFlag)
+    {}
+    D3D12GpuRig(const plat::gfx::D3d12Config& config, bool debugFlag) : config_(config)
     {
         EXPECT_EQ(plat::gfx::createDevice12(config_, IID_PPV_ARGS(&device)), S_OK);
         const D3D12_COMMAND_QUEUE_DESC desc{D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
