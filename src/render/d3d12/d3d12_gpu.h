@@ -97,6 +97,7 @@ public:
     void shutdown();
 
     ID3D12Device10* device() const { return device_.Get(); }
+    ID3D12CommandQueue* queue() const { return queue_.Get(); }
     ID3D12GraphicsCommandList7* list() const { return list_.Get(); }
     ID3D12Fence* fence() const { return fence_.Get(); }
     const D3D12GpuCounters& counters() const { return counters_; }
