@@ -38,6 +38,15 @@ bool D3D12Gpu::adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bo
     device_ = device;
     queue_ = queue;
     debugFlag_ = debugFlag;
+    if (debugFlag_ && SUCCEEDED(device_->QueryInterface(IID_PPV_ARGS(&infoQueue_)))) {
+        infoQueue_->SetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_CORRUPTION, FALSE);
+        infoQueue_->SetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_ERROR, FALSE);
+        D3D12_MESSAGE_ID denied[] = {D3D12_MESSAGE_ID(679)};
+        D3D12_INFO_QUEUE_FILTER filter{};
+        filter.DenyList.NumIDs = 1;
+        filter.DenyList.pIDList = denied;
+        infoQueue_->AddStorageFilterEntries(&filter);
+    }
     HRESULT result = device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_));
     if (FAILED(result)) {
         error = "cannot make the fence (" + hresultText(result) + ")";
@@ -176,6 +185,7 @@ uint64_t D3D12Gpu::submit(bool midFrame)
     }
     lastMidFrame_ = midFrame;
     listOpen_ = false;
+    collectDebugMessages();
     return v;
 }
 

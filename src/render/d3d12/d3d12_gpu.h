@@ -59,6 +59,34 @@ struct D3D12GpuCounters {
     uint64_t poolMisses = 0;
 };
 
+// What the device can do, asked once when it is made.
+struct D3D12DeviceFeatures {
+    uint32_t featureLevel = 0;
+    uint32_t shaderModel = 0;
+    uint32_t bindingTier = 0;
+    uint32_t raytracingTier = 0;
+    uint32_t shadingRateTier = 0;
+    uint32_t shadingRateTile = 0;
+    bool additionalShadingRates = false;
+    uint32_t meshShaderTier = 0;
+    bool enhancedBarriers = false;
+    bool gpuUploadHeaps = false;
+    bool atomics64 = false;
+    bool typedLoadsRgba32 = false;
+    uint32_t sdkVersion = 0;
+};
+
+// The debug layer's messages the layer gathered.
+struct D3D12DebugMessages {
+    std::deque<std::string> recent; // the newest 64
+    uint64_t count = 0;
+    struct PerId {
+        uint64_t count = 0;
+        std::string first;
+    };
+    std::map<uint32_t, PerId> byId;
+};
+
 struct D3D12SlowRecord {
     uint64_t frame;
     double ms;
@@ -90,6 +118,16 @@ public:
     // buffer of zeros. false, with the sentence, when one cannot be made.
     [[nodiscard]] bool adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bool debugFlag,
                                    std::string& error);
+    // Asks what the device can do and keeps it; false, with "below the floor ...", for a
+    // device without shader model 6.6, resource binding tier 3 or enhanced barriers. A
+    // passing device makes its upload buffers in GPU upload heaps when it has them.
+    [[nodiscard]] bool checkFloor(std::string* error);
+    const D3D12DeviceFeatures& features() const { return features_; }
+    // Moves the warnings and errors stored in the debug layer's queue into the layer's
+    // records; nothing without the debug layer.
+    void collectDebugMessages();
+    const D3D12DebugMessages& debugMessages() const { return debugMessages_; }
+    D3D12_HEAP_TYPE uploadHeapType() const { return uploadHeapType_; }
     // The root signature set on the list for graphics and compute each time it opens.
     void setRootSignature(ID3D12RootSignature* root) { rootSignature_ = root; }
     // Submits the open list as the frame's end, waits for everything, and lets go of every
@@ -234,6 +272,9 @@ private:
     D3D12Held<ID3D12Device10> device_;
     D3D12Held<ID3D12CommandQueue> queue_;
     D3D12Held<ID3D12Fence> fence_;
+    D3D12Held<ID3D12InfoQueue> infoQueue_;
+    D3D12DeviceFeatures features_;
+    D3D12DebugMessages debugMessages_;
     plat::Event fenceEvent_{plat::Event::Reset::automatic};
     uint64_t lastSignaled_ = 0;
     bool listOpen_ = false;
