@@ -5,6 +5,7 @@
 #include "platform/window_fake.h"
 #include "render/d3d11/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d11/map_settings.h"
 #include "render/shaders/shader_log.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@
 #include <string>
 
 namespace qv {
-
-class MapSettings final : public BackendSettings {
-public:
-    explicit MapSettings(std::map<std::string, std::string> values) : values(std::move(values)) {}
-    std::optional<std::string> stored(const char* key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-
-    std::map<std::string, std::string> values;
-};
 
 class D3D11RendererFixture : public ::testing::Test {
 protected:

@@ -1,25 +1,10 @@
 #include "d3d12_gpu_rig.h"
 
-#include "render/d3d11/backend_settings.h"
+#include "render/d3d11/map_settings.h"
 #include "render/d3d12/d3d12_frame_choices.h"
-
-#include <map>
 
 namespace qv::test {
 namespace {
-
-class MapSettings : public BackendSettings {
-public:
-    explicit MapSettings(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-    std::optional<std::string> stored(const char* key) const override
-    {
-        const auto at = values_.find(key);
-        return at == values_.end() ? std::nullopt : std::optional<std::string>(at->second);
-    }
-
-private:
-    std::map<std::string, std::string> values_;
-};
 
 TEST(D3D12FrameChoicesTest, FramesInFlightFollowTheWordOrTheHostInterface)
 {
