@@ -531,7 +531,7 @@ void D3d12CommandList::checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& 
         fail("ResourceBarrier", "a transition names no resource");
         return;
     }
-    const uint32_t count = resource->memory().subresourceCount();
+    const uint32_t count = resource->barrierSubresources();
     const bool all = t.Subresource == D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
     for (uint32_t sub = all ? 0 : t.Subresource; sub < (all ? count : std::min(t.Subresource + 1, count)); ++sub) {
         const D3D12_RESOURCE_STATES now = resource->state(sub);
@@ -565,21 +565,29 @@ void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
         fail("Barrier", "a barrier of " + resource->label() + " with no sync before it must have no access before it");
     const Resource& memory = resource->memory();
     const uint32_t levels = memory.shape().mipLevels;
+    const uint32_t slices = memory.slices();
+    const uint32_t count = resource->barrierSubresources();
     std::vector<uint32_t> subs;
     const D3D12_BARRIER_SUBRESOURCE_RANGE& r = b.Subresources;
     if (r.NumMipLevels == 0) {
         if (r.IndexOrFirstMipLevel == 0xFFFFFFFFu)
-            for (uint32_t s = 0; s < memory.subresourceCount(); ++s)
+            for (uint32_t s = 0; s < count; ++s)
                 subs.push_back(s);
-        else if (r.IndexOrFirstMipLevel < memory.subresourceCount())
+        else if (r.IndexOrFirstMipLevel < count)
             subs.push_back(r.IndexOrFirstMipLevel);
     } else {
-        for (uint32_t slice = r.FirstArraySlice;
-             slice < std::min(r.FirstArraySlice + r.NumArraySlices, memory.slices()); ++slice)
-            for (uint32_t mip = r.IndexOrFirstMipLevel; mip < std::min(r.IndexOrFirstMipLevel + r.NumMipLevels, levels);
-                 ++mip)
-                subs.push_back(mip + slice * levels);
+        // Planes, then slices, then levels, each cut to what the resource has.
+        const auto end = [](uint32_t first, uint32_t n, uint32_t limit) {
+            return uint32_t(std::min<uint64_t>(uint64_t(first) + n, limit));
+        };
+        for (uint32_t plane = r.FirstPlane; plane < end(r.FirstPlane, r.NumPlanes, resource->planes()); ++plane)
+            for (uint32_t slice = r.FirstArraySlice; slice < end(r.FirstArraySlice, r.NumArraySlices, slices); ++slice)
+                for (uint32_t mip = r.IndexOrFirstMipLevel; mip < end(r.IndexOrFirstMipLevel, r.NumMipLevels, levels);
+                     ++mip)
+                    subs.push_back(mip + slice * levels + plane * levels * slices);
     }
+    if (subs.empty())
+        fail("Barrier", "the barrier of " + resource->label() + " names none of its subresources");
     for (uint32_t sub : subs) {
         const D3D12_BARRIER_LAYOUT now = resource->layout(sub);
         if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore)
@@ -808,19 +816,43 @@ void D3d12CommandList::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR
     bound_.depthStencil = depth ? depth->ptr : 0;
 }
 
-void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHADING_RATE_COMBINER*)
+void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHADING_RATE_COMBINER* combiners)
 {
-    if (!device().config().allOptionalFeatures) {
+    const uint32_t tier = device().config().shadingRate();
+    if (tier == 0) {
         fail("RSSetShadingRate", "the device has no variable-rate shading");
         return;
+    }
+    const bool combined = combiners && (combiners[0] != D3D12_SHADING_RATE_COMBINER_PASSTHROUGH ||
+                                        combiners[1] != D3D12_SHADING_RATE_COMBINER_PASSTHROUGH);
+    if (combined && tier < 2) {
+        fail("RSSetShadingRate", "shading-rate combiners need variable-rate shading tier 2, and the device has tier 1");
+        return;
+    }
+    switch (rate) {
+    case D3D12_SHADING_RATE_1X1:
+    case D3D12_SHADING_RATE_1X2:
+    case D3D12_SHADING_RATE_2X1:
+    case D3D12_SHADING_RATE_2X2:
+    case D3D12_SHADING_RATE_2X4:
+    case D3D12_SHADING_RATE_4X2:
+    case D3D12_SHADING_RATE_4X4: break;
+    default: fail("RSSetShadingRate", "the shading rate " + std::to_string(uint32_t(rate)) + " is not one"); return;
     }
     bound_.shadingRate = uint32_t(rate);
 }
 
 void D3d12CommandList::RSSetShadingRateImage(ID3D12Resource* image)
 {
-    if (!device().config().allOptionalFeatures) {
-        fail("RSSetShadingRateImage", "the device has no shading-rate image");
+    if (device().config().shadingRate() < 2) {
+        fail("RSSetShadingRateImage", "the device has no shading-rate image (variable-rate shading tier 2)");
+        return;
+    }
+    if (D3d12Resource* resource = asResource(image);
+        resource && (resource->isBuffer() || resource->desc().Format != DXGI_FORMAT_R8_UINT)) {
+        fail("RSSetShadingRateImage",
+             "a shading-rate image is an R8_UINT texture, and " + resource->label() + " is " +
+                 (resource->isBuffer() ? std::string("a buffer") : formatName(resource->desc().Format)));
         return;
     }
     bound_.shadingRateImage = image;
@@ -872,6 +904,11 @@ void D3d12CommandList::BuildRaytracingAccelerationStructure(
     std::string reason;
     if (!desc || !readInputs(desc->Inputs, inputs, reason)) {
         fail("BuildRaytracingAccelerationStructure", desc ? reason : "no description");
+        return;
+    }
+    if (inputs.type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL && inputs.count && !inputs.instances) {
+        fail("BuildRaytracingAccelerationStructure",
+             "a top level of " + std::to_string(inputs.count) + " instances has no instance descriptions");
         return;
     }
     const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC build = *desc;

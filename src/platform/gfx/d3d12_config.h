@@ -42,11 +42,17 @@ struct D3d12Config {
     // image, mesh shaders, GPU upload heaps and 64-bit atomics; with them the feature
     // level is 12_2, else 12_1.
     bool allOptionalFeatures = false;
+    // Variable-rate shading's tier when the optional features are on: tier 1 takes one
+    // rate per draw only; tier 2 adds the rate combiners and the rate image.
+    uint32_t shadingRateTier = 2;
     uint64_t timestampFrequency = 10'000'000;
     uint64_t ticksPerStamp = 1000; // between two timestamps the device writes
     // The SDK version the device tells through its configuration interface; 0: the
     // device does not answer that interface.
     uint32_t sdkVersion = D3D12_SDK_VERSION;
+
+    // The tier CheckFeatureSupport tells and the lists keep to (0 without the features).
+    uint32_t shadingRate() const { return allOptionalFeatures ? shadingRateTier : 0; }
 
     std::shared_ptr<ObjectTally> tally = std::make_shared<ObjectTally>();
     std::shared_ptr<FailureScript> script = std::make_shared<FailureScript>();

@@ -5,6 +5,7 @@
 #include "platform/gfx/result.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::plat::gfx {
@@ -186,7 +187,7 @@ HRESULT D3d12RemovalData::GetAutoBreadcrumbsOutput1(D3D12_DRED_AUTO_BREADCRUMBS_
         c.queueWide = widen(list.queue);
         for (uint32_t op : list.operations)
             c.operations.push_back(D3D12_AUTO_BREADCRUMB_OP(op));
-        c.last = UINT(c.operations.size());
+        c.last = UINT(std::min<size_t>(list.finished, c.operations.size()));
         if (contexts) {
             for (const auto& [index, text] : list.contexts)
                 c.contextTexts.push_back(widen(text));

@@ -359,10 +359,11 @@ HRESULT D3d12Device::CheckFeatureSupport(D3D12_FEATURE feature, void* data, UINT
     case D3D12_FEATURE_D3D12_OPTIONS6:
         if (auto* d = featureData<D3D12_FEATURE_DATA_D3D12_OPTIONS6>(data, size)) {
             *d = {};
-            d->AdditionalShadingRatesSupported = all;
-            d->VariableShadingRateTier = all ? D3D12_VARIABLE_SHADING_RATE_TIER_2
-                                             : D3D12_VARIABLE_SHADING_RATE_TIER_NOT_SUPPORTED;
-            d->ShadingRateImageTileSize = all ? 8 : 0;
+            const uint32_t tier = config_.shadingRate();
+            d->AdditionalShadingRatesSupported = tier != 0;
+            d->PerPrimitiveShadingRateSupportedWithViewportIndexing = tier >= 2;
+            d->VariableShadingRateTier = D3D12_VARIABLE_SHADING_RATE_TIER(tier);
+            d->ShadingRateImageTileSize = tier >= 2 ? 8 : 0;
             return S_OK;
         }
         break;

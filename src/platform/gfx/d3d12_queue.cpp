@@ -4,7 +4,9 @@
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_device.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace qv::plat::gfx {
 
@@ -54,6 +56,12 @@ HRESULT D3d12Fence::Signal(UINT64 value)
     return S_OK;
 }
 
+size_t D3d12Fence::waitingEvents()
+{
+    std::lock_guard hold(lock_);
+    return waiting_.size();
+}
+
 D3d12CommandQueue::D3d12CommandQueue(D3d12Device& device, const D3D12_COMMAND_QUEUE_DESC& desc)
     : D3d12Child(device), desc_(desc)
 {}
@@ -75,7 +83,35 @@ HRESULT D3d12CommandQueue::Signal(ID3D12Fence* fence, UINT64 value)
     if (device().removed())
         return device().GetDeviceRemovedReason();
     std::lock_guard hold(executing_);
+    if (holding_) {
+        held_.emplace_back(fence, value);
+        return S_OK;
+    }
     return fence->Signal(value);
+}
+
+void D3d12CommandQueue::holdSignals()
+{
+    std::lock_guard hold(executing_);
+    holding_ = true;
+}
+
+size_t D3d12CommandQueue::finishHeld(size_t count)
+{
+    std::vector<std::pair<Microsoft::WRL::ComPtr<ID3D12Fence>, uint64_t>> due;
+    size_t left = 0;
+    {
+        std::lock_guard hold(executing_);
+        const size_t n = std::min(count, held_.size());
+        due.assign(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.begin() + ptrdiff_t(n)));
+        held_.erase(held_.begin(), held_.begin() + ptrdiff_t(n));
+        left = held_.size();
+        if (count == SIZE_MAX)
+            holding_ = false;
+    }
+    for (auto& [fence, value] : due)
+        fence->Signal(value);
+    return left;
 }
 
 HRESULT D3d12CommandQueue::Wait(ID3D12Fence* fence, UINT64)

@@ -3,11 +3,15 @@
 // given at once, on the calling thread, so their work is done when ExecuteCommandLists
 // returns; a fence's value then moves when the queue (or the CPU) signals it, and the
 // events waiting for it are set from whichever thread moved it. An event is a
-// qv::plat::Event passed as the HANDLE.
+// qv::plat::Event passed as the HANDLE. A test can hold a queue's signals back, so the
+// work it submitted looks unfinished to the CPU until the test lets the signals go.
 
 #include "platform/gfx/d3d12_com.h"
 
+#include <wsl/wrladapter.h>
+
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -34,6 +38,8 @@ public:
     // A null event blocks until the value is reached.
     HRESULT STDMETHODCALLTYPE SetEventOnCompletion(UINT64 value, HANDLE event) override;
     HRESULT STDMETHODCALLTYPE Signal(UINT64 value) override;
+    // The test's side: events still waiting for a value, so a test can see a wait begin.
+    size_t waitingEvents();
 
 private:
     std::mutex lock_;
@@ -53,9 +59,17 @@ public:
     HRESULT STDMETHODCALLTYPE GetClockCalibration(UINT64* gpu, UINT64* cpu) override;
     D3D12_COMMAND_QUEUE_DESC STDMETHODCALLTYPE GetDesc() override { return desc_; }
 
+    // The test's side: while held, the queue's signals wait in order, as if the GPU had
+    // not reached them; finishHeld lets the oldest `count` of them go (and ends the hold
+    // when none is left to hold); the count still held is answered.
+    void holdSignals();
+    size_t finishHeld(size_t count = SIZE_MAX);
+
 private:
     D3D12_COMMAND_QUEUE_DESC desc_;
     std::mutex executing_;
+    bool holding_ = false; // under executing_
+    std::vector<std::pair<Microsoft::WRL::ComPtr<ID3D12Fence>, uint64_t>> held_;
 };
 
 class D3d12CommandAllocator : public D3d12Child<CommandAllocatorStubs, D3d12Device> {

@@ -236,11 +236,27 @@ HRESULT D3d12Resource::GetHeapProperties(D3D12_HEAP_PROPERTIES* properties, D3D1
     return S_OK;
 }
 
+uint32_t D3d12Resource::planes() const
+{
+    switch (desc_.Format) {
+    case DXGI_FORMAT_D24_UNORM_S8_UINT:
+    case DXGI_FORMAT_D32_FLOAT_S8X24_UINT:
+    case DXGI_FORMAT_R24G8_TYPELESS:
+    case DXGI_FORMAT_R32G8X24_TYPELESS: return 2;
+    default: return 1;
+    }
+}
+
+uint32_t D3d12Resource::barrierSubresources() const
+{
+    return memory_->subresourceCount() * planes();
+}
+
 void D3d12Resource::initialiseStates(D3D12_RESOURCE_STATES state, D3D12_BARRIER_LAYOUT layout)
 {
     std::lock_guard hold(lock_);
-    states_.assign(memory_->subresourceCount(), state);
-    layouts_.assign(memory_->subresourceCount(), layout);
+    states_.assign(barrierSubresources(), state);
+    layouts_.assign(barrierSubresources(), layout);
 }
 
 D3D12_RESOURCE_STATES D3d12Resource::state(uint32_t subresource) const

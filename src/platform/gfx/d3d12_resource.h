@@ -57,7 +57,13 @@ public:
     // "'name'" or "the unnamed resource at 0x…", for messages.
     std::string label() const;
 
-    // The tracked states (legacy barriers) and layouts (enhanced ones), per subresource.
+    // Planes of the format as barriers count them: the depth formats with stencil have a
+    // second plane (the core keeps both in one), every other format one.
+    uint32_t planes() const;
+    // Subresources barriers name: the core's, once for each plane.
+    uint32_t barrierSubresources() const;
+    // The tracked states (legacy barriers) and layouts (enhanced ones), per subresource
+    // of each plane (plane p's subresource s at p × the core's count + s).
     void initialiseStates(D3D12_RESOURCE_STATES state, D3D12_BARRIER_LAYOUT layout);
     D3D12_RESOURCE_STATES state(uint32_t subresource) const;
     void setState(uint32_t subresource, D3D12_RESOURCE_STATES state);

@@ -92,11 +92,7 @@ bool readInputs(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& in, 
     switch (in.Type) {
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL:
         out.primitives = in.NumDescs;
-        out.instances = in.InstanceDescs;
-        if (in.NumDescs && !in.InstanceDescs) {
-            reason = "a top level of " + std::to_string(in.NumDescs) + " instances has no instance descriptions";
-            return false;
-        }
+        out.instances = in.InstanceDescs; // a prebuild reads only the count
         return true;
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL:
         for (uint32_t i = 0; i < in.NumDescs; ++i) {

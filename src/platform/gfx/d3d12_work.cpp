@@ -44,6 +44,13 @@ void D3d12Work::keepBreadcrumbs(D3d12Breadcrumbs crumbs)
     keepBounded(breadcrumbs_, std::move(crumbs), 16);
 }
 
+void D3d12Work::scriptFinished(size_t index, uint32_t finished)
+{
+    std::lock_guard hold(lock_);
+    if (index < breadcrumbs_.size())
+        breadcrumbs_[index].finished = finished;
+}
+
 std::vector<D3d12Breadcrumbs> D3d12Work::breadcrumbs() const
 {
     std::lock_guard hold(lock_);

@@ -85,6 +85,8 @@ struct D3d12Breadcrumbs {
     std::string queue;
     std::vector<uint32_t> operations;
     std::vector<std::pair<uint32_t, std::string>> contexts;
+    // How many of the operations the GPU finished: all, unless a test says otherwise.
+    uint32_t finished = UINT32_MAX;
 };
 
 class D3d12Work {
@@ -98,6 +100,9 @@ public:
     // The newest lists' breadcrumbs (at most 16).
     void keepBreadcrumbs(D3d12Breadcrumbs crumbs);
     std::vector<D3d12Breadcrumbs> breadcrumbs() const;
+    // The test's side: the list kept `index`-th (oldest first) stopped after `finished`
+    // of its operations, as a removed device's GPU would leave it.
+    void scriptFinished(size_t index, uint32_t finished);
 
 private:
     static constexpr size_t kLimit = 4096;

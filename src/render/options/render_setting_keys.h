@@ -8,6 +8,9 @@
 namespace qv::setting {
 
 inline constexpr TextKey rendererAdapter{"renderer.adapter", "performance"};
+// Direct3D 12: "1", "2" or "auto" (one frame when the host interface shows inside the
+// picture, else two).
+inline constexpr TextKey rendererFramesInFlight{"renderer.frames_in_flight", "auto"};
 inline constexpr YesNoKey displayVsync{"display.vsync", "false"};
 inline constexpr YesNoKey rendererExecutor{"renderer.executor", "true"};
 inline constexpr YesNoKey rendererStrictShaders{"renderer.strict_shaders", "false"};

@@ -1,0 +1,36 @@
+#pragma once
+// The closed set of blend, depth-stencil and rasterizer descriptions the console's picture
+// is drawn with, and the two clamp samplers: the console's semi-transparency equations,
+// the same equations weighted by the source's alpha, and a depth-stencil family that keeps
+// the console's mask bit in the stencil plane. Filled once when the device is made and
+// only read afterwards.
+
+#include "platform/gfx/d3d12_api.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qv {
+
+class D3D12Gpu;
+
+struct D3D12FixedStates {
+    D3D12_BLEND_DESC opaqueBlend{};
+    D3D12_BLEND_DESC noColourBlend{};
+    D3D12_BLEND_DESC premultipliedBlend{};
+    // By the draw's semi-transparency mode: 0 opaque, 1 to 4 the console's equations.
+    std::array<D3D12_BLEND_DESC, 5> consoleBlend{};
+    std::array<D3D12_BLEND_DESC, 5> alphaWeightedBlend{};
+    // [check the mask][set the mask][depth: 0 off, 1 test and write, 2 test only]
+    D3D12_DEPTH_STENCIL_DESC maskDepth[2][2][3]{};
+    D3D12_DEPTH_STENCIL_DESC noDepth{};
+    D3D12_RASTERIZER_DESC solidRaster{};
+    D3D12_RASTERIZER_DESC cullBackRaster{};
+    uint32_t pointClampSampler = 0; // slots of the device layer's sampler heap
+    uint32_t linearClampSampler = 0;
+};
+
+// Fills the descriptions and makes the two samplers in the layer's sampler heap.
+void createFixedStates(D3D12Gpu& gpu, D3D12FixedStates& states);
+
+} // namespace qv
