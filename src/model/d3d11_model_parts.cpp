@@ -89,8 +89,13 @@ bool D3D11ModelParts::start(D3d11Device& deviceIn, D3d11Context& contextIn, std:
 bool D3D11ModelParts::writeNodeMatrices(uint32_t slot, const std::vector<Matrix>& nodes, std::string& reason)
 {
     slot = std::min(slot, kSlots - 1);
-    if (!device || nodes.empty() || nodes.size() > (UINT32_MAX / 16) / kNodeRows) {
-        reason = "the model in slot " + std::to_string(slot) + " has no node matrices to write";
+    if (!device) {
+        reason = "the model passes have no device to write node matrices to";
+        return false;
+    }
+    if (nodes.empty() || nodes.size() > (UINT32_MAX / 16) / kNodeRows) {
+        reason = "the model in slot " + std::to_string(slot) + " has " + std::to_string(nodes.size()) +
+                 " node matrices, which the model passes cannot hold";
         return false;
     }
     std::vector<ModelDraw::Row> rows(nodes.size() * kNodeRows);

@@ -189,7 +189,7 @@ TEST_F(D3D11ModelPartsTest, UploadMakesBuffersTexturesAndSheetsOnceAndNamesWhatW
     EXPECT_EQ(first->lastUsed, 5u);
 }
 
-TEST_F(D3D11ModelPartsTest, RefusedBuffersAreNotedOnceAndTriedAgain)
+TEST_F(D3D11ModelPartsTest, RefusedBuffersGiveTheirSentencesOnceAndAreTriedAgain)
 {
     device->script().refuseBindFlags(kBindIndexBuffer);
     EXPECT_FALSE(upload());
@@ -199,6 +199,17 @@ TEST_F(D3D11ModelPartsTest, RefusedBuffersAreNotedOnceAndTriedAgain)
     EXPECT_EQ(parts.models.uploadCount, 2u);
     device->script().clear();
     EXPECT_TRUE(upload());
+
+    std::string reason;
+    device->script().refuseCall("createBuffer");
+    EXPECT_FALSE(parts.writeNodeMatrices(3, {D3D11ModelParts::Matrix{}}, reason));
+    EXPECT_EQ(reason, "the device would not take the node matrices of the model in slot 3");
+    D3D11ModelParts unstarted;
+    EXPECT_FALSE(unstarted.start(*device, *context, reason));
+    EXPECT_EQ(reason, "the device would not give the model passes their constant buffers");
+    device->script().clear();
+    EXPECT_FALSE(parts.writeNodeMatrices(200, {}, reason));
+    EXPECT_EQ(reason, "the model in slot 126 has 0 node matrices, which the model passes cannot hold");
 
     auto bare = std::make_shared<ModelAsset>();
     bare->name = "bare";
