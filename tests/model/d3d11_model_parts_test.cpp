@@ -475,6 +475,8 @@ TEST_F(D3D11ModelPictureTest, TheDrawnModelShowsWhereItsPosePutsIt)
     context->setShader(ShaderStage::Pixel, ps.get());
     context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
 
+    D3D11ModelParts::PartModel model;
+    model.asset = square;
     const uint32_t black = 0xFF000000u, red = 0xFF0000FFu;
     struct Case {
         D3D11ModelParts::Matrix matrix;
@@ -487,7 +489,7 @@ TEST_F(D3D11ModelPictureTest, TheDrawnModelShowsWhereItsPosePutsIt)
         context->clearRenderTargetView(*targetView, clear);
         // Without a depth pre-pass every item is drawn in the opaque pass's second sub-pass.
         const D3D11ModelParts::PassFilter secondSubPass{false, false, 1};
-        parts.drawParts(D3D11ModelParts::Member::Opaque, {}, {square}, *uploaded, 4, {}, &secondSubPass);
+        parts.drawParts(D3D11ModelParts::Member::Opaque, {}, model, *uploaded, 4, {}, &secondSubPass);
         std::vector<uint32_t> expected(64, black);
         for (int y = c.top; y < c.bottom; ++y)
             for (int x = c.left; x < c.right; ++x)

@@ -25,8 +25,9 @@ TEST(HalfFloatTest, HalvesReadExactlyAndInfinitiesReadZero)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(halfToFloat(c.half), c.value) << std::hex << c.half;
-        if (c.value == 0.0f)
+        if (c.value == 0.0f) {
             EXPECT_FALSE(std::signbit(halfToFloat(c.half))) << std::hex << c.half;
+        }
     }
     EXPECT_EQ(halfToFloat(0x8000), 0.0f);
     EXPECT_TRUE(std::signbit(halfToFloat(0x8000)));
