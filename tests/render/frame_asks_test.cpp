@@ -497,13 +497,13 @@ TEST(FrameAsksTest, TheHudRing)
 
     s.input.ram = nullptr;
     s.build(11);
-    EXPECT_EQ(hud.status, "no guest RAM on this frame");
+    EXPECT_EQ(hud.reason, "no guest RAM on this frame");
     EXPECT_EQ(hud.reads.size(), 8u) << "the ring stays";
 
     s.input.ram = s.ram.data();
     s.title.refuseHud = true;
     s.build(12);
-    EXPECT_EQ(hud.status, "the title read a HUD state it cannot draw");
+    EXPECT_EQ(hud.reason, "the title read a HUD state it cannot draw");
     EXPECT_EQ(hud.readCounts.refused, 1u);
     EXPECT_TRUE(hud.reads.empty());
 
@@ -529,7 +529,7 @@ TEST(FrameAsksTest, TheHudRing)
         t.backend.hudOverlayStatus = c.failure;
         t.title.hudReason = c.titleReason;
         t.build();
-        EXPECT_EQ(t.scene->hud.status, c.status) << c.name;
+        EXPECT_EQ(t.scene->hud.reason, c.status) << c.name;
         EXPECT_TRUE(t.scene->hud.reads.empty()) << c.name;
     }
 }

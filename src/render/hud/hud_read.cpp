@@ -26,7 +26,7 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
     recorded = replaying;
 
     const auto stop = [&](std::string why) {
-        status = std::move(why);
+        reason = std::move(why);
         reads.clear();
     };
     if (!settings || settings->hudMode == LayerMode::game)
@@ -48,21 +48,21 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
         recreated = read.state.size() != 0 && read.reason.empty();
     } else {
         if (!memory) {
-            status = "no guest RAM on this frame";
+            reason = "no guest RAM on this frame";
             return;
         }
         const std::vector<uint8_t>* newest = reads.empty() ? nullptr : &reads.front().record;
         recreated = title->hudReplaced(*memory, read, newest, 0);
     }
-    status = read.reason;
+    reason = read.reason;
     if (recreated && !title->ownsHudRecord(read.state.data(), read.state.size())) {
         recreated = false;
-        status = replaying ? "the recorded HUD state is not one the title can draw (recorded by another version?)"
+        reason = replaying ? "the recorded HUD state is not one the title can draw (recorded by another version?)"
                            : "the title read a HUD state it cannot draw";
         ++readCounts.refused;
     }
     if (!recreated)
-        return stop(status.empty() ? "the title reads no HUD" : status);
+        return stop(reason.empty() ? "the title reads no HUD" : reason);
 
     recordFlag = read.firstFlag != 0;
     marks = std::move(read.marks);

@@ -130,7 +130,7 @@ struct HudStage {
     bool overlayStarted = false;
     std::string overlayStatus;
     bool recreated = false;
-    std::string status;
+    std::string reason; // why this frame's HUD is not the recreated one, or a remark on it
     bool recordFlag = false;
     uint64_t readFrame = 0;
     std::array<int32_t, 4> readDisplay{};

@@ -21,12 +21,12 @@ std::string HudStage::status(uint32_t triangles, uint32_t samples, uint32_t widt
                                                     captionSet ? ", this one among them" : "");
 
     if (!drawsRecreated()) {
-        const std::string refused = counts.refusedReads == 0
+        const std::string refused = readCounts.refused == 0
                                         ? ""
                                         : formatCut(96, "; %llu reads refused as states the title cannot draw",
-                                                    ull(counts.refusedReads));
+                                                    ull(readCounts.refused));
         const std::string titleWord = title ? title->hudStatus() : "no title module";
-        return formatCut(1024, "hud: %s asked for, console drawn: %s (%s)%s%s\n", mode, counts.reason.c_str(),
+        return formatCut(1024, "hud: %s asked for, console drawn: %s (%s)%s%s\n", mode, reason.c_str(),
                          titleWord.c_str(), refused.c_str(), captionPart.c_str());
     }
 
@@ -57,7 +57,7 @@ std::string HudStage::status(uint32_t triangles, uint32_t samples, uint32_t widt
                      mode, counts.gameHudShown ? "shown" : "hidden", primitivesLeftOut, ull(counts.leftOut),
                      ull(counts.frames), drawn ? "yes" : "no", shapeCount, triangles, width, height, samples,
                      readsBackUsed, next, recorded ? ", as recorded" : "", pictures, cpu.c_str(), late.c_str(),
-                     bare.c_str(), captionPart.c_str(), counts.reason.empty() ? "" : "; ", counts.reason.c_str());
+                     bare.c_str(), captionPart.c_str(), reason.empty() ? "" : "; ", reason.c_str());
 }
 
 } // namespace qv

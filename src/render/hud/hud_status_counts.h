@@ -1,12 +1,10 @@
 #pragma once
 
 // What the HUD stage counts for its status line beyond what drawing it keeps: the game's own
-// HUD primitives it left out, the game's primitives painted after its HUD began, the reads
-// it refused, the presents that carried a caption, and the words on why the console's HUD
-// was drawn (or on the drawn HUD).
+// HUD primitives it left out, the game's primitives painted after its HUD began and the
+// presents that carried a caption.
 
 #include <cstdint>
-#include <string>
 
 namespace qv {
 
@@ -16,10 +14,8 @@ struct HudStatusCounts {
     uint64_t lateFrames = 0;      // frames on which game primitives were painted after the HUD began
     uint64_t lateCounted = 0;     // the frames counted for that
     uint32_t lateThisFrame = 0;   // such primitives this frame
-    uint64_t refusedReads = 0;    // reads refused as states the title cannot draw
     uint64_t captionPresents = 0; // presents on which a caption was set as text
     bool gameHudShown = false;    // the game's own HUD shown this frame
-    std::string reason;           // why the console's HUD is drawn, or a remark on the drawn HUD
 };
 
 } // namespace qv

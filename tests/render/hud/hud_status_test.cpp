@@ -68,7 +68,7 @@ TEST(HudStatusTest, EveryPartOfTheDrawnHud)
     stage.presentsLeftBare = 5;
     stage.counts.captionPresents = 6;
     stage.captionSet = true;
-    stage.counts.reason = "the race's HUD";
+    stage.reason = "the race's HUD";
     EXPECT_EQ(stage.status(10, 1, 640, 480),
               "hud: advanced; the game's own HUD shown this frame, 9 of its primitives left out (360 over 40 frames); "
               "drawn yes: 12 shapes, 10 triangles at 640x480, 1x multisampled, from the state 1 read(s) old, the "
@@ -84,6 +84,7 @@ TEST(HudStatusTest, EveryPartOfTheDrawnHud)
     stage.recorded = false;
     stage.drawCalls = 0;
     stage.counts = {};
+    stage.reason.clear();
     stage.presentsLeftBare = 0;
     EXPECT_EQ(stage.status(10, 1, 640, 480),
               "hud: advanced; the game's own HUD hidden this frame, 9 of its primitives left out (0 over 0 frames); "
@@ -97,12 +98,12 @@ TEST(HudStatusTest, TheConsolesHudDrawnInsteadSaysWhy)
     options.hudMode = LayerMode::modern;
     HudStage stage;
     stage.settings = &options;
-    stage.counts.reason = "the overlay has not started";
+    stage.reason = "the overlay has not started";
     EXPECT_EQ(stage.status(0, 0, 0, 0),
               "hud: modern asked for, console drawn: the overlay has not started (no title module)\n");
     WordyTitle title;
     stage.title = &title;
-    stage.counts.refusedReads = 3;
+    stage.readCounts.refused = 3;
     stage.counts.captionPresents = 1;
     EXPECT_EQ(stage.status(0, 0, 0, 0),
               "hud: modern asked for, console drawn: the overlay has not started (the race HUD's record is not in "
