@@ -149,7 +149,7 @@ public:
             u32(s.bays);
         }
         u32(uint32_t(p.buildings.size()));
-        for (const CityBuilding& b : p.buildings) {
+        for (const PlanBuilding& b : p.buildings) {
             for (float f : {b.x, b.z, b.halfLength, b.halfWidth, b.dirX, b.dirZ, b.height})
                 f32(f);
             raw(b.bytes.data(), 3);

@@ -173,6 +173,10 @@ struct CityDesigner {
     [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
     [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
 
+    // The city kind (index into the city's kinds) of a terrain cell, -1 off the map, for kind
+    // number 0, or for a kind the city does not name.
+    [[nodiscard]] int32_t cityKindAt(int32_t column, int32_t row) const;
+
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
@@ -201,6 +205,28 @@ struct CityDesigner {
     void releaseCorridor(const PlanCapsule& capsule, uint32_t line, float halfWidth);
     // Raises every cell of the rectangle in a float grid of the plan's size to the value.
     void stampRectMax(const PlanRect& rect, std::vector<float>& grid, float value) const;
+};
+
+// One of the title's towers or blocks (or a footprint mesh), in metres.
+struct TitleTower {
+    float x = 0;
+    float z = 0;
+    float halfAlong = 0;
+    float halfAcross = 0;
+    float dirX = 1;
+    float dirZ = 0;
+    float height = 0;
+    uint8_t fromMesh = 0; // 0 from a building line, 1 from a footprint mesh
+};
+
+// Whether the title's own structure stands too high at a point for the motorway's corridor:
+// inside a kept tower, or under a face of the cell's tile kind that rises above the kind's
+// base by more than 1.5 m (25 m on a cell that carries the title's motorway deck).
+struct CorridorCheck {
+    const CityDesigner& designer;
+    std::vector<TitleTower> towers; // the towers kept near the motorway
+
+    [[nodiscard]] bool blocked(float x, float z) const;
 };
 
 // Raises the cells of a triangle in a float grid of the plan's size to a value.
