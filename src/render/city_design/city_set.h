@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -163,6 +164,13 @@ struct CitySet : CityPlanFile {
     // with the reason when city.txt is missing or refused.
     [[nodiscard]] bool readCityTxt(const std::filesystem::path& folder, uint32_t gridWidth, uint32_t gridHeight,
                                    uint32_t kindCount, std::string* error, float groundUnit, float groundCell);
+
+    // The text of city.txt taken into this freshly made set, up to and with the checks of its
+    // version, ground_res, units, cell and styles; false with the reason otherwise.
+    [[nodiscard]] bool takeCityTxt(std::string_view text, uint32_t kindCount, float groundUnit, float groundCell,
+                                   std::string& reason);
+    // The bytes of city_ground.u8 the file's kinds take.
+    uint64_t groundRasterBytes() const;
 
     // Gives the roads their lanes and motorway marks and lays the vehicles on them.
     void placeCityTraffic();

@@ -21,6 +21,11 @@ float unitHash(uint32_t v)
 // Two carriageways of a motorway are told apart by their width, within this.
 constexpr float kWidthMatch = 0.06f;
 constexpr float kShortestLaid = 24; // metres
+// The roads come from a file: a lane takes at most this many vehicles (some 30 km of lane at
+// the densest spacing) and the city at most kMostVehicles, so a road of absurd length or a
+// file of endless roads cannot fill memory.
+constexpr float kMostLaneVehicles = 1024;
+constexpr size_t kMostVehicles = size_t(1) << 20;
 
 bool motorwayWidth(const std::vector<float>& widths, float width)
 {
@@ -129,9 +134,9 @@ void CitySet::placeCityTraffic()
                         uint32_t count = 0;
                         if (trafficDensity > 0) {
                             const float extra = trafficDensity < 1 ? unitHash(m ^ 0xD7E16B86u) : 0.0f;
-                            // The road's length bounds the count; a NaN or huge quotient lays none.
                             const float wanted = length / spacing + extra;
-                            count = wanted >= 0 && wanted < 1e6f ? uint32_t(wanted) : 0;
+                            count = wanted >= 0 ? uint32_t(std::min(wanted, kMostLaneVehicles)) : 0;
+                            count = uint32_t(std::min<size_t>(count, kMostVehicles - vehicles.size()));
                         }
                         if (deck)
                             kind.vehiclesOnDecks += count;

@@ -281,7 +281,7 @@ private:
 
 // Takes the ground's value where the file states none, and refuses two that disagree.
 bool settleMeasure(float& value, float ground, float tolerance, const char* takenNote, const char* neitherText,
-                   const char* what, const char* unitText, std::string& notes, std::string& reason)
+                   const char* what, const char* verb, const char* unitText, std::string& notes, std::string& reason)
 {
     if (value <= 0) {
         if (ground > 0) {
@@ -293,8 +293,8 @@ bool settleMeasure(float& value, float ground, float tolerance, const char* take
         return false;
     }
     if (ground > 0 && std::fabs(value - ground) > tolerance) {
-        reason = std::string("city.txt's ") + what + " (" + sixDecimals(value) + unitText + ") is not the ground's (" +
-                 sixDecimals(ground) + unitText + ")";
+        reason = std::string("city.txt's ") + what + " (" + sixDecimals(value) + unitText + ") " + verb +
+                 " not the ground's (" + sixDecimals(ground) + unitText + ")";
         return false;
     }
     return true;
@@ -315,6 +315,51 @@ void readExactBytes(const std::filesystem::path& folder, const char* name, const
 
 } // namespace
 
+bool CitySet::takeCityTxt(std::string_view text, uint32_t kindCount, float groundUnit, float groundCell,
+                          std::string& reason)
+{
+    kindMap.assign(size_t(kindCount) + 1, -1);
+    CityTxtReader reader(*this, kindCount);
+    if (!reader.readLines(text, reason))
+        return false;
+    if (reader.version != 1) {
+        reason = "city.txt version " + std::to_string(reader.version) + " is not one this build reads";
+        return false;
+    }
+    version = 1;
+    // The rasters are sized from it and their side divides cell positions: held to a range.
+    if (reader.groundRes < 1 || reader.groundRes > kMostGroundRes) {
+        reason = "city.txt's ground_res (" + std::to_string(reader.groundRes) + ") is outside 1 to " +
+                 std::to_string(kMostGroundRes);
+        return false;
+    }
+    ground_res = asUnsigned(reader.groundRes);
+    notes.clear();
+    if (!settleMeasure(
+            units, groundUnit, groundUnit * 0.0001f, "metres a unit from the ground (city.txt states none); ",
+            "neither city.txt nor the ground states what a unit is in metres", "units", "are", " m", notes, reason))
+        return false;
+    if (!settleMeasure(cell, groundCell, 0.001f, "the cell from the ground (city.txt states none); ",
+                       "neither city.txt nor the ground states a cell's size", "cell", "is", "", notes, reason))
+        return false;
+    for (const CityBuilding& b : buildings)
+        if (b.style >= styles.size()) {
+            reason = "a building names a style city.txt does not define";
+            return false;
+        }
+    if (groundRasterBytes() > kMostRasterBytes) {
+        reason = "city.txt's " + std::to_string(kinds.size()) + " kinds at ground_res " + std::to_string(ground_res) +
+                 " need more ground raster memory than this build holds (1024 MiB)";
+        return false;
+    }
+    return true;
+}
+
+uint64_t CitySet::groundRasterBytes() const
+{
+    return uint64_t(kinds.size()) * ground_res * ground_res * 2;
+}
+
 bool CitySet::readCityTxt(const std::filesystem::path& folderPath, uint32_t gridWidth, uint32_t gridHeight,
                           uint32_t kindCount, std::string* error, float groundUnit, float groundCell)
 {
@@ -332,44 +377,9 @@ bool CitySet::readCityTxt(const std::filesystem::path& folderPath, uint32_t grid
         reason = "no city.txt in " + folder;
         return fail();
     }
-    if (!plat::readFileInFolder(folderPath, path, kCityTxtCap, text, reason))
+    if (!plat::readFileInFolder(folderPath, path, kCityTxtCap, text, reason) ||
+        !takeCityTxt(text, kindCount, groundUnit, groundCell, reason))
         return fail();
-    kindMap.assign(size_t(kindCount) + 1, -1);
-
-    CityTxtReader reader(*this, kindCount);
-    if (!reader.readLines(text, reason))
-        return fail();
-    if (reader.version != 1) {
-        reason = "city.txt version " + std::to_string(reader.version) + " is not one this build reads";
-        return fail();
-    }
-    version = 1;
-    // The rasters are sized from it and their side divides cell positions: held to a range.
-    if (reader.groundRes < 1 || reader.groundRes > kMostGroundRes) {
-        reason = "city.txt's ground_res (" + std::to_string(reader.groundRes) + ") is outside 1 to " +
-                 std::to_string(kMostGroundRes);
-        return fail();
-    }
-    ground_res = asUnsigned(reader.groundRes);
-    notes.clear();
-    if (!settleMeasure(units, groundUnit, groundUnit * 0.0001f,
-                       "metres a unit from the ground (city.txt states none); ",
-                       "neither city.txt nor the ground states what a unit is in metres", "units", " m", notes, reason))
-        return fail();
-    if (!settleMeasure(cell, groundCell, 0.001f, "the cell from the ground (city.txt states none); ",
-                       "neither city.txt nor the ground states a cell's size", "cell", "", notes, reason))
-        return fail();
-    for (const CityBuilding& b : buildings)
-        if (b.style >= styles.size()) {
-            reason = "a building names a style city.txt does not define";
-            return fail();
-        }
-    const uint64_t rasterBytes = uint64_t(kinds.size()) * ground_res * ground_res * 2;
-    if (rasterBytes > kMostRasterBytes) {
-        reason = "city.txt's " + std::to_string(kinds.size()) + " kinds at ground_res " + std::to_string(ground_res) +
-                 " need more ground raster memory than this build holds (1024 MiB)";
-        return fail();
-    }
 
     readCityPlan(folderPath, *this);
     placeCityTraffic();
@@ -380,7 +390,7 @@ bool CitySet::readCityTxt(const std::filesystem::path& folderPath, uint32_t grid
     zoneHeight = gridHeight;
     fileKindCount = uint32_t(kinds.size());
     rasterCount = fileKindCount;
-    readExactBytes(folderPath, "city_ground.u8", kRasterCap, rasterBytes, rasters);
+    readExactBytes(folderPath, "city_ground.u8", kRasterCap, groundRasterBytes(), rasters);
     loaded = true;
     return true;
 }

@@ -119,7 +119,7 @@ void addDesignLinePieces(const CityPlan& plan, CityRoadNet& net)
         for (size_t k = 0; k + 1 < points; ++k) {
             if (levels && line.pointFlags[k] == kTunnel && line.pointFlags[k + 1] == kTunnel)
                 continue; // a stretch in a tunnel is not drawn on the ground
-            emitPiece(net, line.points[3 * k], line.points[3 * k + 2], line.points[3 * k + 3], line.points[3 * k + 5],
+            emitPiece(net, line.points[3 * k], line.points[3 * k + 1], line.points[3 * k + 3], line.points[3 * k + 4],
                       halfWidth, kDesignLinePieceClass, 0, 0);
         }
     }
