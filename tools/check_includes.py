@@ -25,8 +25,8 @@ import tempfile
 
 LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
-# render: picture files, the city's design and the ground, the renderer's options, the
-# stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
+# render: picture files, the shared grid helpers, the ground, the city's design, the
+# renderer's options, the stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
 # capture, pictures, films, shader programs, the HUD, bakes, pass preparation and model
 # passes), the frame builder and scene resolve at render's top, then the Direct3D backends.
 SUBLEVELS = {
