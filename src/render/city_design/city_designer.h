@@ -9,6 +9,7 @@
 #include "render/city_design/point_grid.h"
 #include "render/city_design/segment_grid.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@
 namespace qv {
 
 struct TerrainSet;
+struct TerrainKind;
+struct TerrainQuad;
 struct CitySet;
 
 // The settings of one street-laying pass (kind 0 arterial, 3 collector, 4 local).
@@ -124,7 +127,8 @@ struct CityDesigner {
     std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
     std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
     std::vector<float> gridSin4;
-    uint8_t layingKind = 4; // the kind of street being laid (passKind)
+    uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
+    uint8_t layingKind = 4;       // the kind of street being laid (passKind)
     const StreetPass* layingParams = nullptr;
 
     CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
@@ -182,6 +186,14 @@ struct CityDesigner {
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
     // The isWater query's answer when there is one, else whether the cell is water (waterAt).
     [[nodiscard]] bool offGroundAt(float x, float z) const;
+
+    // The title's bridge colours: the area-weighted mean colour of a tile kind's textured
+    // faces, all of them, those rising more than 10 m above the reference height (map units,
+    // up) and the rest. False, with the colour untouched, when no face gave a colour.
+    [[nodiscard]] bool tileColour(const TerrainKind& kind, std::array<float, 3>& colour);
+    [[nodiscard]] bool tallFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
+    [[nodiscard]] bool lowFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
+    [[nodiscard]] bool tallFace(const TerrainQuad& face, const TerrainKind& kind, float reference) const;
 
     // Stamps of the plan's cells: each changes the classes inside its shape by its own rule.
     void rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const;
