@@ -1,7 +1,4 @@
-#include "render/city_design/city_design_params.h"
-#include "render/city_design/city_designer.h"
-#include "render/city_design/city_set.h"
-#include "render/terrain/terrain_set.h"
+#include "designer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +11,7 @@ namespace {
 // A 3 x 2 terrain of 100-unit cells whose first cell is (2, 1) of the title's world, at 2 m a
 // unit. Tile kind 1 holds one quad over x, z in -20..20 whose top stands at y -10; kind 2 is
 // flat at y 0. The city names kind 1 (city kind 0, base 0) and kind 2 (city kind 1, base 0).
-struct Fixture {
-    TerrainSet terrain;
-    CitySet city;
-    CityDesignParams params;
-    CityDesigner designer{&terrain, &city, &params};
-
+struct Fixture : test::DesignerFixture {
     Fixture()
     {
         terrain.grid_width = 3;

@@ -1,7 +1,4 @@
-#include "render/city_design/city_design_params.h"
-#include "render/city_design/city_designer.h"
-#include "render/city_design/city_set.h"
-#include "render/terrain/terrain_set.h"
+#include "designer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +11,7 @@ namespace {
 // Two pages: page (3, 0) all texel 1, page (4, 0) all texel 2. Palette rows of 16 colours:
 // row 0 texel 1 pure red (31), texel 2 transparent; row 1 texel 1 green (31 << 5); row 2
 // texel 1 blue (31 << 10).
-struct Fixture {
-    TerrainSet terrain;
-    CitySet city;
-    CityDesignParams params;
-    CityDesigner designer{&terrain, &city, &params};
-
+struct Fixture : test::DesignerFixture {
     Fixture()
     {
         terrain.pages = {{3, 0}, {4, 0}};
