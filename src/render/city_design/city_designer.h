@@ -97,6 +97,20 @@ struct PlanCapsule {
     float radius = 0;
 };
 
+// A map cell of one of the title's bridges (the bridge foot a water crossing is measured from).
+struct TitleBridgeCell {
+    float x = 0; // the cell's centre, map units
+    float z = 0;
+    float deckTop = 0;    // the higher end of its highest deck that is no motorway's, map units up
+    float waterLevel = 0; // map units up
+    float dirX = 1;       // the deck's unit direction
+    float dirZ = 0;
+    float halfWidth = 0; // the deck's, map units
+    int32_t column = 0;
+    int32_t row = 0;
+    uint32_t code = 0; // the cell's kind code
+};
+
 struct CityDesigner {
     // The ground queries, points in metres; an empty one is not available.
     std::function<float(float, float)> edgeFirst; // the city edge field's channels, 0..1
@@ -194,6 +208,11 @@ struct CityDesigner {
     [[nodiscard]] bool tallFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
     [[nodiscard]] bool lowFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
     [[nodiscard]] bool tallFace(const TerrainQuad& face, const TerrainKind& kind, float reference) const;
+
+    // The title's bridge at a bridge cell, measured into a water crossing: its girder's depth,
+    // its length in bridge cells either way (64 at most each), the pylons of the cell past its
+    // far end and its colours. The caller sets the crossing's start and end.
+    WaterCrossing& measureTitleBridge(WaterCrossing& out, const TitleBridgeCell& cell);
 
     // Stamps of the plan's cells: each changes the classes inside its shape by its own rule.
     void rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const;

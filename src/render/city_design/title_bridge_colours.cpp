@@ -1,4 +1,5 @@
 #include "render/city_design/city_designer.h"
+#include "render/city_design/title_faces.h"
 #include "render/terrain/terrain_set.h"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ double faceArea(const TerrainKind& kind, const TerrainQuad& face)
                                (ax * by - ay * bx) * (ax * by - ay * bx));
     };
     return half(point(1), point(2), point(0)) + half(point(1), point(3), point(2));
-}
-
-bool cornersInKind(const TerrainKind& kind, const TerrainQuad& face)
-{
-    return std::all_of(face.corners.begin(), face.corners.end(),
-                       [&](uint8_t corner) { return corner < kind.vertices.size(); });
 }
 
 } // namespace

@@ -8,28 +8,16 @@
 namespace qv {
 namespace {
 
-// Two pages: page (3, 0) all texel 1, page (4, 0) all texel 2. Palette rows of 16 colours:
-// row 0 texel 1 pure red (31), texel 2 transparent; row 1 texel 1 green (31 << 5); row 2
-// texel 1 blue (31 << 10).
 struct Fixture : test::DesignerFixture {
     Fixture()
     {
-        terrain.pages = {{3, 0}, {4, 0}};
-        terrain.page_texels.assign(2 * 65536, 1);
-        std::fill(terrain.page_texels.begin() + 65536, terrain.page_texels.end(), 2);
-        terrain.palette_rows = 3;
-        terrain.palette_row_base = 8;
-        terrain.palettes.assign(3 * 16, 0);
-        terrain.palettes[1] = 31;
-        terrain.palettes[16 + 1] = 31 << 5;
-        terrain.palettes[32 + 1] = 31 << 10;
+        test::paintTitlePages(terrain);
         designer.units = 1;
     }
 };
 
-constexpr float kFull = 248.0f / 255.0f;
+constexpr float kFull = test::kFullChannel;
 
-// A textured face of side s at height y (y down), upright when `standing`.
 TerrainKind kindOf(std::vector<std::array<int16_t, 3>> vertices, std::vector<TerrainQuad> faces)
 {
     TerrainKind kind;
@@ -38,16 +26,7 @@ TerrainKind kindOf(std::vector<std::array<int16_t, 3>> vertices, std::vector<Ter
     return kind;
 }
 
-TerrainQuad face(uint8_t first, uint8_t page, uint16_t row, uint8_t raise = kRaiseWall)
-{
-    TerrainQuad quad;
-    quad.corners = {first, uint8_t(first + 1), uint8_t(first + 2), uint8_t(first + 3)};
-    quad.page = page;
-    quad.paletteRow = row;
-    quad.raise = raise;
-    quad.uv = {0, 0, 50, 0, 0, 50, 50, 50};
-    return quad;
-}
+using test::titleFace;
 
 // A flat square of side s at height -y (y down), from vertex index 4k.
 std::vector<std::array<int16_t, 3>> square(int16_t s, int16_t y, int16_t x0 = 0)
@@ -63,8 +42,8 @@ TEST(TitleBridgeColoursTest, FacesAreWeightedByTheirArea)
     vertices.insert(vertices.end(), big.begin(), big.end());
     // A red face of 100 and a green one of 400 (row 9 is 1 past the base of 8); one with its
     // page unlisted, one all transparent and one untextured add nothing.
-    const TerrainKind kind = kindOf(
-        vertices, {face(0, 3, 0), face(4, 3, 9), face(0, 7, 0), face(0, 4, 0), face(0, 3, 1, kRaisePlain)});
+    const TerrainKind kind = kindOf(vertices, {titleFace(0, 3, 0), titleFace(4, 3, 9), titleFace(0, 7, 0),
+                                               titleFace(0, 4, 0), titleFace(0, 3, 1, kRaisePlain)});
     std::array<float, 3> colour{};
     ASSERT_TRUE(f.designer.tileColour(kind, colour));
     EXPECT_NEAR(colour[0], kFull * 0.2f, 1e-6);
@@ -81,19 +60,19 @@ TEST(TitleBridgeColoursTest, FacesAreWeightedByTheirArea)
 TEST(TitleBridgeColoursTest, RowsHeightsAndEmptyKinds)
 {
     Fixture f;
-    const TerrainKind rows = kindOf(square(10, 0), {face(0, 3, 2)});
+    const TerrainKind rows = kindOf(square(10, 0), {titleFace(0, 3, 2)});
     std::array<float, 3> colour{};
     ASSERT_TRUE(f.designer.tileColour(rows, colour)); // row 2, below the base, is used as it is
     EXPECT_NEAR(colour[2], kFull, 1e-6);
-    const TerrainKind beyond = kindOf(square(10, 0), {face(0, 3, 40)});
+    const TerrainKind beyond = kindOf(square(10, 0), {titleFace(0, 3, 40)});
     ASSERT_TRUE(f.designer.tileColour(beyond, colour)); // row 32 takes the last row
     EXPECT_NEAR(colour[2], kFull, 1e-6);
 
-    const TerrainKind level = kindOf(square(10, -10), {face(0, 3, 0)});
+    const TerrainKind level = kindOf(square(10, -10), {titleFace(0, 3, 0)});
     EXPECT_FALSE(f.designer.tallFace(level.quads[0], level, 0)); // exactly 10 m: low
     EXPECT_TRUE(f.designer.tallFace(level.quads[0], level, -0.01f));
 
-    const TerrainKind plain = kindOf(square(10, 0), {face(0, 3, 0, kRaisePlain)});
+    const TerrainKind plain = kindOf(square(10, 0), {titleFace(0, 3, 0, kRaisePlain)});
     colour = {0.25f, 0.5f, 0.75f};
     EXPECT_FALSE(f.designer.tileColour(plain, colour));
     EXPECT_FALSE(f.designer.tallFaceColour(plain, 0, colour));
@@ -105,7 +84,7 @@ TEST(TitleBridgeColoursTest, FacesOffThePagesOrPalettesAreCounted)
 {
     Fixture f;
     f.terrain.page_texels.resize(65536 + 100); // the second page cut short
-    const TerrainKind kind = kindOf(square(10, 0), {face(0, 4, 0), face(0, 3, 0)});
+    const TerrainKind kind = kindOf(square(10, 0), {titleFace(0, 4, 0), titleFace(0, 3, 0)});
     std::array<float, 3> colour{};
     ASSERT_TRUE(f.designer.tileColour(kind, colour));
     EXPECT_NEAR(colour[0], kFull, 1e-6);
@@ -113,10 +92,10 @@ TEST(TitleBridgeColoursTest, FacesOffThePagesOrPalettesAreCounted)
 
     f.terrain.page_texels.assign(65536, 40); // texel 40 of the last row lies past the palettes
     f.terrain.palettes.resize(2 * 16 + 20);
-    EXPECT_FALSE(f.designer.tileColour(kindOf(square(10, 0), {face(0, 3, 2)}), colour));
+    EXPECT_FALSE(f.designer.tileColour(kindOf(square(10, 0), {titleFace(0, 3, 2)}), colour));
     EXPECT_EQ(f.designer.facesOffTexture, 2u);
     f.terrain.palette_rows = 0;
-    EXPECT_FALSE(f.designer.tileColour(kindOf(square(10, 0), {face(0, 3, 0)}), colour));
+    EXPECT_FALSE(f.designer.tileColour(kindOf(square(10, 0), {titleFace(0, 3, 0)}), colour));
     EXPECT_EQ(f.designer.facesOffTexture, 3u);
 }
 
