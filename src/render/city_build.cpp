@@ -42,7 +42,8 @@ uint64_t edgeDigestOf(const GroundMeadow& meadow)
 {
     // The edge texels as the two-byte words they are.
     std::vector<uint16_t> texels(meadow.urban.size() / 2);
-    std::memcpy(texels.data(), meadow.urban.data(), texels.size() * 2);
+    if (!texels.empty())
+        std::memcpy(texels.data(), meadow.urban.data(), texels.size() * 2);
     return cityEdgeDigest(meadow.originX, meadow.originZ, meadow.texelsPerUnit, meadow.width, meadow.height, texels);
 }
 
