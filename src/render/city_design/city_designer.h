@@ -112,6 +112,19 @@ struct TitleBridgeCell {
 };
 
 struct CityDesigner {
+    // One of the title's raised street pieces, in metres, its ends' heights above its kind's
+    // base.
+    struct TitleDeck {
+        float x0 = 0;
+        float z0 = 0;
+        float x1 = 0;
+        float z1 = 0;
+        float h0 = 0;
+        float h1 = 0;
+        float width = 0;
+        uint8_t bridge = 0; // its kind is one of the title's bridges
+    };
+
     // The ground queries, points in metres; an empty one is not available.
     std::function<float(float, float)> edgeFirst; // the city edge field's channels, 0..1
     std::function<float(float, float)> edgeSecond;
@@ -137,6 +150,7 @@ struct CityDesigner {
     // interchange may stand (lineKeepOut).
     std::vector<std::vector<std::pair<float, float>>> raisedStretches;
     std::vector<Interchange> interchanges;
+    std::vector<TitleDeck> titleDecks;
     std::vector<int32_t> routeLine;   // an expressway route: its design line, -1 none
     std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
     std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
@@ -208,6 +222,13 @@ struct CityDesigner {
     [[nodiscard]] bool tallFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
     [[nodiscard]] bool lowFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
     [[nodiscard]] bool tallFace(const TerrainQuad& face, const TerrainKind& kind, float reference) const;
+
+    // Joins the title's decks into bridges, lists the feet of those that come down on two
+    // ends, labels the plan's islands into its zones and gives each foot the island it lands on.
+    void bridgesAndIslands();
+    // Whether the motorway near a point crosses water or a suspension span within 30 m of it
+    // along the line: such a corridor cell parts the islands on its banks.
+    [[nodiscard]] bool overMotorwayCrossing(float x, float z) const;
 
     // The title's bridge at a bridge cell, measured into a water crossing: its girder's depth,
     // its length in bridge cells either way (64 at most each), the pylons of the cell past its

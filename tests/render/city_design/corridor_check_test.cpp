@@ -11,8 +11,8 @@ namespace {
 // A 3 x 2 terrain of 100-unit cells whose first cell is (2, 1) of the title's world, at 2 m a
 // unit. Tile kind 1 holds one quad over x, z in -20..20 whose top stands at y -10; kind 2 is
 // flat at y 0. The city names kind 1 (city kind 0, base 0) and kind 2 (city kind 1, base 0).
-struct Fixture : test::DesignerFixture {
-    Fixture()
+struct CorridorFixture : test::DesignerFixture {
+    CorridorFixture()
     {
         terrain.grid_width = 3;
         terrain.grid_height = 2;
@@ -44,7 +44,7 @@ struct Fixture : test::DesignerFixture {
 
 TEST(CityKindAtTest, KindsOfTerrainCells)
 {
-    Fixture f;
+    CorridorFixture f;
     struct Case {
         int32_t column, row, kind;
     };
@@ -62,7 +62,7 @@ TEST(CityKindAtTest, KindsOfTerrainCells)
 
 TEST(CorridorCheckTest, FacesAndTowersBlockTheCorridor)
 {
-    Fixture f;
+    CorridorFixture f;
     CorridorCheck check{f.designer, {}};
     struct Case {
         const char* name;
@@ -71,12 +71,12 @@ TEST(CorridorCheckTest, FacesAndTowersBlockTheCorridor)
     };
     // The raised quad rises (0 - -10) x 2 = 20 m above the base, over 1.5 m.
     const std::vector<Case> cases = {
-        {"over the raised quad", Fixture::metresX(0, 0), Fixture::metresZ(0, 0), true},
-        {"on its edge", Fixture::metresX(0, 20), Fixture::metresZ(0, -20), true},
-        {"beside it", Fixture::metresX(0, 21), Fixture::metresZ(0, 0), false},
-        {"over the flat kind", Fixture::metresX(1, 0), Fixture::metresZ(0, 0), false},
-        {"on kind number 0", Fixture::metresX(2, 0), Fixture::metresZ(0, 0), false},
-        {"off the map", Fixture::metresX(-1, 0), Fixture::metresZ(0, 0), false},
+        {"over the raised quad", CorridorFixture::metresX(0, 0), CorridorFixture::metresZ(0, 0), true},
+        {"on its edge", CorridorFixture::metresX(0, 20), CorridorFixture::metresZ(0, -20), true},
+        {"beside it", CorridorFixture::metresX(0, 21), CorridorFixture::metresZ(0, 0), false},
+        {"over the flat kind", CorridorFixture::metresX(1, 0), CorridorFixture::metresZ(0, 0), false},
+        {"on kind number 0", CorridorFixture::metresX(2, 0), CorridorFixture::metresZ(0, 0), false},
+        {"off the map", CorridorFixture::metresX(-1, 0), CorridorFixture::metresZ(0, 0), false},
         {"no number", std::nanf(""), 0, false},
         {"far", 1e30f, 1e30f, false},
     };
@@ -90,14 +90,14 @@ TEST(CorridorCheckTest, FacesAndTowersBlockTheCorridor)
     f.city.roads = {deck};
     f.city.kinds[0].roadCount = 1;
     f.city.motorwayWidths = {30.05f};
-    EXPECT_FALSE(check.blocked(Fixture::metresX(0, 0), Fixture::metresZ(0, 0)));
+    EXPECT_FALSE(check.blocked(CorridorFixture::metresX(0, 0), CorridorFixture::metresZ(0, 0)));
     f.city.kinds[0].base = 3; // now 26 m
-    EXPECT_TRUE(check.blocked(Fixture::metresX(0, 0), Fixture::metresZ(0, 0)));
+    EXPECT_TRUE(check.blocked(CorridorFixture::metresX(0, 0), CorridorFixture::metresZ(0, 0)));
 
     // A kept tower blocks within its half extents plus the tower margin (8 m).
     TitleTower tower;
-    tower.x = Fixture::metresX(1, 0);
-    tower.z = Fixture::metresZ(0, 0);
+    tower.x = CorridorFixture::metresX(1, 0);
+    tower.z = CorridorFixture::metresZ(0, 0);
     tower.halfAlong = 10;
     tower.halfAcross = 4;
     tower.dirX = 0;
@@ -107,7 +107,7 @@ TEST(CorridorCheckTest, FacesAndTowersBlockTheCorridor)
     EXPECT_FALSE(check.blocked(tower.x + 12.1f, tower.z));
     EXPECT_FALSE(check.blocked(tower.x, tower.z + 18.1f));
     // Not off the map, even inside a tower.
-    check.towers[0].x = Fixture::metresX(-1, 0);
+    check.towers[0].x = CorridorFixture::metresX(-1, 0);
     EXPECT_FALSE(check.blocked(check.towers[0].x, tower.z));
 }
 

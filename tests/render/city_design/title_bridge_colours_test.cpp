@@ -8,8 +8,8 @@
 namespace qv {
 namespace {
 
-struct Fixture : test::DesignerFixture {
-    Fixture()
+struct ColourFixture : test::DesignerFixture {
+    ColourFixture()
     {
         test::paintTitlePages(terrain);
         designer.units = 1;
@@ -36,7 +36,7 @@ std::vector<std::array<int16_t, 3>> square(int16_t s, int16_t y, int16_t x0 = 0)
 
 TEST(TitleBridgeColoursTest, FacesAreWeightedByTheirArea)
 {
-    Fixture f;
+    ColourFixture f;
     auto vertices = square(10, 0);
     const auto big = square(20, -30, 50);
     vertices.insert(vertices.end(), big.begin(), big.end());
@@ -59,7 +59,7 @@ TEST(TitleBridgeColoursTest, FacesAreWeightedByTheirArea)
 
 TEST(TitleBridgeColoursTest, RowsHeightsAndEmptyKinds)
 {
-    Fixture f;
+    ColourFixture f;
     const TerrainKind rows = kindOf(square(10, 0), {titleFace(0, 3, 2)});
     std::array<float, 3> colour{};
     ASSERT_TRUE(f.designer.tileColour(rows, colour)); // row 2, below the base, is used as it is
@@ -82,7 +82,7 @@ TEST(TitleBridgeColoursTest, RowsHeightsAndEmptyKinds)
 
 TEST(TitleBridgeColoursTest, FacesOffThePagesOrPalettesAreCounted)
 {
-    Fixture f;
+    ColourFixture f;
     f.terrain.page_texels.resize(65536 + 100); // the second page cut short
     const TerrainKind kind = kindOf(square(10, 0), {titleFace(0, 4, 0), titleFace(0, 3, 0)});
     std::array<float, 3> colour{};

@@ -15,8 +15,8 @@ using test::titleFace;
 // Tile kind 2 stands past its end: a pylon face 4 units long, 15 units beside the axis, rising
 // to 60, a green one to 70 (both tall over a deck top of 30) and a low blue face. The city
 // names kind 1 as a bridge kind and kind 2 as a plain one.
-struct Fixture : test::DesignerFixture {
-    Fixture(std::vector<uint16_t> map)
+struct BridgeFixture : test::DesignerFixture {
+    BridgeFixture(std::vector<uint16_t> map)
     {
         test::paintTitlePages(terrain);
         terrain.grid_width = uint32_t(map.size());
@@ -52,7 +52,7 @@ struct Fixture : test::DesignerFixture {
 
 TEST(TitleBridgeMeasureTest, TheTitlesBridgeGivesItsMeasures)
 {
-    Fixture f({1, 1, 1, 2, 0});
+    BridgeFixture f({1, 1, 1, 2, 0});
     const WaterCrossing c = f.measure(1);
     EXPECT_TRUE(c.deckFromTitle);
     EXPECT_EQ(c.deckDepth, 3);
@@ -73,7 +73,7 @@ TEST(TitleBridgeMeasureTest, TheTitlesBridgeGivesItsMeasures)
 TEST(TitleBridgeMeasureTest, WhatTheTitleCannotGiveKeepsItsDefault)
 {
     // No cell past the bridge's end: no pylons, grey sides.
-    Fixture open({1, 1, 0});
+    BridgeFixture open({1, 1, 0});
     const WaterCrossing c = open.measure(0);
     EXPECT_EQ(c.titleSpan, 200);
     EXPECT_FALSE(c.hasPylons);
@@ -83,7 +83,7 @@ TEST(TitleBridgeMeasureTest, WhatTheTitleCannotGiveKeepsItsDefault)
     EXPECT_EQ(c.sideColour, (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
 
     // Deck faces too short or too steep give no girder; pylons all low give no pylons.
-    Fixture flat({1, 2});
+    BridgeFixture flat({1, 2});
     for (auto& v : flat.terrain.kinds[0].vertices)
         v[0] = int16_t(v[0] / 2);
     for (auto& v : flat.terrain.kinds[1].vertices)
@@ -99,7 +99,7 @@ TEST(TitleBridgeMeasureTest, WhatTheTitleCannotGiveKeepsItsDefault)
     EXPECT_EQ(low.titleSpan, 100);
 
     // A bridge of more than 64 cells either way is counted as 64.
-    Fixture wide(std::vector<uint16_t>(150, 1));
+    BridgeFixture wide(std::vector<uint16_t>(150, 1));
     EXPECT_EQ(wide.measure(70).titleSpan, (64 + 64 + 1) * 100);
 }
 
