@@ -25,34 +25,35 @@ import tempfile
 
 LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
-# render: picture files, the city's design and the ground, the renderer's options, the
-# stage and the atmosphere fitted to it, then what the frame builder gathers (the scene
-# capture, pictures, films, shader programs, the HUD, bakes, pass preparation and model
-# passes), the frame builder and scene resolve at render's top, the ground under the host
-# world's bodies and the host world, the report writers that read them, then the Direct3D
-# backends.
+# render: picture files, the shared grid helpers, the ground, the city's design, the
+# renderer's options, the stage and the atmosphere fitted to it, then what the frame
+# builder gathers (the scene capture, pictures, films, shader programs, the HUD, bakes, pass
+# preparation and model passes), the frame builder and scene resolve at render's top, the
+# ground under the host world's bodies and the host world, the report writers that read
+# them, then the Direct3D backends.
 SUBLEVELS = {
     "render": {
         "image": 0,
-        "city_design": 1,
+        "grid": 1,
         "terrain": 2,
-        "options": 3,
-        "stage": 4,
-        "atmosphere": 5,
-        "capture": 6,
-        "pictures": 7,
-        "movie": 8,
-        "shaders": 9,
-        "hud": 10,
-        "bake": 11,
-        "pass_prep": 12,
-        "model_pass": 13,
-        "": 14,
-        "body_ground": 15,
-        "world": 16,
-        "reports": 17,
-        "d3d11": 18,
-        "d3d12": 19,
+        "city_design": 3,
+        "options": 4,
+        "stage": 5,
+        "atmosphere": 6,
+        "capture": 7,
+        "pictures": 8,
+        "movie": 9,
+        "shaders": 10,
+        "hud": 11,
+        "bake": 12,
+        "pass_prep": 13,
+        "model_pass": 14,
+        "": 15,
+        "body_ground": 16,
+        "world": 17,
+        "reports": 18,
+        "d3d11": 19,
+        "d3d12": 20,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

@@ -123,7 +123,7 @@ struct StadiumSite {
 };
 
 // A designed building on its lot.
-struct CityBuilding {
+struct PlanBuilding {
     float x = 0;
     float z = 0;
     float halfLength = 0;
@@ -139,7 +139,28 @@ struct CityBuilding {
     float lotHalfLength = 0;
     float lotHalfWidth = 0;
 
-    bool operator==(const CityBuilding&) const = default;
+    bool operator==(const PlanBuilding&) const = default;
+};
+
+// Where one of the title's bridges comes down to an island: the foot's place in metres, its
+// outward direction, the deck's width, height above the base and rise a metre, the bridge it
+// belongs to and its island (-1 none); the links to the islands fill the last three.
+struct BridgeEnd {
+    float x = 0;
+    float z = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    float width = 0;
+    float height = 0;
+    float rise = 0; // the end's ramp grade
+    int32_t bridge = 0;
+    int32_t zone = -1;
+    uint16_t mark = 0;
+    uint8_t eligible = 0;
+    uint8_t endKind = 0; // the cell class where the end meets its island's edge
+    float reach = 0;     // metres
+
+    bool operator==(const BridgeEnd&) const = default;
 };
 
 // A terrain cell that the city covers, with its share of the buildings and roadside points.
@@ -194,9 +215,10 @@ struct CityPlan {
     std::vector<StreetBridge> streetBridges;
     uint32_t interchangeCount = 0;
     float motorwayHalfWidth = 0;
+    std::vector<BridgeEnd> bridgeFeet;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
     uint32_t zoneCount = 0;
-    std::vector<CityBuilding> buildings;
+    std::vector<PlanBuilding> buildings;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;
     std::vector<int32_t> cityCellIndex; // a terrain cell: its city cell, -1 none
