@@ -3,6 +3,7 @@
 // pieces that know how far the crossing street reaches into them, and every motorway and
 // expressway stretch, listed per cell of a coarse grid by the pieces that may paint into it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
