@@ -25,8 +25,9 @@ uint16_t TerrainSet::texelColour(int32_t pageIndex, uint32_t row, uint32_t u, ui
     const size_t texel = size_t(pageIndex) * 65536 + size_t(v & 255) * 256 + (u & 255);
     if (texel >= page_texels.size())
         return 0;
-    // The texels are meant to be 4-bit indexes; a larger one past the palettes is no colour.
-    const size_t entry = size_t(row) * 16 + page_texels[texel];
+    // The texels are the title's 4-bit indexes: the high bits of a larger byte are dropped,
+    // so a texel never reads another row's colours.
+    const size_t entry = size_t(row) * 16 + (page_texels[texel] & 15);
     return entry < palettes.size() ? palettes[entry] : 0;
 }
 

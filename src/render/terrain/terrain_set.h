@@ -120,7 +120,8 @@ struct TerrainSet {
     int32_t pageIndex(uint8_t page, uint8_t pageY) const;
     // The palette row a quad's stored row stands for, within the rows palettes.bin holds.
     uint32_t paletteRowOf(uint32_t stored) const;
-    // The 15-bit colour of a page texel under a palette row; 0 (no colour) past the palettes.
+    // The 15-bit colour of a page texel (its low four bits) under a palette row; 0 (no colour)
+    // past the palettes.
     uint16_t texelColour(int32_t pageIndex, uint32_t row, uint32_t u, uint32_t v) const;
     // The kind number of a map cell (0 none), and whether a number names one of the kinds.
     uint32_t kindAt(uint32_t column, uint32_t row) const { return map[size_t(row) * grid_width + column] & 0x1FFu; }
