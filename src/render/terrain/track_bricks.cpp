@@ -134,11 +134,12 @@ void buildTracks(const LandUse& use, const NodeGrid& grid, LandUseLayers& layers
             layers.trackBricks.insert(layers.trackBricks.end(), brick.begin(), brick.end());
         }
     // A store of one brick gets a second that draws nothing.
-    if (layers.trackBrickCount == 1)
-        for (size_t k = 0; k < brick.size(); k += 2) {
-            layers.trackBricks.push_back(255);
-            layers.trackBricks.push_back(0);
-        }
+    if (layers.trackBrickCount == 1) {
+        const size_t start = layers.trackBricks.size();
+        layers.trackBricks.resize(start + brick.size(), 0);
+        for (size_t k = start; k < layers.trackBricks.size(); k += 2)
+            layers.trackBricks[k] = 255;
+    }
 }
 
 } // namespace qv

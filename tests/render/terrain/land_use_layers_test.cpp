@@ -89,6 +89,24 @@ TEST(TrackBricksTest, ATrackReachesFourHalfWidths)
     EXPECT_EQ(texel(1, row, 100)[0], 255);
 }
 
+TEST(TrackBricksTest, OneBrickGetsASecondThatDrawsNothing)
+{
+    LandUse use;
+    use.tracks.push_back({0, true, 4, 20, 0, {50, 50}}); // a ring inside one cell
+    LandUseLayers layers;
+    const NodeGrid grid{8, 8, 8, 100, 0, 0};
+    buildTracks(use, grid, layers, 1, 0, std::vector<uint8_t>(8 * 8, 0));
+    ASSERT_EQ(layers.trackBrickCount, 1u);
+    const size_t brick = size_t(kTrackBrickSide) * kTrackBrickSide * 2;
+    ASSERT_EQ(layers.trackBricks.size(), 2 * brick);
+    for (size_t k = brick; k < 2 * brick; k += 2)
+        ASSERT_TRUE(layers.trackBricks[k] == 255 && layers.trackBricks[k + 1] == 0) << k;
+    // On the ring, 20 units from its centre, it draws.
+    const uint8_t* onRing = &layers.trackBricks[(size_t(128) * kTrackBrickSide + 128 + 51) * 2];
+    EXPECT_LT(onRing[0], 16);
+    EXPECT_EQ(onRing[1], 255);
+}
+
 TEST(TrackBricksTest, ATrackUnderFullForestIsNotDrawn)
 {
     LandUse use;
