@@ -155,7 +155,7 @@ void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const
     coverClasses(ground, b, water, made);
     for (uint32_t row = 0; row < set.grid_height; ++row)
         for (uint32_t column = 0; column < set.grid_width; ++column) {
-            const uint32_t kind = set.kindAt(column, row);
+            const uint32_t kind = set.mapKind(column, row);
             if (!set.validKind(kind) || !set.kinds[kind - 1].marked)
                 continue;
             for (uint32_t z = 0; z < b.nodesPerCell; ++z)
