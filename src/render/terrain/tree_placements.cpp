@@ -107,7 +107,7 @@ void placeTrees(const TerrainSet& set, const std::vector<KindTriangles>& triangl
     const uint32_t b = ground.forestTexelsPerCell;
     for (uint32_t row = 0; row < set.grid_height; ++row)
         for (uint32_t column = 0; column < set.grid_width; ++column) {
-            const uint32_t kind = set.kindAt(column, row);
+            const uint32_t kind = set.mapKind(column, row);
             if (!set.validKind(kind))
                 continue;
             const bool unplaced = ground.placementRanges[kind - 1][1] == 0;
