@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/land_use.h"
 #include "render/terrain/land_use_layers.h"
 

@@ -25,32 +25,33 @@ import tempfile
 
 LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
-# render: picture files, the city's design, the ground, the ground build's steps, the
-# renderer's options, the stage and the atmosphere fitted to it, then what the frame
-# builder gathers (the scene capture, pictures, films, shader programs, the HUD, bakes, pass
-# preparation and model passes), the frame builder and scene resolve at render's top, the
-# report writers that read them, then the Direct3D backends.
+# render: picture files, the shared grid helpers, the ground, the city's design, the ground
+# build's steps, the renderer's options, the stage and the atmosphere fitted to it, then
+# what the frame builder gathers (the scene capture, pictures, films, shader programs, the
+# HUD, bakes, pass preparation and model passes), the frame builder and scene resolve at
+# render's top, the report writers that read them, then the Direct3D backends.
 SUBLEVELS = {
     "render": {
         "image": 0,
-        "city_design": 1,
+        "grid": 1,
         "terrain": 2,
-        "ground_build": 3,
-        "options": 4,
-        "stage": 5,
-        "atmosphere": 6,
-        "capture": 7,
-        "pictures": 8,
-        "movie": 9,
-        "shaders": 10,
-        "hud": 11,
-        "bake": 12,
-        "pass_prep": 13,
-        "model_pass": 14,
-        "": 15,
-        "reports": 16,
-        "d3d11": 17,
-        "d3d12": 18,
+        "city_design": 3,
+        "ground_build": 4,
+        "options": 5,
+        "stage": 6,
+        "atmosphere": 7,
+        "capture": 8,
+        "pictures": 9,
+        "movie": 10,
+        "shaders": 11,
+        "hud": 12,
+        "bake": 13,
+        "pass_prep": 14,
+        "model_pass": 15,
+        "": 16,
+        "reports": 17,
+        "d3d11": 18,
+        "d3d12": 19,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

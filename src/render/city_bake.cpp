@@ -3,6 +3,7 @@
 #include "platform/file_read.h"
 #include "render/bake/bake_buffer.h"
 #include "render/bake/bake_key.h"
+#include "render/city_design/city_design_params.h"
 #include "render/city_design/city_plan.h"
 
 #include <cstring>
@@ -123,7 +124,7 @@ void readStadiumSite(BakeBuffer& in, StadiumSite& site)
     in.read(site.bays);
 }
 
-void readBuilding(BakeBuffer& in, CityBuilding& building)
+void readBuilding(BakeBuffer& in, PlanBuilding& building)
 {
     in.read(building.x);
     in.read(building.z);
@@ -225,6 +226,12 @@ bool readCityDesignBake(const std::filesystem::path& folder, const std::string& 
         readCityDesignBakeFields(in, read);
         if (!in.good() || !in.finished())
             return setStatus(status, "city_design.bin is damaged", false);
+        // The ground slices are sized from it: a side no city file may give is refused.
+        if (read.groundRes < 1 || read.groundRes > kMostGroundRes)
+            return setStatus(status,
+                             "city_design.bin's ground rasters are " + std::to_string(read.groundRes) +
+                                 " texels a side, outside 1 to " + std::to_string(kMostGroundRes),
+                             false);
         plan = std::move(read);
         return setStatus(status, "baked (city_design.bin)", true);
     }

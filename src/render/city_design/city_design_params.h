@@ -117,6 +117,9 @@ struct CityDesignParams {
     uint32_t seed = 792549; // the design's noise seed
 };
 
+// The largest side of a ground raster the city takes (a raster is 2 x side^2 bytes).
+constexpr uint32_t kMostGroundRes = 4096;
+
 static_assert(sizeof(CityDesignParams) == 105 * 4, "the design's parameters are 105 four-byte values");
 
 // Plan cells along a terrain cell: a whole number of coarse cells (at least one) that comes

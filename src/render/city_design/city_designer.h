@@ -9,6 +9,7 @@
 #include "render/city_design/point_grid.h"
 #include "render/city_design/segment_grid.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@
 namespace qv {
 
 struct TerrainSet;
+struct TerrainKind;
+struct TerrainQuad;
 struct CitySet;
 
 // The settings of one street-laying pass (kind 0 arterial, 3 collector, 4 local).
@@ -94,6 +97,20 @@ struct PlanCapsule {
     float radius = 0;
 };
 
+// A map cell of one of the title's bridges (the bridge foot a water crossing is measured from).
+struct TitleBridgeCell {
+    float x = 0; // the cell's centre, map units
+    float z = 0;
+    float deckTop = 0;    // the higher end of its highest deck that is no motorway's, map units up
+    float waterLevel = 0; // map units up
+    float dirX = 1;       // the deck's unit direction
+    float dirZ = 0;
+    float halfWidth = 0; // the deck's, map units
+    int32_t column = 0;
+    int32_t row = 0;
+    uint32_t code = 0; // the cell's kind code
+};
+
 struct CityDesigner {
     // The ground queries, points in metres; an empty one is not available.
     std::function<float(float, float)> edgeFirst; // the city edge field's channels, 0..1
@@ -124,7 +141,8 @@ struct CityDesigner {
     std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
     std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
     std::vector<float> gridSin4;
-    uint8_t layingKind = 4; // the kind of street being laid (passKind)
+    uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
+    uint8_t layingKind = 4;       // the kind of street being laid (passKind)
     const StreetPass* layingParams = nullptr;
 
     CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
@@ -173,11 +191,28 @@ struct CityDesigner {
     [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
     [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
 
+    // The city kind (index into the city's kinds) of a terrain cell, -1 off the map, for kind
+    // number 0, or for a kind the city does not name.
+    [[nodiscard]] int32_t cityKindAt(int32_t column, int32_t row) const;
+
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
     // The isWater query's answer when there is one, else whether the cell is water (waterAt).
     [[nodiscard]] bool offGroundAt(float x, float z) const;
+
+    // The title's bridge colours: the area-weighted mean colour of a tile kind's textured
+    // faces, all of them, those rising more than 10 m above the reference height (map units,
+    // up) and the rest. False, with the colour untouched, when no face gave a colour.
+    [[nodiscard]] bool tileColour(const TerrainKind& kind, std::array<float, 3>& colour);
+    [[nodiscard]] bool tallFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
+    [[nodiscard]] bool lowFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
+    [[nodiscard]] bool tallFace(const TerrainQuad& face, const TerrainKind& kind, float reference) const;
+
+    // The title's bridge at a bridge cell, measured into a water crossing: its girder's depth,
+    // its length in bridge cells either way (64 at most each), the pylons of the cell past its
+    // far end and its colours. The caller sets the crossing's start and end.
+    WaterCrossing& measureTitleBridge(WaterCrossing& out, const TitleBridgeCell& cell);
 
     // Stamps of the plan's cells: each changes the classes inside its shape by its own rule.
     void rectCorridorToBuilt(const PlanRect& rect, CityPlan& target) const;
@@ -201,6 +236,28 @@ struct CityDesigner {
     void releaseCorridor(const PlanCapsule& capsule, uint32_t line, float halfWidth);
     // Raises every cell of the rectangle in a float grid of the plan's size to the value.
     void stampRectMax(const PlanRect& rect, std::vector<float>& grid, float value) const;
+};
+
+// One of the title's towers or blocks (or a footprint mesh), in metres.
+struct TitleTower {
+    float x = 0;
+    float z = 0;
+    float halfAlong = 0;
+    float halfAcross = 0;
+    float dirX = 1;
+    float dirZ = 0;
+    float height = 0;
+    uint8_t fromMesh = 0; // 0 from a building line, 1 from a footprint mesh
+};
+
+// Whether the title's own structure stands too high at a point for the motorway's corridor:
+// inside a kept tower, or under a face of the cell's tile kind that rises above the kind's
+// base by more than 1.5 m (25 m on a cell that carries the title's motorway deck).
+struct CorridorCheck {
+    const CityDesigner& designer;
+    std::vector<TitleTower> towers; // the towers kept near the motorway
+
+    [[nodiscard]] bool blocked(float x, float z) const;
 };
 
 // Raises the cells of a triangle in a float grid of the plan's size to a value.

@@ -123,7 +123,7 @@ struct StadiumSite {
 };
 
 // A designed building on its lot.
-struct CityBuilding {
+struct PlanBuilding {
     float x = 0;
     float z = 0;
     float halfLength = 0;
@@ -139,7 +139,7 @@ struct CityBuilding {
     float lotHalfLength = 0;
     float lotHalfWidth = 0;
 
-    bool operator==(const CityBuilding&) const = default;
+    bool operator==(const PlanBuilding&) const = default;
 };
 
 // A terrain cell that the city covers, with its share of the buildings and roadside points.
@@ -196,7 +196,7 @@ struct CityPlan {
     float motorwayHalfWidth = 0;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
     uint32_t zoneCount = 0;
-    std::vector<CityBuilding> buildings;
+    std::vector<PlanBuilding> buildings;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;
     std::vector<int32_t> cityCellIndex; // a terrain cell: its city cell, -1 none

@@ -5,14 +5,14 @@
 
 namespace qv {
 
-bool nearBuilding(const PointGrid& centres, const std::vector<CityBuilding>& buildings, float px, float pz, float r,
+bool nearBuilding(const PointGrid& centres, const std::vector<PlanBuilding>& buildings, float px, float pz, float r,
                   float margin)
 {
     bool hit = false;
     centres.forEachNear(px, pz, r, [&](const PointGrid::Entry& e) {
         if (e.id >= buildings.size())
             return false;
-        const CityBuilding& b = buildings[e.id];
+        const PlanBuilding& b = buildings[e.id];
         const float dx = px - b.x, dz = pz - b.z;
         const float u = b.dirX * dx + b.dirZ * dz, v = b.dirX * dz - b.dirZ * dx;
         hit = std::max(std::fabs(u) - b.halfLength, std::fabs(v) - b.halfWidth) < margin;
@@ -21,14 +21,14 @@ bool nearBuilding(const PointGrid& centres, const std::vector<CityBuilding>& bui
     return hit;
 }
 
-bool overlapsBuilding(const PointGrid& centres, const std::vector<CityBuilding>& buildings, const PlanRect& q, float r)
+bool overlapsBuilding(const PointGrid& centres, const std::vector<PlanBuilding>& buildings, const PlanRect& q, float r)
 {
     constexpr float kShrink = 0.25f;
     bool hit = false;
     centres.forEachNear(q.cx, q.cz, r, [&](const PointGrid::Entry& e) {
         if (e.id >= buildings.size())
             return false;
-        const CityBuilding& b = buildings[e.id];
+        const PlanBuilding& b = buildings[e.id];
         const float axes[4][2] = {{q.dirX, q.dirZ}, {-q.dirZ, q.dirX}, {b.dirX, b.dirZ}, {-b.dirZ, b.dirX}};
         const float cx = b.x - q.cx, cz = b.z - q.cz;
         for (const auto& a : axes) {

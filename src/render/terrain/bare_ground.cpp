@@ -1,4 +1,4 @@
-#include "render/city_design/distance_field.h"
+#include "render/grid/distance_field.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/periodic_noise.h"
 #include "render/terrain/stand_density.h"

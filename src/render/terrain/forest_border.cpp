@@ -1,8 +1,9 @@
 #include "render/terrain/forest_border.h"
 
-#include "render/city_design/distance_field.h"
-#include "render/city_design/grid_ops.h"
+#include "render/grid/distance_field.h"
+#include "render/grid/grid_ops.h"
 #include "render/terrain/border_ramps.h"
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/land_use.h"
 #include "render/terrain/land_use_layers.h"

@@ -1,6 +1,6 @@
 #include "render/terrain/ground_meadow.h"
 
-#include "render/city_design/parallel_for.h"
+#include "render/grid/parallel_for.h"
 #include "render/terrain/forest_border.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/periodic_noise.h"
@@ -173,13 +173,13 @@ void blendMeadows(const TerrainSet& set, TerrainGround& ground, const ForestBord
             const float o = smoothstep(0.5f, 0.68f, warpedNoise(x * units / 260, z * units / 260, 12622174)) * 0.75f;
             const float grown = float(k) * share;
             float t = std::max(o, 0.005f) * grown * d;
-            if (!meadow.zones.empty()) {
+            if (!meadow.urban.empty()) {
                 const int64_t zx = int64_t((x - meadow.originX) * meadow.zoneTexelsPerUnit);
                 const int64_t zz = int64_t((z - meadow.originZ) * meadow.zoneTexelsPerUnit);
                 if (zx >= 0 && zz >= 0 && zx < int64_t(meadow.zoneAcross) && zz < int64_t(meadow.zoneDown) &&
-                    2 * (size_t(zz) * meadow.zoneAcross + size_t(zx)) < meadow.zones.size()) {
+                    2 * (size_t(zz) * meadow.zoneAcross + size_t(zx)) < meadow.urban.size()) {
                     const float a = smoothstep(
-                        0.04f, 0.3f, float(meadow.zones[2 * (size_t(zz) * meadow.zoneAcross + size_t(zx))]) / 255);
+                        0.04f, 0.3f, float(meadow.urban[2 * (size_t(zz) * meadow.zoneAcross + size_t(zx))]) / 255);
                     t = a * d * grown * 0.03f + (1 - a) * t;
                 }
             }

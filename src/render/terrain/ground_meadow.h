@@ -23,7 +23,19 @@ struct GroundMeadow {
     std::vector<uint8_t> colour;            // red, green, blue, scrub weight
     std::vector<std::vector<uint8_t>> mips; // the colour halved again and again
     double seconds = 0;
-    std::vector<uint8_t> zones; // two bytes a zone texel, the city's; the first its distance share
+    // The city's edge field over the zone grid, two bytes a zone texel, row by row: urban
+    // presence (the meadow's distance share), then urban intensity; empty without a city.
+    std::vector<uint8_t> urban;
+    uint32_t cityTexels = 0;
+    uint32_t thinTexels = 0;
+    uint32_t faintTexels = 0;
+    float closedPocketsKm2 = 0;
+
+    // Whether the edge field covers the zone grid.
+    bool hasEdgeField() const
+    {
+        return zoneAcross > 0 && zoneDown > 0 && urban.size() >= uint64_t(zoneAcross) * zoneDown * 2;
+    }
 };
 
 // The meadow's grass colour at a point in metres, and its fine detail value.

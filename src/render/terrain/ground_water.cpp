@@ -1,7 +1,7 @@
 #include "render/terrain/ground_water.h"
 
-#include "render/city_design/distance_field.h"
-#include "render/city_design/grid_ops.h"
+#include "render/grid/distance_field.h"
+#include "render/grid/grid_ops.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"

@@ -13,6 +13,8 @@ namespace qv {
 // The most ways (runways, taxiways, streets and turns) the ground draws.
 constexpr size_t kMaxWays = 255;
 
+struct RasterFrame;
+
 struct LandRoad {
     float width = 0;
     std::vector<float> points; // x z pairs, a polyline
@@ -60,18 +62,6 @@ struct LandWay {
 };
 static_assert(sizeof(LandWay) == 48);
 
-// The grid a mask is drawn on: a point (x, z) lies at ((x / cell - originX) x perCell,
-// (z / cell - originZ) x perCell); mask cell (i, j) has its centre at (i + 0.5, j + 0.5).
-struct RasterFrame {
-    uint32_t across = 0;
-    uint32_t down = 0;
-    uint32_t perCell = 0;
-    float cell = 0;
-    int32_t originX = 0;
-    int32_t originZ = 0;
-    float units = 0;
-};
-
 struct LandUse {
     std::vector<LandRoad> roads;
     std::vector<std::vector<float>> towns; // polygons, x z pairs
@@ -94,10 +84,5 @@ struct LandUse {
 // Reads FOLDER/landuse.txt into `use`; a bad line is counted and passed over. False only
 // when the file cannot be opened (then `path` is empty).
 [[nodiscard]] bool readLandUse(const std::string& folder, LandUse& use);
-
-// Fills each polygon (x z pairs in the title's units) into the frame's mask, sized and cleared
-// first; polygons of fewer than three points are passed over. Nothing without a mask.
-void fillPolygonMask(const RasterFrame& frame, const std::vector<std::vector<float>>& polygons,
-                     std::vector<uint8_t>* mask);
 
 } // namespace qv

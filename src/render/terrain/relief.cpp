@@ -1,6 +1,6 @@
 #include "render/terrain/relief.h"
 
-#include "render/city_design/distance_field.h"
+#include "render/grid/distance_field.h"
 #include "render/terrain/forest_map.h"
 #include "render/terrain/relief_file.h"
 #include "render/terrain/resample_byte_grid.h"

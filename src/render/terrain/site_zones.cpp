@@ -1,4 +1,4 @@
-#include "render/terrain/feature_distances.h"
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/land_use.h"
 #include "render/terrain/land_use_layers.h"
@@ -7,8 +7,6 @@
 #include <cmath>
 
 namespace qv {
-
-namespace {} // namespace
 
 void buildSiteZones(const LandUse& use, const NodeGrid& grid, LandUseLayers& layers, float units)
 {
@@ -21,7 +19,7 @@ void buildSiteZones(const LandUse& use, const NodeGrid& grid, LandUseLayers& lay
     layers.zoneDown = grid.nodesDown / grid.nodesPerCell;
     layers.zoneIndex.assign(size_t(layers.zoneAcross) * layers.zoneDown, 0);
     layers.siteCount = uint32_t(use.sites.size());
-    std::vector<SiteZone> zones;
+    std::vector<SiteShape> zones;
     for (const LandSite& site : use.sites) {
         if (site.points.size() < 2)
             continue;
@@ -38,7 +36,7 @@ void buildSiteZones(const LandUse& use, const NodeGrid& grid, LandUseLayers& lay
             const float x0 = grid.cell * float(grid.originX + int64_t(column));
             const float z0 = grid.cell * float(grid.originZ + int64_t(row));
             const bool reached = std::any_of(zones.begin(), zones.end(),
-                                             [&](const SiteZone& zone) { return zone.box.meets(x0, z0, grid.cell); });
+                                             [&](const SiteShape& zone) { return zone.box.meets(x0, z0, grid.cell); });
             if (!reached)
                 continue;
             bool allInside = true, allOutside = true;
@@ -46,7 +44,7 @@ void buildSiteZones(const LandUse& use, const NodeGrid& grid, LandUseLayers& lay
                 for (uint32_t j = 0; j < side; ++j) {
                     const float x = x0 + (float(j) - 0.5f) * grid.cell / 64;
                     const float z = z0 + (float(i) - 0.5f) * grid.cell / 64;
-                    const float n = siteZoneDistance(zones, x, z);
+                    const float n = siteDistance(zones, x, z);
                     allInside = allInside && n >= 128;
                     allOutside = allOutside && n <= -128;
                     brick[i * side + j] = byteOf((0.5 + double(n) / 256) * 255);

@@ -1,4 +1,4 @@
-#include "render/terrain/feature_distances.h"
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/land_use.h"
 #include "render/terrain/land_use_layers.h"
@@ -24,30 +24,39 @@ float coverAt(const std::vector<float>& cover, const NodeGrid& grid, float x, fl
                           (z / grid.cell - float(grid.originZ)) * float(grid.nodesPerCell) - 0.5f);
 }
 
-std::vector<TrackReach> trackReaches(const LandUse& use, float units)
+// The tracks as the distance asks for them, in map units, widths as half widths; the
+// shapes and running lengths the entries point into.
+struct TrackReaches {
+    std::vector<TrackShape> shapes;
+    std::vector<std::vector<float>> along;
+    std::vector<Track> tracks;
+};
+
+void trackReaches(const LandUse& use, float units, TrackReaches& out)
 {
-    std::vector<TrackReach> reaches;
+    out.shapes.reserve(use.tracks.size());
+    out.along.reserve(use.tracks.size());
     for (const LandTrack& track : use.tracks) {
-        TrackReach t;
-        t.ring = track.ring;
-        t.radius = track.radius;
-        t.points = track.points;
-        t.halfWidth = track.width * 0.5f / units;
-        t.fade = track.fade / units;
-        const float reach = 4 * t.halfWidth;
+        out.shapes.push_back({track.ring, track.radius, track.points});
+        std::vector<float>& along = out.along.emplace_back();
+        Track t;
+        t.shape = &out.shapes.back();
+        t.width = track.width * 0.5f / units;
+        t.fadeLength = track.fade / units;
+        const float reach = 4 * t.width;
         const float* p = track.points.data();
         if (track.ring) {
             t.box = boxOf(track.points).widened(track.radius / units + reach);
         } else {
             t.box = boxOf(track.points).widened(reach);
-            t.along.push_back(0);
+            along.push_back(0);
             for (size_t k = 2; k + 1 < track.points.size(); k += 2)
-                t.along.push_back(t.along.back() + std::hypot(p[k] - p[k - 2], p[k + 1] - p[k - 1]));
-            t.total = t.along.back();
+                along.push_back(along.back() + std::hypot(p[k] - p[k - 2], p[k + 1] - p[k - 1]));
+            t.fadeEnd = along.back();
         }
-        reaches.push_back(std::move(t));
+        t.along = along;
+        out.tracks.push_back(t);
     }
-    return reaches;
 }
 
 // Bit 31 where a site whose ground is meadow reaches the cell and no other site does.
@@ -91,10 +100,12 @@ void buildTracks(const LandUse& use, const NodeGrid& grid, LandUseLayers& layers
     hideArt(use, grid, layers, units, band);
     if (use.tracks.empty())
         return;
-    const std::vector<TrackReach> reaches = trackReaches(use, units);
+    TrackReaches entries;
+    trackReaches(use, units, entries);
+    const std::vector<Track>& reaches = entries.tracks;
     layers.tracks = uint32_t(reaches.size());
     PointBox all = reaches[0].box;
-    for (const TrackReach& t : reaches)
+    for (const Track& t : reaches)
         all = {std::min(all.minX, t.box.minX), std::min(all.minZ, t.box.minZ), std::max(all.maxX, t.box.maxX),
                std::max(all.maxZ, t.box.maxZ)};
     int64_t c0, c1, r0, r1;
@@ -111,7 +122,7 @@ void buildTracks(const LandUse& use, const NodeGrid& grid, LandUseLayers& layers
             const float x0 = grid.cell * float(grid.originX + column);
             const float z0 = grid.cell * float(grid.originZ + row);
             const bool reached = std::any_of(reaches.begin(), reaches.end(),
-                                             [&](const TrackReach& t) { return t.box.meets(x0, z0, grid.cell); });
+                                             [&](const Track& t) { return t.box.meets(x0, z0, grid.cell); });
             if (!reached)
                 continue;
             bool drawn = false;
@@ -119,8 +130,8 @@ void buildTracks(const LandUse& use, const NodeGrid& grid, LandUseLayers& layers
                 for (uint32_t j = 0; j < side; ++j) {
                     const float x = x0 + (float(j) - 0.5f) * grid.cell / 256;
                     const float z = z0 + (float(a) - 0.5f) * grid.cell / 256;
-                    float fade = 0;
-                    const float d = trackDistance(reaches, units, x, z, fade);
+                    float d = 0, fade = 0;
+                    trackDistance(reaches, units, x, z, d, fade);
                     if (d < 4)
                         fade *= 1 - std::clamp(coverAt(shares, grid, x, z), 0.0f, 1.0f);
                     uint8_t* texel = &brick[(size_t(a) * side + j) * 2];

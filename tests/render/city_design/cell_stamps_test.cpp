@@ -1,5 +1,5 @@
 #include "render/city_design/city_designer.h"
-#include "render/city_design/parallel_for.h"
+#include "render/grid/parallel_for.h"
 
 #include <gtest/gtest.h>
 

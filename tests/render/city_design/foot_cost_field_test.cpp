@@ -1,7 +1,7 @@
 #include "render/city_design/foot_cost_field.h"
 
 #include "render/city_design/city_designer.h"
-#include "render/city_design/parallel_for.h"
+#include "render/grid/parallel_for.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ namespace {
 TEST(StepGridQueriesTest, BuildingsNearAndOverlapping)
 {
     // A 20 x 10 m building at (100, 100) turned 90 degrees: 10 m a side along z, 5 along x.
-    std::vector<CityBuilding> buildings(1);
+    std::vector<PlanBuilding> buildings(1);
     buildings[0].x = buildings[0].z = 100;
     buildings[0].halfLength = 10;
     buildings[0].halfWidth = 5;

@@ -1,7 +1,7 @@
 #include "render/terrain/land_use_layers.h"
 
 #include "formats/png_writer.h"
-#include "render/terrain/feature_distances.h"
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/land_use.h"
 #include "temp_folder.h"
 
@@ -34,10 +34,10 @@ TEST(SiteZonesTest, APointSiteNeedsACoreRadius)
     // With a core of 10 m at 0.2028 m a unit the edge of the zone lies 49.3 units out.
     const float core = 10 / 0.2028f;
     const std::vector<float> point = {0, 0};
-    const SiteZone zone{point, core, boxOf(point).widened(128 + core)};
-    EXPECT_EQ(zoneByteAt(siteZoneDistance({&zone, 1}, 49.3f, 0)), 128);
-    EXPECT_EQ(zoneByteAt(siteZoneDistance({&zone, 1}, 177.4f, 0)), 0);
-    EXPECT_EQ(siteZoneDistance({&zone, 1}, 1000, 0), -128); // outside its box
+    const SiteShape zone{point, core, boxOf(point).widened(128 + core)};
+    EXPECT_EQ(zoneByteAt(siteDistance({&zone, 1}, 49.3f, 0)), 128);
+    EXPECT_EQ(zoneByteAt(siteDistance({&zone, 1}, 177.4f, 0)), 0);
+    EXPECT_EQ(siteDistance({&zone, 1}, 1000, 0), -128); // outside its box
 }
 
 TEST(SiteZonesTest, CellsInsideOutsideAndOnTheEdge)

@@ -1,3 +1,4 @@
+#include "render/terrain/feature_distance.h"
 #include "render/terrain/land_use.h"
 
 #include "temp_folder.h"

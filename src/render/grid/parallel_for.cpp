@@ -1,4 +1,4 @@
-#include "render/city_design/parallel_for.h"
+#include "render/grid/parallel_for.h"
 
 #include <algorithm>
 #include <atomic>

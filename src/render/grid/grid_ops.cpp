@@ -1,6 +1,6 @@
-#include "render/city_design/grid_ops.h"
+#include "render/grid/grid_ops.h"
 
-#include "render/city_design/distance_field.h"
+#include "render/grid/distance_field.h"
 
 #include <algorithm>
 #include <cmath>

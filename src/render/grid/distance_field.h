@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/city_design/parallel_for.h"
+#include "render/grid/parallel_for.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "render/city_design/distance_field.h"
+#include "render/grid/distance_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,67 @@
+#pragma once
+// The city design's entry: the plan is taken from the stage's city_design.bin when it is
+// current, else designed; then it is applied to the ground and the city, and the road network
+// the ground shader draws is built from it.
+
+#include "render/city_design/city_design_stats.h"
+#include "render/city_design/city_plan.h"
+#include "render/city_design/road_net.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct CityDesigner;
+struct CitySet;
+struct GroundMeadow;
+struct TerrainGround;
+struct TerrainSet;
+
+struct CityDesignResult {
+    bool designed = false; // a plan was applied
+    CityRoadNet roadNet;
+    CityDesignStats stats;
+    uint32_t cityCellCount = 0;
+    int32_t sliceCount = 0; // kinds the apply added
+    double applySeconds = 0;
+    bool baked = false;
+    std::string bakeStatus;
+    double readSeconds = 0;
+    std::string key;
+    std::vector<DesignLine> designLines;
+    std::vector<InterchangeRamp> trumpetRamps;
+    std::vector<StreetBridge> streetBridges;
+    uint32_t interchangeCount = 0;
+    float motorwayHalfWidth = 0;
+    std::vector<StadiumSite> stadiums;
+    // Why no plan was applied although the design was not cancelled; empty otherwise.
+    std::string error;
+};
+
+// The two heavy steps the entry hands on: designing a plan (the designer's driver) and
+// applying a plan to the ground and the city.
+class CityDesignSteps {
+public:
+    virtual ~CityDesignSteps() = default;
+    // Designs into the plan with the designer; a failure is left in the designer's error.
+    virtual void design(CityDesigner& designer, CityPlan& plan) = 0;
+    virtual void apply(const TerrainSet& terrain, TerrainGround& ground, const CityPlan& plan, CitySet& city) = 0;
+};
+
+class CityBuild {
+public:
+    // Designs the city of one ground build, or reads its design from city_design.bin in the
+    // folder when useBake is set and the bake is current, then applies it. The result says
+    // what happened; nothing is applied when the cancel flag reads true after the design.
+    static void cityDesign(const TerrainSet& terrain, TerrainGround& ground, const GroundMeadow& meadow, CitySet& city,
+                           CityDesignResult& result, CityPlan* planOut, const std::string& folder, bool useBake,
+                           const std::atomic<bool>* cancel, CityDesignSteps& steps);
+};
+
+// The beginning of the report's city line: how the plan came and what it cost.
+std::string cityDesignHeadline(const CityDesignResult& result);
+
+} // namespace qv
