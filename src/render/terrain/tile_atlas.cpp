@@ -128,6 +128,21 @@ uint64_t TileRegion::key() const
     return k;
 }
 
+std::string TileRegion::packKey() const
+{
+    return std::to_string(page) + " " + std::to_string(pageY) + " " + std::to_string(palette) + " " +
+           std::to_string(uMin) + " " + std::to_string(vMin) + " " + std::to_string(uMax) + " " + std::to_string(vMax);
+}
+
+void TilePackRecord::note(const std::string& text)
+{
+    if (notes.size() >= 600)
+        return;
+    if (!notes.empty())
+        notes += "; ";
+    notes += text;
+}
+
 void TileGround::bleedRegions()
 {
     const uint32_t s = std::max(1u, colourScale);

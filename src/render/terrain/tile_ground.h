@@ -34,8 +34,28 @@ struct TileRegion {
 
     static TileRegion fromQuad(const TerrainQuad& quad);
     uint64_t key() const;
+    // The region's seven numbers as the tile pack names it: "page pageY palette uMin vMin
+    // uMax vMax".
+    std::string packKey() const;
     uint32_t width() const { return uint32_t(uMax) - uMin + 1; }
     uint32_t height() const { return uint32_t(vMax) - vMin + 1; }
+};
+
+// What reading the tile pack did, for the renderer's reports.
+struct TilePackRecord {
+    bool asked = false;
+    bool found = false; // pack.texture opened as a pack
+    std::string path;
+    std::string notes; // joined by "; "
+    uint32_t regionCount = 0;
+    uint32_t used = 0;
+    uint32_t missing = 0;
+    uint32_t refused = 0;
+    uint32_t repeated = 0; // drawn at a smaller multiple than the pack's
+    double seconds = 0;
+
+    // Adds a note while the notes are under 600 characters.
+    void note(const std::string& text);
 };
 
 struct TileGround {
@@ -55,6 +75,7 @@ struct TileGround {
     std::vector<uint32_t> colourTexels; // RGBA8, red in the low byte
     uint32_t transparentTexels = 0;     // region texels whose colour word is 0
     std::string error;
+    TilePackRecord pack;
 
     // Spreads opaque colours into the transparent texels of every region's rectangle.
     void bleedRegions();
