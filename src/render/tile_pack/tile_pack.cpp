@@ -1,5 +1,6 @@
 #include "render/tile_pack/tile_pack.h"
 
+#include "base/format_text.h"
 #include "formats/png_reader.h"
 #include "render/stage/pack_folder.h"
 #include "render/terrain/tile_ground.h"
@@ -29,18 +30,6 @@ std::string trimmedEnd(std::string line)
     return line;
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 } // namespace
 
 TilePackList parseTilePackList(const std::string& text)
@@ -55,18 +44,18 @@ TilePackList parseTilePackList(const std::string& text)
         start = end + 1;
         if (line.empty() || line[0] == '#')
             continue;
-        if (startsWith(line, "tilepack ")) {
+        if (line.starts_with("tilepack ")) {
             list.versionOne = std::atol(line.c_str() + 9) == 1;
-        } else if (startsWith(line, "apron ")) {
+        } else if (line.starts_with("apron ")) {
             list.apron = uint32_t(std::clamp(std::atol(line.c_str() + 6), 0L, kLargestApron));
-        } else if (startsWith(line, "region ")) {
+        } else if (line.starts_with("region ")) {
             unsigned n[7] = {};
             int used = -1;
             if (std::sscanf(line.c_str() + 7, "%u %u %u %u %u %u %u %n", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5],
                             &n[6], &used) < 7 ||
                 used < 0)
                 continue;
-            const std::string key = format("%u %u %u %u %u %u %u", n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
+            const std::string key = formatText("%u %u %u %u %u %u %u", n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
             list.names[key] = line.substr(7 + size_t(used));
         }
     }
@@ -99,8 +88,8 @@ void TilePackWorker::run()
         const uint32_t across = w + 2 * a, down = h + 2 * a;
         const uint32_t s = width / across;
         if (s == 0 || width % across != 0 || uint64_t(height) != uint64_t(s) * down) {
-            result.note = format("%s is %ux%u, not (%u + 2x%u) by (%u + 2x%u) at a whole multiple", name.c_str(), width,
-                                 height, w, a, h, a);
+            result.note = formatText("%s is %ux%u, not (%u + 2x%u) by (%u + 2x%u) at a whole multiple", name.c_str(),
+                                     width, height, w, a, h, a);
             result.pixels.clear();
             continue;
         }
@@ -243,10 +232,10 @@ void readTilePack(TileGround& tiles, const std::string& path, const TileBuildPar
             record.note(result.note);
         } else if (s > limit) {
             ++record.refused;
-            record.note(format("an image at %ux makes an atlas wider than a texture's %u texels", s, side));
+            record.note(formatText("an image at %ux makes an atlas wider than a texture's %u texels", s, side));
         } else if (multiple % s != 0) {
             ++record.refused;
-            record.note(format("an image at %ux does not divide the pack's %ux", s, multiple));
+            record.note(formatText("an image at %ux does not divide the pack's %ux", s, multiple));
         } else {
             usable[job] = true;
             ++record.used;
@@ -255,7 +244,7 @@ void readTilePack(TileGround& tiles, const std::string& path, const TileBuildPar
         }
     }
     if (record.missing != 0)
-        record.note(format("%u regions have no image (the title's texels instead)", record.missing));
+        record.note(formatText("%u regions have no image (the title's texels instead)", record.missing));
     // A colour atlas that does not hold its own size of texels is left alone.
     if (record.used != 0 && tiles.colourTexels.size() == size_t(tiles.colourWidth) * tiles.colourHeight)
         composeAtlas(tiles, worker.results, usable, list.apron, multiple);
