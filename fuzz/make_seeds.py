@@ -449,6 +449,20 @@ def ground_seeds(source, out):
     write(out, "no_relief", joined.replace(b"relief relief.bin", b"# none"))
 
 
+def land_use_seeds(out):
+    write(out, "airfield", b"""source traced
+road 6 0 0 200 0 200 150
+town 0 0 100 0 100 100 0 100
+water 150 150 200 150 200 200
+site 30 50 50 ground meadow core 20
+track gravel 8 0 20 300 20 fade 40
+ring gravel 6 200 200 60
+plan apron.png 10 10 200 200 wear wear.png lawn infield concrete 1.2 dust
+runway 40 0 0 400 0 shoulder 10 pad 60 hold 90
+turn 10 100 100 40 0 90 street plain leadoff
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -491,6 +505,7 @@ def main(argv):
     texture_export_seeds(os.path.join(out, "texture_export_words"))
     bake_seeds(os.path.join(out, "bake_reader"), os.path.join(out, "city_bake"))
     ground_seeds(source, os.path.join(out, "ground_folder"))
+    land_use_seeds(os.path.join(out, "land_use"))
     return 0
 
 

@@ -26,8 +26,9 @@ import tempfile
 LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
 # render: picture files, the shared grid helpers, the ground, the city's design, the
-# renderer's options, the stage and the atmosphere fitted to it, then what the frame
-# builder gathers (the scene capture, pictures, films, shader programs, the HUD, bakes, pass
+# renderer's options, the stage, the tile pack read through the stage's pack folders, the
+# ground build's steps, the atmosphere fitted to the stage, then what the frame builder
+# gathers (the scene capture, pictures, films, shader programs, the HUD, bakes, pass
 # preparation and model passes), the frame builder and scene resolve at render's top, the
 # ground under the host world's bodies and the host world, the report writers that read
 # them, then the Direct3D backends.
@@ -39,21 +40,23 @@ SUBLEVELS = {
         "city_design": 3,
         "options": 4,
         "stage": 5,
-        "atmosphere": 6,
-        "capture": 7,
-        "pictures": 8,
-        "movie": 9,
-        "shaders": 10,
-        "hud": 11,
-        "bake": 12,
-        "pass_prep": 13,
-        "model_pass": 14,
-        "": 15,
-        "body_ground": 16,
-        "world": 17,
-        "reports": 18,
-        "d3d11": 19,
-        "d3d12": 20,
+        "tile_pack": 6,
+        "ground_build": 7,
+        "atmosphere": 8,
+        "capture": 9,
+        "pictures": 10,
+        "movie": 11,
+        "shaders": 12,
+        "hud": 13,
+        "bake": 14,
+        "pass_prep": 15,
+        "model_pass": 16,
+        "": 17,
+        "body_ground": 18,
+        "world": 19,
+        "reports": 20,
+        "d3d11": 21,
+        "d3d12": 22,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

@@ -5,8 +5,8 @@
 #include "render/city_design/city_design_params.h"
 #include "render/city_design/city_designer.h"
 #include "render/city_design/city_set.h"
-#include "render/city_design/ground_meadow.h"
 #include "render/city_design/ground_queries.h"
+#include "render/terrain/ground_meadow.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 
@@ -44,7 +44,8 @@ uint64_t edgeDigestOf(const GroundMeadow& meadow)
     std::vector<uint16_t> texels(meadow.urban.size() / 2);
     if (!texels.empty())
         std::memcpy(texels.data(), meadow.urban.data(), texels.size() * 2);
-    return cityEdgeDigest(meadow.originX, meadow.originZ, meadow.texelsPerUnit, meadow.width, meadow.height, texels);
+    return cityEdgeDigest(meadow.originX, meadow.originZ, meadow.zoneTexelsPerUnit, meadow.zoneAcross, meadow.zoneDown,
+                          texels);
 }
 
 // Why the city cannot be designed on these measures, or empty. Every position of the design

@@ -4,7 +4,7 @@
 #include "render/city_design/city_design_params.h"
 #include "render/city_design/city_designer.h"
 #include "render/city_design/city_set.h"
-#include "render/city_design/ground_meadow.h"
+#include "render/terrain/ground_meadow.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
@@ -311,9 +311,9 @@ TEST(CityBuildTest, TheGroundQueriesReadTheGround)
     EXPECT_FLOAT_EQ(f.steps.heightAtOrigin, 7 * 0.25f);
     EXPECT_TRUE(f.steps.waterAtOrigin);
 
-    f.meadow.width = 2;
-    f.meadow.height = 1;
-    f.meadow.texelsPerUnit = 1;
+    f.meadow.zoneAcross = 2;
+    f.meadow.zoneDown = 1;
+    f.meadow.zoneTexelsPerUnit = 1;
     f.meadow.urban = {255, 0, 0, 255};
     f.ground.heightsAcross = 1; // a ground of one node answers 0
     f.ground.heights.resize(3);

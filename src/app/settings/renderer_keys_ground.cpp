@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 using O = RendererOptions;
-using B = TerrainBorderParams;
+using B = BorderParams;
 using F = ForestDensity;
 
 const B freshBorder;

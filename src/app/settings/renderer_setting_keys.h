@@ -32,34 +32,33 @@ inline constexpr YesNoKey debugTerrainTreePrepass{"debug.terrain_tree_prepass", 
 inline constexpr YesNoKey debugTerrainEarlyDepth{"debug.terrain_early_depth", "true"};
 inline constexpr YesNoKey debugTerrainFarHoleless{"debug.terrain_far_holeless", "true"};
 inline constexpr YesNoKey debugTerrainBuildingsFirst{"debug.terrain_buildings_first", "true"};
-inline constexpr YesNoKey modernTerrainBorder = YesNoKey::ofValue("modern.terrain_border",
-                                                                  TerrainBorderParams{}.enabled);
+inline constexpr YesNoKey modernTerrainBorder = YesNoKey::ofValue("modern.terrain_border", BorderParams{}.enabled);
 inline constexpr NumberKey modernTerrainBorderCoast = NumberKey::ofValue("modern.terrain_border_coast",
-                                                                         TerrainBorderParams{}.coast);
+                                                                         BorderParams{}.coast);
 inline constexpr NumberKey modernTerrainBorderRiver = NumberKey::ofValue("modern.terrain_border_river",
-                                                                         TerrainBorderParams{}.river);
+                                                                         BorderParams{}.river);
 inline constexpr NumberKey modernTerrainBorderTown = NumberKey::ofValue("modern.terrain_border_town",
-                                                                        TerrainBorderParams{}.town);
+                                                                        BorderParams{}.town);
 inline constexpr NumberKey modernTerrainBorderRoad = NumberKey::ofValue("modern.terrain_border_road",
-                                                                        TerrainBorderParams{}.road);
+                                                                        BorderParams{}.road);
 inline constexpr NumberKey modernTerrainBorderMapEdge = NumberKey::ofValue("modern.terrain_border_map_edge",
-                                                                           TerrainBorderParams{}.mapEdge);
+                                                                           BorderParams{}.mapEdge);
 inline constexpr NumberKey modernTerrainBorderBand = NumberKey::ofValue("modern.terrain_border_band",
-                                                                        TerrainBorderParams{}.band);
+                                                                        BorderParams{}.band);
 inline constexpr NumberKey modernTerrainBorderTownClose = NumberKey::ofValue("modern.terrain_border_town_close",
-                                                                             TerrainBorderParams{}.townClose);
+                                                                             BorderParams{}.townClose);
 inline constexpr NumberKey modernTerrainBorderTownRadius = NumberKey::ofValue("modern.terrain_border_town_radius",
-                                                                              TerrainBorderParams{}.townRadius);
+                                                                              BorderParams{}.townRadius);
 inline constexpr NumberKey modernTerrainBorderSmooth = NumberKey::ofValue("modern.terrain_border_smooth",
-                                                                          TerrainBorderParams{}.smooth);
+                                                                          BorderParams{}.smooth);
 inline constexpr NumberKey modernTerrainBorderTownShare = NumberKey::ofValue("modern.terrain_border_town_share",
-                                                                             TerrainBorderParams{}.townShare);
+                                                                             BorderParams{}.townShare);
 inline constexpr NumberKey modernTerrainBorderWander = NumberKey::ofValue("modern.terrain_border_wander",
-                                                                          TerrainBorderParams{}.wander);
+                                                                          BorderParams{}.wander);
 inline constexpr NumberKey modernTerrainBorderWanderScale = NumberKey::ofValue("modern.terrain_border_wander_scale",
-                                                                               TerrainBorderParams{}.wanderScale);
+                                                                               BorderParams{}.wanderScale);
 inline constexpr YesNoKey modernTerrainBorderOverlay = YesNoKey::ofValue("modern.terrain_border_overlay",
-                                                                         TerrainBorderParams{}.overlay);
+                                                                         BorderParams{}.overlay);
 inline constexpr WholeKey modernTerrainBorderSeed{"modern.terrain_border_seed", "0"};
 inline constexpr TextKey debugTerrainShow{"debug.terrain_show", ""};
 inline constexpr NumberKey modernWaterDeep = NumberKey::ofValue("modern.water_deep", WaterShoreParams{}.deep);

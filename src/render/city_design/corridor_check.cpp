@@ -50,7 +50,7 @@ int32_t CityDesigner::cityKindAt(int32_t column, int32_t row) const
         uint32_t(row) >= terrain->grid_height ||
         terrain->map.size() < size_t(terrain->grid_width) * terrain->grid_height)
         return -1;
-    const uint32_t number = terrain->kindAt(uint32_t(column), uint32_t(row));
+    const uint32_t number = terrain->mapKind(uint32_t(column), uint32_t(row));
     if (number == 0 || number >= city->kindMap.size())
         return -1;
     return city->kindMap[number];
@@ -69,9 +69,12 @@ bool CorridorCheck::blocked(float x, float z) const
     const int64_t column = cellU - terrain.origin_x, row = cellW - terrain.origin_z;
     if (column < 0 || row < 0 || column >= int64_t(terrain.grid_width) || row >= int64_t(terrain.grid_height))
         return false;
+    // A city kind is found only on a map that holds the cell.
     const int32_t cityKind = d.cityKindAt(int32_t(column), int32_t(row));
-    const uint32_t number = terrain.kindAt(uint32_t(column), uint32_t(row));
-    if (number == 0 || number > terrain.kinds.size() || cityKind < 0 || size_t(cityKind) >= d.city->kinds.size())
+    if (cityKind < 0 || size_t(cityKind) >= d.city->kinds.size())
+        return false;
+    const uint32_t number = terrain.mapKind(uint32_t(column), uint32_t(row));
+    if (number == 0 || number > terrain.kinds.size())
         return false;
     const CityKind& kind = d.city->kinds[size_t(cityKind)];
     const float threshold = kindCarriesMotorwayDeck(*d.city, kind) ? kFaceRiseUnderDeck : kFaceRise;

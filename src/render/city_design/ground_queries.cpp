@@ -1,6 +1,6 @@
 #include "render/city_design/ground_queries.h"
 
-#include "render/city_design/ground_meadow.h"
+#include "render/terrain/ground_meadow.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 
@@ -28,14 +28,16 @@ std::function<float(float, float)> edgeFieldQuery(const GroundMeadow& meadow, fl
         const auto texelCoordinate = [](float value, uint32_t size) {
             return std::isfinite(value) ? std::clamp(value, -1.0f, float(size)) : 0.0f;
         };
-        const float u = texelCoordinate((x / units - meadow.originX) * meadow.texelsPerUnit - 0.5f, meadow.width);
-        const float v = texelCoordinate((z / units - meadow.originZ) * meadow.texelsPerUnit - 0.5f, meadow.height);
+        const float u = texelCoordinate((x / units - meadow.originX) * meadow.zoneTexelsPerUnit - 0.5f,
+                                        meadow.zoneAcross);
+        const float v = texelCoordinate((z / units - meadow.originZ) * meadow.zoneTexelsPerUnit - 0.5f,
+                                        meadow.zoneDown);
         const float i0 = std::floor(u), j0 = std::floor(v);
         const float fu = u - i0, fv = v - j0;
         const auto texel = [&](float i, float j) {
-            const auto column = uint32_t(std::clamp(i, 0.0f, float(meadow.width - 1)));
-            const auto row = uint32_t(std::clamp(j, 0.0f, float(meadow.height - 1)));
-            return float(meadow.urban[(size_t(row) * meadow.width + column) * 2 + size_t(channel)]) / 255.0f;
+            const auto column = uint32_t(std::clamp(i, 0.0f, float(meadow.zoneAcross - 1)));
+            const auto row = uint32_t(std::clamp(j, 0.0f, float(meadow.zoneDown - 1)));
+            return float(meadow.urban[(size_t(row) * meadow.zoneAcross + column) * 2 + size_t(channel)]) / 255.0f;
         };
         const float top = texel(i0, j0) * (1 - fu) + texel(i0 + 1, j0) * fu;
         const float bottom = texel(i0, j0 + 1) * (1 - fu) + texel(i0 + 1, j0 + 1) * fu;

@@ -1,21 +1,13 @@
 #include "render/city_design/stadium_shape.h"
 
+#include "base/lowbias32.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qv {
 
 namespace {
-
-uint32_t lowbias32(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 
 // The seed's bits: the seed x 2^24 truncated to 64 bits, of which the low 32 are used. A seed
 // out of that range (or NaN) is clamped first, as the conversion is undefined there.

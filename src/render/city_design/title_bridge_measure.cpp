@@ -95,7 +95,7 @@ WaterCrossing& CityDesigner::measureTitleBridge(WaterCrossing& out, const TitleB
     if (pylonColumn < 0 || pylonRow < 0 || pylonColumn >= int64_t(t.grid_width) || pylonRow >= int64_t(t.grid_height) ||
         t.map.size() < size_t(t.grid_width) * t.grid_height)
         return out;
-    const TerrainKind* pylons = tileKind(t, t.kindAt(uint32_t(pylonColumn), uint32_t(pylonRow)));
+    const TerrainKind* pylons = tileKind(t, t.mapKind(uint32_t(pylonColumn), uint32_t(pylonRow)));
     if (pylons == nullptr)
         return out;
     float top = -std::numeric_limits<float>::max();

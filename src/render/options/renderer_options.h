@@ -7,6 +7,7 @@
 // settings whenever it sets up its targets. The record also carries the keys whose values
 // were bad, the sky-part words that named no part and the output size its caller gave.
 
+#include "render/terrain/border_params.h"
 #include "render/terrain/forest_density.h"
 #include "render/terrain/water_params.h"
 
@@ -46,29 +47,6 @@ enum class Upscaler : uint8_t { none, plain, dlss };
 enum class DlssModel : uint8_t { recommended, dlss4, dlss45, presetJ, presetK, presetL, presetM };
 // The filter of the picture's last scaling onto the output.
 enum class OutputFilter : uint8_t { automatic, nearest, linear };
-
-// Where the ground's land meets coast, river, town, road and the map's edge (metres).
-struct TerrainBorderParams {
-    bool enabled = true;
-    float coast = 240.0f;
-    float river = 80.0f;
-    float town = 900.0f;
-    float road = 90.0f;
-    float mapEdge = 1400.0f;
-    float band = 320.0f;
-    float townClose = 700.0f;
-    float townRadius = 0.0f;
-    float townShare = 0.34f;
-    float smooth = 0.0f;
-    float wander = 0.8f;
-    float wanderScale = 3500.0f;
-    uint32_t seed = 2654435769u;
-    bool overlay = true;
-    int32_t extraCount = 8;
-    bool extraFlag = false;
-
-    bool operator==(const TerrainBorderParams&) const = default;
-};
 
 struct RendererOptions {
     RendererOptions();
@@ -164,7 +142,7 @@ struct RendererOptions {
     float treeReach = 1.0f;
     float treeFill = 0.5f;
     float treeWide = 2.6f;
-    TerrainBorderParams border;
+    BorderParams border;
     ForestDensity forestDensity;
     bool aspectWide = false;
     bool aspectWordKnown = true;

@@ -17,7 +17,7 @@ bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& t
     const float x = float(column - cellColumn * n) / float(n) * set.cell - set.cell / 2;
     const float z = float(row - cellRow * n) / float(n) * set.cell - set.cell / 2;
     bool found = false, structured = false;
-    const uint32_t own = set.kindAt(cellColumn, cellRow);
+    const uint32_t own = set.mapKind(cellColumn, cellRow);
     if (set.validKind(own)) {
         bool hit = false;
         found = triangles[own - 1].heightAt(x, z, height, hit);
@@ -37,7 +37,7 @@ bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& t
         const int64_t c = int64_t(cellColumn) + nb.dc, r = int64_t(cellRow) + nb.dr;
         if (c < 0 || r < 0 || c >= int64_t(set.grid_width) || r >= int64_t(set.grid_height))
             continue;
-        const uint32_t kind = set.kindAt(uint32_t(c), uint32_t(r));
+        const uint32_t kind = set.mapKind(uint32_t(c), uint32_t(r));
         if (!set.validKind(kind))
             continue;
         bool hit = false;
@@ -74,7 +74,7 @@ bool TerrainSet::sampleTexel(const std::vector<KindTriangles>& triangles, uint32
     colour = 0xFF000000u;
     cover = kCoverBare;
     const uint32_t cellColumn = column / m, cellRow = row / m;
-    const uint32_t kind = kindAt(cellColumn, cellRow);
+    const uint32_t kind = mapKind(cellColumn, cellRow);
     if (!validKind(kind))
         return false;
     const float x = (float(column % m) + 0.5f) / float(m) * cell - cell / 2;
@@ -101,7 +101,7 @@ void TerrainSet::listBuildingCells(TerrainGround& ground) const
     ground.buildingCells.clear();
     for (uint32_t row = 0; row < grid_height; ++row)
         for (uint32_t column = 0; column < grid_width; ++column) {
-            const uint32_t kind = kindAt(column, row);
+            const uint32_t kind = mapKind(column, row);
             if (!validKind(kind) || kind > ground.buildingRanges.size() || ground.buildingRanges[kind - 1][1] == 0)
                 continue;
             ground.buildingCells.push_back({(float(column) + float(origin_x) + 0.5f) * cell,

@@ -21,7 +21,7 @@ float metresPerUnit(const TerrainSet& set)
 
 bool hasBuilding(const TerrainSet& set, const TerrainGround& ground, uint32_t column, uint32_t row)
 {
-    const uint32_t kind = set.kindAt(column, row);
+    const uint32_t kind = set.mapKind(column, row);
     return set.validKind(kind) && kind <= ground.buildingRanges.size() && ground.buildingRanges[kind - 1][1] > 0;
 }
 

@@ -52,7 +52,7 @@ void reliefCover(const TerrainSet& set, TerrainGround& g)
     std::vector<bool> seen(set.kinds.size() + 1, false);
     for (uint32_t row = 0; row < set.grid_height; ++row)
         for (uint32_t column = 0; column < set.grid_width; ++column) {
-            const uint32_t kind = set.kindAt(column, row);
+            const uint32_t kind = set.mapKind(column, row);
             if (!set.validKind(kind) || seen[kind])
                 continue;
             seen[kind] = true;

@@ -1,8 +1,16 @@
 #include "render/terrain/terrain_set.h"
 
+#include "render/terrain/tile_ground.h"
+
 #include <algorithm>
 
 namespace qv {
+
+bool AlignRule::holds(const TileRegion& region) const
+{
+    return region.page == page && region.pageY == pageY && region.uMin >= uMin && region.uMax <= uMax &&
+           region.vMin >= vMin && region.vMax <= vMax;
+}
 
 int32_t TerrainSet::pageIndex(uint8_t page, uint8_t pageY) const
 {
@@ -25,8 +33,9 @@ uint16_t TerrainSet::texelColour(int32_t pageIndex, uint32_t row, uint32_t u, ui
     const size_t texel = size_t(pageIndex) * 65536 + size_t(v & 255) * 256 + (u & 255);
     if (texel >= page_texels.size())
         return 0;
-    // The texels are meant to be 4-bit indexes; a larger one past the palettes is no colour.
-    const size_t entry = size_t(row) * 16 + page_texels[texel];
+    // The texels are the title's 4-bit indexes: the high bits of a larger byte are dropped,
+    // so a texel never reads another row's colours.
+    const size_t entry = size_t(row) * 16 + (page_texels[texel] & 15);
     return entry < palettes.size() ? palettes[entry] : 0;
 }
 
@@ -52,20 +61,33 @@ int TerrainSet::quadLineColours(const TerrainQuad& quad, int32_t pageIndex, std:
     return samples;
 }
 
-int32_t TerrainSet::edgeCell(int32_t index, uint32_t side) const
+bool TerrainSet::repeatsEdge() const
+{
+    const int64_t n = edge_repeat;
+    return n > 0 && (n & (n - 1)) == 0 && n <= int64_t(std::min(grid_width, grid_height));
+}
+
+int32_t TerrainSet::edgeCell(int64_t index, uint32_t side) const
 {
     if (side == 0)
         return 0;
-    const int32_t last = int32_t(side - 1);
-    if (edge_repeat > 0) {
-        const int32_t n = edge_repeat;
+    const int64_t last = int64_t(side) - 1;
+    if (repeatsEdge()) {
+        const int64_t n = edge_repeat;
         if (index < 0)
             index = index & (n - 1);
         else if (index > last)
-            index = (index & (n - 1)) + int32_t(side) - n;
+            index = (index & (n - 1)) + int64_t(side) - n;
     }
-    // The rule holds for a power of two no larger than the grid; other values are held on it.
-    return std::clamp(index, 0, last);
+    return int32_t(std::clamp<int64_t>(index, 0, last));
+}
+
+uint32_t TerrainSet::kindAt(int32_t worldColumn, int32_t worldRow) const
+{
+    if (grid_width == 0 || grid_height == 0 || map.size() < size_t(grid_width) * grid_height)
+        return 0;
+    return mapKind(uint32_t(edgeCell(int64_t(worldColumn) - origin_x, grid_width)),
+                   uint32_t(edgeCell(int64_t(worldRow) - origin_z, grid_height)));
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@ namespace qv {
 
 struct KindTriangles;
 struct TerrainGround;
+struct TileRegion;
 
 // A quad's flags byte ANDed with `mask` equal to `value` gives the quad the class `cover`.
 struct CoverFlagRule {
@@ -77,6 +78,9 @@ struct AlignRule {
     uint8_t vMax = 0;
     bool alongV = false;
     std::vector<AlignKnot> knots; // by src, both src and dst rising
+
+    // Whether the region lies on the rule's page, inside its rectangle.
+    bool holds(const TileRegion& region) const;
 };
 
 // The title's ground as its tile map describes it: a ground folder's terrain.txt, its
@@ -120,10 +124,14 @@ struct TerrainSet {
     int32_t pageIndex(uint8_t page, uint8_t pageY) const;
     // The palette row a quad's stored row stands for, within the rows palettes.bin holds.
     uint32_t paletteRowOf(uint32_t stored) const;
-    // The 15-bit colour of a page texel under a palette row; 0 (no colour) past the palettes.
+    // The 15-bit colour of a page texel (its low four bits) under a palette row; 0 (no colour)
+    // past the palettes.
     uint16_t texelColour(int32_t pageIndex, uint32_t row, uint32_t u, uint32_t v) const;
     // The kind number of a map cell (0 none), and whether a number names one of the kinds.
-    uint32_t kindAt(uint32_t column, uint32_t row) const { return map[size_t(row) * grid_width + column] & 0x1FFu; }
+    uint32_t mapKind(uint32_t column, uint32_t row) const { return map[size_t(row) * grid_width + column] & 0x1FFu; }
+    // The kind number at a column and row of the title's world, past the map's edges as the
+    // title repeats it (edgeCell); 0 for a map that holds no cells.
+    uint32_t kindAt(int32_t worldColumn, int32_t worldRow) const;
     bool validKind(uint32_t kind) const { return kind >= 1 && kind <= kinds.size(); }
     // The colour (R, G, B, A bytes; 0xFF000000 none) and cover class of texel (column, row)
     // of a grid of m texels a cell, from the kinds' triangles; false where no triangle is.
@@ -135,9 +143,12 @@ struct TerrainSet {
     // names (its position in `pages`): how many have a colour, with their colours' red,
     // green and blue (0 to 248) summed.
     int quadLineColours(const TerrainQuad& quad, int32_t pageIndex, std::array<int32_t, 3>& sums) const;
+    // Whether the outermost `edge_repeat` cells repeat past the map: only a power of two no
+    // larger than either side of the grid repeats; any other value is taken as none.
+    bool repeatsEdge() const;
     // A column (or row) past the map's edge brought onto the map: the outermost
-    // `edge_repeat` cells repeat when it is above 0, else the edge cell holds.
-    int32_t edgeCell(int32_t index, uint32_t side) const;
+    // `edge_repeat` cells repeat when they do, else the edge cell holds.
+    int32_t edgeCell(int64_t index, uint32_t side) const;
 };
 
 } // namespace qv

@@ -1,3 +1,4 @@
+#include "base/lowbias32.h"
 #include "render/terrain/ground_layer_steps.h"
 #include "render/terrain/kind_triangles.h"
 #include "render/terrain/terrain_ground.h"
@@ -12,16 +13,6 @@ namespace {
 
 constexpr uint32_t kSide = 48; // placements tried along a cell's side
 
-uint32_t placementHash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-
 bool grows(uint8_t cover)
 {
     return cover == kCoverBare || cover == kCoverVegetation;
@@ -34,7 +25,7 @@ void placeKind(const TerrainSet& set, const KindTriangles& kind, uint32_t index,
     const float step = set.cell / float(kSide);
     for (uint32_t r = 0; r < kSide; ++r)
         for (uint32_t c = 0; c < kSide; ++c) {
-            const uint32_t h = placementHash(c + s0 + 1 + r * 131);
+            const uint32_t h = lowbias32(c + s0 + 1 + r * 131);
             const float x = (float(c) + 0.5f + (float(h & 1023) / 1023 - 0.5f) * 0.9f) * step - set.cell / 2;
             const float z = (float(r) + 0.5f + (float((h >> 10) & 1023) / 1023 - 0.5f) * 0.9f) * step - set.cell / 2;
             std::array<float, 3> w{};
@@ -44,9 +35,9 @@ void placeKind(const TerrainSet& set, const KindTriangles& kind, uint32_t index,
                     {x, float(ground.placements.size() - first), z, float((h >> 20) & 1023) / 1023});
         }
     const uint32_t count = uint32_t(ground.placements.size() - first);
-    uint32_t s = placementHash(index + 1);
+    uint32_t s = lowbias32(index + 1);
     for (uint32_t k = count; k >= 2; --k) {
-        s = placementHash(s + k);
+        s = lowbias32(s + k);
         std::swap(ground.placements[first + k - 1], ground.placements[first + s % k]);
     }
 }
@@ -107,7 +98,7 @@ void placeTrees(const TerrainSet& set, const std::vector<KindTriangles>& triangl
     const uint32_t b = ground.forestTexelsPerCell;
     for (uint32_t row = 0; row < set.grid_height; ++row)
         for (uint32_t column = 0; column < set.grid_width; ++column) {
-            const uint32_t kind = set.kindAt(column, row);
+            const uint32_t kind = set.mapKind(column, row);
             if (!set.validKind(kind))
                 continue;
             const bool unplaced = ground.placementRanges[kind - 1][1] == 0;

@@ -51,7 +51,7 @@ TEST(InitialValuesTest, TheHudOverlayHoldsNothingUntilMade)
 
 TEST(InitialValuesTest, TheGroundsBorderParametersInTheirOrder)
 {
-    const TerrainBorderParams params;
+    const BorderParams params;
     EXPECT_TRUE(params.enabled);
     const float distances[] = {params.coast,   params.river, params.town,     params.road,
                                params.mapEdge, params.band,  params.townClose};
@@ -65,8 +65,8 @@ TEST(InitialValuesTest, TheGroundsBorderParametersInTheirOrder)
     EXPECT_EQ(params.wanderScale, 3500.0f);
     EXPECT_EQ(params.seed, 2654435769u);
     EXPECT_TRUE(params.overlay);
-    EXPECT_EQ(params.extraCount, 8);
-    EXPECT_FALSE(params.extraFlag);
+    EXPECT_EQ(params.nodesPerCell, 8u);
+    EXPECT_EQ(params.classMap, 0u);
 }
 
 } // namespace

@@ -15,8 +15,7 @@ SiteShape siteOf(const std::vector<float>& points, float radius)
     SiteShape site;
     site.points = points;
     site.radius = radius;
-    site.minX = site.minZ = -1000;
-    site.maxX = site.maxZ = 1000;
+    site.box = {-1000, -1000, 1000, 1000};
     return site;
 }
 
@@ -44,8 +43,9 @@ TEST(SiteDistanceTest, SignedDistancesToSites)
 
 TEST(TrackDistanceTest, SmoothMinimumAndFade)
 {
+    const std::vector<float> linePoints = {0, 0, 100, 0};
     TrackShape line;
-    line.points = {0, 0, 100, 0};
+    line.points = linePoints;
     const std::vector<float> along = {0, 100};
     const auto track = [&](float width, float fadeLength, float fadeEnd) {
         Track t;
@@ -53,35 +53,46 @@ TEST(TrackDistanceTest, SmoothMinimumAndFade)
         t.width = width;
         t.fadeLength = fadeLength;
         t.fadeEnd = fadeEnd;
-        t.minX = t.minZ = -50;
-        t.maxX = t.maxZ = 150;
+        t.box = {-50, -50, 150, 150};
         t.along = along;
         return t;
     };
     // At 10 m from the line: 1 width of a 10 m track and 1.5 of one 6.667 m wide.
     const std::vector<Track> two = {track(10, 0, 0), track(10.0f / 1.5f, 0, 0)};
     float distance = 0, fade = 0;
-    TrackDistance{two, 1}(50, 10, distance, fade);
+    trackDistance(two, 1, 50, 10, distance, fade);
     EXPECT_NEAR(distance, 0.71875f, 1e-5);
     EXPECT_EQ(fade, 1);
 
     // Fading out over the last 40 m: halfway at 80 m along.
     const std::vector<Track> fading = {track(10, 40, 100)};
-    TrackDistance{fading, 1}(80, 1, distance, fade);
+    trackDistance(fading, 1, 80, 1, distance, fade);
     EXPECT_NEAR(fade, 0.5f, 1e-5);
-    TrackDistance{fading, 1}(500, 1, distance, fade);
+    trackDistance(fading, 1, 500, 1, distance, fade);
     EXPECT_EQ(distance, 4);
     EXPECT_EQ(fade, 0);
 
     TrackShape ring;
     ring.ring = true;
     ring.ringRadius = 60;
-    ring.points = {0, 0};
+    const std::vector<float> centre = {0, 0};
+    ring.points = centre;
     Track round = track(5, 0, 0);
     round.shape = &ring;
     const std::vector<Track> rings = {round};
-    TrackDistance{rings, 2}(40, 0, distance, fade); // 10 from a ring of 30
+    trackDistance(rings, 2, 40, 0, distance, fade); // 10 from a ring of 30
     EXPECT_FLOAT_EQ(distance, 2);
+
+    // A ring without its centre, and a line of one point, are passed over.
+    const TrackShape emptyRing{true, 60, {}};
+    const TrackShape lonePoint{false, 0, centre};
+    Track noCentre = round, onePoint = round;
+    noCentre.shape = &emptyRing;
+    onePoint.shape = &lonePoint;
+    const std::vector<Track> shapeless = {noCentre, onePoint};
+    trackDistance(shapeless, 2, 0, 0, distance, fade);
+    EXPECT_EQ(distance, 4);
+    EXPECT_EQ(fade, 0);
 }
 
 TEST(SegmentDistanceTest, DistancesToSegments)

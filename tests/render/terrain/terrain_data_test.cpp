@@ -53,7 +53,7 @@ TEST(TerrainDataTest, ReadsTheGeneratedFolder)
     EXPECT_EQ(set.palettes[1], 5 | 20 << 5 | 4 << 10);
     ASSERT_EQ(set.map.size(), 48u);
     EXPECT_EQ(set.map[0], 0x202); // the high bits ride along
-    EXPECT_EQ(set.kindAt(3, 2), 3u);
+    EXPECT_EQ(set.mapKind(3, 2), 3u);
 
     ASSERT_EQ(set.kinds.size(), 4u);
     EXPECT_EQ(set.kinds[1].headerWords, (std::array<int16_t, 2>{1, -1}));
@@ -243,15 +243,44 @@ TEST(TerrainDataTest, KeysTakeTheirDefaultsAndLastValues)
 TEST(TerrainDataTest, EdgeCellsRepeatOrHold)
 {
     TerrainSet set;
+    set.grid_width = set.grid_height = 16;
     set.edge_repeat = 4;
     EXPECT_EQ(set.edgeCell(-1, 16), 3);
     EXPECT_EQ(set.edgeCell(-4, 16), 0);
     EXPECT_EQ(set.edgeCell(16, 16), 12);
     EXPECT_EQ(set.edgeCell(19, 16), 15);
     EXPECT_EQ(set.edgeCell(7, 16), 7);
+    // No repeat, or one that is no power of two or longer than a side: the edge holds.
+    for (int32_t repeat : {0, -2, 3, 32}) {
+        set.edge_repeat = repeat;
+        EXPECT_EQ(set.edgeCell(-3, 16), 0) << repeat;
+        EXPECT_EQ(set.edgeCell(40, 16), 15) << repeat;
+        EXPECT_EQ(set.edgeCell(int64_t(INT32_MIN) - 5, 16), 0) << repeat;
+    }
+}
+
+TEST(TerrainDataTest, KindsOfTheWorldPastTheMap)
+{
+    // An 8 x 4 map from world cell (10, -4): column c holds kind c + 1, the high bits riding along.
+    TerrainSet set;
+    set.grid_width = 8;
+    set.grid_height = 4;
+    set.origin_x = 10;
+    set.origin_z = -4;
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint16_t column = 0; column < 8; ++column)
+            set.map.push_back(uint16_t(0x200 | (column + 1)));
+    set.edge_repeat = 4;
+    EXPECT_EQ(set.kindAt(10, -4), 1u);
+    EXPECT_EQ(set.kindAt(9, -4), 4u);  // column -1 reads column 3
+    EXPECT_EQ(set.kindAt(8, 0), 3u);   // column -2 reads column 2 (and row 4 row 0)
+    EXPECT_EQ(set.kindAt(19, -3), 6u); // column W + 1 reads column W - 3
     set.edge_repeat = 0;
-    EXPECT_EQ(set.edgeCell(-3, 16), 0);
-    EXPECT_EQ(set.edgeCell(40, 16), 15);
+    EXPECT_EQ(set.kindAt(9, -4), 1u);
+    EXPECT_EQ(set.kindAt(19, -10), 8u);
+    set.edge_repeat = 8; // longer than the map's side of 4: no repeat
+    EXPECT_EQ(set.kindAt(9, -4), 1u);
+    EXPECT_EQ(TerrainSet().kindAt(0, 0), 0u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "render/city_design/grid_ops.h"
+#include "render/grid/grid_ops.h"
 
 #include "render/grid/distance_field.h"
 

@@ -1,0 +1,45 @@
+#pragma once
+// Everything one ground build yields from a stage's ground folder, and what it is built with.
+
+#include "render/terrain/border_params.h"
+#include "render/terrain/forest_border.h"
+#include "render/terrain/forest_density.h"
+#include "render/terrain/ground_meadow.h"
+#include "render/terrain/ground_water.h"
+#include "render/terrain/land_use_layers.h"
+#include "render/terrain/stand_density.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
+#include "render/terrain/water_params.h"
+
+#include <memory>
+#include <string>
+
+namespace qv {
+
+struct GroundBuild {
+    std::unique_ptr<TerrainSet> set;
+    std::unique_ptr<TerrainGround> ground;
+    ForestBorder border;
+    LandUseLayers layers;
+    StandDensity density;
+    GroundWater water;
+    GroundMeadow meadow;
+    std::string cityNote; // why the folder's city was not built
+    std::string error;    // why a step failed, or "the build was abandoned"
+    std::string bakeNote; // how the result was obtained
+    bool fromBake = false;
+};
+
+struct GroundBuildParams {
+    std::string folder;
+    uint32_t heightsPerCell = 16;
+    uint32_t texelsPerCell = 16;
+    BorderParams border;
+    ForestDensity density;
+    WaterShoreParams water;
+    // Worker tasks of the ground layers: 0 one a hardware thread, at most 16.
+    unsigned tasks = 0;
+};
+
+} // namespace qv
