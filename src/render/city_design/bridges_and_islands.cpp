@@ -1,5 +1,5 @@
 #include "render/city_design/city_designer.h"
-#include "render/city_design/grid_ops.h"
+#include "render/grid/grid_ops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 // A lamp table's rising angles as runs of even steps: the GPU finds a table's cell by them,
 // so a table whose angles need more runs than it holds is refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
