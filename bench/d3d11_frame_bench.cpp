@@ -11,9 +11,9 @@
 #include "console/guest_console.h"
 #include "platform/window_fake.h"
 #include "render/classic_renderer.h"
-#include "render/options/backend_settings.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
+#include "render/options/backend_settings.h"
 #include "render/shaders/shader_log.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "render/d3d12/d3d12_frame_choices.h"
 
-#include "render/options/backend_settings.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/options/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 
 #include <string>

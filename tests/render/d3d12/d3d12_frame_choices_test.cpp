@@ -1,7 +1,7 @@
 #include "d3d12_gpu_rig.h"
 
-#include "render/options/map_settings.h"
 #include "render/d3d12/d3d12_frame_choices.h"
+#include "render/options/map_settings.h"
 
 namespace qv::test {
 namespace {
