@@ -13,12 +13,25 @@ namespace {
 
 constexpr uint64_t kInstanceBytes = sizeof(D3D12_RAYTRACING_INSTANCE_DESC);
 
+// An enum field read as the bits it holds. Debian's headers declare the structure and
+// geometry types without their newer values (the micromap array, opacity-micromap
+// triangles), and a value outside an enum's declared range may not be loaded as that enum.
+template <class E>
+uint32_t valueOf(const E& field)
+{
+    static_assert(sizeof(E) == sizeof(uint32_t));
+    uint32_t value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 uint64_t primitivesOf(const D3D12_RAYTRACING_GEOMETRY_DESC& g)
 {
-    if (g.Type == D3D12_RAYTRACING_GEOMETRY_TYPE_PROCEDURAL_PRIMITIVE_AABBS)
+    const uint32_t type = valueOf(g.Type);
+    if (type == D3D12_RAYTRACING_GEOMETRY_TYPE_PROCEDURAL_PRIMITIVE_AABBS)
         return g.AABBs.AABBCount;
     const D3D12_RAYTRACING_GEOMETRY_TRIANGLES_DESC* triangles = &g.Triangles;
-    if (g.Type == D3D12_RAYTRACING_GEOMETRY_TYPE_OMM_TRIANGLES) {
+    if (type == D3D12_RAYTRACING_GEOMETRY_TYPE_OMM_TRIANGLES) {
         D3D12_RAYTRACING_GEOMETRY_OMM_TRIANGLES_DESC omm;
         std::memcpy(&omm, &g.Triangles, sizeof omm);
         triangles = omm.pTriangles;
@@ -85,11 +98,11 @@ bool readInputs(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& in, 
                 std::string& reason)
 {
     out = {};
-    out.type = in.Type;
+    out.type = valueOf(in.Type);
     out.flags = uint32_t(in.Flags);
     out.count = in.NumDescs;
     out.layout = in.DescsLayout;
-    switch (in.Type) {
+    switch (out.type) {
     case D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL:
         out.primitives = in.NumDescs;
         out.instances = in.InstanceDescs; // a prebuild reads only the count
@@ -103,7 +116,7 @@ bool readInputs(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& in, 
         }
         return true;
     default:
-        if (in.Type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_OPACITY_MICROMAP_ARRAY) {
+        if (out.type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_OPACITY_MICROMAP_ARRAY) {
             // The newer headers' union holds the micromap array's description here.
             const auto* array = reinterpret_cast<const D3D12_RAYTRACING_OPACITY_MICROMAP_ARRAY_DESC*>(
                 in.pGeometryDescs);
@@ -116,7 +129,7 @@ bool readInputs(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& in, 
             }
             return true;
         }
-        reason = "the structure's type " + std::to_string(uint32_t(in.Type)) + " is not one the device builds";
+        reason = "the structure's type " + std::to_string(out.type) + " is not one the device builds";
         return false;
     }
 }
@@ -165,7 +178,7 @@ bool buildStructure(D3d12Device& device, const D3D12_BUILD_RAYTRACING_ACCELERATI
     }
     StructureHeader header;
     header.magic = kStructureMagic;
-    header.type = uint32_t(inputs.type);
+    header.type = inputs.type;
     header.primitives = inputs.primitives;
     header.resultBytes = result;
     header.compactedBytes = compactedSize(inputs);
@@ -177,7 +190,7 @@ bool buildStructure(D3d12Device& device, const D3D12_BUILD_RAYTRACING_ACCELERATI
         !writeAt(device, desc.DestAccelerationStructureData, bytes.data(), bytes.size(), reason))
         return false;
     D3d12StructureBuild kept;
-    kept.type = uint32_t(inputs.type);
+    kept.type = inputs.type;
     kept.flags = inputs.flags;
     kept.count = inputs.count;
     kept.destination = desc.DestAccelerationStructureData;

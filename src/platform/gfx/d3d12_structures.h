@@ -17,7 +17,7 @@ class D3d12Device;
 
 // What a build's inputs hold, read when the build is recorded.
 struct StructureInputs {
-    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
+    uint32_t type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL; // held as bits: see valueOf
     uint32_t flags = 0;
     uint32_t count = 0;      // geometries, instances or histogram entries
     uint64_t primitives = 0; // triangles and boxes, instances, or micromaps
