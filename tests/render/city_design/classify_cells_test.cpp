@@ -203,5 +203,60 @@ TEST(ClassifyCellsTest, GathersTheTitlesDecksRampFeetAndTowers)
     EXPECT_EQ(cls(32.5f, 17.5f), PlanCell::water);
 }
 
+TEST(ClassifyCellsTest, GreenGroundAndEnclosedPocketsBecomeParks)
+{
+    // A city of 7 x 7 terrain cells of kind A round one dry cell of no city kind: a pocket of
+    // four plan cells. Green ground, when laid, covers all of A.
+    struct Case {
+        const char* name;
+        bool green;
+        uint32_t pocketMaxCells;
+        PlanCell pocket;
+        PlanCell beside;
+        uint32_t greenParks;
+        uint32_t givenBack;
+    };
+    const std::vector<Case> cases = {
+        {"a pocket", false, 30, PlanCell::park, PlanCell::land, 0, 0},
+        {"too large a pocket", false, 0, PlanCell::outside, PlanCell::land, 0, 0},
+        {"green ground", true, 0, PlanCell::outside, PlanCell::park, 1, 0},
+        {"green round a pocket", true, 30, PlanCell::park, PlanCell::land, 1, 1},
+    };
+    for (const Case& c : cases) {
+        test::DesignerFixture f;
+        CityPlan plan;
+        f.terrain.grid_width = f.terrain.grid_height = 7;
+        f.terrain.cell = 10;
+        f.terrain.kinds.resize(2);
+        f.terrain.map.assign(49, 2);
+        f.terrain.map[3 * 7 + 3] = 1;
+        f.city.kinds.resize(1);
+        f.city.kinds[0].kindNumber = 2;
+        f.city.kindMap = {-1, -1, 0};
+        f.city.ground_res = 1;
+        f.city.rasters = {uint8_t(c.green ? 4 : 2), 0};
+        f.params.cellsPerTerrainCell = 2;
+        f.params.cityThreshold = 0.01f;
+        f.params.cityMarginCells = 0;
+        f.params.parkSmoothRadius = 5;
+        f.params.parkErodeRadius = 0;
+        f.params.parkThreshold = 0.5f;
+        f.params.parkMinHa = 0.1f;
+        f.params.pocketMaxCells = c.pocketMaxCells;
+        f.designer.units = 1;
+        f.designer.plan = &plan;
+        f.designer.classifyCells();
+
+        // The pocket's plan cells start at (10, 10); those of the terrain cell left of it at (8, 10).
+        const size_t pocket = 10 * plan.columns + 10, beside = 10 * plan.columns + 8;
+        EXPECT_EQ(PlanCell(plan.cellClass[pocket]), c.pocket) << c.name;
+        EXPECT_EQ(PlanCell(plan.cellClass[beside]), c.beside) << c.name;
+        EXPECT_EQ(plan.stats.greenParks, c.greenParks) << c.name;
+        EXPECT_EQ(plan.stats.greenGivenBack, c.givenBack) << c.name;
+        EXPECT_EQ(plan.turnMask[beside], c.givenBack) << c.name;
+        EXPECT_FLOAT_EQ(plan.stats.pocketParksKm2, c.pocket == PlanCell::park ? 1e-4f : 0) << c.name;
+    }
+}
+
 } // namespace
 } // namespace qv
