@@ -258,5 +258,77 @@ TEST(ClassifyCellsTest, GreenGroundAndEnclosedPocketsBecomeParks)
     }
 }
 
+// Two islands of kind A, terrain columns 0 to 2 and 4 to 6 of three rows, with a cell of the
+// given tile kind between them in every row (1 dry, 2 mostly water).
+struct TwoIslands : test::DesignerFixture {
+    CityPlan plan;
+
+    explicit TwoIslands(uint16_t between)
+    {
+        terrain.grid_width = 7;
+        terrain.grid_height = 3;
+        terrain.cell = 10;
+        TerrainKind wet;
+        wet.quads.resize(1);
+        wet.quads[0].cover = kCoverWater;
+        terrain.kinds = {TerrainKind{}, wet, TerrainKind{}};
+        terrain.map.assign(21, 3);
+        for (uint32_t r = 0; r < 3; ++r)
+            terrain.map[r * 7 + 3] = between;
+        city.kinds.resize(1);
+        city.kinds[0].kindNumber = 3;
+        city.kindMap = {-1, -1, -1, 0};
+        params.cellsPerTerrainCell = 2;
+        params.cityThreshold = 0.01f;
+        params.cityMarginCells = 0;
+        designer.units = 1;
+        designer.plan = &plan;
+    }
+};
+
+TEST(ClassifyCellsTest, QuietAndDowntownPointsMarkTheirIslands)
+{
+    TwoIslands f(2);
+    f.city.downtown = {5, 15, 25, 5}; // both on the left island
+    f.city.quiet = {65, 15};
+    f.designer.classifyCells();
+
+    EXPECT_EQ(f.plan.stats.downtownIslands, 1u);
+    EXPECT_EQ(f.plan.stats.quietIslands, 1u);
+    EXPECT_FLOAT_EQ(f.plan.stats.downtownKm2, 36 * 25 / 1e6f);
+    // The left island's plan cells are columns and rows 4 to 9, the right's columns 12 to 17.
+    for (uint32_t r = 0; r < f.plan.rows; ++r)
+        for (uint32_t c = 0; c < f.plan.columns; ++c) {
+            const size_t i = r * f.plan.columns + c;
+            const bool onIsland = r >= 4 && r <= 9;
+            EXPECT_EQ(f.plan.downtownMask[i], onIsland && c >= 4 && c <= 9 ? 1 : 0) << c << ", " << r;
+            EXPECT_EQ(f.plan.quietMask[i], onIsland && c >= 12 && c <= 17 ? 1 : 0) << c << ", " << r;
+        }
+    // Coarse cells of 4 x 4 plan cells, each read at its cell (2, 2): only coarse cell (1, 1)
+    // samples downtown, at the island's deepest.
+    std::vector<float> depth(6 * 4, 0.0f);
+    depth[1 * 6 + 1] = 1;
+    EXPECT_EQ(f.plan.downtownDepth, depth);
+}
+
+TEST(ClassifyCellsTest, TheCityEdgeFieldMovesTheEdge)
+{
+    TwoIslands f(1);
+    f.params.pocketMaxCells = 0; // else the dry cells, enclosed, are a park already
+    f.designer.edgeFirst = [](float x, float) { return x < 40 ? 1.0f : 0.0f; };
+    f.designer.classifyCells();
+
+    // Row 6 of the plan: the dry cells between the islands join the city at the land's level,
+    // the right island leaves it.
+    const size_t row = 6 * f.plan.columns;
+    std::string classes;
+    for (uint32_t c = 0; c < f.plan.columns; ++c)
+        classes += char('0' + f.plan.cellClass[row + c]);
+    EXPECT_EQ(classes, "2222111111110000002222");
+    EXPECT_EQ(f.plan.levelIndex[row + 10], 1);
+    EXPECT_TRUE(f.plan.downtownMask.empty());
+    EXPECT_TRUE(f.plan.quietMask.empty());
+}
+
 } // namespace
 } // namespace qv
