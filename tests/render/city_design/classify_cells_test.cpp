@@ -330,5 +330,39 @@ TEST(ClassifyCellsTest, TheCityEdgeFieldMovesTheEdge)
     EXPECT_TRUE(f.plan.quietMask.empty());
 }
 
+TEST(ClassifyCellsTest, TheMotorwayCorridorTakesLandAndDryWater)
+{
+    struct Case {
+        const char* name;
+        bool waterQuery;
+        std::string row6;
+        float waterKm2;
+    };
+    const std::vector<Case> cases = {
+        {"water stays water", false, "2222999999229999992222", 0},
+        {"the ground calls it dry", true, "9999999999999999999999", 20 * 25 / 1e6f},
+    };
+    for (const Case& c : cases) {
+        TwoIslands f(2);
+        DesignLine line;
+        line.points = {-20, 15, 0, 90, 15, 0};
+        f.plan.designLines = {line};
+        f.plan.motorwayHalfWidth = 4;
+        f.designer.indexMotorway();
+        if (c.waterQuery)
+            f.designer.isWater = [](float, float) { return false; };
+        f.designer.classifyCells();
+
+        // Rows 6 and 7 lie within 4 m of the line; the row below is untouched.
+        for (uint32_t row : {6u, 7u, 8u}) {
+            std::string classes;
+            for (uint32_t col = 0; col < f.plan.columns; ++col)
+                classes += char('0' + f.plan.cellClass[row * f.plan.columns + col]);
+            EXPECT_EQ(classes, row < 8 ? c.row6 : "2222111111221111112222") << c.name << " row " << row;
+        }
+        EXPECT_FLOAT_EQ(f.plan.stats.corridorWaterKm2, c.waterKm2) << c.name;
+    }
+}
+
 } // namespace
 } // namespace qv
