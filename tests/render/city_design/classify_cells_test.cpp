@@ -364,5 +364,31 @@ TEST(ClassifyCellsTest, TheMotorwayCorridorTakesLandAndDryWater)
     }
 }
 
+TEST(ClassifyCellsTest, AFootprintInTheCorridorStaysBuilt)
+{
+    // A footprint mesh of 20 m, too low to hold the corridor back, on the left island at
+    // (15, 15) m, on the motorway's line.
+    TwoIslands f(2);
+    f.terrain.kinds.push_back(TerrainKind{});
+    f.terrain.map[1 * 7 + 1] = 4;
+    f.city.kinds.push_back(CityKind{});
+    f.city.kinds[1].kindNumber = 4;
+    f.city.kinds[1].meshCount = 1;
+    f.city.kindMap.push_back(1);
+    f.city.meshPoints = {-2, -2, 2, 2};
+    f.city.meshes = {{0, 2, 20}};
+    DesignLine line;
+    line.points = {-20, 15, 0, 90, 15, 0};
+    f.plan.designLines = {line};
+    f.plan.motorwayHalfWidth = 4;
+    f.designer.indexMotorway();
+    f.designer.classifyCells();
+
+    ASSERT_EQ(f.designer.towers.size(), 1u);
+    EXPECT_EQ(f.designer.cellClassAt(15, 15), PlanCell::built);
+    EXPECT_EQ(f.designer.cellClassAt(7.5f, 17.5f), PlanCell::built);
+    EXPECT_EQ(f.designer.cellClassAt(2.5f, 17.5f), PlanCell::corridor);
+}
+
 } // namespace
 } // namespace qv
