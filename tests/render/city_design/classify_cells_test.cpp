@@ -390,5 +390,34 @@ TEST(ClassifyCellsTest, AFootprintInTheCorridorStaysBuilt)
     EXPECT_EQ(f.designer.cellClassAt(2.5f, 17.5f), PlanCell::corridor);
 }
 
+TEST(ClassifyCellsTest, AWaterCrossingsEndPiersReserveTheirGround)
+{
+    // The line runs over the water south of the islands at z -5 m; its default section is
+    // 17.65 m wide each side, so with 4 m piers 2 m off the deck's edge the pier squares of
+    // 10 m half width stand 21.65 m to its left, at x 18 m and 42 m.
+    for (const bool pylons : {true, false}) {
+        TwoIslands f(2);
+        DesignLine line;
+        line.points = {-20, -5, 0, 90, -5, 0};
+        WaterCrossing crossing;
+        crossing.start = 40;
+        crossing.end = 60;
+        crossing.hasPylons = pylons;
+        line.crossings = {crossing};
+        f.plan.designLines = {line};
+        f.plan.motorwayHalfWidth = 1;
+        f.designer.indexMotorway();
+        f.designer.classifyCells();
+
+        const PlanCell pier = pylons ? PlanCell::corridor : PlanCell::land;
+        const auto cls = [&](float x, float z) { return f.designer.cellClassAt(x, z); };
+        EXPECT_EQ(cls(17.5f, 17.5f), pier) << pylons;
+        EXPECT_EQ(cls(42.5f, 17.5f), pier) << pylons;
+        EXPECT_EQ(cls(7.5f, 17.5f), PlanCell::land) << pylons;
+        EXPECT_EQ(cls(17.5f, 27.5f), PlanCell::land) << pylons;
+        EXPECT_EQ(cls(37.5f, 17.5f), PlanCell::water) << pylons;
+    }
+}
+
 } // namespace
 } // namespace qv
