@@ -65,6 +65,7 @@ public:
     Held worlds;
     std::vector<Frame> frames; // oldest first, at most eight
     uint64_t newest = 0;       // the last frame id given out
+    uint64_t currentWorld = 0; // the current frame's world id; 0 when it holds none
     LedgerCounts counts;
 };
 

@@ -111,6 +111,36 @@ struct TitleBridgeCell {
     uint32_t code = 0; // the cell's kind code
 };
 
+// One of the title's towers or blocks (or a footprint mesh), in metres.
+struct TitleTower {
+    float x = 0;
+    float z = 0;
+    float halfAlong = 0;
+    float halfAcross = 0;
+    float dirX = 1;
+    float dirZ = 0;
+    float height = 0;
+    uint8_t fromMesh = 0; // 0 from a building line, 1 from a footprint mesh
+};
+
+// One of the title's street decks, in metres.
+struct TitleStreet {
+    float x0 = 0;
+    float z0 = 0;
+    float x1 = 0;
+    float z1 = 0;
+    float width = 0;
+};
+
+// The low end of one of the title's ramps, in metres, with its outward direction.
+struct RampFoot {
+    float x = 0;
+    float z = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    float width = 0;
+};
+
 struct CityDesigner {
     // One of the title's raised street pieces, in metres, its ends' heights above its kind's
     // base.
@@ -151,6 +181,9 @@ struct CityDesigner {
     std::vector<std::vector<std::pair<float, float>>> raisedStretches;
     std::vector<Interchange> interchanges;
     std::vector<TitleDeck> titleDecks;
+    std::vector<TitleStreet> titleStreets; // the title's decks, the motorway's among them
+    std::vector<RampFoot> rampFeet;
+    std::vector<TitleTower> towers;
     std::vector<int32_t> routeLine;   // an expressway route: its design line, -1 none
     std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
     std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
@@ -223,6 +256,12 @@ struct CityDesigner {
     [[nodiscard]] bool lowFaceColour(const TerrainKind& kind, float reference, std::array<float, 3>& colour);
     [[nodiscard]] bool tallFace(const TerrainQuad& face, const TerrainKind& kind, float reference) const;
 
+    // Places the plan's grid over the city's part of the terrain map, gives every plan cell its
+    // class and level from the title's kinds and the city's ground layers, and gathers the
+    // title's decks, ramp feet and towers. The plan is left as it was when no terrain cell
+    // belongs to the city.
+    void classifyCells();
+
     // Joins the title's decks into bridges, lists the feet of those that come down on two
     // ends, labels the plan's islands into its zones and gives each foot the island it lands on.
     void bridgesAndIslands();
@@ -257,18 +296,6 @@ struct CityDesigner {
     void releaseCorridor(const PlanCapsule& capsule, uint32_t line, float halfWidth);
     // Raises every cell of the rectangle in a float grid of the plan's size to the value.
     void stampRectMax(const PlanRect& rect, std::vector<float>& grid, float value) const;
-};
-
-// One of the title's towers or blocks (or a footprint mesh), in metres.
-struct TitleTower {
-    float x = 0;
-    float z = 0;
-    float halfAlong = 0;
-    float halfAcross = 0;
-    float dirX = 1;
-    float dirZ = 0;
-    float height = 0;
-    uint8_t fromMesh = 0; // 0 from a building line, 1 from a footprint mesh
 };
 
 // Whether the title's own structure stands too high at a point for the motorway's corridor:

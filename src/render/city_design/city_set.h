@@ -29,6 +29,9 @@ struct CityStyle {
 };
 
 constexpr uint8_t kArchHouse = 0;
+constexpr uint8_t kArchTower = 5;
+constexpr uint8_t kArchBlock = 6;
+constexpr uint8_t kArchContainers = 7;
 
 // What stands on every terrain cell of one title kind.
 struct CityKind {

@@ -1,0 +1,94 @@
+#include "render/display_map.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// std::lround takes halves away from zero, as every edge here does.
+int32_t nearest(float value)
+{
+    return static_cast<int32_t>(std::lround(value));
+}
+
+int32_t clampTo(int32_t value, uint32_t bound)
+{
+    if (value < 0)
+        return 0;
+    if (value > static_cast<int32_t>(bound))
+        return static_cast<int32_t>(bound);
+    return value;
+}
+
+} // namespace
+
+bool DisplayMap::exact() const
+{
+    return offsetX == 0.0f && offsetY == 0.0f && std::lround(scaleX * width) == static_cast<long>(targetWidth) &&
+           std::lround(scaleY * height) == static_cast<long>(targetHeight);
+}
+
+float DisplayMap::sourceLeft() const
+{
+    return exact() ? originX : offsetX / scaleX + originX;
+}
+
+float DisplayMap::sourceTop() const
+{
+    return exact() ? originY : offsetY / scaleY + originY;
+}
+
+float DisplayMap::sourceWidth() const
+{
+    return exact() ? width : static_cast<float>(targetWidth) / scaleX;
+}
+
+float DisplayMap::sourceHeight() const
+{
+    return exact() ? height : static_cast<float>(targetHeight) / scaleY;
+}
+
+DisplayMap::TargetRect DisplayMap::toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+{
+    TargetRect out;
+    out.left = nearest((static_cast<float>(x0) - originX) * scaleX - offsetX);
+    out.top = nearest((static_cast<float>(y0) - originY) * scaleY - offsetY);
+    out.right = nearest((static_cast<float>(x1) - originX) * scaleX - offsetX);
+    out.bottom = nearest((static_cast<float>(y1) - originY) * scaleY - offsetY);
+    if (spanRight > spanLeft) {
+        // A widened picture fills the target past the display's columns: what reaches the
+        // display's edge reaches the target's.
+        if (static_cast<float>(x0) <= spanLeft)
+            out.left = 0;
+        if (static_cast<float>(x1) >= spanRight)
+            out.right = static_cast<int32_t>(targetWidth);
+    }
+    out.left = clampTo(out.left, targetWidth);
+    out.right = clampTo(out.right, targetWidth);
+    out.top = clampTo(out.top, targetHeight);
+    out.bottom = clampTo(out.bottom, targetHeight);
+    return out;
+}
+
+PictureTransform displayMapTransform(const PicturePlacement& placement, const DisplayMap& source,
+                                     const DisplayMap& destination)
+{
+    PictureTransform out;
+    if (placement.singleTexel) {
+        out.scaleX = -1.0f;
+        out.scaleY = destination.scaleX;
+        out.offsetX = (static_cast<float>(placement.px) + 0.5f - destination.sourceLeft()) * destination.scaleX;
+        out.offsetY = (static_cast<float>(placement.py) + 0.5f - destination.sourceTop()) * destination.scaleY;
+        return out;
+    }
+    out.scaleX = destination.scaleX / source.scaleX;
+    out.scaleY = destination.scaleY / source.scaleY;
+    out.offsetX = (source.sourceLeft() + static_cast<float>(placement.dx) - destination.sourceLeft()) *
+                  destination.scaleX;
+    out.offsetY = (source.sourceTop() + static_cast<float>(placement.dy) - destination.sourceTop()) *
+                  destination.scaleY;
+    return out;
+}
+
+} // namespace qv
