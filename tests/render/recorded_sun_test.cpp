@@ -1,5 +1,7 @@
 #include "core/sun_record.h"
 #include "render/recorded_sun.h"
+#include "render/stage/stage_frame.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,32 @@ TEST(RecordedSunTest, OutOfRangeValuesWrapLikeTheConsole)
     SunLawStatus status;
     EXPECT_TRUE(projectRecordedSun(record, straightCamera(), draw, &status)) << draw.reason;
     EXPECT_EQ(draw.prims[1].colour[0], uint8_t((200 - 75) / 2 + 10));
+}
+
+TEST(RecordedSunTest, ACraftedStageFileRunsClean)
+{
+    // Shift counts far outside 0 to 31 and products past 32 bits, read from a stage file.
+    test::TempFolder folder{"crafted sun"};
+    folder.write("stage.txt", "version 1\n"
+                              "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+                              "sun_record_word 1 2 300\n"
+                              "sun_record_window 2147483647 2147483647 -2147483648\n"
+                              "sun_record_disc 1 2 3 4 5 6 7\n"
+                              "sun_record_glow 1 2 3 4 5 6 2147483647 -5000 2147483647 -2147483648 "
+                              "2147483647 2147483647 -2147483648\n"
+                              "sun_record_chain 1 -2147483648 2147483647 2147483647 -2147483648 4000 "
+                              "2147483647 2147483647 0 255 255 255 255 255 255 255 255\n"
+                              "sun_record_element 1 0 3 -32768 -32768\n"
+                              "sun_record_element 3 0 3 32767 32767\n"
+                              "sun_record_grey -2147483648 2147483647 -77 0 0 320 240 1\n"
+                              "sun_record_sky 2147483647\n");
+    StageFrame frame;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), frame, &reason, nullptr)) << reason;
+    ASSERT_TRUE(frame.sunRecord.hasRules);
+    SunLawDraw draw;
+    EXPECT_TRUE(projectRecordedSun(frame.sunRecord, straightCamera(), draw, nullptr)) << draw.reason;
+    EXPECT_FALSE(draw.prims.empty());
 }
 
 TEST(RecordedSunTest, RotationOfThreeAngles)
