@@ -2,6 +2,7 @@
 
 #include "core/sun_record.h"
 #include "cpu/gte.h"
+#include "render/sun_gte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,34 +39,14 @@ int32_t lawShl(int32_t a, int32_t count)
     return int32_t(uint32_t(a) << (count & 31));
 }
 
-uint32_t lawPair(int16_t low, int16_t high)
-{
-    return uint16_t(low) | uint32_t(uint16_t(high)) << 16;
-}
-
-void lawLoadRotation(Gte& gte, const int16_t rt[3][3])
-{
-    const int16_t* m = &rt[0][0];
-    for (uint32_t r = 0; r < 4; ++r)
-        gte.writeControl(r, lawPair(m[2 * r], m[2 * r + 1]));
-    gte.writeControl(4, uint32_t(int32_t(m[8])));
-}
-
-void lawLoadVector(Gte& gte, uint32_t n, const int16_t vector[3])
-{
-    gte.writeData(2 * n, lawPair(vector[0], vector[1]));
-    gte.writeData(2 * n + 1, uint32_t(int32_t(vector[2])));
-}
-
 // A private unit loaded with a rotation, a translation and the camera's screen values.
 struct LawUnit {
     LawUnit(const int16_t rt[3][3], const int32_t tr[3], const SunCamera& camera)
     {
         std::copy(&rt[0][0], &rt[0][0] + 9, &rotation[0][0]);
         std::copy(tr, tr + 3, translation);
-        lawLoadRotation(gte, rotation);
-        for (uint32_t i = 0; i < 3; ++i)
-            gte.writeControl(5 + i, uint32_t(translation[i]));
+        loadSunRotation(gte, rotation);
+        loadSunTranslation(gte, translation);
         gte.writeControl(24, uint32_t(camera.ofx));
         gte.writeControl(25, uint32_t(camera.ofy));
         gte.writeControl(26, camera.h);
@@ -77,7 +58,7 @@ struct LawUnit {
     void rotate(const int16_t rt[3][3])
     {
         std::copy(&rt[0][0], &rt[0][0] + 9, &rotation[0][0]);
-        lawLoadRotation(gte, rotation);
+        loadSunRotation(gte, rotation);
     }
 
     void screen(uint32_t n, int16_t& x, int16_t& y) const
@@ -140,14 +121,14 @@ void lawDisc(const SunRecord& record, const SunCamera& camera, SunLawDraw& draw)
 {
     LawUnit unit(camera.rt, camera.tr, camera);
     for (uint32_t i = 0; i < 3; ++i)
-        lawLoadVector(unit.gte, i, record.discCorners[i]);
+        loadSunVector(unit.gte, i, record.discCorners[i]);
     unit.gte.execute(lawRtpt);
     SunPrim p = lawPrimitive(SunPrim::texturedPolygon, record.discPalette, record.discPage, record.discGrey);
     for (uint32_t i = 0; i < 3; ++i) {
         unit.screen(i, p.x[i], p.y[i]);
         p.source[i] = unit.source(record.discCorners[i], 17 + i);
     }
-    lawLoadVector(unit.gte, 0, record.discCorners[3]);
+    loadSunVector(unit.gte, 0, record.discCorners[3]);
     unit.gte.execute(lawRtps);
     unit.screen(2, p.x[3], p.y[3]);
     p.source[3] = unit.source(record.discCorners[3], 19);
@@ -187,7 +168,7 @@ void lawRays(const SunRecord& record, const SunCamera& camera, int32_t sx, int32
             unit.rotate(next);
         }
         for (uint32_t n = 0; n < 3; ++n)
-            lawLoadVector(unit.gte, n, vectors[n]);
+            loadSunVector(unit.gte, n, vectors[n]);
         unit.gte.execute(lawRtpt);
 
         SunPrim p = lawPrimitive(SunPrim::texturedPolygon, record.glowPalette, record.glowPage, shade);
@@ -288,7 +269,7 @@ bool projectRecordedSun(const SunRecord& record, const SunCamera& camera, SunLaw
     }
 
     LawUnit sun(camera.rt, camera.tr, camera);
-    lawLoadVector(sun.gte, 0, record.lightVector);
+    loadSunVector(sun.gte, 0, record.lightVector);
     if (sun.gte.execute(lawRtps) & Gte::flagError) {
         draw.reason = "the sun's projection raised the GTE's error flag";
         return false;

@@ -25,6 +25,21 @@ struct SunCamera {
     bool requireInside = false;
     int32_t chainLevel = -1; // a given chain level, -1 for the law's own
     bool noChain = false;    // with chainLevel -1: no elements
+
+    // The glare's further inputs: a camera for the mirrored world, the mirrored height and
+    // vector when known, the camera's height and roll (finer-table turns), the title's
+    // frame counter and a hub colour when given.
+    bool mirrorGiven = false;
+    int16_t mirrorRT[3][3] = {};
+    int32_t mirrorTR[3] = {};
+    int32_t mirroredHeight = -1;
+    bool vectorGiven = false;
+    int16_t mirroredVector[3] = {};
+    int32_t height = 0;
+    int32_t roll = 0;
+    int32_t counter = 0;
+    bool hubGiven = false;
+    uint8_t hubGivenColour[3] = {};
 };
 
 // What the law found on its way, for those who ask.

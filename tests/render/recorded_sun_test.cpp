@@ -1,6 +1,7 @@
 #include "core/sun_record.h"
 #include "render/recorded_sun.h"
 #include "render/stage/stage_frame.h"
+#include "sun_prims.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +61,6 @@ SunRecord knownRecord()
     return r;
 }
 
-using Quad = std::array<int, 8>; // x0 y0 x1 y1 x2 y2 x3 y3
-
-Quad quadOf(const SunPrim& p)
-{
-    return {p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3]};
-}
-
 TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
 {
     SunLawDraw draw;
@@ -85,7 +79,7 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     ASSERT_EQ(draw.prims.size(), 12u);
     const SunPrim& disc = draw.prims[0];
     EXPECT_EQ(disc.kind, SunPrim::texturedPolygon);
-    EXPECT_EQ(quadOf(disc), (Quad{45, 20, 55, 20, 45, 30, 55, 30}));
+    EXPECT_EQ(test::quadOf(disc), (test::SunQuad{45, 20, 55, 20, 45, 30, 55, 30}));
     EXPECT_EQ(disc.u[1], 3);
     EXPECT_EQ(disc.v[2], 4);
     EXPECT_EQ(disc.colour[1], 77);
@@ -96,8 +90,8 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     EXPECT_EQ(disc.source[3].rt[4], 4096);
 
     // Ray 0 unturned about the sun; ray 1 a quarter turn on, its middle corners swapped.
-    EXPECT_EQ(quadOf(draw.prims[1]), (Quad{10, -15, 50, -15, 10, 25, 50, 25}));
-    EXPECT_EQ(quadOf(draw.prims[2]), (Quad{90, -15, 50, -15, 90, 25, 50, 25}));
+    EXPECT_EQ(test::quadOf(draw.prims[1]), (test::SunQuad{10, -15, 50, -15, 10, 25, 50, 25}));
+    EXPECT_EQ(test::quadOf(draw.prims[2]), (test::SunQuad{90, -15, 50, -15, 90, 25, 50, 25}));
     EXPECT_EQ(draw.prims[2].colour[0], 41);
     EXPECT_EQ(draw.prims[2].source[1].vector[0], -40); // V2's source follows its corner
     EXPECT_EQ(draw.prims[2].source[1].rt[1], -4096);
@@ -115,7 +109,7 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
 
     // The element at threshold 4 is skipped; the others keep their order.
     const SunPrim& sprite = draw.prims[6];
-    EXPECT_EQ(quadOf(sprite), (Quad{17, 4, 33, 4, 17, 20, 33, 20}));
+    EXPECT_EQ(test::quadOf(sprite), (test::SunQuad{17, 4, 33, 4, 17, 20, 33, 20}));
     EXPECT_EQ(sprite.colour[0], 3);
     EXPECT_EQ(sprite.palette, 7);
     EXPECT_EQ(sprite.page, 0x33);
@@ -124,8 +118,8 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     EXPECT_EQ(sprite.v[3], 16);
 
     // Quadrants of the element at the sun's mirror image (-50, -25), each from its far corner.
-    EXPECT_EQ(quadOf(draw.prims[7]), (Quad{-54, -29, -50, -29, -54, -25, -50, -25}));
-    EXPECT_EQ(quadOf(draw.prims[10]), (Quad{-46, -21, -50, -21, -46, -25, -50, -25}));
+    EXPECT_EQ(test::quadOf(draw.prims[7]), (test::SunQuad{-54, -29, -50, -29, -54, -25, -50, -25}));
+    EXPECT_EQ(test::quadOf(draw.prims[10]), (test::SunQuad{-46, -21, -50, -21, -46, -25, -50, -25}));
     EXPECT_EQ(draw.prims[10].u[0], 16);
     EXPECT_EQ(draw.prims[10].u[1], 24);
     EXPECT_EQ(draw.prims[10].v[2], 40);
@@ -286,10 +280,7 @@ TEST(RecordedSunTest, RotationOfThreeAngles)
     for (const Case& c : cases) {
         int16_t m[3][3];
         sunRotation(c.x, c.y, c.z, m);
-        std::array<int16_t, 9> got;
-        for (int i = 0; i < 9; ++i)
-            got[i] = m[i / 3][i % 3];
-        EXPECT_EQ(got, c.m) << c.name;
+        EXPECT_EQ(test::flatMatrix(m), c.m) << c.name;
     }
 }
 
