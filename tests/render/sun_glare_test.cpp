@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 
 namespace qv {
 namespace {
@@ -147,6 +148,22 @@ TEST(SunGlareTest, FailuresKeepThePrimitives)
         EXPECT_EQ(draw.reason, c.reason) << c.name;
         EXPECT_EQ(draw.prims.size(), 2u) << c.name;
     }
+}
+
+TEST(SunGlareTest, OutOfRangeValuesRunClean)
+{
+    // Shift counts past 31 and products past 32 bits, as a crafted stage file may give them.
+    SunRecord record = glareRecord();
+    const int32_t glare[19] = {INT_MAX, INT_MIN, INT_MAX, INT_MAX, 99,      INT_MIN, INT_MAX, INT_MAX, -1, 6,
+                               INT_MAX, INT_MIN, 77,      -3,      INT_MAX, INT_MAX, INT_MAX, INT_MAX, 40};
+    std::copy(glare, glare + 19, record.glare);
+    SunCamera camera = glareCamera();
+    camera.roll = INT_MIN;
+    camera.counter = INT_MAX;
+    camera.height = INT_MIN + 10;
+    SunLawDraw draw;
+    GlareStatus status;
+    EXPECT_TRUE(buildSunGlare(record, camera, draw, &status)) << draw.reason;
 }
 
 TEST(SunGlareTest, RollMatrixOnTheFinerTable)
