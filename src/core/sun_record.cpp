@@ -17,4 +17,40 @@ int32_t SunRecord::sineAt(int32_t index) const
     return std::min<int32_t>(int32_t(std::lround(value)), 32767);
 }
 
+int SunRecord::turnBits() const
+{
+    for (int n = 12; n <= 15; ++n)
+        if (turn == 1 << n)
+            return n;
+    return 0;
+}
+
+void SunRecord::rollMatrix(int32_t x, int32_t y, int32_t z, int16_t m[3][3]) const
+{
+    const int n = turnBits();
+    if (n == 0) {
+        for (int i = 0; i < 9; ++i)
+            m[i / 3][i % 3] = i % 4 == 0 ? 4096 : 0;
+        return;
+    }
+    const int32_t q = turn / 4;
+    const int32_t mask = turn - 1;
+    const int64_t sx = sineAt(x & mask), cx = sineAt((x & mask) + q);
+    const int64_t sy = sineAt(y & mask), cy = sineAt((y & mask) + q);
+    const int64_t sz = sineAt(z & mask), cz = sineAt((z & mask) + q);
+    // The products as the geometry unit's multiplier forms them, without a shift; the
+    // sums back to 4096ths.
+    const int p = n;
+    const int r = 2 * n - 12;
+    m[0][0] = int16_t((cy * cz + sx * ((sy * sz) >> p)) >> r);
+    m[0][1] = int16_t((sx * ((sy * cz) >> p) - cy * sz) >> r);
+    m[0][2] = int16_t((cx * sy) >> r);
+    m[1][0] = int16_t((cx * sz) >> r);
+    m[1][1] = int16_t((cx * cz) >> r);
+    m[1][2] = int16_t(-sx >> (n - 12));
+    m[2][0] = int16_t((sx * ((cy * sz) >> p) - sy * cz) >> r);
+    m[2][1] = int16_t((sx * ((cy * cz) >> p) + sy * sz) >> r);
+    m[2][2] = int16_t((cy * cx) >> r);
+}
+
 } // namespace qv

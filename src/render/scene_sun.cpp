@@ -5,6 +5,7 @@
 #include "render/atmosphere/atmo_fit.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/stage/sun_light.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +20,6 @@ constexpr float kSunDegrees = 57.2957795f;
 bool fromFolderOrTitle(const StageFrame& stage)
 {
     return stage.source == StageSource::stageFolder || stage.source == StageSource::titleWorld;
-}
-
-// The direction a world direction has in front of a camera, landing at (x, y); false when
-// it lies behind.
-bool project(const float rotation[9], const float direction[3], float h, float cx, float cy, float& x, float& y)
-{
-    const float depth = dot3(rotation + 6, direction);
-    if (depth <= 0.001f)
-        return false;
-    x = dot3(rotation, direction) * h / depth + cx;
-    y = dot3(rotation + 3, direction) * h / depth + cy;
-    return true;
 }
 
 } // namespace
@@ -99,7 +88,8 @@ void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
         if (const FrameCamera* camera = cameraByLens(sun.h, sun.lensOffset[0], sun.lensOffset[1])) {
             float x = 0.0f;
             float y = 0.0f;
-            if (project(camera->rotation, t.recordSun, sun.h, sun.projectionCentre[0], sun.projectionCentre[1], x, y)) {
+            if (projectDirection(t.recordSun, camera->rotation, sun.h, sun.projectionCentre[0], sun.projectionCentre[1],
+                                 x, y, nullptr)) {
                 t.lastDistance = std::hypot(x - sun.centre[0], y - sun.centre[1]);
                 ++t.checks;
                 if (t.lastDistance > t.largestDistance) {
@@ -159,7 +149,8 @@ void SceneResolve::sunAudit(uint64_t frameNumber)
             const float direction[3] = {std::sin(ar) * std::cos(er), -std::sin(er), std::cos(ar) * std::cos(er)};
             float x = 0.0f;
             float y = 0.0f;
-            if (!project(camera->rotation, direction, sun.h, sun.projectionCentre[0], sun.projectionCentre[1], x, y)) {
+            if (!projectDirection(direction, camera->rotation, sun.h, sun.projectionCentre[0], sun.projectionCentre[1],
+                                  x, y, nullptr)) {
                 std::snprintf(text, sizeof text,
                               "    sun audit (4b): the record's sun is behind this frame's camera while the game "
                               "drew its body\n");

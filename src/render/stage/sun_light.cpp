@@ -7,21 +7,35 @@
 
 namespace qv {
 
+bool projectDirection(const float direction[3], const float rotation[9], float focal, float centreX, float centreY,
+                      float& x, float& y, float* cameraDirection)
+{
+    const float depth = dot3(rotation + 6, direction);
+    if (depth <= 0.001f)
+        return false;
+    const float h = dot3(rotation, direction);
+    const float v = dot3(rotation + 3, direction);
+    if (cameraDirection) {
+        cameraDirection[0] = h;
+        cameraDirection[1] = v;
+        cameraDirection[2] = depth;
+    }
+    x = h * focal / depth + centreX;
+    y = v * focal / depth + centreY;
+    return true;
+}
+
 bool SunLight::placeThrough(const float rotation[9], float projectionH, float centreX, float centreY)
 {
-    const float depth = worldGiven ? dot3(rotation + 6, world) : 0.0f;
-    if (!worldGiven || projectionH <= 0.001f || depth <= 0.001f) {
+    float inCamera[3];
+    if (!worldGiven || projectionH <= 0.001f ||
+        !projectDirection(world, rotation, projectionH, centreX, centreY, centre[0], centre[1], inCamera)) {
         drawn = false;
         return false;
     }
-    const float x = dot3(rotation, world);
-    const float y = dot3(rotation + 3, world);
-    const float length = std::max(std::sqrt(x * x + y * y + depth * depth), 1e-6f);
-    view[0] = x / length;
-    view[1] = y / length;
-    view[2] = depth / length;
-    centre[0] = x * projectionH / depth + centreX;
-    centre[1] = y * projectionH / depth + centreY;
+    const float length = std::max(std::sqrt(dot3(inCamera, inCamera)), 1e-6f);
+    for (int i = 0; i < 3; ++i)
+        view[i] = inCamera[i] / length;
     h = projectionH;
     projectionCentre[0] = centreX;
     projectionCentre[1] = centreY;

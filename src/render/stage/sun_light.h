@@ -47,4 +47,10 @@ struct SunLight {
     bool placeThrough(const float rotation[9], float projectionH, float centreX, float centreY);
 };
 
+// Where a world direction lands through a camera (rotation rows, world to view) with focal
+// length and centre; the direction in the camera's frame, not normalised, when asked. False
+// when it lies at most 0.001 in front of the camera.
+[[nodiscard]] bool projectDirection(const float direction[3], const float rotation[9], float focal, float centreX,
+                                    float centreY, float& x, float& y, float* cameraDirection);
+
 } // namespace qv
