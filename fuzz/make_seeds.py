@@ -463,6 +463,30 @@ turn 10 100 100 40 0 90 street plain leadoff
 """)
 
 
+def city_txt_seeds(out):
+    write(out, "city", b"""version 1
+units 0.25
+cell 256
+ground_res 8
+style 0 house 3 1 2 1 3
+style 1 office 3.5 4 10 8 20
+kind 1 cells 1 base 0
+kind 2 cells 2 base 1.5
+b 0 0.5 0 0 1 1 1 0 1 1 1 0
+b 1 2 4 4 3 2 0 1 1 1 1 0
+end
+""")
+
+
+def tile_pack_seeds(out):
+    write(out, "pack", b"""# a pack
+tilepack 1
+apron 2
+region 1 2 3 0 0 7 3 a.png
+region 1 2 3 8 0 11 3 b.png
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -506,6 +530,8 @@ def main(argv):
     bake_seeds(os.path.join(out, "bake_reader"), os.path.join(out, "city_bake"))
     ground_seeds(source, os.path.join(out, "ground_folder"))
     land_use_seeds(os.path.join(out, "land_use"))
+    city_txt_seeds(os.path.join(out, "city_txt"))
+    tile_pack_seeds(os.path.join(out, "tile_pack_txt"))
     return 0
 
 
