@@ -3,6 +3,7 @@
 // and an open list, and helpers that make buffers and textures and run the list to the
 // end.
 
+#include "platform/gfx/d3d12_buffer_desc.h"
 #include "platform/gfx/d3d12_device.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,6 @@
 namespace qv::plat::gfx::test {
 
 using Microsoft::WRL::ComPtr;
-
-inline D3D12_RESOURCE_DESC1 bufferDesc(uint64_t bytes, D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE)
-{
-    D3D12_RESOURCE_DESC1 d{};
-    d.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    d.Width = bytes;
-    d.Height = 1;
-    d.DepthOrArraySize = 1;
-    d.MipLevels = 1;
-    d.SampleDesc.Count = 1;
-    d.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    d.Flags = flags;
-    return d;
-}
 
 inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_FORMAT format, uint16_t levels = 1,
                                           D3D12_RESOURCE_FLAGS flags = D3D12_RESOURCE_FLAG_NONE, uint32_t samples = 1)

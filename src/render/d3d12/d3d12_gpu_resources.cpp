@@ -2,6 +2,7 @@
 // committed textures from a description, and plain BGRA8 textures from pixels with a
 // pool of retired ones. Every creation is timed into the slow log.
 
+#include "platform/gfx/d3d12_buffer_desc.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_stopwatch.h"
 
@@ -14,20 +15,6 @@ namespace {
 constexpr D3D12_HEAP_PROPERTIES heapOf(D3D12_HEAP_TYPE type)
 {
     return {type, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
-}
-
-D3D12_RESOURCE_DESC1 bufferDesc(uint64_t size, D3D12_RESOURCE_FLAGS flags)
-{
-    D3D12_RESOURCE_DESC1 d{};
-    d.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    d.Width = size;
-    d.Height = 1;
-    d.DepthOrArraySize = 1;
-    d.MipLevels = 1;
-    d.SampleDesc.Count = 1;
-    d.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    d.Flags = flags;
-    return d;
 }
 
 void fail(std::string* error, std::string text)
@@ -75,8 +62,8 @@ bool D3D12Gpu::createGpuBuffer(D3D12Texture& out, uint64_t size, uint32_t stride
         return timed(false);
     }
     const D3D12_HEAP_PROPERTIES heap = heapOf(D3D12_HEAP_TYPE_DEFAULT);
-    const D3D12_RESOURCE_DESC1 desc = bufferDesc(size, unordered ? D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS
-                                                                 : D3D12_RESOURCE_FLAG_NONE);
+    const D3D12_RESOURCE_DESC1 desc = plat::gfx::bufferDesc(size, unordered ? D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS
+                                                                            : D3D12_RESOURCE_FLAG_NONE);
     const HRESULT result = device_->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc,
                                                              D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, nullptr, 0,
                                                              nullptr, IID_PPV_ARGS(&out.resource));
@@ -126,7 +113,7 @@ D3D12HostBuffer D3D12Gpu::makeHostBuffer(uint64_t size, D3D12_HEAP_TYPE type, bo
 {
     D3D12HostBuffer out;
     const D3D12_HEAP_PROPERTIES heap = heapOf(type);
-    const D3D12_RESOURCE_DESC1 desc = bufferDesc(size, D3D12_RESOURCE_FLAG_NONE);
+    const D3D12_RESOURCE_DESC1 desc = plat::gfx::bufferDesc(size, D3D12_RESOURCE_FLAG_NONE);
     result = device_->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_BARRIER_LAYOUT_UNDEFINED,
                                                nullptr, nullptr, 0, nullptr, IID_PPV_ARGS(&out.resource));
     if (FAILED(result))
