@@ -1,0 +1,29 @@
+#include "render/model_catalogue.h"
+
+#include "render/placement_pose.h"
+
+namespace qv {
+
+std::string packageStatus(ModelCatalogue& catalogue, const std::string& name, int32_t mode,
+                          const CataloguePackage*& package)
+{
+    package = nullptr;
+    if (name.empty())
+        return std::string("the registry has no package for ") + modeName(mode);
+    const CataloguePackage& found = catalogue.package(name);
+    if (found.state == 0)
+        return "its package is still loading";
+    if (found.state < 0)
+        return "its package did not load: " + found.reason;
+    package = &found;
+    return std::string();
+}
+
+float unitsPerMetre(const CataloguePackage& package, float metresPerUnit)
+{
+    if (package.unitsPerMetre > 0.0f)
+        return package.unitsPerMetre;
+    return metresPerUnit > 0.0f ? 1.0f / metresPerUnit : 0.0f;
+}
+
+} // namespace qv

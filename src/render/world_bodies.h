@@ -1,0 +1,91 @@
+#pragma once
+
+// The bodies of the title's world drawn as models: each body the title describes by its
+// world pose and registry key is drawn with its entry's package; a body that shows up next
+// to a station of another model first sits at the station and then moves onto its own path
+// over the entry's leave time. A body's track (when it appeared, whether at a station) is
+// kept across frames.
+
+#include "render/placement_pose.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class ModelCatalogue;
+
+// A body as the title's world block gives it.
+struct WorldBodyRecord {
+    int32_t number = 0;
+    int32_t owner = -1; // the title object whose stations it may start at
+    uint64_t key = 0;
+    uint64_t variant = 0; // 0 none
+    double position[3] = {};
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // columns: the body's axes in the world
+    float share = 0.0f;                              // how far along its path the title moved it
+};
+
+// A station's model as the frame hung it: whether it was hung, whether its attachment is
+// shown (then it takes no body), the carrying object's id and where it stands.
+struct StationPlace {
+    bool valid = false;
+    bool shown = false;
+    int32_t carrier = -1;
+    ModelPose pose;
+};
+
+struct BodyTrack {
+    uint64_t key = 0;
+    float share = 0.0f;
+    double start = 0.0;
+    double last = -1.0; // never
+    uint32_t id = 0;
+    bool stationFound = false;
+    int32_t station = -1;
+    int32_t carrier = -1;
+    double offset[3] = {};        // the station from the body, in the carrier's axes
+    std::array<double, 9> turn{}; // body onto station, in the carrier's axes, row by row
+};
+
+struct BodyModel {
+    int32_t number = 0;
+    uint64_t identity = 0;
+    std::string entry;
+    std::string package;
+    ModelPose pose;
+};
+
+class WorldBodies {
+public:
+    struct Frame {
+        ModelCatalogue* catalogue = nullptr;
+        int32_t mode = 0; // 0 console, 1 modern, 2 advanced
+        const char* reason = nullptr;
+        bool cameraKnown = true;
+        double seconds = 0.0;
+        float metresPerUnit = 0.0f;
+        size_t modelsHeld = 0;
+        size_t modelLimit = 0;
+        const std::vector<StationPlace>* stations = nullptr;
+        // The carrying object's model by the object's id; null when it is not drawn.
+        std::function<const ModelPose*(int32_t)> carrier;
+    };
+
+    // Places up to 32 bodies: texts gets one sentence a body, out the models placed.
+    void place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<BodyModel>& out,
+               std::vector<std::string>& texts);
+    // Restarts or continues the body's track and, while it leaves a station, moves and turns
+    // its pose toward the station's and writes where it is into the text.
+    void leaveStation(const Frame& frame, const WorldBodyRecord& body, float leaveSeconds, float reach, ModelPose& pose,
+                      std::string& text);
+
+    std::map<int32_t, BodyTrack> tracks;
+    uint32_t counter = 0;
+};
+
+} // namespace qv
