@@ -348,8 +348,7 @@ int liftToCapture(const SceneCapture& capture, const PartVertexSource* title, ui
     } else if ((cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad) && depth < 4) {
         const DrawVertex* c = cmd.vertices;
         // A polygon whose corners carry their vertices' tags takes the tagged path.
-        if (capture.locateTag(capture.wordTag(cmd.sourceAddress + 4)) != noRecord && cmd.sourceAddress != 0 &&
-            storeMapIndex(cmd.sourceAddress + 4) >= 0)
+        if (cmd.sourceAddress != 0 && capture.locateTag(capture.wordTag(cmd.sourceAddress + 4)) != noRecord)
             return 0;
         const CaptureFrame& frame = frames[depth];
         if (cmd.kind == DrawCmd::quad) {

@@ -182,7 +182,7 @@ bool parseModelView(const std::string& word, int32_t& view)
     return false;
 }
 
-const char* modeName(int32_t mode)
+const char* objectsModeName(int32_t mode)
 {
     return mode == 1 ? "modern" : mode == 2 ? "advanced" : "console";
 }
