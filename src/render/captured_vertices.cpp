@@ -40,7 +40,7 @@ int32_t partVertexIn(const CaptureFrame& frame, const PartVertexSource& title, u
     return -1;
 }
 
-float screenDistance(float ax, float ay, float bx, float by)
+float liftScreenDistance(float ax, float ay, float bx, float by)
 {
     return std::hypot(ax - bx, ay - by);
 }
@@ -62,12 +62,12 @@ float liftCorner(const ConsoleVertex& found, const CaptureVertex& record, const 
     out.u = 0.0f;
     out.v = 0.0f;
     out.colour = colour;
-    return screenDistance(qx, qy, sx, sy);
+    return liftScreenDistance(qx, qy, sx, sy);
 }
 
 // The distance of a from the line through p and b, when a lies between p and b beyond a
 // pixel short of b.
-std::optional<float> lineDistance(const float p[2], const float a[2], const float b[2])
+std::optional<float> liftLineDistance(const float p[2], const float a[2], const float b[2])
 {
     const float bx = b[0] - p[0], by = b[1] - p[1], ax = a[0] - p[0], ay = a[1] - p[1];
     const float lb = std::hypot(bx, by), la = std::hypot(ax, ay);
@@ -196,11 +196,11 @@ int32_t endpointVertex(const CaptureFrame& frame, const std::vector<int32_t>& ca
             continue;
         const float px = float(v.sx), py = float(v.sy);
         // The target is a screen point of the draw; the vertex's is before the offset.
-        const float o = screenDistance(px, py, targetX - float(offsetX), targetY - float(offsetY));
+        const float o = liftScreenDistance(px, py, targetX - float(offsetX), targetY - float(offsetY));
         if (o > radius || (taken >= 0 && takenDistance <= o))
             continue;
-        const float da = screenDistance(a[0] - float(offsetX), a[1] - float(offsetY), px, py);
-        const float db = screenDistance(b[0] - float(offsetX), b[1] - float(offsetY), px, py);
+        const float da = liftScreenDistance(a[0] - float(offsetX), a[1] - float(offsetY), px, py);
+        const float db = liftScreenDistance(b[0] - float(offsetX), b[1] - float(offsetY), px, py);
         if (std::fabs(da - db) > 2.8285f)
             continue;
         taken = *it;
@@ -212,11 +212,11 @@ int32_t endpointVertex(const CaptureFrame& frame, const std::vector<int32_t>& ca
 std::optional<float> segmentScore(const float p[2], const float a[2], const float b[2], const float c[2],
                                   const float d[2])
 {
-    const float ap = screenDistance(a[0], a[1], p[0], p[1]), bp = screenDistance(b[0], b[1], p[0], p[1]);
-    const float cp = screenDistance(c[0], c[1], p[0], p[1]), dp = screenDistance(d[0], d[1], p[0], p[1]);
+    const float ap = liftScreenDistance(a[0], a[1], p[0], p[1]), bp = liftScreenDistance(b[0], b[1], p[0], p[1]);
+    const float cp = liftScreenDistance(c[0], c[1], p[0], p[1]), dp = liftScreenDistance(d[0], d[1], p[0], p[1]);
     if (std::fabs(ap - cp) > 2.8285f || std::fabs(bp - dp) > 2.8285f)
         return std::nullopt;
-    const std::optional<float> r = lineDistance(p, a, b), t = lineDistance(p, c, d);
+    const std::optional<float> r = liftLineDistance(p, a, b), t = liftLineDistance(p, c, d);
     if (!r || !t || *r > 2.8285f || *t > 2.8285f)
         return std::nullopt;
     const float bx = b[0] - p[0], by = b[1] - p[1], dx = d[0] - p[0], dy = d[1] - p[1];
@@ -358,13 +358,13 @@ int liftToCapture(const SceneCapture& capture, const PartVertexSource* title, ui
             if (index < 0) {
                 const float m01[2] = {(c[0].x + c[1].x) / 2.0f, (c[0].y + c[1].y) / 2.0f};
                 const float m23[2] = {(c[2].x + c[3].x) / 2.0f, (c[2].y + c[3].y) / 2.0f};
-                const float length = screenDistance(m01[0], m01[1], m23[0], m23[1]);
+                const float length = liftScreenDistance(m01[0], m01[1], m23[0], m23[1]);
                 const float p0[2] = {float(c[0].x), float(c[0].y)}, p1[2] = {float(c[1].x), float(c[1].y)};
                 const float p2[2] = {float(c[2].x), float(c[2].y)}, p3[2] = {float(c[3].x), float(c[3].y)};
                 if (length >= 1.0f) {
                     const float nx = (m23[0] - m01[0]) / length, ny = (m23[1] - m01[1]) / length;
-                    const float half01 = screenDistance(p0[0], p0[1], p1[0], p1[1]) / 2.0f;
-                    const float half23 = screenDistance(p2[0], p2[1], p3[0], p3[1]) / 2.0f;
+                    const float half01 = liftScreenDistance(p0[0], p0[1], p1[0], p1[1]) / 2.0f;
+                    const float half23 = liftScreenDistance(p2[0], p2[1], p3[0], p3[1]) / 2.0f;
                     const int32_t ia = endpointVertex(frame, partList, p0, p1, m01[0] + nx * half01,
                                                       m01[1] + ny * half01, std::max(2.0f, half01), offX, offY);
                     const int32_t ib = endpointVertex(frame, partList, p2, p3, m23[0] - nx * half23,

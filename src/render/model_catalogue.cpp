@@ -4,6 +4,11 @@
 
 namespace qv {
 
+int32_t ModelCatalogue::pickScheme(const std::vector<std::string>&, int32_t previous, uint32_t)
+{
+    return previous >= 0 ? previous : 0;
+}
+
 std::string packageStatus(ModelCatalogue& catalogue, const std::string& name, int32_t mode,
                           const CataloguePackage*& package)
 {

@@ -44,6 +44,10 @@ public:
     virtual const CatalogueEntry* entryForKey(uint64_t key) const = 0;
     // The package by name, asked to load when it is not yet known.
     virtual const CataloguePackage& package(const std::string& name) = 0;
+    // Which of two or more candidate packages paints the object as the title drew it; the
+    // previous choice (-1 none) is kept when it still fits. By default the previous one,
+    // else the first.
+    virtual int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t objectIndex);
 };
 
 // Why the named package cannot be drawn ("" when it can, with the package), in the words

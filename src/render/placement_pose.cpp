@@ -8,29 +8,29 @@ namespace qv {
 
 namespace {
 
-double length3(const double v[3])
+double poseLength(const double v[3])
 {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
 // The vector divided by its length; one of length 0 is kept.
-void normalise(double v[3])
+void poseNormalise(double v[3])
 {
-    const double l = length3(v);
+    const double l = poseLength(v);
     if (l > 0.0)
         for (int i = 0; i < 3; ++i)
             v[i] /= l;
 }
 
 // The camera's view axes carried into the world: c transposed times v, c row by row.
-void viewToWorld(const float c[9], const double v[3], double out[3])
+void cameraToWorld(const float c[9], const double v[3], double out[3])
 {
     for (int i = 0; i < 3; ++i)
         out[i] = double(c[i]) * v[0] + double(c[3 + i]) * v[1] + double(c[6 + i]) * v[2];
 }
 
 // r (columns) times v.
-void turn(const float r[9], const double v[3], double out[3])
+void turnByColumns(const float r[9], const double v[3], double out[3])
 {
     for (int i = 0; i < 3; ++i)
         out[i] = double(r[i]) * v[0] + double(r[3 + i]) * v[1] + double(r[6 + i]) * v[2];
@@ -44,7 +44,7 @@ void poseFromConsole(const double m[9], const double p[3], const float c[9], con
     double rows[9];
     std::copy(m, m + 9, rows);
     double position[3] = {p[0], p[1], p[2]};
-    const double r0 = length3(rows), r1 = length3(rows + 3), r2 = length3(rows + 6);
+    const double r0 = poseLength(rows), r1 = poseLength(rows + 3), r2 = poseLength(rows + 6);
     // The title may stretch its objects upward; the model keeps its proportions.
     if (r0 > 0.0 && std::fabs(r2 / r0 - 1.0) <= 0.01 && std::fabs(r1 / r0 - 1.0) > 0.01) {
         const double l = r1 / r0;
@@ -57,11 +57,11 @@ void poseFromConsole(const double m[9], const double p[3], const float c[9], con
         axis[0][i] = rows[3 * i];
         axis[1][i] = rows[3 * i + 1];
     }
-    normalise(axis[0]);
+    poseNormalise(axis[0]);
     const double along = axis[1][0] * axis[0][0] + axis[1][1] * axis[0][1] + axis[1][2] * axis[0][2];
     for (int i = 0; i < 3; ++i)
         axis[1][i] -= along * axis[0][i];
-    normalise(axis[1]);
+    poseNormalise(axis[1]);
     axis[2][0] = axis[0][1] * axis[1][2] - axis[0][2] * axis[1][1];
     axis[2][1] = axis[0][2] * axis[1][0] - axis[0][0] * axis[1][2];
     axis[2][2] = axis[0][0] * axis[1][1] - axis[0][1] * axis[1][0];
@@ -70,14 +70,14 @@ void poseFromConsole(const double m[9], const double p[3], const float c[9], con
     for (int k = 0; k < 3; ++k) {
         const int32_t a = axes.axis[k] >= 0 && axes.axis[k] < 3 ? axes.axis[k] : k;
         double world[3];
-        viewToWorld(c, axis[k], world);
+        cameraToWorld(c, axis[k], world);
         for (int i = 0; i < 3; ++i) {
             out.rotation[3 * a + i] = float(axes.sign[k] * world[i]);
             q[i] -= double(unitsPerMetre) * axes.sign[k] * double(originMetres[a]) * axis[k][i];
         }
     }
     double world[3];
-    viewToWorld(c, q, world);
+    cameraToWorld(c, q, world);
     for (int i = 0; i < 3; ++i)
         out.position[i] = double(cameraPosition[i]) + world[i];
     out.scale = unitsPerMetre;
@@ -88,7 +88,7 @@ std::array<double, 9> rotationPower(const std::array<double, 9>& r, double share
     std::array<double, 9> out = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const double theta = std::acos(std::clamp((r[0] + r[4] + r[8] - 1.0) / 2.0, -1.0, 1.0));
     double axis[3] = {r[7] - r[5], r[2] - r[6], r[3] - r[1]};
-    const double l = length3(axis);
+    const double l = poseLength(axis);
     if (l < 1e-9 || theta < 1e-9)
         return out;
     for (double& a : axis)
@@ -116,17 +116,17 @@ void placeAtNode(const ModelPose& parent, const double node[16], float childScal
     child.scale = childScale;
     for (int k = 0; k < 3; ++k) {
         double column[3] = {node[4 * k], node[4 * k + 1], node[4 * k + 2]};
-        normalise(column);
+        poseNormalise(column);
         double world[3];
-        turn(parent.rotation, column, world);
+        turnByColumns(parent.rotation, column, world);
         for (int i = 0; i < 3; ++i)
             child.rotation[3 * k + i] = float(world[i]);
     }
     const double along[3] = {node[12] * parent.scale, node[13] * parent.scale, node[14] * parent.scale};
     const double back[3] = {offset[0] * childScale, offset[1] * childScale, offset[2] * childScale};
     double there[3], behind[3];
-    turn(parent.rotation, along, there);
-    turn(child.rotation, back, behind);
+    turnByColumns(parent.rotation, along, there);
+    turnByColumns(child.rotation, back, behind);
     for (int i = 0; i < 3; ++i)
         child.position[i] = parent.position[i] + there[i] - behind[i];
 }

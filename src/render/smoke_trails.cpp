@@ -7,40 +7,42 @@ namespace qv {
 
 namespace {
 
-using Curve = std::array<float, 33>;
+using SmokeCurve = std::array<float, 33>;
 
 // Shape curves over a life, sampled at shares 0, 1/32, ..., 1.
-constexpr Curve puffSizeCurve = {0,      0.1802, 0.2441, 0.3068, 0.3577, 0.4053, 0.4523, 0.5033, 0.5504, 0.6003, 0.6485,
-                                 0.6955, 0.7386, 0.7857, 0.8288, 0.8698, 0.9111, 0.9444, 0.9701, 0.9858, 0.9975, 1.004,
-                                 1.0052, 1.004,  1.004,  1,      1,      1,      1,      1,      1,      1,      1};
-constexpr Curve puffOpacityCurve = {0,      0.5297, 0.9892, 0.9925, 0.9848, 0.9699, 0.9473, 0.9211, 0.8912,
-                                    0.8565, 0.8218, 0.7793, 0.7368, 0.6919, 0.6434, 0.5953, 0.5451, 0.4969,
-                                    0.4468, 0.3967, 0.348,  0.3017, 0.2554, 0.213,  0.1716, 0.1369, 0.1029,
-                                    0.0721, 0.0456, 0.0267, 0.0113, 0,      0};
-constexpr Curve wispSizeCurve = {0.55,   0.5871, 0.6242, 0.6614, 0.6985, 0.7249, 0.7477, 0.7704, 0.7931, 0.8098, 0.8194,
-                                 0.8289, 0.8384, 0.8479, 0.8574, 0.8669, 0.8765, 0.886,  0.8901, 0.8939, 0.8978, 0.9016,
-                                 0.9054, 0.9093, 0.9167, 0.9271, 0.9375, 0.9479, 0.9583, 0.9688, 0.9792, 0.9896, 1};
-constexpr Curve wispOpacityCurve = {1,      0.9842, 0.9684, 0.9526, 0.9368, 0.921,  0.9051, 0.8893, 0.8735,
-                                    0.8577, 0.8419, 0.8113, 0.751,  0.6907, 0.6304, 0.5701, 0.5098, 0.4495,
-                                    0.3892, 0.3289, 0.2686, 0.2083, 0.1765, 0.1588, 0.1412, 0.1235, 0.1059,
-                                    0.0882, 0.0706, 0.0529, 0.0353, 0.0176, 0};
-constexpr Curve ribbonWidthCurve = {0.06,   0.2512, 0.3168, 0.3775, 0.4348, 0.4888, 0.5396, 0.5873, 0.6319,
-                                    0.6735, 0.7122, 0.7481, 0.7812, 0.8116, 0.8395, 0.8648, 0.8876, 0.9082,
-                                    0.9264, 0.9424, 0.9562, 0.968,  0.9779, 0.9858, 0.9919, 0.9962, 0.9989,
-                                    1,      1,      1,      1,      1,      1};
-constexpr Curve ribbonOpacityCurve = {0,      1.0072, 1.0501, 1.0811, 1.1048, 1.1216, 1.132,  1.1365, 1.1355,
-                                      1.1297, 1.1193, 1.1051, 1.0873, 1.0666, 1.0434, 1.0182, 0.9915, 0.9637,
-                                      0.9354, 0.9071, 0.8792, 0.8146, 0.7406, 0.6665, 0.5924, 0.5184, 0.4443,
-                                      0.3703, 0.2962, 0.2222, 0.1481, 0.0741, 0};
+constexpr SmokeCurve puffSizeCurve = {0,      0.1802, 0.2441, 0.3068, 0.3577, 0.4053, 0.4523, 0.5033, 0.5504,
+                                      0.6003, 0.6485, 0.6955, 0.7386, 0.7857, 0.8288, 0.8698, 0.9111, 0.9444,
+                                      0.9701, 0.9858, 0.9975, 1.004,  1.0052, 1.004,  1.004,  1,      1,
+                                      1,      1,      1,      1,      1,      1};
+constexpr SmokeCurve puffOpacityCurve = {0,      0.5297, 0.9892, 0.9925, 0.9848, 0.9699, 0.9473, 0.9211, 0.8912,
+                                         0.8565, 0.8218, 0.7793, 0.7368, 0.6919, 0.6434, 0.5953, 0.5451, 0.4969,
+                                         0.4468, 0.3967, 0.348,  0.3017, 0.2554, 0.213,  0.1716, 0.1369, 0.1029,
+                                         0.0721, 0.0456, 0.0267, 0.0113, 0,      0};
+constexpr SmokeCurve wispSizeCurve = {0.55,   0.5871, 0.6242, 0.6614, 0.6985, 0.7249, 0.7477, 0.7704, 0.7931,
+                                      0.8098, 0.8194, 0.8289, 0.8384, 0.8479, 0.8574, 0.8669, 0.8765, 0.886,
+                                      0.8901, 0.8939, 0.8978, 0.9016, 0.9054, 0.9093, 0.9167, 0.9271, 0.9375,
+                                      0.9479, 0.9583, 0.9688, 0.9792, 0.9896, 1};
+constexpr SmokeCurve wispOpacityCurve = {1,      0.9842, 0.9684, 0.9526, 0.9368, 0.921,  0.9051, 0.8893, 0.8735,
+                                         0.8577, 0.8419, 0.8113, 0.751,  0.6907, 0.6304, 0.5701, 0.5098, 0.4495,
+                                         0.3892, 0.3289, 0.2686, 0.2083, 0.1765, 0.1588, 0.1412, 0.1235, 0.1059,
+                                         0.0882, 0.0706, 0.0529, 0.0353, 0.0176, 0};
+constexpr SmokeCurve ribbonWidthCurve = {0.06,   0.2512, 0.3168, 0.3775, 0.4348, 0.4888, 0.5396, 0.5873, 0.6319,
+                                         0.6735, 0.7122, 0.7481, 0.7812, 0.8116, 0.8395, 0.8648, 0.8876, 0.9082,
+                                         0.9264, 0.9424, 0.9562, 0.968,  0.9779, 0.9858, 0.9919, 0.9962, 0.9989,
+                                         1,      1,      1,      1,      1,      1};
+constexpr SmokeCurve ribbonOpacityCurve = {0,      1.0072, 1.0501, 1.0811, 1.1048, 1.1216, 1.132,  1.1365, 1.1355,
+                                           1.1297, 1.1193, 1.1051, 1.0873, 1.0666, 1.0434, 1.0182, 0.9915, 0.9637,
+                                           0.9354, 0.9071, 0.8792, 0.8146, 0.7406, 0.6665, 0.5924, 0.5184, 0.4443,
+                                           0.3703, 0.2962, 0.2222, 0.1481, 0.0741, 0};
 
-float clamp01(double value)
+float smokeShare(double value)
 {
     return float(std::clamp(value, 0.0, 1.0));
 }
 
-float curveAt(const Curve& curve, float share)
+float smokeCurveAt(const SmokeCurve& curve, float share)
 {
-    const float s = clamp01(share) * 32.0f;
+    const float s = smokeShare(share) * 32.0f;
     const int index = std::min(int(s), 31);
     const float t = s - float(index);
     return curve[size_t(index)] + (curve[size_t(index) + 1] - curve[size_t(index)]) * t;
@@ -48,7 +50,7 @@ float curveAt(const Curve& curve, float share)
 
 // The flame's value at an age: the first value before the first age, the last past the
 // last, linear between; 0 with no table.
-float flameValue(const SmokeEmitter& emitter, double age)
+float smokeFlameValue(const SmokeEmitter& emitter, double age)
 {
     const uint32_t n = std::min<uint32_t>(emitter.flameSteps, 8);
     if (n == 0)
@@ -65,18 +67,18 @@ float flameValue(const SmokeEmitter& emitter, double age)
     return table[n - 1].value;
 }
 
-double gap(const double a[3], const double b[3])
+double smokeGap(const double a[3], const double b[3])
 {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-void setRow(TrailRecord& record, int row, float a, float b, float c, float d)
+void setTrailRow(TrailRecord& record, int row, float a, float b, float c, float d)
 {
     record.rows[size_t(row)] = {a, b, c, d};
 }
 
 // The ribbon's points this frame, newest first, with their ages.
-struct AgedPoint {
+struct AgedRibbonPoint {
     SmokeRibbonPoint point;
     double age = 0.0;
 };
@@ -86,15 +88,15 @@ struct AgedPoint {
 PuffLook SmokeEmitter::puffLook(const SmokePuff& puff, double age) const
 {
     const float share = float(age / std::max(double(puff.life), 0.001));
-    const float g = std::sqrt(clamp01(puff.strength));
+    const float g = std::sqrt(smokeShare(puff.strength));
     PuffLook look;
     float base = 0.0f;
     if (puff.kind != 0) {
-        look.size = curveAt(wispSizeCurve, share) * wispSize * puff.size * g;
-        base = curveAt(wispOpacityCurve, share) * wispOpacity;
+        look.size = smokeCurveAt(wispSizeCurve, share) * wispSize * puff.size * g;
+        base = smokeCurveAt(wispOpacityCurve, share) * wispOpacity;
     } else {
-        look.size = curveAt(puffSizeCurve, share) * puff.size * puffSize * g;
-        base = curveAt(puffOpacityCurve, share) * puffOpacity;
+        look.size = smokeCurveAt(puffSizeCurve, share) * puff.size * puffSize * g;
+        base = smokeCurveAt(puffOpacityCurve, share) * puffOpacity;
     }
     look.visible = look.size > 0.0f && base > 0.0f;
     if (look.visible) {
@@ -194,7 +196,7 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
         ribbons->clear();
     leftOut = 0;
     std::vector<PuffPlace> places;
-    std::vector<AgedPoint> aged;
+    std::vector<AgedRibbonPoint> aged;
     std::vector<SmokeRibbonPoint> oldestFirst;
     std::vector<Crowd> puffCrowds, ribbonCrowds;
     const auto relative = [&](const double p[3], int axis) { return float(p[axis] - origin[axis]); };
@@ -206,10 +208,10 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
         if (ribbons && count > 0 && emitter.ribbonLife > 0.0f) {
             const SmokeRibbonPoint& newest = emitter.ringPoint(count - 1);
             if (emitter.emitting) {
-                AgedPoint head;
+                AgedRibbonPoint head;
                 std::copy(emitter.head, emitter.head + 3, head.point.place);
                 head.point.time = clock;
-                head.point.distance = newest.distance + gap(emitter.head, newest.place);
+                head.point.distance = newest.distance + smokeGap(emitter.head, newest.place);
                 head.point.along = emitter.headAlong;
                 head.point.strength = emitter.headStrength;
                 aged.push_back(head);
@@ -233,7 +235,7 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
             const SmokePuff& puff = emitter.puffs[place.index];
             float light[3] = {};
             for (const SmokeLamp& lamp : lamps) {
-                const double d = gap(lamp.place, place.place);
+                const double d = smokeGap(lamp.place, place.place);
                 if (!(d < double(lamp.radius)))
                     continue;
                 const double r = d / double(lamp.radius);
@@ -244,13 +246,14 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
             }
             const Crowd& crowd = puffCrowds[i];
             TrailRecord record;
-            setRow(record, 0, relative(place.place, 0), relative(place.place, 1), relative(place.place, 2),
-                   place.radius);
-            setRow(record, 1, place.opticalDepth, puff.seed, float(clock - puff.birth), puff.kind != 0 ? 1.0f : 0.0f);
-            setRow(record, 2, light[0], light[1], light[2], crowd.density);
-            setRow(record, 3, relative(puff.start, 0), relative(puff.start, 1), relative(puff.start, 2),
-                   std::max(place.radius / 2.0f, crowd.radius));
-            setRow(record, 4, puff.axis[0], puff.axis[1], puff.axis[2], place.stretch);
+            setTrailRow(record, 0, relative(place.place, 0), relative(place.place, 1), relative(place.place, 2),
+                        place.radius);
+            setTrailRow(record, 1, place.opticalDepth, puff.seed, float(clock - puff.birth),
+                        puff.kind != 0 ? 1.0f : 0.0f);
+            setTrailRow(record, 2, light[0], light[1], light[2], crowd.density);
+            setTrailRow(record, 3, relative(puff.start, 0), relative(puff.start, 1), relative(puff.start, 2),
+                        std::max(place.radius / 2.0f, crowd.radius));
+            setTrailRow(record, 4, puff.axis[0], puff.axis[1], puff.axis[2], place.stretch);
             puffs.push_back(record);
         }
 
@@ -260,15 +263,15 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
         const double span = std::max(1e-6, firstDistance - aged.back().point.distance);
         // The width, opacity and crowd of the newest-first point k.
         const auto pointLook = [&](size_t k, float& width, float& opacity) {
-            const AgedPoint& p = aged[k];
+            const AgedRibbonPoint& p = aged[k];
             if (emitter.flame) {
                 width = emitter.ribbonWidth;
-                opacity = emitter.ribbonOpacity * flameValue(emitter, p.age);
+                opacity = emitter.ribbonOpacity * smokeFlameValue(emitter, p.age);
             } else {
                 const float s = float(p.age / double(emitter.ribbonLife));
                 const float g = std::sqrt(std::max(0.0f, p.point.strength));
-                width = curveAt(ribbonWidthCurve, s) * emitter.ribbonWidth * g;
-                opacity = curveAt(ribbonOpacityCurve, s) * emitter.ribbonOpacity * g;
+                width = smokeCurveAt(ribbonWidthCurve, s) * emitter.ribbonWidth * g;
+                opacity = smokeCurveAt(ribbonOpacityCurve, s) * emitter.ribbonOpacity * g;
             }
         };
         for (size_t k = 0; k + 1 < aged.size(); ++k) {
@@ -287,14 +290,14 @@ void trailDrawLists(const std::vector<SmokeEmitter>& emitters, double clock, con
             const SmokeRibbonPoint& a = aged[k].point;
             const SmokeRibbonPoint& b = aged[k + 1].point;
             TrailRecord record;
-            setRow(record, 0, relative(a.place, 0), relative(a.place, 1), relative(a.place, 2), width[0]);
-            setRow(record, 1, relative(b.place, 0), relative(b.place, 1), relative(b.place, 2), width[1]);
-            setRow(record, 2, opacity[0], opacity[1], float((firstDistance - a.distance) / span),
-                   float((firstDistance - b.distance) / span));
-            setRow(record, 3, std::max(width[0] / 4.0f, c0.radius), std::max(width[1] / 4.0f, c1.radius), c0.density,
-                   c1.density);
+            setTrailRow(record, 0, relative(a.place, 0), relative(a.place, 1), relative(a.place, 2), width[0]);
+            setTrailRow(record, 1, relative(b.place, 0), relative(b.place, 1), relative(b.place, 2), width[1]);
+            setTrailRow(record, 2, opacity[0], opacity[1], float((firstDistance - a.distance) / span),
+                        float((firstDistance - b.distance) / span));
+            setTrailRow(record, 3, std::max(width[0] / 4.0f, c0.radius), std::max(width[1] / 4.0f, c1.radius),
+                        c0.density, c1.density);
             if (emitter.flame)
-                setRow(record, 4, 1.0f, emitter.flameColour[0], emitter.flameColour[1], emitter.flameColour[2]);
+                setTrailRow(record, 4, 1.0f, emitter.flameColour[0], emitter.flameColour[1], emitter.flameColour[2]);
             ribbons->push_back(record);
         }
     }

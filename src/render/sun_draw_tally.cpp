@@ -14,22 +14,22 @@ namespace qv {
 namespace {
 
 // The draw's colour against the GPU's neutral 128, by its first vertex.
-float colourBrightness(const DrawCmd& cmd)
+float sunColourBrightness(const DrawCmd& cmd)
 {
     const DrawVertex& v = cmd.vertices[0];
     return (0.299f * float(v.r) + 0.587f * float(v.g) + 0.114f * float(v.b)) / 128.0f;
 }
 
-struct DrawBox {
+struct SunDrawBox {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     float width() const { return x1 - x0; }
     float height() const { return y1 - y0; }
     float area() const { return std::max(1.0f, width() * height()); }
 };
 
-DrawBox boxOf(const DrawCmd& cmd, int corners)
+SunDrawBox sunBoxOf(const DrawCmd& cmd, int corners)
 {
-    DrawBox box;
+    SunDrawBox box;
     for (int i = 0; i < corners; ++i) {
         box.x0 = std::min(box.x0, float(cmd.vertices[i].x));
         box.y0 = std::min(box.y0, float(cmd.vertices[i].y));
@@ -39,7 +39,7 @@ DrawBox boxOf(const DrawCmd& cmd, int corners)
     return box;
 }
 
-int polygonCorners(const DrawCmd& cmd)
+int sunPolygonCorners(const DrawCmd& cmd)
 {
     return cmd.kind == DrawCmd::triangle ? 3 : cmd.kind == DrawCmd::quad ? 4 : 0;
 }
@@ -75,7 +75,7 @@ SpriteSummary summariseSprite(const SpriteProfile& profile)
 
 void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
 {
-    const int corners = polygonCorners(cmd);
+    const int corners = sunPolygonCorners(cmd);
     if (corners == 0)
         return;
     ++sunBodyDraws;
@@ -87,12 +87,12 @@ void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
     }
     for (int i = 0; i < corners; ++i)
         ++positions[{int16_t(cmd.vertices[i].x), int16_t(cmd.vertices[i].y)}];
-    const DrawBox box = boxOf(cmd, corners);
+    const SunDrawBox box = sunBoxOf(cmd, corners);
     bounds[0] = std::min(bounds[0], box.x0);
     bounds[1] = std::min(bounds[1], box.y0);
     bounds[2] = std::max(bounds[2], box.x1);
     bounds[3] = std::max(bounds[3], box.y1);
-    const float c = colourBrightness(cmd);
+    const float c = sunColourBrightness(cmd);
     const float area = box.area();
     const SpriteSummary summary = profile ? summariseSprite(*profile) : SpriteSummary{};
     weightedBrightness += area * summary.mean * c;
@@ -147,13 +147,13 @@ void SunDrawTally::noteSunBody(const std::array<CaptureFrame, 4>& frames, const 
 void SunDrawTally::addFlare(const DrawCmd& cmd, const SpriteProfile* profile)
 {
     ++flareDraws;
-    const float c = colourBrightness(cmd);
+    const float c = sunColourBrightness(cmd);
     flarePeakBrightness = std::max(flarePeakBrightness, c);
-    const int corners = polygonCorners(cmd);
+    const int corners = sunPolygonCorners(cmd);
     if (corners == 0)
         return;
     const float mean = profile ? summariseSprite(*profile).mean : 128.0f;
-    flareWeightedBrightness += boxOf(cmd, corners).area() * mean * c;
+    flareWeightedBrightness += sunBoxOf(cmd, corners).area() * mean * c;
 }
 
 } // namespace qv

@@ -10,27 +10,27 @@ namespace qv {
 
 namespace {
 
-using Matrix = std::array<double, 9>; // row by row
+using BodyMatrix = std::array<double, 9>; // row by row
 
-Matrix fromColumns(const float c[9])
+BodyMatrix bodyMatrixOf(const float c[9])
 {
-    Matrix m{};
+    BodyMatrix m{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[size_t(3 * i + j)] = double(c[3 * j + i]);
     return m;
 }
 
-void toColumns(const Matrix& m, float c[9])
+void storeBodyColumns(const BodyMatrix& m, float c[9])
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             c[3 * j + i] = float(m[size_t(3 * i + j)]);
 }
 
-Matrix product(const Matrix& a, const Matrix& b)
+BodyMatrix bodyProduct(const BodyMatrix& a, const BodyMatrix& b)
 {
-    Matrix m{};
+    BodyMatrix m{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k)
@@ -38,22 +38,22 @@ Matrix product(const Matrix& a, const Matrix& b)
     return m;
 }
 
-Matrix transposed(const Matrix& a)
+BodyMatrix bodyTransposed(const BodyMatrix& a)
 {
-    Matrix m{};
+    BodyMatrix m{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[size_t(3 * i + j)] = a[size_t(3 * j + i)];
     return m;
 }
 
-void apply(const Matrix& m, const double v[3], double out[3])
+void bodyApply(const BodyMatrix& m, const double v[3], double out[3])
 {
     for (int i = 0; i < 3; ++i)
         out[i] = m[size_t(3 * i)] * v[0] + m[size_t(3 * i + 1)] * v[1] + m[size_t(3 * i + 2)] * v[2];
 }
 
-constexpr size_t bodyLimit = 32;
+constexpr size_t worldBodyLimit = 32;
 
 } // namespace
 
@@ -84,12 +84,12 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
             if (!(d < bound))
                 continue;
             bound = d;
-            const Matrix k = fromColumns(carrier->rotation);
-            apply(transposed(k), gap, track.offset);
+            const BodyMatrix k = bodyMatrixOf(carrier->rotation);
+            bodyApply(bodyTransposed(k), gap, track.offset);
             // The turn from where the body is to where the station holds it, kept in the
             // carrier's axes so that it follows the carrier while the body leaves.
-            const Matrix onto = relativeRotation(station.pose.rotation, pose.rotation);
-            track.turn = product(product(transposed(k), onto), k);
+            const BodyMatrix onto = relativeRotation(station.pose.rotation, pose.rotation);
+            track.turn = bodyProduct(bodyProduct(bodyTransposed(k), onto), k);
             track.station = int32_t(i);
             track.carrier = station.carrier;
             track.stationFound = true;
@@ -108,13 +108,13 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
     }
     const double s = std::clamp(d, 0.0, 1.0);
     const double f = 1.0 - s * s * (3.0 - 2.0 * s);
-    const Matrix k = fromColumns(carrier->rotation);
+    const BodyMatrix k = bodyMatrixOf(carrier->rotation);
     double moved[3];
-    apply(k, track.offset, moved);
+    bodyApply(k, track.offset, moved);
     for (int i = 0; i < 3; ++i)
         pose.position[i] += f * moved[i];
-    const Matrix turnNow = product(product(k, track.turn), transposed(k));
-    toColumns(product(rotationPower(turnNow, f), fromColumns(pose.rotation)), pose.rotation);
+    const BodyMatrix turnNow = bodyProduct(bodyProduct(k, track.turn), bodyTransposed(k));
+    storeBodyColumns(bodyProduct(rotationPower(turnNow, f), bodyMatrixOf(pose.rotation)), pose.rotation);
     char line[96];
     std::snprintf(line, sizeof line, "leaving station %d, %.0f%% of the way to its path; ", track.station,
                   (1.0 - f) * 100.0);
@@ -134,7 +134,7 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
     else if (!frame.cameraKnown)
         reason = "the world's camera was not known when the frame began";
 
-    for (size_t b = 0; b < std::min(bodies.size(), bodyLimit); ++b) {
+    for (size_t b = 0; b < std::min(bodies.size(), worldBodyLimit); ++b) {
         const WorldBodyRecord& body = bodies[b];
         std::string& text = texts[b];
         if (!reason.empty()) {
