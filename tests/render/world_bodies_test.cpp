@@ -1,5 +1,6 @@
 #include "render/world_bodies.h"
 
+#include "render/code_catalogue.h"
 #include "render/model_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -9,56 +10,6 @@
 
 namespace qv {
 namespace {
-
-// A registry and its packages built in code.
-class CodeCatalogue : public ModelCatalogue {
-public:
-    CodeCatalogue()
-    {
-        add("rover", 0x10, "rover_pkg", 2.0f, 5.0f).advancedPackage = "rover_hd";
-        add("tug", 0x20, "tug_pkg", 0.0f, 5.0f);
-        add("ghost", 0x30, "", 0.0f, 0.0f);
-        add("slow", 0x40, "slow_pkg", 0.0f, 0.0f);
-        add("broken", 0x50, "broken_pkg", 0.0f, 0.0f);
-        add("stage", 0x60, "stage_pkg", 0.0f, 0.0f);
-        add("rover_red", 0x11, "", 0.0f, 0.0f).advancedPackage = "rover_red_hd";
-        CataloguePackage rover;
-        rover.state = 1;
-        rover.unitsPerMetre = 2.0f;
-        rover.originMetres[2] = 0.5f;
-        packages["rover_pkg"] = rover;
-        packages["rover_hd"] = rover;
-        packages["rover_red_hd"] = rover;
-        packages["tug_pkg"] = rover;
-        packages["slow_pkg"].state = 0;
-        packages["broken_pkg"].state = -1;
-        packages["broken_pkg"].reason = "the glTF has no scene";
-        packages["stage_pkg"].state = 1;
-    }
-    CatalogueEntry& add(const char* name, uint64_t key, const char* modern, float leave, float reach)
-    {
-        CatalogueEntry& entry = entries.emplace_back();
-        entry.name = name;
-        entry.key = key;
-        entry.modernPackage = modern;
-        entry.leaveSeconds = leave;
-        entry.reach = reach;
-        return entry;
-    }
-    bool hasRegistry() const override { return registry; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override
-    {
-        for (const CatalogueEntry& entry : entries)
-            if (registry && entry.key == key)
-                return &entry;
-        return nullptr;
-    }
-    const CataloguePackage& package(const std::string& name) override { return packages[name]; }
-
-    bool registry = true;
-    std::vector<CatalogueEntry> entries;
-    std::map<std::string, CataloguePackage> packages;
-};
 
 constexpr float quarterTurn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1}; // about z, as columns
 
@@ -89,7 +40,7 @@ struct BodyScene {
         return texts[0];
     }
 
-    CodeCatalogue catalogue;
+    test::CodeCatalogue catalogue;
     std::vector<StationPlace> stations;
     ModelPose carrier;
     bool carrierDrawn = true;

@@ -1,0 +1,74 @@
+#pragma once
+
+// A model registry and its packages built in code, for the placement tests: entries by key
+// with their packages, leave times and reaches, and packages loaded, loading or failed.
+
+#include "render/model_catalogue.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// A registry and its packages built in code.
+class CodeCatalogue : public ModelCatalogue {
+public:
+    CodeCatalogue()
+    {
+        add("rover", 0x10, "rover_pkg", 2.0f, 5.0f).advancedPackage = "rover_hd";
+        add("tug", 0x20, "tug_pkg", 0.0f, 5.0f);
+        add("ghost", 0x30, "", 0.0f, 0.0f);
+        add("slow", 0x40, "slow_pkg", 0.0f, 0.0f);
+        add("broken", 0x50, "broken_pkg", 0.0f, 0.0f);
+        add("stage", 0x60, "stage_pkg", 0.0f, 0.0f);
+        add("rover_red", 0x11, "", 0.0f, 0.0f).advancedPackage = "rover_red_hd";
+        add("trio", 0x70, "trio_a", 0.0f, 0.0f).moreModern = {"trio_b", "trio_c"};
+        CataloguePackage rover;
+        rover.state = 1;
+        rover.unitsPerMetre = 2.0f;
+        rover.originMetres[2] = 0.5f;
+        packages["rover_pkg"] = rover;
+        packages["rover_hd"] = rover;
+        packages["rover_red_hd"] = rover;
+        packages["tug_pkg"] = rover;
+        packages["slow_pkg"].state = 0;
+        packages["broken_pkg"].state = -1;
+        packages["broken_pkg"].reason = "the glTF has no scene";
+        packages["stage_pkg"].state = 1;
+        packages["trio_a"] = rover;
+    }
+    CatalogueEntry& add(const char* name, uint64_t key, const char* modern, float leave, float reach)
+    {
+        CatalogueEntry& entry = entries.emplace_back();
+        entry.name = name;
+        entry.key = key;
+        entry.modernPackage = modern;
+        entry.leaveSeconds = leave;
+        entry.reach = reach;
+        return entry;
+    }
+    bool hasRegistry() const override { return registry; }
+    const CatalogueEntry* entryForKey(uint64_t key) const override
+    {
+        for (const CatalogueEntry& entry : entries)
+            if (registry && entry.key == key)
+                return &entry;
+        return nullptr;
+    }
+    const CataloguePackage& package(const std::string& name) override { return packages[name]; }
+    // The scheme chosen when there is no previous choice: the preferred candidate.
+    int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t) override
+    {
+        schemesAsked.push_back(candidates);
+        return previous >= 0 ? previous : preferred;
+    }
+
+    bool registry = true;
+    std::vector<CatalogueEntry> entries;
+    std::map<std::string, CataloguePackage> packages;
+    int32_t preferred = 0;
+    std::vector<std::vector<std::string>> schemesAsked;
+};
+
+} // namespace qv::test
