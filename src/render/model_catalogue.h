@@ -42,6 +42,11 @@ public:
     virtual bool hasRegistry() const = 0;
     // The first entry with the key; null when none.
     virtual const CatalogueEntry* entryForKey(uint64_t key) const = 0;
+    // The entry with the name; null when none.
+    virtual const CatalogueEntry* entryForName(const std::string& name) const = 0;
+    // The node's matrix in the package's model (4x4, column-major); false when the model
+    // has no node of that name.
+    virtual bool findNode(const std::string& package, const std::string& node, double matrix[16]) const = 0;
     // The package by name, asked to load when it is not yet known.
     virtual const CataloguePackage& package(const std::string& name) = 0;
     // Which of two or more candidate packages paints the object as the title drew it; the

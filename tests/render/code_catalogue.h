@@ -5,6 +5,8 @@
 
 #include "render/model_catalogue.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +58,21 @@ public:
                 return &entry;
         return nullptr;
     }
+    const CatalogueEntry* entryForName(const std::string& name) const override
+    {
+        for (const CatalogueEntry& entry : entries)
+            if (registry && entry.name == name)
+                return &entry;
+        return nullptr;
+    }
+    bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override
+    {
+        const auto it = nodes.find(package + "/" + node);
+        if (it == nodes.end())
+            return false;
+        std::copy(it->second.begin(), it->second.end(), matrix);
+        return true;
+    }
     const CataloguePackage& package(const std::string& name) override { return packages[name]; }
     // The scheme chosen when there is no previous choice: the preferred candidate.
     int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t) override
@@ -67,6 +84,7 @@ public:
     bool registry = true;
     std::vector<CatalogueEntry> entries;
     std::map<std::string, CataloguePackage> packages;
+    std::map<std::string, std::array<double, 16>> nodes; // "package/node"
     int32_t preferred = 0;
     std::vector<std::vector<std::string>> schemesAsked;
 };

@@ -1,0 +1,102 @@
+#pragma once
+
+// Once a frame, which of the title's things are drawn as 3D models: every title object
+// the title describes is placed or told why not, the station models its registry entry
+// names are hung at the nodes of their carriers, the world's bodies are placed and may
+// leave a station, and the objects a body stands for take its model. The title's clock
+// and the memories of the models (packages chosen, controls, body tracks) live here
+// across frames.
+
+#include "render/object_placement.h"
+#include "render/world_bodies.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class ModelCatalogue;
+struct CaptureTransform;
+struct TitleObject;
+
+// A station of the title's world: the title object carrying it, its number in the
+// carrier's registry entry, and whether the title shows its own attachment there.
+struct WorldStation {
+    int32_t carrier = -1;
+    uint16_t number = 0;
+    uint8_t busy = 0;
+};
+
+// What the title says of its world for the frame's models.
+struct TitleWorldBlock {
+    bool present = false;
+    bool off = false;  // no body is placed
+    bool stop = false; // no station is hung
+    std::vector<WorldStation> stations;
+    std::vector<WorldBodyRecord> bodies;
+};
+
+// A model hung at a node of a carrier's model.
+struct StationModel {
+    bool valid = false;
+    std::string entry;
+    std::string package;
+    ModelPose pose;
+    int32_t carrierModel = -1; // the carrier's index among the object models
+    int32_t carrierId = -1;
+};
+
+// Every model of the frame in the frame's order: title objects, bodies, then stations.
+struct FrameModel {
+    uint64_t identity = 0;
+    std::string entry;
+    std::string package;
+    ModelPose pose;
+    int32_t instanceOf = -1; // -1 its own, 0 or more that model's, -2 none
+};
+
+class ModelResolver {
+public:
+    struct Frame {
+        ModelCatalogue* catalogue = nullptr;
+        int32_t mode = 0;
+        const char* reason = nullptr;
+        bool axesGiven = false;
+        ObjectAxes axes;
+        float metresPerUnit = 0.0f;
+        size_t modelLimit = 0;
+        uint32_t instanceCap = 0xFFFFFFFF;
+        bool cameraKnown = true;
+        uint64_t frameCounter = 0;
+        bool pal = false;
+        const std::vector<CaptureTransform>* transforms = nullptr;
+        const std::vector<TitleObject>* objects = nullptr;
+        const TitleWorldBlock* world = nullptr;
+    };
+
+    void resolve(const Frame& frame);
+
+    TitleClock clock;
+    ObjectPlacer placer;
+    WorldBodies bodies;
+
+    std::vector<ObjectReport> reports;
+    std::vector<ObjectModel> objectModels;
+    std::vector<BodyModel> bodyModels;
+    std::vector<StationModel> stations;
+    std::vector<std::string> attachmentTexts;
+    std::vector<std::string> worldBodyTexts;
+    std::vector<int32_t> modelIndex; // per object: its model in the frame's list, -1 none
+    std::vector<FrameModel> models;
+    int32_t attachedCount = 0;
+    int32_t instancesDropped = 0;
+
+private:
+    void attachAtNodes(const Frame& frame);
+    const ObjectModel* carrierModel(int32_t objectId, int32_t* index = nullptr) const;
+
+    const std::vector<TitleObject>* lastObjects = nullptr; // the frame's objects while resolving
+};
+
+} // namespace qv
