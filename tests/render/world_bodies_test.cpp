@@ -100,6 +100,32 @@ TEST(WorldBodiesTest, LeavesTheStationOverItsLeaveTime)
     EXPECT_NEAR(scene.models[0].pose.position[0], 12.0, 1e-9);
 }
 
+TEST(WorldBodiesTest, TheLeavingFollowsATurningCarrier)
+{
+    BodyScene scene;
+    scene.place(10.0);
+    // Carrier, station and body turn together a quarter turn about z through the origin.
+    const auto turn = [](double p[3]) {
+        const double x = p[0];
+        p[0] = -p[1];
+        p[1] = x;
+    };
+    std::copy(quarterTurn, quarterTurn + 9, scene.carrier.rotation);
+    turn(scene.stations[0].pose.position);
+    const float halfTurn[9] = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+    std::copy(halfTurn, halfTurn + 9, scene.stations[0].pose.rotation);
+    turn(scene.body.position);
+    std::copy(quarterTurn, quarterTurn + 9, scene.body.rotation);
+    // At the same moment the body is still wholly at the station: its turned place and turn.
+    EXPECT_EQ(scene.place(10.0), "leaving station 0, 0% of the way to its path; drawn from rover_pkg");
+    const ModelPose& pose = scene.models[0].pose;
+    EXPECT_NEAR(pose.position[0], 0.0, 1e-9);
+    EXPECT_NEAR(pose.position[1], 10.0, 1e-9);
+    EXPECT_NEAR(pose.position[2], 0.0, 1e-9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(pose.rotation[i], halfTurn[i], 1e-6) << i;
+}
+
 TEST(WorldBodiesTest, StationChoice)
 {
     BodyScene scene;
