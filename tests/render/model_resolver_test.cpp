@@ -2,26 +2,13 @@
 
 #include "render/capture/capture_records.h"
 #include "render/code_catalogue.h"
+#include "render/placement_fixtures.h"
 #include "render/title_object.h"
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
-
-CaptureTransform seenFrom(int32_t x, int32_t z)
-{
-    CaptureTransform t;
-    t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
-    t.translation[0] = x;
-    t.translation[2] = z;
-    t.h = 256;
-    t.titleRotation[0] = t.titleRotation[4] = t.titleRotation[8] = 1.0f;
-    t.titlePosition[0] = 5.0f;
-    t.hasTitleRotation = 1;
-    t.hasTitlePosition = 1;
-    return t;
-}
 
 // A rover carrying two stations, a tug, and a drone body of the title's world that shows
 // up at the rover's bay and leaves it over two seconds.
@@ -40,25 +27,14 @@ struct ResolverScene {
         catalogue.nodes["rover_pkg/bay"] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
         catalogue.nodes["rover_pkg/hook"] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1};
 
-        transforms = {seenFrom(0, 400), seenFrom(40, 200)};
+        transforms = {test::cameraTransform(0, 400), test::cameraTransform(40, 200)};
+        objects = test::roverAndTug();
         objects.resize(3);
-        objects[0].id = 7;
-        objects[0].modelKey = 0x10;
-        objects[0].shift = 2;
-        objects[1].id = 9;
-        objects[1].modelKey = 0x20;
-        objects[1].transform = 1;
         objects[2].id = 11;
         objects[2].body = 4; // the title draws it as body 3
         world.present = true;
         world.stations = {{7, 1, 0}, {7, 2, 1}, {7, 3, 0}, {42, 1, 0}, {7, 9, 0}, {7, 4, 0}};
-        WorldBodyRecord drone;
-        drone.number = 3;
-        drone.owner = 7;
-        drone.key = 0x90;
-        drone.position[0] = 6.0;
-        drone.position[1] = 2.0;
-        drone.position[2] = 99.0;
+        WorldBodyRecord drone = test::droneAtBay();
         drone.share = 0.3f;
         world.bodies = {drone};
 

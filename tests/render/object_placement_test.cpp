@@ -2,6 +2,7 @@
 
 #include "render/capture/capture_records.h"
 #include "render/code_catalogue.h"
+#include "render/placement_fixtures.h"
 #include "render/title_object.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,12 @@
 namespace qv {
 namespace {
 
-CaptureTransform seenFrom(const float eye[3], int32_t z)
-{
-    CaptureTransform t;
-    t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
-    t.translation[2] = z;
-    t.h = 256;
-    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::copy(identity, identity + 9, t.titleRotation);
-    std::copy(eye, eye + 3, t.titlePosition);
-    t.hasTitleRotation = 1;
-    t.hasTitlePosition = 1;
-    return t;
-}
-
 // Two objects seen by a camera at (5, 0, 0): a rover 100 units ahead (400 in quarter
 // units) and a tug the title places exactly, 4 pixels away from its GTE translation.
 struct ObjectScene {
     ObjectScene()
     {
-        const float eye[3] = {5, 0, 0};
-        transforms = {seenFrom(eye, 400), seenFrom(eye, 0)};
-        transforms[1].translation[0] = 10;
+        transforms = {test::cameraTransform(0, 400), test::cameraTransform(10, 0)};
         transforms[1].translation[1] = 4;
         objects.resize(2);
         objects[0].id = 7;

@@ -1,0 +1,82 @@
+#include "app/startup/registry_catalogue.h"
+
+#include "model/model_asset.h"
+
+#include <algorithm>
+
+namespace qv {
+
+RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request request)
+    : registryLoaded(registry.loaded), axesStated(registry.axes.given), request(std::move(request))
+{
+    for (int k = 0; k < 3; ++k) {
+        objectAxes.axis[k] = registry.axes.axis[k];
+        objectAxes.sign[k] = registry.axes.sign[k];
+    }
+    for (const ModelRegistry::Entry& from : registry.entries) {
+        CatalogueEntry& entry = entries.emplace_back();
+        entry.name = from.name;
+        entry.key = from.key;
+        entry.modernPackage = from.modernPackage;
+        entry.advancedPackage = from.advancedPackage;
+        entry.moreModern = from.moreModernPackages;
+        entry.moreAdvanced = from.moreAdvancedPackages;
+        for (const ModelRegistry::Station& station : from.stations)
+            if (station.index >= 0 && station.index <= 0xFFFF)
+                entry.stations.push_back({uint16_t(station.index), station.node, station.entry});
+        entry.leaveSeconds = from.launch.seconds;
+        entry.reach = from.launch.nearMetres;
+    }
+}
+
+const CatalogueEntry* RegistryCatalogue::entryForKey(uint64_t key) const
+{
+    for (const CatalogueEntry& entry : entries)
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+const CatalogueEntry* RegistryCatalogue::entryForName(const std::string& name) const
+{
+    for (const CatalogueEntry& entry : entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+const CataloguePackage& RegistryCatalogue::package(const std::string& name)
+{
+    // Held here so that the package registry's lock is taken once a package, not a frame.
+    ModelPackages::Entry& held = asked[name];
+    if (!held && request)
+        held = request(name);
+    CataloguePackage& answer = answers[name];
+    answer = CataloguePackage{};
+    if (!held)
+        return answer;
+    answer.state = held->state.load();
+    if (answer.state < 0) {
+        answer.reason = held->error;
+    } else if (answer.state > 0 && held->hasDescription) {
+        answer.unitsPerMetre = held->description.unitsPerMetre;
+        std::copy(held->description.origin, held->description.origin + 3, answer.originMetres);
+    }
+    return answer;
+}
+
+bool RegistryCatalogue::findNode(const std::string& package, const std::string& node, double matrix[16]) const
+{
+    const auto it = asked.find(package);
+    if (it == asked.end() || !it->second || it->second->state.load() <= 0 || !it->second->asset)
+        return false;
+    const ModelAsset& asset = *it->second->asset;
+    const int32_t index = asset.findNode(node);
+    if (index < 0)
+        return false;
+    const std::array<double, 16> world = asset.nodeWorldMatrices()[size_t(index)];
+    std::copy(world.begin(), world.end(), matrix);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+
+// The frame's model placement over the title's model registry and the model packages: the
+// registry's entries as the frame builder reads them, and each package's state, measures
+// and nodes, asked of the package registry once and then held here.
+
+#include "model/model_packages.h"
+#include "model/model_registry.h"
+#include "render/model_catalogue.h"
+#include "render/placement_pose.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class RegistryCatalogue final : public ModelCatalogue {
+public:
+    // The package registry's entry by name; its loading starts when it is new.
+    using Request = std::function<ModelPackages::Entry(const std::string& name)>;
+
+    RegistryCatalogue(const ModelRegistry& registry, Request request);
+
+    bool hasRegistry() const override { return registryLoaded; }
+    const CatalogueEntry* entryForKey(uint64_t key) const override;
+    const CatalogueEntry* entryForName(const std::string& name) const override;
+    bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;
+    const CataloguePackage& package(const std::string& name) override;
+
+    // Whether the registry says how the title's object axes lie in a model's, and how.
+    bool axesGiven() const { return axesStated; }
+    const ObjectAxes& axes() const { return objectAxes; }
+
+private:
+    bool registryLoaded = false;
+    bool axesStated = false;
+    ObjectAxes objectAxes;
+    std::vector<CatalogueEntry> entries;
+    Request request;
+    std::map<std::string, ModelPackages::Entry> asked;
+    std::map<std::string, CataloguePackage> answers;
+};
+
+} // namespace qv

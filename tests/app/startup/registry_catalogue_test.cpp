@@ -1,0 +1,131 @@
+#include "app/startup/registry_catalogue.h"
+
+#include "model/model_asset.h"
+#include "render/capture/capture_records.h"
+#include "render/model_resolver.h"
+#include "render/placement_fixtures.h"
+#include "render/title_object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace qv {
+namespace {
+
+// A registry as the title's file would give it: a rover whose bay carries a pod, a drone
+// that leaves the bay over two seconds within 5 m, and a van whose package still loads.
+constexpr const char* registryText = "axes +x +y +z\n"
+                                     "model rover key=10\n"
+                                     "package modern rover\n"
+                                     "station 1 bay pod\n"
+                                     "station 2 hook pod\n"
+                                     "model pod key=80\n"
+                                     "package modern pod\n"
+                                     "model drone key=90\n"
+                                     "package modern drone\n"
+                                     "launch 2 near 5\n"
+                                     "model van key=20\n"
+                                     "package modern van\n";
+
+// A model of three nodes: its root, a bay one unit above it and a hook one unit below.
+std::shared_ptr<ModelAsset> roverAsset()
+{
+    auto asset = std::make_shared<ModelAsset>();
+    asset->name = "rover";
+    asset->nodes.resize(3);
+    for (ModelAsset::NodeInfo& node : asset->nodes)
+        node.local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    asset->nodes[0].name = "root";
+    asset->nodes[0].children = {1, 2};
+    asset->nodes[1].name = "bay";
+    asset->nodes[1].parent = 0;
+    asset->nodes[1].local[13] = 1.0;
+    asset->nodes[2].name = "hook";
+    asset->nodes[2].parent = 0;
+    asset->nodes[2].local[13] = -1.0;
+    return asset;
+}
+
+ModelPackages::Entry package(const std::string& name, int32_t state, float unitsPerMetre, float originZ)
+{
+    auto entry = std::make_shared<ModelPackages::Package>();
+    entry->name = name;
+    entry->state = state;
+    entry->hasDescription = true;
+    entry->description.unitsPerMetre = unitsPerMetre;
+    entry->description.origin[2] = originZ;
+    entry->asset = roverAsset();
+    return entry;
+}
+
+TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry, registryText, "pack", "models.txt", 0);
+    registry.loaded = true;
+    ASSERT_TRUE(registry.notes.empty()) << registry.notes[0];
+    std::vector<std::string> requested;
+    RegistryCatalogue catalogue(registry, [&](const std::string& name) {
+        requested.push_back(name);
+        if (name == "pack/van")
+            return package(name, 0, 0.0f, 0.0f);
+        return package(name, 1, 2.0f, name == "pack/rover" ? 0.5f : 0.0f);
+    });
+    EXPECT_TRUE(catalogue.axesGiven());
+    ASSERT_NE(catalogue.entryForKey(0x90), nullptr);
+    EXPECT_FLOAT_EQ(catalogue.entryForKey(0x90)->leaveSeconds, 2.0f);
+    EXPECT_FLOAT_EQ(catalogue.entryForKey(0x90)->reach, 5.0f);
+
+    std::vector<CaptureTransform> transforms = {test::cameraTransform(0, 400), test::cameraTransform(40, 200)};
+    std::vector<TitleObject> objects = test::roverAndTug();
+    TitleWorldBlock world;
+    world.present = true;
+    world.stations = {{7, 1, 0}, {7, 2, 1}};
+    world.bodies = {test::droneAtBay()};
+
+    ModelResolver resolver;
+    ModelResolver::Frame frame;
+    frame.catalogue = &catalogue;
+    frame.mode = 1;
+    frame.axesGiven = catalogue.axesGiven();
+    frame.axes = catalogue.axes();
+    frame.modelLimit = 127;
+    frame.transforms = &transforms;
+    frame.objects = &objects;
+    frame.world = &world;
+    frame.frameCounter = 600;
+    resolver.resolve(frame);
+
+    EXPECT_EQ(resolver.reports[0].reason, "");
+    EXPECT_EQ(resolver.reports[0].package, "pack/rover");
+    EXPECT_EQ(resolver.reports[1].reason, "its package is still loading");
+    EXPECT_EQ(resolver.attachmentTexts, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(resolver.worldBodyTexts[0], "leaving station 0, 0% of the way to its path; drawn from pack/drone");
+    ASSERT_EQ(resolver.models.size(), 3u);
+    EXPECT_EQ(resolver.models[0].identity, 0x0181AF1500000007ull);
+    EXPECT_EQ(resolver.models[1].identity, 0x0200000000000001ull);
+    EXPECT_EQ(resolver.models[2].identity, 0x0315000100000007ull);
+    // The rover 100 units ahead, its origin one unit back; the drone shows up at the bay 2
+    // units above it; the pod hangs at the hook 2 units below.
+    EXPECT_DOUBLE_EQ(resolver.models[0].pose.position[2], 99.0);
+    EXPECT_NEAR(resolver.models[1].pose.position[0], 5.0, 1e-9);
+    EXPECT_NEAR(resolver.models[1].pose.position[1], 2.0, 1e-9);
+    EXPECT_DOUBLE_EQ(resolver.models[2].pose.position[1], -2.0);
+    EXPECT_EQ(resolver.models[2].entry, "pod");
+
+    // Fifteen and then fifteen more frames: half a second, 84.375 % of the way.
+    frame.frameCounter = 615;
+    resolver.resolve(frame);
+    frame.frameCounter = 630;
+    resolver.resolve(frame);
+    EXPECT_EQ(resolver.worldBodyTexts[0], "leaving station 0, 16% of the way to its path; drawn from pack/drone");
+    EXPECT_NEAR(resolver.models[1].pose.position[0], 6.0 - 0.84375, 1e-9);
+
+    // Each package was asked of the package registry once.
+    EXPECT_EQ(std::count(requested.begin(), requested.end(), "pack/rover"), 1);
+}
+
+} // namespace
+} // namespace qv
