@@ -54,7 +54,8 @@ std::vector<std::string> ObjectPlacer::packageNames(const CatalogueEntry& entry,
     return names;
 }
 
-std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object)
+std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object,
+                                      uint32_t index)
 {
     const std::vector<std::string> candidates = packageNames(entry, frame.mode == 2);
     if (candidates.size() < 2)
@@ -67,7 +68,7 @@ std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& 
         for (size_t i = 0; i < candidates.size(); ++i)
             if (candidates[i] == memory.package)
                 previous = int32_t(i);
-    int32_t chosen = frame.catalogue->pickScheme(candidates, previous, 0);
+    int32_t chosen = frame.catalogue->pickScheme(candidates, previous, index);
     chosen = std::clamp(chosen, 0, int32_t(candidates.size()) - 1);
     memory.package = candidates[size_t(chosen)];
     memory.time = frame.seconds;
@@ -118,7 +119,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
         report.reason = "the registry does not say how the title's object axes lie in a model's (`axes`)";
         return;
     }
-    const std::string name = pickPackage(frame, *entry, object);
+    const std::string name = pickPackage(frame, *entry, object, index);
     const CataloguePackage* package = nullptr;
     const std::string status = packageStatus(catalogue, name, frame.mode, package);
     if (!name.empty())

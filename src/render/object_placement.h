@@ -86,7 +86,7 @@ private:
     struct Controls {
         double last = -1.0;
     };
-    std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object);
+    std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index);
 
     std::map<std::pair<uint64_t, uint32_t>, Choice> choices;
     std::map<uint64_t, Controls> controls;
