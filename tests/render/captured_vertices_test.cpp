@@ -192,6 +192,15 @@ TEST(CapturedVerticesTest, SearchesByScreenPosition)
     const int32_t odd[4] = {70, 131, 70, 130};
     EXPECT_EQ(vertexNear(frame, scene.parts, effectPart, even, ys, 0, 0), -1);
     EXPECT_EQ(vertexNear(frame, scene.parts, effectPart, odd, ys, 0, 0), int32_t(newest));
+
+    // Left of the screen's edge the middle rounds down: -5 / 4 is -2, then -1 is tried.
+    const uint32_t left = addVertex(frame, -1, 80, 500);
+    const int32_t leftXs[4] = {-2, -1, -1, -1};
+    EXPECT_EQ(vertexNear(frame, scene.parts, effectPart, leftXs, ys, 0, 0), int32_t(left));
+    // The drawing offset is taken off the corners.
+    EXPECT_EQ(vertexNear(frame, scene.parts, effectPart, leftXs, ys, -3, 0), -1);
+    const int32_t shifted[4] = {-5, -4, -4, -4};
+    EXPECT_EQ(vertexNear(frame, scene.parts, effectPart, shifted, ys, -3, 0), int32_t(left));
 }
 
 TEST(CapturedVerticesTest, SegmentScore)
