@@ -15,8 +15,6 @@ constexpr float kCrossingReach = 70;  // metres past the motorway's half width a
 constexpr float kCrossingWindow = 30; // metres along the line either side
 constexpr float kFootWalk = 80;       // metres a foot looks outward for its island
 constexpr float kFootStep = 4;
-constexpr uint8_t kSuspensionSpan = 2;
-constexpr uint8_t kWaterCrossing = 4;
 
 struct GroupFoot {
     float x, z, dirX, dirZ, width, height, rise;
@@ -159,7 +157,7 @@ bool CityDesigner::overMotorwayCrossing(float x, float z) const
     for (auto it = std::lower_bound(along.begin(), along.end(), nearest.along - kCrossingWindow);
          it != along.end() && *it <= nearest.along + kCrossingWindow; ++it)
         largest = std::max(largest, flags[size_t(it - along.begin())]);
-    return largest == kSuspensionSpan || largest == kWaterCrossing;
+    return largest == kLevelSuspension || largest == kLevelWater;
 }
 
 } // namespace qv

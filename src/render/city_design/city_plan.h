@@ -52,6 +52,14 @@ struct DesignLinePoint {
     float dirZ = 0;
 };
 
+// The level bytes of a design line's points.
+constexpr uint8_t kLevelAtGrade = 0;
+constexpr uint8_t kLevelSuspension = 2; // on a suspension span
+constexpr uint8_t kLevelRaised = 3;     // raised on a water crossing's approach
+constexpr uint8_t kLevelWater = 4;      // on a water crossing
+constexpr uint8_t kLevelCut = 5;
+constexpr uint8_t kLevelTunnel = 6;
+
 // A motorway or expressway line: x, z, height triples in map units (up is a more negative
 // height), one level byte a point (0 at grade; 1 to 4 above the ground, 2 a suspension span,
 // 3 raised, 4 over water; 5 in a cut; 6 in a tunnel). The structure steps call the level bytes
@@ -73,6 +81,17 @@ struct DesignLine {
     [[nodiscard]] bool pointAt(float units, float distance, DesignLinePoint& point) const;
 
     bool operator==(const DesignLine&) const = default;
+};
+
+// What the motorway's tracing from the title's decks found: the deck pieces of a motorway
+// width, the lines kept, the joins of chains across gaps and the kept lines' kilometres.
+struct MotorwayTrace {
+    uint32_t pieces = 0;
+    uint32_t lines = 0;
+    int32_t joins = 0;
+    float km = 0;
+
+    bool operator==(const MotorwayTrace&) const = default;
 };
 
 // One ramp of a trumpet interchange: x, z, height triples, and where it leaves and joins.
@@ -211,6 +230,7 @@ struct CityPlan {
     std::vector<StreetLine> streets;   // in the order they were added
     std::vector<float> looseEnds;      // three an end: x, z and the street's kind
     std::vector<DesignLine> designLines;
+    MotorwayTrace motorwayTrace;
     std::vector<InterchangeRamp> trumpetRamps;
     std::vector<StreetBridge> streetBridges;
     uint32_t interchangeCount = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Plan polylines: x, z pairs in metres, measured in the ground plane.
 
+#include <cmath>
 #include <vector>
 
 namespace qv {
@@ -11,6 +12,11 @@ struct PlanPoint {
     float x = 0;
     float z = 0;
 };
+
+inline float planeDistance(PlanPoint a, PlanPoint b)
+{
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
 
 // The point s metres along: on the first segment longer than 1e-4 m that reaches s, not held
 // to it, so a negative s lies behind the first point; past the end the last point. An empty
