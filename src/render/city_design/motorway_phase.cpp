@@ -3,6 +3,8 @@
 #include "render/city_design/motorway_trace.h"
 #include "render/city_design/polyline.h"
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -214,6 +216,11 @@ void CityDesigner::motorwayPhase()
     indexMotorway();
     collectTitleBridges();
     profileMotorway();
+    if (facesOffTexture > 0)
+        logLine("city",
+                "%u faces of the title's bridges were passed over for their colours: their texels lie outside "
+                "pages.bin or palettes.bin",
+                facesOffTexture);
 }
 
 } // namespace qv

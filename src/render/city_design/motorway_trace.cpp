@@ -28,7 +28,7 @@ constexpr float kRoughTolerance = 2;   // metres, the first thinning
 constexpr float kFineTolerance = 0.5f; // metres, the thinning after the corner cutting
 constexpr int kCornerPasses = 4;       // of cutting each corner at a quarter and three quarters
 constexpr float kOverlapMetres = 12;   // a point this near a kept line lies on it
-// A line with four of every five points on lines already kept is dropped.
+// A line with four of every five of its samples on lines already kept is dropped.
 constexpr uint32_t kOverlapShare = 4;
 constexpr uint32_t kOverlapOf = 5;
 // The points filled in between two nodes: a map's links are a cell or so long, and the cap
@@ -340,14 +340,13 @@ void cutCorners(Chain& chain)
     chain.swap(cut);
 }
 
-// Whether enough of the line's points lie near the lines already kept for it to be dropped.
+// Whether four fifths of the line lie within reach of the lines already kept. The line is
+// judged at its points and at samples no farther apart than the reach between them, so that
+// a straight line thinned to its two ends is not dropped for one end touching a kept line.
 bool overlapsKept(const DesignLine& line, const std::vector<DesignLine>& kept, float reach)
 {
-    const size_t n = line.points.size() / 3;
-    uint32_t near = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const float x = line.points[3 * i], z = line.points[3 * i + 1];
-        const bool onKept = std::any_of(kept.begin(), kept.end(), [&](const DesignLine& k) {
+    const auto nearKept = [&](float x, float z) {
+        return std::any_of(kept.begin(), kept.end(), [&](const DesignLine& k) {
             for (size_t s = 0; s + 1 < k.points.size() / 3; ++s)
                 if (nearestOnSegment(x, z, k.points[3 * s], k.points[3 * s + 1], k.points[3 * s + 3],
                                      k.points[3 * s + 4])
@@ -355,9 +354,25 @@ bool overlapsKept(const DesignLine& line, const std::vector<DesignLine>& kept, f
                     return true;
             return false;
         });
-        near += onKept ? 1 : 0;
+    };
+    const std::vector<float>& p = line.points;
+    const size_t n = p.size() / 3;
+    uint32_t samples = 0, near = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double wanted = i + 1 < n
+                                  ? std::ceil(double(std::hypot(p[3 * i + 3] - p[3 * i], p[3 * i + 4] - p[3 * i + 1])) /
+                                              reach)
+                                  : 1;
+        const uint32_t pieces = wanted > 1 ? uint32_t(std::min(wanted, kMostFillPoints)) : 1;
+        for (uint32_t j = 0; j < pieces; ++j) {
+            const float f = float(j) / float(pieces);
+            const float x = p[3 * i] + (i + 1 < n ? (p[3 * i + 3] - p[3 * i]) * f : 0);
+            const float z = p[3 * i + 1] + (i + 1 < n ? (p[3 * i + 4] - p[3 * i + 1]) * f : 0);
+            ++samples;
+            near += nearKept(x, z) ? 1 : 0;
+        }
     }
-    return near >= uint32_t(n) * kOverlapShare / kOverlapOf;
+    return near >= samples * kOverlapShare / kOverlapOf;
 }
 
 } // namespace
