@@ -1,3 +1,4 @@
+#include "designer_fixture.h"
 #include "render/city_design/city_plan.h"
 #include "render/city_design/city_set.h"
 #include "render/city_design/motorway_trace.h"
@@ -12,25 +13,10 @@
 namespace qv {
 namespace {
 
-// A deck of the motorway's width from (x0, z0) to (x1, z1) about a cell's centre.
-CityRoad deck(float x0, float z0, float x1, float z1, float y0 = 0, float y1 = 0, float width = 30)
-{
-    CityRoad road;
-    road.deck = 1;
-    road.width = width;
-    road.x0 = x0;
-    road.z0 = z0;
-    road.y0 = y0;
-    road.x1 = x1;
-    road.z1 = z1;
-    road.y1 = y1;
-    return road;
-}
-
 // A deck from the cell's west border to its east border.
 CityRoad eastWest(float z = 0)
 {
-    return deck(-500, z, 500, z);
+    return test::titleDeck(-500, z, 500, z);
 }
 
 // A map of cells of 1000 units at 0.1 m a unit (100 m cells), drawn by rows of letters: '.'
@@ -115,7 +101,7 @@ TEST(MotorwayTraceTest, DeckWidthsMatchWithinSixCentimetres)
     };
     for (const Case& c : {Case{30.05f, 3, 1}, Case{30.07f, 0, 7}}) {
         TraceMap f;
-        f.decks['E'] = {deck(-500, 0, 500, 0, 0, 0, c.width)};
+        f.decks['E'] = {test::titleDeck(-500, 0, 500, 0, 0, 0, c.width)};
         f.plan.motorwayTrace.lines = 7;
         f.plan.motorwayTrace.km = 2;
         f.plan.designLines.resize(3);
@@ -132,9 +118,9 @@ TEST(MotorwayTraceTest, HeightsComeFromTheNearestDeckSmoothedAtTheEnds)
     // Each cell's deck climbs 10 m: points every 33 m take the decks' heights, and the ends
     // take the mean of five heights with the end's own counted three times.
     TraceMap f;
-    f.decks['A'] = {deck(-500, 0, 500, 0, 0, -100)};
-    f.decks['B'] = {deck(-500, 0, 500, 0, -100, -200)};
-    f.decks['C'] = {deck(-500, 0, 500, 0, -200, -300)};
+    f.decks['A'] = {test::titleDeck(-500, 0, 500, 0, 0, -100)};
+    f.decks['B'] = {test::titleDeck(-500, 0, 500, 0, -100, -200)};
+    f.decks['C'] = {test::titleDeck(-500, 0, 500, 0, -200, -300)};
     f.trace({"ABC"});
 
     ASSERT_EQ(f.plan.designLines.size(), 1u);
@@ -153,9 +139,9 @@ TEST(MotorwayTraceTest, DeadEndsAndCellsWithOneBorder)
     };
     const std::vector<Case> cases = {
         // Border points on one side and an inner end: the line runs to that end.
-        {"a dead end", deck(-500, 0, 0, 0), {0, 500, 2500, 500}},
+        {"a dead end", test::titleDeck(-500, 0, 0, 0), {0, 500, 2500, 500}},
         // Border points on one side only: the cell takes no part.
-        {"one border", deck(-500, -200, -500, 200), {0, 500, 2000, 500}},
+        {"one border", test::titleDeck(-500, -200, -500, 200), {0, 500, 2000, 500}},
     };
     for (const Case& c : cases) {
         TraceMap f;
@@ -172,8 +158,8 @@ TEST(MotorwayTraceTest, AJunctionEndsItsChainsAndTheStraightestPairJoins)
     // (1500, 1667). The west and east arms face each other across it and join; the south arm
     // keeps its own line, though its end touches the joined one.
     TraceMap f;
-    f.decks['J'] = {deck(-500, 0, 0, 0), deck(500, 0, 0, 0), deck(0, 500, 0, 0)};
-    f.decks['S'] = {deck(0, -500, 0, 500)};
+    f.decks['J'] = {test::titleDeck(-500, 0, 0, 0), test::titleDeck(500, 0, 0, 0), test::titleDeck(0, 500, 0, 0)};
+    f.decks['S'] = {test::titleDeck(0, -500, 0, 500)};
     f.trace({"...", "EJE", ".S.", ".S."});
 
     EXPECT_EQ(f.plan.motorwayTrace.pieces, 7u);
@@ -193,10 +179,10 @@ TEST(MotorwayTraceTest, AJunctionEndsItsChainsAndTheStraightestPairJoins)
 TEST(MotorwayTraceTest, ARingClosesOnItsFirstPoint)
 {
     TraceMap f;
-    f.decks['a'] = {deck(500, 0, 0, 500)};
-    f.decks['b'] = {deck(-500, 0, 0, 500)};
-    f.decks['c'] = {deck(0, -500, 500, 0)};
-    f.decks['d'] = {deck(0, -500, -500, 0)};
+    f.decks['a'] = {test::titleDeck(500, 0, 0, 500)};
+    f.decks['b'] = {test::titleDeck(-500, 0, 0, 500)};
+    f.decks['c'] = {test::titleDeck(0, -500, 500, 0)};
+    f.decks['d'] = {test::titleDeck(0, -500, -500, 0)};
     f.trace({"ab", "cd"});
 
     ASSERT_EQ(f.plan.designLines.size(), 1u);
@@ -220,7 +206,7 @@ TEST(MotorwayTraceTest, ChainsJoinAcrossGapsThatRunAlongBothEnds)
     };
     for (const Case& c : {Case{80, 0, 2}, Case{57, 1, 1}}) {
         TraceMap f;
-        f.decks['b'] = {deck(-460, c.aside, 500, 0)};
+        f.decks['b'] = {test::titleDeck(-460, c.aside, 500, 0)};
         f.trace({"EEbEE"});
         EXPECT_EQ(f.plan.motorwayTrace.joins, c.joins) << c.aside;
         EXPECT_EQ(f.plan.designLines.size(), c.lines) << c.aside;
