@@ -305,6 +305,22 @@ TEST(MotorwayPhaseTest, ALongerTitleBridgeSpacesThePiersWider)
     EXPECT_EQ(f.designer.titleBridges.size(), 3u);
 }
 
+TEST(MotorwayPhaseTest, PiersStandAtMostASpanAndAFifthApart)
+{
+    // A kilometre of water (1025 m between the points on land) over a title's bridge of two
+    // cells, 200 m: piers at most 240 m apart, so four.
+    MotorwayGround f;
+    f.draw({"MMWWWWBBWWWWMM"});
+    f.designer.motorwayPhase();
+
+    ASSERT_EQ(f.plan.designLines.size(), 1u);
+    ASSERT_EQ(f.plan.designLines[0].crossings.size(), 1u);
+    const WaterCrossing& c = f.plan.designLines[0].crossings[0];
+    EXPECT_FLOAT_EQ(c.end - c.start, 1025);
+    EXPECT_FLOAT_EQ(c.titleSpan, 200);
+    EXPECT_EQ(f.plan.stats.waterPiers, 4u);
+}
+
 TEST(MotorwayPhaseTest, WaterWithoutTheTitlesBridgesIsNoCrossing)
 {
     // Water without bridge kinds: no crossing, the heights smoothed over it. A bridge kind
