@@ -238,6 +238,9 @@ struct CityDesigner {
     };
     [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
     [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
+    // The highest level byte of a design line's points within along - half - 30 m to along +
+    // half + 30 m; 0 for a line that is not indexed or whose levels do not match its points.
+    [[nodiscard]] uint8_t highestLevelNear(int32_t line, float along, float half) const;
 
     // The city kind (index into the city's kinds) of a terrain cell, -1 off the map, for kind
     // number 0, or for a kind the city does not name.
@@ -246,6 +249,8 @@ struct CityDesigner {
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
+    // Metres from the plan cell under the point to the nearest blocked cell; 0 off the grid.
+    [[nodiscard]] float clearanceAt(float x, float z) const;
     // The isWater query's answer when there is one, else whether the cell is water (waterAt).
     [[nodiscard]] bool offGroundAt(float x, float z) const;
 
