@@ -182,6 +182,27 @@ struct BridgeEnd {
     bool operator==(const BridgeEnd&) const = default;
 };
 
+// An expressway route across an island: a link between two of the title's bridge ends
+// (fromEnd, toEnd: indexes into bridgeFeet), or a spur from one end to a road, its target a
+// design line when 0 or more, route j when -j-2, -1 none. Points are x, z pairs in metres.
+struct ExpresswayRoute {
+    std::vector<float> points;
+    int32_t fromEnd = -1;
+    int32_t toEnd = -1;
+    int32_t island = 0;
+    int32_t targetLine = -1;
+    uint8_t spur = 0;
+    uint8_t direct = 0; // its shape was made, not searched (and every link under buildings)
+    float length = 0;   // metres
+    float turnDegrees = 0;
+    float targetAlong = 0;           // a spur's metres along its target
+    std::vector<float> underStretch; // from, to pairs of metres along it that run underground
+    float tunnelDepth = 0;
+    int32_t orientation = 0; // of its trumpet: +1, -1, 0 none
+
+    bool operator==(const ExpresswayRoute&) const = default;
+};
+
 // A terrain cell that the city covers, with its share of the buildings and roadside points.
 struct CityCell {
     int32_t column = 0;
@@ -238,6 +259,7 @@ struct CityPlan {
     std::vector<BridgeEnd> bridgeFeet;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
     uint32_t zoneCount = 0;
+    std::vector<ExpresswayRoute> expresswayRoutes;
     std::vector<PlanBuilding> buildings;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;
