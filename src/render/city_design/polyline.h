@@ -50,6 +50,10 @@ struct PathTurtle {
     // Moves length metres ahead in equal steps of at most step metres, adding each point;
     // nothing for 1 cm or less.
     void straight(float length, float step);
+    // Turns through the angle (radians, positive towards the heading's left: from +x towards
+    // +z) on a circle of the radius, adding points at most step metres apart and at least two;
+    // nothing for an angle under 0.00001.
+    void arc(float radius, float angle, float step);
 };
 
 // Thins the polyline in place, keeping its ends and every point farther than the tolerance
