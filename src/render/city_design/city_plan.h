@@ -175,6 +175,7 @@ struct BridgeEnd {
     int32_t bridge = 0;
     int32_t zone = -1;
     uint16_t mark = 0;
+    float stubLength = 0; // metres of straight road its spur may run before turning
     uint8_t eligible = 0;
     uint8_t endKind = 0; // the cell class where the end meets its island's edge
     float reach = 0;     // metres

@@ -1,4 +1,4 @@
-#include "designer_fixture.h"
+#include "open_ground_fixture.h"
 #include "render/city_design/spur_tests.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +10,9 @@
 namespace qv {
 namespace {
 
-// A plan of 100 x 100 cells of 10 m from (-500, -500), land of zone 1 with 1 km of clearance
-// everywhere, at a metre a unit. The motorway runs along z 100 from x -500 to 500 with a
-// point every 100 m, over water at x 200 and 300.
-struct SpurFixture : test::DesignerFixture {
-    CityPlan plan;
-    std::vector<std::pair<int32_t, float>> laidSpurs;
-    std::vector<std::pair<int32_t, float>> lineFeet;
-    SpurTests tests{designer, laidSpurs, lineFeet};
-
-    SpurFixture()
-    {
-        plan.originX = plan.originZ = -500;
-        plan.cell = 10;
-        plan.columns = plan.rows = 100;
-        plan.cellClass.assign(10000, uint8_t(PlanCell::land));
-        plan.zones.assign(10000, 1);
-        designer.clearance.assign(10000, 1000);
-        DesignLine line;
-        for (int x = -500; x <= 500; x += 100) {
-            line.points.insert(line.points.end(), {float(x), 100, 0});
-            line.pointFlags.push_back(x == 200 || x == 300 ? kLevelWater : kLevelAtGrade);
-        }
-        line.length = 1000;
-        plan.designLines = {line};
-        plan.motorwayHalfWidth = 15;
-        designer.units = 1;
-        designer.plan = &plan;
-        designer.indexMotorway();
-    }
+// The motorway over water at x 200 and 300 on a plan of 1 km square about the origin.
+struct SpurFixture : test::OpenGround {
+    SpurFixture() : OpenGround(-500, 100, {200, 300}) {}
 
     void addRoute(std::vector<float> points)
     {
