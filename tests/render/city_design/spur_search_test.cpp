@@ -1,4 +1,5 @@
 #include "open_ground_fixture.h"
+#include "render/city_design/foot_cost_field.h"
 #include "render/city_design/spur_search.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,40 @@ TEST(SpurSearchTest, TurtleShapesFindTheMotorwayAhead)
         ASSERT_EQ(r.polyline.size(), 34u) << c.name; // the foot and 16 steps of 24.4 m
         EXPECT_NEAR(r.polyline.back(), 100, 1e-3) << c.name;
     }
+}
+
+TEST(SpurSearchTest, ACandidateFromTheCostFieldWhenNoShapeMeetsATarget)
+{
+    // A foot heading along the motorway meets nothing ahead; its cost field over a window of
+    // the whole plan (50 x 50 cells of 40 m, all of weight 1) prices a candidate either side
+    // of every 100 m of the motorway. The cheapest starts its 280 m approach three cells
+    // straight ahead of the foot's cell, at (-300, -180).
+    SearchFixture f;
+    f.addFoot(-300, -290, 1, 0, 20);
+    ZoneWindow window;
+    window.width = window.height = 50;
+    window.zone = 1;
+    window.weights.assign(2500, 1);
+    window.halfWidth = 14;
+    window.feet.resize(1);
+    window.feet[0].foot = 0;
+    window.feet[0].startCell = 17 * 50 + 17;
+    static_cast<void>(
+        footCostField(f.designer, window, window.feet[0].startCell, window.feet[0].cost, window.feet[0].predecessor));
+    f.windows = {window};
+    SpurCounters counters;
+    const SpurResult r = f.search.searchFoot(0, counters);
+
+    EXPECT_EQ(counters.shapesTried, 1u);
+    EXPECT_EQ(counters.noTarget, 1u);
+    EXPECT_EQ(counters.candidatesListed, 20u); // ten samples: the line's end is not one
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.target, 0);
+    EXPECT_FLOAT_EQ(r.along, 200);
+    EXPECT_NE(r.orientation, 0);
+    // The foot, its stub, the cells between, the approach's start and the motorway.
+    EXPECT_EQ(r.polyline, std::vector<float>({-300, -290, -280, -290, -300, -260, -300, -220, -300, -180, -300, 100}));
+    EXPECT_NEAR(r.cost, 20 + std::hypot(20.0, 30.0) + 40 + 40 + 280, 1e-3);
 }
 
 TEST(SpurSearchTest, AFootsPathFollowsItsField)
