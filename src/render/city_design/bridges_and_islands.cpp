@@ -8,15 +8,12 @@ namespace qv {
 
 namespace {
 
-constexpr float kDeckJoin = 4;        // metres between deck ends of one bridge (strictly less)
-constexpr float kFootRise = 1;        // metres the other end must stand above a foot
-constexpr float kFootSpacing = 25;    // metres between two feet of one bridge
-constexpr float kCrossingReach = 70;  // metres past the motorway's half width a corridor cell looks
-constexpr float kCrossingWindow = 30; // metres along the line either side
-constexpr float kFootWalk = 80;       // metres a foot looks outward for its island
+constexpr float kDeckJoin = 4;       // metres between deck ends of one bridge (strictly less)
+constexpr float kFootRise = 1;       // metres the other end must stand above a foot
+constexpr float kFootSpacing = 25;   // metres between two feet of one bridge
+constexpr float kCrossingReach = 70; // metres past the motorway's half width a corridor cell looks
+constexpr float kFootWalk = 80;      // metres a foot looks outward for its island
 constexpr float kFootStep = 4;
-constexpr uint8_t kSuspensionSpan = 2;
-constexpr uint8_t kWaterCrossing = 4;
 
 struct GroupFoot {
     float x, z, dirX, dirZ, width, height, rise;
@@ -148,18 +145,10 @@ bool CityDesigner::overMotorwayCrossing(float x, float z) const
     const float reach = plan->motorwayHalfWidth + kCrossingReach;
     MotorwayPoint nearest{reach};
     nearestMotorwayPoint(x, z, {x - reach, z - reach, x + reach, z + reach}, nearest);
-    if (!nearest.found || nearest.line < 0 || size_t(nearest.line) >= plan->designLines.size() ||
-        size_t(nearest.line) >= motorwayAlong.size())
+    if (!nearest.found)
         return false;
-    const std::vector<uint8_t>& flags = plan->designLines[size_t(nearest.line)].pointFlags;
-    const std::vector<float>& along = motorwayAlong[size_t(nearest.line)];
-    if (flags.size() != along.size())
-        return false;
-    uint8_t largest = 0;
-    for (auto it = std::lower_bound(along.begin(), along.end(), nearest.along - kCrossingWindow);
-         it != along.end() && *it <= nearest.along + kCrossingWindow; ++it)
-        largest = std::max(largest, flags[size_t(it - along.begin())]);
-    return largest == kSuspensionSpan || largest == kWaterCrossing;
+    const uint8_t largest = highestLevelNear(nearest.line, nearest.along, 0);
+    return largest == kLevelSuspension || largest == kLevelWater;
 }
 
 } // namespace qv

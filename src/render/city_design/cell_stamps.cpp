@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 namespace qv {
 
@@ -68,24 +69,36 @@ bool isAnyOf(PlanCell c, std::initializer_list<PlanCell> classes)
 
 } // namespace
 
+namespace {
+
+// The plan cell under a point, when it lies on the grid.
+std::optional<size_t> cellUnder(const CityPlan& plan, float x, float z)
+{
+    const int column = cellIndexOf(std::floor((x - plan.originX) / plan.cell));
+    const int row = cellIndexOf(std::floor((z - plan.originZ) / plan.cell));
+    if (column < 0 || row < 0 || uint32_t(column) >= plan.columns || uint32_t(row) >= plan.rows)
+        return std::nullopt;
+    return size_t(row) * plan.columns + size_t(column);
+}
+
+} // namespace
+
 PlanCell CityDesigner::cellClassAt(float x, float z) const
 {
-    const int column = cellIndexOf(std::floor((x - plan->originX) / plan->cell));
-    const int row = cellIndexOf(std::floor((z - plan->originZ) / plan->cell));
-    if (column < 0 || row < 0 || uint32_t(column) >= plan->columns || uint32_t(row) >= plan->rows)
-        return PlanCell::outside;
-    const size_t index = size_t(row) * plan->columns + size_t(column);
-    return index < plan->cellClass.size() ? PlanCell(plan->cellClass[index]) : PlanCell::outside;
+    const std::optional<size_t> index = cellUnder(*plan, x, z);
+    return index && *index < plan->cellClass.size() ? PlanCell(plan->cellClass[*index]) : PlanCell::outside;
 }
 
 int32_t CityDesigner::zoneAt(float x, float z) const
 {
-    const int column = cellIndexOf(std::floor((x - plan->originX) / plan->cell));
-    const int row = cellIndexOf(std::floor((z - plan->originZ) / plan->cell));
-    if (column < 0 || row < 0 || uint32_t(column) >= plan->columns || uint32_t(row) >= plan->rows)
-        return 0;
-    const size_t index = size_t(row) * plan->columns + size_t(column);
-    return index < plan->zones.size() ? plan->zones[index] : 0;
+    const std::optional<size_t> index = cellUnder(*plan, x, z);
+    return index && *index < plan->zones.size() ? plan->zones[*index] : 0;
+}
+
+float CityDesigner::clearanceAt(float x, float z) const
+{
+    const std::optional<size_t> index = cellUnder(*plan, x, z);
+    return index && *index < clearance.size() ? clearance[*index] : 0;
 }
 
 bool CityDesigner::offGroundAt(float x, float z) const

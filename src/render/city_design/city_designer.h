@@ -180,6 +180,7 @@ struct CityDesigner {
     // interchange may stand (lineKeepOut).
     std::vector<std::vector<std::pair<float, float>>> raisedStretches;
     std::vector<Interchange> interchanges;
+    std::vector<TitleBridgeCell> titleBridges; // the map's cells of the title's bridges, rows then columns
     std::vector<TitleDeck> titleDecks;
     std::vector<TitleStreet> titleStreets; // the title's decks, the motorway's among them
     std::vector<RampFoot> rampFeet;
@@ -237,6 +238,9 @@ struct CityDesigner {
     };
     [[nodiscard]] LinePlace projectOntoLine(uint32_t line, float x, float z) const;
     [[nodiscard]] float lineHeightAt(uint32_t line, float x, float z) const;
+    // The highest level byte of a design line's points within along - half - 30 m to along +
+    // half + 30 m; 0 for a line that is not indexed or whose levels do not match its points.
+    [[nodiscard]] uint8_t highestLevelNear(int32_t line, float along, float half) const;
 
     // The city kind (index into the city's kinds) of a terrain cell, -1 off the map, for kind
     // number 0, or for a kind the city does not name.
@@ -245,6 +249,8 @@ struct CityDesigner {
     // Point queries on the plan's cells.
     [[nodiscard]] PlanCell cellClassAt(float x, float z) const;
     [[nodiscard]] int32_t zoneAt(float x, float z) const;
+    // Metres from the plan cell under the point to the nearest blocked cell; 0 off the grid.
+    [[nodiscard]] float clearanceAt(float x, float z) const;
     // The isWater query's answer when there is one, else whether the cell is water (waterAt).
     [[nodiscard]] bool offGroundAt(float x, float z) const;
 
@@ -261,6 +267,19 @@ struct CityDesigner {
     // title's decks, ramp feet and towers. The plan is left as it was when no terrain cell
     // belongs to the city.
     void classifyCells();
+
+    // The motorway: its design lines traced from the title's decks of a motorway width, its
+    // half width from their widths, lines joined over the plan file's suspension bridges,
+    // resampled every 25 m, indexed and profiled. Nothing when the city lists no motorway
+    // width.
+    void motorwayPhase();
+    // Lists the map's cells where the title bridges water, with its deck's top and the water.
+    void collectTitleBridges();
+    // Gives every design line its heights: the ground or the title's levels, smoothed and
+    // lifted, ramps to its suspension spans, and the title's deck height where it crosses
+    // water near one of the title's bridges; marks each point's level, lists the crossings and
+    // the stretches raised round the spans.
+    void profileMotorway();
 
     // Joins the title's decks into bridges, lists the feet of those that come down on two
     // ends, labels the plan's islands into its zones and gives each foot the island it lands on.

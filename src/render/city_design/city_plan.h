@@ -52,6 +52,14 @@ struct DesignLinePoint {
     float dirZ = 0;
 };
 
+// The level bytes of a design line's points.
+constexpr uint8_t kLevelAtGrade = 0;
+constexpr uint8_t kLevelSuspension = 2; // on a suspension span
+constexpr uint8_t kLevelRaised = 3;     // raised on a water crossing's approach
+constexpr uint8_t kLevelWater = 4;      // on a water crossing
+constexpr uint8_t kLevelCut = 5;
+constexpr uint8_t kLevelTunnel = 6;
+
 // A motorway or expressway line: x, z, height triples in map units (up is a more negative
 // height), one level byte a point (0 at grade; 1 to 4 above the ground, 2 a suspension span,
 // 3 raised, 4 over water; 5 in a cut; 6 in a tunnel). The structure steps call the level bytes
@@ -73,6 +81,17 @@ struct DesignLine {
     [[nodiscard]] bool pointAt(float units, float distance, DesignLinePoint& point) const;
 
     bool operator==(const DesignLine&) const = default;
+};
+
+// What the motorway's tracing from the title's decks found: the deck pieces of a motorway
+// width, the lines kept, the joins of chains across gaps and the kept lines' kilometres.
+struct MotorwayTrace {
+    uint32_t pieces = 0;
+    uint32_t lines = 0;
+    int32_t joins = 0;
+    float km = 0;
+
+    bool operator==(const MotorwayTrace&) const = default;
 };
 
 // One ramp of a trumpet interchange: x, z, height triples, and where it leaves and joins.
@@ -156,11 +175,33 @@ struct BridgeEnd {
     int32_t bridge = 0;
     int32_t zone = -1;
     uint16_t mark = 0;
+    float stubLength = 0; // metres of straight road its spur may run before turning
     uint8_t eligible = 0;
     uint8_t endKind = 0; // the cell class where the end meets its island's edge
     float reach = 0;     // metres
 
     bool operator==(const BridgeEnd&) const = default;
+};
+
+// An expressway route across an island: a link between two of the title's bridge ends
+// (fromEnd, toEnd: indexes into bridgeFeet), or a spur from one end to a road, its target a
+// design line when 0 or more, route j when -j-2, -1 none. Points are x, z pairs in metres.
+struct ExpresswayRoute {
+    std::vector<float> points;
+    int32_t fromEnd = -1;
+    int32_t toEnd = -1;
+    int32_t island = 0;
+    int32_t targetLine = -1;
+    uint8_t spur = 0;
+    uint8_t direct = 0; // its shape was made, not searched (and every link under buildings)
+    float length = 0;   // metres
+    float turnDegrees = 0;
+    float targetAlong = 0;           // a spur's metres along its target
+    std::vector<float> underStretch; // from, to pairs of metres along it that run underground
+    float tunnelDepth = 0;
+    int32_t orientation = 0; // of its trumpet: +1, -1, 0 none
+
+    bool operator==(const ExpresswayRoute&) const = default;
 };
 
 // A terrain cell that the city covers, with its share of the buildings and roadside points.
@@ -211,6 +252,7 @@ struct CityPlan {
     std::vector<StreetLine> streets;   // in the order they were added
     std::vector<float> looseEnds;      // three an end: x, z and the street's kind
     std::vector<DesignLine> designLines;
+    MotorwayTrace motorwayTrace;
     std::vector<InterchangeRamp> trumpetRamps;
     std::vector<StreetBridge> streetBridges;
     uint32_t interchangeCount = 0;
@@ -218,6 +260,7 @@ struct CityPlan {
     std::vector<BridgeEnd> bridgeFeet;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
     uint32_t zoneCount = 0;
+    std::vector<ExpresswayRoute> expresswayRoutes;
     std::vector<PlanBuilding> buildings;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;

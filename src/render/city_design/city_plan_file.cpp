@@ -2,6 +2,8 @@
 
 #include "platform/file_read.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,6 +174,13 @@ void readLine(const PlanLine& line, CityPlanFile& plan)
 }
 
 } // namespace
+
+bool isMotorwayWidth(const CityPlanFile& plan, float width)
+{
+    constexpr float kWidthTolerance = 0.06f;
+    return std::any_of(plan.motorwayWidths.begin(), plan.motorwayWidths.end(),
+                       [width](float w) { return std::fabs(width - w) <= kWidthTolerance; });
+}
 
 void parseCityPlan(std::string_view text, CityPlanFile& plan)
 {

@@ -29,6 +29,9 @@ struct CityPlanFile {
     bool operator==(const CityPlanFile&) const = default;
 };
 
+// Whether a deck of this width (metres) is the motorway's: within 0.06 m of a listed width.
+[[nodiscard]] bool isMotorwayWidth(const CityPlanFile& plan, float width);
+
 // Puts every field back to its default, then takes the file's lines.
 void parseCityPlan(std::string_view text, CityPlanFile& plan);
 

@@ -25,8 +25,6 @@ constexpr float kLevelTolerance = 2.5f;
 constexpr float kShortestDeck = 1.0f;
 // How far from a ramp foot already listed (metres) another is not listed.
 constexpr float kRampFootSpacing = 25.0f;
-// How near one of the city's motorway widths (metres) a deck's width makes it the motorway's.
-constexpr float kMotorwayWidthTolerance = 0.06f;
 
 // The kept rectangle of terrain cells, inclusive.
 struct TerrainRect {
@@ -196,12 +194,6 @@ void classifyPlanCells(CityDesigner& d, const TerrainRect& rect, std::vector<uin
         }
 }
 
-bool isMotorwayWidth(const CitySet& city, float width)
-{
-    return std::any_of(city.motorwayWidths.begin(), city.motorwayWidths.end(),
-                       [width](float w) { return std::fabs(width - w) <= kMotorwayWidthTolerance; });
-}
-
 // Lists a ramp foot at (x, z) unless one already lies within the spacing.
 void addRampFoot(std::vector<RampFoot>& feet, const RampFoot& foot)
 {
@@ -334,6 +326,7 @@ void CityDesigner::classifyCells()
     if (!findCityExtent(*this, rect))
         return;
     placePlanGrid(*this, rect);
+    motorwayPhase();
     std::vector<uint8_t> green(plan->cellClass.size(), 0);
     classifyPlanCells(*this, rect, green);
     gatherTitleContent(*this, rect);

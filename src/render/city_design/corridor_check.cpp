@@ -10,8 +10,6 @@ namespace qv {
 
 namespace {
 
-// Two carriageways of the title's motorway are told by their width, within this.
-constexpr float kMotorwayWidthMatch = 0.06f;
 // How far the title's faces may rise above the kind's base before the corridor gives way:
 // on a cell under the title's own motorway deck its deck is meant to stand there.
 constexpr float kFaceRise = 1.5f;
@@ -35,9 +33,8 @@ bool kindCarriesMotorwayDeck(const CitySet& city, const CityKind& kind)
         const CityRoad& road = city.roads[i];
         if (road.deck == 0)
             continue;
-        for (float width : city.motorwayWidths)
-            if (std::fabs(road.width - width) <= kMotorwayWidthMatch)
-                return true;
+        if (isMotorwayWidth(city, road.width))
+            return true;
     }
     return false;
 }

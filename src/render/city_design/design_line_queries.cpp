@@ -84,4 +84,21 @@ float CityDesigner::lineHeightAt(uint32_t line, float x, float z) const
     return p[3 * s.k + 2] + s.t * (p[3 * s.k + 5] - p[3 * s.k + 2]);
 }
 
+uint8_t CityDesigner::highestLevelNear(int32_t line, float along, float half) const
+{
+    // Metres either side of the window that still count as near.
+    constexpr float kNearMargin = 30;
+    if (line < 0 || size_t(line) >= plan->designLines.size() || size_t(line) >= motorwayAlong.size())
+        return 0;
+    const std::vector<uint8_t>& levels = plan->designLines[size_t(line)].pointFlags;
+    const std::vector<float>& alongs = motorwayAlong[size_t(line)];
+    if (levels.size() != alongs.size())
+        return 0;
+    uint8_t highest = 0;
+    for (auto it = std::lower_bound(alongs.begin(), alongs.end(), along - half - kNearMargin);
+         it != alongs.end() && *it <= along + half + kNearMargin; ++it)
+        highest = std::max(highest, levels[size_t(it - alongs.begin())]);
+    return highest;
+}
+
 } // namespace qv

@@ -11,12 +11,23 @@ struct CityDesigner;
 // spurCellMultiple (at least 1): its place in that grid, its size, the zone, and the cost of
 // crossing each cell (0 or less: blocked).
 struct ZoneWindow {
+    // One of the window's feet (an index into the plan's bridgeFeet) with its field: the
+    // window cell under it (-1 none), the least cost to every cell and where each came from.
+    struct Foot {
+        int32_t foot = -1;
+        int32_t startCell = -1;
+        std::vector<float> cost;
+        std::vector<int32_t> predecessor;
+    };
+
     int32_t firstColumn = 0;
     int32_t firstRow = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t zone = 0;
     std::vector<float> weights;
+    float halfWidth = 0; // half the widest foot's width and the expressway margin
+    std::vector<Foot> feet;
 };
 
 // The least cost of travel from the start cell to every cell of the window (1e30 where it

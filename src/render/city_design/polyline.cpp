@@ -111,4 +111,28 @@ void PathTurtle::straight(float length, float step)
     }
 }
 
+void PathTurtle::arc(float radius, float angle, float step)
+{
+    // A step far too small for the arc still ends at the right place, in at most this many
+    // points.
+    constexpr float kMostSteps = 1 << 16;
+    if (!(std::fabs(angle) >= 0.00001f))
+        return;
+    const float side = angle > 0 ? 1.0f : -1.0f;
+    const float cx = x - radius * headingZ * side, cz = z + radius * headingX * side;
+    const float start = std::atan2(z - cz, x - cx);
+    const float wanted = step > 0 ? std::ceil(std::fabs(angle) * radius / step) : 2;
+    const int n = wanted > 2 ? int(std::min(wanted, kMostSteps)) : 2;
+    for (int i = 1; i <= n; ++i) {
+        const float phi = start + float(i) * angle / float(n);
+        x = cx + radius * std::cos(phi);
+        z = cz + radius * std::sin(phi);
+        polyline.insert(polyline.end(), {x, z});
+    }
+    const float hx = headingX * std::cos(angle) - headingZ * std::sin(angle);
+    const float hz = headingX * std::sin(angle) + headingZ * std::cos(angle);
+    headingX = hx;
+    headingZ = hz;
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Plan polylines: x, z pairs in metres, measured in the ground plane.
 
+#include <cmath>
 #include <vector>
 
 namespace qv {
@@ -11,6 +12,11 @@ struct PlanPoint {
     float x = 0;
     float z = 0;
 };
+
+inline float planeDistance(PlanPoint a, PlanPoint b)
+{
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
 
 // The point s metres along: on the first segment longer than 1e-4 m that reaches s, not held
 // to it, so a negative s lies behind the first point; past the end the last point. An empty
@@ -44,6 +50,10 @@ struct PathTurtle {
     // Moves length metres ahead in equal steps of at most step metres, adding each point;
     // nothing for 1 cm or less.
     void straight(float length, float step);
+    // Turns through the angle (radians, positive towards the heading's left: from +x towards
+    // +z) on a circle of the radius, adding points at most step metres apart and at least two;
+    // nothing for an angle under 0.00001.
+    void arc(float radius, float angle, float step);
 };
 
 // Thins the polyline in place, keeping its ends and every point farther than the tolerance

@@ -17,6 +17,22 @@ struct DesignerFixture {
     CityDesigner designer{&terrain, &city, &params};
 };
 
+// A deck of the title from (x0, z0) to (x1, z1) about a cell's centre, at heights y0 and y1
+// (the title's, down), 30 m wide unless told.
+inline CityRoad titleDeck(float x0, float z0, float x1, float z1, float y0 = 0, float y1 = 0, float width = 30)
+{
+    CityRoad road;
+    road.deck = 1;
+    road.width = width;
+    road.x0 = x0;
+    road.z0 = z0;
+    road.y0 = y0;
+    road.x1 = x1;
+    road.z1 = z1;
+    road.y1 = y1;
+    return road;
+}
+
 // Two pages: page (3, 0) all texel 1, page (4, 0) all texel 2. Palette rows of 16 colours
 // from stored row 8 on: row 0 texel 1 pure red (31), texel 2 transparent; row 1 texel 1
 // green (31 << 5); row 2 texel 1 blue (31 << 10).

@@ -64,7 +64,7 @@ TEST(FootCostFieldTest, LeastCostsOnRandomWindowsAtEveryThreadCount)
     };
     std::vector<Job> jobs;
     for (int i = 0; i < 24; ++i) {
-        ZoneWindow window{0, 0, 5 + int32_t(random() % 12), 5 + int32_t(random() % 12), 1, {}};
+        ZoneWindow window{0, 0, 5 + int32_t(random() % 12), 5 + int32_t(random() % 12), 1, {}, 0, {}};
         window.weights.resize(size_t(window.width) * size_t(window.height));
         for (float& v : window.weights)
             v = weight(random);
@@ -93,7 +93,7 @@ TEST(FootCostFieldTest, LeastCostsOnRandomWindowsAtEveryThreadCount)
 TEST(FootCostFieldTest, BlockedWindowsOpenNearTheFootOnly)
 {
     Ground ground;
-    ZoneWindow window{0, 0, 12, 12, 1, std::vector<float>(144, 0)};
+    ZoneWindow window{0, 0, 12, 12, 1, std::vector<float>(144, 0), 0, {}};
     // Plan cells under window cell (5, 3) are water; window cell (6, 5) is another zone's.
     for (int r = 12; r < 16; ++r)
         for (int c = 20; c < 24; ++c)
@@ -125,7 +125,7 @@ TEST(FootCostFieldTest, BlockedWindowsOpenNearTheFootOnly)
 TEST(FootCostFieldTest, EqualCostsExpandInCellOrder)
 {
     const Ground ground;
-    ZoneWindow window{0, 0, 3, 1, 1, {1, 1, 1}};
+    ZoneWindow window{0, 0, 3, 1, 1, {1, 1, 1}, 0, {}};
     std::vector<float> cost;
     std::vector<int32_t> predecessor;
     // From the middle both ends cost the same; the target mask takes the lower cell first.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace qv {
 namespace {
@@ -68,6 +69,36 @@ TEST(PolylineTest, TurtleSteps)
     turtle.straight(5, 0); // no step: one
     EXPECT_EQ(turtle.polyline.size(), 8u);
     EXPECT_FLOAT_EQ(turtle.z, 17);
+}
+
+TEST(PolylineTest, TurtleArcs)
+{
+    struct Case {
+        const char* name;
+        float radius;
+        float angle;
+        size_t points;
+        std::vector<float> end; // x, z, heading x, heading z
+    };
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const std::vector<Case> cases = {
+        {"a quarter to the left", 100, quarter, 14, {100, 100, 0, 1}},
+        {"a quarter to the right", 100, -quarter, 14, {100, -100, 0, -1}},
+        {"a short arc takes two points",
+         10,
+         0.1f,
+         2,
+         {10 * std::sin(0.1f), 10 - 10 * std::cos(0.1f), std::cos(0.1f), std::sin(0.1f)}},
+        {"no angle", 100, 0.000005f, 0, {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        PathTurtle turtle;
+        turtle.arc(c.radius, c.angle, 12);
+        EXPECT_EQ(turtle.polyline.size(), 2 * c.points) << c.name;
+        const std::vector<float> end = {turtle.x, turtle.z, turtle.headingX, turtle.headingZ};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(end[i], c.end[i], 1e-3) << c.name << " " << i;
+    }
 }
 
 TEST(PolylineTest, Simplification)

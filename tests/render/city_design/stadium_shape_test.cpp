@@ -38,10 +38,12 @@ TEST(StadiumShapeTest, RingsFollowTheBack)
             EXPECT_FLOAT_EQ(s.outerWallOffset, s.lowerTierOffset + 8);
         }
         EXPECT_FLOAT_EQ(s.backOffset, s.upperTierOffset + 2.5f);
-        if (s.facadeKind == 0)
+        if (s.facadeKind == 0) {
             EXPECT_GE(s.apronOffset, s.backOffset + 18.5f);
-        if (s.roofKind == 2)
+        }
+        if (s.roofKind == 2) {
             EXPECT_GE(s.apronOffset, s.backOffset + 16);
+        }
         EXPECT_GE(s.apronOffset, s.backOffset + 6.5f);
         EXPECT_FLOAT_EQ(s.carParkOffset, s.apronOffset + 26);
         EXPECT_GE(s.carShare, 0.04f);
