@@ -3,7 +3,7 @@
 
 #include "render/stage/stage_folders.h"
 #include "render/world/host_world.h"
-#include "render/world/pose_maths.h"
+#include "render/body_ground/pose_maths.h"
 
 #include <algorithm>
 #include <chrono>
