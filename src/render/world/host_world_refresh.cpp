@@ -94,9 +94,12 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
         vram_.assign(words, words + Vram::pixelCount);
     }
     history_.take(refresh, description);
+    if (description)
+        fetchAhead(*description);
 
     const double time = description && timeline ? timeline() : double(refresh);
     stepped_ = step(time);
+    reportPackageWaits(host.recordEvent);
     if (stepped_ && description && timeline)
         stepTime_ = time;
 }
