@@ -63,8 +63,11 @@ BodyMesh bodyMeshOf(const ModelAsset& model)
     BodyMesh mesh;
     const std::vector<std::array<double, 16>> world = model.nodeWorldMatrices();
     mesh.nodes.resize(model.nodes.size());
-    for (size_t n = 0; n < model.nodes.size(); ++n)
+    for (size_t n = 0; n < model.nodes.size(); ++n) {
         mesh.nodes[n].name = model.nodes[n].name;
+        mesh.nodes[n].parent = model.nodes[n].parent;
+        mesh.nodes[n].local = model.nodes[n].local;
+    }
     for (const ModelAsset::Piece& piece : model.pieces) {
         if (!finest(model, piece) || piece.firstVertex < 0 || piece.vertexCount < 0 ||
             size_t(piece.firstVertex) + size_t(piece.vertexCount) > model.vertices.size())

@@ -6,18 +6,22 @@
 
 #include "core/world_math.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-// The vertices of each node of a model that are drawn at the finest level (or at every
-// level), in the model's own frame, each placed by its node's matrix at rest.
+// A model's nodes: each with its parent and its matrix relative to it (4 x 4, columns
+// first, translation in the fourth column), and its vertices that are drawn at the finest
+// level (or at every level), in the model's own frame, placed by the node's matrix at rest.
 struct BodyMesh {
     struct Node {
         std::string name;
         std::vector<Vector3> vertices;
+        int32_t parent = -1;
+        std::array<double, 16> local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     };
     std::vector<Node> nodes;
 };

@@ -43,6 +43,13 @@ struct BodyReport {
     std::string ground;
 };
 
+// A body drawn by the step: its model, and its nodes posed as the title poses its parts
+// (4 x 4 a node, columns first; none when the title poses no part).
+struct BodyModel {
+    ResolvedModel model;
+    std::vector<float> nodeMatrices;
+};
+
 // How many bodies light the world through their lamps.
 enum class BodyLamps : uint8_t { off, player, all };
 
@@ -125,7 +132,7 @@ public:
     const Settings& settings() const { return settings_; }
     const std::vector<BodyReport>& bodyReports() const { return bodyReports_; }
     // The models the last step drew the bodies with.
-    const std::vector<ResolvedModel>& bodyModels() const { return bodyModels_; }
+    const std::vector<BodyModel>& bodyModels() const { return bodyModels_; }
     const BodyRest& bodyRest() const { return bodyRest_; }
     uint32_t packageWaits() const { return packageWaits_; }
     double waitMsTotal() const { return waitMsTotal_; }
@@ -167,7 +174,7 @@ private:
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;
     uint32_t waitsReported_ = 0;
     std::vector<std::string> waitedNames_;
-    std::vector<ResolvedModel> bodyModels_;
+    std::vector<BodyModel> bodyModels_;
     BodyRest bodyRest_;
     WorldHistory history_;
     StageFrame stage_;

@@ -7,6 +7,7 @@
 #include "core/title_module.h"
 #include "platform/clock.h"
 #include "render/world/host_world.h"
+#include "render/world/pose_model_nodes.h"
 
 #include <algorithm>
 
@@ -121,7 +122,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         return false;
     }
 
-    ResolvedModel model;
+    BodyModel drawn;
+    ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;
     WorldBody placed = body;
@@ -152,11 +154,16 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
             turned += double(model.orientation[3 * r + c]) * origin[size_t(r)];
         model.position[c] = placed.position[size_t(c)] - unitsPerMetre * turned;
     }
+    if (const BodyMesh* mesh = package->bodyMesh()) {
+        const int32_t unnamed = poseModelNodes(*mesh, placed.nodes, registry_.axes, unitsPerMetre, drawn.nodeMatrices);
+        if (unnamed > 0)
+            report.registry = std::to_string(unnamed) + " of its parts name no node of its model (drawn at rest)";
+    }
     if (body.seenFromInside) {
         report.paint = "not drawn: the view is from inside it";
         return true;
     }
-    bodyModels_.push_back(std::move(model));
+    bodyModels_.push_back(std::move(drawn));
     return true;
 }
 

@@ -297,7 +297,7 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     body.rotation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
     ASSERT_TRUE(f.refresh()) << f.world.stepError();
     ASSERT_EQ(f.world.bodyModels().size(), 1u);
-    const ResolvedModel& model = f.world.bodyModels()[0];
+    const ResolvedModel& model = f.world.bodyModels()[0].model;
     EXPECT_EQ(model.scale, 2.0f);
     // Model row 0 the body's row 0, row 2 minus its row 1, row 1 its row 2.
     const float rows[9] = {0, 0, 1, -1, 0, 0, 0, -1, 0};
@@ -334,18 +334,21 @@ TEST(HostWorldBodiesTest, ABodyMarkedToRestRestsOnTheStagesGround)
     body.ground.present = 1;
     body.ground.wheelNodes = {"fl", "fr", "rl", "rr"};
     body.cameraCar = 1;
+    body.nodes = {{"fl", {0, 0, 0, 1}, {}, {}}, {"spoiler", {0, 0, 0, 1}, {}, {}}};
     f.title.answer.camera.carRig = 1;
     ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.bodyReports()[0].registry, "1 of its parts name no node of its model (drawn at rest)");
+    EXPECT_EQ(f.world.bodyModels()[0].nodeMatrices.size(), 4u * 16u) << "still drawn, its nodes posed";
     const std::string& ground = f.world.bodyReports()[0].ground;
     EXPECT_EQ(ground.substr(0, 72), "rests on the drawn ground: contacts fl fr rl rr; gaps cm, as placed -5.0");
-    EXPECT_NEAR(f.world.bodyModels()[0].position[1], -0.3, 1e-6);
+    EXPECT_NEAR(f.world.bodyModels()[0].model.position[1], -0.3, 1e-6);
     EXPECT_EQ(f.world.bodyRest().counts().rested, 1u);
 
     // Not marked to rest: never moved.
     f.title.answer.bodies[0].ground.present = 0;
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.bodyReports()[0].ground, "");
-    EXPECT_EQ(f.world.bodyModels()[0].position[1], -0.25);
+    EXPECT_EQ(f.world.bodyModels()[0].model.position[1], -0.25);
 }
 
 } // namespace
