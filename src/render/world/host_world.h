@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,8 +47,13 @@ struct BodyReport {
 // A body drawn by the step: its model, and its nodes posed as the title poses its parts
 // (4 x 4 a node, columns first; none when the title poses no part).
 struct BodyModel {
+    // The package whose model is drawn, and the model's name.
+    std::shared_ptr<WorldPackage> package;
+    std::string name;
     ResolvedModel model;
     std::vector<float> nodeMatrices;
+    // The contact shadow's model, drawn under the body that follows it.
+    bool shadow = false;
 };
 
 // How many bodies light the world through their lamps.
@@ -137,6 +143,7 @@ public:
     uint32_t packageWaits() const { return packageWaits_; }
     double waitMsTotal() const { return waitMsTotal_; }
     uint64_t loadingBodies() const { return loadingBodies_; }
+    uint64_t contactShadows() const { return contactShadows_; }
     const std::vector<uint16_t>& vramCopy() const { return vram_; }
     uint64_t goodSteps() const { return goodSteps_; }
     uint64_t failedSteps() const { return failedSteps_; }
@@ -160,6 +167,8 @@ private:
     void loadRegistry();
     void fetchPackageAhead(uint64_t key);
     // Rests a copy of the body on the held stage's drawn ground; its report's ground line.
+    // Adds the shadow under a body that asks for one, once the shadow's package has loaded.
+    void contactShadow(const BodyModel& body, uint64_t id, uint64_t modelKey);
     void restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
                       BodyReport& report);
 
@@ -175,6 +184,16 @@ private:
     uint32_t waitsReported_ = 0;
     std::vector<std::string> waitedNames_;
     std::vector<BodyModel> bodyModels_;
+    // The shadow model's identity and its nodes' cells; each body model's footprint.
+    struct Footprint {
+        bool found = false;
+        Vector3 lowest = {};
+        Vector3 highest = {};
+    };
+    uint64_t shadowModel_ = 0;
+    std::vector<int32_t> shadowCells_;
+    std::map<uint64_t, Footprint> footprints_;
+    uint64_t contactShadows_ = 0;
     BodyRest bodyRest_;
     WorldHistory history_;
     StageFrame stage_;

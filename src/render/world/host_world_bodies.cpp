@@ -6,6 +6,7 @@
 #include "base/format_text.h"
 #include "core/title_module.h"
 #include "platform/clock.h"
+#include "render/world/contact_shadow.h"
 #include "render/world/host_world.h"
 #include "render/world/pose_model_nodes.h"
 
@@ -41,7 +42,42 @@ uint64_t bodyIdentity(uint64_t id, uint64_t modelKey)
     return (id & 0xFFFFFFFFull) | (hash >> 40) << 32 | 1ull << 56;
 }
 
+// The shadow's model key is the body's, told apart by "SHADOW".
+constexpr uint64_t shadowKeyMark = 0x53484144574F57ull;
+
 } // namespace
+
+void HostWorld::contactShadow(const BodyModel& body, uint64_t id, uint64_t modelKey)
+{
+    const WorldPackage& package = *body.package;
+    const std::shared_ptr<WorldPackage> shadow = packages_->request("assets/contact_shadow");
+    const BodyMesh* shadowMesh = shadow->state() > 0 ? shadow->bodyMesh() : nullptr;
+    const BodyMesh* bodyMesh = package.bodyMesh();
+    if (!shadowMesh || shadowMesh->nodes.empty() || !bodyMesh)
+        return;
+    if (shadow->modelIdentity() != shadowModel_) {
+        shadowModel_ = shadow->modelIdentity();
+        shadowCells_.clear();
+        for (const BodyMesh::Node& node : shadowMesh->nodes)
+            shadowCells_.push_back(shadowCell(node.name));
+    }
+    const auto [at, made] = footprints_.try_emplace(package.modelIdentity());
+    Footprint& footprint = at->second;
+    if (made)
+        footprint.found = meshFootprint(*bodyMesh, footprint.lowest, footprint.highest);
+    if (!footprint.found)
+        return;
+    BodyModel drawn;
+    drawn.package = shadow;
+    drawn.name = "contact shadow";
+    drawn.shadow = true;
+    drawn.model = body.model;
+    drawn.model.identity = bodyIdentity(id, modelKey ^ shadowKeyMark);
+    drawn.model.weights.clear();
+    drawn.nodeMatrices = contactShadowNodes(shadowCells_, footprint.lowest, footprint.highest);
+    bodyModels_.push_back(std::move(drawn));
+    ++contactShadows_;
+}
 
 void HostWorld::restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
                              BodyReport& report)
@@ -123,6 +159,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
 
     BodyModel drawn;
+    drawn.package = package;
+    drawn.name = entry->name;
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;
@@ -163,6 +201,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         report.paint = "not drawn: the view is from inside it";
         return true;
     }
+    if (body.contactShadow)
+        contactShadow(drawn, body.id, body.modelKey);
     bodyModels_.push_back(std::move(drawn));
     return true;
 }

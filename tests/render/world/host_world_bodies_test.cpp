@@ -311,6 +311,28 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     EXPECT_EQ(model.identity, 0x34567890ull | (hash >> 40) << 32 | 1ull << 56);
     EXPECT_EQ(f.world.bodyReports()[0].name, "kart") << "named by its entry";
 
+    // A shadow only once its package has loaded; it comes before the body's own model.
+    f.title.answer.bodies[0].contactShadow = 1;
+    kart.mesh.nodes.push_back({"hull", {{-1, 0, -2}, {1, 0.5, 2}}});
+    FakePackage& shadow = *f.packages.packageNamed("assets/contact_shadow");
+    shadow.state_ = 0;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyModels().size(), 1u);
+    shadow.state_ = 1;
+    shadow.mesh.nodes = {{"x0 z0", {}}, {"x9 z0", {}}};
+    ASSERT_TRUE(f.refresh());
+    ASSERT_EQ(f.world.bodyModels().size(), 2u);
+    const BodyModel& under = f.world.bodyModels()[0];
+    EXPECT_TRUE(under.shadow);
+    EXPECT_EQ(under.name, "contact shadow");
+    EXPECT_EQ(under.model.position[1], f.world.bodyModels()[1].model.position[1]);
+    const uint64_t shadowHash = ((10 ^ 0x53484144574F57ull) + 1) * 0x9E3779B97F4A7C15ull;
+    EXPECT_EQ(under.model.identity, 0x34567890ull | (shadowHash >> 40) << 32 | 1ull << 56);
+    ASSERT_EQ(under.nodeMatrices.size(), 32u);
+    EXPECT_FLOAT_EQ(under.nodeMatrices[13], 0.02f) << "2 cm over the model's lowest point";
+    EXPECT_EQ(under.nodeMatrices[16], 0.0f);
+    EXPECT_EQ(f.world.contactShadows(), 1u);
+
     // Seen from inside, it is not drawn and the step goes on.
     f.title.answer.bodies[0].seenFromInside = 1;
     ASSERT_TRUE(f.refresh());
