@@ -47,6 +47,10 @@ public:
     {
         return loaded() && entry_->asset ? &owner_.meshOf(entry_->asset) : nullptr;
     }
+    std::shared_ptr<const ModelPackage> drawable() const override
+    {
+        return loaded() && entry_->asset ? owner_.drawableOf(*entry_) : nullptr;
+    }
 
 private:
     // The loading thread writes the package before its state leaves 0.
@@ -141,6 +145,24 @@ const BodyMesh& HostWorldPackages::meshOf(const std::shared_ptr<const ModelAsset
         kept.second = bodyMeshOf(*model);
     }
     return kept.second;
+}
+
+std::shared_ptr<const ModelPackage> HostWorldPackages::drawableOf(const ModelPackages::Package& package)
+{
+    std::shared_ptr<const ModelPackage>& kept = drawables_[package.asset->serial];
+    if (!kept) {
+        auto made = std::make_shared<ModelPackage>();
+        made->name = package.name;
+        made->found = true;
+        made->archivePath = package.archivePath;
+        made->shadowedFolder = package.shadowedFolder;
+        made->asset = package.asset;
+        made->description = package.description;
+        made->hasDescription = package.hasDescription;
+        made->problems = package.problems;
+        kept = std::move(made);
+    }
+    return kept;
 }
 
 const std::vector<std::array<Vector3, 3>>* HostWorldPackages::groundTriangles(const StageFrame::Scenery& scenery,

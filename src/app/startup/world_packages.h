@@ -35,6 +35,8 @@ public:
 
     // The geometry of a loaded model, worked out once; used on the main thread only.
     const BodyMesh& meshOf(const std::shared_ptr<const ModelAsset>& model);
+    // A loaded package as the renderers take it, made once.
+    std::shared_ptr<const ModelPackage> drawableOf(const ModelPackages::Package& package);
 
 private:
     std::shared_ptr<WorldPackage> view(ModelPackages::Entry entry);
@@ -42,6 +44,7 @@ private:
     ModelPackages packages_;
     // Keyed by the model's serial; the model is held so that the serial is never reused.
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, BodyMesh>> meshes_;
+    std::map<uint64_t, std::shared_ptr<const ModelPackage>> drawables_;
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, std::vector<std::array<Vector3, 3>>>> grounds_;
 };
 

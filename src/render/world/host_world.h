@@ -113,9 +113,6 @@ public:
     // The text of the package waits since the last report, handed to `write` (the
     // performance record's event); nothing when there is no new wait or nothing to write to.
     void reportPackageWaits(const std::function<void(const std::string&)>& write);
-    // The packages that finished loading since the last call, for the renderer to upload.
-    std::vector<std::shared_ptr<WorldPackage>> takeLoaded();
-
     // The `world` command's answer: "steps", "dial N V" or else the whole report.
     std::string command(const std::string& argument, const Host& host);
     // Where the world's answers come from, the long report, and the renderer's overlay
@@ -160,6 +157,8 @@ private:
     void setView(const TitleWorld& world);
     void addInsetViews(const TitleWorld& world);
     [[nodiscard]] bool resolveBodies(const TitleWorld& world);
+    // The packages that finished loading since the last call, for the renderer to upload.
+    std::vector<std::shared_ptr<WorldPackage>> takeLoaded();
     // One body into its model; false with the registry line's failure.
     [[nodiscard]] bool resolveBody(const TitleWorld& world, const WorldBody& body, BodyReport& report);
     // The package of an entry as the advanced-packages switch picks it.

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+struct ModelPackage;
+
 // The registry's entries in file order, each binding a model key to its packages, and how
 // the title's object axes lie in a model's.
 struct WorldRegistry {
@@ -53,6 +55,8 @@ public:
     virtual uint64_t modelIdentity() const = 0;
     // Its model's geometry for resting on the ground; null without a model.
     virtual const BodyMesh* bodyMesh() const = 0;
+    // The package as the renderers upload and draw it; null until it has loaded a model.
+    virtual std::shared_ptr<const ModelPackage> drawable() const = 0;
 };
 
 class WorldPackages {

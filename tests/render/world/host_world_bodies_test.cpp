@@ -52,6 +52,13 @@ public:
     float colourScale() const override { return 1.0f; }
     uint64_t modelIdentity() const override { return state_ > 0 ? 77 : 0; }
     const BodyMesh* bodyMesh() const override { return state_ > 0 ? &mesh : nullptr; }
+    // Records the package handed to the renderer (a test cannot make a drawable one).
+    std::shared_ptr<const ModelPackage> drawable() const override
+    {
+        handed->push_back(name_);
+        return nullptr;
+    }
+    std::vector<std::string>* handed = nullptr;
 
     int32_t state_ = 1;
     int64_t loadsAfterNs = -1;
@@ -94,8 +101,10 @@ public:
     std::shared_ptr<FakePackage> packageNamed(const std::string& name)
     {
         std::shared_ptr<FakePackage>& package = packages[name];
-        if (!package)
+        if (!package) {
             package = std::make_shared<FakePackage>(name);
+            package->handed = &handed;
+        }
         return package;
     }
 
@@ -103,6 +112,7 @@ public:
     std::map<std::string, std::shared_ptr<FakePackage>> packages;
     std::vector<std::string> requested;
     std::vector<std::string> queued;
+    std::vector<std::string> handed;
     std::vector<std::array<Vector3, 3>> ground;
 };
 
@@ -260,9 +270,7 @@ TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
     EXPECT_EQ(std::count(f.packages.requested.begin(), f.packages.requested.end(), "karts/kart"), 3)
         << "once ahead, then by each body's step";
     EXPECT_EQ(std::count(f.packages.requested.begin(), f.packages.requested.end(), "karts/other"), 0);
-    std::vector<std::shared_ptr<WorldPackage>> loaded = f.world.takeLoaded();
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0]->name(), "karts/kart");
+    EXPECT_EQ(f.packages.handed, (std::vector<std::string>{"karts/kart"})) << "handed to the renderer";
 
     // The same keys again ask for nothing new; the oak, asked for twice, is handed over once
     // when it has loaded.
@@ -270,10 +278,7 @@ TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
     f.packages.packageNamed(f.folder.path("trees/oak"))->state_ = 1;
     EXPECT_TRUE(f.refresh());
     EXPECT_EQ(f.packages.requested, (std::vector<std::string>{"karts/kart", "karts/kart"}));
-    loaded = f.world.takeLoaded();
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0]->name(), f.folder.path("trees/oak"));
-    EXPECT_TRUE(f.world.takeLoaded().empty());
+    EXPECT_EQ(f.packages.handed, (std::vector<std::string>{"karts/kart", f.folder.path("trees/oak")}));
 
     // The advanced objects switch asks for the stage's packages again, by their second name.
     f.settings.values["modern.objects"] = "Advanced";
