@@ -52,6 +52,11 @@ struct BodyModel {
     std::string name;
     ResolvedModel model;
     std::vector<float> nodeMatrices;
+    float colourScale = 1.0f;
+    // The light the title gives the body, which it is drawn in: light index -2, its own;
+    // -1 without one.
+    CourseLightBlock light;
+    int32_t lightIndex = -1;
     // The contact shadow's model, drawn under the body that follows it.
     bool shadow = false;
 };

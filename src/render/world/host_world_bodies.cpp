@@ -164,6 +164,7 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;
+    drawn.colourScale = package->colourScale();
     WorldBody placed = body;
     if (body.ground.present && !body.seenFromInside) {
         restOnGround(*package, unitsPerMetre, world.metresPerUnit, placed, report);
@@ -200,6 +201,10 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     if (body.seenFromInside) {
         report.paint = "not drawn: the view is from inside it";
         return true;
+    }
+    if (body.light.present) {
+        drawn.light = body.light;
+        drawn.lightIndex = -2;
     }
     if (body.contactShadow)
         contactShadow(drawn, body.id, body.modelKey);

@@ -315,6 +315,14 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     const uint64_t hash = 11 * 0x9E3779B97F4A7C15ull;
     EXPECT_EQ(model.identity, 0x34567890ull | (hash >> 40) << 32 | 1ull << 56);
     EXPECT_EQ(f.world.bodyReports()[0].name, "kart") << "named by its entry";
+    EXPECT_EQ(f.world.bodyModels()[0].lightIndex, -1);
+
+    // Its own light goes with it.
+    f.title.answer.bodies[0].light.present = 1;
+    f.title.answer.bodies[0].light.back = {0.25f, 0.5f, 0.75f};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyModels()[0].lightIndex, -2);
+    EXPECT_EQ(f.world.bodyModels()[0].light.back[2], 0.75f);
 
     // A shadow only once its package has loaded; it comes before the body's own model.
     f.title.answer.bodies[0].contactShadow = 1;
