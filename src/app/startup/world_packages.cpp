@@ -47,6 +47,10 @@ public:
     {
         return loaded() && entry_->asset ? &owner_.meshOf(entry_->asset) : nullptr;
     }
+    const PackageControls* controls() const override
+    {
+        return loaded() && entry_->asset ? &owner_.controlsOf(*entry_) : nullptr;
+    }
     std::shared_ptr<const ModelPackage> drawable() const override
     {
         return loaded() && entry_->asset ? owner_.drawableOf(*entry_) : nullptr;
@@ -145,6 +149,23 @@ const BodyMesh& HostWorldPackages::meshOf(const std::shared_ptr<const ModelAsset
         kept.second = bodyMeshOf(*model);
     }
     return kept.second;
+}
+
+const PackageControls& HostWorldPackages::controlsOf(const ModelPackages::Package& package)
+{
+    const auto [at, made] = controls_.try_emplace(package.asset->serial);
+    PackageControls& out = at->second;
+    if (!made)
+        return out;
+    for (const AircraftDescription::Control& control : package.description.controls)
+        out.controls.push_back({control.name, control.rest});
+    for (const AircraftDescription::Drive& drive : package.description.drives) {
+        if (drive.kind == AircraftDescription::Parameter)
+            out.drives.push_back({drive.target, drive.parameter, drive.control, drive.inputs, drive.outputs});
+    }
+    for (const ModelAsset::MaterialInfo& material : package.asset->materials)
+        out.materials.push_back(material.name);
+    return out;
 }
 
 std::shared_ptr<const ModelPackage> HostWorldPackages::drawableOf(const ModelPackages::Package& package)

@@ -35,6 +35,8 @@ public:
 
     // The geometry of a loaded model, worked out once; used on the main thread only.
     const BodyMesh& meshOf(const std::shared_ptr<const ModelAsset>& model);
+    // A loaded package's controls and parameter drives, made once.
+    const PackageControls& controlsOf(const ModelPackages::Package& package);
     // A loaded package as the renderers take it, made once.
     std::shared_ptr<const ModelPackage> drawableOf(const ModelPackages::Package& package);
 
@@ -45,6 +47,7 @@ private:
     // Keyed by the model's serial; the model is held so that the serial is never reused.
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, BodyMesh>> meshes_;
     std::map<uint64_t, std::shared_ptr<const ModelPackage>> drawables_;
+    std::map<uint64_t, PackageControls> controls_;
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, std::vector<std::array<Vector3, 3>>>> grounds_;
 };
 

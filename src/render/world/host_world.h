@@ -53,6 +53,9 @@ struct BodyModel {
     ResolvedModel model;
     std::vector<float> nodeMatrices;
     float colourScale = 1.0f;
+    // Its controls' multipliers, four channels a node and a material.
+    std::vector<float> nodeMultipliers;
+    std::vector<float> materialMultipliers;
     // The light the title gives the body, which it is drawn in: light index -2, its own;
     // -1 without one.
     CourseLightBlock light;

@@ -198,6 +198,12 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         if (unnamed > 0)
             report.registry = std::to_string(unnamed) + " of its parts name no node of its model (drawn at rest)";
     }
+    if (const PackageControls* controls = package->controls(); controls && package->bodyMesh()) {
+        const int32_t unknown = applyControls(*controls, *package->bodyMesh(), body.lamps, drawn.nodeMultipliers,
+                                              drawn.materialMultipliers);
+        if (unknown > 0 && report.registry.empty())
+            report.registry = std::to_string(unknown) + " of its controls name none of its package's (left out)";
+    }
     if (body.seenFromInside) {
         report.paint = "not drawn: the view is from inside it";
         return true;

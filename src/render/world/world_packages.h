@@ -7,6 +7,7 @@
 #include "render/body_ground/body_geometry.h"
 #include "render/body_ground/ground_index.h"
 #include "render/stage/stage_frame.h"
+#include "render/world/body_controls.h"
 
 #include <array>
 #include <cstdint>
@@ -55,6 +56,8 @@ public:
     virtual uint64_t modelIdentity() const = 0;
     // Its model's geometry for resting on the ground; null without a model.
     virtual const BodyMesh* bodyMesh() const = 0;
+    // Its controls and parameter drives; null until it has loaded a model.
+    virtual const PackageControls* controls() const = 0;
     // The package as the renderers upload and draw it; null until it has loaded a model.
     virtual std::shared_ptr<const ModelPackage> drawable() const = 0;
 };

@@ -52,6 +52,7 @@ public:
     float colourScale() const override { return 1.0f; }
     uint64_t modelIdentity() const override { return state_ > 0 ? 77 : 0; }
     const BodyMesh* bodyMesh() const override { return state_ > 0 ? &mesh : nullptr; }
+    const PackageControls* controls() const override { return state_ > 0 ? &controlList : nullptr; }
     // Records the package handed to the renderer (a test cannot make a drawable one).
     std::shared_ptr<const ModelPackage> drawable() const override
     {
@@ -65,6 +66,7 @@ public:
     double units = 1.0;
     Vector3 originMetres = {};
     BodyMesh mesh;
+    PackageControls controlList;
 
 private:
     std::string name_;
@@ -316,6 +318,12 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     EXPECT_EQ(model.identity, 0x34567890ull | (hash >> 40) << 32 | 1ull << 56);
     EXPECT_EQ(f.world.bodyReports()[0].name, "kart") << "named by its entry";
     EXPECT_EQ(f.world.bodyModels()[0].lightIndex, -1);
+
+    // Controls the package does not have are left out and noted.
+    kart.controlList.controls = {{"brake", 0.0f}};
+    f.title.answer.bodies[0].lamps = {{"brake", 1.0f}, {"horn", 1.0f}, {"wipers", 0.5f}};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyReports()[0].registry, "2 of its controls name none of its package's (left out)");
 
     // Its own light goes with it.
     f.title.answer.bodies[0].light.present = 1;
