@@ -198,7 +198,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         if (unnamed > 0)
             report.registry = std::to_string(unnamed) + " of its parts name no node of its model (drawn at rest)";
     }
-    if (const PackageControls* controls = package->controls(); controls && package->bodyMesh()) {
+    const PackageControls* controls = package->controls();
+    if (controls && package->bodyMesh()) {
         const int32_t unknown = applyControls(*controls, *package->bodyMesh(), body.lamps, drawn.nodeMultipliers,
                                               drawn.materialMultipliers);
         if (unknown > 0 && report.registry.empty())
@@ -214,6 +215,19 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
     if (body.contactShadow)
         contactShadow(drawn, body.id, body.modelKey);
+    // Insets that see the body by control values of their own draw it with their multipliers.
+    const size_t index = bodyModels_.size();
+    for (StageInset& inset : stage_.insets) {
+        if (!controls || !package->bodyMesh() || inset.insetIndex >= body.mirrorLamps.size() ||
+            body.mirrorLamps[inset.insetIndex].empty())
+            continue;
+        InsetModel own;
+        own.model = index;
+        static_cast<void>(applyControls(*controls, *package->bodyMesh(), body.mirrorLamps[inset.insetIndex],
+                                        own.nodeMultipliers, own.materialMultipliers));
+        if (own.nodeMultipliers != drawn.nodeMultipliers || own.materialMultipliers != drawn.materialMultipliers)
+            inset.ownModels.push_back(std::move(own));
+    }
     bodyModels_.push_back(std::move(drawn));
     return true;
 }

@@ -361,6 +361,30 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     EXPECT_EQ(f.world.bodyReports()[0].paint, "not drawn: the view is from inside it");
 }
 
+TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
+{
+    BodiesFixture f;
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    kart.controlList.controls = {{"brake", 0.0f}};
+    kart.controlList.materials = {"lens"};
+    kart.controlList.drives = {{"lens", "emissive_strength", "brake", {0, 1}, {1, 4}}};
+    MirrorView mirror;
+    mirror.lens[0] = 200;
+    mirror.window[2] = mirror.window[3] = 50;
+    f.title.answer.mirrorViews = {mirror};
+    f.addBody(1, 10).lamps = {{"brake", 0.0f}};
+    f.title.answer.bodies[0].mirrorLamps = {{{"brake", 1.0f}}};
+    f.addBody(2, 10).lamps = {{"brake", 1.0f}};
+    f.title.answer.bodies[1].mirrorLamps = {{{"brake", 1.0f}}};
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    ASSERT_EQ(f.world.stage().insets.size(), 1u);
+    const std::vector<InsetModel>& own = f.world.stage().insets[0].ownModels;
+    ASSERT_EQ(own.size(), 1u) << "the second body looks the same in the mirror";
+    EXPECT_EQ(own[0].model, 0u);
+    EXPECT_EQ(own[0].materialMultipliers, (std::vector<float>{4, 1, 1, 1}));
+    EXPECT_EQ(f.world.bodyModels()[0].materialMultipliers, (std::vector<float>{1, 1, 1, 1}));
+}
+
 TEST(HostWorldBodiesTest, ABodyMarkedToRestRestsOnTheStagesGround)
 {
     BodiesFixture f;
