@@ -91,6 +91,8 @@ struct WorldBody {
     uint8_t seenFromInside = 0;
     // One of the course's objects, not a car or a figure.
     uint8_t course = 0;
+    // Drawn with a soft shadow under it.
+    uint8_t contactShadow = 0;
     std::string label;
 };
 

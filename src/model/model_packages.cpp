@@ -32,15 +32,13 @@ void ModelPackages::Package::load(const PackageServices& services)
 
 void ModelPackages::Package::setState(int32_t value)
 {
-    std::lock_guard lock(mutex_);
     state.exchange(value);
-    changed_.notify_all();
+    settled_.set();
 }
 
-int32_t ModelPackages::Package::wait(std::chrono::milliseconds timeout)
+int32_t ModelPackages::Package::wait(std::chrono::nanoseconds timeout)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [this] { return state.load() != 0; });
+    settled_.wait(timeout.count());
     return state.load();
 }
 

@@ -7,10 +7,10 @@
 // it goes.
 
 #include "model/model_package.h"
+#include "platform/events.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -40,12 +40,12 @@ public:
         void load(const PackageServices& services);
         // Publishes a state to every waiter.
         void setState(int32_t value);
-        // The state once it has left 0, or 0 when `timeout` passed first.
-        int32_t wait(std::chrono::milliseconds timeout);
+        // The state once it has left 0, or 0 when `timeout` passed first on the installed
+        // clock.
+        int32_t wait(std::chrono::nanoseconds timeout);
 
     private:
-        std::mutex mutex_;
-        std::condition_variable changed_;
+        plat::Event settled_{plat::Event::Reset::manual};
     };
     using Entry = std::shared_ptr<Package>;
 

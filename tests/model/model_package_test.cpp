@@ -2,6 +2,8 @@
 #include "model/model_package.h"
 #include "model/model_packages.h"
 #include "model/package_fixture.h"
+#include "platform/clock.h"
+#include "platform/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,39 @@ TEST(ModelPackagesTest, AThirdQueuedPackageWaitsForAWorker)
     EXPECT_EQ(three->error, "no aircraft.txt in three (no folder three)");
     EXPECT_EQ(settled(one), -1);
     EXPECT_EQ(settled(two), -1);
+}
+
+TEST(ModelPackagesTest, AWaitCountsOnTheInstalledClock)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    std::mutex gate;
+    std::unique_lock held(gate);
+    PackageServices services = memoryServices({});
+    services.resolve = [&](const std::string& name, PackageResolution& out) {
+        std::lock_guard pass(gate);
+        out.missing = true;
+        out.reason = "no folder " + name;
+        return false;
+    };
+    ModelPackages packages(services);
+    const ModelPackages::Entry slow = packages.request("slow");
+    std::atomic<bool> waited{false};
+    // Virtual time moves a second at a time until the wait has ended.
+    std::thread ticker([&] {
+        while (!waited.load()) {
+            clock.advance(1'000'000'000);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int64_t start = plat::monotonicNs();
+    EXPECT_EQ(slow->wait(std::chrono::seconds(20)), 0) << "still loading after its 20 s";
+    const int64_t waitedNs = plat::monotonicNs() - start;
+    waited = true;
+    ticker.join();
+    EXPECT_GE(waitedNs, 20'000'000'000);
+    held.unlock();
+    EXPECT_EQ(slow->wait(std::chrono::seconds(20)), -1) << "a settled package answers at once";
 }
 
 } // namespace

@@ -26,7 +26,9 @@
 #include "app/sound/audio_out.h"
 #include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
+#include "app/startup/model_package_files.h"
 #include "app/startup/setup_input.h"
+#include "app/startup/world_packages.h"
 #include "console/frame_mark.h"
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
@@ -57,9 +59,11 @@ struct HostObjects {
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
-    // The stage folders the modern world plays in, and the world that follows the title's.
+    // The stage folders the modern world plays in, the model packages of its bodies (their
+    // loading threads joined when they go), and the world that follows the title's.
     StageFolders stageFolders;
-    HostWorld world{stageFolders};
+    HostWorldPackages worldPackages{modelPackageServices()};
+    HostWorld world{stageFolders, &worldPackages};
     FramePipeline pipeline;
     HostScreen screen;
     std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(

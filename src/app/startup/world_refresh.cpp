@@ -1,7 +1,10 @@
 #include "app/startup/world_refresh.h"
 
+#include "app/pacing/pace_record.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/startup/host_objects.h"
+#include "base/time_units.h"
+#include "console/system.h"
 
 namespace qv {
 
@@ -25,9 +28,14 @@ HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSett
 void refreshWorld(HostObjects& host, System& machine)
 {
     const BackendSettingsSource settings(host.setup.settings);
+    HostWorld::Host record = hostRecord(host, &machine, settings);
+    if (PaceRecord* perf = host.setup.perf)
+        record.recordEvent = [perf, &machine](const std::string& text) {
+            perf->writeEvent(machine.frameCounter, monotonicMs(), text);
+        };
     // No timeline yet: the world steps at the refresh number, and a frame waits for its
     // stage folder.
-    host.world.refresh(hostRecord(host, &machine, settings), nullptr, false);
+    host.world.refresh(record, nullptr, false);
 }
 
 void addWorldReport(HostObjects& host)

@@ -1,22 +1,18 @@
 #include "render/body_ground/ground_index.h"
 
+#include "render/body_ground/rest_vectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qv {
 
 namespace {
 
-double dot(const Vector3& a, const Vector3& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Vector3 cross(const Vector3& a, const Vector3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+using rest::cross;
+using rest::dot;
 
 bool normalise(Vector3& v)
 {
@@ -63,6 +59,45 @@ bool GroundIndex::cellOf(double coordinate, int64_t& cell) const
         return false;
     cell = int64_t(at);
     return true;
+}
+
+bool GroundIndex::rebuild(const std::vector<GroundModel>& models, const Vector3& up)
+{
+    std::vector<uint64_t> keys;
+    keys.reserve(models.size());
+    for (const GroundModel& model : models)
+        keys.push_back(model.key);
+    if (made_ && keys == keys_ && up == madeUp_)
+        return !triangles_.empty();
+    made_ = true;
+    keys_ = std::move(keys);
+    madeUp_ = up;
+    triangles_.clear();
+    cells_.clear();
+    const double firstScale = models.empty() || !(models[0].scale > 0) ? 1.0 : models[0].scale;
+    // An up with no direction keeps the last one, and the index stays empty.
+    if (!reset(up, 2.0 * (std::isfinite(firstScale) ? firstScale : 1.0)))
+        return false;
+    for (const GroundModel& model : models)
+        addModel(model);
+    return !triangles_.empty();
+}
+
+void GroundIndex::addModel(const GroundModel& model)
+{
+    if (!model.triangles)
+        return;
+    const double s = model.scale > 0 ? model.scale : 1.0;
+    const Matrix3& r = model.rotation;
+    for (const std::array<Vector3, 3>& triangle : *model.triangles) {
+        std::array<Vector3, 3> corners;
+        for (int c = 0; c < 3; ++c) {
+            const Vector3& p = triangle[c];
+            for (int i = 0; i < 3; ++i)
+                corners[c][i] = model.position[i] + s * (r[3 * i] * p[0] + r[3 * i + 1] * p[1] + r[3 * i + 2] * p[2]);
+        }
+        addTriangle(corners);
+    }
 }
 
 uint64_t GroundIndex::keyOf(int64_t across, int64_t along)

@@ -18,6 +18,16 @@ namespace qv {
 // along × n, k the x axis unless n lies near it, then the y axis. False when n gives none.
 [[nodiscard]] bool tangentBasis(const Vector3& n, Vector3& across, Vector3& along);
 
+// One model of the step that draws ground: its asset's identity, its triangles in the
+// model's own frame (each corner placed by its node's matrix at rest), and its placement.
+struct GroundModel {
+    uint64_t key = 0;
+    const std::vector<std::array<Vector3, 3>>* triangles = nullptr;
+    double scale = 1.0;
+    Matrix3 rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Vector3 position = {};
+};
+
 class GroundIndex {
 public:
     // A triangle covering more cells than this is kept out of the grid.
@@ -26,6 +36,12 @@ public:
     // Empties the index for an up direction (made unit length) and a cell size; false, and
     // nothing kept, when up has no direction or the size is not above 0.
     [[nodiscard]] bool reset(const Vector3& up, double cellSize);
+    // Remakes the index from the ground models (in the step's order) under an up direction,
+    // unless both are those it was made from; cells are twice the first model's scale wide.
+    // True when it holds triangles.
+    bool rebuild(const std::vector<GroundModel>& models, const Vector3& up);
+    // One model's triangles, placed at P + s·R·corner.
+    void addModel(const GroundModel& model);
     // One triangle's corners in world units, listed in every cell its extent covers.
     void addTriangle(const std::array<Vector3, 3>& corners);
     // The height of the surface under the point nearest the expected height within the
@@ -38,6 +54,8 @@ public:
 
     size_t triangleCount() const { return triangles_.size(); }
     const Vector3& up() const { return up_; }
+    const Vector3& across() const { return across_; }
+    const Vector3& along() const { return along_; }
 
 private:
     // Across, along and the height on up of each corner: a0 a1 a2 b0 b1 b2 h0 h1 h2.
@@ -51,6 +69,9 @@ private:
     // cell lists nothing.
     [[nodiscard]] bool heightsUnder(double across, double along, std::vector<double>& heights) const;
 
+    std::vector<uint64_t> keys_;
+    Vector3 madeUp_ = {};
+    bool made_ = false;
     Vector3 up_ = {0.0, 1.0, 0.0};
     Vector3 across_ = {1.0, 0.0, 0.0};
     Vector3 along_ = {0.0, 0.0, -1.0};

@@ -7,13 +7,18 @@
 // the `world` report.
 
 #include "core/title_world.h"
+#include "render/body_ground/body_rest.h"
+#include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/world_history.h"
+#include "render/world/world_packages.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,26 @@ struct BodyReport {
     // " NAME VALUE" a lamp level, then "; inset N:" and the levels seen in inset N.
     std::string controls;
     std::string ground;
+};
+
+// A body drawn by the step: its model, and its nodes posed as the title poses its parts
+// (4 x 4 a node, columns first; none when the title poses no part).
+struct BodyModel {
+    // The package whose model is drawn, and the model's name.
+    std::shared_ptr<WorldPackage> package;
+    std::string name;
+    ResolvedModel model;
+    std::vector<float> nodeMatrices;
+    float colourScale = 1.0f;
+    // Its controls' multipliers, four channels a node and a material.
+    std::vector<float> nodeMultipliers;
+    std::vector<float> materialMultipliers;
+    // The light the title gives the body, which it is drawn in: light index -2, its own;
+    // -1 without one.
+    CourseLightBlock light;
+    int32_t lightIndex = -1;
+    // The contact shadow's model, drawn under the body that follows it.
+    bool shadow = false;
 };
 
 // How many bodies light the world through their lamps.
@@ -63,6 +88,8 @@ public:
         const TitleWorld* replayWorld = nullptr;
         // Records the title's answers while a trace runs; may be null.
         SceneTraceWriter* trace = nullptr;
+        // Writes an event into the performance record; empty without one.
+        std::function<void(const std::string&)> recordEvent;
     };
 
     // The world settings of the last refresh that asked the title.
@@ -75,7 +102,10 @@ public:
         BodyLamps bodyLamps = BodyLamps::player;
     };
 
-    explicit HostWorld(StageFolders& folders) : folders_(folders) {}
+    // Without packages every body fails its step as if the title named no model registry.
+    explicit HostWorld(StageFolders& folders, WorldPackages* packages = nullptr)
+        : folders_(folders), packages_(packages)
+    {}
 
     // Once a refresh: asks the title (or the replay) for its world, takes it into the steps
     // and steps the world to the timeline's time (without one, the refresh number). A held
@@ -85,6 +115,12 @@ public:
     // with the reason in stepError() when the game's picture is shown instead.
     [[nodiscard]] bool step(double position);
 
+    // Once a refresh before the step: starts reading the world's stage folder and loading
+    // the packages its stage, its bodies and the bodies to come will need.
+    void fetchAhead(const TitleWorld& world);
+    // The text of the package waits since the last report, handed to `write` (the
+    // performance record's event); nothing when there is no new wait or nothing to write to.
+    void reportPackageWaits(const std::function<void(const std::string&)>& write);
     // The `world` command's answer: "steps", "dial N V" or else the whole report.
     std::string command(const std::string& argument, const Host& host);
     // Where the world's answers come from, the long report, and the renderer's overlay
@@ -106,6 +142,13 @@ public:
     bool waitMode() const { return waitMode_; }
     const Settings& settings() const { return settings_; }
     const std::vector<BodyReport>& bodyReports() const { return bodyReports_; }
+    // The models the last step drew the bodies with.
+    const std::vector<BodyModel>& bodyModels() const { return bodyModels_; }
+    const BodyRest& bodyRest() const { return bodyRest_; }
+    uint32_t packageWaits() const { return packageWaits_; }
+    double waitMsTotal() const { return waitMsTotal_; }
+    uint64_t loadingBodies() const { return loadingBodies_; }
+    uint64_t contactShadows() const { return contactShadows_; }
     const std::vector<uint16_t>& vramCopy() const { return vram_; }
     uint64_t goodSteps() const { return goodSteps_; }
     uint64_t failedSteps() const { return failedSteps_; }
@@ -122,8 +165,43 @@ private:
     void setView(const TitleWorld& world);
     void addInsetViews(const TitleWorld& world);
     [[nodiscard]] bool resolveBodies(const TitleWorld& world);
+    // The packages that finished loading since the last call, for the renderer to upload.
+    std::vector<std::shared_ptr<WorldPackage>> takeLoaded();
+    // One body into its model; false with the registry line's failure.
+    [[nodiscard]] bool resolveBody(const TitleWorld& world, const WorldBody& body, BodyReport& report);
+    // The package of an entry as the advanced-packages switch picks it.
+    const std::string& packageOf(const WorldRegistry::Entry& entry) const;
+    void loadRegistry();
+    void fetchPackageAhead(uint64_t key);
+    // Rests a copy of the body on the held stage's drawn ground; its report's ground line.
+    // Adds the shadow under a body that asks for one, once the shadow's package has loaded.
+    void contactShadow(const BodyModel& body, uint64_t id, uint64_t modelKey);
+    void restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
+                      BodyReport& report);
 
     StageFolders& folders_;
+    WorldPackages* packages_;
+    WorldRegistry registry_;
+    bool registryRead_ = false;
+    std::string aheadStageName_;
+    bool aheadAdvanced_ = false;
+    std::set<uint64_t> seenKeys_;
+    std::vector<std::shared_ptr<WorldPackage>> aheadList_;
+    std::vector<std::shared_ptr<WorldPackage>> loadedList_;
+    uint32_t waitsReported_ = 0;
+    std::vector<std::string> waitedNames_;
+    std::vector<BodyModel> bodyModels_;
+    // The shadow model's identity and its nodes' cells; each body model's footprint.
+    struct Footprint {
+        bool found = false;
+        Vector3 lowest = {};
+        Vector3 highest = {};
+    };
+    uint64_t shadowModel_ = 0;
+    std::vector<int32_t> shadowCells_;
+    std::map<uint64_t, Footprint> footprints_;
+    uint64_t contactShadows_ = 0;
+    BodyRest bodyRest_;
     WorldHistory history_;
     StageFrame stage_;
     std::shared_ptr<const StageFrame> heldStage_;

@@ -94,9 +94,20 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
         vram_.assign(words, words + Vram::pixelCount);
     }
     history_.take(refresh, description);
+    if (description)
+        fetchAhead(*description);
+    // The renderer in force uploads the packages that have loaded before they are drawn.
+    ModelPackageList loaded;
+    for (const std::shared_ptr<WorldPackage>& package : takeLoaded()) {
+        if (std::shared_ptr<const ModelPackage> drawable = package->drawable())
+            loaded.push_back(std::move(drawable));
+    }
+    if (!loaded.empty())
+        host.renderer->takeModels(loaded);
 
     const double time = description && timeline ? timeline() : double(refresh);
     stepped_ = step(time);
+    reportPackageWaits(host.recordEvent);
     if (stepped_ && description && timeline)
         stepTime_ = time;
 }

@@ -1,9 +1,9 @@
 // The world's step: the title's world at a refresh position made into the step's stage
 // frame, or the reason the game's own picture is shown instead.
 
+#include "render/body_ground/pose_maths.h"
 #include "render/stage/stage_folders.h"
 #include "render/world/host_world.h"
-#include "render/world/pose_maths.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 #include "render/world/world_history.h"
-#include "render/world/pose_maths.h"
+#include "render/body_ground/pose_maths.h"
 
 #include <algorithm>
 #include <cmath>

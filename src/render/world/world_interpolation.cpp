@@ -1,7 +1,7 @@
 // The title's world between two kept steps: camera, insets, bodies, part poses and lamp
 // levels blended by the selected fraction, or one side held at a cut.
 
-#include "render/world/pose_maths.h"
+#include "render/body_ground/pose_maths.h"
 #include "render/world/world_history.h"
 
 #include <algorithm>

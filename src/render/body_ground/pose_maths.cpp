@@ -1,4 +1,4 @@
-#include "render/world/pose_maths.h"
+#include "render/body_ground/pose_maths.h"
 
 #include <algorithm>
 #include <cmath>

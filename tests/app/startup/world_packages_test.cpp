@@ -1,0 +1,70 @@
+#include "app/startup/world_packages.h"
+
+#include "model/model_asset.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// Two nodes: "base" at rest, and "wheel" moved 10 along x, under it; a third node drawn only
+// at a coarser level.
+ModelAsset twoNodes()
+{
+    ModelAsset model;
+    const std::array<double, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    model.nodes.resize(3);
+    model.nodes[0].name = "base";
+    model.nodes[0].local = identity;
+    model.nodes[1].name = "wheel";
+    model.nodes[1].parent = 0;
+    model.nodes[1].local = identity;
+    model.nodes[1].local[12] = 10;
+    model.nodes[2].name = "coarse";
+    model.nodes[2].local = identity;
+    model.nodes[2].effectiveLevel = 1;
+    for (float x : {0.0f, 1.0f, 0.0f, 2.0f}) {
+        ModelAsset::Vertex v{};
+        v.position[0] = x;
+        v.position[2] = x == 0.0f ? 0.0f : 1.0f;
+        model.vertices.push_back(v);
+    }
+    model.indices = {0, 1, 2, 3, 0, 1, 99, 0, 1, 2};
+    ModelAsset::Piece base;
+    base.node = 0;
+    base.firstVertex = 0;
+    base.vertexCount = 3;
+    base.firstIndex = 0;
+    base.indexCount = 3;
+    ModelAsset::Piece wheel;
+    wheel.node = 1;
+    wheel.firstVertex = 3;
+    wheel.vertexCount = 1;
+    // Seven indices: two triangles and one left over; the second reaches past the vertices.
+    wheel.firstIndex = 3;
+    wheel.indexCount = 7;
+    ModelAsset::Piece coarse = base;
+    coarse.node = 2;
+    model.pieces = {base, wheel, coarse};
+    return model;
+}
+
+TEST(WorldPackagesTest, TheModelsGeometryPlacedByItsNodes)
+{
+    const ModelAsset model = twoNodes();
+    const BodyMesh mesh = bodyMeshOf(model);
+    ASSERT_EQ(mesh.nodes.size(), 3u);
+    EXPECT_EQ(mesh.nodes[0].vertices, (std::vector<Vector3>{{0, 0, 0}, {1, 0, 1}, {0, 0, 0}}));
+    EXPECT_EQ(mesh.nodes[1].name, "wheel");
+    EXPECT_EQ(mesh.nodes[1].vertices, (std::vector<Vector3>{{12, 0, 1}}));
+    EXPECT_TRUE(mesh.nodes[2].vertices.empty()) << "drawn only at a coarser level";
+
+    const std::vector<std::array<Vector3, 3>> triangles = groundTrianglesOf(model);
+    ASSERT_EQ(triangles.size(), 2u);
+    EXPECT_EQ(triangles[0][1], (Vector3{1, 0, 1}));
+    EXPECT_EQ(triangles[1][0], (Vector3{12, 0, 1})) << "the wheel's vertex, moved with its node";
+    EXPECT_EQ(triangles[1][1], (Vector3{10, 0, 0})) << "vertex 0 placed by the wheel's node";
+}
+
+} // namespace
+} // namespace qv

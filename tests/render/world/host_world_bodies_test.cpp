@@ -1,0 +1,422 @@
+#include "render/world/host_world.h"
+
+#include "console/system.h"
+#include "core/title_module.h"
+#include "fake_renderer.h"
+#include "platform/clock.h"
+#include "platform/fake_clock.h"
+#include "render/options/map_settings.h"
+#include "render/stage/stage_folders.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qv {
+namespace {
+
+class RegistryTitle final : public TitleModule {
+public:
+    bool describeWorld(const Bus&, TitleWorld& world) override
+    {
+        world = answer;
+        return true;
+    }
+    std::string registryPath() const override { return registry; }
+
+    TitleWorld answer;
+    std::string registry = "models.txt";
+};
+
+// A package whose loading the test settles. A package that never loads waits its whole
+// timeout on the installed clock; one given `loadsAfterNs` loads that long into a wait.
+class FakePackage final : public WorldPackage {
+public:
+    explicit FakePackage(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const override { return name_; }
+    int32_t state() const override { return state_; }
+    int32_t wait(int64_t timeoutNs) override
+    {
+        if (loadsAfterNs >= 0 && loadsAfterNs <= timeoutNs) {
+            plat::sleepNs(loadsAfterNs);
+            state_ = 1;
+        } else {
+            plat::sleepNs(timeoutNs);
+        }
+        return state_;
+    }
+    std::string reason() const override { return "its model is broken"; }
+    double unitsPerMetre() const override { return units; }
+    Vector3 origin() const override { return originMetres; }
+    float colourScale() const override { return 1.0f; }
+    uint64_t modelIdentity() const override { return state_ > 0 ? 77 : 0; }
+    const BodyMesh* bodyMesh() const override { return state_ > 0 ? &mesh : nullptr; }
+    const PackageControls* controls() const override { return state_ > 0 ? &controlList : nullptr; }
+    // Records the package handed to the renderer (a test cannot make a drawable one).
+    std::shared_ptr<const ModelPackage> drawable() const override
+    {
+        handed->push_back(name_);
+        return nullptr;
+    }
+    std::vector<std::string>* handed = nullptr;
+
+    int32_t state_ = 1;
+    int64_t loadsAfterNs = -1;
+    double units = 1.0;
+    Vector3 originMetres = {};
+    BodyMesh mesh;
+    PackageControls controlList;
+
+private:
+    std::string name_;
+};
+
+class FakePackages final : public WorldPackages {
+public:
+    std::shared_ptr<WorldPackage> request(const std::string& name) override
+    {
+        requested.push_back(name);
+        return packageNamed(name);
+    }
+    std::shared_ptr<WorldPackage> requestQueued(const std::string& name) override
+    {
+        queued.push_back(name);
+        return packageNamed(name);
+    }
+    bool readRegistry(const std::string& path, WorldRegistry& out, std::string& reason) override
+    {
+        if (path != "models.txt") {
+            reason = "no such file";
+            return false;
+        }
+        out = registry;
+        return true;
+    }
+    const std::vector<std::array<Vector3, 3>>* groundTriangles(const StageFrame::Scenery& scenery,
+                                                               uint64_t& identity) override
+    {
+        identity = 5;
+        return scenery.path == "ground" ? &ground : nullptr;
+    }
+
+    std::shared_ptr<FakePackage> packageNamed(const std::string& name)
+    {
+        std::shared_ptr<FakePackage>& package = packages[name];
+        if (!package) {
+            package = std::make_shared<FakePackage>(name);
+            package->handed = &handed;
+        }
+        return package;
+    }
+
+    WorldRegistry registry;
+    std::map<std::string, std::shared_ptr<FakePackage>> packages;
+    std::vector<std::string> requested;
+    std::vector<std::string> queued;
+    std::vector<std::string> handed;
+    std::vector<std::array<Vector3, 3>> ground;
+};
+
+struct BodiesFixture {
+    test::TempFolder folder{"bodies"};
+    StageFolders folders;
+    FakePackages packages;
+    HostWorld world{folders, &packages};
+    System machine;
+    test::MapSettings settings;
+    RegistryTitle title;
+    std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
+    test::FakeRenderer d3d11{"d3d11", log, {"stage"}};
+    HostWorld::Host host;
+    std::vector<std::string> events;
+
+    BodiesFixture()
+    {
+        folder.write("stage.txt", "version 1\nscenery ground\n");
+        settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
+        host.machine = &machine;
+        host.title = &title;
+        host.describesWorld = true;
+        host.settings = &settings;
+        host.renderer = &d3d11;
+        host.recordEvent = [this](const std::string& text) { events.push_back(text); };
+        packages.registry.axesStated = true;
+        packages.registry.entries = {{"kart", 10, "karts/kart", ""},
+                                     {"kart again", 10, "karts/other", ""},
+                                     {"bare", 20, "", ""},
+                                     {"tree", 30, folder.path("trees/oak"), folder.path("trees/oak_hd")}};
+        TitleWorld& w = title.answer;
+        w.drawn = true;
+        w.stageFolder = folder.root().string();
+        w.metresPerUnit = 1.0;
+        w.camera.valid = 1;
+        w.camera.lens = 256;
+        w.camera.canvasWidth = 320;
+        w.camera.canvasHeight = 240;
+    }
+
+    WorldBody& addBody(uint64_t id, uint64_t key, const std::string& label = "")
+    {
+        WorldBody body;
+        body.id = id;
+        body.modelKey = key;
+        body.label = label;
+        title.answer.bodies.push_back(body);
+        return title.answer.bodies.back();
+    }
+
+    bool refresh(bool paced = false)
+    {
+        ++machine.frameCounter;
+        ++title.answer.step;
+        const std::function<double()> timeline = [this] { return double(machine.frameCounter + WorldHistory::maxGap); };
+        world.refresh(host, paced ? timeline : nullptr, false);
+        return world.worldDrawn();
+    }
+};
+
+TEST(HostWorldBodiesTest, EveryRegistryAndPackageFailure)
+{
+    struct Case {
+        const char* what;
+        std::function<void(BodiesFixture&)> change;
+        bool paced;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no registry path", [](BodiesFixture& f) { f.title.registry.clear(); }, false,
+         "the title has no model registry"},
+        {"no entry", [](BodiesFixture& f) { f.title.answer.bodies[0].modelKey = 99; }, false,
+         "no registry entry has its key"},
+        {"no axes", [](BodiesFixture& f) { f.packages.registry.axesStated = false; }, false,
+         "the registry does not say how the title's object axes lie in a model's (`axes`)"},
+        {"no package", [](BodiesFixture& f) { f.title.answer.bodies[0].modelKey = 20; }, false,
+         "its registry entry names no package"},
+        {"loading, not waiting", [](BodiesFixture& f) { f.packages.packageNamed("karts/kart")->state_ = 0; }, true,
+         "its package is still loading"},
+        {"failed", [](BodiesFixture& f) { f.packages.packageNamed("karts/kart")->state_ = -1; }, false,
+         "its package did not load: its model is broken"},
+        {"no units",
+         [](BodiesFixture& f) {
+             f.packages.packageNamed("karts/kart")->units = 0;
+             f.title.answer.metresPerUnit = 0;
+         },
+         false, "neither its package nor the title says its units a metre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodiesFixture f;
+        f.addBody(42, 10, "Kart");
+        if (c.paced)
+            ASSERT_TRUE(f.refresh()) << "the stage folder is read while waiting";
+        c.change(f);
+        EXPECT_FALSE(f.refresh(c.paced));
+        EXPECT_EQ(f.world.stepError(), std::string("body Kart: ") + c.line);
+        ASSERT_EQ(f.world.bodyReports().size(), 1u);
+        EXPECT_EQ(f.world.bodyReports()[0].registry, c.line);
+    }
+
+    // Optional scenery still loading is left out and the step goes on; a nameless body is
+    // named by its id.
+    BodiesFixture f;
+    f.addBody(1, 10).course = 1;
+    ASSERT_TRUE(f.refresh());
+    f.packages.packageNamed("karts/kart")->state_ = 0;
+    EXPECT_TRUE(f.refresh(true)) << f.world.stepError();
+    EXPECT_EQ(f.world.bodyReports()[0].registry, "its package is still loading - left out, as optional scenery");
+    EXPECT_EQ(f.world.loadingBodies(), 1u);
+    f.title.answer.bodies[0].course = 0;
+    EXPECT_FALSE(f.refresh(true));
+    EXPECT_EQ(f.world.stepError(), "body 1: its package is still loading");
+}
+
+TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    BodiesFixture f;
+    f.addBody(42, 10, "Kart");
+    f.addBody(43, 30, "Oak");
+    f.packages.packageNamed("karts/kart")->state_ = 0;
+    f.packages.packageNamed(f.folder.path("trees/oak"))->state_ = 0;
+    f.packages.packageNamed(f.folder.path("trees/oak"))->loadsAfterNs = 120'000'000;
+    EXPECT_FALSE(f.refresh());
+    EXPECT_EQ(f.world.stepError(), "body Kart: its package is still loading after 20 s");
+    EXPECT_EQ(f.world.bodyReports()[1].registry, "") << "the oak loaded during its wait";
+    EXPECT_EQ(clock.nowNs(), 20'120'000'000);
+    EXPECT_EQ(f.world.packageWaits(), 2u);
+    EXPECT_DOUBLE_EQ(f.world.waitMsTotal(), 20120.0);
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0], "the world waited for 2 body package(s) still loading when first drawn (20120 ms in all "
+                           "over the run): karts/kart " +
+                               f.folder.path("trees/oak"));
+
+    // The kart loads: nothing is waited for, and nothing new is reported.
+    f.packages.packageNamed("karts/kart")->state_ = 1;
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(clock.nowNs(), 20'120'000'000);
+}
+
+TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
+{
+    BodiesFixture f;
+    f.addBody(1, 10);
+    f.addBody(2, 10);
+    f.title.answer.carModelKeys = {30, 10, 99};
+    f.packages.packageNamed(f.folder.path("trees/oak"))->state_ = 0;
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    // The stage's own package queued once, the first entry of key 10 asked for once.
+    EXPECT_EQ(f.packages.queued, (std::vector<std::string>{f.folder.path("trees/oak")}));
+    EXPECT_EQ(std::count(f.packages.requested.begin(), f.packages.requested.end(), "karts/kart"), 3)
+        << "once ahead, then by each body's step";
+    EXPECT_EQ(std::count(f.packages.requested.begin(), f.packages.requested.end(), "karts/other"), 0);
+    EXPECT_EQ(f.packages.handed, (std::vector<std::string>{"karts/kart"})) << "handed to the renderer";
+
+    // The same keys again ask for nothing new; the oak, asked for twice, is handed over once
+    // when it has loaded.
+    f.packages.requested.clear();
+    f.packages.packageNamed(f.folder.path("trees/oak"))->state_ = 1;
+    EXPECT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.requested, (std::vector<std::string>{"karts/kart", "karts/kart"}));
+    EXPECT_EQ(f.packages.handed, (std::vector<std::string>{"karts/kart", f.folder.path("trees/oak")}));
+
+    // The advanced objects switch asks for the stage's packages again, by their second name.
+    f.settings.values["modern.objects"] = "Advanced";
+    EXPECT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.queued.back(), f.folder.path("trees/oak_hd"));
+}
+
+TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
+{
+    BodiesFixture f;
+    // The title's axis 1 lies along the model's axis 2, reversed.
+    f.packages.registry.axes.axis[1] = 2;
+    f.packages.registry.axes.axis[2] = 1;
+    f.packages.registry.axes.sign[1] = -1.0f;
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    kart.units = 0; // the title's 0.5 m a unit give 2 units a metre
+    kart.originMetres = {0, 0, 1};
+    f.title.answer.metresPerUnit = 0.5;
+    WorldBody& body = f.addBody(0x1234567890, 10);
+    body.position = {10, 20, 30};
+    body.rotation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    ASSERT_EQ(f.world.bodyModels().size(), 1u);
+    const ResolvedModel& model = f.world.bodyModels()[0].model;
+    EXPECT_EQ(model.scale, 2.0f);
+    // Model row 0 the body's row 0, row 2 minus its row 1, row 1 its row 2.
+    const float rows[9] = {0, 0, 1, -1, 0, 0, 0, -1, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(model.orientation[i], rows[i]) << i;
+    // The package's origin, 1 m along the model's z, lands on the body: P + 2·Rᵀ·(0, 0, 1).
+    EXPECT_EQ(model.position[0], 10);
+    EXPECT_EQ(model.position[1], 22);
+    EXPECT_EQ(model.position[2], 30);
+    const uint64_t hash = 11 * 0x9E3779B97F4A7C15ull;
+    EXPECT_EQ(model.identity, 0x34567890ull | (hash >> 40) << 32 | 1ull << 56);
+    EXPECT_EQ(f.world.bodyReports()[0].name, "kart") << "named by its entry";
+    EXPECT_EQ(f.world.bodyModels()[0].lightIndex, -1);
+
+    // Controls the package does not have are left out and noted.
+    kart.controlList.controls = {{"brake", 0.0f}};
+    f.title.answer.bodies[0].lamps = {{"brake", 1.0f}, {"horn", 1.0f}, {"wipers", 0.5f}};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyReports()[0].registry, "2 of its controls name none of its package's (left out)");
+
+    // Its own light goes with it.
+    f.title.answer.bodies[0].light.present = 1;
+    f.title.answer.bodies[0].light.back = {0.25f, 0.5f, 0.75f};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyModels()[0].lightIndex, -2);
+    EXPECT_EQ(f.world.bodyModels()[0].light.back[2], 0.75f);
+
+    // A shadow only once its package has loaded; it comes before the body's own model.
+    f.title.answer.bodies[0].contactShadow = 1;
+    kart.mesh.nodes.push_back({"hull", {{-1, 0, -2}, {1, 0.5, 2}}});
+    FakePackage& shadow = *f.packages.packageNamed("assets/contact_shadow");
+    shadow.state_ = 0;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyModels().size(), 1u);
+    shadow.state_ = 1;
+    shadow.mesh.nodes = {{"x0 z0", {}}, {"x9 z0", {}}};
+    ASSERT_TRUE(f.refresh());
+    ASSERT_EQ(f.world.bodyModels().size(), 2u);
+    const BodyModel& under = f.world.bodyModels()[0];
+    EXPECT_TRUE(under.shadow);
+    EXPECT_EQ(under.name, "contact shadow");
+    EXPECT_EQ(under.model.position[1], f.world.bodyModels()[1].model.position[1]);
+    const uint64_t shadowHash = ((10 ^ 0x53484144574F57ull) + 1) * 0x9E3779B97F4A7C15ull;
+    EXPECT_EQ(under.model.identity, 0x34567890ull | (shadowHash >> 40) << 32 | 1ull << 56);
+    ASSERT_EQ(under.nodeMatrices.size(), 32u);
+    EXPECT_FLOAT_EQ(under.nodeMatrices[13], 0.02f) << "2 cm over the model's lowest point";
+    EXPECT_EQ(under.nodeMatrices[16], 0.0f);
+    EXPECT_EQ(f.world.contactShadows(), 1u);
+
+    // Seen from inside, it is not drawn and the step goes on.
+    f.title.answer.bodies[0].seenFromInside = 1;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_TRUE(f.world.bodyModels().empty());
+    EXPECT_EQ(f.world.bodyReports()[0].paint, "not drawn: the view is from inside it");
+}
+
+TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
+{
+    BodiesFixture f;
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    kart.controlList.controls = {{"brake", 0.0f}};
+    kart.controlList.materials = {"lens"};
+    kart.controlList.drives = {{"lens", "emissive_strength", "brake", {0, 1}, {1, 4}}};
+    MirrorView mirror;
+    mirror.lens[0] = 200;
+    mirror.window[2] = mirror.window[3] = 50;
+    f.title.answer.mirrorViews = {mirror};
+    f.addBody(1, 10).lamps = {{"brake", 0.0f}};
+    f.title.answer.bodies[0].mirrorLamps = {{{"brake", 1.0f}}};
+    f.addBody(2, 10).lamps = {{"brake", 1.0f}};
+    f.title.answer.bodies[1].mirrorLamps = {{{"brake", 1.0f}}};
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    ASSERT_EQ(f.world.stage().insets.size(), 1u);
+    const std::vector<InsetModel>& own = f.world.stage().insets[0].ownModels;
+    ASSERT_EQ(own.size(), 1u) << "the second body looks the same in the mirror";
+    EXPECT_EQ(own[0].model, 0u);
+    EXPECT_EQ(own[0].materialMultipliers, (std::vector<float>{4, 1, 1, 1}));
+    EXPECT_EQ(f.world.bodyModels()[0].materialMultipliers, (std::vector<float>{1, 1, 1, 1}));
+}
+
+TEST(HostWorldBodiesTest, ABodyMarkedToRestRestsOnTheStagesGround)
+{
+    BodiesFixture f;
+    // A plane at elevation 0 under the whole stage, and four wheels on a box model.
+    const auto at = [](double x, double z) { return Vector3{x, 0, z}; };
+    f.packages.ground = {{at(-50, -50), at(50, -50), at(50, 50)}, {at(-50, -50), at(50, 50), at(-50, 50)}};
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    for (const char* name : {"fl", "fr", "rl", "rr"}) {
+        const double x = name[1] == 'l' ? -1 : 1, z = name[0] == 'f' ? 2 : -2;
+        kart.mesh.nodes.push_back({name, {{x, 0.3, z}}});
+    }
+    WorldBody& body = f.addBody(7, 10, "Kart");
+    body.position = {0, -0.25, 0}; // its wheels 5 cm into the ground
+    body.ground.present = 1;
+    body.ground.wheelNodes = {"fl", "fr", "rl", "rr"};
+    body.cameraCar = 1;
+    body.nodes = {{"fl", {0, 0, 0, 1}, {}, {}}, {"spoiler", {0, 0, 0, 1}, {}, {}}};
+    f.title.answer.camera.carRig = 1;
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.bodyReports()[0].registry, "1 of its parts name no node of its model (drawn at rest)");
+    EXPECT_EQ(f.world.bodyModels()[0].nodeMatrices.size(), 4u * 16u) << "still drawn, its nodes posed";
+    const std::string& ground = f.world.bodyReports()[0].ground;
+    EXPECT_EQ(ground.substr(0, 72), "rests on the drawn ground: contacts fl fr rl rr; gaps cm, as placed -5.0");
+    EXPECT_NEAR(f.world.bodyModels()[0].model.position[1], -0.3, 1e-6);
+    EXPECT_EQ(f.world.bodyRest().counts().rested, 1u);
+
+    // Not marked to rest: never moved.
+    f.title.answer.bodies[0].ground.present = 0;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.bodyReports()[0].ground, "");
+    EXPECT_EQ(f.world.bodyModels()[0].model.position[1], -0.25);
+}
+
+} // namespace
+} // namespace qv
