@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct DxgiAdapterDesc {
     uint64_t dedicatedSystemMemory = 0;
     uint64_t sharedSystemMemory = uint64_t(4) << 30;
     bool software = true;
+    uint64_t luid = 0x5130;
+    // Whether it makes a Direct3D 12 device at feature level 12_0 with ID3D12Device10.
+    bool direct3d12 = true;
 };
 
 struct DxgiOutputDesc {
@@ -31,10 +35,12 @@ struct DxgiOutputDesc {
     bool attached = true;
 };
 
-// What a factory is made with: its one adapter, the adapter's outputs, and whether
-// presents may tear.
+// What a factory is made with: its adapter, the adapter's outputs, and whether presents
+// may tear. A machine with a second card has a performance adapter: the high-performance
+// preference answers it first, and it is the second adapter in the plain order.
 struct DxgiSetup {
     DxgiAdapterDesc adapter;
+    std::optional<DxgiAdapterDesc> performanceAdapter;
     std::vector<DxgiOutputDesc> outputs{DxgiOutputDesc{}};
     bool tearing = true;
 };

@@ -113,11 +113,13 @@ public:
     D3D12Gpu& operator=(const D3D12Gpu&) = delete;
     ~D3D12Gpu();
 
-    // Takes the device and its direct queue and makes what the layer holds of its own:
-    // the fence, the first allocator, the closed list, the descriptor heaps and the
-    // buffer of zeros. false, with the sentence, when one cannot be made.
-    [[nodiscard]] bool adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bool debugFlag,
-                                   std::string& error);
+    // Holds the device made for the layer, and whether the debug layer was asked with it.
+    void holdDevice(ID3D12Device10* device, bool debugFlag);
+    // Takes the held device's direct queue and makes what the layer holds of its own: the
+    // debug layer's message queue (with the debug flag), the fence, the first allocator,
+    // the closed list, the descriptor heaps, the indirect-draw signature and the buffer of
+    // zeros. false, with the sentence, when one cannot be made.
+    [[nodiscard]] bool makeDeviceObjects(ID3D12CommandQueue* queue, std::string& error);
     // Asks what the device can do and keeps it; false, with "below the floor ...", for a
     // device without shader model 6.6, resource binding tier 3 or enhanced barriers. A
     // passing device makes its upload buffers in GPU upload heaps when it has them.
@@ -138,6 +140,9 @@ public:
     ID3D12CommandQueue* queue() const { return queue_.Get(); }
     ID3D12GraphicsCommandList7* list() const { return list_.Get(); }
     ID3D12Fence* fence() const { return fence_.Get(); }
+    bool debugFlag() const { return debugFlag_; }
+    // Indexed draws' arguments, 20 bytes each, for ExecuteIndirect.
+    ID3D12CommandSignature* drawSignature() const { return drawSignature_.Get(); }
     const D3D12GpuCounters& counters() const { return counters_; }
 
     // Command list, submission and the fence.
@@ -284,6 +289,7 @@ private:
     D3D12Held<ID3D12CommandAllocator> currentAllocator_;
     D3D12Held<ID3D12GraphicsCommandList7> list_;
     D3D12Held<ID3D12RootSignature> rootSignature_;
+    D3D12Held<ID3D12CommandSignature> drawSignature_;
     std::deque<D3D12SlowRecord> slowLog_;
     uint64_t frameNumber_ = 0;
     bool debugFlag_ = false;
