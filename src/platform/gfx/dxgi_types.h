@@ -27,12 +27,20 @@ struct DxgiAdapterDesc {
     bool direct3d12 = true;
 };
 
+// The colour spaces a desktop is shown in: sRGB, HDR10, or another (a wide gamut).
+enum class DxgiColourSpace : uint8_t { Srgb, Hdr10, Other };
+
 struct DxgiOutputDesc {
     std::string deviceName = "DISPLAY1";
     Rect desktop{0, 0, 1920, 1080};
     uint32_t refreshNumerator = 60;
     uint32_t refreshDenominator = 1;
     bool attached = true;
+    DxgiColourSpace colourSpace = DxgiColourSpace::Srgb;
+    uint32_t bitsPerColour = 8;
+    float minLuminance = 0.5f; // nits
+    float maxLuminance = 270.0f;
+    float maxFullFrameLuminance = 270.0f;
 };
 
 // What a factory is made with: its adapter, the adapter's outputs, and whether presents
