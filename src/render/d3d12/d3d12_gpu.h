@@ -247,6 +247,20 @@ public:
     void resolveTexture(D3D12Texture& destination, D3D12Texture& source, DXGI_FORMAT format,
                         uint32_t destinationSubresource);
     [[nodiscard]] bool clearUavUint(D3D12Texture& texture, const uint32_t values[4]);
+    // Reads a rectangle of a 32-bit texture's first level back, after the GPU has finished
+    // everything before: rows of `pitch` bytes (width × 4 up to a multiple of 256), height
+    // rows. For single pixels a person asks for: it waits for the GPU.
+    [[nodiscard]] bool readPlaneRect(D3D12Texture& texture, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                     std::vector<uint8_t>& bytes, uint32_t& pitch);
+
+    // Swap-chain buffers and samplers.
+    // The texture takes a swap chain's buffer, with a render-target view numbered 1 to 1024
+    // (the last freed number first); false when every number is in use.
+    [[nodiscard]] bool wrapBackBuffer(D3D12Held<ID3D12Resource> resource, D3D12Texture& texture);
+    // The sampler like `sampler` with its level-of-detail bias moved by `bias` (the sum held
+    // to -16 .. 15.99), made once for each pair; the sampler itself for a bias of 0, an
+    // unknown sampler or one that cannot be made.
+    uint32_t biasedSampler(uint32_t sampler, float bias);
     const std::vector<D3D12_TEXTURE_BARRIER>& queuedTextureBarriers() const { return textureBarriers_; }
     const std::vector<D3D12_BUFFER_BARRIER>& queuedBufferBarriers() const { return bufferBarriers_; }
 
@@ -326,6 +340,7 @@ private:
     uint32_t ringListUse_ = 0;
     uint32_t defaultSampler_ = 0;
     std::map<uint32_t, D3D12_SAMPLER_DESC> samplers_;
+    std::map<std::pair<float, uint32_t>, uint32_t> biasedSamplers_;
 
     // Barriers.
     std::vector<D3D12_TEXTURE_BARRIER> textureBarriers_;
