@@ -1,3 +1,4 @@
+#include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_entry.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_gpu.h"
@@ -337,6 +338,23 @@ TEST(D3D12DeviceMakerTest, TheVendorIsAskedOfTheAdapterTheChoiceWouldTake)
     EXPECT_EQ(rig.maker.adapterVendorId("default"), 0x1414u);
     rig.entry.config().script->refuseCall("CreateDXGIFactory2");
     EXPECT_EQ(rig.maker.adapterVendorId("performance"), 0u);
+}
+
+TEST(D3D12DeviceMakerTest, TheDebugLayersQueueKeepsNoMessage679AndBreaksOnNothing)
+{
+    MakerRig rig;
+    rig.settings.values["renderer.d3d12_debug"] = "on";
+    ASSERT_TRUE(rig.create().ok);
+    D3D12Held<ID3D12InfoQueue> queue;
+    ASSERT_EQ(rig.gpu.device()->QueryInterface(IID_PPV_ARGS(&queue)), S_OK);
+    EXPECT_FALSE(queue->GetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_ERROR));
+    EXPECT_FALSE(queue->GetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_CORRUPTION));
+    auto& device = *static_cast<gfx::D3d12Device*>(rig.gpu.device());
+    device.note(D3D12_MESSAGE_SEVERITY_WARNING, D3D12_MESSAGE_ID(679), "a message nobody needs");
+    device.note(D3D12_MESSAGE_SEVERITY_WARNING, D3D12_MESSAGE_ID(680), "a message kept");
+    EXPECT_EQ(queue->GetNumStoredMessages(), 1u);
+    rig.gpu.collectDebugMessages();
+    EXPECT_EQ(rig.gpu.debugMessages().recent, std::deque<std::string>{"a message kept"});
 }
 
 } // namespace
