@@ -7,6 +7,7 @@
 #include "render/options/backend_settings.h"
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options_source.h"
+#include "render/present_state.h"
 
 namespace qv {
 
@@ -153,6 +154,12 @@ bool D3D12DeviceMaker::createDevice(std::string* error)
 
     if (!createDeviceObjects(adapterChoice, debug, error, gpuValidation))
         return false;
+    if (presentState) {
+        presentState->removedReason = [&gpu = gpu_] {
+            return gpu.device() ? gfx::Result(gpu.device()->GetDeviceRemovedReason()) : gfx::Result::Ok;
+        };
+        gpu_.setStallReporter([state = presentState] { state->noteStall("the GPU's frames"); });
+    }
 
     caps_ = probeCapabilities(gpu_.features(), adapter_.vendorId, programFolder);
 

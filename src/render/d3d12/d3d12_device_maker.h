@@ -19,6 +19,7 @@ namespace qv {
 class BackendSettings;
 class D3D12Gpu;
 class D3D12Streamline;
+class PresentState;
 class RendererOptionsSource;
 
 // The adapter the device was made on, as DXGI describes it.
@@ -39,6 +40,8 @@ public:
     const BackendSettings* settings = nullptr;
     const RendererOptionsSource* options = nullptr;
     bool worldDrawn = false; // the engine draws the title's world, presenting through the paced queue
+    // Given the device's removed reason, and told of the GPU's frames that stall.
+    PresentState* presentState = nullptr;
     std::filesystem::path programFolder;
 
     // The device and everything creation decides; false with the first failure's sentence.

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -154,6 +155,9 @@ public:
     void noteSlow(double ms, std::string what);
     void beginEvent(const char* name);
     void setOneFrameInFlight(bool one) { oneFrameInFlight_ = one; }
+    // Told once a stall window when the waits for the frames in flight keep running out.
+    void setStallReporter(std::function<void()> reporter) { stallReporter_ = std::move(reporter); }
+    const std::function<void()>& stallReporter() const { return stallReporter_; }
     void setFrameNumber(uint64_t frame) { frameNumber_ = frame; }
     bool listOpen() const { return listOpen_; }
     uint64_t lastSignaled() const { return lastSignaled_; }
@@ -287,6 +291,7 @@ private:
     D3D12RingSpan stage(uint64_t size, uint64_t alignment);
 
     bool oneFrameInFlight_ = false;
+    std::function<void()> stallReporter_;
     std::deque<Deferred> deferred_;
     D3D12Held<ID3D12Device10> device_;
     D3D12Held<ID3D12CommandQueue> queue_;

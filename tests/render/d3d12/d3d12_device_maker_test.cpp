@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_streamline.h"
 #include "render/options/map_settings.h"
 #include "render/options/renderer_options_source.h"
+#include "render/present_state.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,25 @@ TEST(D3D12DeviceMakerTest, TheDebugLayersQueueKeepsNoMessage679AndBreaksOnNothin
     EXPECT_EQ(queue->GetNumStoredMessages(), 1u);
     rig.gpu.collectDebugMessages();
     EXPECT_EQ(rig.gpu.debugMessages().recent, std::deque<std::string>{"a message kept"});
+}
+
+TEST(D3D12DeviceMakerTest, ThePresentStateAsksTheDeviceAndHearsOfStalledFrames)
+{
+    MakerRig rig;
+    PresentState state;
+    rig.maker.presentState = &state;
+    ASSERT_TRUE(rig.create().ok);
+    ASSERT_TRUE(state.removedReason);
+    EXPECT_EQ(state.removedReason(), gfx::Result::Ok);
+    rig.gpu.stallReporter()();
+    EXPECT_EQ(state.stalls, 1u);
+    EXPECT_EQ(state.stallWhat, "the GPU's frames");
+
+    static_cast<gfx::D3d12Device*>(rig.gpu.device())->removeDevice(HRESULT(0x887A0005));
+    EXPECT_EQ(state.removedReason(), gfx::Result::DeviceRemoved);
+    rig.gpu.stallReporter()();
+    EXPECT_EQ(state.stalls, 1u);
+    EXPECT_EQ(state.failureWhat, "three seconds of waits for the GPU's frames that ran out");
 }
 
 } // namespace
