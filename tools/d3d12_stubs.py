@@ -17,6 +17,9 @@ WANTED = [
     "ID3D12InfoQueue", "ID3D12DeviceRemovedExtendedDataSettings1", "ID3D12DeviceRemovedExtendedData2",
     "ID3D12Debug1", "ID3D12DeviceConfiguration",
 ]
+# Interfaces that extend IUnknown alone but whose method table begins with another's, so
+# the object answers that one too: ID3D12Debug1 begins with ID3D12Debug's EnableDebugLayer.
+ALSO = {"ID3D12Debug1": ["ID3D12Debug"]}
 # Answered by the classes' shared base (reference counts, interface queries, names).
 SHARED = {"QueryInterface", "AddRef", "Release", "SetName", "GetDevice"}
 
@@ -79,7 +82,7 @@ def main():
         links = chain(interfaces, name)
         w(f"\nclass {name[6:]}Stubs : public {name} {{\npublic:\n    using Interface = {name};\n")
         w("    static bool answers(REFIID iid)\n    {\n")
-        checks = " || ".join(f"iid == __uuidof({n})" for n in ["IUnknown"] + links)
+        checks = " || ".join(f"iid == __uuidof({n})" for n in ["IUnknown"] + ALSO.get(name, []) + links)
         w(f"        return {checks};\n    }}\n\nprotected:\n")
         w("    virtual void notImplemented(const char* method) = 0;\n\npublic:\n")
         seen = set()

@@ -1,5 +1,6 @@
 #include "render/display_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -51,23 +52,66 @@ float DisplayMap::sourceHeight() const
 
 DisplayMap::TargetRect DisplayMap::toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
+    return toTargetRectF(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                         static_cast<float>(y1));
+}
+
+DisplayMap::TargetRect DisplayMap::toTargetRectF(float x0, float y0, float x1, float y1) const
+{
     TargetRect out;
-    out.left = nearest((static_cast<float>(x0) - originX) * scaleX - offsetX);
-    out.top = nearest((static_cast<float>(y0) - originY) * scaleY - offsetY);
-    out.right = nearest((static_cast<float>(x1) - originX) * scaleX - offsetX);
-    out.bottom = nearest((static_cast<float>(y1) - originY) * scaleY - offsetY);
+    out.left = nearest((x0 - originX) * scaleX - offsetX);
+    out.top = nearest((y0 - originY) * scaleY - offsetY);
+    out.right = nearest((x1 - originX) * scaleX - offsetX);
+    out.bottom = nearest((y1 - originY) * scaleY - offsetY);
     if (spanRight > spanLeft) {
         // A widened picture fills the target past the display's columns: what reaches the
         // display's edge reaches the target's.
-        if (static_cast<float>(x0) <= spanLeft)
+        if (x0 <= spanLeft)
             out.left = 0;
-        if (static_cast<float>(x1) >= spanRight)
+        if (x1 >= spanRight)
             out.right = static_cast<int32_t>(targetWidth);
     }
     out.left = clampTo(out.left, targetWidth);
     out.right = clampTo(out.right, targetWidth);
     out.top = clampTo(out.top, targetHeight);
     out.bottom = clampTo(out.bottom, targetHeight);
+    return out;
+}
+
+DisplayMap::Viewport DisplayMap::viewport() const
+{
+    if (exact())
+        return {0.0f, 0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
+    return {-offsetX, -offsetY, width * scaleX, height * scaleY};
+}
+
+DisplayMap DisplayMap::scaled(double factor) const
+{
+    const auto side = [factor](uint32_t target) {
+        return static_cast<uint32_t>(std::max(1.0, std::round(static_cast<double>(target) * factor)));
+    };
+    const uint32_t newWidth = side(targetWidth);
+    const uint32_t newHeight = side(targetHeight);
+    if (newWidth == targetWidth && newHeight == targetHeight)
+        return *this;
+    DisplayMap out = *this;
+    out.targetWidth = newWidth;
+    out.targetHeight = newHeight;
+    if (exact()) {
+        out.scaleX = static_cast<float>(newWidth) / width;
+        out.scaleY = static_cast<float>(newHeight) / height;
+        return out;
+    }
+    // A target that had no pixels gives no proportion: its scales stay.
+    const auto grow = [](uint32_t now, uint32_t before) {
+        return before == 0 ? 1.0f : static_cast<float>(now) / static_cast<float>(before);
+    };
+    const float growX = grow(newWidth, targetWidth);
+    const float growY = grow(newHeight, targetHeight);
+    out.scaleX *= growX;
+    out.scaleY *= growY;
+    out.offsetX *= growX;
+    out.offsetY *= growY;
     return out;
 }
 

@@ -42,6 +42,20 @@ struct DisplayMap {
     // A console rectangle (x1 and y1 exclusive) in target pixels, snapped to the span's edges
     // and clamped to the target.
     TargetRect toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    TargetRect toTargetRectF(float x0, float y0, float x1, float y1) const;
+
+    struct Viewport {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        bool operator==(const Viewport&) const = default;
+    };
+    // The whole target for an exact map; otherwise the console area shown, placed by the
+    // offsets, which may reach past the target.
+    Viewport viewport() const;
+    // The same console area on a target scaled by the factor (at least one pixel a side).
+    DisplayMap scaled(double factor) const;
 };
 
 // Carries a target pixel p of one picture to p * scale + offset in another. A scaleX of -1

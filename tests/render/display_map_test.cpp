@@ -112,5 +112,74 @@ TEST(DisplayMapTest, TransformCarriesPixelsBetweenMaps)
     EXPECT_FLOAT_EQ(texel.offsetY, (30.5f - 15.0f) * 2.0f);
 }
 
+TEST(DisplayMapTest, ViewportOfExactAndOffsetMaps)
+{
+    // Scale 2 of the whole video memory fills its 2048 by 1024 target.
+    EXPECT_EQ(planeMap(2).viewport(), (DisplayMap::Viewport{0, 0, 2048, 1024}));
+
+    // 320 console pixels at 5.99875 are 1919.6 target pixels: exact for a 1920 target.
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = 5.99875f;
+    picture.scaleY = 4.5f;
+    picture.targetWidth = 1920;
+    picture.targetHeight = 1080;
+    EXPECT_EQ(picture.viewport(), (DisplayMap::Viewport{0, 0, 1920, 1080}));
+
+    picture.offsetX = 12.0f;
+    picture.scaleX = 6.0f;
+    EXPECT_EQ(picture.viewport(), (DisplayMap::Viewport{-12.0f, 0, 1920.0f, 1080.0f}));
+}
+
+TEST(DisplayMapTest, ScaledMapsKeepTheirConsoleArea)
+{
+    DisplayMap exact;
+    exact.width = 320.0f;
+    exact.height = 240.0f;
+    exact.scaleX = 2.0f;
+    exact.scaleY = 2.0f;
+    exact.targetWidth = 640;
+    exact.targetHeight = 480;
+    const DisplayMap larger = exact.scaled(1.5);
+    EXPECT_EQ(larger.targetWidth, 960u);
+    EXPECT_EQ(larger.targetHeight, 720u);
+    EXPECT_FLOAT_EQ(larger.scaleX, 960.0f / 320.0f);
+    EXPECT_FLOAT_EQ(larger.scaleY, 720.0f / 240.0f);
+    EXPECT_EQ(larger.offsetX, 0.0f);
+    EXPECT_TRUE(larger.exact());
+
+    // A factor that rounds the target away leaves one pixel; an unchanged size the map.
+    const DisplayMap tiny = exact.scaled(0.0001);
+    EXPECT_EQ(tiny.targetWidth, 1u);
+    EXPECT_EQ(tiny.targetHeight, 1u);
+    EXPECT_FLOAT_EQ(exact.scaled(1.0001).scaleX, 2.0f);
+
+    DisplayMap offset = exact;
+    offset.offsetX = 10.0f;
+    offset.offsetY = 4.0f;
+    const DisplayMap half = offset.scaled(0.5);
+    EXPECT_EQ(half.targetWidth, 320u);
+    EXPECT_FLOAT_EQ(half.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(half.offsetX, 5.0f);
+    EXPECT_FLOAT_EQ(half.offsetY, 2.0f);
+}
+
+TEST(DisplayMapTest, FractionalRectanglesSnapAndClampAsWholeOnes)
+{
+    DisplayMap widened;
+    widened.originX = 32.0f;
+    widened.width = 256.0f;
+    widened.height = 10.0f;
+    widened.scaleX = 2.0f;
+    widened.scaleY = 2.0f;
+    widened.targetWidth = 512;
+    widened.targetHeight = 20;
+    widened.spanLeft = 32.0f;
+    widened.spanRight = 288.0f;
+    EXPECT_EQ(widened.toTargetRectF(20.5f, 0.25f, 100.25f, 9.75f), (DisplayMap::TargetRect{0, 1, 137, 20}));
+    EXPECT_EQ(widened.toTargetRectF(40.25f, -3.0f, 287.5f, 11.0f), (DisplayMap::TargetRect{17, 0, 511, 20}));
+}
+
 } // namespace
 } // namespace qv

@@ -184,6 +184,11 @@ bool wantsRayReconstruction(const GraphicsSettings* settings)
     return settings->isAdvanced() && settings->getBool(setting::rendererPathTracing);
 }
 
+bool wantsDlss(const GraphicsSettings* settings)
+{
+    return settings && (settings->getString(setting::rendererUpscaler) == "dlss" || wantsRayReconstruction(settings));
+}
+
 int32_t readReflexSetting(const GraphicsSettings* settings, bool* known)
 {
     constexpr std::array reflexWords{WordCode{"off", 0}, WordCode{"on", 1}, WordCode{"boost", 2}};

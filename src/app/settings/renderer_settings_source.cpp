@@ -1,5 +1,6 @@
 #include "app/settings/renderer_settings_source.h"
 
+#include "app/settings/graphics_settings.h"
 #include "app/settings/renderer_settings.h"
 
 namespace qv {
@@ -13,6 +14,20 @@ RendererOptions RendererSettingsSource::readOptions(const TargetAsk& ask, std::s
 bool RendererSettingsSource::wantsRayReconstruction() const
 {
     return qv::wantsRayReconstruction(&settings);
+}
+
+DlssWish RendererSettingsSource::dlssWish() const
+{
+    if (wantsDlss(&settings))
+        return DlssWish::InForce;
+    if (settings.modeInForce.empty())
+        return DlssWish::None;
+    for (const char* mode : {"console", "modern", "advanced"}) {
+        GraphicsSettings inMode;
+        if (settings.readWithMode(mode, inMode) && wantsDlss(&inMode))
+            return DlssWish::InAnotherMode;
+    }
+    return DlssWish::None;
 }
 
 int32_t RendererSettingsSource::reflexSetting(bool* known) const

@@ -15,6 +15,9 @@ public:
     explicit RendererSettingsSource(const GraphicsSettings& settings) : settings(settings) {}
     RendererOptions readOptions(const TargetAsk& ask, std::string* message) const override;
     bool wantsRayReconstruction() const override;
+    // The settings in force first; then, when they were read in a mode, the console, modern
+    // and advanced modes' settings in that order, the first that reads deciding.
+    DlssWish dlssWish() const override;
     int32_t reflexSetting(bool* known) const override;
 
 private:

@@ -1619,7 +1619,10 @@ public:
 class Debug1Stubs : public ID3D12Debug1 {
 public:
     using Interface = ID3D12Debug1;
-    static bool answers(REFIID iid) { return iid == __uuidof(IUnknown) || iid == __uuidof(ID3D12Debug1); }
+    static bool answers(REFIID iid)
+    {
+        return iid == __uuidof(IUnknown) || iid == __uuidof(ID3D12Debug) || iid == __uuidof(ID3D12Debug1);
+    }
 
 protected:
     virtual void notImplemented(const char* method) = 0;

@@ -22,15 +22,29 @@ DxgiFactory::DxgiFactory(const DxgiSetup& setup)
 Result DxgiFactory::enumAdapters(uint32_t index, Ref<DxgiAdapter>& out)
 {
     out.reset();
-    if (index != 0)
+    const DxgiAdapterDesc* desc = index == 0                                ? &setup_.adapter
+                                  : index == 1 && setup_.performanceAdapter ? &*setup_.performanceAdapter
+                                                                            : nullptr;
+    if (!desc)
         return Result::NotFound;
-    out = Ref<DxgiAdapter>::adopt(new DxgiAdapter(Ref<DxgiFactory>::share(this)));
+    out = Ref<DxgiAdapter>::adopt(new DxgiAdapter(Ref<DxgiFactory>::share(this), *desc));
     return Result::Ok;
 }
 
-Result DxgiFactory::enumAdapterByGpuPreference(uint32_t index, DxgiGpuPreference, Ref<DxgiAdapter>& out)
+Result DxgiFactory::enumAdapterByGpuPreference(uint32_t index, DxgiGpuPreference preference, Ref<DxgiAdapter>& out)
 {
-    return enumAdapters(index, out);
+    if (preference != DxgiGpuPreference::HighPerformance || !setup_.performanceAdapter || index > 1)
+        return enumAdapters(index, out);
+    return enumAdapters(1 - index, out);
+}
+
+Result DxgiFactory::enumAdapterByLuid(uint64_t luid, Ref<DxgiAdapter>& out)
+{
+    for (uint32_t index = 0; succeeded(enumAdapters(index, out)); ++index)
+        if (out->desc().luid == luid)
+            return Result::Ok;
+    out.reset();
+    return Result::NotFound;
 }
 
 Result DxgiFactory::createSwapChain(D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
@@ -64,7 +78,9 @@ Result DxgiFactory::createSwapChainForQueue(ID3D12CommandQueue* queue, const Dxg
     return code;
 }
 
-DxgiAdapter::DxgiAdapter(Ref<DxgiFactory> factory) : RefCounted(factory->tally()), factory_(std::move(factory)) {}
+DxgiAdapter::DxgiAdapter(Ref<DxgiFactory> factory, const DxgiAdapterDesc& desc)
+    : RefCounted(factory->tally()), factory_(std::move(factory)), desc_(desc)
+{}
 
 Result DxgiAdapter::getParent(Ref<DxgiFactory>& out)
 {

@@ -25,9 +25,11 @@ class DxgiFactory : public RefCounted {
 public:
     static Ref<DxgiFactory> create(const DxgiSetup& setup = {});
 
-    // The one adapter at index 0; NotFound past it.
+    // The adapter at index 0, the performance adapter (when there is one) at 1; NotFound
+    // past them. The high-performance preference has the performance adapter first.
     Result enumAdapters(uint32_t index, Ref<DxgiAdapter>& out);
     Result enumAdapterByGpuPreference(uint32_t index, DxgiGpuPreference preference, Ref<DxgiAdapter>& out);
+    Result enumAdapterByLuid(uint64_t luid, Ref<DxgiAdapter>& out);
     // Whether presents may tear (the allow-tearing feature).
     bool supportsTearing() const { return setup_.tearing; }
     // A flip-model chain over the window, its buffers made on the device.
@@ -63,9 +65,9 @@ private:
 
 class DxgiAdapter : public RefCounted {
 public:
-    explicit DxgiAdapter(Ref<DxgiFactory> factory);
+    DxgiAdapter(Ref<DxgiFactory> factory, const DxgiAdapterDesc& desc);
 
-    const DxgiAdapterDesc& desc() const { return factory_->setup().adapter; }
+    const DxgiAdapterDesc& desc() const { return desc_; }
     Result enumOutputs(uint32_t index, Ref<DxgiOutput>& out);
     Ref<DxgiFactory> factory() const { return factory_; }
     // The factory that made the adapter, asked as its parent object; the factory's script
@@ -80,6 +82,7 @@ public:
 
 private:
     Ref<DxgiFactory> factory_;
+    DxgiAdapterDesc desc_;
 };
 
 } // namespace qv::plat::gfx

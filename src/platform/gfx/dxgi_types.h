@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,13 @@ struct DxgiAdapterDesc {
     uint64_t dedicatedSystemMemory = 0;
     uint64_t sharedSystemMemory = uint64_t(4) << 30;
     bool software = true;
+    uint64_t luid = 0x5130;
+    // Whether it makes a Direct3D 12 device at feature level 12_0 with ID3D12Device10.
+    bool direct3d12 = true;
 };
+
+// The colour spaces a desktop is shown in: sRGB, HDR10, or another (a wide gamut).
+enum class DxgiColourSpace : uint8_t { Srgb, Hdr10, Other };
 
 struct DxgiOutputDesc {
     std::string deviceName = "DISPLAY1";
@@ -29,12 +36,19 @@ struct DxgiOutputDesc {
     uint32_t refreshNumerator = 60;
     uint32_t refreshDenominator = 1;
     bool attached = true;
+    DxgiColourSpace colourSpace = DxgiColourSpace::Srgb;
+    uint32_t bitsPerColour = 8;
+    float minLuminance = 0.5f; // nits
+    float maxLuminance = 270.0f;
+    float maxFullFrameLuminance = 270.0f;
 };
 
-// What a factory is made with: its one adapter, the adapter's outputs, and whether
-// presents may tear.
+// What a factory is made with: its adapter, the adapter's outputs, and whether presents
+// may tear. A machine with a second card has a performance adapter: the high-performance
+// preference answers it first, and it is the second adapter in the plain order.
 struct DxgiSetup {
     DxgiAdapterDesc adapter;
+    std::optional<DxgiAdapterDesc> performanceAdapter;
     std::vector<DxgiOutputDesc> outputs{DxgiOutputDesc{}};
     bool tearing = true;
 };

@@ -137,4 +137,9 @@ void createFixedStates(D3D12Gpu& gpu, D3D12FixedStates& s)
     s.cullBackRaster.CullMode = D3D12_CULL_MODE_BACK;
 }
 
+FixedState copyFixedState(const D3D12FixedStates& states)
+{
+    return {states.solidRaster, states.consoleBlend[0], states.linearClampSampler};
+}
+
 } // namespace qv

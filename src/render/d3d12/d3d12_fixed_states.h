@@ -30,7 +30,17 @@ struct D3D12FixedStates {
     uint32_t linearClampSampler = 0;
 };
 
+// The plain 2D look a pass puts the draw state back to: solid rasterising, the console's
+// opaque blend and the linear clamp sampler.
+struct FixedState {
+    D3D12_RASTERIZER_DESC raster{};
+    D3D12_BLEND_DESC blend{};
+    uint32_t sampler = 0;
+};
+static_assert(sizeof(FixedState) == 376);
+
 // Fills the descriptions and makes the two samplers in the layer's sampler heap.
 void createFixedStates(D3D12Gpu& gpu, D3D12FixedStates& states);
+FixedState copyFixedState(const D3D12FixedStates& states);
 
 } // namespace qv

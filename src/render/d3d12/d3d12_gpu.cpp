@@ -33,11 +33,15 @@ D3D12Gpu::~D3D12Gpu()
     pool_.clear();
 }
 
-bool D3D12Gpu::adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bool debugFlag, std::string& error)
+void D3D12Gpu::holdDevice(ID3D12Device10* device, bool debugFlag)
 {
     device_ = device;
-    queue_ = queue;
     debugFlag_ = debugFlag;
+}
+
+bool D3D12Gpu::makeDeviceObjects(ID3D12CommandQueue* queue, std::string& error)
+{
+    queue_ = queue;
     if (debugFlag_ && SUCCEEDED(device_->QueryInterface(IID_PPV_ARGS(&infoQueue_)))) {
         infoQueue_->SetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_CORRUPTION, FALSE);
         infoQueue_->SetBreakOnSeverity(D3D12_MESSAGE_SEVERITY_ERROR, FALSE);
@@ -47,24 +51,28 @@ bool D3D12Gpu::adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bo
         filter.DenyList.pIDList = denied;
         infoQueue_->AddStorageFilterEntries(&filter);
     }
-    HRESULT result = device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_));
-    if (FAILED(result)) {
-        error = "cannot make the fence (" + hresultText(result) + ")";
+    if (FAILED(device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_)))) {
+        error = "no fence";
         return false;
     }
-    result = device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&currentAllocator_));
-    if (FAILED(result)) {
-        error = "cannot make a command allocator (" + hresultText(result) + ")";
+    if (FAILED(device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&currentAllocator_)))) {
+        error = "no command allocator";
         return false;
     }
-    result = device_->CreateCommandList1(0, D3D12_COMMAND_LIST_TYPE_DIRECT, D3D12_COMMAND_LIST_FLAG_NONE,
-                                         IID_PPV_ARGS(&list_));
-    if (FAILED(result)) {
-        error = "cannot make the command list (" + hresultText(result) + ")";
+    if (FAILED(device_->CreateCommandList1(0, D3D12_COMMAND_LIST_TYPE_DIRECT, D3D12_COMMAND_LIST_FLAG_NONE,
+                                           IID_PPV_ARGS(&list_)))) {
+        error = "no ID3D12GraphicsCommandList7";
         return false;
     }
     if (!makeDescriptorHeaps(&error))
         return false;
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
+    const D3D12_COMMAND_SIGNATURE_DESC signature{20, 1, &argument, 0};
+    if (FAILED(device_->CreateCommandSignature(&signature, nullptr, IID_PPV_ARGS(&drawSignature_)))) {
+        error = "no command signature for indirect draws";
+        return false;
+    }
     zeroBuffer_ = createUploadBuffer(65536, &error);
     if (!zeroBuffer_.resource)
         return false;

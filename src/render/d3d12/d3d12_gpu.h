@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -113,11 +114,13 @@ public:
     D3D12Gpu& operator=(const D3D12Gpu&) = delete;
     ~D3D12Gpu();
 
-    // Takes the device and its direct queue and makes what the layer holds of its own:
-    // the fence, the first allocator, the closed list, the descriptor heaps and the
-    // buffer of zeros. false, with the sentence, when one cannot be made.
-    [[nodiscard]] bool adoptDevice(ID3D12Device10* device, ID3D12CommandQueue* queue, bool debugFlag,
-                                   std::string& error);
+    // Holds the device made for the layer, and whether the debug layer was asked with it.
+    void holdDevice(ID3D12Device10* device, bool debugFlag);
+    // Takes the held device's direct queue and makes what the layer holds of its own: the
+    // debug layer's message queue (with the debug flag), the fence, the first allocator,
+    // the closed list, the descriptor heaps, the indirect-draw signature and the buffer of
+    // zeros. false, with the sentence, when one cannot be made.
+    [[nodiscard]] bool makeDeviceObjects(ID3D12CommandQueue* queue, std::string& error);
     // Asks what the device can do and keeps it; false, with "below the floor ...", for a
     // device without shader model 6.6, resource binding tier 3 or enhanced barriers. A
     // passing device makes its upload buffers in GPU upload heaps when it has them.
@@ -138,6 +141,9 @@ public:
     ID3D12CommandQueue* queue() const { return queue_.Get(); }
     ID3D12GraphicsCommandList7* list() const { return list_.Get(); }
     ID3D12Fence* fence() const { return fence_.Get(); }
+    bool debugFlag() const { return debugFlag_; }
+    // Indexed draws' arguments, 20 bytes each, for ExecuteIndirect.
+    ID3D12CommandSignature* drawSignature() const { return drawSignature_.Get(); }
     const D3D12GpuCounters& counters() const { return counters_; }
 
     // Command list, submission and the fence.
@@ -149,6 +155,9 @@ public:
     void noteSlow(double ms, std::string what);
     void beginEvent(const char* name);
     void setOneFrameInFlight(bool one) { oneFrameInFlight_ = one; }
+    // Told once a stall window when the waits for the frames in flight keep running out.
+    void setStallReporter(std::function<void()> reporter) { stallReporter_ = std::move(reporter); }
+    const std::function<void()>& stallReporter() const { return stallReporter_; }
     void setFrameNumber(uint64_t frame) { frameNumber_ = frame; }
     bool listOpen() const { return listOpen_; }
     uint64_t lastSignaled() const { return lastSignaled_; }
@@ -242,6 +251,20 @@ public:
     void resolveTexture(D3D12Texture& destination, D3D12Texture& source, DXGI_FORMAT format,
                         uint32_t destinationSubresource);
     [[nodiscard]] bool clearUavUint(D3D12Texture& texture, const uint32_t values[4]);
+    // Reads a rectangle of a 32-bit texture's first level back, after the GPU has finished
+    // everything before: rows of `pitch` bytes (width × 4 up to a multiple of 256), height
+    // rows. For single pixels a person asks for: it waits for the GPU.
+    [[nodiscard]] bool readPlaneRect(D3D12Texture& texture, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                     std::vector<uint8_t>& bytes, uint32_t& pitch);
+
+    // Swap-chain buffers and samplers.
+    // The texture takes a swap chain's buffer, with a render-target view numbered 1 to 1024
+    // (the last freed number first); false when every number is in use.
+    [[nodiscard]] bool wrapBackBuffer(D3D12Held<ID3D12Resource> resource, D3D12Texture& texture);
+    // The sampler like `sampler` with its level-of-detail bias moved by `bias` (the sum held
+    // to -16 .. 15.99), made once for each pair; the sampler itself for a bias of 0, an
+    // unknown sampler or one that cannot be made.
+    uint32_t biasedSampler(uint32_t sampler, float bias);
     const std::vector<D3D12_TEXTURE_BARRIER>& queuedTextureBarriers() const { return textureBarriers_; }
     const std::vector<D3D12_BUFFER_BARRIER>& queuedBufferBarriers() const { return bufferBarriers_; }
 
@@ -268,6 +291,7 @@ private:
     D3D12RingSpan stage(uint64_t size, uint64_t alignment);
 
     bool oneFrameInFlight_ = false;
+    std::function<void()> stallReporter_;
     std::deque<Deferred> deferred_;
     D3D12Held<ID3D12Device10> device_;
     D3D12Held<ID3D12CommandQueue> queue_;
@@ -284,6 +308,7 @@ private:
     D3D12Held<ID3D12CommandAllocator> currentAllocator_;
     D3D12Held<ID3D12GraphicsCommandList7> list_;
     D3D12Held<ID3D12RootSignature> rootSignature_;
+    D3D12Held<ID3D12CommandSignature> drawSignature_;
     std::deque<D3D12SlowRecord> slowLog_;
     uint64_t frameNumber_ = 0;
     bool debugFlag_ = false;
@@ -320,6 +345,7 @@ private:
     uint32_t ringListUse_ = 0;
     uint32_t defaultSampler_ = 0;
     std::map<uint32_t, D3D12_SAMPLER_DESC> samplers_;
+    std::map<std::pair<float, uint32_t>, uint32_t> biasedSamplers_;
 
     // Barriers.
     std::vector<D3D12_TEXTURE_BARRIER> textureBarriers_;

@@ -6,6 +6,8 @@
 
 #include "render/d3d12/d3d12_gpu.h"
 
+#include "platform/gfx/align_up.h"
+
 namespace qv {
 
 namespace {
@@ -186,6 +188,40 @@ void D3D12Gpu::copyTextureToHost(D3D12HostBuffer& h, D3D12Texture& t, uint32_t r
                            std::max(t.depth >> mip, 1u), rowPitch}};
     const D3D12_TEXTURE_COPY_LOCATION from = subresourceOf(t.resource.Get(), subresource);
     list_->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+}
+
+bool D3D12Gpu::readPlaneRect(D3D12Texture& t, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                             std::vector<uint8_t>& bytes, uint32_t& pitch)
+{
+    pitch = uint32_t(plat::gfx::alignUp(uint64_t(width) * 4, D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
+    const uint64_t size = uint64_t(pitch) * height;
+    if (size == 0 || !t.resource)
+        return false;
+    D3D12HostBuffer host = createReadbackBuffer(size, nullptr);
+    if (!host.resource)
+        return false;
+    transition(t, d3d12_state::copySource);
+    flushBarriers();
+    openCommandList();
+    D3D12_TEXTURE_COPY_LOCATION to{};
+    to.pResource = host.resource.Get();
+    to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R32_FLOAT, width, height, 1, pitch}};
+    const D3D12_TEXTURE_COPY_LOCATION from = subresourceOf(t.resource.Get(), 0);
+    const D3D12_BOX box{x, y, 0, x + width, y + height, 1};
+    list_->CopyTextureRegion(&to, 0, 0, 0, &from, &box);
+    if (listOpen_)
+        submit(true);
+    waitForFence(lastSignaled_);
+    const D3D12_RANGE read{0, size_t(size)};
+    void* mapped = nullptr;
+    if (FAILED(host.resource->Map(0, &read, &mapped)) || !mapped)
+        return false;
+    const auto* first = static_cast<const uint8_t*>(mapped);
+    bytes.assign(first, first + size);
+    const D3D12_RANGE written{0, 0};
+    host.resource->Unmap(0, &written);
+    return true;
 }
 
 void D3D12Gpu::resolveTexture(D3D12Texture& d, D3D12Texture& s, DXGI_FORMAT format, uint32_t destinationSubresource)

@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_stopwatch.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace qv {
@@ -147,6 +148,40 @@ uint32_t D3D12Gpu::createSampler(const D3D12_SAMPLER_DESC& desc)
     device_->CreateSampler(&desc, samplerHandle(slot));
     samplers_[slot] = desc;
     return slot;
+}
+
+uint32_t D3D12Gpu::biasedSampler(uint32_t sampler, float bias)
+{
+    if (bias == 0.0f || sampler == 0)
+        return sampler;
+    const auto known = biasedSamplers_.find({bias, sampler});
+    if (known != biasedSamplers_.end())
+        return known->second;
+    const D3D12_SAMPLER_DESC* desc = samplerDesc(sampler);
+    if (!desc)
+        return sampler;
+    D3D12_SAMPLER_DESC biased = *desc;
+    biased.MipLODBias = std::clamp(biased.MipLODBias + bias, -16.0f, 15.99f);
+    const uint32_t made = createSampler(biased);
+    // A sampler that cannot be made is remembered as the plain one, so it is not tried again.
+    return biasedSamplers_[{bias, sampler}] = made != 0 ? made : sampler;
+}
+
+bool D3D12Gpu::wrapBackBuffer(D3D12Held<ID3D12Resource> resource, D3D12Texture& texture)
+{
+    texture.reset();
+    const D3D12_RESOURCE_DESC desc = resource->GetDesc();
+    texture.resource = std::move(resource);
+    texture.width = uint32_t(desc.Width);
+    texture.height = desc.Height;
+    texture.format = desc.Format;
+    texture.owner = this;
+    texture.layout = D3D12_BARRIER_LAYOUT_COMMON;
+    texture.targetViewSlot = takeSlot(Heap::Targets);
+    if (texture.targetViewSlot == 0)
+        return false;
+    device_->CreateRenderTargetView(texture.resource.Get(), nullptr, targetHandle(texture.targetViewSlot));
+    return true;
 }
 
 const D3D12_SAMPLER_DESC* D3D12Gpu::samplerDesc(uint32_t slot) const

@@ -8,6 +8,8 @@
 namespace qv::setting {
 
 inline constexpr TextKey rendererAdapter{"renderer.adapter", "performance"};
+// Direct3D 12's debug layer: "gpu" with GPU-based validation, "on" or "true" alone.
+inline constexpr TextKey rendererD3d12Debug{"renderer.d3d12_debug", "off"};
 // Direct3D 12: "1", "2" or "auto" (one frame when the host interface shows inside the
 // picture, else two).
 inline constexpr TextKey rendererFramesInFlight{"renderer.frames_in_flight", "auto"};

@@ -19,6 +19,10 @@ struct TargetAsk {
     uint32_t outputHeight = 0;
 };
 
+// Where the settings ask for DLSS: in the mode in force, only in another mode's settings
+// (which counts on an NVIDIA adapter only), or nowhere.
+enum class DlssWish : uint8_t { InForce, InAnotherMode, None };
+
 class RendererOptionsSource {
 public:
     virtual ~RendererOptionsSource() = default;
@@ -26,6 +30,7 @@ public:
     // changed them, or is left empty.
     virtual RendererOptions readOptions(const TargetAsk& ask, std::string* message) const = 0;
     virtual bool wantsRayReconstruction() const = 0;
+    virtual DlssWish dlssWish() const = 0;
     // 0 off, 1 on, 2 boost; known, when given, tells whether the word was one of those.
     virtual int32_t reflexSetting(bool* known) const = 0;
 };

@@ -1,6 +1,7 @@
 #include "render/reports/small_texts.h"
 
 #include "base/format_text.h"
+#include "render/frame_passes.h"
 #include "render/live_palette_counts.h"
 #include "render/options/renderer_options.h"
 
@@ -44,6 +45,19 @@ std::string textureSourceText(const TextureSource& s)
 {
     return formatCut(96, "page %u,%u clut %u,%u uv %u,%u %ux%u", s.pageX, s.pageY, s.clutX, s.clutY, s.u, s.v, s.width,
                      s.height);
+}
+
+std::string acrossEdgesText(const EdgeRecord& record)
+{
+    static constexpr const char* kSides[] = {"left", "right", "top", "bottom"};
+    std::string text;
+    for (size_t i = 0; i < 4; ++i) {
+        const EdgeSide& side = record.sides[i];
+        if (side.present)
+            text += formatCut(64, "%s %s %d -> %+d,%+d", text.empty() ? " across" : ",", kSides[i], side.line,
+                              side.move[0], side.move[1]);
+    }
+    return text;
 }
 
 } // namespace qv

@@ -1,14 +1,15 @@
 #pragma once
 
 // Short texts the reports embed in their own lines: the live palettes' counts, the texture
-// filter in force, how the title's object axes lie in a model's glTF axes, and the video
-// memory a tracked picture comes from.
+// filter in force, how the title's object axes lie in a model's glTF axes, the video
+// memory a tracked picture comes from, and the sides a console texture continues across.
 
 #include <cstdint>
 #include <string>
 
 namespace qv {
 
+struct EdgeRecord;
 struct LivePaletteCounts;
 struct RendererOptions;
 
@@ -40,5 +41,8 @@ std::string textureFilterName(const RendererOptions& options);
 std::string registryAxesText(const AxesStatement& axes);
 // "page X,Y clut X,Y uv U,V WxH".
 std::string textureSourceText(const TextureSource& source);
+// " across left 3 -> +1,-2, top ..." for the sides that continue in a neighbour, in the order
+// left, right, top, bottom; empty when none does.
+std::string acrossEdgesText(const EdgeRecord& record);
 
 } // namespace qv

@@ -2,9 +2,16 @@
 
 #include "app/startup/host_fixture.h"
 #include "core/title_module.h"
+#include "platform/gfx/d3d12_entry.h"
+#include "render/d3d12/d3d12_device_maker.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_streamline.h"
 
 #include <gtest/gtest.h>
 
+using qv::AbsentStreamline;
+using qv::D3D12DeviceMaker;
+using qv::D3D12Gpu;
 using qv::test::CallLog;
 using qv::test::HostFixture;
 
@@ -185,4 +192,25 @@ TEST(HostSetupRendererTest, TheWorldIsTheEnginesOnlyWithATitleThatDescribesIt)
     EXPECT_TRUE(saw("d3d12 setAdvancedStage yes"));
     EXPECT_TRUE(saw("classic setModernWorld no"));
     EXPECT_TRUE(saw("classic setAdvancedStage no"));
+}
+
+TEST(HostSetupRendererTest, ADirect3D12DeviceBelowTheFloorFallsBackToDirect3D11)
+{
+    // The Direct3D 12 backend's start makes its device on a card without enhanced barriers.
+    D3D12Gpu gpu;
+    qv::plat::gfx::D3d12Entry entry;
+    entry.config().enhancedBarriers = false;
+    AbsentStreamline streamline({});
+    D3D12DeviceMaker maker(gpu, entry, streamline);
+    std::string refusal;
+    ASSERT_FALSE(maker.createDevice(&refusal));
+    EXPECT_EQ(refusal, "below the floor (docs/D3D12.md 3), without: enhanced barriers;");
+
+    HostFixture f("[renderer]\nbackend = d3d12\n");
+    f.plans["d3d12"].refusal = refusal;
+    EXPECT_EQ(withoutSettingsLines(f.start()),
+              "renderer d3d12: d3d12 could not start: below the floor (docs/D3D12.md 3), without: enhanced barriers;; "
+              "using d3d11, and the modern mode in place of the advanced\n"
+              "renderers: classic, canvas, d3d11; starting on d3d11\n");
+    EXPECT_EQ(f.current(), "d3d11");
 }

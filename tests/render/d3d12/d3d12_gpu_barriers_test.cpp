@@ -194,6 +194,12 @@ TEST_P(D3D12GpuBarriersTest, FixedStatesKeepTheMaskBitInTheStencil)
     EXPECT_EQ(states.noColourBlend.RenderTarget[0].RenderTargetWriteMask, 0);
     EXPECT_EQ(states.cullBackRaster.CullMode, D3D12_CULL_MODE_BACK);
     EXPECT_EQ(states.solidRaster.CullMode, D3D12_CULL_MODE_NONE);
+
+    // The plain 2D look is solid rasterising, the opaque blend and the linear sampler.
+    const FixedState plain = copyFixedState(states);
+    EXPECT_EQ(plain.raster.CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_FALSE(plain.blend.RenderTarget[0].BlendEnable);
+    EXPECT_EQ(plain.sampler, states.linearClampSampler);
 }
 
 INSTANTIATE_TEST_SUITE_P(D3D12GpuBarriers, D3D12GpuBarriersTest, ::testing::Bool(), deviceName);

@@ -32,7 +32,8 @@ public:
         const D3D12_COMMAND_QUEUE_DESC desc{D3D12_COMMAND_LIST_TYPE_DIRECT, 0, D3D12_COMMAND_QUEUE_FLAG_NONE, 0};
         EXPECT_EQ(device->CreateCommandQueue(&desc, IID_PPV_ARGS(&queue)), S_OK);
         std::string error;
-        EXPECT_TRUE(gpu.adoptDevice(device.Get(), queue.Get(), debugFlag, error)) << error;
+        gpu.holdDevice(device.Get(), debugFlag);
+        EXPECT_TRUE(gpu.makeDeviceObjects(queue.Get(), error)) << error;
     }
 
     plat::gfx::D3d12CommandQueue& softQueue() { return *static_cast<plat::gfx::D3d12CommandQueue*>(queue.Get()); }

@@ -1,4 +1,5 @@
 // The short texts the reports embed.
+#include "render/frame_passes.h"
 #include "render/live_palette_counts.h"
 #include "render/options/renderer_options.h"
 #include "render/reports/small_texts.h"
@@ -46,6 +47,17 @@ TEST(SmallTextsTest, RegistryAxes)
 TEST(SmallTextsTest, TextureSource)
 {
     EXPECT_EQ(textureSourceText({640, 256, 0, 480, 16, 32, 64, 48}), "page 640,256 clut 0,480 uv 16,32 64x48");
+}
+
+TEST(SmallTextsTest, AcrossEdges)
+{
+    EdgeRecord record;
+    EXPECT_EQ(acrossEdgesText(record), "");
+    record.sides[2] = {1, 7, {-3, 0}, 0};
+    EXPECT_EQ(acrossEdgesText(record), " across top 7 -> -3,+0");
+    record.sides[0] = {1, -2, {16, -1}, 0};
+    record.sides[3] = {1, 0, {0, 32767}, 0};
+    EXPECT_EQ(acrossEdgesText(record), " across left -2 -> +16,-1, top 7 -> -3,+0, bottom 0 -> +0,+32767");
 }
 
 } // namespace
