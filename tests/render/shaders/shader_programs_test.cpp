@@ -63,7 +63,7 @@ int declaredRows(const std::string& body)
             } else {
                 const std::string count = name.substr(bracket + 1, name.find(']') - bracket - 1);
                 static const std::map<std::string, int> kSizes = {{"LOOK_ROLES", 9},
-                                                                  {"LOOK_COLOURS", 16},
+                                                                  {"LOOK_COLOURS", 19},
                                                                   {"CITY_STYLES", 8}};
                 rows += kSizes.contains(count) ? kSizes.at(count) : std::stoi(count);
             }
