@@ -487,6 +487,16 @@ region 1 2 3 8 0 11 3 b.png
 """)
 
 
+def ground_look_seeds(out):
+    write(out, "look", b"""# a look
+side 8
+material rock rock 12.5 0.5 0.4 0.3 relief 2
+bake meadow meadow 40
+colour bare.rock_red 0.6 0.2 0.1
+colour upland.moor 0.3 0.4 0.2
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -532,6 +542,7 @@ def main(argv):
     land_use_seeds(os.path.join(out, "land_use"))
     city_txt_seeds(os.path.join(out, "city_txt"))
     tile_pack_seeds(os.path.join(out, "tile_pack_txt"))
+    ground_look_seeds(os.path.join(out, "ground_look"))
     return 0
 
 

@@ -99,29 +99,16 @@ std::string readLookLine(const std::string& content, GroundLook& look)
 bool readLook(const std::string& folder, GroundLook& look, std::string& reason)
 {
     look.folder = folder;
-    look.colours.fill({0.25f, 0.25f, 0.25f});
     std::string text;
     std::string why;
     if (!plat::readFileInFolder(folder, folder + "/look.txt", kLookTextCap, text, why)) {
         reason = folder + "/look.txt cannot be read";
         return false;
     }
-    std::istringstream lines(text);
-    std::string line;
-    for (uint32_t number = 1; std::getline(lines, line); ++number) {
-        const std::string message = readLookLine(line.substr(0, line.find('#')), look);
-        if (!message.empty()) {
-            reason = "look.txt line " + std::to_string(number) + ": " + message;
-            return false;
-        }
-    }
-    const bool named = std::find(look.named.begin(), look.named.end(), true) != look.named.end();
-    if (!named)
-        return true;
-    if (look.side == 0) {
-        reason = "look.txt names pictures but no side";
+    if (!parseGroundLookText(text, look, reason))
         return false;
-    }
+    if (std::find(look.named.begin(), look.named.end(), true) == look.named.end())
+        return true;
     const uint64_t bytes = 2 * kGroundLookRoles * uint64_t(look.layerBytes());
     if (bytes > kMostLookBytes) {
         reason = "look.txt's side " + std::to_string(look.side) + " makes pictures of " + std::to_string(bytes >> 20) +
@@ -132,6 +119,25 @@ bool readLook(const std::string& folder, GroundLook& look, std::string& reason)
 }
 
 } // namespace
+
+bool parseGroundLookText(std::string_view text, GroundLook& look, std::string& reason)
+{
+    look.colours.fill({0.25f, 0.25f, 0.25f});
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    for (uint32_t number = 1; std::getline(lines, line); ++number) {
+        const std::string message = readLookLine(line.substr(0, line.find('#')), look);
+        if (!message.empty()) {
+            reason = "look.txt line " + std::to_string(number) + ": " + message;
+            return false;
+        }
+    }
+    if (look.side == 0 && std::find(look.named.begin(), look.named.end(), true) != look.named.end()) {
+        reason = "look.txt names pictures but no side";
+        return false;
+    }
+    return true;
+}
 
 bool readGroundLook(const std::string& folder, GroundLook& look, std::string* reason)
 {

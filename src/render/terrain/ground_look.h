@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -46,5 +47,9 @@ struct GroundLook {
 // Reads FOLDER/look.txt and the pictures it names (or bakes) into `look`. On false the look
 // is left empty and the reason, when given, holds one sentence naming the first fault.
 [[nodiscard]] bool readGroundLook(const std::string& folder, GroundLook& look, std::string* reason);
+
+// The lines of look.txt alone, into a look whose colours start grey; no picture is read.
+// On false the reason names the first fault.
+[[nodiscard]] bool parseGroundLookText(std::string_view text, GroundLook& look, std::string& reason);
 
 } // namespace qv
