@@ -497,6 +497,15 @@ colour upland.moor 0.3 0.4 0.2
 """)
 
 
+def structure_library_seeds(out):
+    write(out, "library", b"""# a town's materials
+side 8
+material brick 2.5 brick.png brick_s.png mask
+material glass 1 glass.png glass_s.png glazing mirror
+weather rain.png
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -543,6 +552,7 @@ def main(argv):
     city_txt_seeds(os.path.join(out, "city_txt"))
     tile_pack_seeds(os.path.join(out, "tile_pack_txt"))
     ground_look_seeds(os.path.join(out, "ground_look"))
+    structure_library_seeds(os.path.join(out, "structure_library"))
     return 0
 
 
