@@ -506,6 +506,16 @@ weather rain.png
 """)
 
 
+def structures_txt_seeds(out):
+    write(out, "town", b"""# the town's structures
+metres_per_unit 0.25
+library materials
+model house house lod 100 250.5 dust
+place house 100 200 4 0 0 box -10 -10 10 10 cut 6 cells 1,2,3 2,2,3
+place house 300 200 0 -1 1 box -10 -10 10 10 cells 1,2,3
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -553,6 +563,7 @@ def main(argv):
     tile_pack_seeds(os.path.join(out, "tile_pack_txt"))
     ground_look_seeds(os.path.join(out, "ground_look"))
     structure_library_seeds(os.path.join(out, "structure_library"))
+    structures_txt_seeds(os.path.join(out, "structures_txt"))
     return 0
 
 
