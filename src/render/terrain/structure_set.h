@@ -6,10 +6,14 @@
 #include "render/terrain/structure_library.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace qv {
+
+struct TerrainGround;
+struct TerrainSet;
 
 // A vertex of a structure's model as the model reader gives it, in the model's own space.
 struct StructureMeshVertex {
@@ -86,6 +90,18 @@ struct StructureDrawVertex {
 };
 static_assert(sizeof(StructureDrawVertex) == 48);
 
+// A placement's box about the centre of a cell of a kind, as the kind's building quads are
+// cut under it.
+struct KindCut {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    float depth = 0;
+
+    bool operator==(const KindCut&) const = default;
+};
+
+// The distinct cuts one kind can carry: a quad's tag and a cell's mask hold a slot each.
+constexpr size_t kMostKindCuts = 24;
+
 struct StructureSet {
     std::string folder; // the ground folder + "/structures"
     std::string status; // the summary when read, else a text beginning "none"
@@ -98,10 +114,18 @@ struct StructureSet {
     std::vector<StructurePlacement> placements;
     std::vector<StructureRange> ranges;
     std::vector<StructureDrawVertex> vertices;
+    std::map<uint32_t, std::vector<KindCut>> kindCuts; // by tile kind
     uint32_t taggedQuads = 0;
     uint32_t stoodCount = 0;
     bool cut = false;
     std::vector<std::string> notes;
+
+    // Tags, in the ground's building meshes, the quads each placement replaces (the colour
+    // word's top byte: the slot of the kind's cut, 0xFF none) and gives the cells their slots.
+    void cutKinds(const TerrainSet& terrain, TerrainGround& ground);
+    // Stands the placements whose cells hold their kinds (none unless `draw`), and gives each of
+    // the ground's building cells the mask of the cuts standing on it.
+    void stand(const TerrainSet& terrain, TerrainGround& ground, bool draw);
 };
 
 // Reads GROUND/structures/structures.txt, its library and its models into `set`; what came of

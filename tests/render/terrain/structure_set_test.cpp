@@ -1,10 +1,13 @@
 #include "render/terrain/structure_set.h"
 
 #include "render/image/picture_file.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -205,6 +208,106 @@ TEST(StructureSetTest, AFaultLeavesNoneAndItsReason)
     readStructuresTxt(folder.path("elsewhere"), set, models);
     EXPECT_EQ(set.status, "none (the folder has no structures/structures.txt)");
     EXPECT_FALSE(set.loaded);
+}
+
+// A quad of six building vertices centred on (x, z), all at height y (down), plain or not.
+void addQuad(TerrainGround& ground, float x, float z, float y, bool plain)
+{
+    const uint32_t colour = 0x00112233;
+    for (int i = 0; i < 6; ++i) {
+        float v[12] = {x + (i % 2 ? 1.0f : -1.0f), y, z, 0, 0, 0, 0, 0, 0, 0, 0, plain ? 1.0f : 0.0f};
+        std::memcpy(&v[7], &colour, sizeof colour);
+        ground.buildingVertices.insert(ground.buildingVertices.end(), v, v + 12);
+    }
+}
+
+uint32_t tagOf(const TerrainGround& ground, size_t quad)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &ground.buildingVertices[quad * 6 * 12 + 7], sizeof word);
+    return word >> 24;
+}
+
+StructurePlacement placementOn(uint32_t column, uint32_t row, uint32_t kind, float x0, float z0, float x1, float z1)
+{
+    StructurePlacement p;
+    p.box[0] = x0, p.box[1] = z0, p.box[2] = x1, p.box[3] = z1;
+    p.cells = {{column, row, kind, 0}};
+    return p;
+}
+
+TEST(StructureSetTest, CutsTheTitlesBuildingsAndStandsWhereTheMapAgrees)
+{
+    // A 4 x 4 map of cells of 64 units, kind 1 everywhere but kind 2 at (3, 3).
+    TerrainSet terrain;
+    terrain.grid_width = terrain.grid_height = 4;
+    terrain.cell = 64;
+    terrain.units = 0.25f; // two metres are 8 units
+    terrain.map.assign(16, 1);
+    terrain.map[15] = 2;
+    // Kind 1: a wall at its centre, a low plain quad and a roof 12 units up beside it, a quad
+    // off to the side; kind 2 one wall.
+    TerrainGround ground;
+    addQuad(ground, 0, 0, -20, false);
+    addQuad(ground, 5, 0, -4, true);
+    addQuad(ground, -5, 0, -12, true);
+    addQuad(ground, 30, 30, -20, false);
+    addQuad(ground, 0, 0, -20, false);
+    ground.buildingRanges = {{0, 24}, {24, 6}};
+    ground.buildingCells = {{96, 96, 1, 7}, {224, 224, 2, 7}, {32, 32, 1, 7}, {-32, 5, 1, 7}};
+
+    StructureSet set;
+    set.loaded = true;
+    set.meshes.resize(1);
+    set.meshes[0].levels = {{StructureMeshVertex(), StructureMeshVertex(), StructureMeshVertex()}};
+    set.placements = {placementOn(1, 1, 1, 86, 86, 106, 106), placementOn(2, 1, 1, 150, 86, 170, 106),
+                      placementOn(9, 1, 1, 86, 86, 106, 106), placementOn(3, 3, 1, 214, 214, 234, 234)};
+    // Twenty-five distinct cuts on kind 2's cell.
+    for (int i = 0; i < 25; ++i)
+        set.placements.push_back(placementOn(3, 3, 2, 214 - float(i), 214, 234, 234));
+    set.cutKinds(terrain, ground);
+    EXPECT_TRUE(set.cut);
+    // The wall and the roof are tagged with slot 1; the low plain quad and the far one not.
+    EXPECT_EQ(tagOf(ground, 0), 1u);
+    EXPECT_EQ(tagOf(ground, 1), 0xFFu);
+    EXPECT_EQ(tagOf(ground, 2), 1u);
+    EXPECT_EQ(tagOf(ground, 3), 0xFFu);
+    EXPECT_EQ(tagOf(ground, 4), 1u); // kind 2's wall, by its first cut
+    EXPECT_EQ(set.taggedQuads, 3u);
+    ASSERT_EQ(set.kindCuts[1].size(), 1u);
+    EXPECT_EQ(set.kindCuts[1][0], (KindCut{-10, -10, 10, 10, 8}));
+    EXPECT_EQ(set.placements[0].cells[0].slot, 1u);
+    EXPECT_EQ(set.placements[1].cells[0].slot, 1u); // the same cut again
+    EXPECT_EQ(set.placements[2].cells[0].slot, 0u); // off the map
+    EXPECT_EQ(set.placements[3].cells[0].slot, 1u);
+    EXPECT_EQ(set.kindCuts[2].size(), 24u);
+    EXPECT_EQ(set.placements[4 + 23].cells[0].slot, 24u);
+    EXPECT_EQ(set.placements[4 + 24].cells[0].slot, 0u);
+    EXPECT_EQ(set.notes, std::vector<std::string>{"kind 2: more than 24 structures"});
+
+    set.stand(terrain, ground, true);
+    // Not the one off the map, nor the one whose cell holds another kind.
+    EXPECT_EQ(set.stoodCount, 2u + 25u);
+    EXPECT_TRUE(set.placements[0].standing);
+    EXPECT_FALSE(set.placements[2].standing);
+    EXPECT_FALSE(set.placements[3].standing);
+    EXPECT_EQ(ground.buildingCells[0].mask, 1u);
+    EXPECT_EQ(ground.buildingCells[1].mask, 0xFFFFFFu);
+    EXPECT_EQ(ground.buildingCells[2].mask, 0u);
+    EXPECT_EQ(ground.buildingCells[3].mask, 0u);
+
+    set.stand(terrain, ground, false);
+    EXPECT_EQ(set.stoodCount, 0u);
+    EXPECT_FALSE(set.placements[0].standing);
+    for (const auto& cell : ground.buildingCells)
+        EXPECT_EQ(cell.mask, 0u);
+
+    // A set that did not read cuts nothing and leaves the tags as they are.
+    StructureSet none;
+    none.cutKinds(terrain, ground);
+    EXPECT_TRUE(none.cut);
+    EXPECT_EQ(tagOf(ground, 0), 1u);
+    EXPECT_EQ(none.taggedQuads, 0u);
 }
 
 } // namespace
