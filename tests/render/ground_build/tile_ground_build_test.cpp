@@ -11,12 +11,8 @@ namespace {
 
 TileBuildParams packParams()
 {
-    TileBuildParams p;
-    p.atlas = 64;
-    p.gutter = 2;
-    p.chunk = 4;
+    TileBuildParams p = test::tileFolderParams();
     p.ring = 1;
-    p.weld = true;
     p.pack = true;
     return p;
 }

@@ -77,6 +77,17 @@ void writeTileFolder(const std::string& folder, int32_t edgeRepeat)
                                                 flatKind(0, 32, 47, 0), flatKind(20, 0, 15, 0)}));
 }
 
+TileBuildParams tileFolderParams()
+{
+    TileBuildParams p;
+    p.atlas = 64;
+    p.gutter = 2;
+    p.chunk = 4;
+    p.ring = 2;
+    p.weld = true;
+    return p;
+}
+
 std::string plainPicture(uint32_t width, uint32_t height, uint32_t rgb)
 {
     std::vector<uint8_t> pixels;

@@ -1,6 +1,8 @@
 #pragma once
 // A small tile ground folder and tile pack pictures written for the tile set's tests.
 
+#include "render/terrain/tile_ground.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,10 @@ namespace qv::test {
 //   1 1 3 1 2 1 0 1
 //   1 1 1 4 1 1 1 1
 void writeTileFolder(const std::string& folder, int32_t edgeRepeat);
+
+// The build settings the tests give the folder: an atlas of 64 texels with gutters of 2,
+// chunks of 4 cells and a ring of 2, welded.
+TileBuildParams tileFolderParams();
 
 // A PNG picture of one colour (red in the low byte, opaque), for a tile pack's images.
 std::string plainPicture(uint32_t width, uint32_t height, uint32_t rgb);

@@ -49,11 +49,7 @@ TerrainSet twoKinds(std::vector<uint16_t> map)
 
 TileBuildParams buildParams(bool weld)
 {
-    TileBuildParams p;
-    p.atlas = 64;
-    p.gutter = 2;
-    p.chunk = 4;
-    p.ring = 2;
+    TileBuildParams p = test::tileFolderParams();
     p.weld = weld;
     return p;
 }
