@@ -1,6 +1,6 @@
 // A ground folder: terrain.txt, kinds.bin, align.txt and the relief file from the input's
 // parts, the other data files sized as terrain.txt names them; a folder that reads is built
-// and its relief laid when it is small and its cells are not.
+// and its relief laid when it is small and its cells are not; its tile set is built.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,8 @@
 #include "render/terrain/relief_file.h"
 #include "render/terrain/terrain_data.h"
 #include "render/terrain/terrain_ground.h"
+#include "render/terrain/tile_ground.h"
+#include "render/terrain/tile_set.h"
 
 namespace {
 
@@ -67,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     qv::TerrainSet set;
     if (!qv::readTerrainTxt(set, folder, &reason))
         return 0;
+    // The tile set over the map and a ring past it, welded, split and cut into chunks.
+    qv::TileBuildParams tileParams;
+    tileParams.atlas = 256;
+    tileParams.gutter = 1;
+    tileParams.ring = 1;
+    tileParams.chunk = 2;
+    tileParams.weld = true;
+    qv::TileGround tiles;
+    (void)qv::buildTileSet(set, tileParams, tiles, nullptr);
     // The canopy's crowns are as many pixels wide as the cell is small: small cells take
     // too long a run.
     if (set.kinds.size() > 8 || uint64_t(set.grid_width) * set.grid_height > 64 || set.cell < 512)

@@ -487,6 +487,35 @@ region 1 2 3 8 0 11 3 b.png
 """)
 
 
+def ground_look_seeds(out):
+    write(out, "look", b"""# a look
+side 8
+material rock rock 12.5 0.5 0.4 0.3 relief 2
+bake meadow meadow 40
+colour bare.rock_red 0.6 0.2 0.1
+colour upland.moor 0.3 0.4 0.2
+""")
+
+
+def structure_library_seeds(out):
+    write(out, "library", b"""# a town's materials
+side 8
+material brick 2.5 brick.png brick_s.png mask
+material glass 1 glass.png glass_s.png glazing mirror
+weather rain.png
+""")
+
+
+def structures_txt_seeds(out):
+    write(out, "town", b"""# the town's structures
+metres_per_unit 0.25
+library materials
+model house house lod 100 250.5 dust
+place house 100 200 4 0 0 box -10 -10 10 10 cut 6 cells 1,2,3 2,2,3
+place house 300 200 0 -1 1 box -10 -10 10 10 cells 1,2,3
+""")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -532,6 +561,9 @@ def main(argv):
     land_use_seeds(os.path.join(out, "land_use"))
     city_txt_seeds(os.path.join(out, "city_txt"))
     tile_pack_seeds(os.path.join(out, "tile_pack_txt"))
+    ground_look_seeds(os.path.join(out, "ground_look"))
+    structure_library_seeds(os.path.join(out, "structure_library"))
+    structures_txt_seeds(os.path.join(out, "structures_txt"))
     return 0
 
 

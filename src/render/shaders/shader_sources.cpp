@@ -6,6 +6,7 @@
 #include "render/terrain/ground_look.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace qv {
@@ -19,7 +20,6 @@ constexpr std::array<const char*, kProgramGroups> kGroupNames = {
 constexpr uint32_t kCityStyles = 8;
 constexpr const char* kCityArchitectures[] = {"HOUSE",      "RESIDENTIAL", "OFFICE", "COMMERCIAL",
                                               "INDUSTRIAL", "TOWER",       "BLOCK",  "CONTAINERS"};
-constexpr uint32_t kLookColours = 16;
 
 std::string text(const char* name)
 {
@@ -376,8 +376,19 @@ std::string ghostTableText()
 std::string groundLookDefines()
 {
     std::string text;
+    // The role's or colour's name in capitals, its point an underscore.
+    const auto define = [](const char* prefix, const char* name) {
+        std::string out = prefix;
+        for (const char* c = name; *c != 0; ++c)
+            out += *c == '.' ? '_' : char(std::toupper(static_cast<unsigned char>(*c)));
+        return out;
+    };
     appendDefines(text, "LOOK_ROLES", uint32_t(kGroundLookRoles));
-    appendDefines(text, "LOOK_COLOURS", kLookColours);
+    for (uint32_t i = 0; i < kGroundLookRoles; ++i)
+        appendDefines(text, define("LOOK_ROLE_", kGroundLookRoleNames[i]), i);
+    appendDefines(text, "LOOK_COLOURS", uint32_t(kGroundLookColours));
+    for (uint32_t i = 0; i < kGroundLookColours; ++i)
+        appendDefines(text, define("LOOK_", kGroundColours[i]), i);
     return text;
 }
 

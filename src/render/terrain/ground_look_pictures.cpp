@@ -12,15 +12,14 @@ namespace qv {
 
 void GroundLookPictureWorker::run()
 {
-    GroundLookRole& role = look_.roles[role_];
     std::string& error = errors_[role_];
-    if (role.baked) {
-        bakeMeadow(look_.side, role.metres, look_.colourLayer(role_), look_.normalLayer(role_),
-                   role.averageColour.data());
+    if (look_.baked[role_]) {
+        bakeMeadow(look_.side, look_.metres[role_], look_.colourLayer(role_), look_.normalLayer(role_),
+                   look_.tints[role_].data());
         return;
     }
     for (int layer = 0; layer < 2; ++layer) {
-        const std::string path = look_.folder + "/" + role.file + (layer == 0 ? "" : "_n") + ".png";
+        const std::string path = look_.folder + "/" + look_.files[role_] + (layer == 0 ? "" : "_n") + ".png";
         std::vector<uint8_t> rgba;
         uint32_t width = 0, height = 0;
         if (!readPngFile(path, rgba, width, height, &error)) {
@@ -42,7 +41,7 @@ bool loadGroundLookPictures(GroundLook& look, std::string& reason)
     GroundLookErrors errors;
     std::vector<std::thread> loaders;
     for (size_t role = 0; role < kGroundLookRoles; ++role) {
-        if (!look.roles[role].hasMaterial())
+        if (!look.named[role])
             continue;
         auto worker = std::make_unique<GroundLookPictureWorker>(look, errors, role);
         loaders.emplace_back([worker = std::move(worker)] { worker->run(); });

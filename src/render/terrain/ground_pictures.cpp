@@ -2,6 +2,7 @@
 #include "platform/file_read.h"
 #include "render/grid/distance_field.h"
 #include "render/grid/grid_ops.h"
+#include "render/terrain/folder_name.h"
 #include "render/terrain/ground_step.h"
 #include "render/terrain/land_use.h"
 #include "render/terrain/land_use_layers.h"
@@ -26,21 +27,6 @@ struct Picture {
     uint32_t width = 0;
     uint32_t height = 0;
 };
-
-// A name that stays in the folder: relative, and no part of it "..".
-bool staysInFolder(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 // Reads a picture of the ground folder; on failure the note's sentence, naming the file.
 bool readPicture(const std::string& folder, const std::string& name, Picture& picture, std::string& failure)

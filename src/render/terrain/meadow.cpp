@@ -107,7 +107,8 @@ void bakeMeadow(uint32_t side, float metres, uint8_t* colourLayer, uint8_t* norm
             uint8_t* out = normalLayer + (size_t(y) * side + x) * 4;
             out[0] = unitByte((-dx / length + 1) * 0.5f);
             out[1] = unitByte((-dy / length + 1) * 0.5f);
-            out[2] = unitByte((1 / length + 1) * 0.5f);
+            // Blue keeps the grass's patches: the more grass, the less the flat ground shows.
+            out[2] = unitByte(1 - 0.35f * float(colourLayer[(size_t(y) * side + x) * 4 + 3]) / 255);
             out[3] = 255;
         }
 }

@@ -34,7 +34,7 @@ struct TerrainGround {
     struct BuildingCell {
         float x = 0, z = 0; // the cell's centre in world units
         uint32_t kind = 0;
-        int32_t unused = 0;
+        uint32_t mask = 0; // bit s - 1: a standing structure replaces the quads cut with slot s
     };
     std::vector<BuildingCell> buildingCells;
 

@@ -2,7 +2,8 @@
 // The tile set: the modern ground made from the title's own ground tiles, with one texture
 // atlas holding every distinct texture region the tile kinds use, decoded to colour beside a
 // mask plane and a palette-entry plane so that the renderers can follow the console's
-// palette changes.
+// palette changes, and a mesh laid cell by cell over the map (and a ring past it), cut into
+// square chunks of cells for drawing.
 
 #include <cstdint>
 #include <string>
@@ -58,7 +59,45 @@ struct TilePackRecord {
     void note(const std::string& text);
 };
 
+// A drawn vertex: its position relative to its chunk's origin, its atlas coordinates as
+// fractions of the atlas and its RGBA8 colour.
+struct TileVertex {
+    float x = 0;
+    float height = 0;
+    float z = 0;
+    float u = 0;
+    float v = 0;
+    uint32_t colour = 0;
+};
+
+// A square of cells drawn together. Its indices are relative to its first vertex.
+struct TileChunk {
+    int32_t firstColumn = 0; // relative to the map: the ring's are negative
+    int32_t firstRow = 0;
+    double originX = 0; // world units
+    double originZ = 0;
+    float extentX = 0;
+    float extentZ = 0;
+    float lowest = 0; // vertex heights
+    float highest = 0;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+};
+
 struct TileGround {
+    std::vector<TileVertex> vertices; // chunk after chunk
+    std::vector<uint32_t> indices;    // three a triangle
+    std::vector<TileChunk> chunks;    // by rows of chunks; chunks without triangles are absent
+    uint32_t chunkCells = 1;
+    uint32_t chunksAcross = 0;
+    uint32_t chunksDown = 0;
+    int32_t firstColumn = 0; // the built area, the ring included
+    int32_t firstRow = 0;
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    float cellUnits = 0;
+    float units = 0;
     uint32_t atlasWidth = 0; // at the title's own texels
     uint32_t atlasHeight = 0;
     uint32_t gutter = 0;
@@ -73,9 +112,23 @@ struct TileGround {
     uint32_t colourWidth = 0;
     uint32_t colourHeight = 0;
     std::vector<uint32_t> colourTexels; // RGBA8, red in the low byte
-    uint32_t transparentTexels = 0;     // region texels whose colour word is 0
-    std::string error;
     TilePackRecord pack;
+    uint32_t cells = 0;             // built cells that hold a kind
+    uint32_t quads = 0;             // kind quads laid
+    uint32_t triangles = 0;         // in the finished mesh
+    uint32_t degenerate = 0;        // triangles dropped as degenerate
+    uint32_t transparentTexels = 0; // region texels whose colour word is 0
+    uint32_t weldPlaces = 0;
+    uint32_t weldedPoints = 0;
+    uint32_t junctionsSplit = 0; // points the T-junction split inserted
+    uint32_t stepsLeft = 0;      // what the clean-up left, counted whether it ran or not
+    uint32_t junctionsLeft = 0;
+    uint32_t alignedFaces = 0; // quads corrected by align.txt
+    uint32_t alignCuts = 0;    // corners their cuts made
+    uint32_t alignRounded = 0; // corrected quads with a cut that had no whole point near enough
+    double buildSeconds = 0;
+    std::string error;
+    bool built = false; // a finished build
 
     // Spreads opaque colours into the transparent texels of every region's rectangle.
     void bleedRegions();

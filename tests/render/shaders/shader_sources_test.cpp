@@ -78,6 +78,17 @@ TEST(ShaderSourcesTest, GeneratedTexts)
               "#define kPtFillDefault 0u\n#define kPtFillLeastRough 0.4\n#define kMwCtl 0\n#define kMwEye 1\n"
               "#define kMwWave 2\n#define kMwBody 3\n#define kMwSun 4\n#define kMwSky 5\n#define kMwLayer0 6\n"
               "#define kMwLayers 8\n");
+    EXPECT_EQ(groundLookDefines(),
+              "#define LOOK_ROLES 9\n#define LOOK_ROLE_GROUND 0\n#define LOOK_ROLE_ROCK 1\n#define LOOK_ROLE_HEATH 2\n"
+              "#define LOOK_ROLE_STONE 3\n#define LOOK_ROLE_CRAG 4\n#define LOOK_ROLE_MEADOW 5\n"
+              "#define LOOK_ROLE_GRAVEL 6\n#define LOOK_ROLE_CONCRETE 7\n#define LOOK_ROLE_ASPHALT 8\n"
+              "#define LOOK_COLOURS 19\n#define LOOK_BARE_FRESH 0\n#define LOOK_BARE_WEATHERED 1\n"
+              "#define LOOK_BARE_OXIDISED 2\n#define LOOK_BARE_CREST 3\n#define LOOK_BARE_ALTERED 4\n"
+              "#define LOOK_BARE_DUST 5\n#define LOOK_BARE_ROCK 6\n#define LOOK_BARE_ROCK_RED 7\n"
+              "#define LOOK_BARE_HEATH 8\n#define LOOK_UPLAND_MOOR 9\n#define LOOK_UPLAND_FLUSH 10\n"
+              "#define LOOK_UPLAND_STRAW 11\n#define LOOK_UPLAND_RUSH 12\n#define LOOK_UPLAND_BRACKEN 13\n"
+              "#define LOOK_CRAG_ROCK 14\n#define LOOK_HILL_GRASS 15\n#define LOOK_HILL_ROCK 16\n"
+              "#define LOOK_HILL_HOLLOW 17\n#define LOOK_MEADOW_SCRUB 18\n");
     EXPECT_EQ(trailLayoutDefines(),
               "#define kTrailRecordRows 6u\n#define kTrailFlameRows 3u\n#define kTrailStreakRows 10u\n");
     EXPECT_EQ(sceneViewCbufferText(), "cbuffer SceneView : register(b10) {\n    float4 svR0, svR1, svR2;\n"

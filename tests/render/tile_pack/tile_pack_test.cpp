@@ -1,6 +1,6 @@
 #include "render/tile_pack/tile_pack.h"
 
-#include "formats/png_writer.h"
+#include "render/terrain/tile_folder.h"
 #include "render/terrain/tile_ground.h"
 #include "temp_folder.h"
 
@@ -28,17 +28,6 @@ TileGround tileSet()
     b.uMin = 8, b.uMax = 11, b.atlasX = 8;
     tiles.regions = {a, b};
     return tiles;
-}
-
-// A picture of one colour (red in the low byte), made a PNG.
-std::string picture(uint32_t width, uint32_t height, uint32_t rgb)
-{
-    std::vector<uint8_t> pixels;
-    for (uint32_t i = 0; i < width * height; ++i)
-        pixels.insert(pixels.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 255});
-    std::string png;
-    EXPECT_TRUE(encodePng(pixels.data(), width, height, 4, false, png));
-    return png;
 }
 
 TEST(TilePackListTest, LinesOfPackTxt)
@@ -76,7 +65,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
     const std::vector<PackCase> cases = {
         {"2x and 4x",
          both,
-         {{"a.png", picture(24, 16, 0x0000FF)}, {"b.png", picture(32, 32, 0x00FF00)}},
+         {{"a.png", test::plainPicture(24, 16, 0x0000FF)}, {"b.png", test::plainPicture(32, 32, 0x00FF00)}},
          0,
          4,
          2,
@@ -86,7 +75,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
          ""},
         {"3x and 4x",
          both,
-         {{"a.png", picture(36, 24, 0x0000FF)}, {"b.png", picture(32, 32, 0x00FF00)}},
+         {{"a.png", test::plainPicture(36, 24, 0x0000FF)}, {"b.png", test::plainPicture(32, 32, 0x00FF00)}},
          0,
          4,
          1,
@@ -96,7 +85,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
          "an image at 3x does not divide the pack's 4x"},
         {"too wide",
          both,
-         {{"a.png", picture(12 * 8, 8 * 8, 0x0000FF)}, {"b.png", picture(16, 16, 0x00FF00)}},
+         {{"a.png", test::plainPicture(12 * 8, 8 * 8, 0x0000FF)}, {"b.png", test::plainPicture(16, 16, 0x00FF00)}},
          64,
          2,
          1,
@@ -106,7 +95,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
          "an image at 8x makes an atlas wider than a texture's 64 texels"},
         {"wrong size",
          both,
-         {{"a.png", picture(24, 15, 0x0000FF)}, {"b.png", picture(8, 8, 0x00FF00)}},
+         {{"a.png", test::plainPicture(24, 15, 0x0000FF)}, {"b.png", test::plainPicture(8, 8, 0x00FF00)}},
          0,
          1,
          1,
@@ -116,7 +105,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
          "a.png is 24x15, not (8 + 2x2) by (4 + 2x2) at a whole multiple"},
         {"broken picture",
          both,
-         {{"a.png", "not a png"}, {"b.png", picture(16, 16, 0x00FF00)}},
+         {{"a.png", "not a png"}, {"b.png", test::plainPicture(16, 16, 0x00FF00)}},
          0,
          2,
          1,
@@ -126,7 +115,7 @@ TEST(TilePackTest, MultiplesAndRefusals)
          nullptr},
         {"one missing",
          head + "region 1 2 3 0 0 7 3 a.png\n",
-         {{"a.png", picture(12, 8, 0x0000FF)}},
+         {{"a.png", test::plainPicture(12, 8, 0x0000FF)}},
          0,
          1,
          1,
@@ -179,8 +168,8 @@ TEST(TilePackTest, ColoursComeFromTheImagesAndTransparencyStays)
     test::TempFolder folder;
     folder.write("pack.texture/pack.txt",
                  "tilepack 1\napron 2\nregion 1 2 3 0 0 7 3 a.png\nregion 1 2 3 8 0 11 3 b.png\n");
-    folder.write("pack.texture/a.png", picture(24, 16, 0x0000FF));
-    folder.write("pack.texture/b.png", picture(32, 32, 0x00FF00));
+    folder.write("pack.texture/a.png", test::plainPicture(24, 16, 0x0000FF));
+    folder.write("pack.texture/b.png", test::plainPicture(32, 32, 0x00FF00));
     TileGround tiles = tileSet();
     readTilePack(tiles, folder / "pack.texture", TileBuildParams{}, nullptr);
     ASSERT_EQ(tiles.colourScale, 4u);
@@ -221,7 +210,7 @@ TEST(TilePackTest, CancelledLeavesTheAtlas)
 {
     test::TempFolder folder;
     folder.write("pack.texture/pack.txt", "tilepack 1\nregion 1 2 3 0 0 7 3 a.png\n");
-    folder.write("pack.texture/a.png", picture(16, 8, 0x0000FF));
+    folder.write("pack.texture/a.png", test::plainPicture(16, 8, 0x0000FF));
     TileGround tiles = tileSet();
     const std::vector<uint32_t> before = tiles.colourTexels;
     std::atomic<bool> cancel{true};

@@ -1,0 +1,14 @@
+#pragma once
+// The ground's structures read their models (model.gltf) through the model reader.
+
+#include "render/terrain/structure_set.h"
+
+namespace qv {
+
+class GltfStructureModels : public StructureModelSource {
+public:
+    [[nodiscard]] bool readModel(const std::string& folder, const std::vector<std::string>& materials,
+                                 StructureMesh& mesh, std::string& reason) override;
+};
+
+} // namespace qv
