@@ -13,9 +13,11 @@
 #include "render/fog.h"
 #include "render/frame_draws.h"
 #include "render/frame_ledger.h"
+#include "render/frame_pictures.h"
 #include "render/frame_world.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
+#include "render/scene_picture.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/sun_tally.h"
@@ -352,6 +354,13 @@ public:
     // lie within half a pixel of the centre; null when none.
     const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
 
+    // At the start of a drawn frame: whether it gets a picture of its own, its size and map,
+    // the backend's targets for it, and the frame opened in the ledger.
+    PictureResult preparePicture(const PictureInput& input, PictureTargets& targets);
+    void openFrame(const LedgerRect& rect, bool hasPicture, bool hasWorld, uint64_t hostFrame);
+    // The frame draws without a picture of its own; a granted ask is taken back with the reason.
+    void refusePicture(const std::string& reason);
+
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};
     std::array<uint64_t, textureIdMissCount> textureIdReasons{};
@@ -446,6 +455,13 @@ public:
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;
     PictureSunBodies sunBodies;
+    // The frame's sun body, kept under its picture when the frame is opened.
+    SunBodyRecord frameSunBody;
+    FramePictures pictures{&ledger};
+    PictureAsk pictureAsk;
+    PicturePlan picturePlan;
+    // Set by the backend: the advanced world is drawn in linear light.
+    bool linearLight = false;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
     std::unordered_map<uint32_t, uint16_t> vramPixels;
