@@ -34,7 +34,7 @@ std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& c
     if (!decode || decode->depth != kFifteenBitDecode || !in.movies->refresh())
         return std::nullopt;
     FilmDraw film;
-    if (!in.movies->identify(decode->id, decode->fingerprint, film.pack, film.frame)) {
+    if (!in.movies->frameFor(decode->id, decode->fingerprint, film.pack, film.frame)) {
         if (decode->id != in.movies->lastWindowInNoPack) {
             ++in.movies->windowInNoPack;
             in.movies->lastWindowInNoPack = decode->id;
@@ -51,7 +51,7 @@ std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& c
 
 bool filmReady(const FrameComposeInputs& in, const FilmDraw& film)
 {
-    return in.movies && in.movies->decoder.pictureFor(film.pack, int(film.frame)) != nullptr;
+    return in.movies && in.movies->decoder.picture(film.pack, int(film.frame)) != nullptr;
 }
 
 ConsoleTexels filmTexels(const Gpu& gpu, const MovieDecode& decode)

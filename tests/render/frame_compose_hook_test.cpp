@@ -242,7 +242,7 @@ TEST_F(FrameComposeHookTest, FilmFramesDrawnAsTexturesAreAskedFor)
     ReplacementSource noPack;
     cache_.update(noPack, 1, makeFake,
                   [&](int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale) {
-                      return movies_.frameTexture(pack, frame, console, pixels, scale);
+                      return movies_.makeMovieTexture(pack, frame, console, pixels, scale);
                   });
     ASSERT_EQ(cache_.byContent.size(), 1u);
     EXPECT_TRUE(cache_.byContent.begin()->second.pending);
