@@ -18,6 +18,7 @@
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
+#include "render/sprite_shapes.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/sun_tally.h"
@@ -422,6 +423,8 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     TextureIdentities textureIds;
+    // The analyses of the sun's sprites the frame textures note.
+    SpriteShapes spriteShapes;
 
     HudStage hud;
     // Per draw sequence number: hidden marks, whether a model draws it and the part the

@@ -15,7 +15,7 @@ namespace qv {
 
 class SceneCapture;
 class Vram;
-struct ConsoleTexels;
+struct TextureImage;
 struct RendererOptions;
 class TitleModule;
 
@@ -62,7 +62,7 @@ public:
     // A film frame the game draws as a texture: the decoded picture over the console's
     // texels at a whole scale of their size, the console's transparency kept. False when
     // the frame is not decoded yet (counted) or there is nothing to draw.
-    bool makeMovieTexture(int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale);
+    bool makeMovieTexture(int pack, int frame, const TextureImage& console, std::vector<uint32_t>& pixels, int& scale);
 
     // Once a refresh, for a target of width x height: whether a film picture stands for the
     // console's display and where it goes, with the game's own pixels kept over it. Keeps the

@@ -60,7 +60,7 @@ uint32_t channel(const float* row, double y, double cb, double cr)
 
 } // namespace
 
-bool MoviePacks::makeMovieTexture(int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels,
+bool MoviePacks::makeMovieTexture(int pack, int frame, const TextureImage& console, std::vector<uint32_t>& pixels,
                                   int& scale)
 {
     if (pack < 0 || size_t(pack) >= list.packs.size() || console.width == 0 || console.height == 0)

@@ -167,7 +167,7 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
         int scale;
     };
     for (const Case& c : {Case{4, 2}, Case{8, 1}, Case{3, 3}, Case{2, 4}}) {
-        ConsoleTexels console;
+        TextureImage console;
         console.width = console.height = c.side;
         console.pixels.assign(c.side * c.side, 0x80123456u);
         console.pixels[0] = 0;
@@ -185,7 +185,7 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
         EXPECT_EQ(pixels[size_t(c.scale)], 0x80000000u | filmColour);
     }
     EXPECT_EQ(packs.windowFramesMade, 4u);
-    ConsoleTexels console;
+    TextureImage console;
     console.width = console.height = 4;
     console.pixels.assign(16, 0x80000000u);
     std::vector<uint32_t> pixels;
@@ -193,7 +193,7 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
     EXPECT_FALSE(packs.makeMovieTexture(0, 3, console, pixels, scale));
     EXPECT_EQ(packs.windowAskedEarly, 1u);
     EXPECT_FALSE(packs.makeMovieTexture(1, 10, console, pixels, scale));
-    EXPECT_FALSE(packs.makeMovieTexture(0, 10, ConsoleTexels{}, pixels, scale));
+    EXPECT_FALSE(packs.makeMovieTexture(0, 10, TextureImage{}, pixels, scale));
     EXPECT_EQ(packs.windowAskedEarly, 1u);
 
     const std::string report = packs.status();
