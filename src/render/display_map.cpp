@@ -34,6 +34,23 @@ float DisplayMap::sourceLeft() const
     return exact() ? originX : offsetX / scaleX + originX;
 }
 
+DisplayMap DisplayMap::shifted(int32_t dx, int32_t dy) const
+{
+    DisplayMap moved = *this;
+    if (exact()) {
+        moved.originX += static_cast<float>(dx);
+        moved.originY += static_cast<float>(dy);
+    } else {
+        moved.offsetX += static_cast<float>(dx) * scaleX;
+        moved.offsetY += static_cast<float>(dy) * scaleY;
+    }
+    if (spanRight > spanLeft) {
+        moved.spanLeft += static_cast<float>(dx);
+        moved.spanRight += static_cast<float>(dx);
+    }
+    return moved;
+}
+
 float DisplayMap::sourceTop() const
 {
     return exact() ? originY : offsetY / scaleY + originY;

@@ -31,6 +31,8 @@ struct DisplayMap {
     // The console width and height the target shows.
     float sourceWidth() const;
     float sourceHeight() const;
+    // The map of the same picture moved by (dx, dy) console pixels in video memory.
+    DisplayMap shifted(int32_t dx, int32_t dy) const;
 
     struct TargetRect {
         int32_t left = 0;

@@ -1,5 +1,6 @@
 #include "render/scene_picture.h"
 
+#include "platform/log.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -25,6 +26,41 @@ void SceneResolve::openFrame(const LedgerRect& rect, bool hasPicture, bool hasWo
         ++pictures.counts.continued;
     } else
         pictures.current = picturePlan.hasPicture ? pictures.freeSlot(-1) : -1;
+}
+
+bool SceneResolve::carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
+                                      PictureTargets& targets)
+{
+    if (ledger.currentPicture != 0 || ledger.currentWorld != 0 || pictures.current >= 0)
+        return false;
+    const int from = pictures.findPicture(source);
+    if (from < 0)
+        return false;
+    const uint64_t held = ledger.pictures.idFor(source);
+    const uint64_t copy = ledger.copyWhole(source, destination, hostFrame);
+    if (copy == 0)
+        return false;
+    if (const SunBodyRecord* body = sunBodies.find(held)) {
+        const SunBodyRecord kept = *body;
+        sunBodies.keep(copy, kept);
+    }
+    feedback.note(destination);
+    const int to = pictures.freeSlot(from);
+    std::string error;
+    // Without the backend's copy the destination is shown from video memory, which holds
+    // the console's copy of the picture.
+    if (!targets.copyTarget(from, to, &error)) {
+        logLine("frame", "the picture at %d,%d..%d,%d was not carried to its copy at %d,%d: %s", source.x0, source.y0,
+                source.x1, source.y1, destination.x0, destination.y0,
+                error.empty() ? "the backend could not copy it" : error.c_str());
+        return true;
+    }
+    const PictureSlot& moved = pictures.slots[size_t(from)];
+    pictures.slots[size_t(to)] = {destination,
+                                  moved.map.shifted(destination.x0 - source.x0, destination.y0 - source.y0), hostFrame};
+    pictures.setSlot(copy, to);
+    ++pictures.counts.carried;
+    return true;
 }
 
 PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTargets& targets)

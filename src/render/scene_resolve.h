@@ -361,6 +361,11 @@ public:
     void openFrame(const LedgerRect& rect, bool hasPicture, bool hasWorld, uint64_t hostFrame);
     // The frame draws without a picture of its own; a granted ask is taken back with the reason.
     void refusePicture(const std::string& reason);
+    // A copy of a whole held picture in a frame that draws neither picture nor world: the
+    // ledger records it, and the picture is copied into the other slot, moved with it.
+    // Whether the ledger recorded the copy.
+    bool carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
+                            PictureTargets& targets);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};

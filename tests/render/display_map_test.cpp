@@ -112,5 +112,32 @@ TEST(DisplayMapTest, TransformCarriesPixelsBetweenMaps)
     EXPECT_FLOAT_EQ(texel.offsetY, (30.5f - 15.0f) * 2.0f);
 }
 
+TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)
+{
+    // A widened picture's map is exact: its origin and span move. A plain picture's map
+    // has offsets: they move by the scaled shift.
+    DisplayMap widened;
+    widened.originX = -40.0f;
+    widened.width = 400.0f;
+    widened.height = 240.0f;
+    widened.scaleX = widened.scaleY = 4.0f;
+    widened.targetWidth = 1600;
+    widened.targetHeight = 960;
+    widened.spanRight = 320.0f;
+    DisplayMap plain;
+    plain.scaleX = plain.scaleY = 2.0f;
+    plain.targetWidth = 640;
+    plain.targetHeight = 480;
+    plain.offsetY = 512.0f;
+    for (const DisplayMap& map : {widened, plain}) {
+        const DisplayMap moved = map.shifted(320, -256);
+        EXPECT_EQ(moved.sourceLeft(), map.sourceLeft() + 320.0f);
+        EXPECT_EQ(moved.sourceTop(), map.sourceTop() - 256.0f);
+        EXPECT_EQ(moved.toTargetRect(320, -256, 640, -16), map.toTargetRect(0, 0, 320, 240));
+    }
+    EXPECT_EQ(widened.shifted(320, 0).spanLeft, 320.0f);
+    EXPECT_EQ(plain.shifted(320, 0).spanRight, 0.0f);
+}
+
 } // namespace
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -24,10 +25,16 @@ public:
         slots.push_back(index);
         return answer(slotError, error);
     }
-    bool copyTarget(int, int, std::string*) override { return true; }
+    bool copyTarget(int from, int to, std::string* error) override
+    {
+        copies.push_back({from, to});
+        return answer(copyError, error);
+    }
 
     const char* mainError = nullptr; // null: made
     const char* slotError = nullptr;
+    const char* copyError = nullptr;
+    std::vector<std::pair<int, int>> copies;
     std::vector<TargetSize> sizes;
     std::vector<unsigned> slots;
 
@@ -156,6 +163,47 @@ TEST_F(ScenePictureTest, TwoBuffersWithCopiesAndOverwrites)
     EXPECT_EQ(dropped, 1u);
     EXPECT_EQ(show(kBufferB, 1080).slot, -1);
     EXPECT_EQ(scene_.pictures.counts.evictedPresents, 1u);
+}
+
+TEST_F(ScenePictureTest, ACopyOfAWholePictureCarriesItToTheOtherSlot)
+{
+    drawFrame(kBufferA, 100);
+    drawFrame(kBufferB, 101);
+    scene_.frameSunBody = {true, 160, 40, 1};
+    const LedgerRect third{320, 0, 640, 240};
+    scene_.ledger.pictures.note(third, 0); // the console drew there before
+
+    // Not while the frame draws a picture of its own.
+    EXPECT_FALSE(scene_.carryPictureByCopy(kBufferA, third, 102, targets_));
+    // A frame drawing neither picture nor world: the copy is recorded and carried.
+    PictureInput quiet;
+    quiet.hostFrame = 102;
+    EXPECT_EQ(scene_.preparePicture(quiet, targets_).kind, PictureKind::none);
+    EXPECT_TRUE(scene_.carryPictureByCopy(kBufferA, third, 102, targets_));
+    EXPECT_EQ(targets_.copies, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(scene_.pictures.counts.evicted, 1u); // buffer B's picture made room
+    EXPECT_EQ(scene_.pictures.counts.carried, 1u);
+    EXPECT_EQ(scene_.ledger.pictures.idFor(third), 3u);
+    EXPECT_EQ(scene_.ledger.worlds.idFor(third), 1u);
+    EXPECT_EQ(scene_.pictures.classifyRect(third), 1);
+    EXPECT_EQ(scene_.pictures.slots[1].stamp, 102u);
+    EXPECT_EQ(scene_.feedback.pictures.size(), 0u); // the title names no pictures a sprite reads
+
+    // The carried map shows the copy's columns: a pixel of it lands 640 target pixels right
+    // of where the original's did on the plane.
+    DisplayMap plane;
+    plane.scaleX = plane.scaleY = 2.0f;
+    plane.targetWidth = 2048;
+    plane.targetHeight = 1024;
+    EXPECT_EQ(displayMapTransform({}, scene_.pictures.slots[1].map, plane).offsetX, 640.0f);
+    EXPECT_EQ(displayMapTransform({}, scene_.pictures.slots[0].map, plane).offsetX, 0.0f);
+
+    // A copy the backend cannot make is recorded but shown from video memory.
+    targets_.copyError = "no room";
+    scene_.ledger.pictures.note({640, 0, 960, 240}, 0);
+    EXPECT_TRUE(scene_.carryPictureByCopy(third, {640, 0, 960, 240}, 103, targets_));
+    EXPECT_EQ(scene_.pictures.classifyRect({640, 0, 960, 240}), -1);
+    EXPECT_EQ(scene_.pictures.counts.carried, 1u);
 }
 
 TEST_F(ScenePictureTest, AFrameWithoutWorldContinuesItsPicture)
