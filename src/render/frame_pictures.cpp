@@ -19,7 +19,9 @@ void PictureAsk::refuse(const std::string& why)
 {
     granted = false;
     reason = why;
-    --grantedFrames;
+    // A continued picture leaves the ask as an earlier frame granted it, uncounted this frame.
+    if (grantedFrames > 0)
+        --grantedFrames;
     ++refusals;
 }
 
