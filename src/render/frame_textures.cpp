@@ -127,26 +127,21 @@ TextureImage uploadTexels(const Gpu& gpu, const SceneCapture& capture, const Dra
                               palette.colours.empty() ? nullptr : palette.colours.data());
 }
 
-TextureImage windowTexels(const Gpu& gpu, const DrawCmd& cmd, const DrawPalette& palette,
-                          const RendererOptions* options, bool& widened)
+TexelRect windowRect(const DrawCmd& cmd, const RendererOptions* options, bool& widened)
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    cmd.texelBounds(left, top, right, bottom);
-    right = std::max(right, left);
-    bottom = std::max(bottom, top);
+    TexelRect r;
+    cmd.texelBounds(r.left, r.top, r.right, r.bottom);
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
     widened = false;
     const bool blends = options && (options->textureLinear || options->anisotropy > 1);
     if (blends && (cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad) && (cmd.textureWindow & 0x3FF) == 0) {
-        const int grown[4] = {std::max(left - 1, 0), std::max(top - 1, 0), std::min(right + 1, 255),
-                              std::min(bottom + 1, 255)};
-        widened = grown[0] != left || grown[1] != top || grown[2] != right || grown[3] != bottom;
-        left = grown[0];
-        top = grown[1];
-        right = grown[2];
-        bottom = grown[3];
+        const TexelRect grown{std::max(r.left - 1, 0), std::max(r.top - 1, 0), std::min(r.right + 1, 255),
+                              std::min(r.bottom + 1, 255)};
+        widened = grown.left != r.left || grown.top != r.top || grown.right != r.right || grown.bottom != r.bottom;
+        r = grown;
     }
-    return decodeDrawWindow(gpu.vram, cmd, palette.colours.empty() ? nullptr : palette.colours.data(), left, top, right,
-                            bottom);
+    return r;
 }
 
 bool packWanted(const FrameTextureInputs& in)

@@ -7,6 +7,7 @@
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "render/pictures/console_texture_cache.h"
+#include "render/pictures/vram_texels.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,10 +69,16 @@ bool keyedLookup(const DrawCmd& cmd);
 TextureKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey);
 // The upload the draw samples, at the place that holds its first texel.
 TextureImage uploadTexels(const Gpu& gpu, const SceneCapture& capture, const DrawCmd& cmd, const DrawPalette& palette);
+// Texels of the draw's texture page, inclusive.
+struct TexelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
 // The draw's texel rectangle, widened by a texel each side for blended filtering where the
 // draw allows it; `widened` tells whether it grew.
-TextureImage windowTexels(const Gpu& gpu, const DrawCmd& cmd, const DrawPalette& palette,
-                          const RendererOptions* options, bool& widened);
+TexelRect windowRect(const DrawCmd& cmd, const RendererOptions* options, bool& widened);
 bool packWanted(const FrameTextureInputs& in);
 // Whether a pack entry made while its picture decoded is still waiting for it.
 bool stillDecoding(const FrameTextureInputs& in, const TextureKey& key);
@@ -128,9 +135,21 @@ struct FrameTextures {
             return;
         }
         bool widened = false;
-        TextureImage texels = windowTexels(gpu, cmd, palette, in.options, widened);
+        const TexelRect rect = windowRect(cmd, in.options, widened);
         if (widened)
             ++cache.widened;
+        noteWindow(cache, gpu, cmd, palette, rect, frame);
+    }
+
+    // The texels of a rectangle of the draw's texture page, known by their content: a known
+    // texture is stamped as used, an unknown one queued once.
+    template <typename GpuTex>
+    static void noteWindow(ConsoleTextureCache<GpuTex>& cache, const Gpu& gpu, const DrawCmd& cmd,
+                           const DrawPalette& palette, const frame_textures::TexelRect& rect, uint64_t frame)
+    {
+        TextureImage texels = decodeDrawWindow(gpu.vram, cmd,
+                                               palette.colours.empty() ? nullptr : palette.colours.data(), rect.left,
+                                               rect.top, rect.right, rect.bottom);
         cache.drawIds[0][cmd.sequence] = texels.contentKey;
         if (auto known = cache.byContent.find(texels.contentKey); known != cache.byContent.end()) {
             known->second.lastUsed = frame;
