@@ -287,6 +287,41 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint32_t offscreenWidth = 0, offscreenHeight = 0;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
+
+    // The targets a picture of the frame's own is drawn into: a depth (readable when the
+    // device allows), and with multisampling a colour and a layer target resolved into the
+    // slot; they follow the asked size and the sample count in force.
+    struct PictureTargetSet {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> depth;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> depthRead;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> colour;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> colourTarget;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget;
+        uint32_t width = 0, height = 0, samples = 0;
+        std::string status;
+    };
+    // A picture slot: the layer, the colour and, when the picture's depth can be read, a
+    // copy of its depth, each a target that is also read.
+    struct PictureSlotTargets {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, colour, depthCopy;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, colourTarget, depthCopyTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead, colourRead, depthCopyRead;
+        uint32_t width = 0, height = 0, samples = 0;
+    };
+    PictureTargetSet pictureTargets;
+    std::array<PictureSlotTargets, 2> pictureSlots;
+    // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
+    plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
+    // A render target of the size and format, with its target view and, when asked, its
+    // shader view; what the pointers held is released first.
+    bool makeTexture(uint32_t width, uint32_t height, plat::gfx::Format format,
+                     plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView>& target,
+                     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* read, uint32_t samples);
+    bool makePictureTargets(uint32_t width, uint32_t height);
+    bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 };
 
 } // namespace qv
