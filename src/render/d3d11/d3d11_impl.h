@@ -310,6 +310,32 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead, colourRead, depthCopyRead;
         uint32_t width = 0, height = 0, samples = 0;
     };
+    // The planes that mirror the console's video memory at the internal scale: its colour
+    // (and with several samples the multisampled colour drawn into), the depth and mask
+    // plane, and the plane its depth is resolved into on first need.
+    struct Planes {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> mirror, multisampled, depth, resolved;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> mirrorTarget, multisampledTarget, resolvedTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> mirrorRead, depthRead, resolvedRead;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView, depthReadOnly;
+        bool depthReadable = false;
+        bool resolvedTried = false; // one attempt at the resolved plane for each set of planes
+        std::string depthStatus;
+        uint64_t bytes = 0;  // an estimate of the planes' memory
+        bool remade = false; // the scene hook reseeds the mirror
+    };
+    // The depth plane's formats tried in order: its texture, depth view and read view.
+    struct DepthPlaneRow {
+        int32_t row = -1; // 0 the float plane, 1 the 24-bit one, -1 none made
+        bool readable = false;
+        std::string message;
+    };
+    Planes planes;
+    // (Re)makes the mirror, the multisampled mirror and the depth plane for the scale and
+    // samples in force, dropping the resolved plane; false with the reason when one fails.
+    bool createPlanes(std::string* reason);
+    DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
+    bool makeResolvedPlane();
     PictureTargetSet pictureTargets;
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
