@@ -1,6 +1,7 @@
 // The targets of a picture of the frame's own and its two slots, made when the frame's
 // picture step asks for them and kept while their size and sample count stay.
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/depth_formats.h"
 
 namespace qv {
 
@@ -10,17 +11,6 @@ namespace {
 
 constexpr const char* kNoTargets = "the device would not give us the picture's targets";
 constexpr const char* kNoSlot = "the device would not give us a slot for the picture";
-
-// A picture depth's formats: its typeless texture, its depth view and its read view.
-struct DepthRow {
-    gfx::Format texture;
-    gfx::Format depth;
-    gfx::Format read;
-};
-constexpr DepthRow kFloatDepth{DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
-                               DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS};
-constexpr DepthRow kNarrowDepth{DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT,
-                                DXGI_FORMAT_R24_UNORM_X8_TYPELESS};
 
 gfx::D3d11ViewDimension planeDimension(uint32_t samples)
 {
@@ -79,7 +69,7 @@ bool D3D11Renderer::Impl::makePictureTargets(uint32_t width, uint32_t height)
          !makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, set.colour, set.colourTarget, nullptr, samples)))
         return refuse();
 
-    const DepthRow& row = depthPlaneFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ? kNarrowDepth : kFloatDepth;
+    const DepthFormats& row = kDepthRows[depthPlaneFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ? 1 : 0];
     gfx::D3d11Texture2DDesc desc;
     desc.width = width;
     desc.height = height;

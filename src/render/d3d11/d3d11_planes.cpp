@@ -1,6 +1,7 @@
 // The planes that mirror the console's video memory at the internal scale: the colour the
 // console's picture is drawn into, its depth and mask, and the depth resolved for reading.
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/depth_formats.h"
 
 namespace qv {
 
@@ -8,15 +9,6 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-struct DepthFormats {
-    gfx::Format texture;
-    gfx::Format depth;
-    gfx::Format read;
-};
-constexpr DepthFormats kDepthRows[2] = {
-    {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS},
-    {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_R24_UNORM_X8_TYPELESS},
-};
 constexpr uint64_t kMiB = 1024 * 1024;
 
 } // namespace
