@@ -4,7 +4,7 @@
 // then the 24-bit one. Each gives the texture's typeless format, its depth view's and its
 // read view's.
 
-#include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/format.h"
 
 namespace qv {
 
