@@ -34,6 +34,13 @@ float DisplayMap::sourceLeft() const
     return exact() ? originX : offsetX / scaleX + originX;
 }
 
+DisplayMap::Viewport DisplayMap::viewport() const
+{
+    if (exact())
+        return {0.0f, 0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
+    return {-offsetX, -offsetY, width * scaleX, height * scaleY};
+}
+
 DisplayMap DisplayMap::shifted(int32_t dx, int32_t dy) const
 {
     DisplayMap moved = *this;

@@ -31,6 +31,18 @@ struct DisplayMap {
     // The console width and height the target shows.
     float sourceWidth() const;
     float sourceHeight() const;
+    struct Viewport {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        float minDepth = 0.0f;
+        float maxDepth = 1.0f;
+        bool operator==(const Viewport&) const = default;
+    };
+    // The viewport a draw in console coordinates sets: the whole target for an exact map,
+    // else the covered console area scaled and moved back by the offsets.
+    Viewport viewport() const;
     // The map of the same picture moved by (dx, dy) console pixels in video memory.
     DisplayMap shifted(int32_t dx, int32_t dy) const;
 

@@ -139,5 +139,28 @@ TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)
     EXPECT_EQ(plain.shifted(320, 0).spanRight, 0.0f);
 }
 
+TEST(DisplayMapTest, ViewportsOfExactAndOffsetMaps)
+{
+    using Viewport = DisplayMap::Viewport;
+    DisplayMap plane;
+    plane.scaleX = plane.scaleY = 2.0f;
+    plane.targetWidth = 2048;
+    plane.targetHeight = 1024;
+    EXPECT_EQ(plane.viewport(), (Viewport{0, 0, 2048, 1024}));
+    // A picture of rows 256 on at scale 2: the whole memory, moved up by its offset.
+    DisplayMap picture = plane;
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+    picture.offsetY = 512.0f;
+    EXPECT_EQ(picture.viewport(), (Viewport{0, -512, 2048, 1024}));
+    // Exactness rounds halves away from zero: 1024 x 0.6253 = 640.3 is 640.
+    DisplayMap rounded;
+    rounded.scaleX = 0.6253f;
+    rounded.scaleY = 0.9375f;
+    rounded.targetWidth = 640;
+    rounded.targetHeight = 480;
+    EXPECT_EQ(rounded.viewport(), (Viewport{0, 0, 640, 480}));
+}
+
 } // namespace
 } // namespace qv
