@@ -336,6 +336,30 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool createPlanes(std::string* reason);
     DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
     bool makeResolvedPlane();
+    // A colour plane of the layer effects (a bloom level or the shaft buffer).
+    struct ColourPlane {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> read;
+        uint32_t width = 0, height = 0;
+    };
+    // The layer plane the frame's layers are collected in (drawn into multisampled first
+    // with several samples), and the bloom chain and shaft buffer at the bloom base.
+    struct LayerPlanes {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, multisampled;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, multisampledTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead;
+        std::array<ColourPlane, 6> bloom;
+        ColourPlane shafts;
+        uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
+        std::string status;
+    };
+    LayerPlanes layerPlanes;
+    // The bloom base: half the frame's picture on each side, at least 4.
+    std::pair<uint32_t, uint32_t> bloomBase();
+    bool makeLayerPlanes();
+    void releaseLayerPlanes();
+    bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
     PictureTargetSet pictureTargets;
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).

@@ -75,6 +75,7 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     planes = Planes{};
+    releaseLayerPlanes();
     depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
     if (!device)
         return fail("cannot create the VRAM mirror");
