@@ -360,6 +360,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool makeLayerPlanes();
     void releaseLayerPlanes();
     bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
+    // The world passes' record buffer: 32-byte records seen as raw words for unordered
+    // access; grown to a quarter more than asked, at least 1024 records.
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> recordBuffer;
+    plat::gfx::Ref<plat::gfx::D3d11UnorderedAccessView> recordWords;
+    uint32_t recordCapacity = 0;
+    bool ensureRecordBuffer(uint32_t count);
     PictureTargetSet pictureTargets;
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
