@@ -355,6 +355,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
         std::string status;
     };
     LayerPlanes layerPlanes;
+    // How the layer plane was last cleared, for the renderer report, and the whole clears.
+    const char* layerClear = "not at all - there is no plane";
+    uint64_t wholeLayerClears = 0;
+    // Clears the layer plane for a frame that collects it: over the rectangle the frame drew
+    // into, or whole when the plane was not collected last frame.
+    void clearLayerPlane(bool whole);
     // The bloom base: half the frame's picture on each side, at least 4.
     std::pair<uint32_t, uint32_t> bloomBase();
     bool makeLayerPlanes();

@@ -77,4 +77,31 @@ bool D3D11Renderer::Impl::makeLayerPlanes()
     return true;
 }
 
+void D3D11Renderer::Impl::clearLayerPlane(bool whole)
+{
+    const gfx::Ref<gfx::D3d11RenderTargetView>& plane = layerPlanes.multisampledTarget ? layerPlanes.multisampledTarget
+                                                                                       : layerPlanes.layerTarget;
+    if (!plane || !context) {
+        layerClear = "not at all - there is no plane";
+        return;
+    }
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (!whole) {
+        DisplayMap memory;
+        memory.scaleX = memory.scaleY = float(layerPlanes.scale);
+        memory.targetWidth = 1024 * layerPlanes.scale;
+        memory.targetHeight = 512 * layerPlanes.scale;
+        const DisplayMap::TargetRect r = memory.toTargetRect(worldRect.x0, worldRect.y0, worldRect.x1, worldRect.y1);
+        if (r.right > r.left && r.bottom > r.top) {
+            const gfx::D3d11Rect drawn{r.left, r.top, r.right, r.bottom};
+            context->clearView(*plane, clear, &drawn, 1);
+            layerClear = "over the rectangle this frame drew into";
+            return;
+        }
+    }
+    context->clearRenderTargetView(*plane, clear);
+    ++wholeLayerClears;
+    layerClear = "whole, because the plane was not collected last frame";
+}
+
 } // namespace qv

@@ -66,5 +66,51 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     EXPECT_EQ(planes.baseWidth, 0u);
 }
 
+// The layer plane's first byte at (x, y), read through a copy the host may map.
+uint8_t layerAt(D3D11Renderer::Impl& impl, uint32_t x, uint32_t y)
+{
+    gfx::D3d11Texture2DDesc desc = impl.layerPlanes.layer->desc();
+    desc.usage = gfx::D3d11Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = gfx::kCpuRead;
+    gfx::Ref<gfx::D3d11Texture2D> staging;
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+        return 0;
+    impl.context->copyResource(*staging, *impl.layerPlanes.layer);
+    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        return 0;
+    const uint8_t value = mapped.data[size_t(y) * mapped.rowPitch + x];
+    impl.context->unmap(*staging, 0);
+    return value;
+}
+
+TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.clearLayerPlane(false);
+    EXPECT_STREQ(impl.layerClear, "not at all - there is no plane");
+
+    impl.options.internalScale = 2;
+    ASSERT_TRUE(impl.makeLayerPlanes());
+    const float lit[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    impl.context->clearRenderTargetView(*impl.layerPlanes.layerTarget, lit);
+    impl.worldRect = {0, 0, 320, 240};
+    impl.clearLayerPlane(false);
+    EXPECT_STREQ(impl.layerClear, "over the rectangle this frame drew into");
+    EXPECT_EQ(layerAt(impl, 639, 479), 0);   // inside, at the scale
+    EXPECT_EQ(layerAt(impl, 640, 479), 255); // beside it
+    EXPECT_EQ(impl.wholeLayerClears, 0u);
+
+    impl.worldRect = {};
+    impl.clearLayerPlane(false);
+    EXPECT_STREQ(impl.layerClear, "whole, because the plane was not collected last frame");
+    EXPECT_EQ(layerAt(impl, 640, 479), 0);
+    impl.clearLayerPlane(true);
+    EXPECT_EQ(impl.wholeLayerClears, 2u);
+}
+
 } // namespace
 } // namespace qv
