@@ -35,6 +35,30 @@ float DisplayMap::sourceLeft() const
     return exact() ? originX : offsetX / scaleX + originX;
 }
 
+DisplayMap::Viewport DisplayMap::viewport() const
+{
+    if (exact())
+        return {0.0f, 0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
+    return {-offsetX, -offsetY, width * scaleX, height * scaleY};
+}
+
+DisplayMap DisplayMap::shifted(int32_t dx, int32_t dy) const
+{
+    DisplayMap moved = *this;
+    if (exact()) {
+        moved.originX += static_cast<float>(dx);
+        moved.originY += static_cast<float>(dy);
+    } else {
+        moved.offsetX += static_cast<float>(dx) * scaleX;
+        moved.offsetY += static_cast<float>(dy) * scaleY;
+    }
+    if (spanRight > spanLeft) {
+        moved.spanLeft += static_cast<float>(dx);
+        moved.spanRight += static_cast<float>(dx);
+    }
+    return moved;
+}
+
 float DisplayMap::sourceTop() const
 {
     return exact() ? originY : offsetY / scaleY + originY;
@@ -76,13 +100,6 @@ DisplayMap::TargetRect DisplayMap::toTargetRectF(float x0, float y0, float x1, f
     out.top = clampTo(out.top, targetHeight);
     out.bottom = clampTo(out.bottom, targetHeight);
     return out;
-}
-
-DisplayMap::Viewport DisplayMap::viewport() const
-{
-    if (exact())
-        return {0.0f, 0.0f, static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
-    return {-offsetX, -offsetY, width * scaleX, height * scaleY};
 }
 
 DisplayMap DisplayMap::scaled(double factor) const

@@ -31,6 +31,20 @@ struct DisplayMap {
     // The console width and height the target shows.
     float sourceWidth() const;
     float sourceHeight() const;
+    struct Viewport {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        float minDepth = 0.0f;
+        float maxDepth = 1.0f;
+        bool operator==(const Viewport&) const = default;
+    };
+    // The viewport a draw in console coordinates sets: the whole target for an exact map,
+    // else the covered console area scaled and moved back by the offsets.
+    Viewport viewport() const;
+    // The map of the same picture moved by (dx, dy) console pixels in video memory.
+    DisplayMap shifted(int32_t dx, int32_t dy) const;
 
     struct TargetRect {
         int32_t left = 0;
@@ -44,16 +58,6 @@ struct DisplayMap {
     TargetRect toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     TargetRect toTargetRectF(float x0, float y0, float x1, float y1) const;
 
-    struct Viewport {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-        bool operator==(const Viewport&) const = default;
-    };
-    // The whole target for an exact map; otherwise the console area shown, placed by the
-    // offsets, which may reach past the target.
-    Viewport viewport() const;
     // The same console area on a target scaled by the factor (at least one pixel a side).
     DisplayMap scaled(double factor) const;
 };

@@ -2,6 +2,8 @@
 
 #include "console/draw_cmd.h"
 
+#include <algorithm>
+
 namespace qv {
 
 PictureSource FeedbackPictures::spriteSource(const DrawCmd& cmd, bool heldDraws) const
@@ -22,6 +24,14 @@ PictureSource FeedbackPictures::spriteSource(const DrawCmd& cmd, bool heldDraws)
     source.dx = sprite.pageX + corner.u - corner.x;
     source.dy = sprite.pageY + corner.v - corner.y;
     return source;
+}
+
+void FeedbackPictures::note(const LedgerRect& rect)
+{
+    std::erase_if(pictures, [&rect](const LedgerRect& held) { return held.overlaps(rect); });
+    pictures.insert(pictures.begin(), rect);
+    if (pictures.size() > named)
+        pictures.resize(named);
 }
 
 } // namespace qv

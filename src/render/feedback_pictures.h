@@ -4,20 +4,27 @@
 // where a 15-bit sprite's texels lie against its screen position.
 
 #include "render/console_batch.h"
+#include "render/frame_ledger.h"
 
-#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace qv {
 
 struct DrawCmd;
 
 struct FeedbackPictures {
-    bool tracked() const { return tracking[0] && tracking[1]; }
+    bool tracked() const { return readsOwn && named > 0; }
     // The picture source of a 15-bit sprite (cut to its drawing area first); zeroed unless
     // pictures are tracked and the draws are not held.
     PictureSource spriteSource(const DrawCmd& cmd, bool heldDraws) const;
 
-    std::array<bool, 2> tracking{};
+    // Puts the rectangle first, dropping the ones it overlaps and those past the title's count.
+    void note(const LedgerRect& rect);
+
+    bool readsOwn = false;            // the backend reads its own pictures back
+    uint32_t named = 0;               // how many pictures the title names that a sprite reads
+    std::vector<LedgerRect> pictures; // newest first
 };
 
 } // namespace qv

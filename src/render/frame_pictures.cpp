@@ -1,214 +1,197 @@
 #include "render/frame_pictures.h"
 
+#include "render/frame_ledger.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 
 namespace {
 
-int32_t widthOf(const LedgerRect& r)
+bool isSlot(int32_t slot)
 {
-    return r.x1 - r.x0;
-}
-
-int32_t heightOf(const LedgerRect& r)
-{
-    return r.y1 - r.y0;
-}
-
-template <class List, class Key>
-auto newestWithKey(List& list, const Key& key) -> decltype(&*list.rbegin())
-{
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (it->first == key)
-            return &*it;
-    return nullptr;
+    return slot == 0 || slot == 1;
 }
 
 } // namespace
 
-const RectKeyList::Record* RectKeyList::findRecord(const LedgerRect& rect) const
+void PictureAsk::refuse(const std::string& why)
 {
-    for (auto it = records.rbegin(); it != records.rend(); ++it)
-        if (it->rect.contains(rect))
-            return &*it;
-    return nullptr;
+    granted = false;
+    reason = why;
+    // A continued picture leaves the ask as an earlier frame granted it, uncounted this frame.
+    if (grantedFrames > 0)
+        --grantedFrames;
+    ++refusals;
 }
 
-std::optional<uint64_t> RectKeyList::findKey(const LedgerRect& rect) const
+int FramePictures::tiedSlot(const LedgerRect& rect) const
 {
-    const Record* record = findRecord(rect);
-    return record ? std::optional<uint64_t>(record->key) : std::nullopt;
-}
-
-void RectSet::add(const LedgerRect& rect, uint64_t key)
-{
-    rects.push_back({rect, key, 0});
-}
-
-uint64_t RectSet::find(const LedgerRect& rect) const
-{
-    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
-        if (it->rect.contains(rect))
-            return it->key;
-    return 0;
-}
-
-void RectSet::subtract(const LedgerRect& cut)
-{
-    std::vector<RectKeyList::Record> kept;
-    for (const RectKeyList::Record& r : rects) {
-        if (!r.rect.overlaps(cut)) {
-            kept.push_back(r);
-            continue;
-        }
-        // The bands above and below the cut, then the parts left and right of it.
-        const LedgerRect& a = r.rect;
-        const int32_t top = std::max(a.y0, cut.y0), bottom = std::min(a.y1, cut.y1);
-        const LedgerRect pieces[] = {{a.x0, a.y0, a.x1, top},
-                                     {a.x0, bottom, a.x1, a.y1},
-                                     {a.x0, top, std::max(a.x0, cut.x0), bottom},
-                                     {std::min(a.x1, cut.x1), top, a.x1, bottom}};
-        for (const LedgerRect& piece : pieces)
-            if (piece.x1 > piece.x0 && piece.y1 > piece.y0)
-                kept.push_back({piece, r.key, r.extra});
-    }
-    rects = std::move(kept);
-}
-
-uint64_t ModelPictureMap::find(const LedgerRect& source, const LedgerRect& destination, uint64_t frame)
-{
-    if (widthOf(source) != widthOf(destination) || heightOf(source) != heightOf(destination) ||
-        source.overlaps(destination))
-        return 0;
-    RectKeyList::Record* from = nullptr;
-    RectKeyList::Record* to = nullptr;
-    for (RectKeyList::Record& r : regions.rects) {
-        if (r.rect == source)
-            from = &r;
-        if (r.rect == destination)
-            to = &r;
-    }
-    if (!from || !to)
-        return 0;
-    history.push_back({from->key, frame});
-    if (history.size() > kHistory)
-        history.erase(history.begin());
-    to->key = nextKey++;
-    return to->key;
-}
-
-void ModelPictureMap::set(uint64_t key, uint64_t value)
-{
-    if (Pair* pair = newestWithKey(values, key))
-        pair->second = value;
-    else
-        values.push_back({key, value});
-}
-
-void ModelPictureMap::setRecord(uint64_t key, const Record& record)
-{
-    if (auto* entry = newestWithKey(records, key))
-        entry->second = record;
-    else
-        records.push_back({key, record});
-}
-
-const ModelPictureMap::Record* ModelPictureMap::record(uint64_t key) const
-{
-    const auto* entry = newestWithKey(records, key);
-    return entry ? &entry->second : nullptr;
-}
-
-std::optional<uint64_t> ModelPictureMap::value(uint64_t key) const
-{
-    const Pair* pair = newestWithKey(values, key);
-    return pair ? std::optional<uint64_t>(pair->second) : std::nullopt;
+    if (!ledger)
+        return -1;
+    const FrameLedger::HeldEntry* entry = ledger->pictures.entryFor(rect);
+    if (!entry || entry->id == 0)
+        return -1;
+    for (auto pair = slotOf.rbegin(); pair != slotOf.rend(); ++pair)
+        if (pair->first == entry->id)
+            return isSlot(pair->second) ? pair->second : -1;
+    return -1;
 }
 
 int FramePictures::findPicture(const LedgerRect& rect) const
 {
-    const std::optional<uint64_t> key = ledger.findKey(rect);
-    if (!key || *key == 0)
-        return -1;
-    const std::optional<uint64_t> slot = pictureMap.value(*key);
-    if (!slot || *slot > 1 || !(slots[*slot].rect == rect))
-        return -1;
-    return int(*slot);
+    const int slot = tiedSlot(rect);
+    return slot >= 0 && slots[size_t(slot)].rect == rect ? slot : -1;
 }
 
-int FramePictures::freeSlot(int slot) const
+int FramePictures::classifyRect(const LedgerRect& rect) const
 {
-    const int other = slot == 0 ? 1 : 0;
-    for (const RectKeyList::Record& frame : ledger.records)
-        if (const std::optional<uint64_t> held = pictureMap.value(frame.key); held && *held == uint64_t(other))
-            return -1;
-    return other;
+    if (const int slot = findPicture(rect); slot >= 0)
+        return slot;
+    // A slot drawn for part of the displayed rows, whose picture still stands.
+    const auto qualifies = [&](int k) {
+        const LedgerRect& held = slots[size_t(k)].rect;
+        return held.x0 == rect.x0 && held.x1 == rect.x1 && held.y0 >= rect.y0 && held.y1 <= rect.y1 &&
+               held.y1 > held.y0 && findPicture(held) == k;
+    };
+    const bool first = qualifies(0), second = qualifies(1);
+    if (first && second)
+        return slots[1].stamp > slots[0].stamp ? 1 : 0;
+    return first ? 0 : second ? 1 : -1;
 }
 
-bool FramePictures::followCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t frame,
-                               Backend& backend, std::string& reason)
+int FramePictures::freeSlot(int keep)
 {
-    if (backend.pendingWork() || pendingIndex >= 0)
-        return false;
-    const int slot = findPicture(source);
-    if (slot < 0)
-        return false;
-    const int target = freeSlot(slot);
-    if (target < 0)
-        return false;
-    // What the move changes is kept, so that a copy the backend fails leaves it all as it was.
-    const ModelPictureMap mapBefore = pictureMap;
-    const uint64_t old = pictureMap.regions.find(source);
-    const uint64_t made = pictureMap.find(source, destination, frame);
-    if (made == 0) {
-        pictureMap = mapBefore;
-        return false;
+    for (int i = 0; i < 2; ++i)
+        if (i != keep && findPicture(slots[size_t(i)].rect) != i)
+            return i;
+    const int victim = keep == 0 ? 1 : keep == 1 ? 0 : slots[1].stamp < slots[0].stamp ? 1 : 0;
+    for (const auto& [id, slot] : slotOf) {
+        if (slot != victim || id == 0)
+            continue;
+        const auto known = std::find_if(evicted.begin(), evicted.end(),
+                                        [id = id](const auto& e) { return e.first == id; });
+        if (known != evicted.end()) {
+            known->second = 1;
+            continue;
+        }
+        evicted.push_back({id, 1});
+        if (evicted.size() > kPairLimit)
+            evicted.erase(evicted.begin());
     }
-    if (old != 0)
-        if (const ModelPictureMap::Record* record = pictureMap.record(old))
-            pictureMap.setRecord(made, *record);
+    std::erase_if(slotOf, [victim](const auto& pair) { return pair.second == victim; });
+    ++counts.evicted;
+    return victim;
+}
 
-    if (!backend.copyPictureSlot(slot, target, reason)) {
-        pictureMap = mapBefore;
-        return false;
+void FramePictures::setSlot(uint64_t id, int32_t slot)
+{
+    if (id == 0)
+        return;
+    const auto pair = std::find_if(slotOf.begin(), slotOf.end(), [id](const auto& p) { return p.first == id; });
+    if (pair != slotOf.end()) {
+        pair->second = slot;
+        return;
+    }
+    slotOf.push_back({id, slot});
+    if (slotOf.size() > kPairLimit)
+        slotOf.erase(slotOf.begin());
+}
+
+PicturePlan FramePictures::planPicture(const PictureRequest& request, PictureAsk& ask) const
+{
+    PicturePlan plan;
+    if (request.continues) {
+        if (const int slot = findPicture(request.rect); slot >= 0) {
+            const DisplayMap& map = slots[size_t(slot)].map;
+            plan.slot = slot;
+            plan.continues = true;
+            plan.hasPicture = true;
+            plan.granted = map.spanRight > map.spanLeft;
+            plan.map = map;
+            plan.width = map.targetWidth;
+            plan.height = map.targetHeight;
+            return plan;
+        }
     }
 
-    uint64_t carried = old;
-    if (const ModelPictureMap::Pair* pair = newestWithKey(keyValues, old))
-        carried = pair->second;
-    if (ModelPictureMap::Pair* pair = newestWithKey(keyValues, made))
-        pair->second = carried;
-    else {
-        keyValues.push_back({made, carried});
-        if (keyValues.size() > kValueLimit)
-            keyValues.erase(keyValues.begin());
-    }
-    pendingUploads.subtract(destination);
+    plan.advancedLinear = request.advancedLinear;
+    const bool wanted = request.advancedLinear || request.modern;
+    ask.granted = ask.asked && request.ask && wanted;
+    if (!ask.asked)
+        ask.reason = "the host does not ask";
+    else if (!request.ask)
+        ask.reason = "the frame draws no picture of its own";
+    else if (wanted) {
+        ask.reason.clear();
+        ++ask.grantedFrames;
+    } else
+        ask.reason = "neither the advanced world in linear light nor the modern world over the stage's tiles or on a "
+                     "stage with no ground";
+    if (ask.asked && !ask.granted && request.ask)
+        ++ask.refusals;
 
-    Picture moved = slots[size_t(slot)];
-    const int32_t dx = destination.x0 - source.x0, dy = destination.y0 - source.y0;
-    moved.rect = destination;
-    const bool whole = std::lround(moved.sizes[0] * moved.scales[0]) == moved.pixels[0] &&
-                       std::lround(moved.sizes[1] * moved.scales[1]) == moved.pixels[1];
-    if (moved.offsetX == 0 && moved.offsetY == 0 && whole) {
-        moved.originX += float(dx);
-        moved.originY += float(dy);
-    } else {
-        moved.offsetX += float(dx) * moved.scales[0];
-        moved.offsetY += float(dy) * moved.scales[1];
+    const LedgerRect& r = request.rect;
+    if (ask.granted) {
+        plan.granted = true;
+        plan.width = request.width;
+        plan.height = request.height;
+    } else if (request.ask && wanted) {
+        plan.width = uint32_t(std::max(r.x1 - r.x0, 0)) * request.scale;
+        plan.height = uint32_t(std::max(r.y1 - r.y0, 0)) * request.scale;
     }
-    if (moved.spanEnd > moved.spanStart) {
-        moved.spanStart += float(dx);
-        moved.spanEnd += float(dx);
+
+    const int32_t w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (plan.width > 0 && plan.height > 0 && w > 0 && h > 0) {
+        plan.hasPicture = true;
+        const float factor = plan.granted ? ask.widthFactor : 1.0f;
+        DisplayMap& map = plan.map;
+        if (factor > 1.0001f) {
+            // A widened picture: centred on the display, its columns the span.
+            const float wide = std::max(factor, 1.0f) * float(w);
+            const float high = float(h);
+            map.originX = float(r.x0) + 0.5f * float(w) - 0.5f * wide;
+            map.originY = float(r.y0);
+            map.width = wide;
+            map.height = high;
+            map.scaleX = float(plan.width) / wide;
+            map.scaleY = float(plan.height) / high;
+            map.targetWidth = plan.width;
+            map.targetHeight = plan.height;
+            map.spanLeft = float(r.x0);
+            map.spanRight = float(r.x1);
+        } else {
+            const uint32_t k = request.scale;
+            map.scaleX = map.scaleY = float(k);
+            map.targetWidth = uint32_t(w) * k;
+            map.targetHeight = uint32_t(h) * k;
+            map.offsetX = float(r.x0) * float(k);
+            map.offsetY = float(r.y0) * float(k);
+        }
+        return plan;
     }
-    moved.frame = frame;
-    slots[size_t(target)] = moved;
-    ledger.records.push_back({destination, made, 0});
-    pictureMap.set(made, uint64_t(target));
-    ++moves;
-    return true;
+    if (plan.granted && ask.granted)
+        ask.refuse("no picture to draw it into");
+    plan.granted = false;
+    plan.width = plan.height = 0;
+    return plan;
+}
+
+DisplayPlan FramePictures::planDisplay(const DisplayRequest& request)
+{
+    ShownSlot shown;
+    shown.slot = classifyRect(request.display);
+    if (shown.slot < 0 && ledger) {
+        // The display shows a picture already evicted: it is shown from video memory.
+        const uint64_t id = ledger->pictureFor(request.display);
+        if (std::any_of(evicted.begin(), evicted.end(), [id](const auto& e) { return e.first == id; }))
+            ++counts.evictedPresents;
+    }
+    if (shown.slot >= 0) {
+        shown.rect = slots[size_t(shown.slot)].rect;
+        shown.sourceWidth = slots[size_t(shown.slot)].map.sourceWidth();
+    }
+    return placeDisplay(request, shown);
 }
 
 } // namespace qv

@@ -13,9 +13,12 @@
 #include "render/fog.h"
 #include "render/frame_draws.h"
 #include "render/frame_ledger.h"
+#include "render/frame_pictures.h"
 #include "render/frame_world.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
+#include "render/scene_picture.h"
+#include "render/sprite_shapes.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/sun_tally.h"
@@ -352,6 +355,18 @@ public:
     // lie within half a pixel of the centre; null when none.
     const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
 
+    // At the start of a drawn frame: whether it gets a picture of its own, its size and map,
+    // the backend's targets for it, and the frame opened in the ledger.
+    PictureResult preparePicture(const PictureInput& input, PictureTargets& targets);
+    void openFrame(const LedgerRect& rect, bool hasPicture, bool hasWorld, uint64_t hostFrame);
+    // The frame draws without a picture of its own; a granted ask is taken back with the reason.
+    void refusePicture(const std::string& reason);
+    // A copy of a whole held picture in a frame that draws neither picture nor world: the
+    // ledger records it, and the picture is copied into the other slot, moved with it.
+    // Whether the ledger recorded the copy.
+    bool carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
+                            PictureTargets& targets);
+
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};
     std::array<uint64_t, textureIdMissCount> textureIdReasons{};
@@ -413,6 +428,8 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     TextureIdentities textureIds;
+    // The analyses of the sun's sprites the frame textures note.
+    SpriteShapes spriteShapes;
 
     HudStage hud;
     // Per draw sequence number: hidden marks, whether a model draws it and the part the
@@ -446,6 +463,13 @@ public:
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;
     PictureSunBodies sunBodies;
+    // The frame's sun body, kept under its picture when the frame is opened.
+    SunBodyRecord frameSunBody;
+    FramePictures pictures{&ledger};
+    PictureAsk pictureAsk;
+    PicturePlan picturePlan;
+    // Set by the backend: the advanced world is drawn in linear light.
+    bool linearLight = false;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
     std::unordered_map<uint32_t, uint16_t> vramPixels;

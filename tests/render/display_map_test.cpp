@@ -130,6 +130,26 @@ TEST(DisplayMapTest, ViewportOfExactAndOffsetMaps)
     picture.offsetX = 12.0f;
     picture.scaleX = 6.0f;
     EXPECT_EQ(picture.viewport(), (DisplayMap::Viewport{-12.0f, 0, 1920.0f, 1080.0f}));
+
+    using Viewport = DisplayMap::Viewport;
+    DisplayMap plane;
+    plane.scaleX = plane.scaleY = 2.0f;
+    plane.targetWidth = 2048;
+    plane.targetHeight = 1024;
+    EXPECT_EQ(plane.viewport(), (Viewport{0, 0, 2048, 1024}));
+    // A picture of rows 256 on at scale 2: the whole memory, moved up by its offset.
+    picture = plane;
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+    picture.offsetY = 512.0f;
+    EXPECT_EQ(picture.viewport(), (Viewport{0, -512, 2048, 1024}));
+    // Exactness rounds halves away from zero: 1024 x 0.6253 = 640.3 is 640.
+    DisplayMap rounded;
+    rounded.scaleX = 0.6253f;
+    rounded.scaleY = 0.9375f;
+    rounded.targetWidth = 640;
+    rounded.targetHeight = 480;
+    EXPECT_EQ(rounded.viewport(), (Viewport{0, 0, 640, 480}));
 }
 
 TEST(DisplayMapTest, ScaledMapsKeepTheirConsoleArea)
@@ -179,6 +199,29 @@ TEST(DisplayMapTest, FractionalRectanglesSnapAndClampAsWholeOnes)
     widened.spanRight = 288.0f;
     EXPECT_EQ(widened.toTargetRectF(20.5f, 0.25f, 100.25f, 9.75f), (DisplayMap::TargetRect{0, 1, 137, 20}));
     EXPECT_EQ(widened.toTargetRectF(40.25f, -3.0f, 287.5f, 11.0f), (DisplayMap::TargetRect{17, 0, 511, 20}));
+    TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)
+    // A widened picture's map is exact: its origin and span move. A plain picture's map
+    // has offsets: they move by the scaled shift.
+    widened.originX = -40.0f;
+    widened.width = 400.0f;
+    widened.height = 240.0f;
+    widened.scaleX = widened.scaleY = 4.0f;
+    widened.targetWidth = 1600;
+    widened.targetHeight = 960;
+    widened.spanRight = 320.0f;
+    DisplayMap plain;
+    plain.scaleX = plain.scaleY = 2.0f;
+    plain.targetWidth = 640;
+    plain.targetHeight = 480;
+    plain.offsetY = 512.0f;
+    for (const DisplayMap& map : {widened, plain}) {
+        const DisplayMap moved = map.shifted(320, -256);
+        EXPECT_EQ(moved.sourceLeft(), map.sourceLeft() + 320.0f);
+        EXPECT_EQ(moved.sourceTop(), map.sourceTop() - 256.0f);
+        EXPECT_EQ(moved.toTargetRect(320, -256, 640, -16), map.toTargetRect(0, 0, 320, 240));
+    }
+    EXPECT_EQ(widened.shifted(320, 0).spanLeft, 320.0f);
+    EXPECT_EQ(plain.shifted(320, 0).spanRight, 0.0f);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <array>
 
 namespace qv {
@@ -37,9 +39,10 @@ TEST(FeedbackPicturesTest, SpriteSources)
     FeedbackPictures pictures;
     const DrawCmd sprite = directSprite();
     EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{}));
-    pictures.tracking = {true, false};
+    pictures.readsOwn = true;
+    pictures.named = 0;
     EXPECT_EQ(fields(pictures.spriteSource(sprite, false)), (std::array<int32_t, 7>{}));
-    pictures.tracking = {true, true};
+    pictures.named = 2;
     EXPECT_EQ(fields(pictures.spriteSource(sprite, true)), (std::array<int32_t, 7>{})) << "held draws";
 
     // Cut at x = 0: texels from u 22; the texel-minus-screen move stays the sprite's.
@@ -51,6 +54,19 @@ TEST(FeedbackPicturesTest, SpriteSources)
     DrawCmd polygon = sprite;
     polygon.kind = DrawCmd::quad;
     EXPECT_EQ(pictures.spriteSource(polygon, false).known, 0);
+}
+
+TEST(FeedbackPicturesTest, NoteKeepsTheTitlesCountNewestFirst)
+{
+    FeedbackPictures pictures;
+    pictures.named = 2;
+    pictures.note({0, 0, 320, 240});
+    pictures.note({320, 0, 640, 240});
+    pictures.note({0, 256, 320, 496});
+    EXPECT_EQ(pictures.pictures, (std::vector<LedgerRect>{{0, 256, 320, 496}, {320, 0, 640, 240}}));
+    // A rectangle over a held one replaces it, even at a corner.
+    pictures.note({600, 200, 700, 300});
+    EXPECT_EQ(pictures.pictures, (std::vector<LedgerRect>{{600, 200, 700, 300}, {0, 256, 320, 496}}));
 }
 
 } // namespace

@@ -439,7 +439,8 @@ TEST(SceneResolveTest, StagedPalettes)
     // A 4-bit sprite whose palette is known reads the test ramp while pictures are tracked.
     cmd.kind = DrawCmd::rectangle;
     cmd.paletteUpload = 3;
-    scene.feedback.tracking = {true, true};
+    scene.feedback.readsOwn = true;
+    scene.feedback.named = 1;
     const auto ramp = scene.stagedPalette(*gpu, cmd, hash);
     ASSERT_TRUE(ramp);
     EXPECT_EQ((*ramp)[0], 0xFC00);

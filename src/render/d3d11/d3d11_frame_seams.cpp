@@ -1,36 +1,9 @@
-// What the shared frame code asks of the backend. The frame targets, the scene step's
-// textures and the stage's uploads are not made by this backend yet: it answers that it
-// has none, and the frame builder draws without them.
+// What the shared frame code asks of the backend. The scene step's textures and the stage's
+// uploads are not made by this backend yet: it answers that it has none, and the frame
+// builder draws without them.
 #include "render/d3d11/d3d11_impl.h"
 
 namespace qv {
-
-namespace {
-
-constexpr const char* kNoTargets = "the device would not give us the picture's targets";
-
-} // namespace
-
-bool D3D11Renderer::Impl::ensureTarget(const TargetSize&, std::string* error)
-{
-    if (error)
-        *error = kNoTargets;
-    return false;
-}
-
-bool D3D11Renderer::Impl::ensureTargetAt(unsigned, const TargetSize&, std::string* error)
-{
-    if (error)
-        *error = kNoTargets;
-    return false;
-}
-
-bool D3D11Renderer::Impl::copyTarget(int, int, std::string* error)
-{
-    if (error)
-        *error = kNoTargets;
-    return false;
-}
 
 const BackendTexture* D3D11Renderer::Impl::findTexture(const TextureKey&)
 {

@@ -287,6 +287,103 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint32_t offscreenWidth = 0, offscreenHeight = 0;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
+
+    // The targets a picture of the frame's own is drawn into: a depth (readable when the
+    // device allows), and with multisampling a colour and a layer target resolved into the
+    // slot; they follow the asked size and the sample count in force.
+    struct PictureTargetSet {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> depth;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> depthRead;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> colour;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> colourTarget;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget;
+        uint32_t width = 0, height = 0, samples = 0;
+        std::string status;
+    };
+    // A picture slot: the layer, the colour and, when the picture's depth can be read, a
+    // copy of its depth, each a target that is also read.
+    struct PictureSlotTargets {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, colour, depthCopy;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, colourTarget, depthCopyTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead, colourRead, depthCopyRead;
+        uint32_t width = 0, height = 0, samples = 0;
+    };
+    // The planes that mirror the console's video memory at the internal scale: its colour
+    // (and with several samples the multisampled colour drawn into), the depth and mask
+    // plane, and the plane its depth is resolved into on first need.
+    struct Planes {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> mirror, multisampled, depth, resolved;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> mirrorTarget, multisampledTarget, resolvedTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> mirrorRead, depthRead, resolvedRead;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView, depthReadOnly;
+        bool depthReadable = false;
+        bool resolvedTried = false; // one attempt at the resolved plane for each set of planes
+        std::string depthStatus;
+        uint64_t bytes = 0;  // an estimate of the planes' memory
+        bool remade = false; // the scene hook reseeds the mirror
+    };
+    // The depth plane's formats tried in order: its texture, depth view and read view.
+    struct DepthPlaneRow {
+        int32_t row = -1; // 0 the float plane, 1 the 24-bit one, -1 none made
+        bool readable = false;
+        std::string message;
+    };
+    Planes planes;
+    // (Re)makes the mirror, the multisampled mirror and the depth plane for the scale and
+    // samples in force, dropping the resolved plane; false with the reason when one fails.
+    bool createPlanes(std::string* reason);
+    DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
+    bool makeResolvedPlane();
+    // A colour plane of the layer effects (a bloom level or the shaft buffer).
+    struct ColourPlane {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> read;
+        uint32_t width = 0, height = 0;
+    };
+    // The layer plane the frame's layers are collected in (drawn into multisampled first
+    // with several samples), and the bloom chain and shaft buffer at the bloom base.
+    struct LayerPlanes {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, multisampled;
+        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, multisampledTarget;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead;
+        std::array<ColourPlane, 6> bloom;
+        ColourPlane shafts;
+        uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
+        std::string status;
+    };
+    LayerPlanes layerPlanes;
+    // How the layer plane was last cleared, for the renderer report, and the whole clears.
+    const char* layerClear = "not at all - there is no plane";
+    uint64_t wholeLayerClears = 0;
+    // Clears the layer plane for a frame that collects it: over the rectangle the frame drew
+    // into, or whole when the plane was not collected last frame.
+    void clearLayerPlane(bool whole);
+    // The bloom base: half the frame's picture on each side, at least 4.
+    std::pair<uint32_t, uint32_t> bloomBase();
+    bool makeLayerPlanes();
+    void releaseLayerPlanes();
+    bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
+    // The world passes' record buffer: 32-byte records seen as raw words for unordered
+    // access; grown to a quarter more than asked, at least 1024 records.
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> recordBuffer;
+    plat::gfx::Ref<plat::gfx::D3d11UnorderedAccessView> recordWords;
+    uint32_t recordCapacity = 0;
+    bool ensureRecordBuffer(uint32_t count);
+    PictureTargetSet pictureTargets;
+    std::array<PictureSlotTargets, 2> pictureSlots;
+    // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
+    plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
+    // A render target of the size and format, with its target view and, when asked, its
+    // shader view; what the pointers held is released first.
+    bool makeTexture(uint32_t width, uint32_t height, plat::gfx::Format format,
+                     plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView>& target,
+                     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* read, uint32_t samples);
+    bool makePictureTargets(uint32_t width, uint32_t height);
+    bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 };
 
 } // namespace qv

@@ -66,7 +66,7 @@ void MovieDecoder::want(int pack, int frame)
     wake_.notify_all();
 }
 
-std::shared_ptr<const MoviePicture> MovieDecoder::pictureFor(int pack, int frame)
+std::shared_ptr<const MoviePicture> MovieDecoder::picture(int pack, int frame)
 {
     std::lock_guard<std::mutex> hold(lock_);
     for (const auto& picture : pictures_)

@@ -34,7 +34,7 @@ public:
     bool started() const { return thread_.joinable(); }
 
     void want(int pack, int frame);
-    std::shared_ptr<const MoviePicture> pictureFor(int pack, int frame);
+    std::shared_ptr<const MoviePicture> picture(int pack, int frame);
     // Stops asking for any film and lets the pictures go; the next want wakes the thread.
     void rest();
 

@@ -127,7 +127,7 @@ bool readMovieManifest(MoviePack& pack, const std::string& text, std::string* er
         const std::string named = p + ": `also " + std::to_string(n) + "`";
         if (n < 0 || uint32_t(n) >= pack.frameCount())
             return setReason(error, named + " names a frame past its last");
-        const std::vector<uint32_t> frames = pack.framesWithFingerprint(print);
+        const std::vector<uint32_t> frames = pack.framesFor(print);
         if (frames.empty()) {
             pack.byFingerprint.emplace(print, uint32_t(n));
             continue;
@@ -236,17 +236,18 @@ void MoviePackList::scan(const std::string& folderPath)
     }
 }
 
-std::vector<uint32_t> MoviePack::framesWithFingerprint(uint64_t fingerprint) const
+std::vector<uint32_t> MoviePack::framesFor(uint64_t fingerprint) const
 {
     std::vector<uint32_t> frames;
     const auto [first, last] = byFingerprint.equal_range(fingerprint);
     for (auto it = first; it != last; ++it)
         frames.push_back(it->second);
+    std::sort(frames.begin(), frames.end());
     return frames;
 }
 
-bool MoviePackList::find(uint64_t fingerprint, int previousPack, uint32_t previousFrame, int& pack, uint32_t& frame,
-                         bool& ambiguous) const
+bool findMovieFrame(const std::vector<MoviePack>& packs, uint64_t fingerprint, int previousPack, uint32_t previousFrame,
+                    int& pack, uint32_t& frame, bool& ambiguous)
 {
     pack = -1;
     frame = 0;
@@ -263,7 +264,7 @@ bool MoviePackList::find(uint64_t fingerprint, int previousPack, uint32_t previo
         pack = previousPack;
     } else {
         for (int holder : holders) {
-            const std::vector<uint32_t> frames = packs[size_t(holder)].framesWithFingerprint(fingerprint);
+            const std::vector<uint32_t> frames = packs[size_t(holder)].framesFor(fingerprint);
             if (std::find(frames.begin(), frames.end(), 0u) == frames.end())
                 continue;
             if (pack >= 0) {
@@ -277,7 +278,7 @@ bool MoviePackList::find(uint64_t fingerprint, int previousPack, uint32_t previo
             return false;
         }
     }
-    const std::vector<uint32_t> frames = packs[size_t(pack)].framesWithFingerprint(fingerprint);
+    const std::vector<uint32_t> frames = packs[size_t(pack)].framesFor(fingerprint);
     frame = frames.front();
     if (pack == previousPack) {
         const auto after = std::find_if(frames.begin(), frames.end(), [&](uint32_t f) { return f > previousFrame; });

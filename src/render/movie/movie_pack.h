@@ -32,8 +32,8 @@ struct MoviePack {
     std::vector<uint32_t> frameSizes;
 
     uint32_t frameCount() const { return uint32_t(fingerprints.size()); }
-    // The frames shown for the fingerprint, in the order they were added.
-    std::vector<uint32_t> framesWithFingerprint(uint64_t fingerprint) const;
+    // The frames shown for the fingerprint, ascending.
+    std::vector<uint32_t> framesFor(uint64_t fingerprint) const;
 };
 
 // The title's packs, read from one folder.
@@ -46,13 +46,14 @@ struct MoviePackList {
     // Reads every "*.movie" file of the folder (not its subfolders) in path order; a pack
     // that cannot be read leaves its reason in notRead.
     void scan(const std::string& folderPath);
-    // The film frame a console picture stands for. Held by several packs, the previous
-    // frame's pack wins, else the one pack where it is frame 0; with neither the answer is
-    // ambiguous and no pack. The frame is the pack's first with the fingerprint, but in the
-    // previous frame's pack the first one after the previous frame when there is one.
-    bool find(uint64_t fingerprint, int previousPack, uint32_t previousFrame, int& pack, uint32_t& frame,
-              bool& ambiguous) const;
 };
+
+// The film frame a console picture stands for. Held by several packs, the hint's pack wins
+// (the previous frame's), else the one pack where it is frame 0; with neither the answer is
+// ambiguous and no pack. The frame is the pack's first with the fingerprint, but in the
+// hint's pack the first one after the hint's frame when there is one.
+bool findMovieFrame(const std::vector<MoviePack>& packs, uint64_t fingerprint, int hintPack, uint32_t hintFrame,
+                    int& pack, uint32_t& frame, bool& ambiguous);
 
 [[nodiscard]] bool openMoviePack(MoviePack& pack, const std::string& path, std::string* error);
 [[nodiscard]] bool readMovieManifest(MoviePack& pack, const std::string& text, std::string* error);

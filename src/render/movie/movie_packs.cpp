@@ -26,7 +26,7 @@ bool MoviePacks::refresh()
     return true;
 }
 
-void MoviePacks::noteIdle()
+void MoviePacks::noteNoMovie()
 {
     const uint32_t limit = !display.captured ? 1 : display.pal ? 50 : 60;
     if (idleVsyncs.load() >= limit)
@@ -44,7 +44,7 @@ const MoviePacks::Answer* MoviePacks::answerFor(uint64_t sequence) const
     return nullptr;
 }
 
-bool MoviePacks::identify(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame)
+bool MoviePacks::frameFor(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame)
 {
     if (const Answer* known = answerFor(sequence)) {
         pack = known->pack;
@@ -53,7 +53,8 @@ bool MoviePacks::identify(uint64_t sequence, uint64_t fingerprint, int& pack, ui
     }
     const Answer* before = answerFor(sequence - 1);
     bool ambiguous = false;
-    list.find(fingerprint, before ? before->pack : -1, before ? before->frame : 0, pack, frame, ambiguous);
+    findMovieFrame(list.packs, fingerprint, before ? before->pack : -1, before ? before->frame : 0, pack, frame,
+                   ambiguous);
     if (ambiguous)
         ++ambiguousDecodes;
     answers_[answersFiled_ % 16] = Answer{sequence, pack, frame, true};

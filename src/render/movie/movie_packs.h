@@ -15,7 +15,7 @@ namespace qv {
 
 class SceneCapture;
 class Vram;
-struct ConsoleTexels;
+struct TextureImage;
 struct RendererOptions;
 class TitleModule;
 
@@ -49,7 +49,8 @@ public:
     explicit MoviePacks(std::unique_ptr<MovieCodec> codec = makeDav1dCodec());
 
     bool refresh();
-    void noteIdle();
+    // A refresh without a film on display; after a second of them the decoder rests.
+    void noteNoMovie();
     // A film is on display: the count of idle vsyncs starts again.
     void noteShown() { idleVsyncs.store(0); }
     std::string status();
@@ -57,11 +58,11 @@ public:
     // The film frame a whole picture-decoder upload stands for: a sequence answered lately
     // is answered again from the ring of the last 16; otherwise the fingerprint is looked up
     // with the answer for the sequence before it as the previous frame.
-    bool identify(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame);
+    bool frameFor(uint64_t sequence, uint64_t fingerprint, int& pack, uint32_t& frame);
     // A film frame the game draws as a texture: the decoded picture over the console's
     // texels at a whole scale of their size, the console's transparency kept. False when
     // the frame is not decoded yet (counted) or there is nothing to draw.
-    bool frameTexture(int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale);
+    bool makeMovieTexture(int pack, int frame, const TextureImage& console, std::vector<uint32_t>& pixels, int& scale);
 
     // Once a refresh, for a target of width x height: whether a film picture stands for the
     // console's display and where it goes, with the game's own pixels kept over it. Keeps the

@@ -44,12 +44,12 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
     MoviePlan plan;
     const SceneCapture* capture = display.capture;
     if (!options || !options->modernMovies || !drawsMovies || !capture || display.width == 0 || display.height == 0) {
-        noteIdle();
+        noteNoMovie();
         return plan;
     }
     if (capture->movieState.mode == 2) {
         ++replayWithoutMovies;
-        noteIdle();
+        noteNoMovie();
         return plan;
     }
     if (!refresh())
@@ -71,7 +71,7 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
         }
         int pack = -1;
         uint32_t frame = 0;
-        if (identify(decode.id, decode.fingerprint, pack, frame))
+        if (frameFor(decode.id, decode.fingerprint, pack, frame))
             decoder.want(pack, int(frame));
         lastWalked_ = decode.id;
     }
@@ -83,7 +83,7 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
     if (recognition.state >= 2) {
         if (recognition.state == 3 || recognition.state == 4)
             ++vsyncsNotWhole;
-        noteIdle();
+        noteNoMovie();
         return plan;
     }
     noteShown();
@@ -100,7 +100,7 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
     }
     int pack = -1;
     uint32_t frame = 0;
-    if (!identify(recognition.decodeId, recognition.fingerprint, pack, frame)) {
+    if (!frameFor(recognition.decodeId, recognition.fingerprint, pack, frame)) {
         if (recognition.decodeId != lastInNoPack_) {
             ++framesInNoPack;
             lastInNoPack_ = recognition.decodeId;
@@ -108,7 +108,7 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
         return plan;
     }
     decoder.want(pack, int(frame));
-    plan.picture = decoder.pictureFor(pack, int(frame));
+    plan.picture = decoder.picture(pack, int(frame));
     const bool newDecode = recognition.decodeId != lastOnDisplay_;
     lastOnDisplay_ = recognition.decodeId;
     if (!plan.picture) {

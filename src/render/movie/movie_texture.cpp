@@ -60,12 +60,12 @@ uint32_t channel(const float* row, double y, double cb, double cr)
 
 } // namespace
 
-bool MoviePacks::frameTexture(int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels,
-                              int& scale)
+bool MoviePacks::makeMovieTexture(int pack, int frame, const TextureImage& console, std::vector<uint32_t>& pixels,
+                                  int& scale)
 {
     if (pack < 0 || size_t(pack) >= list.packs.size() || console.width == 0 || console.height == 0)
         return false;
-    const std::shared_ptr<const MoviePicture> picture = decoder.pictureFor(pack, frame);
+    const std::shared_ptr<const MoviePicture> picture = decoder.picture(pack, frame);
     if (!picture || picture->width == 0 || picture->height == 0) {
         ++windowAskedEarly;
         return false;

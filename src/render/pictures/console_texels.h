@@ -7,7 +7,7 @@ namespace qv {
 
 // The texels of one console texture as grabbed from video memory: 0xAARRGGBB values whose
 // alpha carries the console's transparency (0 not drawn, 0x80 opaque, 0xFF semi-transparent).
-struct ConsoleTexels {
+struct TextureImage {
     std::vector<uint32_t> pixels;
     uint32_t width = 0;
     uint32_t height = 0;

@@ -23,7 +23,7 @@ public:
     // Makes a texture of width x height 0xAARRGGBB pixels; a null texture when refused.
     using MakeTexture = std::function<GpuTex(const uint32_t* pixels, int width, int height)>;
     // A film frame's pixels over the console's texels at a whole scale; false when none yet.
-    using FilmTexels = std::function<bool(int pack, int frame, const ConsoleTexels& console,
+    using FilmTexels = std::function<bool(int pack, int frame, const TextureImage& console,
                                           std::vector<uint32_t>& pixels, int& scale)>;
 
     static constexpr uint64_t kMovieFramesKept = 30;
@@ -46,7 +46,7 @@ public:
     struct PendingMovie {
         int pack = 0;
         int frame = 0;
-        ConsoleTexels texels;
+        TextureImage texels;
     };
 
     // Installs `function` after the capture's own per-command function; a capture hooked
@@ -179,15 +179,15 @@ public:
     std::unordered_map<uint64_t, Entry> byContent;
     // Draw id to content key: [0] filled while the console draws, [1] read by lookups.
     std::unordered_map<uint32_t, uint64_t> drawIds[2];
-    std::map<TextureKey, ConsoleTexels> pendingByKey;
-    std::unordered_map<uint64_t, ConsoleTexels> pendingByContent;
+    std::map<TextureKey, TextureImage> pendingByKey;
+    std::unordered_map<uint64_t, TextureImage> pendingByContent;
     std::unordered_map<uint64_t, PendingMovie> pendingMovies;
     SceneCapture* capture = nullptr;
     std::function<void(const Gpu&, const DrawCmd&)> savedHook;
     uint64_t asked = 0, made = 0, texturedDraws = 0, packDraws = 0, widened = 0;
 
 private:
-    static void copyPlace(Entry& entry, const ConsoleTexels& texels)
+    static void copyPlace(Entry& entry, const TextureImage& texels)
     {
         entry.width = texels.width;
         entry.height = texels.height;

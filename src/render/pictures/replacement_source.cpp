@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // Why a pack picture cannot stand for a console texture, or empty when it can.
-std::string sizeRefusal(const ReplacementImage& image, const ConsoleTexels& console, uint32_t largestSide)
+std::string sizeRefusal(const ReplacementImage& image, const TextureImage& console, uint32_t largestSide)
 {
     const uint32_t scale = image.width / console.width;
     if (scale == 0 || image.width % console.width != 0 || image.height != scale * console.height)
@@ -47,7 +47,7 @@ ReplacementStore* ReplacementSource::openedStore()
     return store.path.empty() ? nullptr : &store;
 }
 
-void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImage& image, const ConsoleTexels& console,
+void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImage& image, const TextureImage& console,
                                     const std::string& why)
 {
     if (!reason.empty())
@@ -57,7 +57,7 @@ void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImag
              why;
 }
 
-PackTexture ReplacementSource::createPackTexture(const TextureKey& key, const ConsoleTexels& console,
+PackTexture ReplacementSource::createPackTexture(const TextureKey& key, const TextureImage& console,
                                                  const MakeTexture& make, bool& made)
 {
     ReplacementStore::Fetch fetch = ReplacementStore::Fetch::None;

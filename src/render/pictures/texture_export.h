@@ -16,7 +16,7 @@ namespace qv {
 struct TextureExport {
     ReplacementStore store;
     // Textures grabbed while the frame was captured, for keys the store does not hold yet.
-    std::map<TextureKey, ConsoleTexels> captured;
+    std::map<TextureKey, TextureImage> captured;
     uint32_t framesLeft = 0; // 0: idle
     uint64_t written = 0;
     std::string firstFailure;

@@ -1,19 +1,20 @@
 #include "render/pictures/vram_texels.h"
 
 #include "base/fnv64.h"
+#include "console/draw_cmd.h"
 #include "console/vram.h"
 
 namespace qv {
 
-ConsoleTexels decodeVramImage(const Vram& vram, int mode, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
-                              const uint16_t* palette)
+TextureImage decodeFrameTexture(const Vram& vram, int mode, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
+                                const uint16_t* palette)
 {
     static const uint16_t noColours[256] = {};
     if (!palette)
         palette = noColours;
     const uint32_t perWord = mode == 1 ? 4 : mode == 2 ? 2 : 1;
     const uint32_t words = x1 - x0 + 1;
-    ConsoleTexels out;
+    TextureImage out;
     out.width = words * perWord;
     out.height = y1 - y0 + 1;
     out.x = x0 * perWord;
@@ -41,6 +42,15 @@ ConsoleTexels decodeVramImage(const Vram& vram, int mode, uint32_t x0, uint32_t 
         hash = fnv64Step(hash, value);
     out.contentKey = hash;
     return out;
+}
+
+TextureImage decodeDrawWindow(const Vram& vram, const DrawCmd& cmd, const uint16_t* palette, int left, int top,
+                              int right, int bottom)
+{
+    const int shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
+    return decodeFrameTexture(vram, cmd.depth, cmd.pageX + uint32_t(left >> shift),
+                              cmd.pageX + uint32_t(right >> shift), cmd.pageY + uint32_t(top),
+                              cmd.pageY + uint32_t(bottom), palette);
 }
 
 } // namespace qv

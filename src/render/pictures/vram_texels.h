@@ -6,6 +6,7 @@
 namespace qv {
 
 class Vram;
+struct DrawCmd;
 
 // The 32-bit pixel of a 16-bit console colour: 0 for colour 0, else its 5-bit channels in
 // the top of red, green and blue, alpha 0xFF with the semi-transparency bit and 0x80 without.
@@ -22,7 +23,12 @@ constexpr uint32_t consolePixel(uint16_t colour)
 // indices, anything else one direct colour, the indices through `palette` (16 or 256
 // colours; none reads colour 0). The content key is FNV-1a over the words read and then the palette, folded
 // with the width, height, mode, x and y.
-ConsoleTexels decodeVramImage(const Vram& vram, int mode, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
-                              const uint16_t* palette);
+TextureImage decodeFrameTexture(const Vram& vram, int mode, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
+                                const uint16_t* palette);
+
+// The texels of a draw's texel rectangle (left..right, top..bottom, inclusive, in texels of
+// its texture page), read through the palette at its depth.
+TextureImage decodeDrawWindow(const Vram& vram, const DrawCmd& cmd, const uint16_t* palette, int left, int top,
+                              int right, int bottom);
 
 } // namespace qv

@@ -83,12 +83,12 @@ TEST_F(MovieDecoderTest, SeeksToTheKeyFrameAndDecodesAhead)
     EXPECT_EQ(counts.skipped, 1u);
     EXPECT_EQ(counts.decoded, 9u);
     EXPECT_EQ(counts.errors, 0u);
-    const auto picture = decoder.pictureFor(0, 10);
+    const auto picture = decoder.picture(0, 10);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->frame, 10u);
     EXPECT_EQ(picture->pack, 0);
-    EXPECT_EQ(decoder.pictureFor(0, 8), nullptr);
-    EXPECT_EQ(decoder.pictureFor(1, 10), nullptr);
+    EXPECT_EQ(decoder.picture(0, 8), nullptr);
+    EXPECT_EQ(decoder.picture(1, 10), nullptr);
 
     // The next frame is reached by decoding on.
     decoder.want(0, 11);

@@ -141,7 +141,7 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
     EXPECT_EQ(counts.errors, 0u);
 
     // Frame 10 is the vertical chroma frame: Y' 128, Cb = Cr = 127, limited BT.709.
-    const auto picture = packs.decoder.pictureFor(0, 10);
+    const auto picture = packs.decoder.picture(0, 10);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(flatValue(*picture, 1), 127);
     const YuvMatrix m = movieColourMatrix(packs.list.packs[0], *picture);
@@ -167,14 +167,14 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
         int scale;
     };
     for (const Case& c : {Case{4, 2}, Case{8, 1}, Case{3, 3}, Case{2, 4}}) {
-        ConsoleTexels console;
+        TextureImage console;
         console.width = console.height = c.side;
         console.pixels.assign(c.side * c.side, 0x80123456u);
         console.pixels[0] = 0;
         console.pixels.back() = 0xFF000000u;
         std::vector<uint32_t> pixels;
         int scale = 0;
-        ASSERT_TRUE(packs.frameTexture(0, 10, console, pixels, scale));
+        ASSERT_TRUE(packs.makeMovieTexture(0, 10, console, pixels, scale));
         EXPECT_EQ(scale, c.scale);
         const uint32_t side = c.side * uint32_t(c.scale);
         ASSERT_EQ(pixels.size(), size_t(side) * side);
@@ -185,15 +185,15 @@ TEST(MovieFilmTest, PackOfARealFilmDecodesAheadOfTheWantedFrame)
         EXPECT_EQ(pixels[size_t(c.scale)], 0x80000000u | filmColour);
     }
     EXPECT_EQ(packs.windowFramesMade, 4u);
-    ConsoleTexels console;
+    TextureImage console;
     console.width = console.height = 4;
     console.pixels.assign(16, 0x80000000u);
     std::vector<uint32_t> pixels;
     int scale = 0;
-    EXPECT_FALSE(packs.frameTexture(0, 3, console, pixels, scale));
+    EXPECT_FALSE(packs.makeMovieTexture(0, 3, console, pixels, scale));
     EXPECT_EQ(packs.windowAskedEarly, 1u);
-    EXPECT_FALSE(packs.frameTexture(1, 10, console, pixels, scale));
-    EXPECT_FALSE(packs.frameTexture(0, 10, ConsoleTexels{}, pixels, scale));
+    EXPECT_FALSE(packs.makeMovieTexture(1, 10, console, pixels, scale));
+    EXPECT_FALSE(packs.makeMovieTexture(0, 10, TextureImage{}, pixels, scale));
     EXPECT_EQ(packs.windowAskedEarly, 1u);
 
     const std::string report = packs.status();

@@ -116,7 +116,7 @@ TEST(MoviePacksTest, RestsAfterASecondWithoutFilm)
         packs.display.captured = c.captured;
         packs.display.pal = c.pal;
         for (uint32_t n = 1; n <= c.limit + 3; ++n) {
-            packs.noteIdle();
+            packs.noteNoMovie();
             EXPECT_EQ(packs.idleVsyncs.load(), std::min(n, c.limit));
         }
         packs.noteShown();
@@ -195,11 +195,16 @@ TEST(MoviePacksTest, FindsTheFilmFrameOfAFingerprint)
         int pack = 7;
         uint32_t frame = 7;
         bool ambiguous = !c.ambiguous;
-        EXPECT_EQ(list.find(c.print, c.previousPack, c.previousFrame, pack, frame, ambiguous), c.found) << c.print;
+        EXPECT_EQ(findMovieFrame(list.packs, c.print, c.previousPack, c.previousFrame, pack, frame, ambiguous), c.found)
+            << c.print;
         EXPECT_EQ(pack, c.pack) << c.print;
         EXPECT_EQ(frame, c.frame) << c.print;
         EXPECT_EQ(ambiguous, c.ambiguous) << c.print;
     }
+    // An `also` line adds its frame after the film's own; the frames still come ascending.
+    MoviePack late = list.packs[0];
+    late.byFingerprint.emplace(0xB, 0);
+    EXPECT_EQ(late.framesFor(0xB), (std::vector<uint32_t>{0, 1}));
 }
 
 TEST(MoviePacksTest, IdentifiesUploadsThroughTheRingOfAnswers)
@@ -208,25 +213,25 @@ TEST(MoviePacksTest, IdentifiesUploadsThroughTheRingOfAnswers)
     packs.list = sharedPrints();
     int pack = -1;
     uint32_t frame = 0;
-    EXPECT_FALSE(packs.identify(5, 0xA, pack, frame));
+    EXPECT_FALSE(packs.frameFor(5, 0xA, pack, frame));
     EXPECT_EQ(packs.ambiguousDecodes, 1u);
-    EXPECT_TRUE(packs.identify(10, 0xB, pack, frame));
+    EXPECT_TRUE(packs.frameFor(10, 0xB, pack, frame));
     EXPECT_EQ(pack, 0);
     EXPECT_EQ(frame, 1u);
     // The answer for the sequence before says which film and where in it.
-    EXPECT_TRUE(packs.identify(11, 0xA, pack, frame));
+    EXPECT_TRUE(packs.frameFor(11, 0xA, pack, frame));
     EXPECT_EQ(pack, 0);
     EXPECT_EQ(frame, 2u);
     // A sequence answered before keeps its answer.
-    EXPECT_TRUE(packs.identify(11, 0xD, pack, frame));
+    EXPECT_TRUE(packs.frameFor(11, 0xD, pack, frame));
     EXPECT_EQ(pack, 0);
     EXPECT_EQ(frame, 2u);
-    EXPECT_FALSE(packs.identify(5, 0xB, pack, frame));
+    EXPECT_FALSE(packs.frameFor(5, 0xB, pack, frame));
     EXPECT_EQ(packs.ambiguousDecodes, 1u);
     // Sixteen later answers push it out of the ring.
     for (uint64_t sequence = 100; sequence < 116; ++sequence)
-        packs.identify(sequence, 0xF, pack, frame);
-    EXPECT_TRUE(packs.identify(11, 0xD, pack, frame));
+        packs.frameFor(sequence, 0xF, pack, frame);
+    EXPECT_TRUE(packs.frameFor(11, 0xD, pack, frame));
     EXPECT_EQ(pack, 1);
     EXPECT_EQ(frame, 1u);
 }

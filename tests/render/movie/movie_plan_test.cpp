@@ -250,5 +250,31 @@ TEST_F(MoviePlanTest, KeepsTheGamesOwnPixelsAroundTheFilm)
     EXPECT_EQ(packs_.hudVsyncs, 1u);
 }
 
+TEST_F(MoviePlanTest, TheDecodeWalkWaitsForTheNewestDecodeToBeWhole)
+{
+    // A whole 15-bit decode, one that never got its words and one still placing them.
+    const auto decode = [](uint64_t id, uint64_t print, uint32_t placed) {
+        MovieDecode d;
+        d.id = id;
+        d.fingerprint = print;
+        d.depth = 3;
+        d.macroblocks = 300;
+        d.placed = placed;
+        return d;
+    };
+    capture_.decodes = {decode(1, 0x100, 300 * 256), decode(2, 0x101, 10), decode(3, 0x102, 300 * 256 - 1)};
+    answer_.state = 2; // nothing on display: only the walk runs
+    packs_.planDisplay(320, 240);
+    // A decode the walk looked up answers from the ring, whatever its fingerprint now.
+    int pack = -1;
+    uint32_t frame = 0;
+    EXPECT_TRUE(packs_.frameFor(1, 0xBAD, pack, frame));
+    EXPECT_FALSE(packs_.frameFor(2, 0xBAD, pack, frame)) << "passed over, not looked up";
+    capture_.decodes.back().placed = 300 * 256;
+    packs_.planDisplay(320, 240);
+    EXPECT_TRUE(packs_.frameFor(3, 0xBAD, pack, frame)) << "looked up once whole";
+    EXPECT_EQ(frame, 2u);
+}
+
 } // namespace
 } // namespace qv

@@ -30,9 +30,9 @@ RendererOptions modernTextures()
     return options;
 }
 
-ConsoleTexels consoleTexels(uint32_t width, uint32_t height)
+TextureImage consoleTexels(uint32_t width, uint32_t height)
 {
-    ConsoleTexels texels;
+    TextureImage texels;
     texels.width = width;
     texels.height = height;
     for (uint32_t i = 0; i < width * height; ++i)
@@ -78,7 +78,7 @@ TEST(ReplacementSourceTest, ScaleAndRefusalRules)
     };
     for (const Case& c : cases) {
         PackedSource packed(c.width, c.height);
-        const ConsoleTexels console = consoleTexels(c.consoleWidth, c.consoleHeight);
+        const TextureImage console = consoleTexels(c.consoleWidth, c.consoleHeight);
         uint32_t madeScale = 0;
         std::vector<uint32_t> madePixels;
         bool made = false;
@@ -138,7 +138,7 @@ TEST(ReplacementSourceTest, DeviceRefusalAndTheFirstReasonStays)
     for (bool modern : {false, true}) {
         PackedSource quiet(8, 8);
         quiet.options.modernTextures = modern;
-        const ConsoleTexels console = modern ? consoleTexels(0, 4) : consoleTexels(4, 4);
+        const TextureImage console = modern ? consoleTexels(0, 4) : consoleTexels(4, 4);
         (void)quiet.source.createPackTexture(quiet.key, console, refusePack, made);
         EXPECT_NE(quiet.source.store.textures.at(quiet.key).image, nullptr);
     }
@@ -252,8 +252,7 @@ TEST(ConsoleTextureCacheTest, UpdateMakesQueuedTexturesAndEvicts)
     ConsoleTextureCache<FakeTexture>::PendingMovie film{0, 7, consoleTexels(2, 2)};
     cache.pendingMovies[0xF1] = film;
     cache.pendingMovies[0xF2] = film;
-    const auto filmTexels = [](int, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels,
-                               int& scale) {
+    const auto filmTexels = [](int, int frame, const TextureImage& console, std::vector<uint32_t>& pixels, int& scale) {
         if (frame != 7)
             return false;
         scale = 2;

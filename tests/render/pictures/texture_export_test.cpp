@@ -76,7 +76,7 @@ TEST(TextureExportTest, StoreThatCannotBeMadeIsNamed)
     const std::string dir = folder / "missing/deeper";
     TextureExport exporter;
     ASSERT_TRUE(textureExportCommand(exporter, " export " + folder / "first" + " 4"));
-    exporter.captured[TextureKey{1, 2, 4}] = ConsoleTexels{};
+    exporter.captured[TextureKey{1, 2, 4}] = TextureImage{};
     EXPECT_EQ(textureExportCommand(exporter, " export " + dir + " 3"),
               "cannot open " + dir + ": cannot create " + dir + "/manifest.txt\n");
     // The export that ran into the first folder stops: its store is closed.
@@ -84,9 +84,9 @@ TEST(TextureExportTest, StoreThatCannotBeMadeIsNamed)
     EXPECT_TRUE(exporter.captured.empty());
 }
 
-ConsoleTexels texels(uint32_t width, uint32_t height, uint32_t seed)
+TextureImage texels(uint32_t width, uint32_t height, uint32_t seed)
 {
-    ConsoleTexels t;
+    TextureImage t;
     t.width = width;
     t.height = height;
     for (uint32_t i = 0; i < width * height; ++i)
@@ -124,7 +124,7 @@ TEST(TextureExportTest, FramesWriteSampledTexturesOpaque)
     reopened.textures.at(sampled).decode.wait();
     ASSERT_EQ(reopened.textureAsync(sampled.key, sampled.palette, sampled.depth, &image),
               ReplacementStore::Fetch::Given);
-    const ConsoleTexels expected = texels(3, 2, 1);
+    const TextureImage expected = texels(3, 2, 1);
     ASSERT_EQ(image->pixels.size(), expected.pixels.size());
     for (size_t i = 0; i < expected.pixels.size(); ++i)
         EXPECT_EQ(image->pixels[i], expected.pixels[i] | 0xFF000000u) << i;

@@ -24,7 +24,7 @@ TEST(VramTexelsTest, WindowsWrapAndPalettesKeyTheContent)
     vram.at(1023, 510) = 0x03E0;
     vram.at(0, 511) = 0x7C00;
     vram.at(1, 0) = 0x8000;
-    const ConsoleTexels direct = decodeVramImage(vram, 3, 1022, 1025, 510, 513, nullptr);
+    const TextureImage direct = decodeFrameTexture(vram, 3, 1022, 1025, 510, 513, nullptr);
     ASSERT_EQ(direct.width, 4u);
     ASSERT_EQ(direct.height, 4u);
     EXPECT_EQ(direct.x, 1022u);
@@ -42,7 +42,7 @@ TEST(VramTexelsTest, WindowsWrapAndPalettesKeyTheContent)
     uint16_t palette[256] = {}; // room for the 8-bit read below
     palette[1] = 0x001F;
     palette[2] = 0x8000;
-    const ConsoleTexels first = decodeVramImage(vram, 1, 64, 67, 0, 15, palette);
+    const TextureImage first = decodeFrameTexture(vram, 1, 64, 67, 0, 15, palette);
     EXPECT_EQ(first.width, 16u);
     EXPECT_EQ(first.height, 16u);
     EXPECT_EQ(first.x, 256u);
@@ -51,11 +51,11 @@ TEST(VramTexelsTest, WindowsWrapAndPalettesKeyTheContent)
     EXPECT_EQ(first.pixels[1], consolePixel(0x001F));
     EXPECT_EQ(first.pixels[2], consolePixel(0x8000));
     palette[3] = 0x0001;
-    const ConsoleTexels second = decodeVramImage(vram, 1, 64, 67, 0, 15, palette);
+    const TextureImage second = decodeFrameTexture(vram, 1, 64, 67, 0, 15, palette);
     EXPECT_NE(first.contentKey, second.contentKey);
-    EXPECT_EQ(second.contentKey, decodeVramImage(vram, 1, 64, 67, 0, 15, palette).contentKey);
+    EXPECT_EQ(second.contentKey, decodeFrameTexture(vram, 1, 64, 67, 0, 15, palette).contentKey);
     // The same words read as another depth or at another place are another texture.
-    EXPECT_NE(decodeVramImage(vram, 2, 64, 67, 0, 15, palette).contentKey, second.contentKey);
+    EXPECT_NE(decodeFrameTexture(vram, 2, 64, 67, 0, 15, palette).contentKey, second.contentKey);
 }
 
 } // namespace

@@ -21,11 +21,11 @@ TEST(LedgerStatusTest, TheNewestFourFramesNewestFirst)
     ledger.pictures.entries = {{{0, 0, 320, 240}, 5}, {{320, 0, 640, 240}, 6}};
     ledger.worlds.entries = {{{320, 0, 640, 240}, 6}};
     ledger.frames = {
-        {2, {0, 0, 320, 240}, true, 20, true, 0},   // the oldest, left out
-        {3, {0, 0, 320, 240}, true, 21, false, 0},  // overlay only, its picture gone
-        {0, {0, 0, 320, 240}, true, 22, true, 0},   // a world of id 0
-        {5, {0, 0, 320, 240}, true, 23, false, 4},  // a copy, held
-        {6, {320, 0, 640, 240}, true, 24, true, 0}, // a world on display
+        {2, 20, {0, 0, 320, 240}, true, true, 0},   // the oldest, left out
+        {3, 21, {0, 0, 320, 240}, true, false, 0},  // overlay only, its picture gone
+        {0, 22, {0, 0, 320, 240}, true, true, 0},   // a world of id 0
+        {5, 23, {0, 0, 320, 240}, true, false, 4},  // a copy, held
+        {6, 24, {320, 0, 640, 240}, true, true, 0}, // a world on display
     };
     ledger.newest = 6;
     ledger.counts = {6, 1, 2, 1, 3};
@@ -42,7 +42,7 @@ TEST(LedgerStatusTest, TheNewestFourFramesNewestFirst)
 TEST(LedgerStatusTest, ALongLineIsCutAt255Characters)
 {
     FrameLedger ledger;
-    ledger.frames = {{UINT64_MAX, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, true, UINT64_MAX, true, 0}};
+    ledger.frames = {{UINT64_MAX, UINT64_MAX, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, true, true, 0}};
     const std::string text = frameLedgerStatus(ledger, {});
     const std::string line = text.substr(text.find("    frame"));
     EXPECT_LE(line.size(), 255u);

@@ -1,9 +1,12 @@
-#include "render/frame_compose_hook.h"
+#include "render/frame_textures.h"
 
 #include "base/fnv64.h"
+#include "core/scene_parts.h"
+#include "core/title_module.h"
 #include "render/movie/movie_packs.h"
 #include "render/options/renderer_options.h"
 #include "render/pictures/vram_texels.h"
+#include "render/sprite_shapes.h"
 
 #include <algorithm>
 
@@ -11,7 +14,7 @@ namespace qv {
 
 CaptureUpload::Origin texelPlacement(const SceneCapture& capture, const DrawCmd& cmd);
 
-namespace frame_compose {
+namespace frame_textures {
 
 namespace {
 
@@ -25,7 +28,7 @@ int paletteColours(const DrawCmd& cmd)
 
 } // namespace
 
-std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& cmd, const FrameComposeInputs& in)
+std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& cmd, const FrameTextureInputs& in)
 {
     if (cmd.movieFrame == 0 || cmd.depth != kDirectColour || !in.movies || !in.options || !in.options->modernMovies ||
         !in.movies->drawsMovies)
@@ -34,7 +37,7 @@ std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& c
     if (!decode || decode->depth != kFifteenBitDecode || !in.movies->refresh())
         return std::nullopt;
     FilmDraw film;
-    if (!in.movies->identify(decode->id, decode->fingerprint, film.pack, film.frame)) {
+    if (!in.movies->frameFor(decode->id, decode->fingerprint, film.pack, film.frame)) {
         if (decode->id != in.movies->lastWindowInNoPack) {
             ++in.movies->windowInNoPack;
             in.movies->lastWindowInNoPack = decode->id;
@@ -49,20 +52,34 @@ std::optional<FilmDraw> filmOfDraw(const SceneCapture& capture, const DrawCmd& c
     return film;
 }
 
-bool filmReady(const FrameComposeInputs& in, const FilmDraw& film)
+void noteSprite(const Gpu& gpu, const DrawCmd& cmd, const FrameTextureInputs& in, const DrawPalette& palette)
 {
-    return in.movies && in.movies->decoder.pictureFor(film.pack, int(film.frame)) != nullptr;
+    if (!in.sprites || !in.title || !in.options)
+        return;
+    const RendererOptions& options = *in.options;
+    if (options.sunMode != SunMode::modern && options.sunMode != SunMode::advanced &&
+        options.skyMode != SkyMode::physical)
+        return;
+    const int part = in.title->partOfCommand(cmd);
+    const ScenePart* row = part > 0 ? partRow(uint32_t(part)) : nullptr;
+    if (row && row->group == PartGroup::sun)
+        in.sprites->note(gpu.vram, cmd, palette.colours.empty() ? nullptr : palette.colours.data());
 }
 
-ConsoleTexels filmTexels(const Gpu& gpu, const MovieDecode& decode)
+bool filmReady(const FrameTextureInputs& in, const FilmDraw& film)
+{
+    return in.movies && in.movies->decoder.picture(film.pack, int(film.frame)) != nullptr;
+}
+
+TextureImage filmTexels(const Gpu& gpu, const MovieDecode& decode)
 {
     const uint32_t width = std::max<uint32_t>(decode.width, 1);
     const uint32_t height = std::max<uint32_t>(decode.height, 1);
-    return decodeVramImage(gpu.vram, kDirectColour, decode.x, decode.x + width - 1, decode.y, decode.y + height - 1,
-                           nullptr);
+    return decodeFrameTexture(gpu.vram, kDirectColour, decode.x, decode.x + width - 1, decode.y, decode.y + height - 1,
+                              nullptr);
 }
 
-DrawPalette drawPalette(const Gpu& gpu, const DrawCmd& cmd, const FrameComposeInputs& in)
+DrawPalette drawPalette(const Gpu& gpu, const DrawCmd& cmd, const FrameTextureInputs& in)
 {
     DrawPalette palette;
     const int colours = paletteColours(cmd);
@@ -100,52 +117,45 @@ TextureKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t palet
     return key;
 }
 
-ConsoleTexels uploadTexels(const Gpu& gpu, const SceneCapture& capture, const DrawCmd& cmd, const DrawPalette& palette)
+TextureImage uploadTexels(const Gpu& gpu, const SceneCapture& capture, const DrawCmd& cmd, const DrawPalette& palette)
 {
     const CaptureUpload::Origin origin = texelPlacement(capture, cmd);
     const CaptureUpload& upload = capture.uploads[cmd.textureUpload];
     const uint32_t width = std::max<uint32_t>(upload.width, 1);
     const uint32_t height = std::max<uint32_t>(upload.height, 1);
-    return decodeVramImage(gpu.vram, cmd.depth, origin.x, origin.x + width - 1, origin.y, origin.y + height - 1,
-                           palette.colours.empty() ? nullptr : palette.colours.data());
+    return decodeFrameTexture(gpu.vram, cmd.depth, origin.x, origin.x + width - 1, origin.y, origin.y + height - 1,
+                              palette.colours.empty() ? nullptr : palette.colours.data());
 }
 
-ConsoleTexels windowTexels(const Gpu& gpu, const DrawCmd& cmd, const DrawPalette& palette,
-                           const RendererOptions* options, bool& widened)
+TexelRect windowRect(const DrawCmd& cmd, const RendererOptions* options, bool& widened)
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    cmd.texelBounds(left, top, right, bottom);
-    right = std::max(right, left);
-    bottom = std::max(bottom, top);
+    TexelRect r;
+    cmd.texelBounds(r.left, r.top, r.right, r.bottom);
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
     widened = false;
     const bool blends = options && (options->textureLinear || options->anisotropy > 1);
     if (blends && (cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad) && (cmd.textureWindow & 0x3FF) == 0) {
-        const int grown[4] = {std::max(left - 1, 0), std::max(top - 1, 0), std::min(right + 1, 255),
-                              std::min(bottom + 1, 255)};
-        widened = grown[0] != left || grown[1] != top || grown[2] != right || grown[3] != bottom;
-        left = grown[0];
-        top = grown[1];
-        right = grown[2];
-        bottom = grown[3];
+        const TexelRect grown{std::max(r.left - 1, 0), std::max(r.top - 1, 0), std::min(r.right + 1, 255),
+                              std::min(r.bottom + 1, 255)};
+        widened = grown.left != r.left || grown.top != r.top || grown.right != r.right || grown.bottom != r.bottom;
+        r = grown;
     }
-    const int shift = cmd.depth == 1 ? 2 : cmd.depth == 2 ? 1 : 0;
-    return decodeVramImage(gpu.vram, cmd.depth, cmd.pageX + uint32_t(left >> shift),
-                           cmd.pageX + uint32_t(right >> shift), cmd.pageY + uint32_t(top),
-                           cmd.pageY + uint32_t(bottom), palette.colours.empty() ? nullptr : palette.colours.data());
+    return r;
 }
 
-bool packWanted(const FrameComposeInputs& in)
+bool packWanted(const FrameTextureInputs& in)
 {
     return in.source && in.source->wantsPack();
 }
 
-bool stillDecoding(const FrameComposeInputs& in, const TextureKey& key)
+bool stillDecoding(const FrameTextureInputs& in, const TextureKey& key)
 {
     ReplacementStore* store = in.source ? in.source->openedStore() : nullptr;
     const ReplacementImage* image = nullptr;
     return store && store->textureAsync(key.key, key.palette, key.depth, &image) == ReplacementStore::Fetch::Decoding;
 }
 
-} // namespace frame_compose
+} // namespace frame_textures
 
 } // namespace qv

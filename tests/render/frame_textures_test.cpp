@@ -1,11 +1,15 @@
-#include "render/frame_compose_hook.h"
+#include "core/title_module.h"
+#include "render/frame_textures.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "render/options/renderer_options.h"
 #include "render/pictures/vram_texels.h"
+#include "render/sprite_shapes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -37,9 +41,9 @@ DrawCmd texturedTriangle(uint8_t depth, uint32_t sequence)
     return cmd;
 }
 
-class FrameComposeHookTest : public ::testing::Test {
+class FrameTexturesTest : public ::testing::Test {
 protected:
-    FrameComposeHookTest()
+    FrameTexturesTest()
     {
         for (uint32_t y = 0; y < 64; ++y)
             for (uint32_t x = 0; x < 64; ++x)
@@ -62,23 +66,23 @@ protected:
         capture_.uploads.push_back(upload);
     }
 
-    void hook(const DrawCmd& cmd, uint64_t frame = 1) { FrameCompose::hookScene(cache_, gpu_, cmd, in_, frame); }
+    void hook(const DrawCmd& cmd, uint64_t frame = 1) { FrameTextures::noteDraw(cache_, gpu_, cmd, in_, frame); }
 
     Gpu gpu_;
     SceneCapture capture_;
     ConsoleTextureCache<FakeTexture> cache_;
     RendererOptions options_;
     MoviePacks movies_{std::make_unique<test::SilentCodec>()};
-    FrameComposeInputs in_;
+    FrameTextureInputs in_;
 };
 
-TEST_F(FrameComposeHookTest, TextureWindowsQueueOnceByContent)
+TEST_F(FrameTexturesTest, TextureWindowsQueueOnceByContent)
 {
     const DrawCmd cmd = texturedTriangle(1, 3);
     hook(cmd);
     hook(cmd);
     ASSERT_EQ(cache_.pendingByContent.size(), 1u);
-    const ConsoleTexels& texels = cache_.pendingByContent.begin()->second;
+    const TextureImage& texels = cache_.pendingByContent.begin()->second;
     EXPECT_EQ(texels.width, 16u);
     EXPECT_EQ(texels.height, 16u);
     EXPECT_EQ(texels.x, 256u);
@@ -87,7 +91,7 @@ TEST_F(FrameComposeHookTest, TextureWindowsQueueOnceByContent)
     EXPECT_EQ(cache_.drawIds[0].at(3), texels.contentKey);
     const uint16_t palette[16] = {0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007,
                                   0x8008, 0x8009, 0x800A, 0x800B, 0x800C, 0x800D, 0x800E, 0x800F};
-    EXPECT_EQ(texels.contentKey, decodeVramImage(gpu_.vram, 1, 64, 67, 0, 15, palette).contentKey);
+    EXPECT_EQ(texels.contentKey, decodeFrameTexture(gpu_.vram, 1, 64, 67, 0, 15, palette).contentKey);
     const uint64_t contentKey = texels.contentKey;
     cache_.swapDrawIds();
     EXPECT_TRUE(cache_.drawIds[0].empty());
@@ -102,7 +106,7 @@ TEST_F(FrameComposeHookTest, TextureWindowsQueueOnceByContent)
     EXPECT_EQ(cache_.byContent.begin()->second.lastUsed, 7u);
 }
 
-TEST_F(FrameComposeHookTest, AStagedPaletteIsTheOneTexelsAreReadThrough)
+TEST_F(FrameTexturesTest, AStagedPaletteIsTheOneTexelsAreReadThrough)
 {
     const std::vector<uint16_t> staged(16, 0x001F);
     in_.stagedPalette = [&](const Gpu&, const DrawCmd&, uint64_t& hash) -> std::optional<std::vector<uint16_t>> {
@@ -111,12 +115,12 @@ TEST_F(FrameComposeHookTest, AStagedPaletteIsTheOneTexelsAreReadThrough)
     };
     hook(texturedTriangle(1, 1));
     ASSERT_EQ(cache_.pendingByContent.size(), 1u);
-    const ConsoleTexels& texels = cache_.pendingByContent.begin()->second;
+    const TextureImage& texels = cache_.pendingByContent.begin()->second;
     EXPECT_EQ(texels.pixels[0], consolePixel(0x001F));
-    EXPECT_EQ(texels.contentKey, decodeVramImage(gpu_.vram, 1, 64, 67, 0, 15, staged.data()).contentKey);
+    EXPECT_EQ(texels.contentKey, decodeFrameTexture(gpu_.vram, 1, 64, 67, 0, 15, staged.data()).contentKey);
 }
 
-TEST_F(FrameComposeHookTest, BlendedFilteringWidensTrianglesOnly)
+TEST_F(FrameTexturesTest, BlendedFilteringWidensTrianglesOnly)
 {
     options_.textureLinear = true;
     struct Case {
@@ -143,7 +147,7 @@ TEST_F(FrameComposeHookTest, BlendedFilteringWidensTrianglesOnly)
     }
 }
 
-TEST_F(FrameComposeHookTest, DirectTexturesOfAnUploadAreLookedUpByKey)
+TEST_F(FrameTexturesTest, DirectTexturesOfAnUploadAreLookedUpByKey)
 {
     addUpload(0xABCD, 32, 8);
     DrawCmd cmd = texturedTriangle(3, 1);
@@ -173,7 +177,7 @@ TEST_F(FrameComposeHookTest, DirectTexturesOfAnUploadAreLookedUpByKey)
     EXPECT_EQ(cache_.pendingByKey.size(), 1u);
 }
 
-TEST_F(FrameComposeHookTest, ARunningExportGrabsKeyedTexturesItLacks)
+TEST_F(FrameTexturesTest, ARunningExportGrabsKeyedTexturesItLacks)
 {
     addUpload(0x5150, 16, 4);
     DrawCmd cmd = texturedTriangle(3, 1);
@@ -200,7 +204,7 @@ TEST_F(FrameComposeHookTest, ARunningExportGrabsKeyedTexturesItLacks)
     EXPECT_TRUE(source.textureExport.captured.empty());
 }
 
-TEST_F(FrameComposeHookTest, FilmFramesDrawnAsTexturesAreAskedFor)
+TEST_F(FrameTexturesTest, FilmFramesDrawnAsTexturesAreAskedFor)
 {
     options_.modernMovies = true;
     movies_.drawsMovies = true;
@@ -241,8 +245,8 @@ TEST_F(FrameComposeHookTest, FilmFramesDrawnAsTexturesAreAskedFor)
     // until the decoder holds the frame.
     ReplacementSource noPack;
     cache_.update(noPack, 1, makeFake,
-                  [&](int pack, int frame, const ConsoleTexels& console, std::vector<uint32_t>& pixels, int& scale) {
-                      return movies_.frameTexture(pack, frame, console, pixels, scale);
+                  [&](int pack, int frame, const TextureImage& console, std::vector<uint32_t>& pixels, int& scale) {
+                      return movies_.makeMovieTexture(pack, frame, console, pixels, scale);
                   });
     ASSERT_EQ(cache_.byContent.size(), 1u);
     EXPECT_TRUE(cache_.byContent.begin()->second.pending);
@@ -265,6 +269,75 @@ TEST_F(FrameComposeHookTest, FilmFramesDrawnAsTexturesAreAskedFor)
     cache_.byContent.clear();
     hook(cmd, 4);
     EXPECT_TRUE(cache_.pendingMovies.empty());
+}
+
+// A title that counts every draw as the sun's body.
+class SunTitle : public TitleModule {
+public:
+    int partOfCommand(const DrawCmd&) override { return 1; }
+};
+
+TEST_F(FrameTexturesTest, TheSunsSpritesAreAnalysedOnceAContent)
+{
+    // A 16 x 16 glow at the texture page's corner, bright in the middle, black at its edge.
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
+            const uint16_t level = uint16_t(std::lround(31 * fall));
+            gpu_.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
+        }
+    SunTitle title;
+    SpriteShapes sprites;
+    in_.title = &title;
+    in_.sprites = &sprites;
+    options_.sunMode = SunMode::modern;
+
+    // A sprite, or with no width a polygon of no vertices, which reads no texels.
+    const auto sprite = [](uint32_t sequence, uint8_t blend, uint32_t window, uint16_t width) {
+        DrawCmd cmd{};
+        cmd.kind = width != 0 ? DrawCmd::rectangle : DrawCmd::triangle;
+        cmd.vertexCount = 0;
+        cmd.depth = 3;
+        cmd.blend = blend;
+        cmd.sequence = sequence;
+        cmd.pageX = 64;
+        cmd.width = width;
+        cmd.height = 16;
+        cmd.textureWindow = window;
+        return cmd;
+    };
+    struct Case {
+        const char* name;
+        DrawCmd cmd;
+        bool shaped;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"additive", sprite(1, 2, 0, 16), true, 0},
+        {"the same texels again", sprite(2, 4, 0, 16), true, 0},
+        {"half and half", sprite(3, 1, 0, 16), false, SpriteShapes::kNotAdditive},
+        {"opaque", sprite(4, 0, 0, 16), false, SpriteShapes::kNotAdditive},
+        {"through a texture window", sprite(5, 3, 0x21, 16), false, SpriteShapes::kTextureWindow},
+        {"no texels", sprite(6, 2, 0, 0), false, SpriteShapes::kNoTexels},
+    };
+    for (const Case& c : cases)
+        hook(c.cmd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpriteShapes::Answer* answer = sprites.answerFor(c.cmd.sequence);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->shape != nullptr, c.shaped);
+        EXPECT_EQ(answer->status, c.status);
+    }
+    EXPECT_EQ(sprites.answerFor(1)->shape, sprites.answerFor(2)->shape);
+    EXPECT_EQ(sprites.answerFor(1)->shape->where[0], 64);
+    EXPECT_EQ(sprites.texelsAnalysed, 256u);
+    EXPECT_EQ(sprites.largestAnalysed, 256u);
+
+    // With the sun and the sky drawn as the console drew them nothing is analysed.
+    options_.sunMode = SunMode::game;
+    hook(sprite(7, 2, 0, 16));
+    EXPECT_EQ(sprites.answerFor(7), nullptr);
 }
 
 } // namespace
