@@ -153,7 +153,7 @@ void ModelResolver::resolve(const Frame& frame)
     models.clear();
     for (const ObjectModel& m : objectModels)
         models.push_back({m.identity, m.entry, m.package, m.pose, -1});
-    for (const BodyModel& m : bodyModels)
+    for (const PlacedBody& m : bodyModels)
         models.push_back({m.identity, m.entry, m.package, m.pose, -2});
     attachedCount = 0;
     for (size_t g = 0; g < stations.size(); ++g) {

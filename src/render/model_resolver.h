@@ -83,7 +83,7 @@ public:
 
     std::vector<ObjectReport> reports;
     std::vector<ObjectModel> objectModels;
-    std::vector<BodyModel> bodyModels;
+    std::vector<PlacedBody> bodyModels;
     std::vector<StationModel> stations;
     std::vector<std::string> attachmentTexts;
     std::vector<std::string> worldBodyTexts;

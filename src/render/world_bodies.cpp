@@ -121,7 +121,7 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
     text = line;
 }
 
-void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<BodyModel>& out,
+void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
                         std::vector<std::string>& texts)
 {
     out.clear();
@@ -170,7 +170,7 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
             text = "its package's units_per_metre is 0 (the stage's own) and the frame says no metres per unit";
             continue;
         }
-        BodyModel model;
+        PlacedBody model;
         model.number = body.number;
         model.entry = entry->name;
         model.package = name;

@@ -52,7 +52,7 @@ struct BodyTrack {
     std::array<double, 9> turn{}; // body onto station, in the carrier's axes, row by row
 };
 
-struct BodyModel {
+struct PlacedBody {
     int32_t number = 0;
     uint64_t identity = 0;
     std::string entry;
@@ -77,7 +77,7 @@ public:
     };
 
     // Places up to 32 bodies: texts gets one sentence a body, out the models placed.
-    void place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<BodyModel>& out,
+    void place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
                std::vector<std::string>& texts);
     // Restarts or continues the body's track and, while it leaves a station, moves and turns
     // its pose toward the station's and writes where it is into the text.
