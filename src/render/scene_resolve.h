@@ -18,6 +18,7 @@
 #include "render/picture_sun_bodies.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
+#include "render/sun_law_check.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"
@@ -348,6 +349,13 @@ public:
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
+    // The title's sun law against the game's sun draws, once per built frame that carries
+    // no stage frame.
+    void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
+                   const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
+    {
+        sunLaw.run(inputs, captureDepths, drawCommands, links, frameNumber);
+    }
     // The first captured camera with a rotation whose lens is H exactly and whose offsets
     // lie within half a pixel of the centre; null when none.
     const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
@@ -412,6 +420,7 @@ public:
     GroundState ground;
     AtmoStage atmosphere;
     SunTally sunTally;
+    SunLawCheck sunLaw;
     TextureIdentities textureIds;
 
     HudStage hud;
