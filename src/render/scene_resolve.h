@@ -18,6 +18,7 @@
 #include "render/picture_sun_bodies.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
+#include "render/stage_take.h"
 #include "render/sun_law_check.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
@@ -349,6 +350,10 @@ public:
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
+    // Sets the scene up from a stage folder's frame in place of the captured draws: the
+    // atmosphere, the frame's sun and the folder's recorded sun, the models' carried poses,
+    // the haze, the sky dome and the sky fit's camera.
+    void takeStageFrame(const StageFrame& stageFrame);
     // The title's sun law against the game's sun draws, once per built frame that carries
     // no stage frame.
     void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
@@ -421,6 +426,7 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
+    StageTake stageTake;
     TextureIdentities textureIds;
 
     HudStage hud;
