@@ -43,6 +43,8 @@ struct SunShowStages {
     bool chain = false;
     bool shafts = false;
     bool ghosts = false;
+
+    bool operator==(const SunShowStages&) const = default;
 };
 
 // The frame on display's sun: its body and the share of a white screen its ghosts deposit.

@@ -123,39 +123,46 @@ TEST(SunShowTest, ShowModes)
         EXPECT_EQ(sunShowMode(c.value), c.mode) << c.value;
 }
 
-TEST(SunShowTest, StagesOfAFrame)
+TEST(SunShowTest, StagesFollowTheOptionsAndTheShownSun)
 {
     struct Case {
         const char* name;
-        SunMode mode;
-        float shafts, sunBloom, flare;
-        bool bloom, inView, layerHolds;
-        float ghosts;
-        bool layer, chain, shaftsOn, ghostsOn;
+        SunMode sunMode;
+        bool bloom;
+        float sunBloom, sunShafts, sunFlare;
+        bool marked, inView;
+        float weight;
+        SunShowStages stages; // layer, chain, shafts, ghosts
     };
     const Case cases[] = {
-        {"all on", SunMode::advanced, 0.4f, 1, 1, true, true, true, 0.01f, true, true, true, true},
-        {"the modern sun draws none", SunMode::modern, 0.4f, 1, 1, true, true, true, 0.01f, false, false, false, false},
-        {"out of view: the bloom of the layer alone", SunMode::advanced, 0.4f, 1, 1, true, false, true, 0.01f, true,
-         true, false, false},
-        {"only the ghosts can run", SunMode::advanced, 0, 0, 1, false, true, true, 0.01f, false, false, false, true},
-        {"nothing: the frame is skipped", SunMode::advanced, 0, 0, 0, false, true, true, 0.01f, false, false, false,
-         false},
-        {"the ghosts need a deposit", SunMode::advanced, 0, 0, 1, false, true, true, 1e-7f, false, false, false, false},
-        {"the sun's bloom in view", SunMode::advanced, 0, 0.5f, 0, false, true, false, 0, true, true, false, false},
+        {"not the advanced sun", SunMode::modern, true, 1.0f, 1.0f, 1.0f, true, true, 1.0f, {}},
+        {"sun out of view", SunMode::advanced, true, 1.0f, 1.0f, 1.0f, false, false, 1.0f, {}},
+        {"marked frame", SunMode::advanced, true, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {true, true, false, false}},
+        {"marked frame, bloom off", SunMode::advanced, false, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {}},
+        {"sun in view", SunMode::advanced, false, 1.0f, 0.4f, 1.0f, false, true, 1.0f, {true, true, true, true}},
+        {"sun in view, no sun bloom",
+         SunMode::advanced,
+         false,
+         0.0f,
+         0.4f,
+         1.0f,
+         false,
+         true,
+         1.0f,
+         {true, false, true, true}},
+        {"flare alone", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 1.0f, {false, false, false, true}},
+        {"flare at its least", SunMode::advanced, false, 0.0f, 0.0f, 0.001f, false, true, 1.0f, {}},
+        {"sun of no weight", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 0.0000001f, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RendererOptions options;
-        options.sunMode = c.mode;
-        options.sunShafts = c.shafts;
-        options.sunBloom = c.sunBloom;
-        options.sunFlare = c.flare;
+        options.sunMode = c.sunMode;
         options.bloom = c.bloom;
-        const SunShowStages s = sunShowStages(options, c.inView, c.layerHolds, c.ghosts);
-        EXPECT_EQ(s.layer, c.layer) << c.name;
-        EXPECT_EQ(s.chain, c.chain) << c.name;
-        EXPECT_EQ(s.shafts, c.shaftsOn) << c.name;
-        EXPECT_EQ(s.ghosts, c.ghostsOn) << c.name;
+        options.sunBloom = c.sunBloom;
+        options.sunShafts = c.sunShafts;
+        options.sunFlare = c.sunFlare;
+        EXPECT_EQ(sunShowStages(options, c.inView, c.marked, c.weight), c.stages);
     }
 }
 
