@@ -61,6 +61,24 @@ float maskAt(float2 uv)
     return mask.SampleLevel(smp, sourceUv(uv), 0).r;
 }
 
+static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+static const float3 kFringe = float3(0.955, 1.0, 1.045);
+
+// The share of the sun's disc the layer shows: 0.2 for each of five points on it.
+float sunVisibility()
+{
+    if (sun.w < 0.5)
+        return 0.0;
+    float rx = max(tune2.z, 1.0 / max(disp.z, 1.0)) * 0.6;
+    float ry = rx * disp.z / max(disp.w, 1.0);
+    float visible = maskAt(sun.xy) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy + float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy - float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy + float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy - float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
+    return visible;
+}
+
 // The sun's own pixels and, with the bloom on, the frame's bright parts.
 float4 psBright(PostPixel p) : SV_Target
 {
@@ -113,16 +131,7 @@ float4 psUp(PostPixel p) : SV_Target
 // fading by 4 % a step.
 float4 psShaft(PostPixel p) : SV_Target
 {
-    if (sun.w < 0.5)
-        return float4(0.0, 0.0, 0.0, 1.0);
-    float rx = max(tune2.z, 1.0 / max(disp.z, 1.0)) * 0.6;
-    float ry = rx * disp.z / max(disp.w, 1.0);
-    float visible = 0.0;
-    visible += maskAt(sun.xy) > 0.75 ? 0.2 : 0.0;
-    visible += maskAt(sun.xy + float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
-    visible += maskAt(sun.xy - float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
-    visible += maskAt(sun.xy + float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
-    visible += maskAt(sun.xy - float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
+    float visible = sunVisibility();
     if (visible <= 0.0 || tune.w <= 0.0)
         return float4(0.0, 0.0, 0.0, 1.0);
     float2 aspect = float2(disp.z / max(disp.w, 1.0), 1.0);
@@ -145,13 +154,47 @@ float4 psShaft(PostPixel p) : SV_Target
     return float4(sum * 2.0 / 48.0 * tune.w * visible, 1.0);
 }
 
+// The lens flare's ghosts along the line from the sun through the view's centre, each ring
+// a little larger in blue than in red, scaled so that the title's deposit is kept.
+float3 ghostLight(float2 uv)
+{
+    if (tune2.x <= 0.001 || sun.w < 0.5 || dbg.y <= 1e-7)
+        return 0.0;
+    float aspect = disp.z / max(disp.w, 1.0);
+    float3 sum = 0.0;
+    for (int i = 0; i < kGhostN; ++i) {
+        float2 at = sun.xy + (0.5 - sun.xy) * (1.0 - kGhost[i].x);
+        float2 d = (uv - at) * float2(aspect, 1.0);
+        float r = length(d) / max(kGhost[i].y * tune2.y, 0.0001);
+        float3 s = saturate(1.0 - abs(r * kFringe - kGhost[i].z));
+        sum += s * s * s * kGhost[i].w;
+    }
+    return sum * sunTint() * tune2.x * dbg.y / max(dbg.w, 1e-6);
+}
+
+// The frame with the sun's light added: the bloom and shafts screened over the picture, the
+// ghosts on top, dithered wherever light was added.
 float4 psFinal(PostPixel p) : SV_Target
 {
-    float3 c = src.SampleLevel(smpOut, p.uv, 0).rgb + bloom.SampleLevel(smp, p.uv, 0).rgb;
-    float3 ghosts = 0.0;
-    for (int i = 0; i < kGhostN; ++i) {
-        float2 at = lerp(sun.xy, 1.0 - sun.xy, kGhost[i].x);
-        ghosts += sunCol.rgb * kGhost[i].z * saturate(1.0 - length(p.uv - at) / kGhost[i].y);
+    float3 base = src.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb;
+    float3 b = bloom.SampleLevel(smp, p.uv, 0).rgb;
+    float3 s = shaft.SampleLevel(smp, p.uv, 0).rgb;
+    if (dbg.x > 0.5) {
+        if (dbg.x < 1.5)
+            return float4(maskAt(p.uv).xxx, 1.0);
+        if (dbg.x < 2.5)
+            return float4(b, 1.0);
+        if (dbg.x < 3.5)
+            return float4(s, 1.0);
+        return float4(sunVisibility().xxx, 1.0);
     }
-    return float4(c + ghosts * sunCol.w + shaft.SampleLevel(smp, p.uv, 0).rgb, 1.0);
+    float3 c = b + s;
+    float3 ghosts = ghostLight(p.uv);
+    float3 o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + ghosts);
+    float3 added = c + ghosts;
+    if (max(added.r, max(added.g, added.b)) > 0.0) {
+        uint2 at = uint2(p.pos.xy - origin.xy) % 4;
+        o += (kBayer[at.y * 4 + at.x] / 16.0 - 0.5) / 255.0;
+    }
+    return float4(o, 1.0);
 }

@@ -34,6 +34,7 @@ const D3d11Shader* D3D11SunShow::program(const char* entry) const
            : name == "psDown"  ? down_.get()
            : name == "psUp"    ? up_.get()
            : name == "psShaft" ? shaft_.get()
+           : name == "psFinal" ? final_.get()
                                : nullptr;
 }
 
@@ -50,7 +51,8 @@ bool D3D11SunShow::create(D3d11Device& device, const ShaderLogHandle& shaders, s
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psBright", "ps_5_0", bright_, error) ||
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psDown", "ps_5_0", down_, error) ||
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psUp", "ps_5_0", up_, error) ||
-        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psShaft", "ps_5_0", shaft_, error))
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psShaft", "ps_5_0", shaft_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psFinal", "ps_5_0", final_, error))
         return refused();
 
     D3d11SamplerDesc sampler;
@@ -121,26 +123,24 @@ bool D3D11SunShow::makePlanes(uint32_t sourceWidth, uint32_t sourceHeight)
     return true;
 }
 
-bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader, const Plane& target,
-                                D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask, uint32_t sourceWidth,
-                                uint32_t sourceHeight, bool add, PostConstants& block)
+bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader, D3d11RenderTargetView& target,
+                                uint32_t width, uint32_t height, D3d11ShaderResourceView* const (&views)[4],
+                                uint32_t sourceWidth, uint32_t sourceHeight, bool add, PostConstants& block)
 {
-    D3d11RenderTargetView* targets[1] = {target.target.get()};
+    D3d11RenderTargetView* targets[1] = {&target};
     context.setRenderTargets(1, targets, nullptr);
-    const D3d11Viewport viewport{0.0f, 0.0f, float(target.width), float(target.height), 0.0f, 1.0f};
-    const D3d11Rect scissor{0, 0, int32_t(target.width), int32_t(target.height)};
+    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
+    const D3d11Rect scissor{0, 0, int32_t(width), int32_t(height)};
     context.setViewports(1, &viewport);
     context.setScissorRects(1, &scissor);
-    block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)),
-                   float(target.width), float(target.height)};
-    block.origin[0] = block.origin[1] = 0.0f;
+    block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(width),
+                   float(height)};
     D3d11Mapped mapped;
     if (failed(context.map(*block_, 0, D3d11MapKind::WriteDiscard, mapped)))
         return false;
     std::memcpy(mapped.data, &block, sizeof block);
     context.unmap(*block_, 0);
     context.setShader(ShaderStage::Pixel, &pixelShader);
-    D3d11ShaderResourceView* views[4] = {source, nullptr, mask, nullptr};
     context.setShaderResources(ShaderStage::Pixel, 0, 4, views);
     context.setBlendState(add ? add_.get() : write_.get(), nullptr, 0xFFFFFFFF);
     context.draw(3, 0);
@@ -150,13 +150,8 @@ bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader,
     return true;
 }
 
-bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, PostConstants block,
-                        D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask, uint32_t sourceWidth,
-                        uint32_t sourceHeight, D3d11Buffer* atmosphere)
+void D3D11SunShow::bindPost(D3d11Context& context, D3d11Buffer* atmosphere)
 {
-    if (!ready_ || !source || !mask || !atmosphere || !makePlanes(sourceWidth, sourceHeight))
-        return false;
-    const D3D11StateSnapshot snapshot(context);
     context.setConstantBuffers(ShaderStage::Pixel, 3, 1, &atmosphere);
     context.setInputLayout(nullptr);
     context.setTopology(D3d11Topology::TriangleList);
@@ -168,10 +163,27 @@ bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, Post
     context.setSamplers(ShaderStage::Pixel, 0, 2, samplers);
     context.setDepthStencilState(nullptr, 0);
     context.setRasterizerState(rasterizer_.get());
+}
 
+bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, PostConstants block,
+                        D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask, uint32_t sourceWidth,
+                        uint32_t sourceHeight, D3d11Buffer* atmosphere)
+{
+    if (!ready_ || !source || !mask || !atmosphere || !makePlanes(sourceWidth, sourceHeight))
+        return false;
+    const D3D11StateSnapshot snapshot(context);
+    bindPost(context, atmosphere);
+
+    block.origin[0] = block.origin[1] = 0.0f;
+    const auto pass = [&](D3d11Shader& shader, const Plane& into, D3d11ShaderResourceView* from,
+                          D3d11ShaderResourceView* layer, uint32_t fromWidth, uint32_t fromHeight, bool add) {
+        D3d11ShaderResourceView* const views[4] = {from, nullptr, layer, nullptr};
+        return drawPostPass(context, shader, *into.target, into.width, into.height, views, fromWidth, fromHeight, add,
+                            block);
+    };
     bool drawn = true;
     if (stages.shafts) {
-        drawn = drawPostPass(context, *shaft_, shafts_, source, mask, sourceWidth, sourceHeight, false, block);
+        drawn = pass(*shaft_, shafts_, source, mask, sourceWidth, sourceHeight, false);
         ++shaftPasses_;
     } else {
         context.clearRenderTargetView(*shafts_.target, kCleared);
@@ -180,14 +192,25 @@ bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, Post
         context.clearRenderTargetView(*levels_[0].target, kCleared);
         return drawn;
     }
-    drawn = drawn && drawPostPass(context, *bright_, levels_[0], source, mask, sourceWidth, sourceHeight, false, block);
+    drawn = drawn && pass(*bright_, levels_[0], source, mask, sourceWidth, sourceHeight, false);
     for (uint32_t i = 1; i < bloomLevels && drawn; ++i)
-        drawn = drawPostPass(context, *down_, levels_[i], levels_[i - 1].view.get(), nullptr, levels_[i - 1].width,
-                             levels_[i - 1].height, false, block);
+        drawn = pass(*down_, levels_[i], levels_[i - 1].view.get(), nullptr, levels_[i - 1].width,
+                     levels_[i - 1].height, false);
     for (uint32_t i = bloomLevels - 1; i >= 1 && drawn; --i)
-        drawn = drawPostPass(context, *up_, levels_[i - 1], levels_[i].view.get(), nullptr, levels_[i].width,
-                             levels_[i].height, true, block);
+        drawn = pass(*up_, levels_[i - 1], levels_[i].view.get(), nullptr, levels_[i].width, levels_[i].height, true);
     return drawn;
+}
+
+bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                             PostConstants block, D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask,
+                             uint32_t sourceWidth, uint32_t sourceHeight, D3d11Buffer* atmosphere)
+{
+    if (!ready_ || !source || !mask || !atmosphere || !levels_[0].texture)
+        return false;
+    const D3D11StateSnapshot snapshot(context);
+    bindPost(context, atmosphere);
+    D3d11ShaderResourceView* const views[4] = {source, levels_[0].view.get(), mask, shafts_.view.get()};
+    return drawPostPass(context, *final_, target, width, height, views, sourceWidth, sourceHeight, false, block);
 }
 
 } // namespace qv

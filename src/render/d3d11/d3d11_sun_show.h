@@ -32,6 +32,14 @@ public:
               plat::gfx::D3d11ShaderResourceView* source, plat::gfx::D3d11ShaderResourceView* mask,
               uint32_t sourceWidth, uint32_t sourceHeight, plat::gfx::D3d11Buffer* atmosphere);
 
+    // The final composite into the target: the source with the bloom, the shafts and the
+    // ghosts added (or the debug view the block's mode names), the source, bloom level 0,
+    // the mask and the shafts at t0 to t3. The context's state is put back.
+    bool composite(plat::gfx::D3d11Context& context, plat::gfx::D3d11RenderTargetView& target, uint32_t width,
+                   uint32_t height, PostConstants block, plat::gfx::D3d11ShaderResourceView* source,
+                   plat::gfx::D3d11ShaderResourceView* mask, uint32_t sourceWidth, uint32_t sourceHeight,
+                   plat::gfx::D3d11Buffer* atmosphere);
+
     // A level's width or height: level 0 half the source's, at least 4; each further level
     // half the one before, at least 2.
     static uint32_t levelSide(uint32_t sourceSide, uint32_t level);
@@ -51,15 +59,18 @@ private:
     };
 
     bool makePlane(uint32_t width, uint32_t height, Plane& plane);
+    // Binds the post program's vertex stage, block, samplers and states, and the atmosphere.
+    void bindPost(plat::gfx::D3d11Context& context, plat::gfx::D3d11Buffer* atmosphere);
     // One full-screen pass into the target: viewport and scissor over it, the block's texel
-    // row for this source and target, source and mask at t0 and t2, written or added.
-    bool drawPostPass(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader& pixelShader, const Plane& target,
-                      plat::gfx::D3d11ShaderResourceView* source, plat::gfx::D3d11ShaderResourceView* mask,
-                      uint32_t sourceWidth, uint32_t sourceHeight, bool add, PostConstants& block);
+    // row for this source and target, the four views at t0 to t3, written or added.
+    bool drawPostPass(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader& pixelShader,
+                      plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                      plat::gfx::D3d11ShaderResourceView* const (&views)[4], uint32_t sourceWidth,
+                      uint32_t sourceHeight, bool add, PostConstants& block);
 
     plat::gfx::Ref<plat::gfx::D3d11Device> device_;
     plat::gfx::Ref<plat::gfx::D3d11Shader> vertexProgram_;
-    plat::gfx::Ref<plat::gfx::D3d11Shader> bright_, down_, up_, shaft_;
+    plat::gfx::Ref<plat::gfx::D3d11Shader> bright_, down_, up_, shaft_, final_;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> sampler_;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> block_;
     plat::gfx::Ref<plat::gfx::D3d11RasterizerState> rasterizer_;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -141,6 +142,50 @@ TEST_F(D3D11SunShowTest, ShaftsStreamOnlyFromASunInView)
     ASSERT_TRUE(show.draw(*context, {true, false, true, false}, sunBlock(false), source.get(), sunMask.get(), kSide,
                           kSide, atmosphere.get()));
     EXPECT_EQ(colourAt(*show.shafts(), 1, 1), (std::array<float, 3>{0, 0, 0}));
+}
+
+TEST_F(D3D11SunShowTest, TheFinalCompositeAddsTheSunsLight)
+{
+    const auto source = evenPicture(0xFF808080);
+    const auto sunMask = evenPicture(0xFFFFFFFF);
+    D3d11Texture2DDesc desc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                           kBindRenderTarget | kBindShaderResource);
+    Ref<D3d11Texture2D> picture;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, picture), Result::Ok);
+    Ref<D3d11RenderTargetView> target;
+    ASSERT_EQ(device->createRenderTargetView(*picture, nullptr, target), Result::Ok);
+    const auto compose = [&](PostConstants block) {
+        EXPECT_TRUE(show.composite(*context, *target, kSide, kSide, block, source.get(), sunMask.get(), kSide, kSide,
+                                   atmosphere.get()));
+        return pixels(*picture);
+    };
+    PostConstants block = sunBlock(true);
+    block.tune2[0] = 0.0f; // no ghosts
+
+    // Nothing to add: the picture as it was, undithered.
+    ASSERT_TRUE(show.draw(*context, {}, block, source.get(), sunMask.get(), kSide, kSide, atmosphere.get()));
+    for (uint32_t p : compose(block))
+        ASSERT_EQ(p, 0xFF808080u);
+
+    // The even bloom screened over grey: base + (1 - base)(1 - exp(-bloom)), within the
+    // dither's half level, the half floats' precision and rounding.
+    ASSERT_TRUE(show.draw(*context, {true, true, false, false}, block, source.get(), sunMask.get(), kSide, kSide,
+                          atmosphere.get()));
+    const double base = 128.0 / 255.0;
+    const double bloom[3] = {2.38336, 2.38336 * 0.5, 2.38336 * 0.25};
+    const std::vector<uint32_t> lit = compose(block);
+    for (size_t i = 0; i < lit.size(); i += 37)
+        for (int c = 0; c < 3; ++c) {
+            const double want = (base + (1.0 - base) * (1.0 - std::exp(-bloom[c]))) * 255.0;
+            EXPECT_NEAR(double((lit[i] >> (8 * c)) & 0xFF), want, 1.5) << i << " channel " << c;
+        }
+
+    // The debug views: the layer mask, then the bloom itself.
+    block.dbg[0] = 1.0f;
+    EXPECT_EQ(compose(block)[5], 0xFFFFFFFFu);
+    block.dbg[0] = 2.0f;
+    EXPECT_EQ(compose(block)[5] & 0xFFFFFFu, 152u << 16 | 0xFFu << 8 | 0xFFu)
+        << "red and green clip at 1; blue 0.596 reads 152";
 }
 
 } // namespace
