@@ -47,6 +47,7 @@ public:
     plat::gfx::D3d11Texture2D* bloom(uint32_t level) const { return levels_[level].texture.get(); }
     plat::gfx::D3d11Texture2D* shafts() const { return shafts_.texture.get(); }
     const plat::gfx::D3d11Shader* program(const char* entry) const;
+    plat::gfx::D3d11Buffer* postBlock() const { return block_.get(); }
     uint64_t shaftPasses() const { return shaftPasses_; }
 
 private:

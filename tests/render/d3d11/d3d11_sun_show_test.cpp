@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -103,6 +105,25 @@ TEST_F(D3D11SunShowTest, ThePassesInOrder)
     // way up draws into levels 4 to 0.
     EXPECT_EQ(widths, (std::vector<float>{8, 8, 4, 2, 2, 2, 2, 2, 2, 2, 4, 8}));
     EXPECT_EQ(show.shaftPasses(), 1u);
+
+    // The block as the last pass read it: the way up from level 1 (4 x 4) into level 0 (8 x 8);
+    // the origin's x and y are the passes' own 0.
+    D3d11BufferDesc staging{sizeof(PostConstants), D3d11Usage::Staging, 0, kCpuRead, 0, 0};
+    Ref<D3d11Buffer> copy;
+    ASSERT_EQ(device->createBuffer(staging, nullptr, copy), Result::Ok);
+    context->copyResource(*copy, *show.postBlock());
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*copy, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::array<float, 32> bytes;
+    std::memcpy(bytes.data(), mapped.data, sizeof bytes);
+    context->unmap(*copy, 0);
+    const PostConstants given = sunBlock(true);
+    std::array<float, 32> expectedBlock;
+    std::memcpy(expectedBlock.data(), &given, sizeof expectedBlock);
+    const float texel[4] = {0.25f, 0.25f, 8.0f, 8.0f};
+    std::copy(texel, texel + 4, expectedBlock.begin() + 4);
+    expectedBlock[28] = expectedBlock[29] = 0.0f;
+    EXPECT_EQ(bytes, expectedBlock);
     EXPECT_EQ(D3D11SunShow::levelSide(4, 0), 4u);
     EXPECT_EQ(D3D11SunShow::levelSide(1000, 5), 15u);
 }
