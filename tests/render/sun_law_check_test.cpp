@@ -298,6 +298,55 @@ TEST(SunLawCheckTest, NothingToCheck)
     EXPECT_TRUE(later.stage.hasSunRecord);
 }
 
+// The sky that glows, as the engine's would.
+class GlowSky : public SunGlowSky {
+public:
+    void setGlow(int glow) override { levels.push_back(glow); }
+    std::vector<int> levels;
+};
+
+TEST(SunLawCheckTest, TheGreyAndTheChainInTheModernSun)
+{
+    // Past the grey's point the known record draws its grey (shade 100 over 320 x 240) and a
+    // chain of six sprites that the game did not draw.
+    SunLawRun t;
+    t.title.record.afterGrey = 1;
+    DrawCmd grey;
+    grey.kind = DrawCmd::rectangle;
+    grey.offsetX = drawX;
+    grey.offsetY = drawY;
+    grey.vertices[0] = {drawX, drawY, 90, 90, 90, 0, 0};
+    grey.width = 320;
+    grey.height = 240;
+    grey.blend = 1;
+    grey.sequence = 41;
+    t.run({gameDisc(), grey}, 1);
+    ASSERT_EQ(t.check.replacementOf, (std::vector<int32_t>{0, 1}));
+    const DrawCmd& drawn = t.check.lawDrawCommands[1];
+    EXPECT_EQ(drawn.kind, DrawCmd::rectangle);
+    EXPECT_EQ(drawn.width, 320);
+    EXPECT_EQ(drawn.vertices[3].x, drawX);
+    EXPECT_EQ(drawn.vertices[2].g, 100) << "the law's shade on every corner";
+    EXPECT_EQ(t.check.greysReplaced, 1u);
+    EXPECT_EQ(t.check.lawSpritesNotDrawn, 6u);
+    EXPECT_EQ(t.check.lawPrimitivesDrawn.size(), 2u);
+    EXPECT_NE(t.check.status.find("law 8 sprites, game 2: 2 paired, 1 identical; 6 the law's alone"), std::string::npos)
+        << t.check.status;
+
+    // The sky's glow instead of the grey: ((3072 - 2000) x 1000 x 2) >> 16 = 32 levels, given to
+    // the engine's sky only while it is in force.
+    GlowSky sky;
+    SunLawRun glow;
+    glow.title.record.afterGrey = 2;
+    glow.inputs.engineSky = &sky;
+    glow.run({gameDisc()}, 1);
+    EXPECT_TRUE(sky.levels.empty());
+    glow.inputs.engineSkyInForce = true;
+    glow.run({gameDisc()}, 2);
+    EXPECT_EQ(sky.levels, std::vector<int>{32});
+    EXPECT_NE(glow.check.status.find("the sky's glow 32 levels"), std::string::npos);
+}
+
 TEST(SunLawCheckTest, Texts)
 {
     const struct {
