@@ -281,6 +281,19 @@ def stage_seeds(stage_out, environment_out):
           "sky_shape dome\nsky_dome 1 0 0 3 2 3 0 1 0 4 5 6 0 0 1 7 8 9\nsun_world 0 -1 0\n"
           "sun_core_level 0 1 2 3\nsun_sprite3_pt 4 1 1 1 1 1\nsun_record_roll 3 1-2 4-5\n"
           "sun_record_glare 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 1 -4\n")
+    # The recorded sun on the folder's camera, with its glare over water, and shifts and
+    # products far out of range.
+    write(stage_out, "sun_record.txt", "version 1\ntime 2.5\nprojection 500 160 120 0 0 319 239\n"
+          "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -550 0\ncamera_end\n"
+          "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+          "sun_record_word 1 2 480\nsun_record_window 10 100 300\nsun_record_disc 1 2 3 4 17 18 77\n"
+          "sun_record_glow 5 6 7 8 33 34 200 34 9 10 2147483647 -5 1024\n"
+          "sun_record_chain 51 3000 4000 1 800 -3 1 4 0 0 32 16 8 64 0 32 16\n"
+          "sun_record_element 1 0 3 -32768 -32768\nsun_record_grey 2000 3 99 0 0 320 240 64\n"
+          "sun_record_sky 2147483647\nsun_sprite0_where 128 256 272 0 0 0 16 16\n"
+          "sun_sprite0_texels 256 200 200 1 0\nsun_record_glare_base 1 200 200 200\n"
+          "sun_record_glare 1000 10000 4096 600 40 10000 0 0 2 5 1024 300 3 2 15 64 7 128 12 1 2 3 85 1 30\n"
+          "sun_record_roll 4096 100-200\n")
     write(environment_out, "environment.txt", "# seed\nversion 2\ngamma 2.4\nexposure 3 # note\n"
           "sun_elevation 12\nmie_asymmetry -0.9\n")
 

@@ -1,11 +1,16 @@
-// A stage folder's stage.txt, with its sky, sun record and sprite profile lines.
+// A stage folder's stage.txt, with its sky, sun record and sprite profile lines; the
+// folder's recorded sun and glare run on its own camera, and its dome is projected.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "input_file.h"
+#include "render/folder_sun.h"
+#include "render/options/renderer_options.h"
 #include "render/stage/stage_frame.h"
+#include "render/stage/sun_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -14,5 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::string reason;
     (void)qv::StageFrame::readStageTxt(std::filesystem::path(path).parent_path().string(), frame, &reason, nullptr);
     (void)qv::SkyRecord::hashOf(frame.sky);
+
+    qv::RendererOptions options;
+    options.sunMode = qv::SunMode::modern;
+    qv::SunRecords store;
+    qv::FolderSun sun;
+    sun.build(&options, frame, store);
+    if (const qv::FrameCamera* camera = frame.firstCamera()) {
+        qv::SkyRecord::DomeLens lens;
+        lens.present = frame.projection.present;
+        lens.h = frame.projection.h;
+        lens.centre[0] = frame.projection.centre[0];
+        lens.centre[1] = frame.projection.centre[1];
+        std::vector<qv::ColouredVertex> dome;
+        qv::SkyRecord::projectDome(frame.sky, camera->rotation, lens, dome);
+    }
     return 0;
 }

@@ -38,38 +38,163 @@ PostPixel vs(uint id : SV_VertexID)
     return o;
 }
 
+float lum(float3 c)
+{
+    return dot(c, float3(0.299, 0.587, 0.114));
+}
+
+// The sun's colour at its brightest channel's 1.
+float3 sunTint()
+{
+    return sunCol.rgb / max(max(sunCol.r, max(sunCol.g, sunCol.b)), 0.001);
+}
+
+// The shown rectangle's (u, v) in the source: the rectangle in console memory of 1024 by 512,
+// or the whole source when it is a picture of the frame ledger.
+float2 sourceUv(float2 uv)
+{
+    return origin.z > 0.5 ? uv : displayUv(disp, uv, 1.0 / texel.xy);
+}
+
+float maskAt(float2 uv)
+{
+    return mask.SampleLevel(smp, sourceUv(uv), 0).r;
+}
+
+static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+static const float3 kFringe = float3(0.955, 1.0, 1.045);
+
+// The share of the sun's disc the layer shows: 0.2 for each of five points on it.
+float sunVisibility()
+{
+    if (sun.w < 0.5)
+        return 0.0;
+    float rx = max(tune2.z, 1.0 / max(disp.z, 1.0)) * 0.6;
+    float ry = rx * disp.z / max(disp.w, 1.0);
+    float visible = maskAt(sun.xy) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy + float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy - float2(rx, 0.0)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy + float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
+    visible += maskAt(sun.xy - float2(0.0, ry)) > 0.75 ? 0.2 : 0.0;
+    return visible;
+}
+
+// The sun's own pixels and, with the bloom on, the frame's bright parts.
 float4 psBright(PostPixel p) : SV_Target
 {
-    float3 c = src.SampleLevel(smp, displayUv(disp, p.uv, texel.zw), 0).rgb;
-    return float4(max(c - tune.x, 0.0), 1.0);
+    float m = maskAt(p.uv);
+    if (m < 0.25)
+        return float4(0.0, 0.0, 0.0, 1.0);
+    float3 c = src.SampleLevel(smp, sourceUv(p.uv), 0).rgb;
+    float l = lum(c);
+    if (atmoTransport.w <= 0.5) {
+        if (m > 0.75)
+            return float4(sunTint() * (1.0 + sunCol.w * 200.0) * tune.z, 1.0);
+        if (tune2.w <= 0.5)
+            return float4(0.0, 0.0, 0.0, 1.0);
+        float w = max(0.0, l - tune.x) / max(l, 0.0001);
+        return float4(c * w * w * tune.y, 1.0);
+    }
+    float la = l * atmoSun.w;
+    float share = m > 0.75 ? tune.z : (tune2.w > 0.5 ? tune.y : 0.0);
+    return float4(c * (max(0.0, la - tune.x) / max(la, 0.0001)) * share * atmoOptics.x, 1.0);
 }
 
+float3 tap(float2 uv, float2 offset)
+{
+    return src.SampleLevel(smp, uv + offset * texel.xy, 0).rgb;
+}
+
+// Thirteen taps: the inner four at half weight, the four overlapping two-by-two boxes at an
+// eighth each.
 float4 psDown(PostPixel p) : SV_Target
 {
-    float2 o = texel.xy * 0.5;
-    float3 c = src.SampleLevel(smp, p.uv + float2(-o.x, -o.y), 0).rgb + src.SampleLevel(smp, p.uv + float2(o.x, -o.y), 0).rgb +
-               src.SampleLevel(smp, p.uv + float2(-o.x, o.y), 0).rgb + src.SampleLevel(smp, p.uv + float2(o.x, o.y), 0).rgb;
-    return float4(c * 0.25, 1.0);
+    float3 a = tap(p.uv, float2(-2, 2)), b = tap(p.uv, float2(0, 2)), c = tap(p.uv, float2(2, 2));
+    float3 d = tap(p.uv, float2(-2, 0)), e = tap(p.uv, float2(0, 0)), f = tap(p.uv, float2(2, 0));
+    float3 g = tap(p.uv, float2(-2, -2)), h = tap(p.uv, float2(0, -2)), i = tap(p.uv, float2(2, -2));
+    float3 inner = tap(p.uv, float2(-1, -1)) + tap(p.uv, float2(1, -1)) + tap(p.uv, float2(-1, 1)) +
+                   tap(p.uv, float2(1, 1));
+    float3 o = 0.5 * inner + 0.125 * ((a + b + d + e) + (b + c + e + f) + (d + e + g + h) + (e + f + h + i));
+    return float4(o * 0.25, 1.0);
 }
 
+// A three-by-three tent, added onto the level above.
 float4 psUp(PostPixel p) : SV_Target
 {
-    return float4(bloom.SampleLevel(smp, p.uv, 0).rgb * tune.y, 1.0);
+    float3 o = 4.0 * tap(p.uv, float2(0, 0));
+    o += 2.0 * (tap(p.uv, float2(-1, 0)) + tap(p.uv, float2(1, 0)) + tap(p.uv, float2(0, -1)) + tap(p.uv, float2(0, 1)));
+    o += tap(p.uv, float2(-1, -1)) + tap(p.uv, float2(1, -1)) + tap(p.uv, float2(-1, 1)) + tap(p.uv, float2(1, 1));
+    return float4(o * 0.6 / 16.0, 1.0);
 }
 
+// Light streaming from the sun: the sun's own pixels gathered along the line toward it,
+// fading by 4 % a step.
 float4 psShaft(PostPixel p) : SV_Target
 {
-    // Will march from the pixel toward the sun through mask; neutral (no shafts) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    float visible = sunVisibility();
+    if (visible <= 0.0 || tune.w <= 0.0)
+        return float4(0.0, 0.0, 0.0, 1.0);
+    float2 aspect = float2(disp.z / max(disp.w, 1.0), 1.0);
+    float r = length((sun.xy - p.uv) * aspect);
+    float rd = max(tune2.z, 1.0 / max(disp.z, 1.0)) * aspect.x;
+    float s = max(r, 1e-6) * 1.05 / 48.0;
+    float2 toward = (sun.xy - p.uv) / max(r, 1e-6);
+    float gain = atmoTransport.w > 0.5 ? atmoOptics.y : 1.0 + sunCol.w * 200.0;
+    float3 sum = 0.0;
+    float illum = 1.0;
+    for (int k = 1; k <= 48; ++k) {
+        float overlap = min((k + 0.5) * s, r + rd) - max((k - 0.5) * s, r - rd);
+        if (overlap > 0.0) {
+            float2 q = p.uv + toward * clamp(k * s, r - rd, r + rd);
+            float3 c = maskAt(q) > 0.75 ? src.SampleLevel(smp, sourceUv(q), 0).rgb : float3(0.0, 0.0, 0.0);
+            sum += c * gain * illum * overlap / s;
+        }
+        illum *= 0.96;
+    }
+    return float4(sum * 2.0 / 48.0 * tune.w * visible, 1.0);
 }
 
+// The lens flare's ghosts along the line from the sun through the view's centre, each ring
+// a little larger in blue than in red, scaled so that the title's deposit is kept.
+float3 ghostLight(float2 uv)
+{
+    if (tune2.x <= 0.001 || sun.w < 0.5 || dbg.y <= 1e-7)
+        return 0.0;
+    float aspect = disp.z / max(disp.w, 1.0);
+    float3 sum = 0.0;
+    for (int i = 0; i < kGhostN; ++i) {
+        float2 at = sun.xy + (0.5 - sun.xy) * (1.0 - kGhost[i].x);
+        float2 d = (uv - at) * float2(aspect, 1.0);
+        float r = length(d) / max(kGhost[i].y * tune2.y, 0.0001);
+        float3 s = saturate(1.0 - abs(r * kFringe - kGhost[i].z));
+        sum += s * s * s * kGhost[i].w;
+    }
+    return sum * sunTint() * tune2.x * dbg.y / max(dbg.w, 1e-6);
+}
+
+// The frame with the sun's light added: the bloom and shafts screened over the picture, the
+// ghosts on top, dithered wherever light was added.
 float4 psFinal(PostPixel p) : SV_Target
 {
-    float3 c = src.SampleLevel(smpOut, p.uv, 0).rgb + bloom.SampleLevel(smp, p.uv, 0).rgb;
-    float3 ghosts = 0.0;
-    for (int i = 0; i < kGhostN; ++i) {
-        float2 at = lerp(sun.xy, 1.0 - sun.xy, kGhost[i].x);
-        ghosts += sunCol.rgb * kGhost[i].z * saturate(1.0 - length(p.uv - at) / kGhost[i].y);
+    float3 base = src.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb;
+    float3 b = bloom.SampleLevel(smp, p.uv, 0).rgb;
+    float3 s = shaft.SampleLevel(smp, p.uv, 0).rgb;
+    if (dbg.x > 0.5) {
+        if (dbg.x < 1.5)
+            return float4(maskAt(p.uv).xxx, 1.0);
+        if (dbg.x < 2.5)
+            return float4(b, 1.0);
+        if (dbg.x < 3.5)
+            return float4(s, 1.0);
+        return float4(sunVisibility().xxx, 1.0);
     }
-    return float4(c + ghosts * sunCol.w + shaft.SampleLevel(smp, p.uv, 0).rgb, 1.0);
+    float3 c = b + s;
+    float3 ghosts = ghostLight(p.uv);
+    float3 o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + ghosts);
+    float3 added = c + ghosts;
+    if (max(added.r, max(added.g, added.b)) > 0.0) {
+        uint2 at = uint2(p.pos.xy - origin.xy) % 4;
+        o += (kBayer[at.y * 4 + at.x] / 16.0 - 0.5) / 255.0;
+    }
+    return float4(o, 1.0);
 }

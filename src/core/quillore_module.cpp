@@ -38,7 +38,7 @@ int QuilloreModule::storePartAt(uint32_t codeAddress) const
     return routineKindAt(codeAddress);
 }
 
-bool QuilloreModule::sunRecord(SunRecord&, float&, float&, std::string& reason)
+bool QuilloreModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::string& reason)
 {
     reason = "the title has no record of its sun";
     return false;

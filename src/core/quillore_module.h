@@ -37,7 +37,8 @@ public:
     [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
     int routineKindAt(uint32_t codeAddress) const override;
     int storePartAt(uint32_t codeAddress) const override;
-    [[nodiscard]] bool sunRecord(SunRecord& out, float& first, float& second, std::string& reason) override;
+    [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
+                                 std::string& reason) override;
     bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
     bool keepsWorldOverlay() const override;
     bool primitiveColourOp(uint32_t gteCommand, float& first, float& second) override;

@@ -9,6 +9,15 @@
 
 namespace qv {
 
+// A vertex of a coloured screen triangle.
+struct ColouredVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
 // An elevation, seen from a viewer's altitude, at which the record's colour is known: the
 // colour lies share of the way from layer upper to layer lower (-1 is the zenith, an index
 // at or past the last layer the last layer).
@@ -64,6 +73,19 @@ struct SkyRecord {
 
     // An elevation of -999 or less means the sun's place is not stated.
     static constexpr float sunUnstated = -1000.0f;
+
+    // The lens a dome is projected through: H, the vertical scale and the screen centre.
+    struct DomeLens {
+        bool present = false;
+        float h = 0.0f;
+        float yStretch = 1.0f;
+        float centre[2] = {};
+    };
+
+    // The dome's triangles on a camera's screen (rotation rows, world to view), cut at the
+    // near plane and faded by the record's dome fade; out is a triangle list, emptied first.
+    static void projectDome(const SkyRecord& record, const float rotation[9], const DomeLens& lens,
+                            std::vector<ColouredVertex>& out);
 
     // The fingerprint that tells one sky from another: every colour, layer, sample and,
     // for a dome, its corners. The name and the stored hash take no part.

@@ -78,7 +78,11 @@ int TitleModule::objectPartAt(uint32_t, uint32_t) const
 {
     return 0;
 }
-bool TitleModule::sunRecord(SunRecord&, float&, float&, std::string&)
+int TitleModule::sunKindOf(const DrawCmd&)
+{
+    return 0;
+}
+bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::string&)
 {
     return false;
 }

@@ -27,7 +27,9 @@ struct HudRead;
 struct HudView;
 struct SkyRecord;
 struct StageFolder;
+struct SunCamera;
 struct SunRecord;
+struct SunRecordView;
 struct TitleFogBand;
 struct TitleLight;
 struct TitleMemory;
@@ -89,7 +91,12 @@ public:
     virtual bool classifiesPart(int part) const;
     virtual uint32_t storeTagOf(int part) const;
     virtual int objectPartAt(uint32_t writerAddress, uint32_t index) const;
-    [[nodiscard]] virtual bool sunRecord(SunRecord& out, float& first, float& second, std::string& reason);
+    // The sun kind of a draw: 1 the sun's body, 2 a lens flare, 3 the glare, 4 a further
+    // kind the frame builder counts, 0 none.
+    virtual int sunKindOf(const DrawCmd& command);
+    // The title's record of its sun and the camera it was drawn with this frame.
+    [[nodiscard]] virtual bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
+                                         std::string& reason);
     virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);

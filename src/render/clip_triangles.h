@@ -2,18 +2,11 @@
 
 // Cuts a list of coloured triangles to a rectangle, as the stage camera's sky layers need.
 
-#include <cstdint>
+#include "core/sky_record.h"
+
 #include <vector>
 
 namespace qv {
-
-struct ColouredVertex {
-    float x = 0.0f;
-    float y = 0.0f;
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-};
 
 // Each whole triangle of the input (vertices 3k to 3k + 2) clipped against x >= left,
 // x <= right, y >= top and y <= bottom, in that order, and emitted as a fan; colours are

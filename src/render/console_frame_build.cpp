@@ -58,6 +58,32 @@ float fadeFactor(float w, float d, float far)
     return 1.0f - (3.0f - 2.0f * t) * t * t;
 }
 
+// The title's sun law against the game's sun draws, with the capture's kept frames and the
+// links of its draws.
+void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneCapture& capture,
+               const std::vector<DrawCmd>& draws, uint64_t frameNumber)
+{
+    SunLawInputs inputs;
+    inputs.title = scene.title;
+    inputs.options = &options;
+    inputs.engineSkyInForce = options.skyMode == SkyMode::modern && options.engineSky && scene.caps.engineSky;
+    inputs.sprites = &scene.sunTally.records;
+    inputs.stage = &scene.stage;
+    SunCaptureDepths depths;
+    for (uint32_t depth = 1; depth <= 3; ++depth)
+        depths.kept[depth - 1] = &capture.frames[depth];
+    SunLinks links;
+    for (const CaptureLink& link : capture.links) {
+        if (!link.linked || link.command >= draws.size())
+            continue;
+        std::array<uint32_t, 4>& words = links[draws[link.command].sequence];
+        std::copy(std::begin(link.chosen), std::end(link.chosen), words.begin());
+        if (link.chosen[0] != noRecord)
+            depths.markedTags.push_back(uint8_t(link.chosen[0] >> 30));
+    }
+    scene.runSunLaw(inputs, depths, draws, links, frameNumber);
+}
+
 } // namespace
 
 void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial,
@@ -85,8 +111,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
     }
     updateFogBands(scene);
-    if (stage && !titleWorld)
+    if (stage && !titleWorld) {
+        scene.takeStageFrame(*stage);
         scene.stage.frame = frameSerial;
+    }
     if (!stage)
         scene.askSkyRecord();
     if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
@@ -143,6 +171,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             if (link.linked && link.command < links.size())
                 links[link.command] = &link;
 
+    if (!stage)
+        runSunLaw(scene, options, capture, *draws, input.frame);
+
     if (!stage && scene.title) {
         uint32_t gradients = 0, translucent = 0;
         for (const DrawCmd& cmd : *draws)
@@ -174,7 +205,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     for (size_t i = 0; i < draws->size(); ++i) {
         if (heldDraws && (i >= scene.heldDraws.kept.size() || !scene.heldDraws.kept[i]))
             continue;
-        const DrawCmd& cmd = (*draws)[i];
+        // The law's own draw in place of a game's sun draw it reproduces.
+        const int32_t law = !stage && i < scene.sunLaw.replacementOf.size() ? scene.sunLaw.replacementOf[i] : -1;
+        const DrawCmd& cmd = law >= 0 ? scene.sunLaw.lawDrawCommands[size_t(law)] : (*draws)[i];
         const int64_t sequence = cmd.sequence;
         if (sequence < drawFrom || (drawUpTo >= 0 && sequence > drawUpTo))
             continue;

@@ -5,6 +5,8 @@
 // draw them. Each vertex keeps the unit's inputs it came from, so a renderer can project
 // it again at its own resolution.
 
+#include "core/sun_camera.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,34 +15,6 @@
 namespace qv {
 
 struct SunRecord;
-
-// The camera the law runs on, as the geometry unit holds it.
-struct SunCamera {
-    int16_t rt[3][3] = {}; // 4096 = 1.0
-    int32_t tr[3] = {};
-    int32_t ofx = 0;
-    int32_t ofy = 0;
-    uint16_t h = 0;
-    int32_t halfWidth = 0; // half the display's width in screen units
-    bool requireInside = false;
-    int32_t chainLevel = -1; // a given chain level, -1 for the law's own
-    bool noChain = false;    // with chainLevel -1: no elements
-
-    // The glare's further inputs: a camera for the mirrored world, the mirrored height and
-    // vector when known, the camera's height and roll (finer-table turns), the title's
-    // frame counter and a hub colour when given.
-    bool mirrorGiven = false;
-    int16_t mirrorRT[3][3] = {};
-    int32_t mirrorTR[3] = {};
-    int32_t mirroredHeight = -1;
-    bool vectorGiven = false;
-    int16_t mirroredVector[3] = {};
-    int32_t height = 0;
-    int32_t roll = 0;
-    int32_t counter = 0;
-    bool hubGiven = false;
-    uint8_t hubGivenColour[3] = {};
-};
 
 // What the law found on its way, for those who ask.
 struct SunLawStatus {

@@ -21,6 +21,8 @@
 #include "render/sprite_shapes.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
+#include "render/stage_take.h"
+#include "render/sun_law_check.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"
@@ -351,6 +353,17 @@ public:
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
+    // Sets the scene up from a stage folder's frame in place of the captured draws: the
+    // atmosphere, the frame's sun and the folder's recorded sun, the models' carried poses,
+    // the haze, the sky dome and the sky fit's camera.
+    void takeStageFrame(const StageFrame& stageFrame);
+    // The title's sun law against the game's sun draws, once per built frame that carries
+    // no stage frame.
+    void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
+                   const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
+    {
+        sunLaw.run(inputs, captureDepths, drawCommands, links, frameNumber);
+    }
     // The first captured camera with a rotation whose lens is H exactly and whose offsets
     // lie within half a pixel of the centre; null when none.
     const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
@@ -427,6 +440,8 @@ public:
     GroundState ground;
     AtmoStage atmosphere;
     SunTally sunTally;
+    SunLawCheck sunLaw;
+    StageTake stageTake;
     TextureIdentities textureIds;
     // The analyses of the sun's sprites the frame textures note.
     SpriteShapes spriteShapes;

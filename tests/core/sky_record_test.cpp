@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -64,6 +68,64 @@ TEST(SkyRecordHashTest, WhatTellsSkiesApart)
     SkyRecord cornered = dome;
     cornered.domeCorners.push_back({{1, 2, 3}, {4, 5, 6}});
     EXPECT_NE(SkyRecord::hashOf(dome), SkyRecord::hashOf(cornered));
+}
+
+SkyRecord domeOf(std::initializer_list<std::array<float, 3>> directions)
+{
+    SkyRecord sky;
+    int level = 100; // 100, 200, 250
+    for (const auto& d : directions) {
+        SkyRecord::DomeCorner c;
+        std::copy(d.begin(), d.end(), c.direction);
+        c.colour[0] = c.colour[1] = c.colour[2] = uint8_t(level);
+        level = std::min(level + 100, 250);
+        sky.domeCorners.push_back(c);
+    }
+    return sky;
+}
+
+TEST(SkyRecordTest, DomeOnTheScreen)
+{
+    const float straight[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    SkyRecord::DomeLens lens;
+    lens.present = true;
+    lens.h = 100.0f;
+    lens.yStretch = 2.0f;
+    lens.centre[0] = 160.0f;
+    lens.centre[1] = 120.0f;
+    std::vector<ColouredVertex> out{ColouredVertex{}};
+
+    // Wholly in front: one triangle, y stretched.
+    SkyRecord::projectDome(domeOf({{0, 0, 1}, {1, 0, 1}, {0, 1, 2}}), straight, lens, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_FLOAT_EQ(out[1].x, 260.0f);
+    EXPECT_FLOAT_EQ(out[2].y, 220.0f);
+    EXPECT_EQ(out[2].blue, 250);
+
+    // Wholly behind the near plane: nothing.
+    SkyRecord::projectDome(domeOf({{0, 0, 0.001f - 1e-6f}, {1, 0, -1}, {0, 1, -2}}), straight, lens, out);
+    EXPECT_TRUE(out.empty());
+
+    // One corner behind: a quadrilateral, drawn as two triangles from the first corner kept;
+    // the crossings' colours lie between their corners'.
+    SkyRecord::projectDome(domeOf({{0, 0, 1}, {0, 0, -1}, {1, 0, 1}}), straight, lens, out);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_FLOAT_EQ(out[0].x, 160.0f);
+    EXPECT_EQ(out[1].red, 150) << "halfway from 100 to 200, a hair past the plane";
+    EXPECT_EQ(out[3].x, out[0].x);
+    EXPECT_FLOAT_EQ(out[5].x, 260.0f);
+
+    // A fade takes its share of every level; no lens, no H, or no whole triangle: nothing.
+    SkyRecord faded = domeOf({{0, 0, 1}, {1, 0, 1}, {0, 1, 2}});
+    faded.domeFade = 0.25f;
+    SkyRecord::projectDome(faded, straight, lens, out);
+    EXPECT_EQ(out[0].red, 75);
+    SkyRecord::DomeLens flat = lens;
+    flat.h = 0.0f;
+    SkyRecord::projectDome(faded, straight, flat, out);
+    EXPECT_TRUE(out.empty());
+    SkyRecord::projectDome(domeOf({{0, 0, 1}, {1, 0, 1}}), straight, lens, out);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

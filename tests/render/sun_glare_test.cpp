@@ -1,6 +1,7 @@
 #include "core/sun_record.h"
 #include "render/recorded_sun.h"
 #include "render/sun_glare.h"
+#include "sun_fixtures.h"
 #include "sun_prims.h"
 
 #include <gtest/gtest.h>
@@ -11,37 +12,8 @@
 namespace qv {
 namespace {
 
-// The sun at (100, 50, 1000) seen from 550 high mirrors to (100, 500, 1000): with a lens of
-// half its depth it lands on (50, 250); the ring's axes are both 500, a quarter turn apart.
-SunRecord glareRecord()
-{
-    SunRecord r;
-    r.hasLight = true;
-    r.lightVector[0] = 100;
-    r.lightVector[1] = 50;
-    r.lightVector[2] = 1000;
-    r.glareRules = true;
-    r.turn = 4096;
-    // ceiling, halveAt, size, narrowBelow, narrowShift, heldAt, windowX, windowY, cueShift,
-    // points, step, wobbleStep, wobbleShift, firstShift, phaseMask, phaseStride, hubMask,
-    // hubStride, hubShift
-    const int32_t glare[19] = {1000, 10000, 4096, 0, 10, 10000, 0, 0, 2, 4, 1024, 0, 0, 0, 0, 0, 0, 0, 12};
-    std::copy(glare, glare + 19, r.glare);
-    r.rim[0] = 1, r.rim[1] = 2, r.rim[2] = 3;
-    r.glarePage = 0x55;
-    return r;
-}
-
-SunCamera glareCamera()
-{
-    SunCamera c;
-    c.rt[0][0] = c.rt[1][1] = c.rt[2][2] = 4096;
-    c.h = 500;
-    c.height = 550;
-    c.hubGiven = true;
-    c.hubGivenColour[0] = 10, c.hubGivenColour[1] = 20, c.hubGivenColour[2] = 30;
-    return c;
-}
+using test::glareCamera;
+using test::glareRecord;
 
 TEST(SunGlareTest, KnownGlare)
 {

@@ -145,7 +145,8 @@ void AtmoStage::buildConstants()
     const int curve = int(medium.displayCurve);
     k.atmoCamera[0] = own && curve >= 0 && curve <= 3 ? float(curve) : 0.0f;
 
-    const WhiteBalance look = graded ? whiteBalanceLook(medium.whiteBalance, medium.whiteBalanceTint) : WhiteBalance{};
+    const WhiteBalance look = graded ? whiteBalanceMatrices(medium.whiteBalance, medium.whiteBalanceTint)
+                                     : WhiteBalance{};
     setLook(k.atmoLook0, look.forward, 0);
     setLook(k.atmoLook1, look.forward, 1);
     setLook(k.atmoLook2, look.forward, 2);

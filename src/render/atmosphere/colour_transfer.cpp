@@ -12,7 +12,7 @@ constexpr float kInset[9] = {0.842479f,  0.0784336f, 0.0792237f, 0.0423282f, 0.8
 constexpr float kOutset[9] = {1.196879f,   -0.0980209f, -0.0990297f, -0.0528969f, 1.1519031f,
                               -0.0989612f, -0.0529716f, -0.0980435f, 1.1510737f};
 
-float filmSigmoid(float x)
+float contrastCurve(float x)
 {
     return ((((((15.5f * x - 40.14f) * x + 31.96f) * x - 6.868f) * x + 0.4298f) * x + 0.1191f) * x) - 0.00232f;
 }
@@ -30,13 +30,13 @@ float luminance(const Rgb& c)
 
 } // namespace
 
-float filmSigmoidInverse(float s)
+float contrastCurveInverse(float s)
 {
     float low = 0.0f;
     float high = 1.0f;
     for (int i = 0; i < 24; ++i) {
         const float mid = 0.5f * (low + high);
-        if (s > filmSigmoid(mid))
+        if (s > contrastCurve(mid))
             low = mid;
         else
             high = mid;
@@ -44,7 +44,7 @@ float filmSigmoidInverse(float s)
     return 0.5f * (low + high);
 }
 
-bool filmToGamut(Rgb& colour)
+bool clipToGamut(Rgb& colour)
 {
     const float m = std::min({colour[0], colour[1], colour[2]});
     if (m >= 0.0f)
@@ -83,11 +83,11 @@ bool colourTransfer(int curve, const Rgb& display, Rgb& linear)
         }
         for (float& v : c) {
             const float s = std::clamp(v, -0.00232f, 0.9985797f);
-            v = std::exp2(filmSigmoidInverse(s) * 16.5f - 12.47393f);
+            v = std::exp2(contrastCurveInverse(s) * 16.5f - 12.47393f);
         }
         linear = times(kOutset, c);
     }
-    return filmToGamut(linear);
+    return clipToGamut(linear);
 }
 
 } // namespace qv

@@ -7,10 +7,10 @@
 
 namespace qv {
 
-// The x in [0, 1] whose film sigmoid equals s, by bisection.
-float filmSigmoidInverse(float s);
+// The x in [0, 1] whose contrast curve value is s, by bisection.
+float contrastCurveInverse(float s);
 // Pulls a colour with a negative channel toward its luminance; true when none was negative.
-bool filmToGamut(Rgb& colour);
+bool clipToGamut(Rgb& colour);
 // Curve 3 is the neutral PBR curve, any other the AgX film (2 with its punchy look). True
 // when the linear colour came out with no negative channel.
 bool colourTransfer(int curve, const Rgb& display, Rgb& linear);

@@ -23,7 +23,7 @@ void balanced(const float gains[3], float out[9])
 
 } // namespace
 
-WhiteBalance whiteBalanceLook(float temperature, float tint)
+WhiteBalance whiteBalanceMatrices(float temperature, float tint)
 {
     WhiteBalance look;
     if (temperature == 0.0f && tint == 0.0f)

@@ -11,6 +11,6 @@ struct WhiteBalance {
     bool active = false; // both identities while temperature and tint are 0
 };
 
-WhiteBalance whiteBalanceLook(float temperature, float tint);
+WhiteBalance whiteBalanceMatrices(float temperature, float tint);
 
 } // namespace qv

@@ -105,12 +105,12 @@ const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
     return *record;
 }
 
-void D3D11Renderer::Impl::updateLayerEffects()
+void D3D11Renderer::Impl::updateShowStages()
 {
     // The shown rectangle is the display rectangle until the frame pictures plan the display.
     const SunBodyRecord& record = displayedFrameRecord();
     const bool sunInView = record.nearView(float(displayX), float(displayY), float(displayWidth), float(displayHeight));
-    layerEffects = layerEffectsFor(options, markedForBloom(), sunInView, record.weight);
+    showStages = sunShowStages(options, sunInView, markedForBloom(), record.weight);
 }
 
 void D3D11Renderer::Impl::endFrame()
@@ -126,7 +126,7 @@ void D3D11Renderer::Impl::endFrame()
     gpuTiming.setClock(&gpuClock);
     gpuTiming.beginFrame();
 
-    updateLayerEffects();
+    updateShowStages();
 
     const double drawStart = monotonicMs();
     if (framePending && !frameHeld) {

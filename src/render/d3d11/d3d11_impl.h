@@ -18,7 +18,6 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/gpu_frame_wait.h"
-#include "render/d3d11/layer_effects.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
@@ -30,6 +29,7 @@
 #include "render/present_window.h"
 #include "render/scene_resolve.h"
 #include "render/shaders/shader_log.h"
+#include "render/sun_show.h"
 
 #include <array>
 #include <functional>
@@ -123,7 +123,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     const SunBodyRecord& displayedFrameRecord() const;
     // The console display rectangle in video memory.
     LedgerRect displayRect() const { return {displayX, displayY, displayX + displayWidth, displayY + displayHeight}; }
-    void updateLayerEffects();
+    void updateShowStages();
 
     // Steps of the frame that the frame targets, the scene step, the texture cache and the
     // frame drawing fill in.
@@ -224,7 +224,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     GpuTiming gpuTiming;
 
     // The layer effects of the frame on display, worked out at each end of frame.
-    LayerEffects layerEffects;
+    SunShowStages showStages;
 
     // The renderer's options.
     RendererOptions options;

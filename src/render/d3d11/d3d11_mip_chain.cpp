@@ -1,5 +1,6 @@
 #include "render/d3d11/d3d11_mip_chain.h"
 
+#include "render/d3d11/d3d11_program.h"
 #include "render/d3d11/d3d11_state_snapshot.h"
 #include "render/shaders/shader_log.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 constexpr uint8_t kMipSource = 9;
 constexpr uint32_t kBlockBytes = 32;
-
-bool makeProgram(D3d11Device& device, const ShaderLogHandle& shaders, ShaderStage stage, const char* entry,
-                 const char* target, Ref<D3d11Shader>& out, std::string& error)
-{
-    Ref<ShaderBlob> blob;
-    if (!shaders.compileShader(kMipSource, entry, target, blob, &error))
-        return false;
-    out.reset();
-    return succeeded(device.createShader(stage, blob->data(), blob->size(), out));
-}
 
 } // namespace
 
@@ -43,8 +34,8 @@ bool D3D11MipChain::create(D3d11Device& device, const ShaderLogHandle& shaders, 
             error = "the mip chain's state was refused";
         return false;
     };
-    if (!makeProgram(device, shaders, ShaderStage::Vertex, "vsMip", "vs_5_0", vertexProgram_, error) ||
-        !makeProgram(device, shaders, ShaderStage::Pixel, "psMip", "ps_5_0", pixelProgram_, error))
+    if (!makeProgram(device, shaders, kMipSource, ShaderStage::Vertex, "vsMip", "vs_5_0", vertexProgram_, error) ||
+        !makeProgram(device, shaders, kMipSource, ShaderStage::Pixel, "psMip", "ps_5_0", pixelProgram_, error))
         return refused();
 
     D3d11SamplerDesc sampler;

@@ -2,7 +2,6 @@
 
 #include "base/format_text.h"
 #include "render/gte_light_tally.h"
-#include "render/sun_law_match.h"
 
 #include <algorithm>
 
@@ -30,21 +29,6 @@ void describeGteLighting(const GteLightTally& tally, bool litByGte, GteTint& tin
     out = formatCut(240, "%s %.3f %.3f %.3f by %.3f, %u of its %u corners (%s)",
                     tint.taken ? "toward" : "none - too few: toward", toward[0], toward[1], toward[2], factor,
                     tally.another, tally.corners, note);
-}
-
-std::string describeSunLawMatch(const SunLawMatch& m)
-{
-    std::string text = formatCut(200,
-                                 "law %u sprites, game %u: %u paired, %u identical; %u the law's alone, %u the game's; "
-                                 "the worst pair %d px and %d levels apart",
-                                 m.law, m.game, m.paired, m.identical, m.lawAlone, m.gameAlone, m.worstPixels,
-                                 m.worstLevels);
-    if (m.projected != 0)
-        text += "; " + std::to_string(m.gameOwn) + " of " + std::to_string(m.projected) +
-                " projected corners the game's own records";
-    if (!m.firstDifference.empty())
-        text += "; first: " + m.firstDifference;
-    return text;
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 namespace qv {
 
@@ -16,6 +17,8 @@ struct SunRecords {
 
     std::map<uint64_t, SunProfile> profiles;
     size_t count = 0;
+    // The sprite made for a draw command, by the command's sequence number.
+    std::unordered_map<uint32_t, const SunProfile*> ofCommand;
 };
 
 } // namespace qv

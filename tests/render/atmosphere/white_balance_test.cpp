@@ -7,7 +7,7 @@ namespace {
 
 TEST(WhiteBalanceTest, NeutralIsTheIdentityAndInactive)
 {
-    const WhiteBalance look = whiteBalanceLook(0.0f, 0.0f);
+    const WhiteBalance look = whiteBalanceMatrices(0.0f, 0.0f);
     EXPECT_FALSE(look.active);
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) {
@@ -21,7 +21,7 @@ TEST(WhiteBalanceTest, TheInverseUndoesTheLook)
     const float settings[][2] = {{20.0f, 0.0f}, {0.0f, -35.0f}, {-100.0f, 100.0f}, {100.0f, -100.0f}, {0.5f, 0.0f}};
     for (const auto& s : settings) {
         SCOPED_TRACE(testing::Message() << s[0] << " " << s[1]);
-        const WhiteBalance look = whiteBalanceLook(s[0], s[1]);
+        const WhiteBalance look = whiteBalanceMatrices(s[0], s[1]);
         EXPECT_TRUE(look.active);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {

@@ -8,7 +8,6 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/layer_effects.h"
 #include "render/d3d11/quiet_frame.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
@@ -365,50 +364,7 @@ TEST(QuietFrameTest, AFrameIsQuietOnlyWhenNothingLandsOnTheDisplay)
     }
 }
 
-TEST(LayerEffectsTest, TheSunsEffectsFollowTheOptionsAndTheShownSun)
-{
-    struct Case {
-        const char* name;
-        SunMode sunMode;
-        bool bloom;
-        float sunBloom, sunShafts, sunFlare;
-        bool marked, inView;
-        float weight;
-        LayerEffects effects; // any, bloom, shafts, flare
-    };
-    const Case cases[] = {
-        {"not the advanced sun", SunMode::modern, true, 1.0f, 1.0f, 1.0f, true, true, 1.0f, {}},
-        {"sun out of view", SunMode::advanced, true, 1.0f, 1.0f, 1.0f, false, false, 1.0f, {}},
-        {"marked frame", SunMode::advanced, true, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {true, true, false, false}},
-        {"marked frame, bloom off", SunMode::advanced, false, 0.0f, 0.0f, 0.0f, true, false, 1.0f, {}},
-        {"sun in view", SunMode::advanced, false, 1.0f, 0.4f, 1.0f, false, true, 1.0f, {true, true, true, true}},
-        {"sun in view, no sun bloom",
-         SunMode::advanced,
-         false,
-         0.0f,
-         0.4f,
-         1.0f,
-         false,
-         true,
-         1.0f,
-         {true, false, true, true}},
-        {"flare alone", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 1.0f, {false, false, false, true}},
-        {"flare at its least", SunMode::advanced, false, 0.0f, 0.0f, 0.001f, false, true, 1.0f, {}},
-        {"sun of no weight", SunMode::advanced, false, 0.0f, 0.0f, 1.0f, false, true, 0.0000001f, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RendererOptions options;
-        options.sunMode = c.sunMode;
-        options.bloom = c.bloom;
-        options.sunBloom = c.sunBloom;
-        options.sunShafts = c.sunShafts;
-        options.sunFlare = c.sunFlare;
-        EXPECT_EQ(layerEffectsFor(options, c.marked, c.inView, c.weight), c.effects);
-    }
-}
-
-TEST_F(D3D11FrameRoadTest, TheLayerEffectsFollowTheSunOfThePictureOnDisplay)
+TEST_F(D3D11FrameRoadTest, TheSunShowStagesFollowTheSunOfThePictureOnDisplay)
 {
     struct Case {
         const char* name;
@@ -435,8 +391,8 @@ TEST_F(D3D11FrameRoadTest, TheLayerEffectsFollowTheSunOfThePictureOnDisplay)
         impl.scene.sunBodies.keep(5, c.sun);
         renderer->takeFrame(consoleFrame());
         EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-        EXPECT_EQ(impl.layerEffects.shafts, c.shafts);
-        EXPECT_EQ(impl.layerEffects.any, c.shafts);
+        EXPECT_EQ(impl.showStages.shafts, c.shafts);
+        EXPECT_EQ(impl.showStages.layer, c.shafts);
     }
 }
 

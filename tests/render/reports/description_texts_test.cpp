@@ -1,7 +1,6 @@
 // Words for how the GTE coloured a model and how the sun law matched the game's sprites.
 #include "render/gte_light_tally.h"
 #include "render/reports/description_texts.h"
-#include "render/sun_law_match.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +46,6 @@ TEST(DescriptionTextsTest, GteLighting)
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(tint.taken, c.taken) << c.text;
     }
-}
-
-TEST(DescriptionTextsTest, SunLawMatch)
-{
-    SunLawMatch match{4, 5, 3, 2, 1, 2, 7, -3, 0, 0, ""};
-    EXPECT_EQ(describeSunLawMatch(match), "law 4 sprites, game 5: 3 paired, 2 identical; 1 the law's alone, 2 the "
-                                          "game's; the worst pair 7 px and -3 levels apart");
-    match.projected = 12;
-    match.gameOwn = 9;
-    match.firstDifference = "sprite 2 is 7 px to the left";
-    EXPECT_EQ(describeSunLawMatch(match), "law 4 sprites, game 5: 3 paired, 2 identical; 1 the law's alone, 2 the "
-                                          "game's; the worst pair 7 px and -3 levels apart; 9 of 12 projected corners "
-                                          "the game's own records; first: sprite 2 is 7 px to the left");
 }
 
 } // namespace

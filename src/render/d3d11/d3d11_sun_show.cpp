@@ -1,0 +1,216 @@
+#include "render/d3d11/d3d11_sun_show.h"
+
+#include "render/d3d11/d3d11_program.h"
+#include "render/d3d11/d3d11_state_snapshot.h"
+#include "render/shaders/shader_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+using namespace plat::gfx;
+
+namespace {
+
+constexpr uint8_t kSunSource = 1;
+constexpr Format kPlaneFormat = DXGI_FORMAT_R16G16B16A16_FLOAT;
+constexpr float kCleared[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+} // namespace
+
+uint32_t D3D11SunShow::levelSide(uint32_t sourceSide, uint32_t level)
+{
+    uint32_t side = std::max(sourceSide / 2, 4u);
+    for (uint32_t i = 0; i < level; ++i)
+        side = std::max(side / 2, 2u);
+    return side;
+}
+
+const D3d11Shader* D3D11SunShow::program(const char* entry) const
+{
+    const std::string name = entry;
+    return name == "psBright"  ? bright_.get()
+           : name == "psDown"  ? down_.get()
+           : name == "psUp"    ? up_.get()
+           : name == "psShaft" ? shaft_.get()
+           : name == "psFinal" ? final_.get()
+                               : nullptr;
+}
+
+bool D3D11SunShow::create(D3d11Device& device, const ShaderLogHandle& shaders, std::string& error)
+{
+    ready_ = false;
+    device_ = Ref<D3d11Device>::share(&device);
+    const auto refused = [&] {
+        if (error.empty())
+            error = "the sun show's state was refused";
+        return false;
+    };
+    if (!makeProgram(device, shaders, kSunSource, ShaderStage::Vertex, "vs", "vs_5_0", vertexProgram_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psBright", "ps_5_0", bright_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psDown", "ps_5_0", down_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psUp", "ps_5_0", up_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psShaft", "ps_5_0", shaft_, error) ||
+        !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psFinal", "ps_5_0", final_, error))
+        return refused();
+
+    D3d11SamplerDesc sampler;
+    sampler.filter = D3d11Filter::Linear;
+    sampler.addressU = sampler.addressV = sampler.addressW = D3d11Address::Clamp;
+    D3d11BufferDesc block;
+    block.byteWidth = sizeof(PostConstants);
+    block.usage = D3d11Usage::Dynamic;
+    block.bindFlags = kBindConstantBuffer;
+    block.cpuAccess = kCpuWrite;
+    D3d11RasterizerDesc rasterizer;
+    rasterizer.fill = D3d11Fill::Solid;
+    rasterizer.cull = D3d11Cull::None;
+    rasterizer.depthClip = true;
+    rasterizer.scissor = true;
+    D3d11BlendDesc write;
+    D3d11BlendDesc add;
+    add.targets[0].enable = true;
+    add.targets[0].source = add.targets[0].destination = D3d11Blend::One;
+    add.targets[0].sourceAlpha = add.targets[0].destinationAlpha = D3d11Blend::One;
+
+    sampler_.reset();
+    block_.reset();
+    rasterizer_.reset();
+    write_.reset();
+    add_.reset();
+    if (failed(device.createSamplerState(sampler, sampler_)) || failed(device.createBuffer(block, nullptr, block_)) ||
+        failed(device.createRasterizerState(rasterizer, rasterizer_)) ||
+        failed(device.createBlendState(write, write_)) || failed(device.createBlendState(add, add_)))
+        return refused();
+    ready_ = true;
+    return true;
+}
+
+bool D3D11SunShow::makePlane(uint32_t width, uint32_t height, Plane& plane)
+{
+    D3d11Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = kPlaneFormat;
+    desc.bindFlags = kBindRenderTarget | kBindShaderResource;
+    plane = Plane{};
+    if (failed(device_->createTexture2D(desc, nullptr, plane.texture)) ||
+        failed(device_->createRenderTargetView(*plane.texture, nullptr, plane.target)) ||
+        failed(device_->createShaderResourceView(*plane.texture, nullptr, plane.view))) {
+        plane = Plane{};
+        return false;
+    }
+    plane.width = width;
+    plane.height = height;
+    return true;
+}
+
+bool D3D11SunShow::makePlanes(uint32_t sourceWidth, uint32_t sourceHeight)
+{
+    if (!ready_)
+        return false;
+    if (sourceWidth == sourceWidth_ && sourceHeight == sourceHeight_ && levels_[0].texture)
+        return true;
+    sourceWidth_ = sourceHeight_ = 0;
+    for (uint32_t level = 0; level < bloomLevels; ++level)
+        if (!makePlane(levelSide(sourceWidth, level), levelSide(sourceHeight, level), levels_[level]))
+            return false;
+    if (!makePlane(levels_[0].width, levels_[0].height, shafts_))
+        return false;
+    sourceWidth_ = sourceWidth;
+    sourceHeight_ = sourceHeight;
+    return true;
+}
+
+bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader, D3d11RenderTargetView& target,
+                                uint32_t width, uint32_t height, D3d11ShaderResourceView* const (&views)[4],
+                                uint32_t sourceWidth, uint32_t sourceHeight, bool add, PostConstants& block)
+{
+    D3d11RenderTargetView* targets[1] = {&target};
+    context.setRenderTargets(1, targets, nullptr);
+    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
+    const D3d11Rect scissor{0, 0, int32_t(width), int32_t(height)};
+    context.setViewports(1, &viewport);
+    context.setScissorRects(1, &scissor);
+    block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(width),
+                   float(height)};
+    D3d11Mapped mapped;
+    if (failed(context.map(*block_, 0, D3d11MapKind::WriteDiscard, mapped)))
+        return false;
+    std::memcpy(mapped.data, &block, sizeof block);
+    context.unmap(*block_, 0);
+    context.setShader(ShaderStage::Pixel, &pixelShader);
+    context.setShaderResources(ShaderStage::Pixel, 0, 4, views);
+    context.setBlendState(add ? add_.get() : write_.get(), nullptr, 0xFFFFFFFF);
+    context.draw(3, 0);
+    D3d11ShaderResourceView* none[4] = {};
+    context.setShaderResources(ShaderStage::Pixel, 0, 4, none);
+    context.setRenderTargets(0, nullptr, nullptr);
+    return true;
+}
+
+void D3D11SunShow::bindPost(D3d11Context& context, D3d11Buffer* atmosphere)
+{
+    context.setConstantBuffers(ShaderStage::Pixel, 3, 1, &atmosphere);
+    context.setInputLayout(nullptr);
+    context.setTopology(D3d11Topology::TriangleList);
+    context.setShader(ShaderStage::Vertex, vertexProgram_.get());
+    D3d11Buffer* post = block_.get();
+    context.setConstantBuffers(ShaderStage::Vertex, 0, 1, &post);
+    context.setConstantBuffers(ShaderStage::Pixel, 0, 1, &post);
+    D3d11SamplerState* samplers[2] = {sampler_.get(), sampler_.get()};
+    context.setSamplers(ShaderStage::Pixel, 0, 2, samplers);
+    context.setDepthStencilState(nullptr, 0);
+    context.setRasterizerState(rasterizer_.get());
+}
+
+bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, PostConstants block,
+                        D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask, uint32_t sourceWidth,
+                        uint32_t sourceHeight, D3d11Buffer* atmosphere)
+{
+    if (!ready_ || !source || !mask || !atmosphere || !makePlanes(sourceWidth, sourceHeight))
+        return false;
+    const D3D11StateSnapshot snapshot(context);
+    bindPost(context, atmosphere);
+
+    block.origin[0] = block.origin[1] = 0.0f;
+    const auto pass = [&](D3d11Shader& shader, const Plane& into, D3d11ShaderResourceView* from,
+                          D3d11ShaderResourceView* layer, uint32_t fromWidth, uint32_t fromHeight, bool add) {
+        D3d11ShaderResourceView* const views[4] = {from, nullptr, layer, nullptr};
+        return drawPostPass(context, shader, *into.target, into.width, into.height, views, fromWidth, fromHeight, add,
+                            block);
+    };
+    bool drawn = true;
+    if (stages.shafts) {
+        drawn = pass(*shaft_, shafts_, source, mask, sourceWidth, sourceHeight, false);
+        ++shaftPasses_;
+    } else {
+        context.clearRenderTargetView(*shafts_.target, kCleared);
+    }
+    if (!stages.chain) {
+        context.clearRenderTargetView(*levels_[0].target, kCleared);
+        return drawn;
+    }
+    drawn = drawn && pass(*bright_, levels_[0], source, mask, sourceWidth, sourceHeight, false);
+    for (uint32_t i = 1; i < bloomLevels && drawn; ++i)
+        drawn = pass(*down_, levels_[i], levels_[i - 1].view.get(), nullptr, levels_[i - 1].width,
+                     levels_[i - 1].height, false);
+    for (uint32_t i = bloomLevels - 1; i >= 1 && drawn; --i)
+        drawn = pass(*up_, levels_[i - 1], levels_[i].view.get(), nullptr, levels_[i].width, levels_[i].height, true);
+    return drawn;
+}
+
+bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                             PostConstants block, D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask,
+                             uint32_t sourceWidth, uint32_t sourceHeight, D3d11Buffer* atmosphere)
+{
+    if (!ready_ || !source || !mask || !atmosphere || !levels_[0].texture)
+        return false;
+    const D3D11StateSnapshot snapshot(context);
+    bindPost(context, atmosphere);
+    D3d11ShaderResourceView* const views[4] = {source, levels_[0].view.get(), mask, shafts_.view.get()};
+    return drawPostPass(context, *final_, target, width, height, views, sourceWidth, sourceHeight, false, block);
+}
+
+} // namespace qv

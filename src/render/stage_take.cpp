@@ -1,0 +1,165 @@
+#include "render/stage_take.h"
+
+#include "render/clip_triangles.h"
+#include "render/options/renderer_options.h"
+#include "render/scene_resolve.h"
+#include "render/stage/sun_radius.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr float kDegrees = 0.017453292519943295f;
+
+// The lens of the stage's projection, moved by the display's place.
+SkyRecord::DomeLens stageLens(const StageFrame& stage)
+{
+    SkyRecord::DomeLens lens;
+    lens.present = stage.projection.present;
+    lens.h = stage.projection.h;
+    lens.yStretch = stage.projection.yStretch;
+    lens.centre[0] = stage.projection.centre[0] + float(stage.display.x);
+    lens.centre[1] = stage.projection.centre[1] + float(stage.display.y);
+    return lens;
+}
+
+// The frame sun's size and world direction from the stage's own medium.
+void sunFromMedium(const StageFrame& stage, const AtmoStage& atmosphere, SunLight& sun)
+{
+    const StageEnvironment& medium = stage.environment;
+    sun.angle[0] = medium.sunHalfAngleTan > 0.0f
+                       ? medium.sunHalfAngleTan
+                       : sunAngularRadius(stage.sun, stage.hasSunCore ? &stage.sunCore : nullptr);
+    const float recordElevation = stage.sky.sunAt[1];
+    const float elevation = medium.hasSunElevation() ? medium.sunElevation
+                                                     : std::max(atmosphere.sunFloor(), recordElevation);
+    if (recordElevation > -999.0f) {
+        const float e = elevation * kDegrees, a = stage.sky.sunAt[0] * kDegrees;
+        sun.world[0] = std::cos(e) * std::sin(a);
+        sun.world[1] = -std::sin(e);
+        sun.world[2] = std::cos(e) * std::cos(a);
+        sun.worldGiven = true;
+    }
+}
+
+void projectDomes(const StageFrame& stage, StageTake& take)
+{
+    take.dome.clear();
+    take.insetDomes.assign(stage.insets.size(), {});
+    if (const FrameCamera* camera = stage.firstPlacedCamera())
+        SkyRecord::projectDome(stage.sky, camera->rotation, stageLens(stage), take.dome);
+    std::vector<ColouredVertex> seen;
+    for (size_t i = 0; i < stage.insets.size(); ++i) {
+        const StageInset& inset = stage.insets[i];
+        if (!inset.camera.hasRotation)
+            continue;
+        SkyRecord::DomeLens lens;
+        lens.present = inset.projectionPresent;
+        lens.h = inset.lens;
+        lens.yStretch = inset.lensYScale;
+        lens.centre[0] = inset.centreX + float(stage.display.x);
+        lens.centre[1] = inset.centreY + float(stage.display.y);
+        SkyRecord::projectDome(stage.sky, inset.camera.rotation, lens, seen);
+        const float dx = float(stage.display.x), dy = float(stage.display.y);
+        clipTrianglesToRect(seen, inset.x0 + dx, inset.y0 + dy, inset.x1 + dx, inset.y1 + dy, take.insetDomes[i]);
+    }
+}
+
+StageCamera skyCameraOf(const StageFrame& stage)
+{
+    StageCamera camera;
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    if (!placed)
+        return camera;
+    camera.present = true;
+    std::copy(std::begin(placed->position), std::end(placed->position), camera.position);
+    std::copy(std::begin(placed->rotation), std::end(placed->rotation), camera.rotation);
+    camera.lensH = placed->lensH;
+    camera.lensOfx = placed->lensOfx;
+    camera.lensOfy = placed->lensOfy;
+    camera.message = "the stage's camera";
+    return camera;
+}
+
+} // namespace
+
+void SceneResolve::takeStageFrame(const StageFrame& stageFrame)
+{
+    StageTake& take = stageTake;
+    beginFrame();
+    stage = stageFrame;
+    take.objects.beginFrame();
+    if (stage.hasSky)
+        stage.sky.hash = SkyRecord::hashOf(stage.sky);
+    modernSky = SkyRecord{};
+    skyRecordValid = stage.hasSky;
+    skyRecordShape = stage.sky.shape == SkyRecord::Shape::dome ? SkyShape::dome : SkyShape::layered;
+
+    atmosphere.setMedium(stage.environment);
+    if (stage.hasSky)
+        atmosphere.takeSkyRecord(&stage.sky);
+    atmosphere.frameTime = float(stage.worldClock);
+
+    // The frame's sun, sized and turned by the stage's own medium under the advanced sky.
+    take.sun = stage.hasSunLight ? stage.sun : SunLight{};
+    if (options && options->skyMode == SkyMode::physical && options->sunMode == SunMode::advanced &&
+        stage.environment.present)
+        sunFromMedium(stage, atmosphere, take.sun);
+    if (stage.hasSunLight && take.sun.worldGiven) {
+        const FrameCamera* camera = stage.firstCamera();
+        if (camera && stage.projection.present)
+            take.sun.placeThrough(camera->rotation, stage.projection.h,
+                                  float(stage.projection.offset[0]) + stage.projection.centre[0],
+                                  float(stage.projection.offset[1]) + stage.projection.centre[1]);
+        else
+            take.sun.drawn = false;
+        take.held = true;
+        std::copy(std::begin(take.sun.world), std::end(take.sun.world), take.heldDirection);
+        take.framesSinceHeld = 0;
+    }
+    if (stage.hasSunCore)
+        take.sun.coreProfile = sunTally.records.find(stage.sunCore);
+    if (stage.hasSunCorona)
+        take.sun.coronaProfile = sunTally.records.find(stage.sunCorona);
+
+    take.folderSun.build(options, stage, sunTally.records);
+
+    take.hazeGiven = stage.hasHaze;
+    take.haze = stage.hasHaze ? 0xFF000000u | uint32_t(stage.haze[2]) << 16 | uint32_t(stage.haze[1]) << 8 |
+                                    uint32_t(stage.haze[0])
+                              : 0xFF000000u;
+
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    double eye[3] = {};
+    if (placed)
+        for (int i = 0; i < 3; ++i)
+            eye[i] = double(placed->position[i]);
+    take.objects.carryPoses(take.models, stage.frame, placed ? eye : nullptr);
+
+    const bool modernSkyAsked = options && options->skyMode == SkyMode::modern;
+    const bool fromGame = stage.source == StageSource::gameFrame;
+    if (modernSkyAsked && stage.hasSky && stage.sky.shape == SkyRecord::Shape::dome &&
+        stage.sky.domeCorners.size() >= 3 && !fromGame) {
+        projectDomes(stage, take);
+    } else {
+        take.dome.clear();
+        take.insetDomes.clear();
+    }
+
+    take.skyCamera = StageCamera{};
+    take.skyFitRun = false;
+    if (modernSkyAsked && skyRecordByEngine() && !fromGame) {
+        take.skyCamera = skyCameraOf(stage);
+        SkyCameraView view;
+        view.valid = take.skyCamera.present;
+        std::copy(std::begin(take.skyCamera.rotation), std::end(take.skyCamera.rotation), view.rotation);
+        std::copy(std::begin(take.skyCamera.position), std::end(take.skyCamera.position), view.position);
+        view.text = take.skyCamera.message;
+        take.skyFitRun = fitSkyRecord(skyFit, &stage.sky, view, take.sun.worldGiven ? take.sun.world : nullptr, -1.0f);
+    }
+}
+
+} // namespace qv

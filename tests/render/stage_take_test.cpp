@@ -1,0 +1,154 @@
+#include "render/options/renderer_options.h"
+#include "render/scene_resolve.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+// A stage folder seen by a straight camera 550 above the ground through a lens of 500 on a
+// 320 x 240 picture shown 16 rows down, with a sun, a haze, the title's recorded sun (its
+// disc alone, with the disc's fitted sprite) and a dome of one triangle.
+constexpr const char* kStage = "version 1\n"
+                               "frame 12\n"
+                               "time 2.5\n"
+                               "camera_r 1 0 0 0 1 0 0 0 1\n"
+                               "camera_pos 0 -550 0\n"
+                               "camera_lens 500 0 0\n"
+                               "camera_end\n"
+                               "projection 500 160 120 0 0 319 239\n"
+                               "display 0 16 320 240 0\n"
+                               "haze 10 20 30\n"
+                               "sun_world 0.1 0.05 1\n"
+                               "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+                               "sun_record_word 1 0 480\n"
+                               "sun_record_window 10 100 300\n"
+                               "sun_record_disc 1 2 3 4 17 18 77\n"
+                               "sun_record_glow 5 6 7 8 33 34 0 2 9 10 0 0 1024\n"
+                               "sun_record_chain 51 3000 4000 1 800 5 1 4 0 0 32 16 8 64 0 32 16\n"
+                               "sun_record_grey 2000 3 5 0 0 320 240 64\n"
+                               "sun_record_sky 1000\n"
+                               "sun_sprite0_where 128 256 272 0 0 0 16 16\n"
+                               "sun_sprite0_texels 256 200 200 1 0\n"
+                               "sky_shape dome\n"
+                               "sky_dome 0 0 1 255 0 0 1 0 1 0 255 0 0 1 1 0 0 255\n"
+                               "sky_dome_fade 0.5\n";
+
+struct StageTakeRun {
+    explicit StageTakeRun(const std::string& text)
+    {
+        folder.write("stage.txt", text);
+        std::string reason;
+        EXPECT_TRUE(StageFrame::readStageTxt(folder.root().string(), frame, &reason, nullptr)) << reason;
+        options.sunMode = SunMode::modern;
+        options.skyMode = SkyMode::modern;
+        scene.options = &options;
+    }
+
+    test::TempFolder folder;
+    StageFrame frame;
+    RendererOptions options;
+    SceneResolve scene;
+};
+
+TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
+{
+    StageTakeRun run(kStage);
+    run.scene.takeStageFrame(run.frame);
+    const StageTake& take = run.scene.stageTake;
+
+    // The sun where its direction meets the picture: 0.1 x 500 + 160, 0.05 x 500 + 120.
+    EXPECT_TRUE(take.sun.drawn);
+    EXPECT_FLOAT_EQ(take.sun.centre[0], 210.0f);
+    EXPECT_FLOAT_EQ(take.sun.centre[1], 145.0f);
+    EXPECT_TRUE(take.held);
+    EXPECT_FLOAT_EQ(take.heldDirection[0], 0.1f);
+
+    EXPECT_EQ(take.folderSun.text, "the sun from the folder's record on this camera (H 500, half-width 160; the record "
+                                   "measured at H 480): at 50,25 (S 75), 1 sprites, 0 with no profile in the folder "
+                                   "(not drawn); the chain at the law's own 0 (no random, no height); no glare in the "
+                                   "record");
+    ASSERT_EQ(take.folderSun.sprites.size(), 1u);
+    EXPECT_NE(take.folderSun.sprites[0], nullptr);
+
+    EXPECT_TRUE(take.hazeGiven);
+    EXPECT_EQ(take.haze, 0xFF1E140Au);
+    EXPECT_EQ(run.scene.stage.frame, 12u);
+    EXPECT_FLOAT_EQ(run.scene.atmosphere.frameTime, 2.5f);
+
+    // The dome's triangle on the picture moved 16 rows down, its colours half faded.
+    ASSERT_EQ(take.dome.size(), 3u);
+    EXPECT_FLOAT_EQ(take.dome[1].x, 660.0f);
+    EXPECT_FLOAT_EQ(take.dome[2].y, 636.0f);
+    EXPECT_FLOAT_EQ(take.dome[0].y, 136.0f);
+    EXPECT_EQ(take.dome[0].red, 128);
+    EXPECT_EQ(take.dome[1].green, 128);
+
+    EXPECT_EQ(take.objects.counts().framesBuilt, 1u);
+    EXPECT_FALSE(take.skyFitRun) << "a dome is not fitted";
+
+    // Without the modern sky the dome is not drawn; without the modern sun no folder sun.
+    run.options.skyMode = SkyMode::game;
+    run.options.sunMode = SunMode::game;
+    run.scene.takeStageFrame(run.frame);
+    EXPECT_TRUE(take.dome.empty());
+    EXPECT_TRUE(take.folderSun.text.empty());
+    EXPECT_EQ(take.objects.counts().builtNeverDrawn, 1u) << "the first frame was never drawn";
+}
+
+TEST(StageTakeTest, CamerasTheFrameLacks)
+{
+    // No camera at all: the sun is not placed, and with a layered sky under the engine's sky
+    // the fit has no camera.
+    const std::string layered = "version 1\n"
+                                "projection 500 160 120 0 0 319 239\n"
+                                "sun_world 0 0 1\n"
+                                "sky_shape layers\n"
+                                "sky_zenith 10 20 30\n";
+    StageTakeRun none(layered);
+    none.options.engineSky = true;
+    none.scene.caps.engineSky = 1;
+    none.scene.takeStageFrame(none.frame);
+    const StageTake& take = none.scene.stageTake;
+    EXPECT_FALSE(take.sun.drawn);
+    EXPECT_TRUE(take.held) << "the direction is held all the same";
+    EXPECT_FALSE(take.hazeGiven);
+    EXPECT_EQ(take.haze, 0xFF000000u);
+    EXPECT_FALSE(take.skyCamera.present);
+    EXPECT_STREQ(take.skyCamera.message, "no camera with a rotation and a position in the folder");
+    EXPECT_EQ(none.scene.skyFit.view.text, std::string("no camera with a rotation and a position in the folder"));
+
+    // A camera with a rotation and no position places the sun but is skipped for the fit
+    // and for the models' distances.
+    StageTakeRun unplaced(layered + "camera_r 1 0 0 0 1 0 0 0 1\ncamera_end\n");
+    unplaced.options.engineSky = true;
+    unplaced.scene.caps.engineSky = 1;
+    ResolvedModel model;
+    model.identity = 5;
+    model.jumpLimit = 1.0;
+    unplaced.scene.stageTake.models = {model};
+    unplaced.scene.takeStageFrame(unplaced.frame);
+    unplaced.scene.stageTake.objects.commit();
+    unplaced.scene.stageTake.models[0].position[0] = 10.0;
+    unplaced.scene.takeStageFrame(unplaced.frame);
+    const StageTake& second = unplaced.scene.stageTake;
+    EXPECT_TRUE(second.sun.drawn);
+    EXPECT_FALSE(second.skyCamera.present);
+    ASSERT_EQ(second.objects.jumpLog().size(), 1u);
+    EXPECT_EQ(second.objects.jumpLog()[0].fromCamera, -1.0);
+
+    // With a placed camera the fit reads the record against it.
+    StageTakeRun placed(layered + "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -550 0\ncamera_end\n");
+    placed.options.engineSky = true;
+    placed.scene.caps.engineSky = 1;
+    placed.scene.takeStageFrame(placed.frame);
+    EXPECT_TRUE(placed.scene.stageTake.skyCamera.present);
+    EXPECT_STREQ(placed.scene.stageTake.skyCamera.message, "the stage's camera");
+    EXPECT_FLOAT_EQ(placed.scene.skyFit.view.position[1], -550.0f);
+}
+
+} // namespace
+} // namespace qv
