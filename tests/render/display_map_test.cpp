@@ -199,9 +199,13 @@ TEST(DisplayMapTest, FractionalRectanglesSnapAndClampAsWholeOnes)
     widened.spanRight = 288.0f;
     EXPECT_EQ(widened.toTargetRectF(20.5f, 0.25f, 100.25f, 9.75f), (DisplayMap::TargetRect{0, 1, 137, 20}));
     EXPECT_EQ(widened.toTargetRectF(40.25f, -3.0f, 287.5f, 11.0f), (DisplayMap::TargetRect{17, 0, 511, 20}));
-    TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)
+}
+
+TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)
+{
     // A widened picture's map is exact: its origin and span move. A plain picture's map
     // has offsets: they move by the scaled shift.
+    DisplayMap widened;
     widened.originX = -40.0f;
     widened.width = 400.0f;
     widened.height = 240.0f;

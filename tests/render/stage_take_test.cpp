@@ -12,30 +12,30 @@ namespace {
 // A stage folder seen by a straight camera 550 above the ground through a lens of 500 on a
 // 320 x 240 picture shown 16 rows down, with a sun, a haze, the title's recorded sun (its
 // disc alone, with the disc's fitted sprite) and a dome of one triangle.
-constexpr const char* kStage = "version 1\n"
-                               "frame 12\n"
-                               "time 2.5\n"
-                               "camera_r 1 0 0 0 1 0 0 0 1\n"
-                               "camera_pos 0 -550 0\n"
-                               "camera_lens 500 0 0\n"
-                               "camera_end\n"
-                               "projection 500 160 120 0 0 319 239\n"
-                               "display 0 16 320 240 0\n"
-                               "haze 10 20 30\n"
-                               "sun_world 0.1 0.05 1\n"
-                               "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
-                               "sun_record_word 1 0 480\n"
-                               "sun_record_window 10 100 300\n"
-                               "sun_record_disc 1 2 3 4 17 18 77\n"
-                               "sun_record_glow 5 6 7 8 33 34 0 2 9 10 0 0 1024\n"
-                               "sun_record_chain 51 3000 4000 1 800 5 1 4 0 0 32 16 8 64 0 32 16\n"
-                               "sun_record_grey 2000 3 5 0 0 320 240 64\n"
-                               "sun_record_sky 1000\n"
-                               "sun_sprite0_where 128 256 272 0 0 0 16 16\n"
-                               "sun_sprite0_texels 256 200 200 1 0\n"
-                               "sky_shape dome\n"
-                               "sky_dome 0 0 1 255 0 0 1 0 1 0 255 0 0 1 1 0 0 255\n"
-                               "sky_dome_fade 0.5\n";
+constexpr const char* kTakenStage = "version 1\n"
+                                    "frame 12\n"
+                                    "time 2.5\n"
+                                    "camera_r 1 0 0 0 1 0 0 0 1\n"
+                                    "camera_pos 0 -550 0\n"
+                                    "camera_lens 500 0 0\n"
+                                    "camera_end\n"
+                                    "projection 500 160 120 0 0 319 239\n"
+                                    "display 0 16 320 240 0\n"
+                                    "haze 10 20 30\n"
+                                    "sun_world 0.1 0.05 1\n"
+                                    "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+                                    "sun_record_word 1 0 480\n"
+                                    "sun_record_window 10 100 300\n"
+                                    "sun_record_disc 1 2 3 4 17 18 77\n"
+                                    "sun_record_glow 5 6 7 8 33 34 0 2 9 10 0 0 1024\n"
+                                    "sun_record_chain 51 3000 4000 1 800 5 1 4 0 0 32 16 8 64 0 32 16\n"
+                                    "sun_record_grey 2000 3 5 0 0 320 240 64\n"
+                                    "sun_record_sky 1000\n"
+                                    "sun_sprite0_where 128 256 272 0 0 0 16 16\n"
+                                    "sun_sprite0_texels 256 200 200 1 0\n"
+                                    "sky_shape dome\n"
+                                    "sky_dome 0 0 1 255 0 0 1 0 1 0 255 0 0 1 1 0 0 255\n"
+                                    "sky_dome_fade 0.5\n";
 
 struct StageTakeRun {
     explicit StageTakeRun(const std::string& text)
@@ -56,7 +56,7 @@ struct StageTakeRun {
 
 TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
 {
-    StageTakeRun run(kStage);
+    StageTakeRun run(kTakenStage);
     run.scene.takeStageFrame(run.frame);
     const StageTake& take = run.scene.stageTake;
 

@@ -47,7 +47,7 @@ struct BodyScene {
     WorldBodies::Frame frame;
     WorldBodies bodies;
     WorldBodyRecord body;
-    std::vector<BodyModel> models;
+    std::vector<PlacedBody> models;
     std::vector<std::string> texts;
 };
 
@@ -57,7 +57,7 @@ TEST(WorldBodiesTest, LeavesTheStationOverItsLeaveTime)
     // At first sight the body sits at the station, turned as the station is.
     EXPECT_EQ(scene.place(10.0), "leaving station 0, 0% of the way to its path; drawn from rover_pkg");
     ASSERT_EQ(scene.models.size(), 1u);
-    const BodyModel& first = scene.models[0];
+    const PlacedBody& first = scene.models[0];
     EXPECT_EQ(first.identity, 0x0200000000000001ull);
     EXPECT_EQ(first.entry, "rover");
     EXPECT_FLOAT_EQ(first.pose.scale, 2.0f);
@@ -70,7 +70,7 @@ TEST(WorldBodiesTest, LeavesTheStationOverItsLeaveTime)
     // its origin half a metre up at 2 units a metre, turned half about z) to the station's.
     scene.body.share = 0.14f;
     EXPECT_EQ(scene.place(10.5), "leaving station 0, 16% of the way to its path; drawn from rover_pkg");
-    const BodyModel& leaving = scene.models[0];
+    const PlacedBody& leaving = scene.models[0];
     EXPECT_EQ(leaving.identity, 0x0200000000000001ull);
     EXPECT_NEAR(leaving.pose.position[0], 12.0 - 0.84375 * 2.0, 1e-9);
     EXPECT_NEAR(leaving.pose.position[2], -1.0 + 0.84375, 1e-9);

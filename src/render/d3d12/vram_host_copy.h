@@ -2,6 +2,7 @@
 // The host's copy of the console's video memory that the scan-out uploads: 1024×512
 // 16-bit words, and the rectangle changed since the last upload.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
