@@ -187,6 +187,29 @@ std::vector<D3D12_INPUT_ELEMENT_DESC> inputElementDescs(const D3D12InputLayout& 
     return out;
 }
 
+D3D12_GRAPHICS_PIPELINE_STATE_DESC graphicsStateDesc(const D3D12PipelineDesc& desc, ID3D12RootSignature* root,
+                                                     D3D12_SHADER_BYTECODE vertex, D3D12_SHADER_BYTECODE pixel,
+                                                     const std::vector<D3D12_INPUT_ELEMENT_DESC>& elements)
+{
+    D3D12_GRAPHICS_PIPELINE_STATE_DESC g{};
+    g.pRootSignature = root;
+    g.VS = vertex;
+    g.PS = pixel;
+    g.BlendState = desc.blend;
+    g.SampleMask = 0xFFFFFFFF;
+    g.RasterizerState = desc.raster;
+    g.DepthStencilState = desc.depthStencil;
+    g.InputLayout = {elements.empty() ? nullptr : elements.data(), UINT(elements.size())};
+    g.IBStripCutValue = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_DISABLED;
+    g.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE(desc.topologyType);
+    g.NumRenderTargets = desc.targetCount;
+    for (uint32_t i = 0; i < desc.targetCount && i < 6; ++i)
+        g.RTVFormats[i] = DXGI_FORMAT(desc.targetFormats[i]);
+    g.DSVFormat = DXGI_FORMAT(desc.depthFormat);
+    g.SampleDesc = {desc.sampleCount, 0};
+    return g;
+}
+
 void appendWord(std::vector<uint8_t>& bytes, uint32_t word)
 {
     for (int i = 0; i < 4; ++i)

@@ -56,6 +56,13 @@ using D3D12InputLayout = std::vector<D3D12InputElement>;
 // The elements as Direct3D takes them; they point into the layout's names.
 std::vector<D3D12_INPUT_ELEMENT_DESC> inputElementDescs(const D3D12InputLayout& layout);
 
+// What the device makes the pipeline of a description from: the root signature, the two
+// programs (empty for none) and the layout's elements, which must outlive the answer.
+// Sample mask all ones, strip cuts off, quality 0, no node mask, cached blob or flags.
+D3D12_GRAPHICS_PIPELINE_STATE_DESC graphicsStateDesc(const D3D12PipelineDesc& desc, ID3D12RootSignature* root,
+                                                     D3D12_SHADER_BYTECODE vertex, D3D12_SHADER_BYTECODE pixel,
+                                                     const std::vector<D3D12_INPUT_ELEMENT_DESC>& elements);
+
 // The kinds the description bytes name.
 enum class PipelineKind : uint32_t { Graphics = 0, Compute = 1 };
 

@@ -148,7 +148,9 @@ bool readPipelineList(const fs::path& path, std::vector<PipelineListEntry>& entr
     entries.clear();
     if (damaged)
         *damaged = false;
-    if (plat::hostFileKind(path) == plat::HostFileKind::Missing)
+    // Only a regular file can be a damaged list: a folder or a device in its place is
+    // nothing of ours, and a writer must never delete it.
+    if (plat::hostFileKind(path) != plat::HostFileKind::Regular)
         return false;
     std::vector<uint8_t> bytes;
     std::string reason;

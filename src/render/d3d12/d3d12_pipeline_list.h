@@ -22,8 +22,8 @@ struct PipelineListEntry {
     float makeMs = 0; // what the device took to make it; 0 when not measured
 };
 
-// False when there is no file (damaged false) or the file was refused (damaged true);
-// the entries are empty then.
+// False when there is no regular file (damaged false) or the file was refused (damaged
+// true); the entries are empty then.
 [[nodiscard]] bool readPipelineList(const std::filesystem::path& path, std::vector<PipelineListEntry>& entries,
                                     bool* damaged);
 // Reads the list from bytes already in memory, with the same checks.

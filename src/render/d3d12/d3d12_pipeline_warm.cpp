@@ -144,22 +144,8 @@ bool createPipelineFromStore(D3D12PipelineWarm::Shared& shared, WarmJob& job, D3
         result = shared.device->CreateComputePipelineState(&c, IID_PPV_ARGS(&pipeline));
     } else {
         const std::vector<D3D12_INPUT_ELEMENT_DESC> elements = inputElementDescs(layout);
-        D3D12_GRAPHICS_PIPELINE_STATE_DESC g{};
-        g.pRootSignature = shared.root.Get();
-        g.VS = storedBytecode(code[0]);
-        g.PS = storedBytecode(code[1]);
-        g.BlendState = desc.blend;
-        g.SampleMask = 0xFFFFFFFF;
-        g.RasterizerState = desc.raster;
-        g.DepthStencilState = desc.depthStencil;
-        g.InputLayout = {elements.empty() ? nullptr : elements.data(), UINT(elements.size())};
-        g.IBStripCutValue = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_DISABLED;
-        g.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE(desc.topologyType);
-        g.NumRenderTargets = desc.targetCount;
-        for (uint32_t i = 0; i < std::min<uint32_t>(desc.targetCount, 6); ++i)
-            g.RTVFormats[i] = DXGI_FORMAT(desc.targetFormats[i]);
-        g.DSVFormat = DXGI_FORMAT(desc.depthFormat);
-        g.SampleDesc = {desc.sampleCount, 0};
+        const D3D12_GRAPHICS_PIPELINE_STATE_DESC g = graphicsStateDesc(desc, shared.root.Get(), storedBytecode(code[0]),
+                                                                       storedBytecode(code[1]), elements);
         result = shared.device->CreateGraphicsPipelineState(&g, IID_PPV_ARGS(&pipeline));
     }
     makeMs = clock.ms();

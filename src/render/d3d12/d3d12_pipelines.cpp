@@ -127,22 +127,8 @@ ID3D12PipelineState* D3D12Pipelines::graphicsPipeline(const D3D12PipelineDesc& d
 
     const std::vector<D3D12_INPUT_ELEMENT_DESC> elements = layout ? inputElementDescs(*layout)
                                                                   : std::vector<D3D12_INPUT_ELEMENT_DESC>{};
-    D3D12_GRAPHICS_PIPELINE_STATE_DESC g{};
-    g.pRootSignature = root_.Get();
-    g.VS = programBytecode(vertex);
-    g.PS = programBytecode(pixel);
-    g.BlendState = desc.blend;
-    g.SampleMask = 0xFFFFFFFF;
-    g.RasterizerState = desc.raster;
-    g.DepthStencilState = desc.depthStencil;
-    g.InputLayout = {elements.empty() ? nullptr : elements.data(), UINT(elements.size())};
-    g.IBStripCutValue = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_DISABLED;
-    g.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE(desc.topologyType);
-    g.NumRenderTargets = desc.targetCount;
-    for (uint32_t i = 0; i < std::min<uint32_t>(desc.targetCount, 6); ++i)
-        g.RTVFormats[i] = DXGI_FORMAT(desc.targetFormats[i]);
-    g.DSVFormat = DXGI_FORMAT(desc.depthFormat);
-    g.SampleDesc = {desc.sampleCount, 0};
+    const D3D12_GRAPHICS_PIPELINE_STATE_DESC g = graphicsStateDesc(desc, root_.Get(), programBytecode(vertex),
+                                                                   programBytecode(pixel), elements);
 
     D3D12Held<ID3D12PipelineState> pipeline;
     D3D12Stopwatch clock;
