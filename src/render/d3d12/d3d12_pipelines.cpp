@@ -57,6 +57,11 @@ D3D12Pipelines::~D3D12Pipelines()
     warm_.stop();
 }
 
+bool D3D12Pipelines::startOnDevice(std::string* error)
+{
+    return gpu_.checkFloor(error) && createRootSignature(error);
+}
+
 bool D3D12Pipelines::createRootSignature(std::string* error)
 {
     D3D12_ROOT_PARAMETER1 parameters[14] = {};

@@ -57,6 +57,10 @@ public:
     D3D12Pipelines& operator=(const D3D12Pipelines&) = delete;
     ~D3D12Pipelines();
 
+    // What device start asks before any program: the floor check of the device layer
+    // ("below the floor (docs/D3D12.md 3), without: ..."), then the root signature. No
+    // root signature is made on a device below the floor.
+    [[nodiscard]] bool startOnDevice(std::string* error);
     // Serialises and makes the root signature (b0-b10 as root views, tables of t0-t127,
     // u0-u3 and s0-s15) and hands it to the device layer. False with "root signature: "
     // and the serialiser's words, or "CreateRootSignature 0x...".
