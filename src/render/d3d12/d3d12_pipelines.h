@@ -88,6 +88,7 @@ public:
     void releasePipelines();
 
     void setPresentNumber(uint64_t present) { present_ = present; }
+    const D3D12Programs& programs() const { return programs_; }
     const D3D12PipelineCounters& counters() const { return counters_; }
     const std::vector<PipelineLogRecord>& pipelineLog() const { return log_; }
     size_t graphicsCount() const { return graphics_.size(); }
