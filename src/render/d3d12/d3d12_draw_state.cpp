@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kPrime = 0x100000001B3ull;
 constexpr uint64_t kTableStart = 0x14650FB0739D0383ull;
 constexpr uint32_t kImageBlockBytes = 80;
+constexpr uint32_t kSamplerHeap = 2048;
 
 uint64_t fold(uint64_t hash, uint64_t first, uint64_t second)
 {
@@ -438,6 +439,31 @@ bool D3D12DrawState::bindTextures(uint32_t count)
     return true;
 }
 
+D3D12_GPU_DESCRIPTOR_HANDLE D3D12DrawState::samplerTable(const std::array<uint32_t, 16>& ids)
+{
+    ID3D12DescriptorHeap* heap = gpu_.samplerTableHeap();
+    const UINT increment = gpu_.device()->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
+    auto at = [&](uint32_t position) {
+        return D3D12_GPU_DESCRIPTOR_HANDLE{heap->GetGPUDescriptorHandleForHeapStart().ptr +
+                                           uint64_t(position) * increment};
+    };
+    if (const auto found = samplerTables_.find(ids); found != samplerTables_.end())
+        return found->second;
+    if (samplerTablesNext_ + 16 > kSamplerHeap) {
+        ++refused;
+        return at(samplerTablesNext_ - 16);
+    }
+    const SIZE_T start = heap->GetCPUDescriptorHandleForHeapStart().ptr + SIZE_T(samplerTablesNext_) * increment;
+    for (uint32_t i = 0; i < 16; ++i)
+        gpu_.device()->CopyDescriptorsSimple(1, {start + SIZE_T(i) * increment},
+                                             gpu_.samplerHandle(ids[i] ? ids[i] : gpu_.defaultSampler()),
+                                             D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
+    const D3D12_GPU_DESCRIPTOR_HANDLE table = at(samplerTablesNext_);
+    samplerTablesNext_ += 16;
+    samplerTables_.emplace(ids, table);
+    return table;
+}
+
 void D3D12DrawState::bindTargets()
 {
     D3D12_CPU_DESCRIPTOR_HANDLE handles[6] = {};
@@ -505,6 +531,14 @@ bool D3D12DrawState::commit()
     }
     if (!bindTextures(count))
         return false;
+    const uint32_t samplerCount = std::max(vertexProgram ? vertexProgram->samplerCount : 0,
+                                           pixelProgram ? pixelProgram->samplerCount : 0);
+    if (samplerCount > 0 && samplersChanged) {
+        std::array<uint32_t, 16> ids;
+        std::copy(std::begin(samplers), std::end(samplers), ids.begin());
+        list->SetGraphicsRootDescriptorTable(13, samplerTable(ids));
+        samplersChanged = false;
+    }
     if (targetsChanged)
         bindTargets();
     if (!listStateValid_ || std::memcmp(&viewport, &setViewport_, sizeof viewport) != 0) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -111,6 +112,10 @@ struct D3D12DrawState {
     [[nodiscard]] bool drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex);
     [[nodiscard]] bool drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex, int32_t baseVertex,
                                    uint32_t firstInstance);
+    // The table of the 16 samplers named (0: the device's default sampler) in the
+    // shader-visible sampler heap, kept for the device's life. When the heap is full the
+    // last table made is given again and a refusal is counted.
+    D3D12_GPU_DESCRIPTOR_HANDLE samplerTable(const std::array<uint32_t, 16>& ids);
 
     // The 80-byte image block as setImageConstants stages it.
     static std::array<float, 20> imageBlock(uint32_t targetWidth, uint32_t targetHeight, float p0, float p1, float p2,
@@ -159,6 +164,8 @@ private:
     // absent colour target between bound ones; kept for the device's life.
     std::unordered_map<uint32_t, D3D12Texture> nullViews_;
     D3D12Texture nullTarget_;
+    std::map<std::array<uint32_t, 16>, D3D12_GPU_DESCRIPTOR_HANDLE> samplerTables_;
+    uint32_t samplerTablesNext_ = 0;
 };
 
 } // namespace qv

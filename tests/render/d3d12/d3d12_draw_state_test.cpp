@@ -263,3 +263,47 @@ TEST(D3D12DrawStateTest, TheImageBlockHasItsFiveRows)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12DrawStateTest, SamplerTablesAreKeptAndThe129thReusesTheLast)
+{
+    DrawRig d;
+    D3D12_SAMPLER_DESC linear{};
+    linear.Filter = D3D12_FILTER_MIN_MAG_MIP_LINEAR;
+    linear.AddressU = linear.AddressV = linear.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    linear.MaxLOD = 1000;
+    const uint32_t a = d.r.rig.gpu.createSampler(linear);
+    linear.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    const uint32_t b = d.r.rig.gpu.createSampler(linear);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+
+    d.state.samplers[1] = a;
+    ASSERT_TRUE(d.state.draw(3, 0)) << d.state.failure;
+    EXPECT_FALSE(d.state.samplersChanged);
+    const auto draws = d.run();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_GE(draws[0].state.rootArguments.size(), 14u);
+    const uint64_t first = draws[0].state.rootArguments[13].address;
+    EXPECT_NE(first, 0u);
+
+    // 128 tables fit; the first is found again by its words.
+    std::array<uint32_t, 16> ids{};
+    ids[1] = a;
+    EXPECT_EQ(d.state.samplerTable(ids).ptr, first);
+    D3D12_GPU_DESCRIPTOR_HANDLE last{};
+    for (uint32_t n = 1; n < 128; ++n) {
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            ids[8 + bit] = (n >> bit) & 1 ? b : a;
+        last = d.state.samplerTable(ids);
+    }
+    EXPECT_EQ(d.state.refused, 0u);
+    ids[0] = b; // the 129th
+    EXPECT_EQ(d.state.samplerTable(ids).ptr, last.ptr);
+    EXPECT_EQ(d.state.refused, 1u);
+}
+
+} // namespace
+} // namespace qv::test
