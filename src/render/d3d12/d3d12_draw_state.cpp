@@ -60,6 +60,12 @@ bool reads(const D3D12Program* program, uint32_t slot)
     return program && slot < program->textureCount && program->textureDims[slot] != 0;
 }
 
+// The program whose reflection describes the slot: the first when it reads it.
+const D3D12Program* slotOwner(const D3D12Program* first, const D3D12Program* second, uint32_t slot)
+{
+    return reads(first, slot) || !second ? first : second;
+}
+
 } // namespace
 
 TextureSlotList makeTextureSlotList(const D3D12Program* pixel, const D3D12Program* vertex, uint32_t bindingTier)
@@ -170,9 +176,12 @@ void D3D12DrawState::beginList()
         return;
     submissionSeen_ = gpu_.lastSignaled();
     graphicsPipeline_ = nullptr;
+    computePipeline_ = nullptr;
     targetsChanged = texturesChanged = samplersChanged = true;
     std::fill(std::begin(rootViewsSet_), std::end(rootViewsSet_), UINT64_MAX);
+    std::fill(std::begin(computeViewsSet_), std::end(computeViewsSet_), UINT64_MAX);
     tables_.clear();
+    unorderedTables_.clear();
     lastSignature_.clear();
     listStateValid_ = false;
     setVertexBuffer_ = {};
@@ -264,11 +273,6 @@ void D3D12DrawState::fillTargets()
     desc.clearPadding();
 }
 
-const D3D12Program* D3D12DrawState::slotOwner(uint32_t slot) const
-{
-    return reads(pixelProgram, slot) || !vertexProgram ? pixelProgram : vertexProgram;
-}
-
 D3D12_CPU_DESCRIPTOR_HANDLE D3D12DrawState::nullView(uint8_t dimension, bool integer, uint16_t stride, bool raw)
 {
     const uint32_t key = ((((uint32_t(stride) * 2) | uint32_t(raw)) * 64 + dimension) * 2) + uint32_t(integer);
@@ -339,9 +343,40 @@ D3D12_CPU_DESCRIPTOR_HANDLE D3D12DrawState::nullView(uint8_t dimension, bool int
     return handle;
 }
 
-bool D3D12DrawState::writeViewTable(uint32_t count, uint64_t hash, D3D12_GPU_DESCRIPTOR_HANDLE& table)
+uint64_t D3D12DrawState::tableSignature(const D3D12Program* first, const D3D12Program* second,
+                                        const TextureSlotList& list, std::vector<uint64_t>& signature) const
 {
-    if (const auto found = tables_.find(hash); found != tables_.end() && found->second.signature == lastSignature_) {
+    signature.clear();
+    signature.reserve(list.slots.size() * 2 + 2);
+    uint64_t hash = kTableStart;
+    for (uint8_t slot : list.slots) {
+        const D3D12Program* owner = slotOwner(first, second, slot);
+        const D3D12Texture* t = textures[slot];
+        uint64_t word = 0;
+        uint64_t view = 0;
+        if (t && t->shaderViewSlot != 0 && reads(owner, slot)) {
+            word = reinterpret_cast<uintptr_t>(t->resource.Get());
+            view = t->shaderViewSlot | (t->viewOnly ? 1ull << 32 : 0);
+        } else if (owner) {
+            view = 1ull << 33 | uint64_t(owner->textureInteger[slot]) | uint64_t(owner->textureDims[slot]) << 1 |
+                   uint64_t(owner->textureStrides[slot]) << 16 | (owner->textureRaw[slot] ? 1ull << 34 : 0);
+        } else {
+            view = 1ull << 33;
+        }
+        signature.push_back(word);
+        signature.push_back(view);
+        hash = fold(hash, word, view);
+    }
+    signature.push_back(reinterpret_cast<uintptr_t>(first));
+    signature.push_back(reinterpret_cast<uintptr_t>(second));
+    return hash;
+}
+
+bool D3D12DrawState::writeViewTable(const D3D12Program* first, const D3D12Program* second, const TextureSlotList& list,
+                                    uint32_t count, const std::vector<uint64_t>& signature, uint64_t hash,
+                                    D3D12_GPU_DESCRIPTOR_HANDLE& table)
+{
+    if (const auto found = tables_.find(hash); found != tables_.end() && found->second.signature == signature) {
         table = found->second.handle;
         ++tablesReused;
         return true;
@@ -352,9 +387,9 @@ bool D3D12DrawState::writeViewTable(uint32_t count, uint64_t hash, D3D12_GPU_DES
         return false;
     }
     std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> sources;
-    sources.reserve(slotList_.slots.size());
-    for (uint8_t slot : slotList_.slots) {
-        const D3D12Program* owner = slotOwner(slot);
+    sources.reserve(list.slots.size());
+    for (uint8_t slot : list.slots) {
+        const D3D12Program* owner = slotOwner(first, second, slot);
         const D3D12Texture* t = textures[slot];
         if (t && t->shaderViewSlot != 0 && reads(owner, slot)) {
             sources.push_back(gpu_.viewHandle(t->shaderViewSlot));
@@ -373,14 +408,14 @@ bool D3D12DrawState::writeViewTable(uint32_t count, uint64_t hash, D3D12_GPU_DES
     const SIZE_T increment = gpu_.viewHandle(2).ptr - gpu_.viewHandle(1).ptr;
     std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> ranges;
     std::vector<UINT> rangeSizes;
-    for (const auto& [first, length] : slotList_.runs) {
-        ranges.push_back({start.ptr + first * increment});
+    for (const auto& [slot, length] : list.runs) {
+        ranges.push_back({start.ptr + slot * increment});
         rangeSizes.push_back(length);
     }
     const std::vector<UINT> ones(sources.size(), 1);
     gpu_.device()->CopyDescriptors(UINT(ranges.size()), ranges.data(), rangeSizes.data(), UINT(sources.size()),
                                    sources.data(), ones.data(), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-    tables_[hash] = {lastSignature_, table};
+    tables_[hash] = {signature, table};
     ++tablesWritten;
     return true;
 }
@@ -392,30 +427,7 @@ bool D3D12DrawState::bindTextures(uint32_t count)
     if (count == 0 || !texturesChanged)
         return true;
     std::vector<uint64_t> signature;
-    signature.reserve(slotList_.slots.size() * 2 + 2);
-    uint64_t hash = kTableStart;
-    for (uint8_t slot : slotList_.slots) {
-        const D3D12Program* owner = slotOwner(slot);
-        const D3D12Texture* t = textures[slot];
-        uint64_t first = 0;
-        uint64_t second = 0;
-        if (t && t->shaderViewSlot != 0 && reads(owner, slot)) {
-            first = reinterpret_cast<uintptr_t>(t->resource.Get());
-            second = t->shaderViewSlot | (t->viewOnly ? 1ull << 32 : 0);
-        } else if (owner) {
-            second = 1ull << 33 | uint64_t(owner->textureInteger[slot]) | uint64_t(owner->textureDims[slot]) << 1 |
-                     uint64_t(owner->textureStrides[slot]) << 16 | (owner->textureRaw[slot] ? 1ull << 34 : 0);
-        } else {
-            second = 1ull << 33;
-        }
-        signature.push_back(first);
-        signature.push_back(second);
-        hash = fold(hash, first, second);
-    }
-    const uint64_t pixelWord = reinterpret_cast<uintptr_t>(pixelProgram);
-    const uint64_t vertexWord = reinterpret_cast<uintptr_t>(vertexProgram);
-    signature.push_back(pixelWord);
-    signature.push_back(vertexWord);
+    const uint64_t hash = tableSignature(pixelProgram, vertexProgram, slotList_, signature);
     bool again = false;
     if (signature == lastSignature_) {
         if (gpu_.counters().flushes == flushesAtBind_) {
@@ -425,17 +437,193 @@ bool D3D12DrawState::bindTextures(uint32_t count)
         }
         again = true;
     }
-    lastSignature_ = std::move(signature);
     D3D12_GPU_DESCRIPTOR_HANDLE table{};
-    if (!writeViewTable(count, fold(hash, pixelWord, vertexWord), table)) {
+    const uint64_t pairHash = fold(hash, reinterpret_cast<uintptr_t>(pixelProgram),
+                                   reinterpret_cast<uintptr_t>(vertexProgram));
+    if (!writeViewTable(pixelProgram, vertexProgram, slotList_, count, signature, pairHash, table)) {
         lastSignature_.clear();
         ++refused;
         return false;
     }
+    lastSignature_ = std::move(signature);
     gpu_.list()->SetGraphicsRootDescriptorTable(11, table);
     texturesChanged = false;
     sameSetAgain += again;
     flushesAtBind_ = gpu_.counters().flushes;
+    return true;
+}
+
+D3D12_CPU_DESCRIPTOR_HANDLE D3D12DrawState::nullUnorderedView(uint8_t dimension, uint8_t kind, uint16_t stride,
+                                                              bool integer)
+{
+    const uint32_t formatClass = integer ? 1 : 0; // R32_FLOAT or R32_UINT
+    const uint32_t key = formatClass << 11 | (uint32_t(stride) << 4 | kind) << 8 | dimension;
+    // Kept apart from the shader views' keys by the top bit.
+    const uint32_t mapKey = key | 0x80000000u;
+    if (const auto found = nullViews_.find(mapKey); found != nullViews_.end())
+        return gpu_.viewHandle(found->second.shaderViewSlot);
+    D3D12Texture record;
+    if (!gpu_.allocCpuView(record, nullptr))
+        return {0};
+    D3D12_UNORDERED_ACCESS_VIEW_DESC view{};
+    if (kind == 3) {
+        view.Format = DXGI_FORMAT_R32_TYPELESS;
+        view.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+        view.Buffer.NumElements = 1;
+        view.Buffer.Flags = D3D12_BUFFER_UAV_FLAG_RAW;
+    } else if (kind == 2) {
+        view.Format = DXGI_FORMAT_UNKNOWN;
+        view.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+        view.Buffer.NumElements = 1;
+        view.Buffer.StructureByteStride = stride ? stride : 4;
+    } else {
+        view.Format = DXGI_FORMAT(DXGI_FORMAT_R32_FLOAT + formatClass);
+        switch (dimension) {
+        case 2: view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE1D; break;
+        case 3:
+            view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE1DARRAY;
+            view.Texture1DArray.ArraySize = 1;
+            break;
+        case 4: view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE2D; break;
+        case 5:
+            view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE2DARRAY;
+            view.Texture2DArray.ArraySize = 1;
+            break;
+        case 8:
+            view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE3D;
+            view.Texture3D.WSize = 1;
+            break;
+        default:
+            view.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+            view.Buffer.NumElements = 1;
+            break;
+        }
+    }
+    const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu_.viewHandle(record.shaderViewSlot);
+    gpu_.device()->CreateUnorderedAccessView(nullptr, nullptr, &view, handle);
+    nullViews_.emplace(mapKey, std::move(record));
+    return handle;
+}
+
+bool D3D12DrawState::unorderedTable(const D3D12Program* program, D3D12_GPU_DESCRIPTOR_HANDLE& table)
+{
+    constexpr uint64_t kStart = 0x100000001B3ull;
+    constexpr uint64_t kMultiplier = 0x14650FB0739D0383ull;
+    std::vector<uint64_t> pairs;
+    uint64_t key = kStart;
+    for (uint32_t slot = 0; slot < program->unorderedCount; ++slot) {
+        const D3D12Texture* t = unordered[slot];
+        const bool used = program->unorderedDims[slot] != 0;
+        uint64_t first = 0;
+        uint64_t second = 0;
+        if (t && t->unorderedViewSlot != 0 && used) {
+            first = reinterpret_cast<uintptr_t>(t->resource.Get());
+            second = t->unorderedViewSlot;
+        } else {
+            second = (uint64_t(program->unorderedStrides[slot]) + 0x20000) << 16 |
+                     uint64_t(program->unorderedKinds[slot]) << 8 | program->unorderedDims[slot] |
+                     (program->unorderedInteger[slot] ? 1ull << 32 : 0);
+        }
+        pairs.push_back(first);
+        pairs.push_back(second);
+        key = ((key ^ first) * kMultiplier ^ second) * kMultiplier;
+    }
+    if (const auto found = unorderedTables_.find(key);
+        found != unorderedTables_.end() && found->second.signature == pairs) {
+        table = found->second.handle;
+        return true;
+    }
+    D3D12_CPU_DESCRIPTOR_HANDLE start{};
+    if (!gpu_.allocRingViews(program->unorderedCount, &start, &table)) {
+        failure = "the frame's view ring is full";
+        return false;
+    }
+    std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> sources;
+    for (uint32_t slot = 0; slot < program->unorderedCount; ++slot) {
+        const D3D12Texture* t = unordered[slot];
+        D3D12_CPU_DESCRIPTOR_HANDLE source{};
+        if (t && t->unorderedViewSlot != 0 && program->unorderedDims[slot] != 0)
+            source = gpu_.viewHandle(t->unorderedViewSlot);
+        else
+            source = nullUnorderedView(std::max<uint8_t>(program->unorderedDims[slot], 1),
+                                       std::max<uint8_t>(program->unorderedKinds[slot], 1),
+                                       program->unorderedStrides[slot], program->unorderedInteger[slot]);
+        if (source.ptr == 0) {
+            failure = "the device's view heap has no room for a null view";
+            return false;
+        }
+        sources.push_back(source);
+    }
+    UINT count = program->unorderedCount;
+    const std::vector<UINT> ones(count, 1);
+    gpu_.device()->CopyDescriptors(1, &start, &count, count, sources.data(), ones.data(),
+                                   D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    unorderedTables_[key] = {std::move(pairs), table};
+    return true;
+}
+
+bool D3D12DrawState::dispatchCompute(const D3D12Program* program, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!program || x == 0 || y == 0 || z == 0)
+        return true;
+    gpu_.ensureRingRoom(program->textureCount + program->unorderedCount);
+    gpu_.openCommandList();
+    beginList();
+    for (uint32_t slot = 0; slot < program->textureCount; ++slot)
+        if (textures[slot] && textures[slot]->resource && reads(program, slot))
+            gpu_.transition(*textures[slot], d3d12_state::shaderRead);
+    for (uint32_t slot = 0; slot < program->unorderedCount; ++slot)
+        if (unordered[slot] && unordered[slot]->resource && unordered[slot]->unorderedViewSlot != 0 &&
+            program->unorderedDims[slot] != 0)
+            gpu_.transition(*unordered[slot], d3d12_state::unordered);
+    gpu_.flushBarriers();
+
+    ID3D12GraphicsCommandList7* list = gpu_.list();
+    ID3D12PipelineState* pipeline = pipelines_.computePipeline(program, &failure);
+    if (!pipeline) {
+        ++refused;
+        return false;
+    }
+    if (pipeline != computePipeline_)
+        list->SetPipelineState(pipeline);
+    computePipeline_ = pipeline;
+    graphicsPipeline_ = nullptr; // the next draw sets its own again
+    for (UINT slot = 0; slot < D3D12Program::constantSlots; ++slot) {
+        if (program->constantSizes[slot] == 0)
+            continue;
+        const uint64_t address = constants[slot] ? constants[slot] : gpu_.zeroBufferAddress();
+        if (address != computeViewsSet_[slot]) {
+            list->SetComputeRootConstantBufferView(slot, address);
+            computeViewsSet_[slot] = address;
+        }
+    }
+    if (program->textureCount > 0) {
+        const TextureSlotList slots = makeTextureSlotList(program, nullptr, bindingTier_);
+        std::vector<uint64_t> signature;
+        const uint64_t hash = fold(tableSignature(program, nullptr, slots, signature),
+                                   reinterpret_cast<uintptr_t>(program), 0);
+        D3D12_GPU_DESCRIPTOR_HANDLE table{};
+        if (!writeViewTable(program, nullptr, slots, program->textureCount, signature, hash, table)) {
+            ++refused;
+            return false;
+        }
+        list->SetComputeRootDescriptorTable(11, table);
+    }
+    if (program->unorderedCount > 0) {
+        D3D12_GPU_DESCRIPTOR_HANDLE table{};
+        if (!unorderedTable(program, table)) {
+            ++refused;
+            return false;
+        }
+        list->SetComputeRootDescriptorTable(12, table);
+    }
+    if (program->samplerCount > 0) {
+        std::array<uint32_t, 16> ids;
+        std::copy(std::begin(samplers), std::end(samplers), ids.begin());
+        list->SetComputeRootDescriptorTable(13, samplerTable(ids));
+    }
+    list->Dispatch(x, y, z);
+    ++dispatches;
     return true;
 }
 
@@ -516,6 +704,7 @@ bool D3D12DrawState::commit()
         if (pipeline != graphicsPipeline_)
             list->SetPipelineState(pipeline);
         graphicsPipeline_ = pipeline;
+        computePipeline_ = nullptr; // a dispatch sets its own again
         lastDesc_ = desc;
     }
     for (UINT slot = 0; slot < D3D12Program::constantSlots; ++slot) {

@@ -52,6 +52,7 @@ struct D3D12DrawState {
     uint64_t tablesWritten = 0;
     uint64_t tablesReused = 0;
     uint64_t sameSetAgain = 0;
+    uint64_t dispatches = 0;
 
     // What the next draw is made of.
     D3D12PipelineDesc desc;
@@ -112,6 +113,10 @@ struct D3D12DrawState {
     [[nodiscard]] bool drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex);
     [[nodiscard]] bool drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex, int32_t baseVertex,
                                    uint32_t firstInstance);
+    // Runs the compute program over the groups with the bound constants, textures,
+    // unordered views and samplers. Nothing for no program or no groups; false, counted,
+    // with the failure text when its pipeline is refused or the view ring is full.
+    [[nodiscard]] bool dispatchCompute(const D3D12Program* program, uint32_t x, uint32_t y, uint32_t z);
     // The table of the 16 samplers named (0: the device's default sampler) in the
     // shader-visible sampler heap, kept for the device's life. When the heap is full the
     // last table made is given again and a refusal is counted.
@@ -132,9 +137,17 @@ private:
     void prepareDraw();
     void fillTargets();
     [[nodiscard]] bool bindTextures(uint32_t count);
-    [[nodiscard]] bool writeViewTable(uint32_t count, uint64_t hash, D3D12_GPU_DESCRIPTOR_HANDLE& table);
+    // The signature of a table of the pair's slots in the list; gives its hash before the
+    // pair is folded in.
+    uint64_t tableSignature(const D3D12Program* first, const D3D12Program* second, const TextureSlotList& list,
+                            std::vector<uint64_t>& signature) const;
+    [[nodiscard]] bool writeViewTable(const D3D12Program* first, const D3D12Program* second,
+                                      const TextureSlotList& list, uint32_t count,
+                                      const std::vector<uint64_t>& signature, uint64_t hash,
+                                      D3D12_GPU_DESCRIPTOR_HANDLE& table);
+    [[nodiscard]] bool unorderedTable(const D3D12Program* program, D3D12_GPU_DESCRIPTOR_HANDLE& table);
     D3D12_CPU_DESCRIPTOR_HANDLE nullView(uint8_t dimension, bool integer, uint16_t stride, bool raw);
-    const D3D12Program* slotOwner(uint32_t slot) const;
+    D3D12_CPU_DESCRIPTOR_HANDLE nullUnorderedView(uint8_t dimension, uint8_t kind, uint16_t stride, bool integer);
     void bindTargets();
 
     D3D12Gpu& gpu_;
@@ -142,6 +155,9 @@ private:
     uint32_t bindingTier_ = 0;
     uint64_t submissionSeen_ = UINT64_MAX;
     ID3D12PipelineState* graphicsPipeline_ = nullptr;
+    ID3D12PipelineState* computePipeline_ = nullptr;
+    uint64_t computeViewsSet_[D3D12Program::constantSlots] = {};
+    std::unordered_map<uint64_t, TableEntry> unorderedTables_;
     D3D12PipelineDesc lastDesc_;
     uint64_t rootViewsSet_[D3D12Program::constantSlots] = {};
     std::unordered_map<uint64_t, TableEntry> tables_;

@@ -307,3 +307,52 @@ TEST(D3D12DrawStateTest, SamplerTablesAreKeptAndThe129thReusesTheLast)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12DrawStateTest, DispatchesShareATableOfTheSameTexturesInOneList)
+{
+    DrawRig d;
+    D3D12TextureDesc storeDesc;
+    storeDesc.width = storeDesc.height = 16;
+    storeDesc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    storeDesc.unordered = true;
+    D3D12Texture store;
+    std::string error;
+    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(storeDesc, store, &error)) << error;
+    d.state.unordered[0] = &store;
+
+    EXPECT_TRUE(d.state.dispatchCompute(nullptr, 1, 1, 1));
+    EXPECT_TRUE(d.state.dispatchCompute(d.r.compute, 0, 1, 1));
+    ASSERT_TRUE(d.state.dispatchCompute(d.r.compute, 2, 2, 1)) << d.state.failure;
+    ASSERT_TRUE(d.state.dispatchCompute(d.r.compute, 2, 2, 1)) << d.state.failure;
+    EXPECT_EQ(d.state.dispatches, 2u);
+    EXPECT_EQ(d.state.tablesWritten, 1u);
+    // A draw after the dispatches sets its own pipeline again.
+    ASSERT_TRUE(d.state.draw(3, 0)) << d.state.failure;
+    const auto work = d.run();
+    ASSERT_EQ(work.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        const D3d12Snapshot& s = work[i].state;
+        EXPECT_TRUE(work[i].args.dispatch());
+        EXPECT_EQ(work[i].args.groups[0], 2u);
+        ASSERT_GE(s.rootArguments.size(), 13u);
+        EXPECT_EQ(s.rootArguments[3].address, d.state.constants[3]);
+        EXPECT_NE(s.rootArguments[12].address, 0u);
+        EXPECT_EQ(s.rootArguments[11].address, work[0].state.rootArguments[11].address);
+    }
+    EXPECT_NE(work[2].state.pipelineState, work[0].state.pipelineState);
+
+    d.r.rig.softDevice().script().refuseCall("CreateComputePipelineState");
+    D3D12Programs others;
+    std::string reason;
+    const D3D12Program* unnamed = others.addProgram(compiled("cs", "cs_5_0"), &reason);
+    ASSERT_NE(unnamed, nullptr) << reason;
+    EXPECT_FALSE(d.state.dispatchCompute(unnamed, 1, 1, 1));
+    EXPECT_EQ(d.state.failure, "CreateComputePipelineState 0x8007000E (compute pipeline, program #1)");
+    EXPECT_EQ(d.state.refused, 1u);
+}
+
+} // namespace
+} // namespace qv::test

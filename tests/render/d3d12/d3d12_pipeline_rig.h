@@ -15,16 +15,16 @@
 
 namespace qv::test {
 
-inline const char* const kSource =
-    "cbuffer Tint : register(b3) { float4 tint; };\n"
-    "Texture2D picture : register(t2);\n"
-    "SamplerState smp : register(s1);\n"
-    "float4 vs(uint id : SV_VertexID) : SV_Position\n"
-    "{ return float4(float(id & 1) * 4 - 1, float(id >> 1) * 4 - 1, 0, 1); }\n"
-    "float4 ps(float4 p : SV_Position) : SV_Target { return tint * picture.Sample(smp, "
-    "p.xy); }\n"
-    "RWTexture2D<float4> target : register(u0);\n"
-    "[numthreads(8, 8, 1)] void cs(uint3 id : SV_DispatchThreadID) { target[id.xy] = tint; }\n";
+inline const char* const kSource = "cbuffer Tint : register(b3) { float4 tint; };\n"
+                                   "Texture2D picture : register(t2);\n"
+                                   "SamplerState smp : register(s1);\n"
+                                   "float4 vs(uint id : SV_VertexID) : SV_Position\n"
+                                   "{ return float4(float(id & 1) * 4 - 1, float(id >> 1) * 4 - 1, 0, 1); }\n"
+                                   "float4 ps(float4 p : SV_Position) : SV_Target { return tint * picture.Sample(smp, "
+                                   "p.xy); }\n"
+                                   "RWTexture2D<float4> target : register(u0);\n"
+                                   "[numthreads(8, 8, 1)] void cs(uint3 id : SV_DispatchThreadID) { target[id.xy] = "
+                                   "tint * picture.Load(int3(id.xy, 0)); }\n";
 
 // Compiled once for the whole test program.
 inline std::vector<uint8_t> compiled(const std::string& entry, const std::string& target)
