@@ -300,3 +300,40 @@ TEST(D3D12PipelinesTest, TheRootSignatureBindsEveryRegisterOfTheModel)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12PipelinesTest, DeviceStartRefusesADeviceBelowTheFloorBeforeAnyRootSignature)
+{
+    struct Case {
+        const char* name;
+        uint32_t shaderModel;
+        uint32_t bindingTier;
+        bool enhancedBarriers;
+        const char* refusal; // null: started
+    };
+    const Case cases[] = {
+        {"the floor alone", 0x66, 3, true, nullptr},
+        {"binding tier 2", 0x66, 2, true, "below the floor (docs/D3D12.md 3), without: binding tier 3;"},
+        {"old barriers and model", 0x65, 3, false,
+         "below the floor (docs/D3D12.md 3), without: shader model 6.6; enhanced barriers;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::gfx::D3d12Config config = deviceConfig(false);
+        config.shaderModel = c.shaderModel;
+        config.bindingTier = c.bindingTier;
+        config.enhancedBarriers = c.enhancedBarriers;
+        D3D12GpuRig rig(config, false);
+        D3D12Programs programs;
+        D3D12Pipelines pipelines(rig.gpu, programs);
+        std::string error;
+        EXPECT_EQ(pipelines.startOnDevice(&error), c.refusal == nullptr);
+        EXPECT_EQ(error, c.refusal ? c.refusal : "");
+        EXPECT_EQ(pipelines.rootSignature() != nullptr, c.refusal == nullptr);
+    }
+}
+
+} // namespace
+} // namespace qv::test

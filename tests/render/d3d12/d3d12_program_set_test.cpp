@@ -111,6 +111,16 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     EXPECT_EQ(second.pipelines.pipelineLog()[0].origin, "from the worker");
     EXPECT_EQ(second.pipelines.warm().workersStarted(), 1u);
 
+    // The upscaling programs are made on first use, once.
+    constexpr uint8_t kUpscale = 11;
+    second.set.createUpscalePrograms(second.programs);
+    const size_t afterUpscale = second.programs.programCount();
+    EXPECT_EQ(afterUpscale, 41u);
+    ASSERT_NE(second.set.program(kUpscale, "psRrCap"), nullptr);
+    EXPECT_EQ(second.set.program(kUpscale, "psRrCap")->name, "upscale/psRrCap/ps_5_0/dxbc");
+    second.set.createUpscalePrograms(second.programs);
+    EXPECT_EQ(second.programs.programCount(), afterUpscale);
+
     // With the warm-up switched off nothing is listed or made ahead.
     MapSettings off(std::map<std::string, std::string>{{"renderer.d3d12_pipelines_ahead", "false"}});
     ProgramsRun third;
