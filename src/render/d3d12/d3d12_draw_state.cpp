@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_resource_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace qv {
@@ -15,6 +16,15 @@ constexpr uint64_t kPrime = 0x100000001B3ull;
 constexpr uint64_t kTableStart = 0x14650FB0739D0383ull;
 constexpr uint32_t kImageBlockBytes = 80;
 constexpr uint32_t kSamplerHeap = 2048;
+
+// Steady-clock nanoseconds, read only while timing is on.
+uint64_t nowNs(bool timing)
+{
+    return timing ? uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count())
+                  : 0;
+}
 
 uint64_t fold(uint64_t hash, uint64_t first, uint64_t second)
 {
@@ -690,7 +700,10 @@ bool D3D12DrawState::commit()
 {
     gpu_.ensureRingRoom(textureCountOf(pixelAsked, vertexProgram));
     gpu_.openCommandList();
+    const uint64_t started = nowNs(timing);
     prepareDraw();
+    const uint64_t prepared = nowNs(timing);
+    barrierNs += prepared - started;
     const uint32_t count = textureCountOf(pixelProgram, vertexProgram);
     fillTargets();
     ID3D12GraphicsCommandList7* list = gpu_.list();
@@ -707,6 +720,8 @@ bool D3D12DrawState::commit()
         computePipeline_ = nullptr; // a dispatch sets its own again
         lastDesc_ = desc;
     }
+    const uint64_t piped = nowNs(timing);
+    pipelineNs += piped - prepared;
     for (UINT slot = 0; slot < D3D12Program::constantSlots; ++slot) {
         const bool used = (vertexProgram && vertexProgram->constantSizes[slot]) ||
                           (pixelProgram && pixelProgram->constantSizes[slot]);
@@ -754,6 +769,7 @@ bool D3D12DrawState::commit()
         setVertexBuffer_ = vertexBuffer;
     }
     listStateValid_ = true;
+    bindingNs += nowNs(timing) - piped;
     return true;
 }
 
@@ -780,6 +796,7 @@ bool D3D12DrawState::drawIndexed(uint32_t indexCount, uint32_t instanceCount, ui
         return true;
     if (!commit())
         return false;
+    const uint64_t started = nowNs(timing);
     if (!setIndexBuffer_ || setIndexBuffer_->BufferLocation != indexBuffer.BufferLocation ||
         setIndexBuffer_->SizeInBytes != indexBuffer.SizeInBytes || setIndexBuffer_->Format != indexBuffer.Format) {
         gpu_.list()->IASetIndexBuffer(&indexBuffer);
@@ -787,6 +804,10 @@ bool D3D12DrawState::drawIndexed(uint32_t indexCount, uint32_t instanceCount, ui
     }
     gpu_.list()->DrawIndexedInstanced(indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
     ++draws;
+    if (timing) {
+        callNs += nowNs(true) - started;
+        ++timedDraws;
+    }
     return true;
 }
 

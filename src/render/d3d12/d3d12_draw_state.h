@@ -53,6 +53,14 @@ struct D3D12DrawState {
     uint64_t tablesReused = 0;
     uint64_t sameSetAgain = 0;
     uint64_t dispatches = 0;
+    // With timing on, the commit's three phases (barriers, the pipeline, the rest) and the
+    // indexed draw's binding and call, in steady-clock nanoseconds.
+    bool timing = false;
+    uint64_t barrierNs = 0;
+    uint64_t pipelineNs = 0;
+    uint64_t bindingNs = 0;
+    uint64_t callNs = 0;
+    uint64_t timedDraws = 0;
 
     // What the next draw is made of.
     D3D12PipelineDesc desc;

@@ -356,3 +356,34 @@ TEST(D3D12DrawStateTest, DispatchesShareATableOfTheSameTexturesInOneList)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12DrawStateTest, IndexedDrawsBindTheirIndicesAndAreTimedWhenAsked)
+{
+    DrawRig d;
+    D3D12Texture indices;
+    std::string error;
+    ASSERT_TRUE(d.r.rig.gpu.createGpuBuffer(indices, 64, 2, false, &error)) << error;
+    d.state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), 64, DXGI_FORMAT_R16_UINT};
+    d.state.timing = true;
+    ASSERT_TRUE(d.state.drawIndexed(6, 1, 0, 0, 0)) << d.state.failure;
+    ASSERT_TRUE(d.state.drawIndexed(3, 2, 3, 1, 0)) << d.state.failure;
+    EXPECT_EQ(d.state.timedDraws, 2u);
+    EXPECT_GT(d.state.barrierNs + d.state.pipelineNs + d.state.bindingNs, 0u);
+    d.state.timing = false;
+    ASSERT_TRUE(d.state.drawIndexed(3, 1, 0, 0, 0));
+    EXPECT_EQ(d.state.timedDraws, 2u);
+    const auto work = d.run();
+    ASSERT_EQ(work.size(), 3u);
+    for (const auto& w : work) {
+        EXPECT_EQ(w.state.indexBuffer.address, indices.resource->GetGPUVirtualAddress());
+        EXPECT_EQ(w.state.indexBuffer.stride, uint32_t(DXGI_FORMAT_R16_UINT));
+    }
+    EXPECT_EQ(work[1].args.instanceCount, 2u);
+    EXPECT_EQ(work[1].args.baseVertex, 1);
+}
+
+} // namespace
+} // namespace qv::test
