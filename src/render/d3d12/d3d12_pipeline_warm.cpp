@@ -1,5 +1,6 @@
 #include "render/d3d12/d3d12_pipeline_warm.h"
 
+#include "platform/thread_priority.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_stopwatch.h"
 
@@ -67,6 +68,7 @@ void D3D12PipelineWarm::stop()
 
 void pipelineWarmWorker(std::shared_ptr<D3D12PipelineWarm::Shared> shared)
 {
+    (void)plat::lowerThreadPriority();
     std::unique_lock lock(shared->lock);
     for (;;) {
         while (shared->cursor < shared->jobs.size() && shared->jobs[shared->cursor].state != WarmJobState::Waiting)

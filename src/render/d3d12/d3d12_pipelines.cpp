@@ -109,8 +109,12 @@ bool D3D12Pipelines::createRootSignature(std::string* error)
     return true;
 }
 
-ID3D12PipelineState* D3D12Pipelines::graphicsPipeline(const D3D12PipelineDesc& desc, std::string* failure)
+ID3D12PipelineState* D3D12Pipelines::graphicsPipeline(const D3D12PipelineDesc& asked, std::string* failure)
 {
+    // The key is the raw bytes: padding a caller's copy brought in must not part equal
+    // descriptions.
+    D3D12PipelineDesc desc = asked;
+    desc.clearPadding();
     if (const auto found = graphics_.find(desc); found != graphics_.end())
         return found->second.Get();
     const D3D12Program* vertex = programs_.program(desc.vertexProgram);
