@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace qv::test {
 namespace {
 
@@ -333,6 +336,47 @@ TEST(D3D12PipelinesTest, DeviceStartRefusesADeviceBelowTheFloorBeforeAnyRootSign
         EXPECT_EQ(error, c.refusal ? c.refusal : "");
         EXPECT_EQ(pipelines.rootSignature() != nullptr, c.refusal == nullptr);
     }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12PipelinesTest, TheFrameWaitsForAJobBeingMade)
+{
+    PipelineRig r;
+    auto shared = std::make_shared<D3D12PipelineWarm::Shared>();
+    WarmJob job;
+    job.entry = r.listed(r.desc());
+    job.key = pipelineKey(job.entry.names, job.entry.description);
+    job.state = WarmJobState::Making;
+    job.hashes[0] = r.vertex->hash;
+    job.hashes[1] = r.pixel->hash;
+    shared->jobs.push_back(job);
+    shared->index.emplace(job.key, 0);
+    D3D12Held<ID3D12PipelineState> made = r.pipelines.graphicsPipeline(r.desc(), nullptr);
+    ASSERT_TRUE(made);
+    // A worker finishes the job a little later, under the lock, and wakes the waiters.
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::lock_guard lock(shared->lock);
+        shared->jobs[0].pipeline = made;
+        shared->jobs[0].makeMs = 12;
+        shared->jobs[0].state = WarmJobState::Finished;
+        shared->finished.notify_all();
+    });
+    const ProgramDigest hashes[2] = {r.vertex->hash, r.pixel->hash};
+    const WarmAnswer answer = takeWarmedPipeline(shared.get(), job.key, hashes, 2);
+    worker.join();
+    EXPECT_EQ(answer.origin, WarmOrigin::FromWorker);
+    EXPECT_EQ(answer.pipeline.Get(), made.Get());
+    EXPECT_GE(answer.waitedMs, 20.0);
+    EXPECT_EQ(answer.workerMs, 12.0);
+    EXPECT_EQ(shared->waits, 1u);
+    EXPECT_EQ(shared->taken, 1u);
+    EXPECT_EQ(shared->jobs[0].state, WarmJobState::Taken);
 }
 
 } // namespace
