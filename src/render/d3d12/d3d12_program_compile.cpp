@@ -46,17 +46,35 @@ bool compileD3D12Program(const D3D12CompileSetup& setup, uint8_t group, const st
     return false;
 }
 
-std::string makeProgram(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
-                        const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
-                        const D3D12Program*& out)
+namespace {
+
+std::string makeNamed(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
+                      const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                      const D3D12Program*& out, const std::string& compileName)
 {
     out = nullptr;
     std::vector<uint8_t> bytecode;
     std::string error;
     if (!compileD3D12Program(setup, group, entry, target, dxil, bytecode, log, &error))
-        return "program " + entry + " (" + target + "): " + error.substr(error.find(": ") + 2);
+        return "program " + compileName + ": " + error.substr(error.find(": ") + 2);
     out = programs.addProgram(std::move(bytecode), &error);
     return out ? std::string() : "program " + entry + ": " + error;
+}
+
+} // namespace
+
+std::string makeProgram(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
+                        const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                        const D3D12Program*& out)
+{
+    return makeNamed(setup, group, entry, target, dxil, programs, log, out, entry + " (" + target + ")");
+}
+
+std::string makeSetProgram(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
+                           const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                           const D3D12Program*& out)
+{
+    return makeNamed(setup, group, entry, target, dxil, programs, log, out, entry);
 }
 
 bool resolveStoredProgram(const ProgramResolverState& state, const std::string& key, std::vector<uint8_t>& bytecode)

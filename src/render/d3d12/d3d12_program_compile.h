@@ -49,6 +49,11 @@ struct D3D12CompileSetup {
 std::string makeProgram(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
                         const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
                         const D3D12Program*& out);
+// The same for the fixed sets, whose compile failures read "program <entry>: " and the
+// compiler's words.
+std::string makeSetProgram(const D3D12CompileSetup& setup, uint8_t group, const std::string& entry,
+                           const std::string& target, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                           const D3D12Program*& out);
 
 // What the store lookup needs to build each request exactly as the compile did.
 struct ProgramResolverState {
