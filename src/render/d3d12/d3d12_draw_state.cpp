@@ -662,20 +662,26 @@ D3D12_GPU_DESCRIPTOR_HANDLE D3D12DrawState::samplerTable(const std::array<uint32
     return table;
 }
 
-void D3D12DrawState::bindTargets()
+bool D3D12DrawState::bindTargets()
 {
     D3D12_CPU_DESCRIPTOR_HANDLE handles[6] = {};
     for (uint32_t i = 0; i < desc.targetCount; ++i) {
-        D3D12Texture* t = i >= 2 && extraOutputs ? (*setInForce)[i - 2] : targets[i < 3 ? i : 0];
+        D3D12Texture* t = i >= 2 && extraOutputs ? (*setInForce)[i - 2] : targets[i];
         uint32_t slot = i == 0 && target0View != 0 ? target0View : t ? t->targetViewSlot : 0;
+        if (slot == 0 && t) {
+            // A texture without a view (its heap was full when it was made) is not drawn
+            // into through a view made here.
+            failure = "colour target " + std::to_string(i) + " has no render-target view";
+            return false;
+        }
         if (slot == 0) {
-            // An absent target between bound ones writes nowhere: a view with no resource.
+            // An absent target between bound ones writes nowhere: a view of no resource.
             if (!nullTarget_.targetViewSlot) {
                 D3D12TextureDesc one;
                 one.width = one.height = 1;
                 one.format = DXGI_FORMAT_R8_UNORM;
                 one.renderTarget = true;
-                if (gpu_.createCommittedTexture(one, nullTarget_, nullptr)) {
+                if (gpu_.createCommittedTexture(one, nullTarget_, nullptr) && nullTarget_.targetViewSlot) {
                     D3D12_RENDER_TARGET_VIEW_DESC view{};
                     view.Format = DXGI_FORMAT_R8_UNORM;
                     view.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
@@ -684,16 +690,25 @@ void D3D12DrawState::bindTargets()
                 }
             }
             slot = nullTarget_.targetViewSlot;
+            if (slot == 0) {
+                failure = "the device would not give an absent colour target its empty view";
+                return false;
+            }
         }
         handles[i] = gpu_.targetHandle(slot);
     }
     D3D12_CPU_DESCRIPTOR_HANDLE depth{};
     const uint32_t depthSlot = depthTarget ? (depthView ? depthView : depthTarget->depthViewSlot) : 0;
+    if (depthTarget && depthSlot == 0) {
+        failure = "the depth target has no depth view";
+        return false;
+    }
     if (depthSlot)
         depth = gpu_.depthHandle(depthSlot);
     gpu_.list()->OMSetRenderTargets(desc.targetCount, desc.targetCount ? handles : nullptr, FALSE,
                                     depthSlot ? &depth : nullptr);
     targetsChanged = false;
+    return true;
 }
 
 bool D3D12DrawState::commit()
@@ -743,8 +758,10 @@ bool D3D12DrawState::commit()
         list->SetGraphicsRootDescriptorTable(13, samplerTable(ids));
         samplersChanged = false;
     }
-    if (targetsChanged)
-        bindTargets();
+    if (targetsChanged && !bindTargets()) {
+        ++refused;
+        return false;
+    }
     if (!listStateValid_ || std::memcmp(&viewport, &setViewport_, sizeof viewport) != 0) {
         list->RSSetViewports(1, &viewport);
         setViewport_ = viewport;

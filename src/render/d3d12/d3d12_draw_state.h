@@ -156,7 +156,7 @@ private:
     [[nodiscard]] bool unorderedTable(const D3D12Program* program, D3D12_GPU_DESCRIPTOR_HANDLE& table);
     D3D12_CPU_DESCRIPTOR_HANDLE nullView(uint8_t dimension, bool integer, uint16_t stride, bool raw);
     D3D12_CPU_DESCRIPTOR_HANDLE nullUnorderedView(uint8_t dimension, uint8_t kind, uint16_t stride, bool integer);
-    void bindTargets();
+    [[nodiscard]] bool bindTargets();
 
     D3D12Gpu& gpu_;
     D3D12Pipelines& pipelines_;

@@ -387,3 +387,28 @@ TEST(D3D12DrawStateTest, IndexedDrawsBindTheirIndicesAndAreTimedWhenAsked)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12DrawStateTest, ATargetWithoutItsViewIsRefusedNotDrawnThroughAMadeOne)
+{
+    DrawRig d;
+    D3D12Texture plain = d.r.rig.committed(16, 16); // a shader view only
+    d.state.targets[0] = &plain;
+    EXPECT_FALSE(d.state.draw(3, 0));
+    EXPECT_EQ(d.state.failure, "colour target 0 has no render-target view");
+    EXPECT_EQ(d.state.refused, 1u);
+    d.state.targets[0] = &d.target;
+    d.state.depthTarget = &plain;
+    d.state.targetsChanged = true;
+    EXPECT_FALSE(d.state.draw(3, 0));
+    EXPECT_EQ(d.state.failure, "the depth target has no depth view");
+    d.state.depthTarget = nullptr;
+    d.state.targetsChanged = true;
+    EXPECT_TRUE(d.state.draw(3, 0)) << d.state.failure;
+    EXPECT_EQ(d.run().size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
