@@ -95,11 +95,16 @@ TextureSlotList makeTextureSlotList(const D3D12Program* pixel, const D3D12Progra
 }
 
 D3D12DrawState::D3D12DrawState(D3D12Gpu& gpu, D3D12Pipelines& pipelines)
-    : depthStencil(depthOff()), gpu_(gpu), pipelines_(pipelines), bindingTier_(gpu.features().bindingTier)
+    : depthStencil(depthOff()), gpu_(gpu), pipelines_(pipelines)
 {
     std::memset(&blend, 0, sizeof blend);
     for (D3D12_RENDER_TARGET_BLEND_DESC& t : blend.RenderTarget)
         t = opaqueWrite();
+}
+
+uint32_t D3D12DrawState::bindingTier() const
+{
+    return bindingTier_.value_or(gpu_.features().bindingTier);
 }
 
 void D3D12DrawState::clearBindings()
@@ -237,7 +242,7 @@ void D3D12DrawState::prepareDraw()
             move(t, d3d12_state::renderTarget);
     move(depthTarget, d3d12_state::depthWrite);
     if (!slotListValid_ || slotPixel_ != pixelProgram || slotVertex_ != vertexProgram) {
-        slotList_ = makeTextureSlotList(pixelProgram, vertexProgram, bindingTier_);
+        slotList_ = makeTextureSlotList(pixelProgram, vertexProgram, bindingTier());
         slotPixel_ = pixelProgram;
         slotVertex_ = vertexProgram;
         slotListValid_ = true;
@@ -608,7 +613,7 @@ bool D3D12DrawState::dispatchCompute(const D3D12Program* program, uint32_t x, ui
         }
     }
     if (program->textureCount > 0) {
-        const TextureSlotList slots = makeTextureSlotList(program, nullptr, bindingTier_);
+        const TextureSlotList slots = makeTextureSlotList(program, nullptr, bindingTier());
         std::vector<uint64_t> signature;
         const uint64_t hash = fold(tableSignature(program, nullptr, slots, signature),
                                    reinterpret_cast<uintptr_t>(program), 0);

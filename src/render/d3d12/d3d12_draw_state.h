@@ -110,7 +110,8 @@ struct D3D12DrawState {
     // least as large as any program's b0 block; the zero buffer when the ring has no room.
     void setImageConstants(uint32_t targetWidth, uint32_t targetHeight, float p0, float p1, float p2, float sourceWidth,
                            float sourceHeight, const float* record, float p3, float p4);
-    // The binding tier the table rules follow; the device's at construction.
+    // The binding tier the table rules follow in place of the device's (which is read
+    // when a slot list is made, since the state is made before the device).
     void setBindingTier(uint32_t tier) { bindingTier_ = tier; }
 
     // Readies the open command list for the next draw. False, with the failure text, when
@@ -160,7 +161,8 @@ private:
 
     D3D12Gpu& gpu_;
     D3D12Pipelines& pipelines_;
-    uint32_t bindingTier_ = 0;
+    std::optional<uint32_t> bindingTier_;
+    uint32_t bindingTier() const;
     uint64_t submissionSeen_ = UINT64_MAX;
     ID3D12PipelineState* graphicsPipeline_ = nullptr;
     ID3D12PipelineState* computePipeline_ = nullptr;
