@@ -399,17 +399,40 @@ def movie_seeds(movie_out, manifest_out):
     write(manifest_out, "manifest.txt", "# store\ntex 0xAB 01 4 a.png\nvideo 10 v.png\ntex 1 2 8\n")
 
 
+def digest(data):
+    """The two 64-bit lanes of the 128-bit hash the shader cache and the pipeline list use."""
+    a, b = 0xcbf29ce484222325, 0x9e3779b97f4a7c15
+    for byte in data:
+        a = ((a ^ byte) * 0x100000001b3) & (2**64 - 1)
+        x = ((b ^ byte) * 0xff51afd7ed558ccd) & (2**64 - 1)
+        b = x ^ (x >> 29)
+    return a, b
+
+
 def shader_cache_seeds(out):
-    def digest(data):
-        a, b = 0xcbf29ce484222325, 0x9e3779b97f4a7c15
-        for byte in data:
-            a = ((a ^ byte) * 0x100000001b3) & (2**64 - 1)
-            x = ((b ^ byte) * 0xff51afd7ed558ccd) & (2**64 - 1)
-            b = x ^ (x >> 29)
-        return a, b
     code = b"\x03\x02\x23\x07program"
     write(out, "sound", b"QVSHADE2" + struct.pack("<QQQQQ", 1, 2, len(code), *digest(code)) + code)
     write(out, "defines", b"A, B=2,,C =3")
+
+
+def pipeline_list_seeds(out):
+    """A list of a graphics pipeline (two programs, one input element) and a compute one."""
+    def words(*values):
+        return struct.pack("<%dI" % len(values), *values)
+    blend_target = words(0, 0, 2, 1, 1, 2, 1, 1, 5, 15)
+    graphics = (words(1, 0, 1) + words(8) + b"POSITION" + words(0, 6, 0, 0, 0, 0) + words(0, 0) + blend_target * 8 +
+                words(0, 0, 2, 0, 255, 255) + words(1, 1, 1, 8) * 2 + words(3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0) +
+                words(1, 28, 0, 0, 0, 0, 0, 0, 1, 3))
+    compute = words(1, 1)
+    payload = b""
+    for day, ms, names, description in ((20000, 1.5, [b"overlay/FullVS/vs_5_0/dxil", b"-"], graphics),
+                                        (20001, 0.25, [b"vrs/csVrsStep/cs_5_0/dxil"], compute)):
+        payload += struct.pack("<IfHHI", day, ms, len(names), 0, len(description))
+        for name in names:
+            payload += struct.pack("<H", len(name)) + name
+        payload += description
+    write(out, "list", b"QVPIPES1" + struct.pack("<QQQQQ", len(payload), *digest(payload), 2, 0) + payload)
+    write(out, "description", graphics)
 
 
 def card_dir_seeds(out):
@@ -577,6 +600,7 @@ def main(argv):
     ground_look_seeds(os.path.join(out, "ground_look"))
     structure_library_seeds(os.path.join(out, "structure_library"))
     structures_txt_seeds(os.path.join(out, "structures_txt"))
+    pipeline_list_seeds(os.path.join(out, "pipeline_list"))
     return 0
 
 

@@ -231,6 +231,8 @@ public:
     D3D12_CPU_DESCRIPTOR_HANDLE samplerHandle(uint32_t slot) const { return cpuHandle(Heap::Samplers, slot); }
     const D3D12_SAMPLER_DESC* samplerDesc(uint32_t slot) const;
     uint32_t defaultSampler() const { return defaultSampler_; }
+    // The shader-visible sampler heap the draw state writes its sampler tables into.
+    ID3D12DescriptorHeap* samplerTableHeap() const { return gpuSamplers_.Get(); }
     uint64_t ringHead() const { return ringHead_; }
     uint64_t ringTail() const { return ringTail_; }
     uint32_t ringListUse() const { return ringListUse_; }

@@ -19,6 +19,11 @@ inline constexpr YesNoKey rendererStrictShaders{"renderer.strict_shaders", "fals
 inline constexpr YesNoKey rendererShaderDebugInfo{"renderer.shader_debug_info", "false"};
 // Extra defines for every program, as a list; none when the key is absent.
 inline constexpr TextKey rendererShaderDefines{"renderer.shader_defines", ""};
+// Direct3D 12: the ground's second set of colour programs' defines, the code form ("dxbc",
+// any other text DXIL) and whether the pipelines listed by earlier runs are made ahead.
+inline constexpr TextKey rendererShaderDefinesB{"renderer.shader_defines_b", ""};
+inline constexpr TextKey rendererD3d12Shaders{"renderer.d3d12_shaders", "dxil"};
+inline constexpr YesNoKey rendererD3d12PipelinesAhead{"renderer.d3d12_pipelines_ahead", "true"};
 // The console frame's draws kept, by number: from the first up to the last (-1: every one).
 inline constexpr WholeKey debugDrawFrom{"debug.draw_from", "0"};
 inline constexpr WholeKey debugDrawUpTo{"debug.draw_up_to", "-1"};
