@@ -4,6 +4,7 @@
 #include "render/city_design/motorway_trace.h"
 #include "render/terrain/terrain_set.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <map>
