@@ -40,6 +40,8 @@ public:
 
     // Starts a build of the folder's tile set, cancelling and waiting for one that runs.
     void start(const std::string& folder, const std::string& bakeName, const TileBuildParams& params);
+    // Asks a running build to stop, without waiting for it.
+    void requestCancel() { cancel_.store(true); }
     // Waits until the running build has finished (its result is left for the poll).
     void wait() const;
     // Takes a finished build's result: true when a new tile set was published. A failed build
