@@ -70,6 +70,7 @@ struct FakeGroundLoads {
     // When set, a cancelled build also waits for this to hold before it returns.
     std::function<bool()> alsoCancelled;
     std::atomic<bool> sawBothCancelled{false};
+    std::function<void(GroundBuild&)> shape; // amends the ground given, set before a load
     GroundLoadParams last;
     std::mutex lastLock;
 
@@ -98,6 +99,8 @@ struct FakeGroundLoads {
                 return build;
             }
             fillGround(build, float(calls.load()));
+            if (shape)
+                shape(build);
             build.bakeNote = quick.load() ? "read from its bake" : "built";
             return build;
         };
@@ -539,6 +542,180 @@ TEST(TerrainStageTest, DestroyingTheStageCancelsBothBuildsBeforeWaiting)
     EXPECT_EQ(rig.loads.cancelled, 1);
     EXPECT_TRUE(rig.loads.sawBothCancelled);
     EXPECT_TRUE(rig.tileLoads.sawCancel);
+}
+
+TEST(TerrainStageTest, TheKeyFollowsEverySettingTheGroundOrTileSetDependsOn)
+{
+    StageRig rig;
+    TerrainStage& stage = *rig.stage;
+    TileBuildParams params;
+    stage.tileBuildParams(params);
+    EXPECT_EQ(params.ring, 16);
+    EXPECT_EQ(params.side, 16384u);
+    EXPECT_TRUE(params.weld && params.pack);
+    rig.options.drawDistanceExtended = true;
+    stage.tileBuildParams(params);
+    EXPECT_EQ(params.ring, 28); // 175 per cent
+    rig.options.extendedDrawDistance = 100;
+    stage.tileBuildParams(params);
+    EXPECT_EQ(params.ring, 16);
+
+    using Change = std::function<void(StageRig&)>;
+    const std::vector<std::pair<const char*, Change>> advancedChanges = {
+        {"border", [](StageRig& r) { r.options.border.coast += 1; }},
+        {"density", [](StageRig& r) { r.options.forestDensity.edge += 0.5f; }},
+        {"water", [](StageRig& r) { r.options.shore.deep += 1; }},
+        {"samples", [](StageRig& r) { r.options.terrainSamples = 8; }},
+        {"city", [](StageRig& r) { r.options.terrainCity = true; }},
+        {"traffic", [](StageRig& r) { r.options.cityTraffic = 2; }},
+        {"land use", [](StageRig& r) { r.stage->landUseStamp = 77; }},
+    };
+    const std::vector<std::pair<const char*, Change>> modernChanges = {
+        {"clean-up", [](StageRig& r) { r.options.terrainCleanup = false; }},
+        {"textures", [](StageRig& r) { r.options.terrainPackTextures = false; }},
+        {"side", [](StageRig& r) { r.stage->sideLimit = 8192; }},
+        {"reach", [](StageRig& r) { r.options.drawDistanceExtended = true; }},
+        {"pack", [](StageRig& r) { r.stage->packStamp = 77; }},
+        // Ground settings do not touch the tile set.
+        {"border (same)", [](StageRig& r) { r.options.border.coast += 1; }},
+    };
+    for (TerrainMode mode : {TerrainMode::advanced, TerrainMode::modern})
+        for (const auto& [name, change] : mode == TerrainMode::advanced ? advancedChanges : modernChanges) {
+            SCOPED_TRACE(name);
+            StageRig plain, changed;
+            plain.options.terrainMode = changed.options.terrainMode = mode;
+            change(changed);
+            EXPECT_EQ(plain.stage->groundKey() != changed.stage->groundKey(),
+                      std::string(name).find("same") == std::string::npos);
+        }
+
+    // A city given up is retried after a frame with the city off: the key's city term changes.
+    rig.options.terrainCity = true;
+    stage.cityGivenUp = true;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_FALSE(rig.loads.last.city);
+    rig.options.terrainCity = false;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_FALSE(stage.cityGivenUp);
+    rig.options.terrainCity = true;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_TRUE(rig.loads.last.city);
+    EXPECT_EQ(rig.loads.calls, 2);
+}
+
+TEST(TerrainStageTest, APackTextureEditRebuildsTheTileSet)
+{
+    StageRig rig;
+    rig.options.terrainMode = TerrainMode::modern;
+    rig.folder.write("ground/pack.texture", "one");
+    rig.frame();
+    EXPECT_EQ(rig.tileLoads.calls, 1);
+    EXPECT_EQ(rig.stage->tiles.generation, 1u);
+    rig.folder.write("ground/pack.texture", "two, longer");
+    rig.frame();
+    EXPECT_EQ(rig.tileLoads.calls, 1);
+    rig.clock.advance(400 * kMs);
+    rig.frame();
+    EXPECT_EQ(rig.tileLoads.calls, 2);
+    // With the original textures the pack is not looked at.
+    rig.options.terrainPackTextures = false;
+    rig.frame();
+    EXPECT_EQ(rig.stage->packStamp, 0u);
+    EXPECT_EQ(rig.tileLoads.calls, 3);
+    rig.folder.write("ground/pack.texture", "three");
+    rig.clock.advance(1000 * kMs);
+    rig.frame();
+    EXPECT_EQ(rig.tileLoads.calls, 3);
+}
+
+TEST(TerrainStageTest, CoverageSumsCountTheLandedGroundsLayers)
+{
+    StageRig rig;
+    rig.loads.shape = [](GroundBuild& build) {
+        // Marks on two cells; kinds: 1 buildings, 2 buildings but flagged off (bit 4), 3 none.
+        build.layers.cellMarks.assign(16, 0);
+        build.layers.cellMarks[5] = 3;
+        build.layers.cellMarks[15] = 1u << 31;
+        build.set->kinds.resize(3);
+        build.set->map = {1, 2, 3, 0, 1, 1, 0x0201, 9, 3, 3, 3, 3, 2, 2, 2, 1};
+        build.ground->kindSummary = {{0, 0, 0, 1}, {0, 0, 0, 17}, {0, 0, 0, 0}};
+        // A forest map of 2 x 2 texels: bare on one, tree line on another.
+        build.ground->forestAcross = build.ground->forestDown = 2;
+        build.ground->bareMap = {0, 0, 5, 0, 1, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0};
+        // A cover layer of 3 x 1 texels: one water.
+        build.ground->texelsAcross = 3;
+        build.ground->texelsDown = 1;
+        build.ground->cover = {0, 1, 2};
+    };
+    ASSERT_TRUE(rig.settle());
+    TerrainStage& stage = *rig.stage;
+    EXPECT_EQ(stage.marksSum.count(0, 0, 4, 4), 2u);
+    EXPECT_EQ(stage.marksSum.count(0, 0, 2, 2), 1u);
+    // Map words 1 at cells 0, 4, 5 and 15, and 0x0201 (kind 1 in its low nine bits) at 6.
+    EXPECT_EQ(stage.buildingCellSum.count(0, 0, 4, 4), 5u);
+    EXPECT_EQ(stage.buildingCellSum.count(0, 3, 4, 4), 1u);
+    EXPECT_EQ(stage.bareSum.count(0, 0, 2, 2), 2u);
+    EXPECT_EQ(stage.bareSum.count(0, 0, 1, 1), 0u); // the land byte alone does not count
+    EXPECT_EQ(stage.waterSum.count(0, 0, 3, 1), 1u);
+
+    // A layer whose size does not fit its grid leaves its sum empty.
+    rig.loads.shape = [](GroundBuild& build) {
+        build.layers.cellMarks.assign(15, 1);
+        build.ground->forestAcross = build.ground->forestDown = 2;
+        build.ground->bareMap.assign(15, 1);
+        build.ground->texelsAcross = 2;
+        build.ground->texelsDown = 2;
+        build.ground->cover.assign(5, 1);
+        build.set->map.resize(15);
+    };
+    rig.ask.id = 2;
+    ASSERT_TRUE(rig.settle());
+    for (const CoverageSum* sum : {&stage.marksSum, &stage.buildingCellSum, &stage.bareSum, &stage.waterSum}) {
+        EXPECT_EQ(sum->width, 0u);
+        EXPECT_TRUE(sum->table.empty());
+    }
+}
+
+TEST(TerrainStageTest, HeightRangeWalksTheSquareOnTheMapAndAddsTheMargins)
+{
+    StageRig rig;
+    rig.loads.shape = [](GroundBuild& build) {
+        build.set->origin_x = 10;
+        build.set->origin_z = 20;
+        build.ground->cellLow.resize(16);
+        build.ground->cellHigh.resize(16);
+        for (int i = 0; i < 16; ++i) {
+            build.ground->cellLow[i] = float(i);
+            build.ground->cellHigh[i] = float(100 + i);
+        }
+        build.ground->altitudeMin = -5;
+        build.ground->altitudeMax = 500;
+    };
+    ASSERT_TRUE(rig.settle());
+    TerrainStage& stage = *rig.stage;
+    stage.detailMargin = 2;
+    stage.foliageMargin = 3;
+    struct Case {
+        int32_t column, row, cells;
+        float low, high; // before the margins
+    };
+    const Case cases[] = {
+        {10, 20, 1, 0, 100},  // the first cell
+        {11, 21, 2, 5, 110},  // cells 5, 6, 9, 10
+        {0, 0, 1, 0, 100},    // far before the map: its edge cell
+        {50, 50, 1, 15, 115}, // far past it
+        {10, 20, 0, -5, 500}, // no cells: the whole ground
+        {10, 20, 16, 0, 115}, // a step of 2 over a square past the map
+        {12, 20, 17, 2, 115}, // a step of 2 from column 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "," << c.row << " x " << c.cells);
+        float low = 0, high = 0, raw = 0;
+        stage.heightRange(c.column, c.row, c.cells, low, high, &raw);
+        EXPECT_EQ(low, c.low - 64 - 2);
+        EXPECT_EQ(high, c.high + 64 + 2 + 3);
+        EXPECT_EQ(raw, c.high);
+    }
 }
 
 } // namespace
