@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 namespace qv {
@@ -91,7 +92,14 @@ TerrainStage::Loaded loadBody(std::future<GroundBuild> build, const std::atomic<
     }
     auto fresh = std::make_shared<GroundLook>();
     std::string reason;
-    if (!readGroundLook(lookFolder, *fresh, &reason)) {
+    bool read = false;
+    // A failure inside the task becomes the look's reason, never an exception at the poll.
+    try {
+        read = readGroundLook(lookFolder, *fresh, &reason);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (!read) {
         loaded.lookError = "not read - " + reason;
         return loaded;
     }
@@ -417,8 +425,14 @@ void TerrainStage::startStructures()
     ++structuresGeneration;
     structuresTask_ = std::async(std::launch::async, [read = tasks_.readStructures, folder = ask.folder] {
         StructureSet found;
-        if (read)
+        if (!read)
+            return found;
+        try {
             read(folder, found);
+        } catch (const std::exception& e) {
+            found = StructureSet();
+            found.status = std::string("none (reading them failed: ") + e.what() + ")";
+        }
         return found;
     });
 }

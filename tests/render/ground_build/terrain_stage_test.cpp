@@ -718,5 +718,62 @@ TEST(TerrainStageTest, HeightRangeWalksTheSquareOnTheMapAndAddsTheMargins)
     }
 }
 
+TEST(TerrainStageTest, TheGroundLookIsReadOnceAndSharedUntilItsFolderChanges)
+{
+    StageRig rig;
+    rig.folder.write("ground/look/look.txt", "colour meadow.scrub 0.1 0.2 0.3\n");
+    std::string lookName = "look";
+    rig.loads.shape = [&lookName](GroundBuild& build) { build.set->ground_look = lookName; };
+    ASSERT_TRUE(rig.settle());
+    TerrainStage& stage = *rig.stage;
+    ASSERT_TRUE(stage.look) << stage.lookError;
+    EXPECT_EQ(stage.look->folder, rig.ask.folder + "/look");
+    EXPECT_TRUE(stage.lookError.empty());
+    const GroundLook* first = stage.look.get();
+
+    rig.ask.id = 2;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(stage.look.get(), first);
+
+    const std::string text = rig.folder.write("ground/look/look.txt", "colour meadow.scrub 0.5 0.2 0.3\n");
+    std::filesystem::last_write_time(text, std::filesystem::last_write_time(text) + std::chrono::seconds(10));
+    rig.ask.id = 3;
+    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(stage.look);
+    EXPECT_NE(stage.look.get(), first);
+    EXPECT_EQ(stage.look->colours[18][0], 0.5f);
+
+    lookName = "nowhere";
+    rig.ask.id = 4;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_FALSE(stage.look);
+    EXPECT_EQ(stage.lookError.rfind("not read - ", 0), 0u) << stage.lookError;
+    EXPECT_EQ(stage.groundsPublished, 4u); // the ground is published without a look
+}
+
+TEST(TerrainStageTest, AStructuresReadThatThrowsLeavesNoneAndSaysWhy)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    FakeGroundLoads loads;
+    TerrainStage stage(
+        TerrainStageTasks{loads.function(), buildTilesWithoutBake, [](const std::string&, StructureSet&) {
+                              throw std::runtime_error("the model file vanished");
+                          }});
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    stage.options = &options;
+    stage.backendDrawsStructures = true;
+    const GroundAsk ask{"ground", "ground", 1};
+    ASSERT_TRUE(waitFor([&] {
+        stage.beginFrame(&ask, true, false);
+        stage.pollStructures();
+        return !stage.loadRunning && !stage.structuresRunning;
+    }));
+    EXPECT_FALSE(stage.structures.loaded);
+    EXPECT_EQ(stage.structures.status, "none (reading them failed: the model file vanished)");
+    EXPECT_EQ(stage.groundsPublished, 1u);
+}
+
 } // namespace
 } // namespace qv
