@@ -80,7 +80,8 @@ public:
     void pollStructures();
     // True while the ground is still being prepared; the reason (when given) says why.
     [[nodiscard]] bool busyReason(std::string* reason) const;
-    // Why the ground is not drawn; "" when nothing stands in the way.
+    // Why the ground is not drawn; "" when nothing stands in the way. The text lives until the
+    // stage next changes.
     [[nodiscard]] const char* whyNotDrawn() const;
     [[nodiscard]] bool groundDrawable() const { return *whyNotDrawn() == '\0'; }
     // The ground heights over a square of map cells, widened by the detail and canopy margins.
