@@ -262,6 +262,28 @@ TEST(TerrainStageTest, FrameLoopPublishesOnceAndRestartsOnlyForANewAskOrKey)
     EXPECT_EQ(stage.groundsPublished, 3u);
 }
 
+TEST(TerrainStageTest, ANewAskWhileLoadingCancelsAndDropsTheOldLoadUnseen)
+{
+    StageRig rig;
+    TerrainStage& stage = *rig.stage;
+    rig.loads.quick = false;
+    rig.loads.hold = true;
+    rig.frame();
+    ASSERT_TRUE(stage.loadRunning);
+    rig.ask.id = 2;
+    rig.frame();
+    EXPECT_EQ(rig.loads.cancelled, 1);
+    EXPECT_EQ(rig.loads.calls, 2);
+    EXPECT_EQ(stage.loadsStarted, 2u);
+    EXPECT_EQ(stage.startedGround.id, 2u);
+    EXPECT_STREQ(stage.whyNotDrawn(), "the ground is still being built");
+    rig.loads.hold = false;
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(stage.groundsPublished, 1u);
+    EXPECT_TRUE(stage.groundError.empty());
+    EXPECT_EQ(stage.ground->altitudeMin, 2.0f); // the second load's ground
+}
+
 TEST(TerrainStageTest, ALandUseEditRestartsTheLoadOnceTheWatchTimeHasPassed)
 {
     StageRig rig;
