@@ -65,6 +65,7 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         aheadStageName_ = world.stageFolder;
         aheadAdvanced_ = settings_.objectsAdvanced;
         seenKeys_.clear();
+        sceneryHanded_ = false;
         for (const WorldRegistry::Entry& entry : registry_.entries) {
             const std::string& package = packageOf(entry);
             if (folderHolds(world.stageFolder, package)) {
@@ -89,11 +90,22 @@ void HostWorld::fetchAhead(const TitleWorld& world)
             loadedList_.push_back(*at);
         at = aheadList_.erase(at);
     }
+    // The stage's own scenery was read with the folder; the renderer uploads it once.
+    if (!sceneryHanded_ && heldStage_ && heldStageName_ == world.stageFolder) {
+        sceneryHanded_ = true;
+        for (const StageFrame::Scenery& scenery : heldStage_->scenery)
+            if (scenery.package)
+                loadedScenery_.push_back(scenery.package);
+    }
 }
 
-std::vector<std::shared_ptr<WorldPackage>> HostWorld::takeLoaded()
+std::vector<std::shared_ptr<const ModelPackage>> HostWorld::takeLoaded()
 {
-    return std::exchange(loadedList_, {});
+    std::vector<std::shared_ptr<const ModelPackage>> loaded = std::exchange(loadedScenery_, {});
+    for (const std::shared_ptr<WorldPackage>& package : std::exchange(loadedList_, {}))
+        if (std::shared_ptr<const ModelPackage> drawable = package->drawable())
+            loaded.push_back(std::move(drawable));
+    return loaded;
 }
 
 void HostWorld::reportPackageWaits(const std::function<void(const std::string&)>& write)

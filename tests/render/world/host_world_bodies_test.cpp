@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
+#include <mutex>
 
 namespace qv {
 namespace {
@@ -118,16 +120,61 @@ public:
     std::vector<std::array<Vector3, 3>> ground;
 };
 
+// Reads every scenery entry of a stage as a package of its own: a distinct address the
+// renderer is handed and never reads through, named by its path.
+class FakeScenery final : public SceneryReader {
+public:
+    bool readPackage(const std::string& path, std::shared_ptr<const ModelPackage>& package, std::vector<std::string>&,
+                     std::string&) const override
+    {
+        const auto owner = std::make_shared<std::byte>();
+        package = {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
+        const std::lock_guard<std::mutex> hold(lock);
+        names[package.get()] = path;
+        return true;
+    }
+    std::string nameOf(const ModelPackage* package) const
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto found = names.find(package);
+        return found == names.end() ? "(unknown)" : found->second;
+    }
+
+private:
+    mutable std::mutex lock;
+    mutable std::map<const ModelPackage*, std::string> names;
+};
+
+// Keeps the frames it is handed.
+class PoseRenderer final : public test::FakeRenderer {
+public:
+    using FakeRenderer::FakeRenderer;
+    void takeFrame(const FrameInput& frame) override
+    {
+        FakeRenderer::takeFrame(frame);
+        frames.push_back(frame);
+    }
+    void takeModels(const ModelPackageList& list) override
+    {
+        FakeRenderer::takeModels(list);
+        for (const std::shared_ptr<const ModelPackage>& package : list)
+            models.push_back(package.get());
+    }
+    std::vector<FrameInput> frames;
+    std::vector<const ModelPackage*> models;
+};
+
 struct BodiesFixture {
     test::TempFolder folder{"bodies"};
-    StageFolders folders;
+    FakeScenery scenery;
+    StageFolders folders{&scenery};
     FakePackages packages;
     HostWorld world{folders, &packages};
     System machine;
     test::MapSettings settings;
     RegistryTitle title;
     std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
-    test::FakeRenderer d3d11{"d3d11", log, {"stage"}};
+    PoseRenderer d3d11{"d3d11", log, {"stage"}};
     HostWorld::Host host;
     std::vector<std::string> events;
 
@@ -286,6 +333,62 @@ TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
     f.settings.values["modern.objects"] = "Advanced";
     EXPECT_TRUE(f.refresh());
     EXPECT_EQ(f.packages.queued.back(), f.folder.path("trees/oak_hd"));
+}
+
+TEST(HostWorldBodiesTest, TheStagesSceneryIsHandedToTheRendererOnce)
+{
+    BodiesFixture f;
+    f.folder.write("stage.txt", "version 1\nscenery ground\nscenery hills\n");
+    // Waiting, the step reads the folder; the next refresh hands its scenery over.
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_TRUE(f.d3d11.models.empty());
+    const auto handed = [&f] {
+        std::vector<std::string> names;
+        for (const ModelPackage* package : f.d3d11.models)
+            names.push_back(f.scenery.nameOf(package));
+        return names;
+    };
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(handed(), (std::vector<std::string>{"ground", "hills"}));
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.d3d11.models.size(), 2u) << "handed once";
+
+    // Asking for the stage's packages again hands its scenery again.
+    f.settings.values["modern.objects"] = "advanced";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(handed(), (std::vector<std::string>{"ground", "hills", "ground", "hills"}));
+}
+
+TEST(HostWorldBodiesTest, PosesBetweenRefreshesDrawTheHeldFrameAgain)
+{
+    BodiesFixture f;
+    f.addBody(1, 10).position = {0, 0, 0};
+    EXPECT_FALSE(f.world.drawPose(0.5)) << "nothing stepped yet";
+    ASSERT_TRUE(f.refresh());
+    f.title.answer.bodies[0].position = {10, 0, 0};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_TRUE(f.d3d11.frames.empty()) << "the refresh's own frame goes by the host";
+
+    EXPECT_FALSE(f.world.drawPose(2.0)) << "where the refresh already drew";
+    // The refresh drew the second step's landing; a pose moves on toward the next.
+    ASSERT_TRUE(f.world.drawPose(2.5));
+    ASSERT_EQ(f.d3d11.frames.size(), 1u);
+    const FrameInput& frame = f.d3d11.frames[0];
+    EXPECT_EQ(frame.frame, 2u);
+    EXPECT_EQ(frame.stage, &f.world.stage());
+    EXPECT_TRUE(frame.inBetween);
+    EXPECT_EQ(frame.gpu, nullptr);
+    EXPECT_GE(f.world.lastPoseMs(), 0.0);
+    EXPECT_FALSE(f.world.drawPose(2.5)) << "the same place again";
+    EXPECT_TRUE(f.world.drawPose(2.75));
+    EXPECT_EQ(f.d3d11.frames.size(), 2u);
+
+    // A refresh that did not step draws no poses until one does.
+    f.title.answer.stageFolder = f.folder.path("gone");
+    EXPECT_FALSE(f.refresh());
+    EXPECT_FALSE(f.world.drawPose(3.5));
+    EXPECT_EQ(f.world.lastPoseMs(), 0.0);
+    EXPECT_EQ(f.d3d11.frames.size(), 2u);
 }
 
 TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
