@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -53,6 +54,8 @@ struct BodyModel {
     std::string name;
     ResolvedModel model;
     std::vector<float> nodeMatrices;
+    // The livery or the palettes' paint it wears; null for its package's own colours.
+    std::shared_ptr<const ModelPaint> paint;
     float colourScale = 1.0f;
     // Its controls' multipliers, four channels a node and a material.
     std::vector<float> nodeMultipliers;
@@ -181,9 +184,13 @@ private:
     const std::string& packageOf(const WorldRegistry::Entry& entry) const;
     void loadRegistry();
     void fetchPackageAhead(uint64_t key);
+    // Once for each model key and livery the title names: reads the livery ahead of its use.
+    void prepareLiveryAhead(uint64_t key, const std::string& livery);
     // Rests a copy of the body on the held stage's drawn ground; its report's ground line.
     // Adds the shadow under a body that asks for one, once the shadow's package has loaded.
     void contactShadow(const BodyModel& body, uint64_t id, uint64_t modelKey);
+    // The body's livery, else the paint of the palettes it sampled; the report's paint line.
+    void paintBody(WorldPackage& package, const WorldBody& body, BodyModel& drawn, BodyReport& report);
     void restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
                       BodyReport& report);
 
@@ -194,6 +201,7 @@ private:
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;
+    std::set<std::pair<uint64_t, std::string>> liveriesPrepared_;
     std::vector<std::shared_ptr<WorldPackage>> aheadList_;
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;
     std::vector<std::shared_ptr<const ModelPackage>> loadedScenery_;

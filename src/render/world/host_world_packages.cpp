@@ -45,6 +45,23 @@ void HostWorld::fetchPackageAhead(uint64_t key)
     aheadList_.insert(aheadList_.begin(), packages_->request(packageOf(*entry)));
 }
 
+void HostWorld::prepareLiveryAhead(uint64_t key, const std::string& livery)
+{
+    if (livery.empty() || liveriesPrepared_.count({key, livery}) != 0)
+        return;
+    const WorldRegistry::Entry* entry = registry_.find(key);
+    if (!entry || packageOf(*entry).empty())
+        return;
+    const std::shared_ptr<WorldPackage> package = packages_->request(packageOf(*entry));
+    const int32_t state = package->state();
+    if (state == 0)
+        return;
+    // Tried once, whether the package loaded or not.
+    liveriesPrepared_.insert({key, livery});
+    if (state > 0 && settings_.liveries && package->modelIdentity() != 0)
+        static_cast<void>(package->prepareLivery(livery, stage_.worldClock));
+}
+
 void HostWorld::fetchAhead(const TitleWorld& world)
 {
     if (!packages_)
@@ -78,6 +95,10 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         fetchPackageAhead(body.modelKey);
     for (uint64_t key : world.carModelKeys)
         fetchPackageAhead(key);
+    for (const WorldBody& body : world.bodies)
+        prepareLiveryAhead(body.modelKey, body.modelName);
+    for (size_t i = 0; i < world.carModelKeys.size() && i < world.carModelNames.size(); ++i)
+        prepareLiveryAhead(world.carModelKeys[i], world.carModelNames[i]);
     for (auto at = aheadList_.begin(); at != aheadList_.end();) {
         const int32_t state = *at ? (*at)->state() : 0;
         if (state == 0) {

@@ -62,6 +62,30 @@ public:
         return nullptr;
     }
     std::vector<std::string>* handed = nullptr;
+    // The paint is scripted: whether a livery is picked, and the texts of both choices.
+    bool pickLivery(const BodyPaintAsk& ask, std::shared_ptr<const ModelPaint>& paint, std::string& status) override
+    {
+        asked = ask;
+        paint.reset();
+        status = pickStatus;
+        return picks;
+    }
+    std::shared_ptr<const ModelPaint> updatePaint(const BodyPaintAsk&, std::string& status) override
+    {
+        ++updates;
+        status = "palettes as packed";
+        return nullptr;
+    }
+    bool prepareLivery(const std::string& livery, double) override
+    {
+        prepared->push_back(name_ + " " + livery);
+        return true;
+    }
+    std::vector<std::string>* prepared = nullptr;
+    bool picks = false;
+    std::string pickStatus;
+    BodyPaintAsk asked;
+    int32_t updates = 0;
 
     int32_t state_ = 1;
     int64_t loadsAfterNs = -1;
@@ -108,6 +132,7 @@ public:
         if (!package) {
             package = std::make_shared<FakePackage>(name);
             package->handed = &handed;
+            package->prepared = &prepared;
         }
         return package;
     }
@@ -117,6 +142,7 @@ public:
     std::vector<std::string> requested;
     std::vector<std::string> queued;
     std::vector<std::string> handed;
+    std::vector<std::string> prepared;
     std::vector<std::array<Vector3, 3>> ground;
 };
 
@@ -391,6 +417,39 @@ TEST(HostWorldBodiesTest, PosesBetweenRefreshesDrawTheHeldFrameAgain)
     EXPECT_EQ(f.d3d11.frames.size(), 2u);
 }
 
+TEST(HostWorldBodiesTest, LiveriesAreReadAheadOnceEach)
+{
+    BodiesFixture f;
+    const std::string oak = f.folder.path("trees/oak");
+    f.addBody(1, 10).modelName = "red";
+    f.addBody(2, 10).modelName = "red";
+    f.addBody(3, 10); // names none
+    f.title.answer.carModelKeys = {30, 10, 20};
+    f.title.answer.carModelNames = {"autumn", "blue", "green"}; // key 20 names no package
+    f.packages.packageNamed(oak)->state_ = 0;
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.packages.prepared, (std::vector<std::string>{"karts/kart red", "karts/kart blue"}))
+        << "the oak is still loading";
+    f.packages.packageNamed(oak)->state_ = 1;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.prepared.size(), 3u);
+    EXPECT_EQ(f.packages.prepared.back(), oak + " autumn");
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.prepared.size(), 3u) << "each tried once";
+
+    // A failed package is tried once and not prepared; with liveries off none is prepared.
+    f.packages.packageNamed("karts/kart")->state_ = -1;
+    f.title.answer.bodies = {};
+    f.title.answer.carModelNames = {"autumn", "silver", "green"};
+    f.refresh();
+    f.packages.packageNamed("karts/kart")->state_ = 1;
+    f.refresh();
+    f.settings.values["debug.liveries"] = "off";
+    f.title.answer.carModelNames = {"winter", "silver", "green"};
+    f.refresh();
+    EXPECT_EQ(f.packages.prepared.size(), 3u);
+}
+
 TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
 {
     BodiesFixture f;
@@ -462,6 +521,60 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     ASSERT_TRUE(f.refresh());
     EXPECT_TRUE(f.world.bodyModels().empty());
     EXPECT_EQ(f.world.bodyReports()[0].paint, "not drawn: the view is from inside it");
+}
+
+TEST(HostWorldBodiesTest, ThePaintLineOfEachChoice)
+{
+    struct Case {
+        const char* what;
+        bool picks;
+        const char* pickStatus;
+        bool texels;
+        const char* livery;
+        const char* line;
+        int32_t updates;
+    };
+    const char* own = "its package's own colours (the title says nothing of its texels)";
+    const Case cases[] = {
+        {"a livery worn", true, "red picked by its palettes", true, "", "red picked by its palettes", 0},
+        {"nothing sampled", false, "", false, "", own, 0},
+        {"nothing sampled, no livery fits", false, "no livery holds them; ", false, "",
+         "no livery holds them; its package's own colours (the title says nothing of its texels)", 0},
+        {"named, none to wear", false, "", true, "blue",
+         "the title names blue, its package has no liveries yet; palettes as packed", 1},
+        {"being read", false, "the livery red being read; meanwhile: ", true, "red",
+         "the livery red being read; meanwhile: palettes as packed", 1},
+        {"sampled, no livery", false, "", true, "", "palettes as packed", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodiesFixture f;
+        FakePackage& kart = *f.packages.packageNamed("karts/kart");
+        kart.picks = c.picks;
+        kart.pickStatus = c.pickStatus;
+        WorldBody& body = f.addBody(9, 10);
+        body.modelName = c.livery;
+        if (c.texels)
+            body.paint = {PaintArea{64, 256, 16, 480, 4, 0, 0, 31, 31, 2}};
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+        EXPECT_EQ(f.world.bodyReports()[0].paint, c.line);
+        EXPECT_EQ(kart.updates, c.updates);
+    }
+
+    // The choice is asked with the body, its frame's video memory, and the world's settings.
+    BodiesFixture f;
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    f.addBody(9, 10).modelName = "red";
+    f.settings.values["debug.liveries"] = "off";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(kart.asked.bodyId, 9u);
+    EXPECT_EQ(kart.asked.modelKey, 10u);
+    EXPECT_EQ(kart.asked.livery, "red");
+    EXPECT_FALSE(kart.asked.liveries);
+    EXPECT_TRUE(kart.asked.wait);
+    EXPECT_EQ(kart.asked.vramWords, size_t(Vram::pixelCount));
+    EXPECT_NE(kart.asked.vram, nullptr);
+    EXPECT_DOUBLE_EQ(kart.asked.clock, f.world.stage().worldClock);
 }
 
 TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
