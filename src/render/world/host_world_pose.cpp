@@ -18,6 +18,7 @@ bool HostWorld::drawPose(double time)
     // has nothing new to show.
     if (!drawn || !changed_)
         return false;
+    heldFrame_.stage = &stage_;
     const int64_t start = plat::monotonicNs();
     heldRenderer_->takeFrame(heldFrame_);
     heldRenderer_->flush();

@@ -110,7 +110,6 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     recordEvent_ = host.recordEvent;
     heldFrame_ = FrameInput{};
     heldFrame_.frame = refresh;
-    heldFrame_.stage = &stage_;
     heldFrame_.inBetween = true;
     heldFrame_.otherThread = true;
     if (stepped_ && description && timeline)
