@@ -2,6 +2,7 @@
 
 #include "model/model_asset.h"
 #include "model/model_registry.h"
+#include "model/scheme_choice.h"
 
 #include <algorithm>
 
@@ -55,6 +56,19 @@ public:
     {
         return loaded() && entry_->asset ? owner_.drawableOf(*entry_) : nullptr;
     }
+    bool pickLivery(const BodyPaintAsk& ask, std::shared_ptr<const ModelPaint>& paint, std::string& status) override
+    {
+        paint.reset();
+        return loaded() && owner_.pickLivery(*entry_, ask, paint, status);
+    }
+    std::shared_ptr<const ModelPaint> updatePaint(const BodyPaintAsk& ask, std::string& status) override
+    {
+        return loaded() ? owner_.updatePaint(*entry_, ask, status) : nullptr;
+    }
+    bool prepareLivery(const std::string& livery, double clock) override
+    {
+        return loaded() && owner_.prepareLivery(*entry_, livery, clock);
+    }
 
 private:
     // The loading thread writes the package before its state leaves 0.
@@ -85,6 +99,27 @@ BodyMesh bodyMeshOf(const ModelAsset& model)
             out.push_back(placed(world[size_t(piece.node)], model.vertices[size_t(piece.firstVertex + v)].position));
     }
     return mesh;
+}
+
+std::vector<PaletteSample> bodyPaletteSamples(const std::vector<PaintArea>& texels)
+{
+    std::vector<PaletteSample> samples;
+    for (const PaintArea& area : texels) {
+        if (area.depth != 4 && area.depth != 8)
+            continue;
+        PaletteSample sample;
+        sample.page = uint32_t(area.pageX) | uint32_t(area.pageY) << 16;
+        sample.clutX = area.paletteX;
+        sample.clutY = area.paletteY;
+        sample.depth = area.depth;
+        sample.uMin = area.uMin;
+        sample.vMin = area.vMin;
+        sample.uMax = area.uMax;
+        sample.vMax = area.vMax;
+        sample.count = std::max<uint32_t>(area.count, 1);
+        samples.push_back(sample);
+    }
+    return samples;
 }
 
 std::vector<std::array<Vector3, 3>> groundTrianglesOf(const ModelAsset& model)
@@ -199,6 +234,37 @@ const std::vector<std::array<Vector3, 3>>* HostWorldPackages::groundTriangles(co
         kept.second = groundTrianglesOf(*model);
     }
     return &kept.second;
+}
+
+bool HostWorldPackages::pickLivery(const ModelPackages::Package& package, const BodyPaintAsk& ask,
+                                   std::shared_ptr<const ModelPaint>& paint, std::string& status)
+{
+    liveries_.enabled = ask.liveries;
+    const std::vector<PaletteSample> samples = ask.texels ? bodyPaletteSamples(*ask.texels)
+                                                          : std::vector<PaletteSample>();
+    return liveries_.pickLivery(package.asset, package.description, ask.modelKey, uint32_t(ask.bodyId), ask.livery,
+                                samples, ask.vram, ask.vramWords, ask.clock, ask.wait, paint, status);
+}
+
+std::shared_ptr<const ModelPaint> HostWorldPackages::updatePaint(const ModelPackages::Package& package,
+                                                                 const BodyPaintAsk& ask, std::string& status)
+{
+    const std::vector<PaletteSample> samples = ask.texels ? bodyPaletteSamples(*ask.texels)
+                                                          : std::vector<PaletteSample>();
+    return paints_.update(package.asset, ask.modelKey, uint32_t(ask.bodyId), samples, ask.vram, ask.vramWords,
+                          ask.clock, status);
+}
+
+bool HostWorldPackages::prepareLivery(const ModelPackages::Package& package, const std::string& livery, double clock)
+{
+    if (!package.asset)
+        return false;
+    const AircraftDescription::Livery* found = findLiveryBySelect(package.description, livery);
+    if (!found || !found->isFolder)
+        return false;
+    // A livery's read is found before it is started again.
+    static_cast<void>(liveries_.startRead(package.asset, package.description, *found, clock));
+    return true;
 }
 
 } // namespace qv

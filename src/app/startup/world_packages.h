@@ -4,6 +4,8 @@
 // world asks by name and gets the package's loading state, its description's units and
 // origin, and its model's geometry for resting bodies and for the drawn ground.
 
+#include "app/startup/livery_picker.h"
+#include "app/startup/model_paints.h"
 #include "model/model_packages.h"
 #include "render/world/world_packages.h"
 
@@ -22,6 +24,9 @@ BodyMesh bodyMeshOf(const ModelAsset& model);
 // The model's triangles at the finest level or at every level, placed the same way; index
 // groups that reach past the vertices are dropped, and a trailing one or two indices ignored.
 std::vector<std::array<Vector3, 3>> groundTrianglesOf(const ModelAsset& model);
+// The palettised texels of a body as the paint and the livery choice sample them; a count of
+// 0 reads as 1.
+std::vector<PaletteSample> bodyPaletteSamples(const std::vector<PaintArea>& texels);
 
 class HostWorldPackages final : public WorldPackages {
 public:
@@ -39,6 +44,13 @@ public:
     const PackageControls& controlsOf(const ModelPackages::Package& package);
     // A loaded package as the renderers take it, made once.
     std::shared_ptr<const ModelPackage> drawableOf(const ModelPackages::Package& package);
+    // A loaded package's livery for a body, and the paint of the palettes the body sampled.
+    [[nodiscard]] bool pickLivery(const ModelPackages::Package& package, const BodyPaintAsk& ask,
+                                  std::shared_ptr<const ModelPaint>& paint, std::string& status);
+    std::shared_ptr<const ModelPaint> updatePaint(const ModelPackages::Package& package, const BodyPaintAsk& ask,
+                                                  std::string& status);
+    // Starts reading the package's livery of that name; false when it has none of that name.
+    [[nodiscard]] bool prepareLivery(const ModelPackages::Package& package, const std::string& livery, double clock);
 
 private:
     std::shared_ptr<WorldPackage> view(ModelPackages::Entry entry);
@@ -49,6 +61,9 @@ private:
     std::map<uint64_t, std::shared_ptr<const ModelPackage>> drawables_;
     std::map<uint64_t, PackageControls> controls_;
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, std::vector<std::array<Vector3, 3>>>> grounds_;
+    // Without a cache folder the paints' textures are made anew each run.
+    LiveryPicker liveries_{""};
+    ModelPaints paints_{""};
 };
 
 } // namespace qv

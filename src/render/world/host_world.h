@@ -8,6 +8,7 @@
 
 #include "core/title_world.h"
 #include "render/body_ground/body_rest.h"
+#include "render/frame_input.h"
 #include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/world_history.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -52,6 +54,8 @@ struct BodyModel {
     std::string name;
     ResolvedModel model;
     std::vector<float> nodeMatrices;
+    // The livery or the palettes' paint it wears; null for its package's own colours.
+    std::shared_ptr<const ModelPaint> paint;
     float colourScale = 1.0f;
     // Its controls' multipliers, four channels a node and a material.
     std::vector<float> nodeMultipliers;
@@ -123,6 +127,12 @@ public:
     void reportPackageWaits(const std::function<void(const std::string&)>& write);
     // The `world` command's answer: "steps", "dial N V" or else the whole report.
     std::string command(const std::string& argument, const Host& host);
+    // Between refreshes, on the pictures' thread while the main thread waits: steps the
+    // world to `time` (in refreshes) and hands the refresh's frame to its renderer again.
+    // False when the last refresh did not step, or the world did not change.
+    [[nodiscard]] bool drawPose(double time);
+    // How long the last drawn pose took the renderer, in milliseconds; 0 when none was drawn.
+    double lastPoseMs() const { return lastPoseMs_; }
     // Where the world's answers come from, the long report, and the renderer's overlay
     // report when it draws a stage.
     std::string report(const Host& host) const;
@@ -165,17 +175,22 @@ private:
     void setView(const TitleWorld& world);
     void addInsetViews(const TitleWorld& world);
     [[nodiscard]] bool resolveBodies(const TitleWorld& world);
-    // The packages that finished loading since the last call, for the renderer to upload.
-    std::vector<std::shared_ptr<WorldPackage>> takeLoaded();
+    // The packages that finished loading since the last call and the held stage's scenery
+    // not yet handed over, for the renderer to upload.
+    std::vector<std::shared_ptr<const ModelPackage>> takeLoaded();
     // One body into its model; false with the registry line's failure.
     [[nodiscard]] bool resolveBody(const TitleWorld& world, const WorldBody& body, BodyReport& report);
     // The package of an entry as the advanced-packages switch picks it.
     const std::string& packageOf(const WorldRegistry::Entry& entry) const;
     void loadRegistry();
     void fetchPackageAhead(uint64_t key);
+    // Once for each model key and livery the title names: reads the livery ahead of its use.
+    void prepareLiveryAhead(uint64_t key, const std::string& livery);
     // Rests a copy of the body on the held stage's drawn ground; its report's ground line.
     // Adds the shadow under a body that asks for one, once the shadow's package has loaded.
     void contactShadow(const BodyModel& body, uint64_t id, uint64_t modelKey);
+    // The body's livery, else the paint of the palettes it sampled; the report's paint line.
+    void paintBody(WorldPackage& package, const WorldBody& body, BodyModel& drawn, BodyReport& report);
     void restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
                       BodyReport& report);
 
@@ -186,8 +201,16 @@ private:
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;
+    std::set<std::pair<uint64_t, std::string>> liveriesPrepared_;
     std::vector<std::shared_ptr<WorldPackage>> aheadList_;
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;
+    std::vector<std::shared_ptr<const ModelPackage>> loadedScenery_;
+    // What the last refresh that stepped drew with, for the poses drawn after it.
+    IRenderer* heldRenderer_ = nullptr;
+    FrameInput heldFrame_;
+    std::function<void(const std::string&)> recordEvent_;
+    double lastPoseMs_ = 0.0;
+    bool sceneryHanded_ = false;
     uint32_t waitsReported_ = 0;
     std::vector<std::string> waitedNames_;
     std::vector<BodyModel> bodyModels_;

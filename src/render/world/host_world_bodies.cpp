@@ -209,6 +209,7 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         report.paint = "not drawn: the view is from inside it";
         return true;
     }
+    paintBody(*package, body, drawn, report);
     if (body.light.present) {
         drawn.light = body.light;
         drawn.lightIndex = -2;

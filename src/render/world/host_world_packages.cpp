@@ -45,6 +45,23 @@ void HostWorld::fetchPackageAhead(uint64_t key)
     aheadList_.insert(aheadList_.begin(), packages_->request(packageOf(*entry)));
 }
 
+void HostWorld::prepareLiveryAhead(uint64_t key, const std::string& livery)
+{
+    if (livery.empty() || liveriesPrepared_.count({key, livery}) != 0)
+        return;
+    const WorldRegistry::Entry* entry = registry_.find(key);
+    if (!entry || packageOf(*entry).empty())
+        return;
+    const std::shared_ptr<WorldPackage> package = packages_->request(packageOf(*entry));
+    const int32_t state = package->state();
+    if (state == 0)
+        return;
+    // Tried once, whether the package loaded or not.
+    liveriesPrepared_.insert({key, livery});
+    if (state > 0 && settings_.liveries && package->modelIdentity() != 0)
+        static_cast<void>(package->prepareLivery(livery, stage_.worldClock));
+}
+
 void HostWorld::fetchAhead(const TitleWorld& world)
 {
     if (!packages_)
@@ -65,6 +82,7 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         aheadStageName_ = world.stageFolder;
         aheadAdvanced_ = settings_.objectsAdvanced;
         seenKeys_.clear();
+        sceneryHanded_ = false;
         for (const WorldRegistry::Entry& entry : registry_.entries) {
             const std::string& package = packageOf(entry);
             if (folderHolds(world.stageFolder, package)) {
@@ -77,6 +95,10 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         fetchPackageAhead(body.modelKey);
     for (uint64_t key : world.carModelKeys)
         fetchPackageAhead(key);
+    for (const WorldBody& body : world.bodies)
+        prepareLiveryAhead(body.modelKey, body.modelName);
+    for (size_t i = 0; i < world.carModelKeys.size() && i < world.carModelNames.size(); ++i)
+        prepareLiveryAhead(world.carModelKeys[i], world.carModelNames[i]);
     for (auto at = aheadList_.begin(); at != aheadList_.end();) {
         const int32_t state = *at ? (*at)->state() : 0;
         if (state == 0) {
@@ -89,11 +111,22 @@ void HostWorld::fetchAhead(const TitleWorld& world)
             loadedList_.push_back(*at);
         at = aheadList_.erase(at);
     }
+    // The stage's own scenery was read with the folder; the renderer uploads it once.
+    if (!sceneryHanded_ && heldStage_ && heldStageName_ == world.stageFolder) {
+        sceneryHanded_ = true;
+        for (const StageFrame::Scenery& scenery : heldStage_->scenery)
+            if (scenery.package)
+                loadedScenery_.push_back(scenery.package);
+    }
 }
 
-std::vector<std::shared_ptr<WorldPackage>> HostWorld::takeLoaded()
+std::vector<std::shared_ptr<const ModelPackage>> HostWorld::takeLoaded()
 {
-    return std::exchange(loadedList_, {});
+    std::vector<std::shared_ptr<const ModelPackage>> loaded = std::exchange(loadedScenery_, {});
+    for (const std::shared_ptr<WorldPackage>& package : std::exchange(loadedList_, {}))
+        if (std::shared_ptr<const ModelPackage> drawable = package->drawable())
+            loaded.push_back(std::move(drawable));
+    return loaded;
 }
 
 void HostWorld::reportPackageWaits(const std::function<void(const std::string&)>& write)

@@ -97,17 +97,21 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     if (description)
         fetchAhead(*description);
     // The renderer in force uploads the packages that have loaded before they are drawn.
-    ModelPackageList loaded;
-    for (const std::shared_ptr<WorldPackage>& package : takeLoaded()) {
-        if (std::shared_ptr<const ModelPackage> drawable = package->drawable())
-            loaded.push_back(std::move(drawable));
-    }
+    const ModelPackageList loaded = takeLoaded();
     if (!loaded.empty())
         host.renderer->takeModels(loaded);
 
     const double time = description && timeline ? timeline() : double(refresh);
     stepped_ = step(time);
     reportPackageWaits(host.recordEvent);
+    // The poses drawn before the next refresh draw the world's stage without a console frame,
+    // possibly from the pictures' thread.
+    heldRenderer_ = stepped_ ? host.renderer : nullptr;
+    recordEvent_ = host.recordEvent;
+    heldFrame_ = FrameInput{};
+    heldFrame_.frame = refresh;
+    heldFrame_.inBetween = true;
+    heldFrame_.otherThread = true;
     if (stepped_ && description && timeline)
         stepTime_ = time;
 }

@@ -4,6 +4,7 @@
 // live beside the renderers, so their owner hands the world this interface: packages by
 // name, loading off the main thread, and what a loaded package gives the world's bodies.
 
+#include "core/title_world.h"
 #include "render/body_ground/body_geometry.h"
 #include "render/body_ground/ground_index.h"
 #include "render/stage/stage_frame.h"
@@ -18,6 +19,23 @@
 namespace qv {
 
 struct ModelPackage;
+struct ModelPaint;
+
+// What a body's paint is chosen by: the title's livery name, the texels its primitives
+// sampled in the console's video memory, and the world's clock in seconds.
+struct BodyPaintAsk {
+    uint64_t modelKey = 0;
+    uint64_t bodyId = 0;
+    std::string livery;
+    const std::vector<PaintArea>* texels = nullptr;
+    const uint16_t* vram = nullptr;
+    size_t vramWords = 0;
+    double clock = 0.0;
+    // A waiting frame waits for a livery still being read.
+    bool wait = false;
+    // Liveries are worn at all.
+    bool liveries = true;
+};
 
 // The registry's entries in file order, each binding a model key to its packages, and how
 // the title's object axes lie in a model's.
@@ -60,6 +78,15 @@ public:
     virtual const PackageControls* controls() const = 0;
     // The package as the renderers upload and draw it; null until it has loaded a model.
     virtual std::shared_ptr<const ModelPackage> drawable() const = 0;
+    // The livery a body wears: true with its paint (null for the package's own maps); false
+    // when it wears none, `status` then saying what was found (possibly nothing).
+    [[nodiscard]] virtual bool pickLivery(const BodyPaintAsk& ask, std::shared_ptr<const ModelPaint>& paint,
+                                          std::string& status) = 0;
+    // The paint made from the palettes the body sampled; null for the package's own colours.
+    virtual std::shared_ptr<const ModelPaint> updatePaint(const BodyPaintAsk& ask, std::string& status) = 0;
+    // Starts reading a loaded package's livery of that name, so that it is ready when first
+    // worn; a livery read before is not read again. False when the package has no such livery.
+    virtual bool prepareLivery(const std::string& livery, double clock) = 0;
 };
 
 class WorldPackages {

@@ -66,5 +66,27 @@ TEST(WorldPackagesTest, TheModelsGeometryPlacedByItsNodes)
     EXPECT_EQ(triangles[1][1], (Vector3{10, 0, 0})) << "vertex 0 placed by the wheel's node";
 }
 
+TEST(WorldPackagesTest, ABodysTexelsAsThePaintSamplesThem)
+{
+    const std::vector<PaintArea> texels = {
+        {64, 256, 16, 480, 4, 1, 2, 31, 30, 0},
+        {128, 0, 0, 0, 15, 0, 0, 63, 63, 5}, // direct colour: no palette to sample
+        {960, 256, 32, 481, 8, 0, 0, 255, 255, 7},
+    };
+    const std::vector<PaletteSample> samples = bodyPaletteSamples(texels);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].page, 64u | 256u << 16) << "the page's column low, its row high";
+    EXPECT_EQ(samples[0].clutX, 16);
+    EXPECT_EQ(samples[0].clutY, 480);
+    EXPECT_EQ(samples[0].uMin, 1);
+    EXPECT_EQ(samples[0].vMin, 2);
+    EXPECT_EQ(samples[0].uMax, 31);
+    EXPECT_EQ(samples[0].vMax, 30);
+    EXPECT_EQ(samples[0].count, 1u) << "a count of 0 reads as 1";
+    EXPECT_EQ(samples[1].page, 960u | 256u << 16);
+    EXPECT_EQ(samples[1].depth, 8);
+    EXPECT_EQ(samples[1].count, 7u);
+}
+
 } // namespace
 } // namespace qv

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
+#include <mutex>
 
 namespace qv {
 namespace {
@@ -60,6 +62,30 @@ public:
         return nullptr;
     }
     std::vector<std::string>* handed = nullptr;
+    // The paint is scripted: whether a livery is picked, and the texts of both choices.
+    bool pickLivery(const BodyPaintAsk& ask, std::shared_ptr<const ModelPaint>& paint, std::string& status) override
+    {
+        asked = ask;
+        paint.reset();
+        status = pickStatus;
+        return picks;
+    }
+    std::shared_ptr<const ModelPaint> updatePaint(const BodyPaintAsk&, std::string& status) override
+    {
+        ++updates;
+        status = "palettes as packed";
+        return nullptr;
+    }
+    bool prepareLivery(const std::string& livery, double) override
+    {
+        prepared->push_back(name_ + " " + livery);
+        return true;
+    }
+    std::vector<std::string>* prepared = nullptr;
+    bool picks = false;
+    std::string pickStatus;
+    BodyPaintAsk asked;
+    int32_t updates = 0;
 
     int32_t state_ = 1;
     int64_t loadsAfterNs = -1;
@@ -106,6 +132,7 @@ public:
         if (!package) {
             package = std::make_shared<FakePackage>(name);
             package->handed = &handed;
+            package->prepared = &prepared;
         }
         return package;
     }
@@ -115,19 +142,65 @@ public:
     std::vector<std::string> requested;
     std::vector<std::string> queued;
     std::vector<std::string> handed;
+    std::vector<std::string> prepared;
     std::vector<std::array<Vector3, 3>> ground;
+};
+
+// Reads every scenery entry of a stage as a package of its own: a distinct address the
+// renderer is handed and never reads through, named by its path.
+class FakeScenery final : public SceneryReader {
+public:
+    bool readPackage(const std::string& path, std::shared_ptr<const ModelPackage>& package, std::vector<std::string>&,
+                     std::string&) const override
+    {
+        const auto owner = std::make_shared<std::byte>();
+        package = {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
+        const std::lock_guard<std::mutex> hold(lock);
+        names[package.get()] = path;
+        return true;
+    }
+    std::string nameOf(const ModelPackage* package) const
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto found = names.find(package);
+        return found == names.end() ? "(unknown)" : found->second;
+    }
+
+private:
+    mutable std::mutex lock;
+    mutable std::map<const ModelPackage*, std::string> names;
+};
+
+// Keeps the frames it is handed.
+class PoseRenderer final : public test::FakeRenderer {
+public:
+    using FakeRenderer::FakeRenderer;
+    void takeFrame(const FrameInput& frame) override
+    {
+        FakeRenderer::takeFrame(frame);
+        frames.push_back(frame);
+    }
+    void takeModels(const ModelPackageList& list) override
+    {
+        FakeRenderer::takeModels(list);
+        for (const std::shared_ptr<const ModelPackage>& package : list)
+            models.push_back(package.get());
+    }
+    std::vector<FrameInput> frames;
+    std::vector<const ModelPackage*> models;
 };
 
 struct BodiesFixture {
     test::TempFolder folder{"bodies"};
-    StageFolders folders;
+    FakeScenery scenery;
+    StageFolders folders{&scenery};
     FakePackages packages;
     HostWorld world{folders, &packages};
     System machine;
     test::MapSettings settings;
     RegistryTitle title;
     std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
-    test::FakeRenderer d3d11{"d3d11", log, {"stage"}};
+    PoseRenderer d3d11{"d3d11", log, {"stage"}};
     HostWorld::Host host;
     std::vector<std::string> events;
 
@@ -288,6 +361,95 @@ TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
     EXPECT_EQ(f.packages.queued.back(), f.folder.path("trees/oak_hd"));
 }
 
+TEST(HostWorldBodiesTest, TheStagesSceneryIsHandedToTheRendererOnce)
+{
+    BodiesFixture f;
+    f.folder.write("stage.txt", "version 1\nscenery ground\nscenery hills\n");
+    // Waiting, the step reads the folder; the next refresh hands its scenery over.
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_TRUE(f.d3d11.models.empty());
+    const auto handed = [&f] {
+        std::vector<std::string> names;
+        for (const ModelPackage* package : f.d3d11.models)
+            names.push_back(f.scenery.nameOf(package));
+        return names;
+    };
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(handed(), (std::vector<std::string>{"ground", "hills"}));
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.d3d11.models.size(), 2u) << "handed once";
+
+    // Asking for the stage's packages again hands its scenery again.
+    f.settings.values["modern.objects"] = "advanced";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(handed(), (std::vector<std::string>{"ground", "hills", "ground", "hills"}));
+}
+
+TEST(HostWorldBodiesTest, PosesBetweenRefreshesDrawTheHeldFrameAgain)
+{
+    BodiesFixture f;
+    f.addBody(1, 10).position = {0, 0, 0};
+    EXPECT_FALSE(f.world.drawPose(0.5)) << "nothing stepped yet";
+    ASSERT_TRUE(f.refresh());
+    f.title.answer.bodies[0].position = {10, 0, 0};
+    ASSERT_TRUE(f.refresh());
+    EXPECT_TRUE(f.d3d11.frames.empty()) << "the refresh's own frame goes by the host";
+
+    EXPECT_FALSE(f.world.drawPose(2.0)) << "where the refresh already drew";
+    // The refresh drew the second step's landing; a pose moves on toward the next.
+    ASSERT_TRUE(f.world.drawPose(2.5));
+    ASSERT_EQ(f.d3d11.frames.size(), 1u);
+    const FrameInput& frame = f.d3d11.frames[0];
+    EXPECT_EQ(frame.frame, 2u);
+    EXPECT_EQ(frame.stage, &f.world.stage());
+    EXPECT_TRUE(frame.inBetween);
+    EXPECT_EQ(frame.gpu, nullptr);
+    EXPECT_GE(f.world.lastPoseMs(), 0.0);
+    EXPECT_FALSE(f.world.drawPose(2.5)) << "the same place again";
+    EXPECT_TRUE(f.world.drawPose(2.75));
+    EXPECT_EQ(f.d3d11.frames.size(), 2u);
+
+    // A refresh that did not step draws no poses until one does.
+    f.title.answer.stageFolder = f.folder.path("gone");
+    EXPECT_FALSE(f.refresh());
+    EXPECT_FALSE(f.world.drawPose(3.5));
+    EXPECT_EQ(f.world.lastPoseMs(), 0.0);
+    EXPECT_EQ(f.d3d11.frames.size(), 2u);
+}
+
+TEST(HostWorldBodiesTest, LiveriesAreReadAheadOnceEach)
+{
+    BodiesFixture f;
+    const std::string oak = f.folder.path("trees/oak");
+    f.addBody(1, 10).modelName = "red";
+    f.addBody(2, 10).modelName = "red";
+    f.addBody(3, 10); // names none
+    f.title.answer.carModelKeys = {30, 10, 20};
+    f.title.answer.carModelNames = {"autumn", "blue", "green"}; // key 20 names no package
+    f.packages.packageNamed(oak)->state_ = 0;
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.packages.prepared, (std::vector<std::string>{"karts/kart red", "karts/kart blue"}))
+        << "the oak is still loading";
+    f.packages.packageNamed(oak)->state_ = 1;
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.prepared.size(), 3u);
+    EXPECT_EQ(f.packages.prepared.back(), oak + " autumn");
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.packages.prepared.size(), 3u) << "each tried once";
+
+    // A failed package is tried once and not prepared; with liveries off none is prepared.
+    f.packages.packageNamed("karts/kart")->state_ = -1;
+    f.title.answer.bodies = {};
+    f.title.answer.carModelNames = {"autumn", "silver", "green"};
+    f.refresh();
+    f.packages.packageNamed("karts/kart")->state_ = 1;
+    f.refresh();
+    f.settings.values["debug.liveries"] = "off";
+    f.title.answer.carModelNames = {"winter", "silver", "green"};
+    f.refresh();
+    EXPECT_EQ(f.packages.prepared.size(), 3u);
+}
+
 TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
 {
     BodiesFixture f;
@@ -359,6 +521,60 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     ASSERT_TRUE(f.refresh());
     EXPECT_TRUE(f.world.bodyModels().empty());
     EXPECT_EQ(f.world.bodyReports()[0].paint, "not drawn: the view is from inside it");
+}
+
+TEST(HostWorldBodiesTest, ThePaintLineOfEachChoice)
+{
+    struct Case {
+        const char* what;
+        bool picks;
+        const char* pickStatus;
+        bool texels;
+        const char* livery;
+        const char* line;
+        int32_t updates;
+    };
+    const char* own = "its package's own colours (the title says nothing of its texels)";
+    const Case cases[] = {
+        {"a livery worn", true, "red picked by its palettes", true, "", "red picked by its palettes", 0},
+        {"nothing sampled", false, "", false, "", own, 0},
+        {"nothing sampled, no livery fits", false, "no livery holds them; ", false, "",
+         "no livery holds them; its package's own colours (the title says nothing of its texels)", 0},
+        {"named, none to wear", false, "", true, "blue",
+         "the title names blue, its package has no liveries yet; palettes as packed", 1},
+        {"being read", false, "the livery red being read; meanwhile: ", true, "red",
+         "the livery red being read; meanwhile: palettes as packed", 1},
+        {"sampled, no livery", false, "", true, "", "palettes as packed", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodiesFixture f;
+        FakePackage& kart = *f.packages.packageNamed("karts/kart");
+        kart.picks = c.picks;
+        kart.pickStatus = c.pickStatus;
+        WorldBody& body = f.addBody(9, 10);
+        body.modelName = c.livery;
+        if (c.texels)
+            body.paint = {PaintArea{64, 256, 16, 480, 4, 0, 0, 31, 31, 2}};
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+        EXPECT_EQ(f.world.bodyReports()[0].paint, c.line);
+        EXPECT_EQ(kart.updates, c.updates);
+    }
+
+    // The choice is asked with the body, its frame's video memory, and the world's settings.
+    BodiesFixture f;
+    FakePackage& kart = *f.packages.packageNamed("karts/kart");
+    f.addBody(9, 10).modelName = "red";
+    f.settings.values["debug.liveries"] = "off";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(kart.asked.bodyId, 9u);
+    EXPECT_EQ(kart.asked.modelKey, 10u);
+    EXPECT_EQ(kart.asked.livery, "red");
+    EXPECT_FALSE(kart.asked.liveries);
+    EXPECT_TRUE(kart.asked.wait);
+    EXPECT_EQ(kart.asked.vramWords, size_t(Vram::pixelCount));
+    EXPECT_NE(kart.asked.vram, nullptr);
+    EXPECT_DOUBLE_EQ(kart.asked.clock, f.world.stage().worldClock);
 }
 
 TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
