@@ -4,6 +4,7 @@
 // of its device behind.
 #include "app/input/host_keys.h"
 #include "app/settings/backend_settings_source.h"
+#include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "render/canvas_renderer.h"
@@ -43,6 +44,7 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
             made.push_back(std::make_unique<ClassicRenderer>());
             made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
             made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                           std::make_unique<RendererSettingsSource>(setup.settings),
                                                            setup.titleModule, setup.shaderLog,
                                                            [&factory] { return factory; }));
             return made;
