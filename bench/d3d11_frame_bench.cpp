@@ -14,6 +14,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "render/options/backend_settings.h"
+#include "render/options/renderer_options_source.h"
 #include "render/shaders/shader_log.h"
 
 #include <benchmark/benchmark.h>
