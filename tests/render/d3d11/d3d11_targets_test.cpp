@@ -124,6 +124,28 @@ TEST_F(D3D11TargetsTest, LargestSampleCountIsProbedOnce)
     EXPECT_EQ(next.largestSampleCount(), 1u);
 }
 
+TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
+{
+    D3D11Renderer::Impl& impl = startWith();
+    source->options.msaa = 8;
+    setUp(impl);
+    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
+    EXPECT_EQ(impl.largestSamples, 8u);
+    renderer->stop();
+    start(*renderer);
+    EXPECT_FALSE(impl.planes.mirror);
+    EXPECT_FALSE(impl.pictureTargets.depth);
+
+    // The new device offers four samples at most: probed again, and the planes made anew.
+    impl.device->script().refuseSampleCount(8);
+    source->options.msaa = 4;
+    setUp(impl);
+    EXPECT_EQ(source->asks.back().deviceMaxMsaa, 4u);
+    ASSERT_TRUE(impl.planes.mirror);
+    EXPECT_EQ(impl.planes.depth->desc().sampleCount, 4u);
+}
+
 TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
 {
     struct Case {
