@@ -14,6 +14,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "render/options/backend_settings.h"
+#include "render/options/renderer_options_source.h"
 #include "render/shaders/shader_log.h"
 
 #include <benchmark/benchmark.h>
@@ -84,7 +85,8 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError(("the demo or the window would not start: " + reason).c_str());
         return;
     }
-    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr, std::make_shared<qv::ShaderLog>());
+    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr, nullptr,
+                              std::make_shared<qv::ShaderLog>());
     qv::ClassicRenderer consoleRenderer;
     if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
         state.SkipWithError(("a renderer would not start: " + reason).c_str());

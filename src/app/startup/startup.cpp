@@ -12,6 +12,7 @@
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/build_id.h"
 #include "app/settings/canvas_settings.h"
+#include "app/settings/renderer_settings_source.h"
 #include "app/settings/user_folder.h"
 #include "app/startup/call_lifted.h"
 #include "app/startup/command_line.h"
@@ -87,6 +88,7 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
     made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                   std::make_unique<RendererSettingsSource>(setup.settings),
                                                    setup.titleModule, setup.shaderLog));
     return made;
 }

@@ -70,6 +70,13 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         gfx::failed(factory->enumAdapterByGpuPreference(0, gfx::DxgiGpuPreference::HighPerformance, asked)))
         asked.reset();
 
+    // What the former device made goes with it: the next frame sets up its targets on the
+    // new one, whose sample counts are probed afresh.
+    planes = Planes{};
+    releaseLayerPlanes();
+    pictureTargets = PictureTargetSet{};
+    pictureSlots = {};
+    largestSamples = 0;
     executorScope.reset();
     context.reset();
     device.reset();

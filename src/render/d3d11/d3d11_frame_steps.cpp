@@ -1,14 +1,11 @@
-// Steps of the frame whose work is not done by this backend yet: the frame targets, the
-// scene step, the console texture cache's work and the frame drawing. Each does what the
-// road of the frame needs of it, so the frame is counted, scanned out and presented.
+// Steps of the frame whose work is not done by this backend yet: the scene step, the console texture cache's work and
+// the frame drawing. Each does what the road of the frame needs of it, so the frame is counted, scanned out and
+// presented.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame_input.h"
 
 namespace qv {
-
-// Without targets of its own the frame is scanned out from the back buffer.
-void D3D11Renderer::Impl::setupTargets() {}
 
 // The frame built is the empty one: it draws no world and nothing else.
 int D3D11Renderer::Impl::takeScene(const FrameInput& input)

@@ -23,6 +23,8 @@
 #include "render/hud/hud_draw_list.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options.h"
+#include "render/options/renderer_options_source.h"
+#include "render/options/texture_filter_warning.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
@@ -72,8 +74,8 @@ enum class DeviceProgram : uint8_t {
 };
 
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
-    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog,
-         FactoryMaker makeFactory);
+    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+         TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
 
     // start and stop, and the window they make.
@@ -128,6 +130,17 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // Steps of the frame that the frame targets, the scene step, the texture cache and the
     // frame drawing fill in.
     void setupTargets();
+    // The output's size: the back buffer's, or the host's asked size when it fits inside
+    // the back buffer or the picture is drawn offscreen.
+    std::pair<uint32_t, uint32_t> outputSize() const;
+    // The most samples both the colour and a depth format of the planes can be drawn with,
+    // probed once per device.
+    uint32_t largestSampleCount();
+    uint32_t largestSamples = 0;
+    // Why the scale in force is not the asked one (empty when it is), and the warning about
+    // a refused texture-filter word.
+    std::string targetStatus;
+    TextureFilterWarning filterWarning;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
@@ -151,6 +164,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
 
     // Settings, the title, and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
+    std::unique_ptr<RendererOptionsSource> optionsSource;
     TitleModule* titleModule = nullptr;
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;

@@ -8,9 +8,11 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
+                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
                              std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
-    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(shaderLog), std::move(makeFactory)))
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(shaderLog),
+                                   std::move(makeFactory)))
 {
     // The scene resolve's records read this renderer's options and ask its title; the
     // draws held for a title start empty with the title they belong to.

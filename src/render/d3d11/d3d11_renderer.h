@@ -11,6 +11,7 @@
 namespace qv {
 
 class BackendSettings;
+class RendererOptionsSource;
 class TitleModule;
 struct ShaderLog;
 
@@ -25,11 +26,12 @@ public:
     // Makes the DXGI factory the device is found through (the system's one when empty).
     using FactoryMaker = std::function<plat::gfx::Ref<plat::gfx::DxgiFactory>()>;
 
-    // settings and titleModule may be null; the title module must outlive the renderer. The
-    // shader log is its owner's, kept across the renderers it makes; the programs are cached
-    // in the run's shader cache folder.
-    D3D11Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                  std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory = {});
+    // settings, optionsSource and titleModule may be null; the title module must outlive the
+    // renderer. Without an options source the options keep their initial values. The shader
+    // log is its owner's, kept across the renderers it makes; the programs are cached in the
+    // run's shader cache folder.
+    D3D11Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+                  TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory = {});
     ~D3D11Renderer() override;
     D3D11Renderer(const D3D11Renderer&) = delete;
     D3D11Renderer& operator=(const D3D11Renderer&) = delete;

@@ -10,10 +10,11 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
+                          std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
                           std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
-    : settings(std::move(settings)), titleModule(titleModule), shaders{&shaderCacheFolder(), std::move(shaderLog)},
-      makeFactory(std::move(makeFactory))
+    : settings(std::move(settings)), optionsSource(std::move(optionsSource)),
+      titleModule(titleModule), shaders{&shaderCacheFolder(), std::move(shaderLog)}, makeFactory(std::move(makeFactory))
 {}
 
 D3D11Renderer::Impl::~Impl() = default;

@@ -76,16 +76,7 @@ void D3D12Planes::updatePlanes(const RendererOptionsSource& source, const Backen
     std::string message;
     const RendererOptions next = source.readOptions(ask, &message);
 
-    if (!next.textureFilterKnown) {
-        const std::string word = settings ? settings->stored("modern.texture_filter").value_or("") : "";
-        if (word != warnedFilter_) {
-            warnedFilter_ = word;
-            logStatus("d3d12", "modern.texture_filter '%s' is not nearest, bilinear or anisotropicN; using nearest",
-                      word.c_str());
-        }
-    } else {
-        warnedFilter_.clear();
-    }
+    filterWarning_.check(next.textureFilterKnown, settings, "d3d12");
 
     if (vramMirror.resource && next.internalScale == options_.internalScale && next.msaa == options_.msaa) {
         options_ = next;

@@ -7,6 +7,7 @@
 
 #include "render/d3d12/d3d12_texture.h"
 #include "render/options/renderer_options.h"
+#include "render/options/texture_filter_warning.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,7 +72,7 @@ private:
     uint32_t largestMsaa_ = 0;
     uint64_t estimate_ = 0;
     std::string message_;
-    std::string warnedFilter_;
+    TextureFilterWarning filterWarning_;
     DXGI_FORMAT depthViewFormat_ = DXGI_FORMAT_UNKNOWN;
     DXGI_FORMAT depthShaderFormat_ = DXGI_FORMAT_UNKNOWN;
 };

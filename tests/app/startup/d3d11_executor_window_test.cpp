@@ -3,6 +3,7 @@
 // it starts, presents, and leaves nothing of its device behind; the picture it presents,
 // read back, is the same both ways.
 #include "app/settings/backend_settings_source.h"
+#include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/vk/vulkan_executor.h"
@@ -50,6 +51,7 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             host.hooks.makeRenderers = [&factory](HostSetup& setup) {
                 std::vector<std::unique_ptr<IRenderer>> made;
                 made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                               std::make_unique<RendererSettingsSource>(setup.settings),
                                                                setup.titleModule, setup.shaderLog,
                                                                [&factory] { return factory; }));
                 return made;

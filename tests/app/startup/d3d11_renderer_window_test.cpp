@@ -1,9 +1,10 @@
 // The Direct3D 11 backend in the program's renderer set, on a real SDL window of an Xvfb
 // server of the test's own, with the demo disc running: F9 reaches it and leaves it again
-// without a crash, the settings text names it while it is in force, and it leaves nothing
-// of its device behind.
+// without a crash, the settings text names it while it is in force, it draws at the
+// internal scale the settings ask for, and it leaves nothing of its device behind.
 #include "app/input/host_keys.h"
 #include "app/settings/backend_settings_source.h"
+#include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "render/canvas_renderer.h"
@@ -37,12 +38,14 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
     {
         test::TempFolder folder;
         HostSetup host;
-        host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = classic\n");
+        host.settingsPath = folder.write("settings.ini",
+                                         "[renderer]\nbackend = classic\n[modern]\ninternal_scale = 2\nmsaa = 1\n");
         host.hooks.makeRenderers = [&factory](HostSetup& setup) {
             std::vector<std::unique_ptr<IRenderer>> made;
             made.push_back(std::make_unique<ClassicRenderer>());
             made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
             made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                           std::make_unique<RendererSettingsSource>(setup.settings),
                                                            setup.titleModule, setup.shaderLog,
                                                            [&factory] { return factory; }));
             return made;
@@ -79,9 +82,19 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         EXPECT_NE(printed.find("d3d11: adapter Quillore software adapter (0 MB), asked for by performance\n"),
                   std::string::npos)
             << printed;
+        testing::internal::CaptureStdout();
         frames(10);
+        const std::string drawn = testing::internal::GetCapturedStdout();
         EXPECT_NE(settingsText().find("renderer now: d3d11\n"), std::string::npos);
         auto& d3d11 = static_cast<D3D11Renderer&>(*host.presentation.current());
+        // The scale comes from the settings, and the planes are made once for it.
+        EXPECT_EQ(d3d11.impl().options.internalScale, 2u);
+        ASSERT_TRUE(d3d11.impl().planes.mirror);
+        EXPECT_EQ(d3d11.impl().planes.mirror->desc().width, 2048u);
+        const std::string both = printed + drawn;
+        const size_t line = both.find("d3d11: internal scale 2x (2048x1024), MSAA 1x, 24 MB\n");
+        EXPECT_NE(line, std::string::npos) << both;
+        EXPECT_EQ(both.find("d3d11: internal scale", line + 1), std::string::npos) << both;
         EXPECT_GE(d3d11.impl().presentCount, 10u);
         EXPECT_FALSE(d3d11.impl().deviceLost());
 

@@ -421,14 +421,16 @@ TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
     }
     {
         TitleModule silent;
-        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &silent, shaders);
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &silent,
+                               shaders);
         EXPECT_FALSE(renderer.impl().scene.hasFixedView);
         EXPECT_EQ(renderer.impl().scene.fixedView, unset);
     }
     for (const bool gives : {false, true}) {
         SCOPED_TRACE(gives ? "gives one" : "gives none");
         ViewTitle title(gives);
-        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &title, shaders);
+        D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &title,
+                               shaders);
         EXPECT_EQ(title.handed, unset);
         EXPECT_EQ(renderer.impl().scene.hasFixedView, gives);
         EXPECT_EQ(renderer.impl().scene.fixedView, gives ? (std::array<float, 5>{1, 2, 3, 4, 5}) : unset);

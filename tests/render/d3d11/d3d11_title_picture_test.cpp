@@ -38,7 +38,7 @@ protected:
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
         auto renderer = std::make_unique<D3D11Renderer>(
-            std::make_unique<MapSettings>(std::map<std::string, std::string>{}), &title, shaders,
+            std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &title, shaders,
             [given] { return given; });
         TitlePictureRecord& record = renderer->impl().scene.titlePicture;
         record.titleEnabled = true;

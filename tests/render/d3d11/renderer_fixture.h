@@ -5,6 +5,7 @@
 #include "platform/window_fake.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/options/map_settings.h"
+#include "render/options/renderer_options_source.h"
 #include "render/shaders/shader_log.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,13 @@ protected:
         liveBefore = factory->tally()->live();
     }
 
-    std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {})
+    // Without an options source the renderer keeps its initial options.
+    std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {},
+                                        std::unique_ptr<RendererOptionsSource> optionsSource = nullptr)
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
-        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr, shaders,
-                                               [given] { return given; });
+        return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)),
+                                               std::move(optionsSource), nullptr, shaders, [given] { return given; });
     }
 
     // Starts the renderer and gives what it printed.
