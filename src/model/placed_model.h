@@ -137,6 +137,9 @@ struct PlacedModel {
 
     std::shared_ptr<const ModelAsset> asset;
     std::string name;
+    // 0 drawn always; 1 or 2 a scenery alternate drawn only in the first or the second of
+    // the two looks the backends choose between.
+    uint8_t showKind = 0;
     uint64_t tag = 0;
     double position[3] = {};
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // the world direction of each glTF axis, a row each
@@ -163,5 +166,11 @@ struct PlacedModel {
     Look look;
     uint64_t stamp = 0;
 };
+
+// The list as drawn under one look (keep 1 or 2): models of show kind 0 stay, the other
+// look's alternates lose their asset in a copy made in scratch, so indexes still hold. The
+// list itself when nothing is dropped.
+const std::vector<PlacedModel>& withoutShowKind(const std::vector<PlacedModel>& models, uint8_t keep,
+                                                std::vector<PlacedModel>& scratch);
 
 } // namespace qv
