@@ -417,10 +417,10 @@ void poseModel(const ModelAsset& asset, const PoseInputs& inputs, PlacedModel& m
     }
 
     const std::vector<std::array<double, 16>> world = worldMatricesOver(asset, locals);
-    model.nodeMatrices.resize(world.size() * 16);
+    model.nodePoses.resize(world.size() * 16);
     for (size_t n = 0; n < world.size(); ++n)
         for (size_t k = 0; k < 16; ++k)
-            model.nodeMatrices[n * 16 + k] = float(world[n][k]);
+            model.nodePoses[n * 16 + k] = float(world[n][k]);
 }
 
 std::array<double, 16> axisAngleMatrix(const float axis[3], double degrees)

@@ -38,22 +38,44 @@ LodChoice pickLod(float size, const float* thresholds, int32_t thresholdCount, f
 
 void PlacedModel::bounds(double centre[3], double& radius) const
 {
+    // An empty box: a model without pieces reaches everywhere rather than nowhere.
+    double low[3] = {1e30, 1e30, 1e30}, high[3] = {-1e30, -1e30, -1e30};
+    if (asset && !asset->pieces.empty()) {
+        const size_t count = asset->nodes.size();
+        const bool posed = nodePoses.size() == count * 16;
+        std::vector<std::array<double, 16>> rest;
+        if (!posed)
+            rest = asset->nodeWorldMatrices();
+        for (const ModelAsset::Piece& piece : asset->pieces) {
+            if (piece.node < 0 || size_t(piece.node) >= count)
+                continue;
+            double m[16];
+            for (size_t k = 0; k < 16; ++k)
+                m[k] = posed ? double(nodePoses[size_t(piece.node) * 16 + k]) : rest[size_t(piece.node)][k];
+            for (int corner = 0; corner < 8; ++corner) {
+                const double p[3] = {(corner & 1) ? piece.boxMax[0] : piece.boxMin[0],
+                                     (corner & 2) ? piece.boxMax[1] : piece.boxMin[1],
+                                     (corner & 4) ? piece.boxMax[2] : piece.boxMin[2]};
+                for (int r = 0; r < 3; ++r) {
+                    const double v = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+                    low[r] = std::min(low[r], v);
+                    high[r] = std::max(high[r], v);
+                }
+            }
+        }
+    }
+    const double s = unitsPerMetre;
+    double half = 0;
     for (int i = 0; i < 3; ++i)
         centre[i] = position[i];
-    radius = 0;
-    if (!asset)
-        return;
-    double half = 0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double middle = 0.5 * (double(asset->boundsMin[axis]) + asset->boundsMax[axis]);
-        const double extent = 0.5 * (double(asset->boundsMax[axis]) - asset->boundsMin[axis]);
+        const double middle = 0.5 * (low[axis] + high[axis]);
+        const double extent = 0.5 * (high[axis] - low[axis]);
         half += extent * extent;
         for (int i = 0; i < 3; ++i)
-            centre[i] += middle * rotation[axis * 3 + i];
+            centre[i] += s * middle * rotation[axis * 3 + i];
     }
-    const double scale = std::sqrt(double(rotation[0]) * rotation[0] + double(rotation[1]) * rotation[1] +
-                                   double(rotation[2]) * rotation[2]);
-    radius = std::sqrt(half) * scale;
+    radius = s * std::sqrt(half);
 }
 
 void PlacedModel::fitLod(const AircraftDescription& description, const LodCamera& camera, float s, float d)
@@ -91,12 +113,28 @@ bool PlacedModel::nodeMatrix(const std::string& node, std::array<double, 16>& ou
     const int32_t index = asset->findNode(node);
     if (index < 0)
         return false;
-    if (nodeMatrices.size() == asset->nodes.size() * 16) {
-        std::copy_n(nodeMatrices.begin() + size_t(index) * 16, 16, out.begin());
+    if (nodePoses.size() == asset->nodes.size() * 16) {
+        std::copy_n(nodePoses.begin() + size_t(index) * 16, 16, out.begin());
         return true;
     }
     out = asset->nodeWorldMatrices()[size_t(index)];
     return true;
+}
+
+const std::vector<PlacedModel>& withoutShowKind(const std::vector<PlacedModel>& models, uint8_t keep,
+                                                std::vector<PlacedModel>& scratch)
+{
+    // A look other than the two keeps every model.
+    const auto dropped = [keep](const PlacedModel& model) {
+        return (keep == 1 && model.showKind >= 2) || (keep == 2 && model.showKind == 1);
+    };
+    if (std::none_of(models.begin(), models.end(), dropped))
+        return models;
+    scratch = models;
+    for (PlacedModel& model : scratch)
+        if (dropped(model))
+            model.asset.reset();
+    return scratch;
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 // with.
 
 #include "model/aircraft_description.h"
+#include "model/model_asset.h"
+#include "model/model_draw.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +17,6 @@
 
 namespace qv {
 
-struct ModelAsset;
 struct ModelPaint;
 
 // The geometry engine's light as the title used it for a model, turned into world
@@ -88,8 +89,44 @@ struct PlacedModel {
         std::vector<uint32_t> marks;
     };
 
-    // The model's centre in the world and its radius: its asset's box through the model's
-    // rotation.
+    // A node carried into the world: its linear part and normal matrix row-major, the
+    // translation relative to an origin, and the linear part's determinant.
+    struct NodeWorld {
+        double linear[9] = {};
+        double translation[3] = {};
+        double normal[9] = {}; // all zero when the linear part is singular
+        double determinant = 0;
+    };
+    // Which of the exhaust effects the frame draws in the nozzles.
+    struct CavityOptions {
+        bool cavities = false;
+        bool flames = false;
+    };
+    using Cavities = std::array<ModelDraw::Row, 6>;
+    using Matrix = std::array<float, 16>; // column-major
+
+    // Rows of four floats a node takes in the node matrix block: three of the world matrix,
+    // three of the normal matrix, one of the node's parameters.
+    static constexpr uint32_t kModelNodeRows = 7;
+    static constexpr uint32_t kModelNodeNormals = 3;
+    static constexpr uint32_t kModelNodeParams = 6;
+
+    // The node matrix (column-major) through the model's placement, relative to origin.
+    NodeWorld nodeToWorld(const double origin[3], const Matrix& node) const;
+    // Fills out with every node's block of kModelNodeRows rows, relative to origin, and
+    // returns the node count (1 for an asset without nodes, its block all zero).
+    uint32_t nodeMatrices(const double origin[3], std::vector<float>& out) const;
+    // Fills the per-draw constants of one draw item; rows it does not own keep their values.
+    void drawConstants(const ModelAsset::Group& primitive, int32_t fadeMode, int32_t levelDrawn,
+                       const Matrix& shadowMatrix, int32_t shadowSlice, float slotTexel, bool morphOn,
+                       const std::vector<uint32_t>& widths, const std::vector<uint32_t>& heights,
+                       const Cavities& cavities, ModelDraw& out) const;
+    // The first two nozzles' cavities relative to origin, with their flames when asked.
+    void drawCavities(const CavityOptions& options, const double origin[3], Cavities& out) const;
+    // The level the coarse passes draw.
+    int32_t lodLimit() const;
+    // The model's bounding sphere in the world: its pieces' boxes through their nodes and
+    // the model's placement.
     void bounds(double centre[3], double& radius) const;
     // Sets lod, lodNext and lodBlend from the model's size on screen: s the projection's
     // scale, d its divisor.
@@ -100,11 +137,14 @@ struct PlacedModel {
 
     std::shared_ptr<const ModelAsset> asset;
     std::string name;
+    // 0 drawn always; 1 or 2 a scenery alternate drawn only in the first or the second of
+    // the two looks the backends choose between.
+    uint8_t showKind = 0;
     uint64_t tag = 0;
     double position[3] = {};
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // the world direction of each glTF axis, a row each
     float unitsPerMetre = 1.0f;
-    std::vector<float> nodeMatrices; // 16 a node, column-major
+    std::vector<float> nodePoses; // 16 a node, column-major
     std::vector<float> morphWeights;
     std::vector<float> nodeFactors;     // 4 a node
     std::vector<float> materialFactors; // 4 a material
@@ -116,8 +156,7 @@ struct PlacedModel {
     int32_t slot = -1;
     std::shared_ptr<const ModelPaint> paint;
     float colourScale = 1.0f;
-    uint8_t flagA = 0;
-    uint8_t flagB = 0;
+    uint8_t unlit = 0; // drawn with texture, vertex colour and colourScale only
     ConsoleLightBlock consoleLight;
     int64_t group = -1;
     std::vector<NozzleExit> nozzleExits;
@@ -127,5 +166,11 @@ struct PlacedModel {
     Look look;
     uint64_t stamp = 0;
 };
+
+// The list as drawn under one look (keep 1 or 2): models of show kind 0 stay, the other
+// look's alternates lose their asset in a copy made in scratch, so indexes still hold. The
+// list itself when nothing is dropped.
+const std::vector<PlacedModel>& withoutShowKind(const std::vector<PlacedModel>& models, uint8_t keep,
+                                                std::vector<PlacedModel>& scratch);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "render/scene_resolve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -14,6 +15,28 @@ float FadeRange::width(float s) const
     if (a <= 0.001f)
         return 0.0f;
     return std::max(0.0f, std::min(a - margin, std::min(s, 1.0f) * a));
+}
+
+uint32_t SceneResolve::dimColour(const SkyRecord& sky, const uint8_t colour[3])
+{
+    uint32_t packed = 0xFF000000;
+    for (int c = 0; c < 3; ++c) {
+        const long level = std::lround(float(colour[c]) * (1.0f - sky.domeFade));
+        packed |= uint32_t(std::clamp(level, 0L, 255L)) << (8 * c);
+    }
+    return packed;
+}
+
+bool SceneResolve::skyDomeShown() const
+{
+    return options && options->skyMode == SkyMode::modern && stage.hasSky && stage.source != StageSource::gameFrame &&
+           stage.sky.shape == SkyRecord::Shape::dome && stage.sky.domeCorners.size() >= 3;
+}
+
+bool SceneResolve::skyLayersShown() const
+{
+    return options && options->skyMode == SkyMode::modern && caps.engineSky && stage.hasSky &&
+           stage.source != StageSource::gameFrame && stage.sky.shape == SkyRecord::Shape::layers;
 }
 
 void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<ExtraRecord>& out)
@@ -45,9 +68,15 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
     if (drawn && area.valid) {
         ExtraRecord fill = extra(0);
         fill.colour = skyFillColour;
+        fill.cmd.maskSet = stage.skyMaskStated && stage.skyMaskRaised ? 1 : 0;
         if (atmosphere.ready()) {
             fill.hasSkyCode = 1;
             fill.skyCode = 10.0f;
+        } else if (skyLayersShown() && skyFit.valid) {
+            fill.hasSkyCode = 1;
+            fill.skyCode = 11.0f;
+        } else if (skyDomeShown()) {
+            fill.colour = dimColour(stage.sky, stage.sky.zenith);
         }
         out.push_back(fill);
     }

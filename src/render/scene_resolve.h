@@ -323,6 +323,11 @@ public:
     // The extra draws the modern frame adds after the console's: sky fill, sun and ground
     // batches, quads and insets; appended to out.
     void frameExtras(bool sunPlaced, bool groundPlaced, std::vector<ExtraRecord>& out);
+    // A colour of the sky record dimmed by its dome's fade, opaque, as 0xAABBGGRR.
+    static uint32_t dimColour(const SkyRecord& sky, const uint8_t colour[3]);
+    // Whether the modern sky draws the stage's own sky record as a dome, or by its layers.
+    bool skyDomeShown() const;
+    bool skyLayersShown() const;
     // The frame's facts from the title and the stage folders it names: the stage record
     // made afresh with its depth cue, haze, fog band, display rectangle and time (returned,
     // in seconds), and the world's folder with its ground and models.

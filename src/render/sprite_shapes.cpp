@@ -54,4 +54,11 @@ const SpriteShapes::Answer* SpriteShapes::answerFor(uint32_t sequence) const
     return found == answers_.end() ? nullptr : &found->second;
 }
 
+SpriteShapes::Answer SpriteShapes::find(const DrawCmd& cmd) const
+{
+    if (const Answer* answer = answerFor(cmd.sequence))
+        return *answer;
+    return {nullptr, cmd.depth != 0 ? kNotNotedTextured : kNotNotedPlain};
+}
+
 } // namespace qv

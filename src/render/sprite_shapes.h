@@ -22,6 +22,8 @@ public:
     static constexpr uint8_t kNotAdditive = 4;
     static constexpr uint8_t kTextureWindow = 3;
     static constexpr uint8_t kNoTexels = 6;
+    static constexpr uint8_t kNotNotedPlain = 1;
+    static constexpr uint8_t kNotNotedTextured = 2;
 
     struct Answer {
         const SpriteProfile* shape = nullptr; // the analysis, when it succeeded
@@ -32,6 +34,9 @@ public:
     void note(const Vram& vram, const DrawCmd& cmd, const uint16_t* palette);
     // The answer for a draw by its serial number in the frame, or null when none was noted.
     const Answer* answerFor(uint32_t sequence) const;
+    // The draw's answer; a draw never noted has no shape and kNotNotedTextured or
+    // kNotNotedPlain.
+    Answer find(const DrawCmd& cmd) const;
 
     uint64_t texelsAnalysed = 0;
     uint64_t largestAnalysed = 0; // width x height

@@ -5,6 +5,7 @@
 #include "render/captured_vertices.h"
 #include "render/console_batch.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/sprite_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,9 +124,9 @@ void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
 }
 
 void SunDrawTally::noteSunBody(const std::array<CaptureFrame, 4>& frames, const CaptureLink* link, const DrawCmd& cmd,
-                               const SpriteProfile* profile)
+                               const SpriteShapes& shapes)
 {
-    addSunBody(cmd, profile);
+    addSunBody(cmd, shapes.find(cmd).shape);
     if (!link || link->chosen[0] == noRecord)
         return;
     const uint32_t depth = link->chosen[0] >> 30, index = link->chosen[0] & 0x3FFFFFFF;

@@ -17,6 +17,7 @@ struct CaptureFrame;
 struct CaptureLink;
 struct DrawCmd;
 struct SpriteProfile;
+class SpriteShapes;
 
 // A sprite profile summed up: its mean and peak brightness (0 to 255) and the peak's colour
 // scaled so its largest channel is 1.
@@ -32,9 +33,10 @@ struct SunDrawTally {
     // Counts the sun body's triangles and quads: positions, box, brightness, the smallest
     // and the largest draw.
     void addSunBody(const DrawCmd& cmd, const SpriteProfile* profile);
-    // addSunBody, then the projection from the draw's first linked vertex when none is held.
+    // addSunBody with the draw's sprite shape, then the projection from the draw's first
+    // linked vertex when none is held.
     void noteSunBody(const std::array<CaptureFrame, 4>& frames, const CaptureLink* link, const DrawCmd& cmd,
-                     const SpriteProfile* profile);
+                     const SpriteShapes& shapes);
     void addFlare(const DrawCmd& cmd, const SpriteProfile* profile);
 
     std::map<std::pair<int16_t, int16_t>, uint32_t> positions;

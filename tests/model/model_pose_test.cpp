@@ -86,8 +86,8 @@ TEST(ModelPoseTest, DerivedRotationsTakeTheTurnTheirAxisCovers)
         EXPECT_EQ(unresolved, 0);
         EXPECT_EQ(model.morphWeights, (std::vector<float>{c.up, c.down})) << c.value;
         // The wing's node is not turned: the morphs stand for its turn.
-        EXPECT_EQ(model.nodeMatrices[16 + 0], 1);
-        EXPECT_EQ(model.nodeMatrices[16 + 13], 3);
+        EXPECT_EQ(model.nodePoses[16 + 0], 1);
+        EXPECT_EQ(model.nodePoses[16 + 13], 3);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(ModelPoseTest, PartsAndDrivesTurnMoveAndScale)
 
     // The wing turned 90 degrees about z, then moved 2 along its own y (now the world's -x),
     // below the root 3 up.
-    const float* wing = &model.nodeMatrices[16];
+    const float* wing = &model.nodePoses[16];
     EXPECT_NEAR(wing[0], 0, 1e-6);
     EXPECT_NEAR(wing[1], 1, 1e-6);
     EXPECT_NEAR(wing[12], -2, 1e-6);
@@ -181,7 +181,7 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     EXPECT_EQ(model.nozzleFlames[0].gas, 0);
     EXPECT_EQ(model.nozzleFlames[0].exit, 0.4f);
     EXPECT_EQ(model.nozzleFlames[0].depth, 0.3f);
-    EXPECT_EQ(model.nodeMatrices[16 + 12], 2); // the gear slid the wing by its value
+    EXPECT_EQ(model.nodePoses[16 + 12], 2); // the gear slid the wing by its value
     float speed = 0;
     ASSERT_TRUE(state.channel("speed_mps", 2, speed));
     EXPECT_EQ(speed, 5);

@@ -156,10 +156,10 @@ TEST(PlacedModelTest, ARegistryPosesAPackageOverARunOfFrames)
         EXPECT_EQ(unresolved, 1); // the rudder
 
         // The fin turns about z by the gear's 90 degrees, standing 2 along x from the body.
-        ASSERT_EQ(model.nodeMatrices.size(), asset.nodes.size() * 16);
+        ASSERT_EQ(model.nodePoses.size(), asset.nodes.size() * 16);
         const std::array<float, 16> expected = rotationZ(90.0 * frame.gear, 2);
         for (size_t k = 0; k < 16; ++k)
-            EXPECT_NEAR(model.nodeMatrices[size_t(fin) * 16 + k], expected[k], 1e-5) << k;
+            EXPECT_NEAR(model.nodePoses[size_t(fin) * 16 + k], expected[k], 1e-5) << k;
         std::array<double, 16> finMatrix;
         ASSERT_TRUE(model.nodeMatrix("Fin", finMatrix));
         EXPECT_NEAR(finMatrix[12], 2.0, 1e-6);
@@ -261,7 +261,7 @@ TEST(PlacedModelTest, StationModelsHangOnTheirCarrierUpToTheCap)
         EXPECT_EQ(hung.id, uint64_t(3) << 56 | uint64_t(0xAB) << 48 | uint64_t(1) << 32 | 0x12345678u);
         EXPECT_EQ(hung.lod, 2);
         EXPECT_DOUBLE_EQ(hung.position[0], 2.0);
-        EXPECT_EQ(hung.nodeMatrices.size(), scene.package->asset->nodes.size() * 16);
+        EXPECT_EQ(hung.nodePoses.size(), scene.package->asset->nodes.size() * 16);
         const std::string drawn = "drawn from " + scene.package->name;
         EXPECT_EQ(run[1].status, drawn);
         EXPECT_EQ(run[2].status, "");

@@ -328,6 +328,9 @@ TEST_F(FrameTexturesTest, TheSunsSpritesAreAnalysedOnceAContent)
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->shape != nullptr, c.shaped);
         EXPECT_EQ(answer->status, c.status);
+        const SpriteShapes::Answer found = sprites.find(c.cmd);
+        EXPECT_EQ(found.shape, answer->shape);
+        EXPECT_EQ(found.status, c.status);
     }
     EXPECT_EQ(sprites.answerFor(1)->shape, sprites.answerFor(2)->shape);
     EXPECT_EQ(sprites.answerFor(1)->shape->where[0], 64);
@@ -338,6 +341,12 @@ TEST_F(FrameTexturesTest, TheSunsSpritesAreAnalysedOnceAContent)
     options_.sunMode = SunMode::game;
     hook(sprite(7, 2, 0, 16));
     EXPECT_EQ(sprites.answerFor(7), nullptr);
+    // A draw never noted is told apart by whether it reads a texture.
+    DrawCmd plain = sprite(8, 2, 0, 16);
+    EXPECT_EQ(sprites.find(sprite(7, 2, 0, 16)).status, SpriteShapes::kNotNotedTextured);
+    plain.depth = 0;
+    EXPECT_EQ(sprites.find(plain).status, SpriteShapes::kNotNotedPlain);
+    EXPECT_EQ(sprites.find(plain).shape, nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "render/sprite_shapes.h"
 #include "render/sun_draw_tally.h"
 
 #include "console/draw_cmd.h"
@@ -132,20 +133,21 @@ TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
         frame.vertices.push_back(v);
     }
     SunDrawTally tally;
+    const SpriteShapes shapes;
     DrawCmd body = quad(100, 50, 10, 10, 128);
     body.offsetY = 8;
     CaptureLink link;
     link.chosen[0] = locate(1, 0); // a lens of 0 gives no projection
-    tally.noteSunBody(capture->frames, &link, body, nullptr);
+    tally.noteSunBody(capture->frames, &link, body, shapes);
     EXPECT_EQ(tally.hasProjection, 0);
     link.chosen[0] = locate(1, 7); // not a record
-    tally.noteSunBody(capture->frames, &link, body, nullptr);
+    tally.noteSunBody(capture->frames, &link, body, shapes);
     EXPECT_EQ(tally.hasProjection, 0);
     link.chosen[0] = locate(1, 1);
-    tally.noteSunBody(capture->frames, &link, body, nullptr);
+    tally.noteSunBody(capture->frames, &link, body, shapes);
     link.chosen[0] = locate(1, 2);
-    tally.noteSunBody(capture->frames, &link, body, nullptr);
-    tally.noteSunBody(capture->frames, nullptr, body, nullptr);
+    tally.noteSunBody(capture->frames, &link, body, shapes);
+    tally.noteSunBody(capture->frames, nullptr, body, shapes);
     EXPECT_EQ(tally.hasProjection, 1);
     EXPECT_FLOAT_EQ(tally.lens, 300.0f);
     EXPECT_FLOAT_EQ(tally.centre[0], 170.0f);
