@@ -83,6 +83,9 @@ bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
         surface.destroy();
         return false;
     }
+    // A failed present stopped the frames of the last start only.
+    present_.failureName = nullptr;
+    present_.failureWhat.clear();
     logStatus("d3d12", "display refresh %d Hz; %s", refreshHz, presentReport(present_).c_str());
     return true;
 }

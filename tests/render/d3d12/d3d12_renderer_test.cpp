@@ -1,12 +1,11 @@
 #include "render/d3d12/d3d12_renderer.h"
 
-#include "model/model_package.h"
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
 #include "render/d3d12/d3d12_impl.h"
-#include "render/frame_input.h"
 #include "render/options/map_settings.h"
+#include "render/stage/stage_frame.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +30,8 @@ protected:
     {
         std::string reason;
         ASSERT_TRUE(window.open("Quillore", 320, 240, reason)) << reason;
+        window.clientWidth = 320;
+        window.clientHeight = 240;
     }
 
     std::unique_ptr<D3D12Renderer> make(std::map<std::string, std::string> values = {}, gfx::D3d12Config config = {})
@@ -148,11 +149,18 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     start(*renderer);
     const uint64_t signalledBefore = impl.gpu.lastSignaled();
 
+    renderer->show();
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.swapChain->presents(), 1u);
     EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + 1) << "one submission a frame, before its present";
     EXPECT_FALSE(impl.gpu.listOpen());
     EXPECT_EQ(impl.swapChain->currentBackBufferIndex(), 1u);
+    // The back buffer was cleared to opaque black before it was shown in the host window.
+    const plat::FakeWindow* surface = &window;
+    ASSERT_EQ(surface->shownPicture.width(), 320);
+    ASSERT_EQ(surface->shownPicture.height(), 240);
+    EXPECT_EQ(surface->shownPicture.pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(surface->shownPicture.pixel(319, 239), 0xFF000000u);
 
     // Hiding between a prerender and a present drops the drawn frame: the present draws anew.
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
@@ -197,6 +205,12 @@ TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "nothing more is submitted";
     EXPECT_EQ(impl.presents, 0u);
+
+    renderer->stop();
+    start(*renderer);
+    EXPECT_FALSE(impl.failedPresent());
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.presents, 1u);
 }
 
 TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
@@ -205,7 +219,9 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
     D3D12Renderer::Impl& impl = renderer->impl();
 
     // Each package is queued once; a null entry is skipped.
-    auto package = std::make_shared<const ModelPackage>();
+    // The renderer keeps packages by identity and never looks inside them here.
+    const auto owner = std::make_shared<int>(0);
+    const std::shared_ptr<const ModelPackage> package(owner, reinterpret_cast<const ModelPackage*>(owner.get()));
     renderer->addModels({package, nullptr, package});
     renderer->addModels({package});
     EXPECT_EQ(impl.packagesToUpload.size(), 1u);
