@@ -6,6 +6,10 @@
 
 namespace qv {
 
+D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule)
+    : D3D12Renderer(std::move(settings), titleModule, nullptr, {})
+{}
+
 D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
                              std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder)
     : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(entry), std::move(cacheFolder)))

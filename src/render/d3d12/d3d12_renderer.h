@@ -22,8 +22,9 @@ public:
     // settings and titleModule may be null; the title module must outlive the renderer.
     // The entry points make the device and its factory (the system's own when none); the
     // programs are cached in the cache folder given (the run's shader cache when empty).
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule);
     D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                  std::unique_ptr<plat::gfx::D3d12Entry> entry = nullptr, std::filesystem::path cacheFolder = {});
+                  std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
     ~D3D12Renderer() override;
     D3D12Renderer(const D3D12Renderer&) = delete;
     D3D12Renderer& operator=(const D3D12Renderer&) = delete;
