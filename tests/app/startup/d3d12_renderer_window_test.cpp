@@ -44,13 +44,22 @@ std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> rendererSet(c
     };
 }
 
-TEST(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
-{
+// A real window and the demo disc booted in a console.
+class D3D12RendererWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.open(640, 480, reason)) << reason;
+        ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    }
+
     test::RealWindow window;
-    std::string reason;
-    ASSERT_TRUE(window.open(640, 480, reason)) << reason;
     test::GuestConsole console;
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    std::string reason;
+};
+
+TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
+{
 
     const gfx::D3d12Config config;
     {
@@ -103,13 +112,8 @@ TEST(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }
 
-TEST(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
+TEST_F(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
 {
-    test::RealWindow window;
-    std::string reason;
-    ASSERT_TRUE(window.open(640, 480, reason)) << reason;
-    test::GuestConsole console;
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
 
     gfx::D3d12Config config;
     config.enhancedBarriers = false;
