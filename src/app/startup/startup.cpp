@@ -37,6 +37,7 @@
 #include "platform/window.h"
 #include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d12/d3d12_renderer.h"
 
 namespace qv {
 
@@ -90,6 +91,8 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                    std::make_unique<RendererSettingsSource>(setup.settings),
                                                    setup.titleModule, setup.shaderLog));
+    made.push_back(
+        std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule));
     return made;
 }
 

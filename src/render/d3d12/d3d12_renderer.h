@@ -1,0 +1,75 @@
+#pragma once
+
+// The Direct3D 12 backend: a thin object over its implementation, which owns everything
+// the backend holds. Every renderer operation forwards to it.
+
+#include "render/renderer.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace qv {
+
+class BackendSettings;
+class TitleModule;
+
+namespace plat::gfx {
+class D3d12Entry;
+} // namespace plat::gfx
+
+class D3D12Renderer : public IRenderer {
+public:
+    // settings and titleModule may be null; the title module must outlive the renderer.
+    // The entry points make the device and its factory (the system's own when none); the
+    // programs are cached in the cache folder given (the run's shader cache when empty).
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule);
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+                  std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
+    ~D3D12Renderer() override;
+    D3D12Renderer(const D3D12Renderer&) = delete;
+    D3D12Renderer& operator=(const D3D12Renderer&) = delete;
+
+    const char* name() const override;
+    [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;
+    void stop() override;
+    bool drawsScene() const override;
+    void takeFrame(const FrameInput& frame) override;
+    void flush() override;
+    void forgetFrame() override;
+    void present(const PresentAsk& ask) override;
+    bool prerender(const PresentAsk& ask) override;
+    bool waitForRoom(double milliseconds) override;
+    bool waitForGpu(double milliseconds) override;
+    void setLowLatency(bool on) override;
+    bool waitLowLatency(double milliseconds) override;
+    void markLowLatencyFrame() override;
+    PresentCaps presentCaps() const override;
+    PresentStats presentStats() const override;
+    int32_t queuedPresents() const override;
+    void setModernWorld(bool on) override;
+    void setAdvancedStage(bool on) override;
+    void addModels(const ModelPackageList& packages) override;
+    void takeModels(const ModelPackageList& packages) override;
+    void show() override;
+    void hide() override;
+    bool busy(std::string* reason) override;
+    int32_t settleFrames() const override;
+    void settle() override;
+    bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height) override;
+    bool overlayTarget(void** view, uint32_t* width, uint32_t* height) override;
+    bool nativeHandle(const char* what, void** out) override;
+    bool supports(const std::string& name) const override;
+    std::string info(const std::string& arguments) override;
+    bool resolvedStage(StageFrame& stage) override;
+
+    struct Impl;
+    // For the tests and the reports: the implementation, never null.
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace qv

@@ -1,0 +1,125 @@
+// The backend's start and stop: the surface window, the device and what the renderer adds
+// to it (the programs, the swap chain and its buffers), and their release.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "platform/gfx/glslang_compiler.h"
+#include "platform/log.h"
+#include "platform/os.h"
+#include "platform/window.h"
+#include "render/d3d12/d3d12_dxc_loader.h"
+#include "render/present_report.h"
+#include "render/shaders/cache_folder.h"
+
+#include <thread>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+std::filesystem::path ownFolder()
+{
+    std::filesystem::path path;
+    std::string unused;
+    return plat::programPath(path, unused) ? path.parent_path() : std::filesystem::path();
+}
+
+} // namespace
+
+D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+                          std::unique_ptr<gfx::D3d12Entry> entryGiven, std::filesystem::path cacheGiven)
+    : settings(std::move(settings)), title(titleModule),
+      entry(entryGiven ? std::move(entryGiven) : std::make_unique<gfx::D3d12Entry>()),
+      cacheFolder(cacheGiven.empty() ? shaderCacheFolder() : std::move(cacheGiven)), programFolder(ownFolder()),
+      streamline(programFolder), maker(gpu, *entry, streamline), pipelines(gpu, programs)
+{
+    maker.settings = this->settings.get();
+    maker.presentState = &present_;
+    maker.programFolder = programFolder;
+}
+
+D3D12Renderer::Impl::~Impl()
+{
+    // The warm-up's workers end before the device layer they make pipelines on, and the
+    // pipelines made this run are kept for the next.
+    pipelines.stopPipelineWarm();
+    if (gpu.device())
+        pipelines.savePipelineList(false);
+}
+
+void D3D12Renderer::Impl::readRefreshRate()
+{
+    plat::MonitorInfo monitor;
+    plat::ScreenMode mode;
+    if (hostWindow->describeMonitor(hostWindow->monitor(), monitor) && hostWindow->currentMode(monitor.device, mode) &&
+        mode.hz != 0)
+        refreshHz = int32_t(mode.hz);
+    if (refreshHz > 0) {
+        present_.refreshRate = refreshHz;
+        present_.refreshPeriodMs = 1000.0 / refreshHz;
+    }
+}
+
+bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
+{
+    hostWindow = window;
+    if (!window) {
+        reason = "needs a window";
+        return false;
+    }
+    readRefreshRate();
+    if (!surface.create(*window, &reason))
+        return false;
+    bool made = false;
+    try {
+        made = createDevice(&reason);
+    } catch (const std::exception& failure) {
+        reason = failure.what();
+    }
+    if (!made) {
+        // A later start begins clean.
+        swapChain.reset();
+        surface.destroy();
+        return false;
+    }
+    // A failed present stopped the frames of the last start only.
+    present_.failureName = nullptr;
+    present_.failureWhat.clear();
+    logStatus("d3d12", "display refresh %d Hz; %s", refreshHz, presentReport(present_).c_str());
+    return true;
+}
+
+bool D3D12Renderer::Impl::createDevice(std::string* error)
+{
+    // The device layer stays between starts: the second start keeps its device.
+    if (!gpu.device()) {
+        maker.worldDrawn = worldDrawn;
+        if (!maker.createDevice(error))
+            return false;
+        if (!pipelines.startOnDevice(error))
+            return false;
+        const DxcLoader dxc(programFolder, std::make_shared<gfx::GlslangCompiler>());
+        if (!programSet.createPrograms(settings.get(), dxc, cacheFolder, programs, pipelines, false,
+                                       std::thread::hardware_concurrency(), error))
+            return false;
+    }
+    wantedKind = wantedKind == PresentState::kPaced ? PresentState::kPaced : 0;
+    return createSwapChain(wantedKind, error);
+}
+
+void D3D12Renderer::Impl::stop()
+{
+    if (surface)
+        surface.hide();
+    if (swapChain)
+        releaseBackBuffers();
+    present_.waitable = nullptr;
+    present_.hasSwapChain = false;
+    present_.roomSignalled = false;
+    swapChain.reset();
+    surface.destroy();
+    frameDrawn = false;
+}
+
+} // namespace qv

@@ -1,0 +1,137 @@
+// The Direct3D 12 backend in the program's renderer set, on a real SDL window of an Xvfb
+// server of the test's own, with the demo disc running: F9 reaches it and leaves it again
+// without a crash, it presents while in force, and it leaves nothing of its device behind;
+// a device below the floor hands the settings' choice to d3d11 with its sentence.
+#include "app/input/host_keys.h"
+#include "app/settings/backend_settings_source.h"
+#include "app/startup/host_setup.h"
+#include "platform/gfx/d3d12_entry.h"
+#include "render/canvas_renderer.h"
+#include "render/classic_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_renderer.h"
+#include "render/frame_input.h"
+#include "test_paths.h"
+
+#include "app/settings/canvas_settings.h"
+#include "console/guest_console.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+// After the test framework: the X headers define macros such as None that it uses as names.
+#include "app/real_window.h"
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+// The program's renderer set, its Direct3D 12 device made from the config given.
+std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> rendererSet(const gfx::D3d12Config& config,
+                                                                               const std::filesystem::path& cache)
+{
+    return [config, cache](HostSetup& setup) {
+        std::vector<std::unique_ptr<IRenderer>> made;
+        made.push_back(std::make_unique<ClassicRenderer>());
+        made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
+        made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                       setup.titleModule, setup.shaderLog));
+        made.push_back(
+            std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule,
+                                            std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config), cache));
+        return made;
+    };
+}
+
+// A real window and the demo disc booted in a console.
+class D3D12RendererWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.open(640, 480, reason)) << reason;
+        ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    }
+
+    test::RealWindow window;
+    test::GuestConsole console;
+    std::string reason;
+};
+
+TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
+{
+
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = classic\n");
+        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(host.readSettings(reason)) << reason;
+        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+        HostKeyActions actions;
+        host.fillKeyActions(actions);
+        registerHostKeys(window.host, actions);
+
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+                IRenderer* current = host.presentation.current();
+                current->takeFrame(host.frameInput());
+                window.host.pumpMessages();
+                current->present({});
+            }
+        };
+        const auto settingsText = [&] {
+            std::string reply;
+            EXPECT_TRUE(host.settingsCommand("", reply));
+            return reply;
+        };
+
+        frames(3);
+        for (int press = 0; press < 3; ++press)
+            window.host.onF9();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << printed;
+        EXPECT_NE(printed.find("renderer: d3d12  (have classic, canvas, d3d11, d3d12)\n"), std::string::npos)
+            << printed;
+        frames(10);
+        EXPECT_NE(settingsText().find("renderer now: d3d12\n"), std::string::npos);
+        auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
+        EXPECT_GE(d3d12.impl().presents, 10u);
+        EXPECT_FALSE(d3d12.impl().failedPresent());
+
+        testing::internal::CaptureStdout();
+        window.host.onF9();
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(host.presentation.current()->name(), "classic");
+        frames(3);
+        EXPECT_NE(settingsText().find("renderer now: classic\n"), std::string::npos);
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
+TEST_F(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
+{
+
+    gfx::D3d12Config config;
+    config.enhancedBarriers = false;
+    test::TempFolder folder;
+    HostSetup host;
+    host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = d3d12\n");
+    host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(host.readSettings(reason)) << reason;
+    ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(host.presentation.current()->name(), "d3d11");
+    EXPECT_NE(printed.find("renderer d3d12: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("below the floor (docs/D3D12.md 3), without: enhanced barriers;"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("; using d3d11, and the modern mode in place of the advanced\n"), std::string::npos)
+        << printed;
+}
+
+} // namespace
+} // namespace qv
