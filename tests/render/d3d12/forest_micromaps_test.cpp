@@ -1,4 +1,5 @@
 #include "render/d3d12/forest_micromaps.h"
+#include "render/d3d12/forest_rt_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,37 @@ TEST(ForestMicromapsTest, LeavesBakeWhollyOrIntoFourStateMicromaps)
     // Micro-triangle 0 sits at the first corner, in the covered half.
     EXPECT_EQ(bake.data[0] & 3, AlphaCoverage::opaque);
     EXPECT_EQ(bake.perState[0] + bake.perState[1] + bake.perState[3], bake.microTriangles);
+}
+
+TEST(ForestMicromapsTest, TheWorkerMergesTheModelsInOrder)
+{
+    const AlphaCoverage coverage = halfCovered();
+    ForestRtWorker worker;
+    worker.alpha = coverage.alpha;
+    worker.width = 16;
+    worker.height = 16;
+    worker.largestLevel = 2;
+    const std::vector<float> mixed = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};   // a level-2 micromap
+    const std::vector<float> covered = {0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 0.1f}; // wholly opaque
+    worker.leaves[0] = mixed;
+    worker.leaves[4] = covered;
+    worker.leaves[4].insert(worker.leaves[4].end(), mixed.begin(), mixed.end());
+    worker.leaves[8] = mixed;
+    worker.start();
+    worker.thread.join();
+    ASSERT_TRUE(worker.done.load());
+
+    ASSERT_EQ(worker.merged.descriptions.size(), 3u);
+    EXPECT_EQ(worker.indices[0], std::vector<uint32_t>{0});
+    EXPECT_EQ(worker.indices[4], (std::vector<uint32_t>{kWhollyOpaque, 1}));
+    EXPECT_EQ(worker.indices[8], std::vector<uint32_t>{2});
+    EXPECT_TRUE(worker.indices[1].empty());
+    for (uint32_t d = 0; d < 3; ++d)
+        EXPECT_EQ(worker.merged.descriptions[d][0], 4 * d) << "each model's data after the last, 4-aligned";
+    EXPECT_EQ(worker.merged.data.size(), 128u) << "padded to 128 bytes";
+    EXPECT_EQ(worker.merged.wholly[1], 1u);
+    EXPECT_EQ(worker.merged.microTriangles, 16u * 3 + 1);
+    EXPECT_EQ(worker.merged.smallestLevel, 2u);
 }
 
 } // namespace
