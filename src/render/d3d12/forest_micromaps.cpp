@@ -24,9 +24,11 @@ uint32_t parity(uint32_t x)
 void AlphaCoverage::makeTable()
 {
     const size_t w = width;
-    summed.assign((size_t(height) + 1) * (w + 1), 0);
+    // A mask shorter than its size gets no table, so every triangle stays unknown-opaque.
+    summed.clear();
     if (alpha.size() < w * height)
         return;
+    summed.assign((size_t(height) + 1) * (w + 1), 0);
     const float floor = threshold * 255.0f;
     for (size_t i = 0; i < height; ++i) {
         uint32_t row = 0;

@@ -72,6 +72,11 @@ TEST(ForestMicromapsTest, CoverageClassifiesByTheTexelsUnderATriangle)
 
     AlphaCoverage none;
     EXPECT_EQ(none.classify({0, 0}, {1, 0}, {0, 1}), AlphaCoverage::unknownOpaque) << "no mask";
+    AlphaCoverage shortMask = halfCovered();
+    shortMask.alpha.resize(255);
+    shortMask.makeTable();
+    EXPECT_EQ(shortMask.classify({0.7f, 0.1f}, {0.9f, 0.1f}, {0.7f, 0.3f}), AlphaCoverage::unknownOpaque)
+        << "a mask shorter than its size";
 }
 
 TEST(ForestMicromapsTest, LeavesBakeWhollyOrIntoFourStateMicromaps)
