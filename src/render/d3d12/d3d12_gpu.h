@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "render/d3d12/d3d12_placed_heaps.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_rt_records.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_upload_ring.h"
 
@@ -259,6 +260,44 @@ public:
     [[nodiscard]] bool readPlaneRect(D3D12Texture& texture, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                      std::vector<uint8_t>& bytes, uint32_t& pitch);
 
+    // Ray-tracing structures, all inline-queried: built on the one list with one shared
+    // scratch buffer that only grows. Each fails with a sentence in error (when given).
+    // The record becomes a committed unordered-access buffer of size bytes for a structure
+    // of the named level ("top", "bottom", "micromap", "compacted"); its old resource is
+    // released later.
+    [[nodiscard]] bool createAccelerationBuffer(uint64_t size, D3D12Texture& texture, const std::string& level,
+                                                std::string* error);
+    // Builds one structure; the destination is reused when allowed and it is a large
+    // enough unordered-access buffer with a view slot, else made anew (with a view slot
+    // when makeView).
+    [[nodiscard]] bool buildStructure(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs,
+                                      D3D12Texture& destination, const std::string& level, std::string* error,
+                                      bool reuse, bool makeView);
+    // Builds a bottom level at a 256-aligned offset of a pool buffer; the caller places one
+    // barrier over the pool after its last build and counts the pool's bytes.
+    [[nodiscard]] bool buildInPool(const RtGeometry* geometries, uint32_t count, D3D12Texture& pool, uint64_t offset,
+                                   std::string* error);
+    [[nodiscard]] bool buildMicromaps(const void* data, uint64_t bytes,
+                                      const D3D12_RAYTRACING_OPACITY_MICROMAP_DESC* descs, uint32_t count,
+                                      D3D12Texture& destination, std::string* error);
+    [[nodiscard]] bool buildTopStructure(const RtInstance* instances, uint32_t count, D3D12Texture& destination,
+                                         std::string* error, bool reuse);
+    // Builds a staged world mesh's bottom level into its own result buffer and asks for its
+    // compacted size (a failure of the asking goes into the mesh's reason only).
+    [[nodiscard]] bool buildStagedMesh(RtStagedMesh& mesh, D3D12Texture& destination, std::string* error);
+    [[nodiscard]] bool askCompactedSize(D3D12Texture& structure, RtCompactQuery& query, std::string* error);
+    // true once the query's answer was consumed, whatever came of it; false while the GPU
+    // has not passed it or nothing is pending. compacted tells whether the structure moved.
+    [[nodiscard]] bool compactStructure(RtCompactQuery& query, D3D12Texture& structure, bool& compacted,
+                                        std::string* error);
+    // Copies the textures' shader views into consecutive view-ring slots; first is the
+    // first slot's index in the shader-visible heap.
+    [[nodiscard]] bool makeShaderViewTable(const D3D12Texture* const* textures, uint32_t count, uint32_t* first);
+    // A raw view of count 32-bit words of the buffer.
+    [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
+    const D3D12RtCounters& rtCounters() const { return rtCounters_; }
+    const D3D12Texture& rtScratch() const { return rtScratch_; }
+
     // Swap-chain buffers and samplers.
     // The texture takes a swap chain's buffer, with a render-target view numbered 1 to 1024
     // (the last freed number first); false when every number is in use.
@@ -352,6 +391,13 @@ private:
     // Barriers.
     std::vector<D3D12_TEXTURE_BARRIER> textureBarriers_;
     std::vector<D3D12_BUFFER_BARRIER> bufferBarriers_;
+
+    // Ray-tracing structures.
+    [[nodiscard]] bool ensureScratch(uint64_t need, std::string* error);
+    void barrierOnScratch();
+    D3D12Texture rtScratch_;
+    bool scratchInUse_ = false;
+    D3D12RtCounters rtCounters_;
 
     // Placed-texture heaps.
     D3D12PlacedHeaps placed_;
