@@ -1,6 +1,7 @@
 #include "render/d3d12/forest_micromaps.h"
 #include "render/d3d12/forest_rt_worker.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qv {
