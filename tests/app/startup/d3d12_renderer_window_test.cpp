@@ -4,6 +4,7 @@
 // a device below the floor hands the settings' choice to d3d11 with its sentence.
 #include "app/input/host_keys.h"
 #include "app/settings/backend_settings_source.h"
+#include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/d3d12_entry.h"
 #include "render/canvas_renderer.h"
@@ -36,6 +37,7 @@ std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> rendererSet(c
         made.push_back(std::make_unique<ClassicRenderer>());
         made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
         made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                       std::make_unique<RendererSettingsSource>(setup.settings),
                                                        setup.titleModule, setup.shaderLog));
         made.push_back(
             std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule,
