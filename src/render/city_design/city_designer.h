@@ -284,6 +284,15 @@ struct CityDesigner {
     // Joins the title's decks into bridges, lists the feet of those that come down on two
     // ends, labels the plan's islands into its zones and gives each foot the island it lands on.
     void bridgesAndIslands();
+    // The route step: measures every foot's stub, prices each zone's window from its feet on up
+    // to `threads` threads (the outcome does not depend on how many), joins feet by direct
+    // links where they face or meet square and by searched routes elsewhere, then lays spurs
+    // from the feet left over, cheapest first, into the plan's expresswayRoutes.
+    void designExpresswayLinks(unsigned threads);
+    // Smooths a metre path in place: pulls it straight wherever `clear` metres of clearance
+    // allow (holding its last point when keepEnd), then rounds its corners with the widest
+    // arcs that keep that clearance.
+    void smoothLink(std::vector<float>& path, float clear, bool keepEnd) const;
     // Whether the motorway near a point crosses water or a suspension span within 30 m of it
     // along the line: such a corridor cell parts the islands on its banks.
     [[nodiscard]] bool overMotorwayCrossing(float x, float z) const;
