@@ -358,6 +358,11 @@ void CityDesigner::classifyCells()
     const auto routed = std::chrono::steady_clock::now();
     designExpresswayLinks(hardwareThreads());
     plan->stats.routeSeconds += secondsSince(routed);
+    if (cancelled())
+        return;
+    const auto built = std::chrono::steady_clock::now();
+    buildExpressways();
+    plan->stats.expresswaySeconds += secondsSince(built);
 }
 
 } // namespace qv

@@ -1,0 +1,93 @@
+#include "open_ground_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// Flat ground at height 0 under the motorway along z 100; a spur from the south meets it
+// square at x 0, and a link along z -900 runs under the plan file's stretch from 310 m to 500 m.
+struct ClimbAndTunnel : test::OpenGround {
+    ClimbAndTunnel() : OpenGround(-1000, 200)
+    {
+        ExpresswayRoute spur;
+        spur.points = {0, -400, 0, 100};
+        spur.targetLine = 0;
+        spur.spur = 1;
+        spur.orientation = 1;
+        spur.length = 500;
+        ExpresswayRoute link;
+        link.points = {-900, -900, -100, -900};
+        link.length = 800;
+        plan.expresswayRoutes = {spur, link};
+        city.undergrounds = {{-590, -900, -400, -900}};
+        designer.buildExpressways();
+    }
+
+    std::vector<uint32_t> levelCounts(size_t route) const
+    {
+        std::vector<uint32_t> counts(7, 0);
+        for (const uint8_t level : plan.designLines[size_t(designer.linkLine[route])].pointFlags)
+            ++counts[level];
+        return counts;
+    }
+};
+
+TEST(ExpresswayLinesTest, ASpurClimbsOverTheRoadItCrosses)
+{
+    // The spur runs 500 m to the motorway and 242.95 m on past it for its trumpet's ramps, in 31
+    // points. Over the motorway its surface stands 8.6 m above the motorway's; the climb to
+    // that takes 148.6 m past the 21.65 m the crossing covers, so the points up to 125 m short
+    // of it and 145.8 m past it are raised more than 0.5 m.
+    ClimbAndTunnel f;
+    ASSERT_EQ(f.designer.linkLine, std::vector<int32_t>({1, 2}));
+    const DesignLine& line = f.plan.designLines[1];
+    ASSERT_EQ(line.points.size(), 31u * 3);
+    EXPECT_NEAR(line.length, 742.95, 1e-2);
+    EXPECT_EQ(line.expressway, 1);
+    const LinkProfile& profile = f.designer.linkProfiles[0];
+    EXPECT_NEAR(profile.surface[20], 8.6, 1e-4);
+    EXPECT_NEAR(line.points[3 * 20 + 2], -8.6, 1e-4);
+    EXPECT_NEAR(profile.surface[0], 0.3, 1e-5);
+    EXPECT_NEAR(profile.surface[13], 0.3, 1e-5); // 175 m short of the motorway
+    for (size_t k = 14; k < 20; ++k)
+        EXPECT_LT(profile.surface[k], profile.surface[k + 1]) << k;
+    EXPECT_EQ(f.levelCounts(0), std::vector<uint32_t>({19, 1, 0, 11, 0, 0, 0}));
+    // Its trumpet: four ramps reserved beside both roads.
+    EXPECT_EQ(f.plan.stats.trumpets, 1u);
+    EXPECT_EQ(f.plan.trumpetRamps.size(), 4u);
+    EXPECT_EQ(f.plan.stats.expresswaySpurs, 1u);
+    EXPECT_EQ(f.plan.stats.expresswayLinks, 1u);
+}
+
+TEST(ExpresswayLinesTest, ALinkGoesUnderWhereThePlanFileSays)
+{
+    // A point is added at 310 m; nine points lie in the tunnel at 7 m under the surface, five
+    // before it and four after it in the cuts of the 6.5 % climbs, sixteen at grade.
+    ClimbAndTunnel f;
+    const DesignLine& line = f.plan.designLines[2];
+    EXPECT_EQ(f.plan.expresswayRoutes[1].underStretch, std::vector<float>({310, 500}));
+    EXPECT_EQ(f.plan.stats.undergroundStretches, 1u);
+    ASSERT_EQ(line.points.size(), 34u * 3);
+    EXPECT_FLOAT_EQ(line.points[3 * 13], -590);
+    EXPECT_EQ(f.levelCounts(1), std::vector<uint32_t>({16, 0, 0, 0, 0, 9, 9}));
+    EXPECT_NEAR(line.points[3 * 13 + 2], 6.7, 1e-4);
+    EXPECT_NEAR(f.designer.linkTunnelKm[1], 0.19, 1e-5);
+    EXPECT_NEAR(f.plan.stats.tunnelKm, 0.19, 1e-5);
+}
+
+TEST(ExpresswayLinesTest, NoRoutesSizesTheListsToNothing)
+{
+    test::OpenGround f(-1000, 200);
+    f.designer.linkLine = {4};
+    f.designer.buildExpressways();
+    EXPECT_TRUE(f.designer.linkLine.empty());
+    EXPECT_EQ(f.plan.stats.bridgeFeet, 0u);
+    EXPECT_EQ(f.plan.designLines.size(), 1u);
+}
+
+} // namespace
+} // namespace qv
