@@ -315,6 +315,10 @@ struct CityDesigner {
     // The route's line heights and level bytes again from its profile and its underground
     // stretches: tunnels at their depth, cuts on the climbs to them.
     void reprofileLink(size_t route);
+    // Moves tunnel portals that a standing street would run into: a tunnel's end on past the
+    // street, its start back before it, where the line has room to climb back to grade; then
+    // reprofiles the moved lines and gives the ground over their tunnels back to the city.
+    void clearTunnelPortals();
     // Whether the motorway near a point crosses water or a suspension span within 30 m of it
     // along the line: such a corridor cell parts the islands on its banks.
     [[nodiscard]] bool overMotorwayCrossing(float x, float z) const;

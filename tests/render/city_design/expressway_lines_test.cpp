@@ -79,6 +79,47 @@ TEST(ExpresswayLinesTest, ALinkGoesUnderWhereThePlanFileSays)
     EXPECT_NEAR(f.plan.stats.tunnelKm, 0.19, 1e-5);
 }
 
+// A standing street 10 m wide across the link's line, square to it, at x.
+StreetLine streetAcross(float x)
+{
+    StreetLine street;
+    street.points = {x, -1000, x, -800};
+    street.width = 10;
+    street.live = true;
+    return street;
+}
+
+TEST(ExpresswayLinesTest, PortalsMovePastTheStreetsBesideThem)
+{
+    // Streets 20 m and 30 m past the tunnel's end (500 m) carry it past the nearer one's far
+    // side, 14 m beyond it; a street 10 m before its start (310 m) brings that back to 286 m.
+    // Both climbs have room, so both move and each gets a point of its own. A street 200 m
+    // from either portal moves nothing.
+    ClimbAndTunnel f;
+    f.plan.streets = {streetAcross(-380), streetAcross(-370), streetAcross(-600), streetAcross(-150)};
+    f.designer.clearTunnelPortals();
+    EXPECT_EQ(f.plan.expresswayRoutes[1].underStretch, std::vector<float>({286, 534}));
+    EXPECT_EQ(f.plan.stats.portalsToStreets, 2u);
+    const DesignLine& line = f.plan.designLines[2];
+    ASSERT_EQ(line.points.size(), 36u * 3);
+    EXPECT_FLOAT_EQ(line.points[3 * 12], -614);
+    EXPECT_FLOAT_EQ(line.points[3 * 24], -366);
+    EXPECT_EQ(f.levelCounts(1), std::vector<uint32_t>({13, 0, 0, 0, 0, 10, 13}));
+    EXPECT_NEAR(f.plan.stats.tunnelKm, 0.248, 1e-5);
+}
+
+TEST(ExpresswayLinesTest, APortalStaysWithoutRoomToClimb)
+{
+    // The tunnel ends 40 m short of the line's end; a street just past it would leave 26 m,
+    // too little to climb 12 m at 6.5 %, and the line's start is not moved from 0.
+    ClimbAndTunnel f;
+    f.plan.expresswayRoutes[1].underStretch = {0, 760};
+    f.plan.streets = {streetAcross(-130)};
+    f.designer.clearTunnelPortals();
+    EXPECT_EQ(f.plan.expresswayRoutes[1].underStretch, std::vector<float>({0, 760}));
+    EXPECT_EQ(f.plan.stats.portalsToStreets, 0u);
+}
+
 TEST(ExpresswayLinesTest, NoRoutesSizesTheListsToNothing)
 {
     test::OpenGround f(-1000, 200);
