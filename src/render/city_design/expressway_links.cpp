@@ -3,9 +3,11 @@
 // spurs from the feet left over to the motorway or to a route already laid.
 
 #include "render/city_design/city_designer.h"
+#include "render/city_design/city_set.h"
 #include "render/city_design/foot_cost_field.h"
 #include "render/city_design/plan_cell.h"
 #include "render/city_design/polyline.h"
+#include "render/city_design/road_section.h"
 #include "render/city_design/spur_search.h"
 #include "render/city_design/spur_tests.h"
 #include "render/grid/distance_field.h"
@@ -24,6 +26,8 @@ constexpr float kEntryReach = 120;   // metres ahead of a foot its route enters 
 constexpr float kNearFoot = 40;      // metres ahead of a foot where the title's ground is passed
 constexpr float kFitSkip = 45;       // metres at each end of a shape left to the ramps
 constexpr float kRouteConflict = 60; // metres from each end a crossing is allowed
+constexpr float kUnderLeast = 150;   // shortest link under the title's buildings
+constexpr float kUnderOffset = 3;    // metres two feet may stand off one line for one
 
 struct Candidate {
     int32_t from = -1;
@@ -226,6 +230,74 @@ PairShapes shapesFor(const CityDesignParams& p, const BridgeEnd& a, const Bridge
     return out;
 }
 
+// Straight links under the title's buildings between facing feet that nothing else joined:
+// the corridor between them may cross only open cells, its own island and a short stretch of
+// the title's buildings, deep enough for a tunnel that climbs out at both feet's grades.
+void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
+{
+    CityPlan& p = *d.plan;
+    const RoadSection& section = d.city->expressway;
+    const float h = sectionHalfWidthWithWall(section);
+    for (size_t ia = 0; ia < p.bridgeFeet.size(); ++ia)
+        for (size_t ib = ia + 1; ib < p.bridgeFeet.size(); ++ib) {
+            const BridgeEnd& a = p.bridgeFeet[ia];
+            const BridgeEnd& b = p.bridgeFeet[ib];
+            if (taken[ia] || taken[ib] || a.zone <= 0 || a.zone != b.zone || a.bridge == b.bridge ||
+                a.dirX * b.dirX + a.dirZ * b.dirZ > -0.999f)
+                continue;
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            const float t = dx * a.dirX + dz * a.dirZ;
+            const float s = a.dirX * dz - a.dirZ * dx;
+            if (t < kUnderLeast || t > d.params->costReach || std::fabs(s) > kUnderOffset)
+                continue;
+            float first = 1e30f, last = -1e30f;
+            bool blocked = false;
+            for (float along = 0; along <= t && !blocked; along += 2)
+                for (float across = -h; across <= h + 0.01f && !blocked; across += 4) {
+                    const float x = a.x + a.dirX * along - a.dirZ * across;
+                    const float z = a.z + a.dirZ * along + a.dirX * across;
+                    const PlanCell k = d.cellClassAt(x, z);
+                    const bool nearFoot = along < kNearFoot || t - along < kNearFoot;
+                    if (nearFoot && (k == PlanCell::titleGround || k == PlanCell::underDeck))
+                        continue;
+                    if (k == PlanCell::titleGround || k == PlanCell::built || k == PlanCell::landmark) {
+                        first = std::min(first, along);
+                        last = std::max(last, along);
+                        continue;
+                    }
+                    const bool open = k == PlanCell::outside || k == PlanCell::water || k == PlanCell::underDeck ||
+                                      k == PlanCell::pier || k == PlanCell::corridor;
+                    const bool ownIsland = d.zoneAt(x, z) == a.zone;
+                    blocked = !open && !ownIsland;
+                }
+            if (blocked || first > last || last - first > d.params->maxUnderLength)
+                continue;
+            const float from = std::max(first - 2, 0.0f), to = std::min(last + 2, t);
+            const float depth = std::min({section.tunnelDepth, from * std::max(a.rise, section.tunnelGrade),
+                                          (t - to) * std::max(b.rise, section.tunnelGrade)});
+            if (depth < section.tunnelHeight + section.tunnelCover)
+                continue;
+            PathTurtle pt;
+            pt.x = a.x;
+            pt.z = a.z;
+            pt.headingX = a.dirX;
+            pt.headingZ = a.dirZ;
+            pt.polyline = {a.x, a.z};
+            pt.straight(t, 25);
+            ExpresswayRoute route;
+            route.points = std::move(pt.polyline);
+            route.fromEnd = int32_t(ia);
+            route.toEnd = int32_t(ib);
+            route.island = a.zone;
+            route.direct = 1;
+            route.underStretch = {from, to};
+            route.tunnelDepth = depth;
+            p.expresswayRoutes.push_back(std::move(route));
+            taken[ia] = taken[ib] = 1;
+            ++p.stats.linksUnderBuildings;
+        }
+}
+
 } // namespace
 
 void CityDesigner::designExpresswayLinks(unsigned threads)
@@ -373,6 +445,8 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
             if (p.bridgeFeet[i].zone == p.bridgeFeet[size_t(best)].zone)
                 searched[i] = 0;
     }
+
+    layLinksUnder(*this, taken);
 
     for (ExpresswayRoute& route : p.expresswayRoutes) {
         route.length = polylineLength(route.points);

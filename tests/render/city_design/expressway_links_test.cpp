@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -48,10 +49,15 @@ TEST(ExpresswayLinksTest, TwoIslandsGetTheSameRoutesAtAnyThreadCount)
 {
     LinkIslands one;
     one.designer.designExpresswayLinks(1);
+    one.designer.buildExpressways();
     LinkIslands many;
     many.designer.designExpresswayLinks(16);
+    many.designer.buildExpressways();
     EXPECT_EQ(one.plan, many.plan);
     EXPECT_EQ(one.designer.clearance, many.designer.clearance);
+    EXPECT_EQ(one.designer.linkProfiles, many.designer.linkProfiles);
+    EXPECT_EQ(one.plan.designLines.size(), 4u);
+    EXPECT_EQ(one.plan.stats.trumpets, 1u);
 
     const std::vector<ExpresswayRoute>& routes = one.plan.expresswayRoutes;
     ASSERT_EQ(routes.size(), 3u);
@@ -84,6 +90,40 @@ TEST(ExpresswayLinksTest, TwoIslandsGetTheSameRoutesAtAnyThreadCount)
         EXPECT_EQ(foot.eligible, 1);
         EXPECT_EQ(foot.stubLength, 250);
     }
+}
+
+TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
+{
+    // One island without the motorway, a row of the title's buildings from x -420 to -380 across
+    // it; feet facing each other 600 m apart either side find no shape, route or spur, and are
+    // joined under the buildings, 2 m either side of them, at the tunnel's full depth. The same
+    // on one thread and on sixteen, tunnel and all.
+    const auto lay = [](unsigned threads) {
+        auto f = std::make_unique<LinkIslands>();
+        f->plan.bridgeFeet.clear();
+        f->plan.designLines.clear();
+        f->designer.indexMotorway();
+        f->plan.zones.assign(200 * 200, 1);
+        f->plan.cellClass.assign(200 * 200, uint8_t(PlanCell::land));
+        for (uint32_t r = 0; r < 200; ++r)
+            for (uint32_t c = 58; c < 62; ++c)
+                f->plan.cellClass[r * 200 + c] = uint8_t(PlanCell::built);
+        f->addFoot(-700, 0, 1, 0, 0, 1);
+        f->addFoot(-100, 0, -1, 0, 1, 1);
+        f->designer.designExpresswayLinks(threads);
+        f->designer.buildExpressways();
+        return f;
+    };
+    const auto one = lay(1);
+    const auto many = lay(16);
+    EXPECT_EQ(one->plan, many->plan);
+    ASSERT_EQ(one->plan.expresswayRoutes.size(), 1u);
+    const ExpresswayRoute& route = one->plan.expresswayRoutes[0];
+    EXPECT_EQ(route.underStretch, std::vector<float>({278, 320}));
+    EXPECT_EQ(route.tunnelDepth, 7);
+    EXPECT_EQ(route.direct, 1);
+    EXPECT_EQ(one->plan.stats.linksUnderBuildings, 1u);
+    EXPECT_GT(one->designer.linkTunnelKm[0], 0.04f);
 }
 
 TEST(ExpresswayLinksTest, StubsEndShortOfTheLandsEdge)
