@@ -142,6 +142,18 @@ std::vector<ZoneWindow> buildWindows(const CityDesigner& d)
     return windows;
 }
 
+// A turtle on a foot, heading into its island.
+PathTurtle turtleAt(const BridgeEnd& foot)
+{
+    PathTurtle pt;
+    pt.x = foot.x;
+    pt.z = foot.z;
+    pt.headingX = foot.dirX;
+    pt.headingZ = foot.dirZ;
+    pt.polyline = {foot.x, foot.z};
+    return pt;
+}
+
 // The shapes a pair of feet may be joined by without a search, cheapest kind first: a
 // straight or an S-bend between facing feet, a corner between feet at right angles.
 struct PairShapes {
@@ -160,15 +172,7 @@ PairShapes shapesFor(const CityDesignParams& p, const BridgeEnd& a, const Bridge
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float t = dx * a.dirX + dz * a.dirZ;
     const float s = a.dirX * dz - a.dirZ * dx;
-    const auto turtle = [&] {
-        PathTurtle pt;
-        pt.x = a.x;
-        pt.z = a.z;
-        pt.headingX = a.dirX;
-        pt.headingZ = a.dirZ;
-        pt.polyline = {a.x, a.z};
-        return pt;
-    };
+    const auto turtle = [&] { return turtleAt(a); };
     if (dot < -0.94f) {
         if (!aFirst || t < 2 * p.gateSetback || std::fabs(s) > 0.6f * t)
             return out;
@@ -277,12 +281,7 @@ void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
                                           (t - to) * std::max(b.rise, section.tunnelGrade)});
             if (depth < section.tunnelHeight + section.tunnelCover)
                 continue;
-            PathTurtle pt;
-            pt.x = a.x;
-            pt.z = a.z;
-            pt.headingX = a.dirX;
-            pt.headingZ = a.dirZ;
-            pt.polyline = {a.x, a.z};
+            PathTurtle pt = turtleAt(a);
             pt.straight(t, 25);
             ExpresswayRoute route;
             route.points = std::move(pt.polyline);
