@@ -123,10 +123,16 @@ void CityDesigner::buildExpressways()
         const ExpresswayRoute& route = p.expresswayRoutes[i];
         std::vector<float> path = route.points;
         const TrumpetSite* site = nullptr;
-        if (route.spur && route.targetLine != -1 && route.orientation != 0 && path.size() >= 4) {
+        // A spur onto a route whose line is not built yet gets no site.
+        const int32_t crossed = route.targetLine >= 0 ? route.targetLine
+                                : size_t(-int64_t(route.targetLine) - 2) < count
+                                    ? linkLine[size_t(-int64_t(route.targetLine) - 2)]
+                                    : -1;
+        if (route.spur && route.targetLine != -1 && route.orientation != 0 && path.size() >= 4 && crossed >= 0 &&
+            size_t(crossed) < p.designLines.size()) {
             TrumpetSite s;
             s.route = i;
-            s.crossed = route.targetLine >= 0 ? route.targetLine : linkLine[size_t(-route.targetLine - 2)];
+            s.crossed = crossed;
             const size_t n = path.size();
             s.frame.ox = path[n - 2];
             s.frame.oz = path[n - 1];

@@ -120,6 +120,26 @@ TEST(ExpresswayLinesTest, APortalStaysWithoutRoomToClimb)
     EXPECT_EQ(f.plan.stats.portalsToStreets, 0u);
 }
 
+TEST(ExpresswayLinesTest, ASpurOntoALaterRouteGetsNoTrumpetOrClimb)
+{
+    // The spur's target is the link listed after it, whose line is not built yet: its line is
+    // the 500 m spur alone, at grade.
+    test::OpenGround f(-1000, 200);
+    ExpresswayRoute spur;
+    spur.points = {0, -400, 0, 100};
+    spur.targetLine = -3;
+    spur.spur = 1;
+    spur.orientation = 1;
+    ExpresswayRoute link;
+    link.points = {-900, -900, -100, -900};
+    f.plan.expresswayRoutes = {spur, link};
+    f.designer.buildExpressways();
+    EXPECT_EQ(f.plan.designLines[1].points.size(), 21u * 3);
+    EXPECT_EQ(f.designer.linkProfiles[0].raise, std::vector<float>(21, 0));
+    EXPECT_EQ(f.plan.stats.trumpets, 0u);
+    EXPECT_TRUE(f.plan.trumpetRamps.empty());
+}
+
 TEST(ExpresswayLinesTest, NoRoutesSizesTheListsToNothing)
 {
     test::OpenGround f(-1000, 200);
