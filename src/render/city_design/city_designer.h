@@ -141,6 +141,16 @@ struct RampFoot {
     float width = 0;
 };
 
+// An expressway line's profile, a value a point: the road's surface at grade (metres up),
+// how far it stands over the smoothed ground, and the level byte before any tunnel.
+struct LinkProfile {
+    std::vector<float> surface;
+    std::vector<float> raise;
+    std::vector<uint8_t> kinds;
+
+    bool operator==(const LinkProfile&) const = default;
+};
+
 struct CityDesigner {
     // One of the title's raised street pieces, in metres, its ends' heights above its kind's
     // base.
@@ -185,9 +195,11 @@ struct CityDesigner {
     std::vector<TitleStreet> titleStreets; // the title's decks, the motorway's among them
     std::vector<RampFoot> rampFeet;
     std::vector<TitleTower> towers;
-    std::vector<int32_t> routeLine;   // an expressway route: its design line, -1 none
-    std::vector<float> routeTunnelKm; // an expressway route: kilometres in tunnel
-    std::vector<float> gridCos4;      // a coarse cell: cos and sin of four times the grid angle
+    // Per expressway route: its design line (-1 none), its profile and its kilometres in tunnel.
+    std::vector<int32_t> linkLine;
+    std::vector<LinkProfile> linkProfiles;
+    std::vector<float> linkTunnelKm;
+    std::vector<float> gridCos4; // a coarse cell: cos and sin of four times the grid angle
     std::vector<float> gridSin4;
     uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
     uint8_t layingKind = 4;       // the kind of street being laid (passKind)
@@ -284,6 +296,29 @@ struct CityDesigner {
     // Joins the title's decks into bridges, lists the feet of those that come down on two
     // ends, labels the plan's islands into its zones and gives each foot the island it lands on.
     void bridgesAndIslands();
+    // The route step: measures every foot's stub, prices each zone's window from its feet on up
+    // to `threads` threads (the outcome does not depend on how many), joins feet by direct
+    // links where they face or meet square and by searched routes elsewhere, then lays spurs
+    // from the feet left over, cheapest first, into the plan's expresswayRoutes.
+    void designExpresswayLinks(unsigned threads);
+    // Smooths a metre path in place: pulls it straight wherever `clear` metres of clearance
+    // allow (holding its last point when keepEnd), then rounds its corners with the widest
+    // arcs that keep that clearance.
+    void smoothLink(std::vector<float>& path, float clear, bool keepEnd) const;
+    // Turns every expressway route into a design line with its heights: over the ground,
+    // climbing over the road a spur crosses, meeting its bridge feet and going under where the
+    // plan file says; builds the spurs' trumpets, reserves the cells and counts what it built.
+    void buildExpressways();
+    // Splits a route's line at a distance along it (metres), its profile with it; nothing within
+    // 0.5 m of a point or past the line's end.
+    void insertLinePoint(size_t route, float along);
+    // The route's line heights and level bytes again from its profile and its underground
+    // stretches: tunnels at their depth, cuts on the climbs to them.
+    void reprofileLink(size_t route);
+    // Moves tunnel portals that a standing street would run into: a tunnel's end on past the
+    // street, its start back before it, where the line has room to climb back to grade; then
+    // reprofiles the moved lines and gives the ground over their tunnels back to the city.
+    void clearTunnelPortals();
     // Whether the motorway near a point crosses water or a suspension span within 30 m of it
     // along the line: such a corridor cell parts the islands on its banks.
     [[nodiscard]] bool overMotorwayCrossing(float x, float z) const;

@@ -2,6 +2,7 @@
 #include "render/city_design/city_set.h"
 #include "render/city_design/classify_steps.h"
 #include "render/grid/grid_ops.h"
+#include "render/grid/parallel_for.h"
 #include "render/terrain/terrain_set.h"
 
 #include <algorithm>
@@ -348,10 +349,20 @@ void CityDesigner::classifyCells()
         return;
     const auto started = std::chrono::steady_clock::now();
     bridgesAndIslands();
-    plan->stats.bridgesAndIslandsSeconds +=
-        double(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count()) /
-        1e9;
+    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - from)
+                          .count()) /
+               1e9;
+    };
+    plan->stats.bridgesAndIslandsSeconds += secondsSince(started);
+    const auto routed = std::chrono::steady_clock::now();
+    designExpresswayLinks(hardwareThreads());
+    plan->stats.routeSeconds += secondsSince(routed);
+    if (cancelled())
+        return;
+    const auto built = std::chrono::steady_clock::now();
+    buildExpressways();
+    plan->stats.expresswaySeconds += secondsSince(built);
 }
 
 } // namespace qv

@@ -248,9 +248,14 @@ TEST(MotorwayPhaseTest, ThePlansClassesIslandsAndBridgeEnds)
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(f.plan.zoneCount, 3u);
 
-    // The bridge's two feet, 0.06 rise a metre on its ramps, each on its own island.
-    const auto foot = [](float x, float dirX, int32_t zone) {
+    // The bridge's two feet, 0.06 rise a metre on its ramps, each on its own island, with the
+    // stubs the route step gives them: the west one meets water 205 m ahead, the east one
+    // has its whole 250 m.
+    const auto foot = [](float x, float dirX, int32_t zone, float stub, uint8_t endKind) {
         BridgeEnd end;
+        end.stubLength = end.reach = stub;
+        end.eligible = 1;
+        end.endKind = endKind;
         end.x = x;
         end.z = 50;
         end.dirX = dirX;
@@ -260,8 +265,8 @@ TEST(MotorwayPhaseTest, ThePlansClassesIslandsAndBridgeEnds)
         return end;
     };
     ASSERT_EQ(f.plan.bridgeFeet.size(), 2u);
-    EXPECT_EQ(f.plan.bridgeFeet[0], foot(200, -1, 1));
-    EXPECT_EQ(f.plan.bridgeFeet[1], foot(500, 1, 2));
+    EXPECT_EQ(f.plan.bridgeFeet[0], foot(200, -1, 1, 175, uint8_t(PlanCell::water)));
+    EXPECT_EQ(f.plan.bridgeFeet[1], foot(500, 1, 2, 250, 0));
 }
 
 TEST(MotorwayPhaseTest, APagesFileTooShortSkipsFacesAndSaysHowMany)
