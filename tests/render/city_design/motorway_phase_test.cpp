@@ -347,6 +347,7 @@ TEST(MotorwayPhaseTest, NoKnownHeightLeavesTheSurfaceLift)
     // City kinds whose tiles the terrain lacks: every point stands off the map's ground.
     MotorwayGround f;
     f.cells['M'].tile = 9;
+    f.terrain.kinds.resize(9); // the copy the city kind is drawn from, dropped below
     f.draw({"MMMM"});
     f.terrain.kinds.resize(5);
     f.designer.motorwayPhase();

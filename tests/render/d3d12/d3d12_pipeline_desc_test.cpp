@@ -96,6 +96,7 @@ TEST(D3D12PipelineDescTest, BytesReadBackToTheSameDescriptionAndLayout)
     ASSERT_TRUE(readPipelineDesc(bytes.data(), bytes.size(), kind, back, backLayout));
     EXPECT_EQ(kind, PipelineKind::Graphics);
     desc.vertexProgram = 0;
+    desc.clearPadding(); // the blend targets above were copied in with undefined padding
     EXPECT_TRUE(back.sameBytes(desc));
     ASSERT_EQ(backLayout.size(), 3u);
     EXPECT_EQ(backLayout[2].semantic, "AAAAAAAA");
