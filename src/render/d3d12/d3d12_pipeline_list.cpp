@@ -1,12 +1,11 @@
 #include "render/d3d12/d3d12_pipeline_list.h"
 
 #include "platform/file_read.h"
+#include "platform/os.h"
 #include "render/shaders/shader_digest.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -104,24 +103,6 @@ bool parseEntries(const uint8_t* at, size_t left, uint64_t count, std::vector<Pi
     return left == 0;
 }
 
-int64_t steadyCount()
-{
-    return std::chrono::steady_clock::now().time_since_epoch().count();
-}
-
-bool moveOver(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (!ec)
-        return true;
-    // Across volumes a rename cannot work: copy, then drop the temporary.
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-        return false;
-    fs::remove(from, ec);
-    return true;
-}
-
 } // namespace
 
 bool parsePipelineList(const uint8_t* bytes, size_t size, std::vector<PipelineListEntry>& entries)
@@ -194,34 +175,21 @@ bool writePipelineList(const fs::path& path, const std::vector<PipelineListEntry
     for (uint64_t word : {uint64_t(payload.size()), lanes[0], lanes[1], written, uint64_t(0)})
         putLittle(header, word, 8);
 
+    header.insert(header.end(), payload.begin(), payload.end());
+    const std::string_view bytes(reinterpret_cast<const char*>(header.data()), header.size());
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    fs::path temporary = path;
-    temporary += ".tmp-" + std::to_string(steadyCount());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool whole = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                       (payload.empty() || std::fwrite(payload.data(), 1, payload.size(), file) == payload.size());
-    if (std::fclose(file) != 0 || !whole) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    if (moveOver(temporary, path))
+    std::string reason;
+    if (plat::writeFileAtomic(path, bytes, reason))
         return true;
-    // The move failed: replace the file at the path only when it is damaged.
+    // The write failed: replace the file at the path only when it is damaged.
     std::vector<PipelineListEntry> there;
     bool damaged = false;
-    if (readPipelineList(path, there, &damaged) || !damaged) {
-        fs::remove(temporary, ec);
+    if (readPipelineList(path, there, &damaged) || !damaged)
         return false;
-    }
     fs::remove(path, ec);
-    if (moveOver(temporary, path))
-        return true;
-    fs::remove(temporary, ec);
-    return false;
+    return plat::writeFileAtomic(path, bytes, reason);
 }
 
 void mergePipelineList(std::vector<PipelineListEntry>& list, const std::vector<PipelineListEntry>& run)
