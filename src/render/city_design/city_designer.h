@@ -54,6 +54,20 @@ struct Interchange {
     float halfLength = 0; // its reach along the line either side
 };
 
+// A street crossing a design line: the street and metres along it, the line and metres along
+// it, the point, the street's unit direction there and the absolute sine of the angle.
+struct MotorwayCrossing {
+    uint32_t street = 0;
+    float streetAlong = 0;
+    int32_t line = 0;
+    float lineAlong = 0;
+    float x = 0;
+    float z = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    float sine = 0;
+};
+
 // An axis-aligned box of a query, corners in any order.
 struct SearchBox {
     float x0 = 0;
@@ -204,6 +218,7 @@ struct CityDesigner {
     uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
     uint8_t layingKind = 4;       // the kind of street being laid (passKind)
     const StreetPass* layingParams = nullptr;
+    float traceGrace = 0; // metres a trace runs before the spacing test: only while tracing from a ramp foot
 
     CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
     CityDesigner(const CityDesigner&) = delete;
@@ -319,6 +334,63 @@ struct CityDesigner {
     // street, its start back before it, where the line has room to climb back to grade; then
     // reprofiles the moved lines and gives the ground over their tunnels back to the city.
     void clearTunnelPortals();
+    // The street grid's coarse fields: its angle and how firmly it holds, from the edges of
+    // water, parks and landmarks, the title's towers and streets and a slow noise; then the
+    // downtown field from the tall towers. gridAngleAt blends the angle at a point (0 on a
+    // coarse grid of fewer than 2 x 2 cells).
+    void orientStreetGrid();
+    void buildDowntownField();
+    [[nodiscard]] float gridAngleAt(float x, float z) const;
+    // The plan's downtown value under a point, 1 on a downtown island (densityAt).
+    [[nodiscard]] float densityAt(float x, float z) const;
+
+    // Draws the title's set pieces marked for replacement into height grids: stadium pieces of
+    // 4 ha or more become stadium candidates, block pieces grow into numbered block areas.
+    void replaceSetPieces();
+    // Opens a plaza of land and park cells round every tower of the title the plan file names.
+    void plazasRoundTowers();
+    // Turns the stadium candidates into stadiums facing the street grid, with their car-park
+    // rows, and marks their sites built.
+    void placeStadiums();
+    // Lays each stadium's ring road and the four access roads out along its axes.
+    void layStadiumSites();
+
+    // Quays along the water, edge streets round large parks and the title's ground, and the ring
+    // street along the city's edge, each at its distance from the region.
+    void layOffsetStreets();
+    // Two rays along the street grid's axes from the deepest point of every large region of
+    // open land; sets the plan's count of them.
+    void townSeeds(std::vector<float>& rays);
+
+    // Crossings of the streets with the design lines.
+    void motorwayCrossings(std::vector<MotorwayCrossing>& out, bool arterialsOnly) const;
+    // A design line's level byte at metres along it (0 for a line without matching levels).
+    [[nodiscard]] uint8_t levelAt(int32_t line, float along) const;
+    // (metres along the street, other street) for every standing street it crosses, by along.
+    void streetCrossings(uint32_t street, std::vector<std::pair<float, uint32_t>>& out) const;
+    // Removes metres from..to of a street: the stumps left keep the street's index (the first)
+    // and a new street (the second); a stump shorter than 25 m is dropped.
+    void cutStreet(uint32_t street, float from, float to);
+
+    // One street-laying pass: streamlines of the street grid from seeds along the standing
+    // streets and over the land, each kept at its spacing from the streets laid.
+    void layStreetPass(const StreetPass& pass);
+    // Joins every ramp foot of the title to the street land by an arterial of its own.
+    void meetRampFeet();
+    // Traces a street from a point along the street grid until a stop rule holds, appending
+    // its points (not the start).
+    void traceStreet(float x, float z, float dirX, float dirZ, std::vector<float>& points) const;
+    void seedsAlongStreet(const StreetLine& street, std::vector<float>& seeds) const;
+    [[nodiscard]] float spacingAt(float x, float z, float dirX, float dirZ) const;
+    [[nodiscard]] bool inWideBlockCell(float x, float z) const;
+    // Joins streets to the design lines by diamonds (half diamonds near an expressway's end);
+    // pass 1 gives an island with none one more from its collectors.
+    void placeInterchanges(uint8_t pass);
+    // Up to two slip roads at grade from an expressway into an island no interchange serves.
+    void layIslandSlipRoads();
+    // Cells of the given classes whose centre lies within the radius of a segment become `to`.
+    void markCellsNear(float x0, float z0, float x1, float z1, float radius, PlanCell to);
+
     // Whether the motorway near a point crosses water or a suspension span within 30 m of it
     // along the line: such a corridor cell parts the islands on its banks.
     [[nodiscard]] bool overMotorwayCrossing(float x, float z) const;
@@ -382,6 +454,16 @@ struct StreetRay {
     float best = 0;
 
     bool operator()(uint32_t id);
+};
+
+// Finds where two streets cross near a point, reusing its list between questions.
+struct CrossingFinder {
+    const CityDesigner& designer;
+    std::vector<std::pair<float, uint32_t>> crossings;
+
+    // Whether the street crosses the other within 12 m of (x, z); along: metres along the
+    // street to the nearest such crossing.
+    [[nodiscard]] bool crossingNear(uint32_t street, uint32_t other, float x, float z, float& along);
 };
 
 // The clearance a standing street of a kind keeps round its half width.

@@ -141,6 +141,83 @@ struct StadiumSite {
     bool operator==(const StadiumSite&) const = default;
 };
 
+// A street end the street passes left for later steps (a ramp foot no street reached, a
+// slip road's far end): its point and direction, width, kind (0 a foot met by its own street,
+// 1 a foot on ground that takes no street, 2 an end still to be met, 3 a foot met by another
+// foot's street; later steps use 4 to 6), the cell class there, a flag and a value.
+struct StreetEnd {
+    float x = 0;
+    float z = 0;
+    float dirX = 0;
+    float dirZ = 0;
+    float width = 0;
+    uint8_t kind = 0;
+    uint8_t cellKind = 0;
+    uint8_t flag = 0;
+    float value = 0;
+
+    bool operator==(const StreetEnd&) const = default;
+};
+
+// A slip road between a design line and the streets (or a second line): x, z, height points
+// in map units; the side of line A it keeps in the line's frame and in its own, the stretch
+// of line A it runs beside (metres, ascending), its width and the same for line B (-1 none).
+struct CitySlipRoad {
+    std::vector<float> points;
+    uint32_t lineA = 0;
+    int32_t sideA = 0;
+    int32_t pathSideA = 0;
+    float sA0 = 0;
+    float sA1 = 0;
+    float width = 0;
+    int32_t lineB = -1;
+    int32_t sideB = 0;
+    int32_t pathSideB = 0;
+    float sB0 = 0;
+    float sB1 = 0;
+
+    bool operator==(const CitySlipRoad&) const = default;
+};
+
+// What the interchange step made of one street crossing an expressway.
+enum class CrossingOutcome : uint8_t {
+    built = 0,
+    tooOblique = 1,
+    noRoomNearEnd = 2,
+    lineBends = 3,
+    notAtGrade = 4,
+    streetBends = 5,
+    groundUnsuitable = 6,
+    tooNear = 7, // another interchange too near, or an island served or none
+};
+
+struct LineCrossing {
+    float x = 0;
+    float z = 0;
+    float along = 0;
+    float lineLength = 0;
+    int32_t line = 0;
+    CrossingOutcome outcome = CrossingOutcome::built;
+    uint8_t pass = 0;
+    uint8_t shortTaper = 0; // the near-end taper replaced the line's longer one
+
+    bool operator==(const LineCrossing&) const = default;
+};
+
+// The interchange step's counts of expressway crossings.
+struct CrossingTally {
+    uint32_t examined = 0;
+    uint32_t tooOblique = 0;
+    uint32_t noRoom = 0;
+    uint32_t lineBends = 0;
+    uint32_t notAtGrade = 0;
+    uint32_t streetBends = 0;
+    uint32_t groundUnsuitable = 0;
+    uint32_t nearEndFits = 0;
+
+    bool operator==(const CrossingTally&) const = default;
+};
+
 // A designed building on its lot.
 struct PlanBuilding {
     float x = 0;
@@ -239,6 +316,11 @@ struct CityPlan {
     std::vector<float> downtownDepth;  // a coarse cell: depth into its downtown island, 0..1
     std::vector<uint8_t> quietMask;    // non-zero on a quiet island
     std::vector<float> plazas;         // five a plaza: x0, z0, x1, z1, corner radius
+    // The title's set pieces replaced by blocks: each cell's block area (1..N, 0 none), its
+    // depth into the area (0..1) and each area's tallest piece drawn, metres.
+    std::vector<uint16_t> setPieceBlockId;
+    std::vector<float> setPieceBlockDepth;
+    std::vector<float> setPieceBlockHeight;
     std::vector<uint16_t> groundMarks; // non-zero where a designed building stands
     std::vector<float> stadiumSites;   // three a candidate: x, z and the ground's height (map units)
     std::vector<StadiumSite> stadiums;
@@ -250,12 +332,16 @@ struct CityPlan {
     std::vector<float> gridConfidence; // a coarse cell: how strongly the angle holds, 0..1
     std::vector<float> downtown;       // a coarse cell: downtown intensity, 0..1
     std::vector<StreetLine> streets;   // in the order they were added
+    std::vector<StreetEnd> openFeet;   // street ends left for later steps (streetEnds)
     std::vector<float> looseEnds;      // three an end: x, z and the street's kind
     std::vector<DesignLine> designLines;
     MotorwayTrace motorwayTrace;
     std::vector<InterchangeRamp> trumpetRamps;
     std::vector<StreetBridge> streetBridges;
     uint32_t interchangeCount = 0;
+    std::vector<CitySlipRoad> slipRoads;
+    std::vector<LineCrossing> lineCrossings; // the expressways' crossings the interchanges examined
+    CrossingTally crossingTally;
     float motorwayHalfWidth = 0;
     std::vector<BridgeEnd> bridgeFeet;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none

@@ -15,15 +15,15 @@ constexpr float kStreetMargin = 9; // metres kept beside a crossing street's hal
 
 // A standing street crossing a line: metres along the line, the sine of the angle between
 // them and the street's width.
-struct LineCrossing {
+struct PortalCrossing {
     float along = 0;
     float sine = 1;
     float width = 0;
 };
 
-std::vector<LineCrossing> streetCrossings(const CityPlan& plan, const DesignLine& line, float units)
+std::vector<PortalCrossing> portalCrossings(const CityPlan& plan, const DesignLine& line, float units)
 {
-    std::vector<LineCrossing> out;
+    std::vector<PortalCrossing> out;
     float along = 0;
     for (size_t k = 0; k + 4 < line.points.size(); k += 3) {
         const float ax = line.points[k] * units, az = line.points[k + 1] * units;
@@ -74,13 +74,13 @@ void CityDesigner::clearTunnelPortals()
         };
         const float gs = footGrade(line.startOnFoot, link.fromEnd);
         const float ge = footGrade(line.endOnFoot, link.toEnd);
-        const std::vector<LineCrossing> crossings = streetCrossings(p, line, units);
+        const std::vector<PortalCrossing> crossings = portalCrossings(p, line, units);
         std::vector<float> moved;
         for (size_t s = 0; s + 1 < link.underStretch.size(); s += 2) {
             const float from = link.underStretch[s], to = link.underStretch[s + 1];
             float f = from, t = to;
             bool fMoved = false, tMoved = false;
-            for (const LineCrossing& c : crossings) {
+            for (const PortalCrossing& c : crossings) {
                 const float sn = std::max(std::fabs(c.sine), kLeastSine);
                 const float cs = std::sqrt(std::max(1 - sn * sn, 0.0f));
                 const float e = (c.width / 2 + kStreetMargin) / sn;
