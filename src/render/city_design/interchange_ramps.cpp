@@ -17,11 +17,6 @@ constexpr float kRunoutMargin = 10; // metres the link runs on past the far quar
 constexpr float kLoopExitClear = 3; // metres beyond the crossed road the loop's way back aims at
 constexpr float kLoopBlendShare = 0.7f;
 
-float smoothStep(float f)
-{
-    return f * f * (3 - 2 * f);
-}
-
 // Builds one ramp, taking local (u, v) points into the frame.
 struct RampBuilder {
     const TrumpetFrame& frame;

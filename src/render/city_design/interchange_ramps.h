@@ -9,6 +9,13 @@
 
 namespace qv {
 
+// The smooth ramp t^2 (3 - 2t) from 0 to 1 over t in 0..1: how a slip road eases out sideways
+// and down.
+inline float smoothStep(float t)
+{
+    return t * t * (3 - 2 * t);
+}
+
 // The interchange's local frame in metres: O where the two centre lines meet, U a unit vector
 // along the crossed road, V a unit vector back along the link. (u, v) is O + u U + v V; the
 // link's own side has v above 0.
