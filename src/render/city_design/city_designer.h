@@ -337,7 +337,7 @@ struct CityDesigner {
     // The street grid's coarse fields: its angle and how firmly it holds, from the edges of
     // water, parks and landmarks, the title's towers and streets and a slow noise; then the
     // downtown field from the tall towers. gridAngleAt blends the angle at a point (0 on a
-    // coarse grid of fewer than 2 x 2 cells).
+    // coarse grid narrower than two cells either way).
     void orientStreetGrid();
     void buildDowntownField();
     [[nodiscard]] float gridAngleAt(float x, float z) const;

@@ -174,21 +174,19 @@ float CityDesigner::gridAngleAt(float x, float z) const
 {
     const CityPlan& p = *plan;
     const size_t n = size_t(p.gridColumns) * p.gridRows;
-    if (n == 0 || gridCos4.size() < n || gridSin4.size() < n || !(p.gridCell > 0))
+    // The blend reads a cell and its next neighbours: a grid narrower than two cells has none.
+    if (p.gridColumns < 2 || p.gridRows < 2 || gridCos4.size() < n || gridSin4.size() < n || !(p.gridCell > 0))
         return 0;
-    // A grid narrower than two cells reads its last cell for the missing neighbour.
-    const int lastI = int(p.gridColumns) - 1, lastJ = int(p.gridRows) - 1;
     const float gx = (x - p.originX) / p.gridCell - 0.5f, gz = (z - p.originZ) / p.gridCell - 0.5f;
     if (!std::isfinite(gx) || !std::isfinite(gz))
         return 0;
-    const int i = std::clamp(int(std::clamp(std::floor(gx), -1.0f, 1e9f)), 0, std::max(0, lastI - 1));
-    const int j = std::clamp(int(std::clamp(std::floor(gz), -1.0f, 1e9f)), 0, std::max(0, lastJ - 1));
+    const int i = int(std::clamp(std::floor(gx), 0.0f, float(p.gridColumns - 2)));
+    const int j = int(std::clamp(std::floor(gz), 0.0f, float(p.gridRows - 2)));
     const float tx = std::clamp(gx - float(i), 0.0f, 1.0f), tz = std::clamp(gz - float(j), 0.0f, 1.0f);
-    const int i1 = std::min(i + 1, lastI), j1 = std::min(j + 1, lastJ);
     const auto at = [&](const std::vector<float>& g, int a, int b) { return g[size_t(b) * p.gridColumns + size_t(a)]; };
     const auto blend = [&](const std::vector<float>& g) {
-        return (1 - tx) * (1 - tz) * at(g, i, j) + tx * (1 - tz) * at(g, i1, j) + (1 - tx) * tz * at(g, i, j1) +
-               tx * tz * at(g, i1, j1);
+        return (1 - tx) * (1 - tz) * at(g, i, j) + tx * (1 - tz) * at(g, i + 1, j) + (1 - tx) * tz * at(g, i, j + 1) +
+               tx * tz * at(g, i + 1, j + 1);
     };
     return std::atan2(blend(gridSin4), blend(gridCos4)) / 4;
 }
