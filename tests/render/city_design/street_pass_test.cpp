@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace qv {
 namespace {
@@ -166,6 +167,59 @@ TEST(StreetPass, TheLocalPassNeverCrossesTheCorridor)
             for (size_t k = 1; k < s.points.size(); k += 2)
                 crosses |= (s.points[1] - 505) * (s.points[k] - 505) < 0;
         EXPECT_EQ(crosses, open);
+    }
+}
+
+// A trace north from (505, 100) across a corridor band of cells along z 500 to 520 over a
+// line through (505, 510); where it ends tells which rule stopped it.
+TEST(StreetPass, TraceStops)
+{
+    struct Case {
+        const char* name;
+        uint8_t level;       // the line's
+        float lineDegrees;   // the line's direction from +x
+        uint32_t bandRows;   // corridor rows from row 50
+        bool open;           // corridorsOpen
+        uint32_t terraceRow; // rows from here on lie on another ground level (0 none)
+        float lastZFrom, lastZTo;
+    };
+    const Case cases[] = {
+        {"over a line at grade", 0, 0, 2, true, 0, 980, 1000},
+        {"a closed corridor", 0, 0, 2, false, 0, 490, 500},
+        {"a raised line", kLevelRaised, 0, 2, true, 0, 490, 500},
+        {"a line in a cut", kLevelCut, 0, 2, true, 0, 980, 1000},
+        {"crossing a line at 60 degrees", 0, 30, 2, true, 0, 980, 1000},
+        {"not crossing a line at 30 degrees", 0, 60, 2, true, 0, 490, 500},
+        {"a corridor too wide to cross", 0, 0, 10, true, 0, 500, 600},
+        {"another ground level", 0, 0, 2, true, 70, 690, 700},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PassGround g(100);
+        for (uint32_t r = 50; r < 50 + k.bandRows; ++r)
+            for (uint32_t c = 0; c < 100; ++c)
+                g.plan.cellClass[size_t(r) * 100 + c] = uint8_t(PlanCell::corridor);
+        if (k.terraceRow)
+            std::fill(g.plan.levelIndex.begin() + ptrdiff_t(k.terraceRow) * 100, g.plan.levelIndex.end(), 2);
+        const float a = k.lineDegrees * std::numbers::pi_v<float> / 180;
+        DesignLine line;
+        line.points = {505 - 600 * std::cos(a), 510 - 600 * std::sin(a), 0, 505, 510, 0,
+                       505 + 600 * std::cos(a), 510 + 600 * std::sin(a), 0};
+        line.pointFlags = {k.level, k.level, k.level};
+        line.halfWidth = 5;
+        g.plan.designLines = {line};
+        g.plan.motorwayHalfWidth = 5;
+        g.designer.indexMotorway();
+        g.designer.corridorsOpen = k.open;
+        StreetPass pass = g.collectors();
+        g.designer.layingParams = &pass;
+        g.designer.layingKind = 3;
+        std::vector<float> points;
+        g.designer.traceStreet(505, 100, 0, 1, points);
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_FLOAT_EQ(points[points.size() - 2], 505);
+        EXPECT_GE(points.back(), k.lastZFrom);
+        EXPECT_LT(points.back(), k.lastZTo);
     }
 }
 
