@@ -288,5 +288,58 @@ TEST(Stadiums, RingAndAccessRoads)
         EXPECT_FALSE(g.plan.streets[k].endJoined);
 }
 
+TEST(Stadiums, AccessRoadsEndAtTheSitesEdge)
+{
+    const struct {
+        const char* name;
+        bool water; // everything round the stadium is water
+        float reach;
+    } cases[] = {{"water past the site", true, 350}, {"no reach past the site", false, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        StadiumGround g;
+        g.params.stadiumRoadReach = k.reach;
+        g.plan.stadiumSites = {0, 0, 0};
+        g.designer.placeStadiums();
+        if (k.water)
+            std::replace(g.plan.cellClass.begin(), g.plan.cellClass.end(), uint8_t(PlanCell::land),
+                         uint8_t(PlanCell::water));
+        g.designer.layStadiumSites();
+        const StadiumShape shape = stadiumShape(g.plan.stadiums[0].seed);
+        // The march is not stopped inside the site, and ends at its last 4 m step before
+        // the site's edge plus 6 m.
+        const float clear = shape.siteOffset - shape.ringRoadOffset + 6;
+        ASSERT_EQ(g.plan.streets.size(), 5u);
+        EXPECT_EQ(g.plan.stats.stadiumRoadsMet, 0u);
+        for (size_t r = 1; r < 5; ++r) {
+            const std::vector<float>& pts = g.plan.streets[r].points;
+            EXPECT_FLOAT_EQ(std::hypot(pts[2] - pts[0], pts[3] - pts[1]), 4 * std::floor(clear / 4)) << r;
+        }
+    }
+}
+
+TEST(Stadiums, WaterAcrossACarParkSplitsItsRows)
+{
+    StadiumGround dry, split;
+    dry.plan.stadiumSites = split.plan.stadiumSites = {0, 0, 0};
+    dry.designer.placeStadiums();
+    const StadiumSite& s = dry.plan.stadiums[0];
+    // A channel 10 m wide across the long axis, 60 m from the centre on the + side.
+    for (uint32_t r = 0; r < 240; ++r)
+        for (uint32_t c = 0; c < 240; ++c) {
+            const float x = -600 + (float(c) + 0.5f) * 5, z = -600 + (float(r) + 0.5f) * 5;
+            const float a = x * s.facingCos + z * s.facingSin;
+            if (a > 57 && a < 63)
+                split.plan.cellClass[size_t(r) * 240 + c] = uint8_t(PlanCell::water);
+        }
+    split.designer.placeStadiums();
+    const StadiumSite& t = split.plan.stadiums[0];
+    EXPECT_EQ(t.seed, s.seed);
+    EXPECT_LT(t.bays, s.bays);
+    EXPECT_GT(t.parkingRows.size(), s.parkingRows.size());
+    for (size_t r = 0; r < t.parkingRows.size(); r += 3)
+        EXPECT_FALSE(t.parkingRows[r] < 60 && t.parkingRows[r + 1] > 60) << "a row runs over the channel";
+}
+
 } // namespace
 } // namespace qv
