@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace qv {
@@ -172,6 +173,48 @@ TEST(Interchanges, CrossingsThatGetNone)
         EXPECT_EQ(outcomes, k.outcomes);
         if (k.interchanges > 0)
             EXPECT_NEAR(g.designer.interchanges[0].along, k.streets[0], 1);
+    }
+}
+
+TEST(Interchanges, ExpresswayCrossingsTurnedDown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LineGround&)> prepare;
+        CrossingOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a raised point at the reach's end",
+         [](LineGround& g) { g.plan.designLines[0].pointFlags[35] = kLevelRaised; }, CrossingOutcome::notAtGrade},
+        {"the line turns 25 degrees just past the crossing",
+         [](LineGround& g) {
+             std::vector<float>& pts = g.plan.designLines[0].points;
+             for (size_t k = 32; k < pts.size() / 3; ++k) {
+                 const float d = pts[3 * k] - 1550;
+                 pts[3 * k] = 1550 + d * std::cos(0.436f);
+                 pts[3 * k + 1] = d * std::sin(0.436f);
+             }
+             g.designer.indexMotorway();
+         },
+         CrossingOutcome::lineBends},
+        {"the street bends right after the line",
+         [](LineGround& g) {
+             g.plan.streets[0].points = {1500, -500, 1500, 20, 1800, 20};
+             g.designer.indexMotorway();
+         },
+         CrossingOutcome::streetBends},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LineGround g(3000, true);
+        g.crossAt(1500);
+        k.prepare(g);
+        g.designer.placeInterchanges(0);
+        EXPECT_EQ(g.plan.interchangeCount, 0u);
+        ASSERT_EQ(g.plan.lineCrossings.size(), 1u);
+        EXPECT_EQ(g.plan.lineCrossings[0].outcome, k.outcome);
+        EXPECT_EQ(g.plan.lineCrossings[0].shortTaper, 0);
+        EXPECT_TRUE(g.plan.slipRoads.empty());
     }
 }
 
