@@ -107,6 +107,8 @@ void CityDesigner::streetCrossings(uint32_t street, std::vector<std::pair<float,
 bool CrossingFinder::crossingNear(uint32_t street, uint32_t other, float x, float z, float& along)
 {
     designer.streetCrossings(street, crossings);
+    if (street >= designer.plan->streets.size())
+        return false;
     const std::vector<float>& pts = designer.plan->streets[street].points;
     float best = 1e30f;
     for (const auto& [a, o] : crossings) {

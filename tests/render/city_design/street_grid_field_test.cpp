@@ -144,6 +144,24 @@ TEST(StreetGridField, DowntownFromTallTowers)
     }
 }
 
+// A tower less than a coarse cell left of the origin counts in the first column; one farther
+// out counts nowhere.
+TEST(StreetGridField, TowersJustOffTheGrid)
+{
+    const auto field = [](float x) {
+        FieldGround g(80);
+        g.designer.towers.push_back({x, 100, 15, 15, 1, 0, 60, 0});
+        g.designer.orientStreetGrid();
+        g.designer.buildDowntownField();
+        return g.plan.downtown;
+    };
+    const std::vector<float> inside = field(10);
+    EXPECT_EQ(field(-10), inside);
+    EXPECT_GT(*std::max_element(inside.begin(), inside.end()), 0);
+    const std::vector<float> outside = field(-30);
+    EXPECT_EQ(*std::max_element(outside.begin(), outside.end()), 0);
+}
+
 TEST(TownSeeds, RegionsLargeEnough)
 {
     // 10 m cells: 0.08 km2 is 800 cells.
