@@ -63,6 +63,16 @@ struct LineGround : DesignerFixture {
     PlanCell classAt(float x, float z) const { return designer.cellClassAt(x, z); }
 };
 
+// The side the line lies on in the slip road's own frame: the sign of the line's offset along
+// the left normal (-tz, tx) of the road's first segment (the line runs along z = 0).
+int lineSideOf(const CitySlipRoad& road)
+{
+    // The line's nearest point lies straight across at (x, 0): its offset along the normal is
+    // -z times tx.
+    const float tx = road.points[3] - road.points[0];
+    return -road.points[1] * tx > 0 ? 1 : -1;
+}
+
 // The motorway's section: half width 17.15 m; a slip road leaves at 18.45 m and runs beside
 // the wall at 22.95 m. A square crossing of a 24 m street reaches 14.4 m along either way.
 TEST(Interchanges, DiamondOnTheMotorway)
@@ -82,6 +92,7 @@ TEST(Interchanges, DiamondOnTheMotorway)
         const int i = order[r][0], j = order[r][1];
         EXPECT_EQ(road.sideA, i);
         EXPECT_EQ(road.pathSideA, i * j);
+        EXPECT_EQ(lineSideOf(road), road.pathSideA);
         EXPECT_EQ(road.lineB, -1);
         EXPECT_FLOAT_EQ(road.width, 7.6f);
         const float pq = 1500 + float(j) * 14.7f, pr = pq + float(j) * (20 + climb), pe = pr + float(j) * 130;
@@ -171,8 +182,9 @@ TEST(Interchanges, CrossingsThatGetNone)
         for (const LineCrossing& c : g.plan.lineCrossings)
             outcomes.push_back(c.outcome);
         EXPECT_EQ(outcomes, k.outcomes);
-        if (k.interchanges > 0)
+        if (k.interchanges > 0) {
             EXPECT_NEAR(g.designer.interchanges[0].along, k.streets[0], 1);
+        }
     }
 }
 
@@ -271,6 +283,7 @@ TEST(IslandSlipRoads, BothSidesLeaveAtHalfTheLine)
         const CitySlipRoad& road = g.plan.slipRoads[r];
         EXPECT_EQ(road.sideA, w);
         EXPECT_EQ(road.pathSideA, -w);
+        EXPECT_EQ(lineSideOf(road), road.pathSideA);
         EXPECT_FLOAT_EQ(road.sA0, 210);
         EXPECT_FLOAT_EQ(road.sA1, 360);
         EXPECT_EQ(road.lineB, -1);

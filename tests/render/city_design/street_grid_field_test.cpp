@@ -91,8 +91,9 @@ TEST(StreetGridField, TurnMaskAddsItsNoiseTurn)
     for (uint32_t j = 0; j < 20; ++j)
         for (uint32_t i = 0; i < 20; ++i) {
             const float d = std::fabs(turned.angleAtCoarse(i, j) - plain.angleAtCoarse(i, j));
-            if (j >= 10)
+            if (j >= 10) {
                 EXPECT_EQ(d, 0);
+            }
             moved = std::max(moved, d);
         }
     EXPECT_GT(moved, 0.01f);

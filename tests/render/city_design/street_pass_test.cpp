@@ -90,9 +90,10 @@ TEST(StreetPass, ThreePassesOnASquareGrid)
     }
     // The collectors run half way between the arterials, 350 m from each.
     for (const StreetLine& s : g.plan.streets)
-        if (s.kind == 3 && std::fabs(s.points[0] - s.points[2]) < 1e-3f)
+        if (s.kind == 3 && std::fabs(s.points[0] - s.points[2]) < 1e-3f) {
             EXPECT_TRUE(std::fabs(s.points[0] - 355) < 40 || std::fabs(s.points[0] - 1055) < 40 || s.points[0] > 1405)
                 << s.points[0];
+        }
 }
 
 TEST(StreetPass, NoStreetWithoutLand)
