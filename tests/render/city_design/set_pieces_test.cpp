@@ -134,6 +134,30 @@ TEST(SetPieces, BlockAreas)
     EXPECT_FLOAT_EQ(g.plan.stats.setPieceHa, float(cells) / 10000);
 }
 
+// A flat face 40 units square over the cell's centre, its corners at y (down) against the
+// kind's base of -3: drawn only when it rises more than 3 m.
+TEST(SetPieces, OnlyTallFacesAreDrawn)
+{
+    for (int16_t y : {-6, -7}) {
+        SCOPED_TRACE(y);
+        SetPieceGround g(1, {});
+        TerrainKind& model = g.terrain.kinds[0];
+        model.vertices = {{-20, y, -20}, {20, y, -20}, {-20, y, 20}, {20, y, 20}};
+        TerrainQuad face;
+        face.corners = {0, 1, 2, 3};
+        model.quads = {face};
+        g.designer.replaceSetPieces();
+        EXPECT_EQ(g.plan.stats.setPieceBlocks, y == -7 ? 1u : 0u);
+        if (y == -7) {
+            ASSERT_EQ(g.plan.setPieceBlockHeight.size(), 1u);
+            EXPECT_FLOAT_EQ(g.plan.setPieceBlockHeight[0], 4);
+            EXPECT_EQ(g.plan.setPieceBlockId[size_t(128) * 512 + 128], 1);
+        } else {
+            EXPECT_TRUE(g.plan.setPieceBlockId.empty());
+        }
+    }
+}
+
 TEST(SetPieces, NothingReplaced)
 {
     SetPieceGround g(0, {{0, 0, 50, 50}});
