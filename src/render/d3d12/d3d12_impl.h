@@ -5,32 +5,47 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_device_maker.h"
+#include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_host_ui.h"
+#include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_pipelines.h"
+#include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_streamline.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
+#include "render/options/renderer_options_source.h"
+#include "render/pictures/console_texture_cache.h"
+#include "render/pictures/replacement_source.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qv {
 
-struct D3D12Renderer::Impl {
-    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-         std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
-    ~Impl();
+class Gpu;
+class SceneCapture;
+struct FrameInput;
+
+struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
+    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+         TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
+    ~Impl() override;
 
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
@@ -53,7 +68,36 @@ struct D3D12Renderer::Impl {
 
     std::string infoReport() const;
 
+    // The frame's intake: what the host hands over once a console frame.
+    void takeFrame(const FrameInput& input);
+    // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
+    // 3 built continuing the previous frame.
+    int hookScene(const FrameInput& input);
+    void buildFrame(const FrameInput& input);
+    // The whole of video memory as a picture, after the stream of frames was broken.
+    void redrawVideoMemory(const Gpu& published);
+    void forgetFrame();
+    // The host's side: whether the backend still prepares, and what it lends.
+    bool busy(std::string* reason);
+    bool supportsWide() const;
+    int32_t queuedPresents() const;
+    void workOffModels();
+
+    // What the shared frame code asks of the backend.
+    bool ensureTarget(const TargetSize& size, std::string* error) override;
+    bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
+    bool copyTarget(int from, int to, std::string* error) override;
+    const BackendTexture* findTexture(const TextureKey& key) override;
+    const BackendTexture* findTextureById(uint32_t id) override;
+    int addImage(const uint32_t* pixels, int width, int height) override;
+    int textureHandle(const void* source, unsigned kind) override;
+    void checkStageReady() override;
+    void uploadGround() override;
+    void refreshGround(const GroundChange& change) override;
+    std::string startHudOverlay() override;
+
     std::unique_ptr<BackendSettings> settings;
+    std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
     TitleModule* title = nullptr;
     std::unique_ptr<plat::gfx::D3d12Entry> entry;
     std::filesystem::path cacheFolder;
@@ -67,6 +111,12 @@ struct D3D12Renderer::Impl {
     D3D12Programs programs;
     D3D12Pipelines pipelines;
     D3D12ProgramSet programSet;
+    D3D12FixedStates fixedStates;
+    D3D12Planes planes{gpu};
+    ReflexFrames reflex;
+    // The model pass; none until one is given, and then the packages wait in the queues.
+    std::unique_ptr<D3D12ModelLink> modelPass;
+    D3D12HostUi hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
     PresentState present_;
@@ -87,6 +137,39 @@ struct D3D12Renderer::Impl {
     std::set<const void*> knownPackages;
     ModelPackageList packagesToUpload;
     ModelPackageList packagesLoaded;
+
+    // The frame taken: the display, the host interface's ask, and what is kept of the
+    // console until forgetFrame.
+    struct Display {
+        int32_t x = 0, y = 0, width = 320, height = 240;
+        bool colour24 = false, interlace = false, published = false, off = false;
+    };
+    Display display;
+    bool held = false; // the frame showed a picture of the host's instead of the game
+    int32_t hostUiX = 0, hostUiY = 0, hostUiWidth = 0, hostUiHeight = 0;
+    bool hostUiInside = false;
+    std::function<void()> drawHostUi;
+    bool rebuild = true;
+    bool newContent = false;
+    uint64_t lastFrameTaken = 0;
+    uint64_t framesHooked = 0;
+    uint64_t framesBuilt = 0;
+    uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
+    uint64_t redraws = 0;
+    const Gpu* publishedFrame = nullptr;
+    const SceneCapture* hookedCapture = nullptr;
+    // The rectangle of video memory changed since the scan-out last read it: x0, y0, x1, y1.
+    bool changedOpen = false;
+    int32_t changed[4] = {};
+    // The console's textures, the pictures the frame made, and what makes replacements.
+    ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
+    ReplacementSource replacements;
+    std::vector<std::unique_ptr<D3D12Texture>> images;
+    std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
+    BackendTexture foundTexture;      // what the last lookup handed out
+    bool hudOverlayTried = false;
+    std::string hudOverlayReason;
+    uint64_t settleFrames = 0; // presents since the settle restarted the history
 };
 
 } // namespace qv

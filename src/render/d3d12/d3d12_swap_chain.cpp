@@ -85,6 +85,7 @@ bool D3D12Renderer::Impl::prerender()
     applyChainKind();
     if (!swapChain)
         return false;
+    workOffModels();
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     gpu.openCommandList();
     gpu.transition(back, d3d12_state::renderTarget);
@@ -103,9 +104,14 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     gpu.transition(back, d3d12_state::present);
     gpu.submit(false);
     frameDrawn = false;
-    // No upscaler runs here, so a settle has no history to fill.
+    newContent = false;
+    // No upscaler runs here, so a settle's history is whole again at its first present.
     settleRunning = false;
+    settleFrames = 0;
 
+    if (reflex.markerState() != 0 && !ask.paced && !present_.waitForRoom(0.0))
+        reflex.noteNoRoom();
+    reflex.markPresentStart(false);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     const int32_t interval = present_.chooseInterval(ask, vsync);
     const gfx::Result result = swapChain->present(uint32_t(interval), present_.presentFlags(interval));
@@ -115,8 +121,12 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
         present_.noteFailure(result, "the present");
         return;
     }
+    reflex.markPresentEnd();
     ++present_.presents;
     ++presents;
+    gpu.setFrameNumber(presents);
+    pipelines.setPresentNumber(presents);
+    pipelines.savePipelineList(true);
 }
 
 std::string D3D12Renderer::Impl::infoReport() const
