@@ -83,6 +83,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     int32_t queuedPresents() const;
     void workOffModels();
 
+    // The picture's copy kept from each frame's scan-out, and reading it back.
+    void keepPictureCopy(D3D12Texture& target);
+    [[nodiscard]] bool ensureReadback(uint32_t width, uint32_t height, std::string* error);
+    bool readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop);
+    bool readWindowPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    // After the frame's submission: the fence a copy written to the readback buffer waits on.
+    void noteReadbackFence();
+
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
@@ -170,6 +178,24 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
+
+    // The picture's copy, and the readback buffer every frame's copy also goes to once a
+    // caller has read, so that reads once a frame wait for one frame's fence only.
+    D3D12Texture pictureCopy;
+    bool copyPresent = false;
+    uint64_t copyCount = 0;
+    D3D12HostBuffer readback;
+    uint32_t readbackWidth = 0, readbackHeight = 0, readbackPitch = 0;
+    uint64_t readCopy = 0;     // the copy last read out of the buffer
+    uint64_t askedCopy = 0;    // the copy whose successor also goes to the buffer; 0 none
+    uint64_t bufferedCopy = 0; // the copy the buffer holds
+    uint64_t readbackFence = 0;
+    bool readbackCopied = false; // a copy went to the buffer this frame, its fence not yet stored
+    uint64_t reads = 0, readsBuffered = 0;
+    // The host interface composed the window this frame and kept a copy of it.
+    bool windowComposed = false;
+    D3D12Texture windowCopy;
+    std::string readbackError;
 };
 
 } // namespace qv

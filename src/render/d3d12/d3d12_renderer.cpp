@@ -176,16 +176,19 @@ void D3D12Renderer::settle()
     impl_->settleRunning = true;
 }
 
-bool D3D12Renderer::readPicture(std::vector<uint32_t>&, uint32_t&, uint32_t&)
+bool D3D12Renderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    return false;
+    return impl_->readPictureCopy(pixels, width, height, true);
 }
 
-bool D3D12Renderer::readSourcePicture(std::vector<uint32_t>&, uint32_t&, uint32_t&)
+bool D3D12Renderer::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    return false;
+    if (impl_->windowComposed)
+        return impl_->readWindowPicture(pixels, width, height);
+    return impl_->readPictureCopy(pixels, width, height, false);
 }
 
+// "smoke" is the one layer, and only the model pass draws smoke: none is drawn here yet.
 bool D3D12Renderer::readLayer(const char*, std::vector<uint32_t>&, uint32_t&, uint32_t&)
 {
     return false;

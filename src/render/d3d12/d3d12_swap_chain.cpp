@@ -61,6 +61,7 @@ bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
 void D3D12Renderer::Impl::releaseBackBuffers()
 {
     chainBuffers.release(gpu);
+    copyPresent = false;
 }
 
 void D3D12Renderer::Impl::applyChainKind()
@@ -92,6 +93,7 @@ bool D3D12Renderer::Impl::prerender()
     gpu.flushBarriers();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
+    keepPictureCopy(back);
     frameDrawn = true;
     return true;
 }
@@ -103,6 +105,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     gpu.transition(back, d3d12_state::present);
     gpu.submit(false);
+    noteReadbackFence();
     frameDrawn = false;
     newContent = false;
     // No upscaler runs here, so a settle's history is whole again at its first present.
