@@ -39,6 +39,8 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     // With one frame in flight the device layer waits for each frame's work itself.
     gpu.setOneFrameInFlight(framesInFlight(settings.get(), hostUiInside) == 1);
     drawHostUi = input.drawHostUi;
+    referenceWidth = uint32_t(std::max(input.hostUiWidth, 0));
+    referenceHeight = uint32_t(std::max(input.hostUiHeight, 0));
 
     if (published && !held) {
         const GpuDisplayState& shown = input.gpu->publishedDisplay;
@@ -67,8 +69,8 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
 
     if (!input.inBetween) {
         D3D12PlaneTarget target;
-        target.referenceWidth = uint32_t(std::max(input.hostUiWidth, 0));
-        target.referenceHeight = uint32_t(std::max(input.hostUiHeight, 0));
+        target.referenceWidth = referenceWidth;
+        target.referenceHeight = referenceHeight;
         target.showsInside = hostUiInside;
         target.chainWidth = chainBuffers.width();
         target.chainHeight = chainBuffers.height();

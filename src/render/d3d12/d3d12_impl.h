@@ -83,6 +83,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     int32_t queuedPresents() const;
     void workOffModels();
 
+    // The picture the host interface draws as an image when it shows the game inside
+    // itself; made again only when its size changes.
+    [[nodiscard]] bool ensureInterfacePicture(uint32_t width, uint32_t height);
+    // The frame's scan-out target: the interface picture when the host asks for one and it
+    // can be had, else the back buffer.
+    D3D12Texture& scanOutTarget(D3D12Texture& back);
+    bool overlayTarget(void** target, uint32_t* width, uint32_t* height);
+
     // The picture's copy kept from each frame's scan-out, and reading it back.
     void keepPictureCopy(D3D12Texture& target);
     [[nodiscard]] bool ensureReadback(uint32_t width, uint32_t height, std::string* error);
@@ -156,6 +164,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool held = false; // the frame showed a picture of the host's instead of the game
     int32_t hostUiX = 0, hostUiY = 0, hostUiWidth = 0, hostUiHeight = 0;
     bool hostUiInside = false;
+    uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
+    D3D12Texture interfacePicture;
     std::function<void()> drawHostUi;
     bool rebuild = true;
     bool newContent = false;

@@ -194,9 +194,9 @@ bool D3D12Renderer::readLayer(const char*, std::vector<uint32_t>&, uint32_t&, ui
     return false;
 }
 
-bool D3D12Renderer::overlayTarget(void**, uint32_t*, uint32_t*)
+bool D3D12Renderer::overlayTarget(void** target, uint32_t* width, uint32_t* height)
 {
-    return false;
+    return impl_->overlayTarget(target, width, height);
 }
 
 bool D3D12Renderer::nativeHandle(const char* what, void** out)

@@ -151,6 +151,7 @@ void D3D12Renderer::Impl::stop()
     frameDrawn = false;
     textureCache.empty();
     images.clear();
+    interfacePicture = D3D12Texture();
     // The next frame after a start takes video memory whole.
     rebuild = true;
 }

@@ -93,7 +93,13 @@ bool D3D12Renderer::Impl::prerender()
     gpu.flushBarriers();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
-    keepPictureCopy(back);
+    D3D12Texture& target = scanOutTarget(back);
+    if (&target != &back) {
+        gpu.transition(target, d3d12_state::renderTarget);
+        gpu.flushBarriers();
+        gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+    }
+    keepPictureCopy(target);
     frameDrawn = true;
     return true;
 }

@@ -104,5 +104,49 @@ TEST_F(D3D12PictureCopyTest, ACroppedReadTakesTheRectangleTheGameIsShownIn)
     EXPECT_FALSE(renderer->readLayer(nullptr, words, width, height));
 }
 
+TEST_F(D3D12PictureCopyTest, TheInterfacePictureIsScannedOutAndLentAsAnImage)
+{
+    Gpu console;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    void* view = nullptr;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "not started";
+    start(*renderer);
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &console;
+    input.offscreen = true; // the interface shows the game inside itself
+    input.hostUiWidth = 200;
+    input.hostUiHeight = 150;
+    renderer->takeFrame(input);
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "before the first frame that asks for it";
+    ASSERT_TRUE(renderer->prerender(PresentAsk{}));
+    ASSERT_TRUE(renderer->overlayTarget(&view, &width, &height));
+    EXPECT_EQ(width, 200u);
+    EXPECT_EQ(height, 150u);
+    EXPECT_NE(view, nullptr);
+    EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, &height)) << "each pointer only when given";
+    ID3D12Resource* made = impl.interfacePicture.resource.Get();
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "no list open after the present";
+
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    EXPECT_EQ(width, 200u) << "the picture read is the one scanned out";
+
+    input.frame = 2;
+    renderer->takeFrame(input);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.interfacePicture.resource.Get(), made) << "kept while its size stays";
+    input.frame = 3;
+    input.hostUiWidth = 240;
+    renderer->takeFrame(input);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.interfacePicture.width, 240u) << "made again for a new size";
+    renderer->stop();
+    EXPECT_EQ(impl.interfacePicture.resource.Get(), nullptr);
+}
+
 } // namespace
 } // namespace qv::test
