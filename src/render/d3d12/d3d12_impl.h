@@ -58,6 +58,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // its buffers taken; false, with a line in the log, when it cannot be had.
     [[nodiscard]] bool createSwapChain(int32_t kind, std::string* error);
     void releaseBackBuffers();
+    // "paced" or "blocking".
+    static const char* kindName(int32_t kind);
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 
@@ -66,7 +68,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void present(const PresentAsk& ask);
     bool failedPresent() const { return present_.failureName != nullptr; }
 
-    std::string infoReport() const;
+    // The report of a topic of `renderer info`; any other topic gives the main report.
+    std::string infoReport(const std::string& topic);
+    std::string mainReport() const;
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);

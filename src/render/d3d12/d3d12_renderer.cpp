@@ -232,9 +232,9 @@ bool D3D12Renderer::supports(const std::string& feature) const
     return impl_->maker.caps().supports(feature);
 }
 
-std::string D3D12Renderer::info(const std::string&)
+std::string D3D12Renderer::info(const std::string& topic)
 {
-    return impl_->infoReport();
+    return impl_->infoReport(topic);
 }
 
 bool D3D12Renderer::resolvedStage(StageFrame&)

@@ -10,14 +10,10 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-namespace {
-
-const char* kindName(int32_t kind)
+const char* D3D12Renderer::Impl::kindName(int32_t kind)
 {
     return kind == PresentState::kPaced ? "paced" : "blocking";
 }
-
-} // namespace
 
 bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
 {
@@ -136,16 +132,6 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     gpu.setFrameNumber(presents);
     pipelines.setPresentNumber(presents);
     pipelines.savePipelineList(true);
-}
-
-std::string D3D12Renderer::Impl::infoReport() const
-{
-    std::string text = "d3d12:\n";
-    text += "  adapter " + (maker.adapter().text.empty() ? std::string("none") : maker.adapter().text) + "\n";
-    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
-            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
-            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
-    return text;
 }
 
 } // namespace qv

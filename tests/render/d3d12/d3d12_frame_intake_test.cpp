@@ -81,8 +81,9 @@ TEST_F(D3D12FrameIntakeTest, TheStreamOfFramesDecidesBetweenBuildingAndRedrawing
         renderer->takeFrame(input);
         EXPECT_EQ(impl.redraws, step.redraws) << step.what;
         EXPECT_EQ(impl.framesBuilt, step.built) << step.what;
-        if (!step.published)
+        if (!step.published) {
             EXPECT_EQ(impl.textureCache.capture, nullptr) << "a frame without a console frame unhooks the cache";
+        }
     }
     EXPECT_EQ(impl.framesNeverDrawn, 1u) << "two frames built with no present between them";
     renderer->present(PresentAsk{});

@@ -1,5 +1,8 @@
 #include "d3d12_renderer_rig.h"
 
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
 namespace qv::test {
@@ -130,10 +133,59 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_EQ(impl.present_.mode, 0);
     EXPECT_EQ(impl.chainBuffers.count(), 2u);
     EXPECT_EQ(impl.present_.remakes, 2u);
+}
 
-    EXPECT_EQ(renderer->info(""), "d3d12:\n"
-                                  "  adapter Quillore software adapter\n"
-                                  "  swap chain blocking, 320x240, 5 presents, 2 remade\n");
+TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
+{
+    Gpu console;
+    console.publishedDisplay.enabled = true;
+    SceneCapture capture;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint64_t signalledBefore = impl.gpu.lastSignaled();
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = &capture;
+        renderer->takeFrame(input);
+        EXPECT_TRUE(impl.gpu.listOpen()) << "the frame's list is open from its intake";
+        renderer->present(PresentAsk{});
+        EXPECT_FALSE(impl.gpu.listOpen());
+        EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + frame) << "one submission a frame";
+        EXPECT_EQ(impl.swapChain->presents(), frame);
+    }
+    impl.gpu.finish();
+    EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
+
+    EXPECT_EQ(
+        renderer->info(""),
+        R"(d3d12: adapter Quillore software adapter (0 MB, performance); feature level 12_1, shader model 6.6, binding tier 3, enhanced barriers yes, GPU upload heap no (the frame's ring in system memory), ray tracing tier 0.0, mesh shaders tier 0, VRS tier 0; runtime SDK 606
+  frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
+  textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
+  internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
+  presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
+  copies 0 (0 at the internal scale); pipelines 0; barriers 15; debug messages 0
+  swap chain blocking, 320x240, 3 presents, 0 remade
+  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
+)");
+
+    struct Topic {
+        const char* topic;
+        const char* answer;
+    };
+    const Topic topics[] = {
+        {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
+        {"d3d12 refuse", "d3d12: no limit\n"},
+        {"d3d12 refuse x", "d3d12: no limit\n"},
+        {"reflex", "  reflex: off\n"},
+        {"models", "  models: no model pass on this backend\n"},
+    };
+    for (const Topic& t : topics)
+        EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
 }
 
 TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
