@@ -184,6 +184,10 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
         gpu.poolTexture(std::move(*image));
     images.clear();
     images.push_back(std::move(texture));
+    // The draws of the picture over the planes wait for the console batch pass; what they
+    // start from is bound here.
+    bindFrameConstants();
+    clearDepthPlaneStencil();
     ++redraws;
 }
 

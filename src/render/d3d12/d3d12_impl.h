@@ -8,6 +8,7 @@
 #include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_device_maker.h"
+#include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -19,6 +20,7 @@
 #include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_streamline.h"
+#include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
@@ -28,6 +30,7 @@
 #include "render/present_timings.h"
 #include "render/present_window.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -87,6 +90,16 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     int32_t queuedPresents() const;
     void workOffModels();
 
+    // The frame's bindings: the destination (the console's video memory at the internal
+    // scale), its display map and viewport, the fixed raster state and samplers, the view
+    // constants at b3, and the frame's light records as the vertex buffer.
+    void bindFrameConstants();
+    void setDisplayViewport(const DisplayMap& map);
+    // Stages count 40-byte records; nothing for none, or when they cannot be staged.
+    void stageLightRecords(const void* records, uint32_t count);
+    // Clears the depth and mask plane's stencil, its depth left as it is.
+    void clearDepthPlaneStencil();
+
     // The picture the host interface draws as an image when it shows the game inside
     // itself; made again only when its size changes.
     [[nodiscard]] bool ensureInterfacePicture(uint32_t width, uint32_t height);
@@ -134,6 +147,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FixedStates fixedStates;
     D3D12Planes planes{gpu};
     ReflexFrames reflex;
+    D3D12DrawState drawState{gpu, pipelines};
+    DisplayMap frameMap;
+    std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
+    D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
+    uint32_t lightRecordBytes = 0;
+    bool mirrorNeedsResolve = false;
     // The model pass; none until one is given, and then the packages wait in the queues.
     std::unique_ptr<D3D12ModelLink> modelPass;
     D3D12HostUi hostUi;

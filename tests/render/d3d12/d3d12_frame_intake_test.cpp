@@ -201,3 +201,59 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheRedrawBindsTheVideoMemoryPlanesAtTheInternalScale)
+{
+    struct Case {
+        uint32_t scale;
+        float width, height;
+    };
+    const Case cases[] = {{1, 1024.0f, 512.0f}, {2, 2048.0f, 1024.0f}};
+    for (const Case& c : cases) {
+        FrameFeed feed;
+        RendererOptions options;
+        options.internalScale = c.scale;
+        auto renderer = make({}, {}, options);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->takeFrame(feed.next(1));
+        ASSERT_EQ(impl.redraws, 1u);
+        const D3D12DrawState& state = impl.drawState;
+        EXPECT_EQ(state.targets[0], &impl.planes.vramMirror) << c.scale;
+        EXPECT_EQ(state.targets[1], nullptr);
+        EXPECT_EQ(state.depthTarget, &impl.planes.depthPlane);
+        EXPECT_EQ(impl.frameMap.targetWidth, uint32_t(c.width));
+        EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
+        EXPECT_EQ(state.viewport.Width, c.width);
+        EXPECT_EQ(state.viewport.Height, c.height);
+        EXPECT_EQ(state.viewport.MaxDepth, 1.0f);
+        EXPECT_EQ(state.samplers[0], impl.fixedStates.pointClampSampler);
+        EXPECT_EQ(state.samplers[2], impl.fixedStates.linearClampSampler);
+        EXPECT_EQ(state.desc.raster.CullMode, impl.fixedStates.solidRaster.CullMode);
+        EXPECT_NE(state.constants[3], 0u) << "the view constants staged at b3";
+        EXPECT_EQ(impl.planes.depthPlane.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE) << "its stencil was cleared";
+    }
+}
+
+TEST_F(D3D12FrameIntakeTest, LightRecordsBecomeTheVertexBuffer)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.stageLightRecords(nullptr, 3);
+    impl.stageLightRecords(impl.viewConstants.data(), 0);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 0u) << "nothing to stage";
+    std::vector<uint8_t> records(3 * 40, 0x5A);
+    impl.stageLightRecords(records.data(), 3);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 120u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.StrideInBytes, 40u);
+    EXPECT_NE(impl.lightRecords, 0u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.BufferLocation, impl.lightRecords);
+    EXPECT_EQ(impl.lightRecordBytes, 120u);
+}
+
+} // namespace
+} // namespace qv::test
