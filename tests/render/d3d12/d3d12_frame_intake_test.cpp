@@ -257,3 +257,29 @@ TEST_F(D3D12FrameIntakeTest, LightRecordsBecomeTheVertexBuffer)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheSurfaceFollowsTheHostWindowExceptOnPoseFrames)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    window.clientWidth = 400;
+    window.clientHeight = 300;
+    FrameInput pose = feed.next(1);
+    pose.inBetween = true;
+    renderer->takeFrame(pose);
+    int32_t width = 0, height = 0;
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 320) << "a pose frame leaves the window alone";
+    renderer->takeFrame(feed.next(2));
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+} // namespace
+} // namespace qv::test
