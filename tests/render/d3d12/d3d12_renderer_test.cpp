@@ -5,6 +5,8 @@
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
+#include <chrono>
+
 namespace qv::test {
 namespace {
 
@@ -242,6 +244,43 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
     renderer->present(PresentAsk{});
     EXPECT_FALSE(impl.settleRunning) << "no upscaler history to fill";
     EXPECT_EQ(renderer->settleFrames(), 0);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWentQuiet)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    auto now = std::chrono::steady_clock::now();
+    impl.pipelines.setClock([&now] { return now; });
+
+    const uint8_t group = D3D12ProgramSet::startPrograms[2].group;
+    D3D12PipelineDesc desc;
+    desc.vertexProgram = impl.programSet.program(group, "bvs")->id;
+    desc.pixelProgram = impl.programSet.program(group, "bps")->id;
+    desc.raster = impl.fixedStates.solidRaster;
+    desc.blend = impl.fixedStates.opaqueBlend;
+    desc.targetCount = 1;
+    desc.targetFormats[0] = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.sampleCount = 1;
+    std::string failure;
+    ASSERT_NE(impl.pipelines.graphicsPipeline(desc, &failure), nullptr) << failure;
+    ASSERT_TRUE(impl.pipelines.listGained());
+    const uint64_t writes = impl.pipelines.counters().listWrites;
+
+    now += std::chrono::milliseconds(1000);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second after the last new pipeline";
+    now += std::chrono::milliseconds(1500);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
+    EXPECT_FALSE(impl.pipelines.listGained());
 }
 
 } // namespace
