@@ -91,8 +91,9 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                    std::make_unique<RendererSettingsSource>(setup.settings),
                                                    setup.titleModule, setup.shaderLog));
-    made.push_back(
-        std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule));
+    made.push_back(std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                   std::make_unique<RendererSettingsSource>(setup.settings),
+                                                   setup.titleModule));
     return made;
 }
 

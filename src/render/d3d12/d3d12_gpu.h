@@ -9,18 +9,21 @@
 // recorded so far and given back only when the fence has reached it, and only when this
 // layer looks at the fence itself. Used by one thread at a time.
 
+#include "platform/descriptor_heap.h"
 #include "platform/events.h"
 #include "render/d3d12/d3d12_placed_heaps.h"
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/d3d12/d3d12_rt_records.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_upload_ring.h"
+#include "render/d3d12/host_ui_slots.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -234,6 +237,11 @@ public:
     uint32_t defaultSampler() const { return defaultSampler_; }
     // The shader-visible sampler heap the draw state writes its sampler tables into.
     ID3D12DescriptorHeap* samplerTableHeap() const { return gpuSamplers_.Get(); }
+    // The shader-visible view heap: the view ring, then the block lent to the host interface.
+    ID3D12DescriptorHeap* viewTableHeap() const { return gpuViews_.Get(); }
+    uint32_t viewIncrement() const { return increments_[size_t(Heap::Views)]; }
+    // The view slots lent to the host interface, over the view heap; made on first use.
+    HostUiSlots& hostUiSlots();
     uint64_t ringHead() const { return ringHead_; }
     uint64_t ringTail() const { return ringTail_; }
     uint32_t ringListUse() const { return ringListUse_; }
@@ -376,6 +384,8 @@ private:
     D3D12Held<ID3D12DescriptorHeap> gpuViews_;
     D3D12Held<ID3D12DescriptorHeap> gpuSamplers_;
     std::array<uint32_t, 4> increments_{};
+    std::unique_ptr<plat::DescriptorHeap> hostUiHeap_;
+    std::unique_ptr<HostUiSlots> hostUiSlots_;
     std::array<std::vector<uint32_t>, 4> freeSlots_;
     std::array<uint32_t, 4> nextSlots_{};
     uint64_t ringHead_ = 0;

@@ -5,32 +5,50 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_device_maker.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_host_ui.h"
+#include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_pipelines.h"
+#include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_streamline.h"
+#include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
+#include "render/options/renderer_options_source.h"
+#include "render/pictures/console_texture_cache.h"
+#include "render/pictures/replacement_source.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qv {
 
-struct D3D12Renderer::Impl {
-    Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-         std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
-    ~Impl();
+class Gpu;
+class SceneCapture;
+struct FrameInput;
+
+struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
+    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+         TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
+    ~Impl() override;
 
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
@@ -43,6 +61,8 @@ struct D3D12Renderer::Impl {
     // its buffers taken; false, with a line in the log, when it cannot be had.
     [[nodiscard]] bool createSwapChain(int32_t kind, std::string* error);
     void releaseBackBuffers();
+    // "paced" or "blocking".
+    static const char* kindName(int32_t kind);
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 
@@ -51,9 +71,66 @@ struct D3D12Renderer::Impl {
     void present(const PresentAsk& ask);
     bool failedPresent() const { return present_.failureName != nullptr; }
 
-    std::string infoReport() const;
+    // The report of a topic of `renderer info`; any other topic gives the main report.
+    std::string infoReport(const std::string& topic);
+    std::string mainReport() const;
+
+    // The frame's intake: what the host hands over once a console frame.
+    void takeFrame(const FrameInput& input);
+    // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
+    // 3 built continuing the previous frame.
+    int hookScene(const FrameInput& input);
+    void buildFrame(const FrameInput& input);
+    // The whole of video memory as a picture, after the stream of frames was broken.
+    void redrawVideoMemory(const Gpu& published);
+    void forgetFrame();
+    // The host's side: whether the backend still prepares, and what it lends.
+    bool busy(std::string* reason);
+    bool supportsWide() const;
+    int32_t queuedPresents() const;
+    void workOffModels();
+
+    // The frame's bindings: the destination (the console's video memory at the internal
+    // scale), its display map and viewport, the fixed raster state and samplers, the view
+    // constants at b3, and the frame's light records as the vertex buffer.
+    void bindFrameConstants();
+    void setDisplayViewport(const DisplayMap& map);
+    // Stages count 40-byte records; nothing for none, or when they cannot be staged.
+    void stageLightRecords(const void* records, uint32_t count);
+    // Clears the depth and mask plane's stencil, its depth left as it is.
+    void clearDepthPlaneStencil();
+
+    // The picture the host interface draws as an image when it shows the game inside
+    // itself; made again only when its size changes.
+    [[nodiscard]] bool ensureInterfacePicture(uint32_t width, uint32_t height);
+    // The frame's scan-out target: the interface picture when the host asks for one and it
+    // can be had, else the back buffer.
+    D3D12Texture& scanOutTarget(D3D12Texture& back);
+    bool overlayTarget(void** target, uint32_t* width, uint32_t* height);
+
+    // The picture's copy kept from each frame's scan-out, and reading it back.
+    void keepPictureCopy(D3D12Texture& target);
+    [[nodiscard]] bool ensureReadback(uint32_t width, uint32_t height, std::string* error);
+    bool readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop);
+    bool readWindowPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    // After the frame's submission: the fence a copy written to the readback buffer waits on.
+    void noteReadbackFence();
+
+    // What the shared frame code asks of the backend.
+    bool ensureTarget(const TargetSize& size, std::string* error) override;
+    bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
+    bool copyTarget(int from, int to, std::string* error) override;
+    const BackendTexture* findTexture(const TextureKey& key) override;
+    const BackendTexture* findTextureById(uint32_t id) override;
+    int addImage(const uint32_t* pixels, int width, int height) override;
+    int textureHandle(const void* source, unsigned kind) override;
+    void checkStageReady() override;
+    void uploadGround() override;
+    void refreshGround(const GroundChange& change) override;
+    std::string startHudOverlay() override;
 
     std::unique_ptr<BackendSettings> settings;
+    std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
     TitleModule* title = nullptr;
     std::unique_ptr<plat::gfx::D3d12Entry> entry;
     std::filesystem::path cacheFolder;
@@ -67,6 +144,18 @@ struct D3D12Renderer::Impl {
     D3D12Programs programs;
     D3D12Pipelines pipelines;
     D3D12ProgramSet programSet;
+    D3D12FixedStates fixedStates;
+    D3D12Planes planes{gpu};
+    ReflexFrames reflex;
+    D3D12DrawState drawState{gpu, pipelines};
+    DisplayMap frameMap;
+    std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
+    D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
+    uint32_t lightRecordBytes = 0;
+    bool mirrorNeedsResolve = false;
+    // The model pass; none until one is given, and then the packages wait in the queues.
+    std::unique_ptr<D3D12ModelLink> modelPass;
+    D3D12HostUi hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
     PresentState present_;
@@ -87,6 +176,59 @@ struct D3D12Renderer::Impl {
     std::set<const void*> knownPackages;
     ModelPackageList packagesToUpload;
     ModelPackageList packagesLoaded;
+
+    // The frame taken: the display, the host interface's ask, and what is kept of the
+    // console until forgetFrame.
+    struct Display {
+        int32_t x = 0, y = 0, width = 320, height = 240;
+        bool colour24 = false, interlace = false, published = false, off = false;
+    };
+    Display display;
+    bool held = false; // the frame showed a picture of the host's instead of the game
+    int32_t hostUiX = 0, hostUiY = 0, hostUiWidth = 0, hostUiHeight = 0;
+    bool hostUiInside = false;
+    uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
+    D3D12Texture interfacePicture;
+    std::function<void()> drawHostUi;
+    bool rebuild = true;
+    bool newContent = false;
+    uint64_t lastFrameTaken = 0;
+    uint64_t framesHooked = 0;
+    uint64_t framesBuilt = 0;
+    uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
+    uint64_t redraws = 0;
+    const Gpu* publishedFrame = nullptr;
+    const SceneCapture* hookedCapture = nullptr;
+    // The rectangle of video memory changed since the scan-out last read it: x0, y0, x1, y1.
+    bool changedOpen = false;
+    int32_t changed[4] = {};
+    // The console's textures, the pictures the frame made, and what makes replacements.
+    ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
+    ReplacementSource replacements;
+    std::vector<std::unique_ptr<D3D12Texture>> images;
+    std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
+    BackendTexture foundTexture;      // what the last lookup handed out
+    bool hudOverlayTried = false;
+    std::string hudOverlayReason;
+    uint64_t settleFrames = 0; // presents since the settle restarted the history
+
+    // The picture's copy, and the readback buffer every frame's copy also goes to once a
+    // caller has read, so that reads once a frame wait for one frame's fence only.
+    D3D12Texture pictureCopy;
+    bool copyPresent = false;
+    uint64_t copyCount = 0;
+    D3D12HostBuffer readback;
+    uint32_t readbackWidth = 0, readbackHeight = 0, readbackPitch = 0;
+    uint64_t readCopy = 0;     // the copy last read out of the buffer
+    uint64_t askedCopy = 0;    // the copy whose successor also goes to the buffer; 0 none
+    uint64_t bufferedCopy = 0; // the copy the buffer holds
+    uint64_t readbackFence = 0;
+    bool readbackCopied = false; // a copy went to the buffer this frame, its fence not yet stored
+    uint64_t reads = 0, readsBuffered = 0;
+    // The host interface composed the window this frame and kept a copy of it.
+    bool windowComposed = false;
+    D3D12Texture windowCopy;
+    std::string readbackError;
 };
 
 } // namespace qv

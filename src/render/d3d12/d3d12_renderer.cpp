@@ -6,13 +6,16 @@
 
 namespace qv {
 
-D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule)
-    : D3D12Renderer(std::move(settings), titleModule, nullptr, {})
+D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
+                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule)
+    : D3D12Renderer(std::move(settings), std::move(optionsSource), titleModule, nullptr, {})
 {}
 
-D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
+D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
+                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
                              std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder)
-    : impl_(std::make_unique<Impl>(std::move(settings), titleModule, std::move(entry), std::move(cacheFolder)))
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(entry),
+                                   std::move(cacheFolder)))
 {}
 
 D3D12Renderer::~D3D12Renderer()
@@ -40,7 +43,10 @@ bool D3D12Renderer::drawsScene() const
     return true;
 }
 
-void D3D12Renderer::takeFrame(const FrameInput&) {}
+void D3D12Renderer::takeFrame(const FrameInput& frame)
+{
+    impl_->takeFrame(frame);
+}
 
 void D3D12Renderer::flush()
 {
@@ -48,7 +54,10 @@ void D3D12Renderer::flush()
         impl_->gpu.submit(true);
 }
 
-void D3D12Renderer::forgetFrame() {}
+void D3D12Renderer::forgetFrame()
+{
+    impl_->forgetFrame();
+}
 
 void D3D12Renderer::present(const PresentAsk& ask)
 {
@@ -72,22 +81,34 @@ bool D3D12Renderer::waitForGpu(double)
     return true;
 }
 
-void D3D12Renderer::setLowLatency(bool) {}
+void D3D12Renderer::setLowLatency(bool on)
+{
+    impl_->reflex.setLowLatency(on, impl_->swapChain && impl_->present_.mode == PresentState::kPaced,
+                                impl_->optionsSource->reflexSetting(nullptr));
+}
 
 bool D3D12Renderer::waitLowLatency(double)
 {
+    // Reflex's sleep never runs on this platform, so there is nothing to wait for.
     return true;
 }
 
-void D3D12Renderer::markLowLatencyFrame() {}
+void D3D12Renderer::markLowLatencyFrame()
+{
+    impl_->reflex.markLowLatencyFrame(impl_->optionsSource->reflexSetting(nullptr));
+}
 
 PresentCaps D3D12Renderer::presentCaps() const
 {
+    const Impl& impl = *impl_;
     PresentCaps caps;
-    if (impl_->swapChain) {
-        caps.maxSyncInterval = 4;
-        caps.waitable = impl_->present_.waitable != nullptr;
-    }
+    caps.lendable = true;
+    if (!impl.present_.hasSwapChain)
+        return caps;
+    const bool paced = impl.present_.mode == PresentState::kPaced;
+    caps.maxSyncInterval = paced && impl.present_.pacedIntervalCap ? 1 : 4;
+    caps.waitable = impl.present_.waitable != nullptr;
+    caps.lowLatency = impl.reflex.available() && paced && impl.optionsSource->reflexSetting(nullptr) != 0;
     return caps;
 }
 
@@ -98,7 +119,7 @@ PresentStats D3D12Renderer::presentStats() const
 
 int32_t D3D12Renderer::queuedPresents() const
 {
-    return -1;
+    return impl_->queuedPresents();
 }
 
 void D3D12Renderer::setModernWorld(bool on)
@@ -141,9 +162,7 @@ void D3D12Renderer::hide()
 
 bool D3D12Renderer::busy(std::string* reason)
 {
-    if (reason)
-        reason->clear();
-    return false;
+    return impl_->busy(reason);
 }
 
 int32_t D3D12Renderer::settleFrames() const
@@ -157,24 +176,27 @@ void D3D12Renderer::settle()
     impl_->settleRunning = true;
 }
 
-bool D3D12Renderer::readPicture(std::vector<uint32_t>&, uint32_t&, uint32_t&)
+bool D3D12Renderer::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    return false;
+    return impl_->readPictureCopy(pixels, width, height, true);
 }
 
-bool D3D12Renderer::readSourcePicture(std::vector<uint32_t>&, uint32_t&, uint32_t&)
+bool D3D12Renderer::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    return false;
+    if (impl_->windowComposed)
+        return impl_->readWindowPicture(pixels, width, height);
+    return impl_->readPictureCopy(pixels, width, height, false);
 }
 
+// "smoke" is the one layer, and only the model pass draws smoke: none is drawn here yet.
 bool D3D12Renderer::readLayer(const char*, std::vector<uint32_t>&, uint32_t&, uint32_t&)
 {
     return false;
 }
 
-bool D3D12Renderer::overlayTarget(void**, uint32_t*, uint32_t*)
+bool D3D12Renderer::overlayTarget(void** target, uint32_t* width, uint32_t* height)
 {
-    return false;
+    return impl_->overlayTarget(target, width, height);
 }
 
 bool D3D12Renderer::nativeHandle(const char* what, void** out)
@@ -190,6 +212,11 @@ bool D3D12Renderer::nativeHandle(const char* what, void** out)
         *out = impl_->gpu.queue();
         return true;
     }
+    if (std::strcmp(what, "d3d12.hostUi") == 0) {
+        fillHostUi(impl_->gpu, DXGI_FORMAT_B8G8R8A8_UNORM, impl_->hostUi);
+        *out = &impl_->hostUi;
+        return true;
+    }
     return false;
 }
 
@@ -198,16 +225,16 @@ bool D3D12Renderer::supports(const std::string& feature) const
     if (feature == "stage" || feature == "offscreen" || feature == "interface" || feature == "hud")
         return true;
     if (feature == "wide")
-        return false;
+        return impl_->supportsWide();
     // A device without ray tracing has none, whatever the capability record says.
     if (feature == "ray-tracing" && impl_->gpu.features().raytracingTier == 0)
         return false;
     return impl_->maker.caps().supports(feature);
 }
 
-std::string D3D12Renderer::info(const std::string&)
+std::string D3D12Renderer::info(const std::string& topic)
 {
-    return impl_->infoReport();
+    return impl_->infoReport(topic);
 }
 
 bool D3D12Renderer::resolvedStage(StageFrame&)

@@ -11,6 +11,7 @@
 namespace qv {
 
 class BackendSettings;
+class RendererOptionsSource;
 class TitleModule;
 
 namespace plat::gfx {
@@ -19,12 +20,15 @@ class D3d12Entry;
 
 class D3D12Renderer : public IRenderer {
 public:
-    // settings and titleModule may be null; the title module must outlive the renderer.
-    // The entry points make the device and its factory (the system's own when none); the
-    // programs are cached in the cache folder given (the run's shader cache when empty).
-    D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule);
-    D3D12Renderer(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                  std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
+    // settings, optionsSource and titleModule may be null (the options' defaults apply
+    // without a source); the title module must outlive the renderer. The entry points make
+    // the device and its factory (the system's own when none); the programs are cached in
+    // the cache folder given (the run's shader cache when empty).
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+                  TitleModule* titleModule);
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+                  TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry,
+                  std::filesystem::path cacheFolder);
     ~D3D12Renderer() override;
     D3D12Renderer(const D3D12Renderer&) = delete;
     D3D12Renderer& operator=(const D3D12Renderer&) = delete;

@@ -25,16 +25,37 @@ std::filesystem::path ownFolder()
     return plat::programPath(path, unused) ? path.parent_path() : std::filesystem::path();
 }
 
+// The options' defaults, for a renderer made without a source.
+class DefaultOptions final : public RendererOptionsSource {
+public:
+    RendererOptions readOptions(const TargetAsk&, std::string* message) const override
+    {
+        if (message)
+            message->clear();
+        return RendererOptions();
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    DlssWish dlssWish() const override { return DlssWish::None; }
+    int32_t reflexSetting(bool* known) const override
+    {
+        if (known)
+            *known = true;
+        return 0;
+    }
+};
+
 } // namespace
 
-D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, TitleModule* titleModule,
-                          std::unique_ptr<gfx::D3d12Entry> entryGiven, std::filesystem::path cacheGiven)
-    : settings(std::move(settings)), title(titleModule),
-      entry(entryGiven ? std::move(entryGiven) : std::make_unique<gfx::D3d12Entry>()),
+D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> source,
+                          TitleModule* titleModule, std::unique_ptr<gfx::D3d12Entry> entryGiven,
+                          std::filesystem::path cacheGiven)
+    : settings(std::move(settings)), optionsSource(source ? std::move(source) : std::make_unique<DefaultOptions>()),
+      title(titleModule), entry(entryGiven ? std::move(entryGiven) : std::make_unique<gfx::D3d12Entry>()),
       cacheFolder(cacheGiven.empty() ? shaderCacheFolder() : std::move(cacheGiven)), programFolder(ownFolder()),
       streamline(programFolder), maker(gpu, *entry, streamline), pipelines(gpu, programs)
 {
     maker.settings = this->settings.get();
+    maker.options = optionsSource.get();
     maker.presentState = &present_;
     maker.programFolder = programFolder;
 }
@@ -103,13 +124,20 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
         if (!programSet.createPrograms(settings.get(), dxc, cacheFolder, programs, pipelines, false,
                                        std::thread::hardware_concurrency(), error))
             return false;
+        createFixedStates(gpu, fixedStates);
+        if (!planes.createPlanes(error))
+            return false;
     }
+    if (maker.reflexRunning())
+        reflex.start(&streamline);
     wantedKind = wantedKind == PresentState::kPaced ? PresentState::kPaced : 0;
     return createSwapChain(wantedKind, error);
 }
 
 void D3D12Renderer::Impl::stop()
 {
+    textureCache.unhook();
+    hookedCapture = nullptr;
     if (surface)
         surface.hide();
     if (swapChain)
@@ -117,9 +145,15 @@ void D3D12Renderer::Impl::stop()
     present_.waitable = nullptr;
     present_.hasSwapChain = false;
     present_.roomSignalled = false;
+    reflex.stop();
     swapChain.reset();
     surface.destroy();
     frameDrawn = false;
+    textureCache.empty();
+    images.clear();
+    interfacePicture = D3D12Texture();
+    // The next frame after a start takes video memory whole.
+    rebuild = true;
 }
 
 } // namespace qv

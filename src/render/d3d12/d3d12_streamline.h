@@ -20,6 +20,10 @@ public:
     virtual ID3D12Device10* queueDevice(ID3D12Device10* device) = 0;
     [[nodiscard]] virtual bool startDlss(ID3D12Device10* device, std::string& reason) = 0;
     [[nodiscard]] virtual bool startReflex(ID3D12Device10* device, std::string& reason) = 0;
+    // A latency marker (0 simulation start to 5 present end) for the frame's token, and
+    // Reflex's mode (0 off, 1 low latency, 2 with boost); false when the link refused.
+    virtual bool setReflexMarker(uint32_t /*frameIndex*/, int32_t /*marker*/) { return false; }
+    virtual bool setReflexMode(int32_t /*mode*/) { return false; }
 };
 
 // The link as this platform has it: the interposer is looked for beside the program, and

@@ -10,14 +10,10 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-namespace {
-
-const char* kindName(int32_t kind)
+const char* D3D12Renderer::Impl::kindName(int32_t kind)
 {
     return kind == PresentState::kPaced ? "paced" : "blocking";
 }
-
-} // namespace
 
 bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
 {
@@ -61,6 +57,7 @@ bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
 void D3D12Renderer::Impl::releaseBackBuffers()
 {
     chainBuffers.release(gpu);
+    copyPresent = false;
 }
 
 void D3D12Renderer::Impl::applyChainKind()
@@ -85,12 +82,20 @@ bool D3D12Renderer::Impl::prerender()
     applyChainKind();
     if (!swapChain)
         return false;
+    workOffModels();
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     gpu.openCommandList();
     gpu.transition(back, d3d12_state::renderTarget);
     gpu.flushBarriers();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
+    D3D12Texture& target = scanOutTarget(back);
+    if (&target != &back) {
+        gpu.transition(target, d3d12_state::renderTarget);
+        gpu.flushBarriers();
+        gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+    }
+    keepPictureCopy(target);
     frameDrawn = true;
     return true;
 }
@@ -102,10 +107,16 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     gpu.transition(back, d3d12_state::present);
     gpu.submit(false);
+    noteReadbackFence();
     frameDrawn = false;
-    // No upscaler runs here, so a settle has no history to fill.
+    newContent = false;
+    // No upscaler runs here, so a settle's history is whole again at its first present.
     settleRunning = false;
+    settleFrames = 0;
 
+    if (reflex.markerState() != 0 && !ask.paced && !present_.waitForRoom(0.0))
+        reflex.noteNoRoom();
+    reflex.markPresentStart(false);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     const int32_t interval = present_.chooseInterval(ask, vsync);
     const gfx::Result result = swapChain->present(uint32_t(interval), present_.presentFlags(interval));
@@ -115,18 +126,12 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
         present_.noteFailure(result, "the present");
         return;
     }
+    reflex.markPresentEnd();
     ++present_.presents;
     ++presents;
-}
-
-std::string D3D12Renderer::Impl::infoReport() const
-{
-    std::string text = "d3d12:\n";
-    text += "  adapter " + (maker.adapter().text.empty() ? std::string("none") : maker.adapter().text) + "\n";
-    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
-            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
-            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
-    return text;
+    gpu.setFrameNumber(presents);
+    pipelines.setPresentNumber(presents);
+    pipelines.savePipelineList(true);
 }
 
 } // namespace qv

@@ -40,7 +40,8 @@ std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> rendererSet(c
                                                        std::make_unique<RendererSettingsSource>(setup.settings),
                                                        setup.titleModule, setup.shaderLog));
         made.push_back(
-            std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings), setup.titleModule,
+            std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                            std::make_unique<RendererSettingsSource>(setup.settings), setup.titleModule,
                                             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config), cache));
         return made;
     };

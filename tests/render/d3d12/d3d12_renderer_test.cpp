@@ -1,67 +1,16 @@
-#include "render/d3d12/d3d12_renderer.h"
+#include "d3d12_renderer_rig.h"
 
-#include "platform/gfx/d3d12_entry.h"
-#include "platform/gfx/dxgi_adapter.h"
-#include "platform/window_fake.h"
-#include "render/d3d12/d3d12_impl.h"
-#include "render/options/map_settings.h"
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
-#include "temp_folder.h"
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
+#include <chrono>
 
 namespace qv::test {
 namespace {
 
-namespace gfx = plat::gfx;
-
-// A renderer over the software device, its programs cached in a folder of the suite's own
-// (so that only the first start compiles them), and the device's live-object tally.
-class D3D12RendererTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { cache = std::make_unique<TempFolder>("d3d12_renderer_cache"); }
-    static void TearDownTestSuite() { cache.reset(); }
-
-    void SetUp() override
-    {
-        std::string reason;
-        ASSERT_TRUE(window.open("Quillore", 320, 240, reason)) << reason;
-        window.clientWidth = 320;
-        window.clientHeight = 240;
-    }
-
-    std::unique_ptr<D3D12Renderer> make(std::map<std::string, std::string> values = {}, gfx::D3d12Config config = {})
-    {
-        deviceTally = config.tally;
-        auto entry = std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config);
-        return std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)), nullptr,
-                                               std::move(entry), cache->root());
-    }
-
-    // Starts the renderer; gives what it printed, with the error after "error: " on failure.
-    std::string start(D3D12Renderer& renderer, bool expectStarted = true)
-    {
-        std::string reason;
-        ::testing::internal::CaptureStdout();
-        const bool started = renderer.start(&window, reason);
-        std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(started, expectStarted) << reason;
-        if (!started)
-            printed += "error: " + reason;
-        if (started && !factoryTally)
-            factoryTally = renderer.impl().maker.factory()->tally();
-        return printed;
-    }
-
-    static inline std::unique_ptr<TempFolder> cache;
-    plat::FakeWindow window;
-    std::shared_ptr<gfx::ObjectTally> deviceTally;
-    std::shared_ptr<gfx::ObjectTally> factoryTally;
-};
+using D3D12RendererTest = D3D12RendererRig;
 
 TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
 {
@@ -186,10 +135,59 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_EQ(impl.present_.mode, 0);
     EXPECT_EQ(impl.chainBuffers.count(), 2u);
     EXPECT_EQ(impl.present_.remakes, 2u);
+}
 
-    EXPECT_EQ(renderer->info(""), "d3d12:\n"
-                                  "  adapter Quillore software adapter\n"
-                                  "  swap chain blocking, 320x240, 5 presents, 2 remade\n");
+TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
+{
+    Gpu console;
+    console.publishedDisplay.enabled = true;
+    SceneCapture capture;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint64_t signalledBefore = impl.gpu.lastSignaled();
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = &capture;
+        renderer->takeFrame(input);
+        EXPECT_TRUE(impl.gpu.listOpen()) << "the frame's list is open from its intake";
+        renderer->present(PresentAsk{});
+        EXPECT_FALSE(impl.gpu.listOpen());
+        EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + frame) << "one submission a frame";
+        EXPECT_EQ(impl.swapChain->presents(), frame);
+    }
+    impl.gpu.finish();
+    EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
+
+    EXPECT_EQ(
+        renderer->info(""),
+        R"(d3d12: adapter Quillore software adapter (0 MB, performance); feature level 12_1, shader model 6.6, binding tier 3, enhanced barriers yes, GPU upload heap no (the frame's ring in system memory), ray tracing tier 0.0, mesh shaders tier 0, VRS tier 0; runtime SDK 606
+  frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
+  textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
+  internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
+  presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
+  copies 0 (0 at the internal scale); pipelines 0; barriers 15; debug messages 0
+  swap chain blocking, 320x240, 3 presents, 0 remade
+  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
+)");
+
+    struct Topic {
+        const char* topic;
+        const char* answer;
+    };
+    const Topic topics[] = {
+        {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
+        {"d3d12 refuse", "d3d12: no limit\n"},
+        {"d3d12 refuse x", "d3d12: no limit\n"},
+        {"reflex", "  reflex: off\n"},
+        {"models", "  models: no model pass on this backend\n"},
+    };
+    for (const Topic& t : topics)
+        EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
 }
 
 TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
@@ -246,6 +244,43 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
     renderer->present(PresentAsk{});
     EXPECT_FALSE(impl.settleRunning) << "no upscaler history to fill";
     EXPECT_EQ(renderer->settleFrames(), 0);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWentQuiet)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    auto now = std::chrono::steady_clock::now();
+    impl.pipelines.setClock([&now] { return now; });
+
+    const uint8_t group = D3D12ProgramSet::startPrograms[2].group;
+    D3D12PipelineDesc desc;
+    desc.vertexProgram = impl.programSet.program(group, "bvs")->id;
+    desc.pixelProgram = impl.programSet.program(group, "bps")->id;
+    desc.raster = impl.fixedStates.solidRaster;
+    desc.blend = impl.fixedStates.opaqueBlend;
+    desc.targetCount = 1;
+    desc.targetFormats[0] = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.sampleCount = 1;
+    std::string failure;
+    ASSERT_NE(impl.pipelines.graphicsPipeline(desc, &failure), nullptr) << failure;
+    ASSERT_TRUE(impl.pipelines.listGained());
+    const uint64_t writes = impl.pipelines.counters().listWrites;
+
+    now += std::chrono::milliseconds(1000);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second after the last new pipeline";
+    now += std::chrono::milliseconds(1500);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
+    EXPECT_FALSE(impl.pipelines.listGained());
 }
 
 } // namespace

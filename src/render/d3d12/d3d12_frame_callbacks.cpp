@@ -1,0 +1,103 @@
+// What the shared frame code asks of this backend while it builds a frame: the console's
+// textures from the cache, the frame's own pictures, and the steps this backend has no
+// pass for yet, which answer that they have nothing.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "platform/log.h"
+
+namespace qv {
+
+namespace {
+
+// The picture targets are not made on this backend: the frame code draws without them.
+constexpr const char* kNoPictureTargets = "this backend makes no picture targets yet";
+
+void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
+{
+    out = BackendTexture();
+    out.width = texture.width;
+    out.height = texture.height;
+    out.scale = float(scale);
+    out.view = const_cast<D3D12Texture*>(&texture);
+}
+
+} // namespace
+
+bool D3D12Renderer::Impl::ensureTarget(const TargetSize&, std::string* error)
+{
+    if (error)
+        *error = kNoPictureTargets;
+    return false;
+}
+
+bool D3D12Renderer::Impl::ensureTargetAt(unsigned, const TargetSize&, std::string* error)
+{
+    if (error)
+        *error = kNoPictureTargets;
+    return false;
+}
+
+bool D3D12Renderer::Impl::copyTarget(int, int, std::string* error)
+{
+    if (error)
+        *error = kNoPictureTargets;
+    return false;
+}
+
+const BackendTexture* D3D12Renderer::Impl::findTexture(const TextureKey& key)
+{
+    auto found = textureCache.byKey.find(key);
+    if (found == textureCache.byKey.end() || !found->second.texture)
+        return nullptr;
+    found->second.lastUsed = framesHooked;
+    fillFound(foundTexture, *found->second.texture, found->second.scale);
+    return &foundTexture;
+}
+
+const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
+{
+    const auto& ids = textureCache.drawIds[1];
+    auto content = ids.find(id);
+    if (content == ids.end())
+        return nullptr;
+    auto found = textureCache.byContent.find(content->second);
+    if (found == textureCache.byContent.end() || !found->second.texture)
+        return nullptr;
+    found->second.lastUsed = framesHooked;
+    fillFound(foundTexture, *found->second.texture, found->second.scale);
+    return &foundTexture;
+}
+
+int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
+{
+    auto texture = std::make_unique<D3D12Texture>();
+    if (!pixels || width < 1 || height < 1 ||
+        !gpu.textureFromPixels(pixels, uint32_t(width), uint32_t(height), *texture))
+        return 0;
+    images.push_back(std::move(texture));
+    return int(images.size());
+}
+
+// No light tables are drawn by this backend yet, so no source has a texture.
+int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
+{
+    return 0;
+}
+
+void D3D12Renderer::Impl::checkStageReady() {}
+
+void D3D12Renderer::Impl::uploadGround() {}
+
+void D3D12Renderer::Impl::refreshGround(const GroundChange&) {}
+
+std::string D3D12Renderer::Impl::startHudOverlay()
+{
+    if (!hudOverlayTried) {
+        hudOverlayTried = true;
+        hudOverlayReason = "this backend has no HUD pass yet";
+        logStatus("d3d12", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
+    }
+    return hudOverlayReason;
+}
+
+} // namespace qv

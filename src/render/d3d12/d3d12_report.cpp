@@ -1,0 +1,86 @@
+// The renderer report of this backend and the few topics it answers besides: the refusal
+// limit for committed textures, the pipelines ahead, Reflex and the model pass.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "base/format_text.h"
+#include "render/d3d12/d3d12_frame_choices.h"
+#include "render/present_report.h"
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
+{
+    if (startsWith(topic, "d3d12 refuse")) {
+        const uint64_t limit = topic.size() > 12 ? std::strtoull(topic.c_str() + 12, nullptr, 10) : 0;
+        gpu.setRefusalThreshold(limit);
+        return limit == 0 ? std::string("d3d12: no limit\n")
+                          : "d3d12: committed textures over " + std::to_string(limit) + " bytes are refused from now\n";
+    }
+    if (topic == "d3d12 pipelines")
+        return pipelines.pipelineReport(true);
+    if (topic == "reflex")
+        return "  reflex: " + (maker.reflexStatus().empty() ? std::string("off") : maker.reflexStatus()) + "\n";
+    if (topic == "model" || topic == "models")
+        return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
+    return mainReport();
+}
+
+std::string D3D12Renderer::Impl::mainReport() const
+{
+    const D3D12AdapterFacts& adapter = maker.adapter();
+    const D3D12DeviceFeatures& features = gpu.features();
+    std::string text = formatText(
+        "d3d12: adapter %s (%llu MB, %s); feature level %s, shader model %u.%u, binding tier %u, enhanced barriers "
+        "%s, GPU upload heap %s (the frame's ring %s), ray tracing tier %u.%u, mesh shaders tier %u, VRS tier %u; "
+        "runtime SDK %u\n",
+        adapter.text.empty() ? "none" : adapter.text.c_str(), static_cast<unsigned long long>(adapter.memoryMb),
+        adapter.performance ? "performance" : "default", featureLevelName(features.featureLevel),
+        features.shaderModel >> 4, features.shaderModel & 15, features.bindingTier,
+        features.enhancedBarriers ? "yes" : "no", features.gpuUploadHeaps ? "yes" : "no",
+        gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "in it" : "in system memory", features.raytracingTier / 10,
+        features.raytracingTier % 10, features.meshShaderTier, features.shadingRateTier, features.sdkVersion);
+    text += formatText("  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
+                       "built over %llu\n",
+                       static_cast<unsigned long long>(framesBuilt), 0ull, 0ull,
+                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws), 0ull,
+                       static_cast<unsigned long long>(framesNeverDrawn));
+    text += formatText(
+        "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
+        "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
+        static_cast<unsigned long long>(textureCache.asked), static_cast<unsigned long long>(textureCache.made),
+        static_cast<unsigned long long>(textureCache.asked - std::min(textureCache.asked, textureCache.made)),
+        textureCache.byKey.size(), textureCache.byContent.size(), 0ull, 0ull);
+    const RendererOptions& options = planes.options();
+    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; window %ux%u; refresh %d "
+                       "Hz; the last present held %d refreshes\n",
+                       options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
+                       planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
+                       display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
+                       chainBuffers.height(), refreshHz, present_.interval);
+    text += "  " + presentReport(present_) + "\n";
+    // No video-memory copies are drawn by this backend yet.
+    text += formatText(
+        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n", 0ull, 0ull,
+        pipelines.graphicsCount(), static_cast<unsigned long long>(gpu.counters().barriersQueued),
+        static_cast<unsigned long long>(gpu.debugMessages().count));
+    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
+            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
+            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    text += pipelines.pipelineReport(false);
+    if (modelPass)
+        text += modelPass->report();
+    return text;
+}
+
+} // namespace qv

@@ -1,0 +1,285 @@
+#include "d3d12_renderer_rig.h"
+
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d12/vram_picture.h"
+#include "render/frame_input.h"
+#include "render/movie/movie_picture.h"
+
+namespace qv::test {
+namespace {
+
+using D3D12FrameIntakeTest = D3D12RendererRig;
+
+TEST(VramPictureTest, EachWordBecomesAPixelKeepingTheMaskInItsAlpha)
+{
+    struct Case {
+        uint16_t word;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {0x7FFF, 0x80F8F8F8}, {0x8000, 0xFF000000}, {0x0000, 0x80000000}, {0x001F, 0x80F80000}, // red in the low bits
+        {0x03E0, 0x8000F800},                                                                   // green
+        {0xFC00, 0xFF0000F8}, // blue, with the mask bit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vramWordPixel(c.word), c.pixel) << std::hex << c.word;
+}
+
+// A console machine's published frame and its capture, handed over frame by frame.
+class FrameFeed {
+public:
+    FrameFeed() { console.publishedDisplay.enabled = true; }
+    FrameInput next(uint64_t frame, bool withCapture = true)
+    {
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = withCapture ? &capture : nullptr;
+        return input;
+    }
+
+    Gpu console;
+    SceneCapture capture;
+};
+
+TEST_F(D3D12FrameIntakeTest, TheStreamOfFramesDecidesBetweenBuildingAndRedrawingVideoMemory)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    MoviePicture picture;
+
+    // Each step: the frame input, then the redraws and built frames counted so far.
+    struct Step {
+        const char* what;
+        uint64_t frame;
+        bool capture;
+        bool published;
+        uint64_t redraws;
+        uint64_t built;
+    };
+    const Step steps[] = {
+        {"the first frame after start takes video memory whole", 10, true, true, 1, 0},
+        {"the next frame number continues it", 11, true, true, 1, 1},
+        {"and the next", 12, true, true, 1, 2},
+        {"a skipped number breaks the stream", 14, true, true, 2, 2},
+        {"a frame without a capture builds nothing", 15, false, true, 2, 2},
+        {"and the frame after it is taken whole", 16, true, true, 3, 2},
+        {"a picture of the host's is built without a console frame", 17, true, false, 3, 3},
+        {"a picture of the host's breaks the stream too", 18, true, true, 4, 3},
+        {"which then goes on", 19, true, true, 4, 4},
+    };
+    for (const Step& step : steps) {
+        FrameInput input = feed.next(step.frame, step.capture);
+        if (!step.published) {
+            input.gpu = nullptr;
+            input.movie = &picture;
+        }
+        renderer->takeFrame(input);
+        EXPECT_EQ(impl.redraws, step.redraws) << step.what;
+        EXPECT_EQ(impl.framesBuilt, step.built) << step.what;
+        if (!step.published) {
+            EXPECT_EQ(impl.textureCache.capture, nullptr) << "a frame without a console frame unhooks the cache";
+        }
+    }
+    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "two frames built with no present between them";
+    renderer->present(PresentAsk{});
+    renderer->takeFrame(feed.next(20));
+    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "the present drew the frame built";
+}
+
+TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    uint16_t* vram = feed.console.vram.data();
+    vram[0] = 0x7FFF;
+    vram[1] = 0x8000;
+    vram[511 * 1024 + 1023] = 0x801F;
+    renderer->takeFrame(feed.next(1));
+    ASSERT_EQ(impl.images.size(), 1u);
+    D3D12Texture& picture = *impl.images[0];
+    EXPECT_EQ(picture.width, 1024u);
+    EXPECT_EQ(picture.height, 512u);
+    EXPECT_EQ(picture.format, DXGI_FORMAT_B8G8R8A8_UNORM);
+    EXPECT_EQ(impl.changed[0], 0);
+    EXPECT_EQ(impl.changed[2], 1024);
+    EXPECT_EQ(impl.changed[3], 512);
+
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    const auto pixelAt = [&](uint32_t x, uint32_t y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(picture, x, y, 2, 1, bytes, pitch));
+        std::memcpy(&pixel, bytes.data(), 4);
+        return pixel;
+    };
+    EXPECT_EQ(pixelAt(0, 0), 0x80F8F8F8u);
+    EXPECT_EQ(pixelAt(1, 0), 0xFF000000u);
+    EXPECT_EQ(pixelAt(1022, 511), 0x80000000u) << "an untouched word";
+    EXPECT_TRUE(impl.gpu.readPlaneRect(picture, 1022, 511, 2, 1, bytes, pitch));
+    uint32_t last = 0;
+    std::memcpy(&last, bytes.data() + 4, 4);
+    EXPECT_EQ(last, 0xFFF80000u);
+
+    // A broken stream again: the old picture goes back to the pool, the new one replaces it.
+    renderer->takeFrame(feed.next(5));
+    EXPECT_EQ(impl.images.size(), 1u);
+}
+
+TEST_F(D3D12FrameIntakeTest, TheCacheHooksACaptureOnceAndKeepsItsOwnersHook)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    int ownerCalls = 0;
+    feed.capture.drawHookFn = [&ownerCalls](const Gpu&, const DrawCmd&) { ++ownerCalls; };
+    renderer->takeFrame(feed.next(1));
+    renderer->takeFrame(feed.next(2));
+    EXPECT_EQ(impl.textureCache.capture, &feed.capture);
+    feed.capture.drawHookFn(feed.console, DrawCmd{});
+    EXPECT_EQ(ownerCalls, 1) << "one chained hook, calling the owner's once";
+
+    renderer->forgetFrame();
+    EXPECT_EQ(impl.publishedFrame, nullptr);
+    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    feed.capture.drawHookFn(feed.console, DrawCmd{});
+    EXPECT_EQ(ownerCalls, 2) << "the owner's hook is back in place";
+
+    renderer->takeFrame(feed.next(3));
+    EXPECT_EQ(impl.framesBuilt, 2u) << "the same capture continues after forgetFrame";
+    renderer->stop();
+    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    EXPECT_TRUE(impl.images.empty());
+    start(*renderer);
+    renderer->takeFrame(feed.next(4));
+    EXPECT_EQ(impl.redraws, 2u) << "a new start takes video memory whole";
+}
+
+TEST_F(D3D12FrameIntakeTest, FramesWaitForADeviceAndStopAfterAFailedPresent)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(feed.next(1));
+    EXPECT_EQ(impl.redraws, 0u) << "no device yet";
+    start(*renderer);
+    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0005));
+    renderer->present(PresentAsk{});
+    renderer->takeFrame(feed.next(2));
+    EXPECT_EQ(impl.redraws, 0u) << "a lost device takes no frames";
+}
+
+TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80FFFFFF};
+    EXPECT_EQ(impl.addImage(pixels, 2, 2), 1) << "the first image after start";
+    EXPECT_EQ(impl.addImage(pixels, 1, 1), 2);
+    EXPECT_EQ(impl.addImage(pixels, 0, 2), 0) << "a texture that cannot be made";
+
+    std::string error;
+    EXPECT_FALSE(impl.ensureTargetAt(2, TargetSize{64, 64}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(impl.findTextureById(7), nullptr);
+
+    testing::internal::CaptureStdout();
+    const std::string first = impl.startHudOverlay();
+    const std::string second = impl.startHudOverlay();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(printed, "d3d12: the HUD overlay cannot start: " + first + "\n") << "printed once";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheRedrawBindsTheVideoMemoryPlanesAtTheInternalScale)
+{
+    struct Case {
+        uint32_t scale;
+        float width, height;
+    };
+    const Case cases[] = {{1, 1024.0f, 512.0f}, {2, 2048.0f, 1024.0f}};
+    for (const Case& c : cases) {
+        FrameFeed feed;
+        RendererOptions options;
+        options.internalScale = c.scale;
+        auto renderer = make({}, {}, options);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->takeFrame(feed.next(1));
+        ASSERT_EQ(impl.redraws, 1u);
+        const D3D12DrawState& state = impl.drawState;
+        EXPECT_EQ(state.targets[0], &impl.planes.vramMirror) << c.scale;
+        EXPECT_EQ(state.targets[1], nullptr);
+        EXPECT_EQ(state.depthTarget, &impl.planes.depthPlane);
+        EXPECT_EQ(impl.frameMap.targetWidth, uint32_t(c.width));
+        EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
+        EXPECT_EQ(state.viewport.Width, c.width);
+        EXPECT_EQ(state.viewport.Height, c.height);
+        EXPECT_EQ(state.viewport.MaxDepth, 1.0f);
+        EXPECT_EQ(state.samplers[0], impl.fixedStates.pointClampSampler);
+        EXPECT_EQ(state.samplers[2], impl.fixedStates.linearClampSampler);
+        EXPECT_EQ(state.desc.raster.CullMode, impl.fixedStates.solidRaster.CullMode);
+        EXPECT_NE(state.constants[3], 0u) << "the view constants staged at b3";
+        EXPECT_EQ(impl.planes.depthPlane.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE) << "its stencil was cleared";
+    }
+}
+
+TEST_F(D3D12FrameIntakeTest, LightRecordsBecomeTheVertexBuffer)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.stageLightRecords(nullptr, 3);
+    impl.stageLightRecords(impl.viewConstants.data(), 0);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 0u) << "nothing to stage";
+    std::vector<uint8_t> records(3 * 40, 0x5A);
+    impl.stageLightRecords(records.data(), 3);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 120u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.StrideInBytes, 40u);
+    EXPECT_NE(impl.lightRecords, 0u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.BufferLocation, impl.lightRecords);
+    EXPECT_EQ(impl.lightRecordBytes, 120u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheSurfaceFollowsTheHostWindowExceptOnPoseFrames)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    window.clientWidth = 400;
+    window.clientHeight = 300;
+    FrameInput pose = feed.next(1);
+    pose.inBetween = true;
+    renderer->takeFrame(pose);
+    int32_t width = 0, height = 0;
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 320) << "a pose frame leaves the window alone";
+    renderer->takeFrame(feed.next(2));
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,87 @@
+#pragma once
+// A Direct3D 12 renderer over the software device for the tests: its programs cached in a
+// folder of the suite's own (so that only the first start compiles them), the options the
+// test sets, a fake host window, and the device's and factory's live-object tallies.
+
+#include "platform/gfx/d3d12_entry.h"
+#include "platform/gfx/dxgi_adapter.h"
+#include "platform/window_fake.h"
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_renderer.h"
+#include "render/options/map_settings.h"
+#include "render/options/renderer_options_source.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qv::test {
+
+namespace gfx = plat::gfx;
+
+// The options a test sets, and the Reflex mode the settings would ask.
+class SetOptions final : public RendererOptionsSource {
+public:
+    RendererOptions readOptions(const TargetAsk&, std::string* message) const override
+    {
+        if (message)
+            message->clear();
+        return options;
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    DlssWish dlssWish() const override { return DlssWish::None; }
+    int32_t reflexSetting(bool*) const override { return reflexMode; }
+
+    RendererOptions options;
+    int32_t reflexMode = 0;
+};
+
+class D3D12RendererRig : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cache = std::make_unique<TempFolder>("d3d12_renderer_cache"); }
+    static void TearDownTestSuite() { cache.reset(); }
+
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(window.open("Quillore", 320, 240, reason)) << reason;
+        window.clientWidth = 320;
+        window.clientHeight = 240;
+    }
+
+    std::unique_ptr<D3D12Renderer> make(std::map<std::string, std::string> values = {}, gfx::D3d12Config config = {},
+                                        const RendererOptions& options = {})
+    {
+        deviceTally = config.tally;
+        auto entry = std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config);
+        auto source = std::make_unique<SetOptions>();
+        source->options = options;
+        return std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)), std::move(source),
+                                               nullptr, std::move(entry), cache->root());
+    }
+
+    // Starts the renderer; gives what it printed, with the error after "error: " on failure.
+    std::string start(D3D12Renderer& renderer, bool expectStarted = true)
+    {
+        std::string reason;
+        ::testing::internal::CaptureStdout();
+        const bool started = renderer.start(&window, reason);
+        std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(started, expectStarted) << reason;
+        if (!started)
+            printed += "error: " + reason;
+        if (started && !factoryTally)
+            factoryTally = renderer.impl().maker.factory()->tally();
+        return printed;
+    }
+
+    static inline std::unique_ptr<TempFolder> cache;
+    plat::FakeWindow window;
+    std::shared_ptr<gfx::ObjectTally> deviceTally;
+    std::shared_ptr<gfx::ObjectTally> factoryTally;
+};
+
+} // namespace qv::test
