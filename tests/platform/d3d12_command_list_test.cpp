@@ -356,9 +356,9 @@ TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
 TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)
 {
     D3d12Rig rig;
-    const uint8_t blob[] = {1};
+    const std::vector<uint8_t> blob = rootBlob();
     ComPtr<ID3D12RootSignature> root;
-    ASSERT_EQ(rig.device->CreateRootSignature(0, blob, 1, IID_PPV_ARGS(&root)), S_OK);
+    ASSERT_EQ(rig.device->CreateRootSignature(0, blob.data(), blob.size(), IID_PPV_ARGS(&root)), S_OK);
     const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 8,
                                               D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
     ComPtr<ID3D12DescriptorHeap> heap;

@@ -361,10 +361,10 @@ TEST(D3D12DeviceTest, DescriptorHeapsPastTheLimitAreOutOfMemory)
 TEST(D3D12DeviceTest, ObjectsAreKeptAsGiven)
 {
     D3d12Rig rig;
-    const uint8_t rootBlob[] = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> rootBytes = rootBlob();
     ComPtr<ID3D12RootSignature> root;
-    ASSERT_EQ(rig.device->CreateRootSignature(0, rootBlob, sizeof rootBlob, IID_PPV_ARGS(&root)), S_OK);
-    EXPECT_EQ(static_cast<D3d12RootSignature*>(root.Get())->blob(), std::vector<uint8_t>(rootBlob, rootBlob + 5));
+    ASSERT_EQ(rig.device->CreateRootSignature(0, rootBytes.data(), rootBytes.size(), IID_PPV_ARGS(&root)), S_OK);
+    EXPECT_EQ(static_cast<D3d12RootSignature*>(root.Get())->blob(), rootBytes);
 
     const uint8_t program[] = {9, 8, 7};
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute{};

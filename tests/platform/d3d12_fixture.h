@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_buffer_desc.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_root_signature.h"
 
 #include <gtest/gtest.h>
 #include <wsl/wrladapter.h>
@@ -31,6 +32,18 @@ inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_
     d.SampleDesc.Count = samples;
     d.Flags = flags;
     return d;
+}
+
+// The serialised bytes of a root signature with the parameters given (none by default).
+inline std::vector<uint8_t> rootBlob(const std::vector<D3D12_ROOT_PARAMETER1>& parameters = {})
+{
+    D3D12_VERSIONED_ROOT_SIGNATURE_DESC desc{};
+    desc.Version = D3D_ROOT_SIGNATURE_VERSION_1_1;
+    desc.Desc_1_1 = {UINT(parameters.size()), parameters.data(), 0, nullptr, D3D12_ROOT_SIGNATURE_FLAG_NONE};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(serializeRootSignature(desc, bytes, error)) << error;
+    return bytes;
 }
 
 inline D3D12_RESOURCE_DESC narrowDesc(const D3D12_RESOURCE_DESC1& d)

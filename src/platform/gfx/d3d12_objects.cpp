@@ -27,8 +27,10 @@ D3D12_GPU_DESCRIPTOR_HANDLE D3d12DescriptorHeap::GetGPUDescriptorHandleForHeapSt
     return {gpuStart_};
 }
 
-D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, size_t size)
-    : D3d12Child(device), blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size)
+D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, size_t size,
+                                       std::unique_ptr<D3d12RootLayout> layout)
+    : D3d12Child(device), blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size),
+      layout_(std::move(layout))
 {}
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc)

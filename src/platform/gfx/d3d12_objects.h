@@ -6,6 +6,7 @@
 
 #include "platform/gfx/d3d12_com.h"
 #include "platform/gfx/d3d12_pipeline_keep.h"
+#include "platform/gfx/d3d12_root_signature.h"
 
 #include <cstdint>
 #include <deque>
@@ -71,11 +72,14 @@ private:
 
 class D3d12RootSignature : public D3d12Child<RootSignatureStubs, D3d12Device> {
 public:
-    D3d12RootSignature(D3d12Device& device, const void* blob, size_t size);
+    // The layout is what the blob's bytes read as.
+    D3d12RootSignature(D3d12Device& device, const void* blob, size_t size, std::unique_ptr<D3d12RootLayout> layout);
     const std::vector<uint8_t>& blob() const { return blob_; }
+    const D3d12RootLayout& layout() const { return *layout_; }
 
 private:
     std::vector<uint8_t> blob_;
+    std::unique_ptr<D3d12RootLayout> layout_;
 };
 
 class D3d12PipelineState : public D3d12Child<PipelineStateStubs, D3d12Device> {
