@@ -441,6 +441,10 @@ TEST(D3D12DeviceTest, RemovalDataReportTheListsRunAndTheFaultingResource)
     ComPtr<ID3D12Resource> target = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 4096);
     ASSERT_EQ(target->SetName(L"the world"), S_OK);
     const char16_t event[] = u"sky";
+    const ComPtr<ID3D12RootSignature> root = rig.emptyRoot();
+    const ComPtr<ID3D12PipelineState> pipeline = rig.placeholderPipeline(true, root.Get());
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootSignature(root.Get());
     rig.list->BeginEvent(0, event, sizeof event);
     rig.list->Dispatch(1, 1, 1);
     rig.list->EndEvent();

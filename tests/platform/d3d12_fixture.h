@@ -85,6 +85,31 @@ public:
                   S_OK);
         return out;
     }
+    ComPtr<ID3D12RootSignature> emptyRoot()
+    {
+        const std::vector<uint8_t> bytes = rootBlob();
+        ComPtr<ID3D12RootSignature> out;
+        EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&out)), S_OK);
+        return out;
+    }
+    // A pipeline whose program is placeholder bytes: enough for a device that only records.
+    ComPtr<ID3D12PipelineState> placeholderPipeline(bool compute, ID3D12RootSignature* root)
+    {
+        static const uint8_t program[] = {1, 2, 3, 4};
+        ComPtr<ID3D12PipelineState> out;
+        if (compute) {
+            D3D12_COMPUTE_PIPELINE_STATE_DESC desc{};
+            desc.pRootSignature = root;
+            desc.CS = {program, sizeof program};
+            EXPECT_EQ(device->CreateComputePipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
+        } else {
+            D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
+            desc.pRootSignature = root;
+            desc.VS = {program, sizeof program};
+            EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
+        }
+        return out;
+    }
     void write(ID3D12Resource* resource, const void* data, size_t bytes, size_t at = 0)
     {
         void* mapped = nullptr;

@@ -127,4 +127,20 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
     return true;
 }
 
+bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
+                   std::vector<uint32_t>& out, std::string& reason)
+{
+    out = program.spirv;
+    for (size_t n = 0; n < program.bindings.size() && n < bindings.size(); ++n)
+        for (const SpirvBindingSite& site : program.bindings[n].sites) {
+            if (site.setWord >= out.size() || site.bindingWord >= out.size()) {
+                reason = "the decorations of \"" + program.bindings[n].name + "\" lie past the SPIR-V's end";
+                return false;
+            }
+            out[site.setWord] = set;
+            out[site.bindingWord] = bindings[n];
+        }
+    return true;
+}
+
 } // namespace qv::plat::gfx

@@ -33,4 +33,9 @@ struct StorageFormats {
 [[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                                   std::vector<uint32_t>& out, std::string& reason);
 
+// The program's SPIR-V with every site of its n-th binding moved to set `set`, binding
+// `bindings[n]`; false, with the reason, for decorations past the module's end.
+[[nodiscard]] bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
+                                 std::vector<uint32_t>& out, std::string& reason);
+
 } // namespace qv::plat::gfx

@@ -21,6 +21,9 @@ struct VulkanStaging {
     uint8_t* bytes = nullptr;
 };
 
+// Records a barrier after which every command waits for every write recorded before it.
+void recordFullBarrier(VkCommandBuffer commands);
+
 class VulkanSubmissions {
 public:
     explicit VulkanSubmissions(const VulkanDevice& device) : device_(device) {}

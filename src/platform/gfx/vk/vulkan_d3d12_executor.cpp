@@ -1,0 +1,487 @@
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_objects.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/d3d12_root_signature.h"
+#include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+const char* registerLetter(BindingKind kind)
+{
+    switch (kind) {
+    case BindingKind::ConstantBlock: return "b";
+    case BindingKind::Resource: return "t";
+    case BindingKind::Sampler: return "s";
+    default: return "u";
+    }
+}
+
+bool rangeTakes(D3D12_DESCRIPTOR_RANGE_TYPE type, BindingKind kind)
+{
+    switch (type) {
+    case D3D12_DESCRIPTOR_RANGE_TYPE_CBV: return kind == BindingKind::ConstantBlock;
+    case D3D12_DESCRIPTOR_RANGE_TYPE_SRV: return kind == BindingKind::Resource;
+    case D3D12_DESCRIPTOR_RANGE_TYPE_UAV: return kind == BindingKind::ReadWrite;
+    default: return kind == BindingKind::Sampler;
+    }
+}
+
+bool rootViewTakes(D3D12_ROOT_PARAMETER_TYPE type, BindingKind kind)
+{
+    return (type == D3D12_ROOT_PARAMETER_TYPE_CBV && kind == BindingKind::ConstantBlock) ||
+           (type == D3D12_ROOT_PARAMETER_TYPE_SRV && kind == BindingKind::Resource) ||
+           (type == D3D12_ROOT_PARAMETER_TYPE_UAV && kind == BindingKind::ReadWrite);
+}
+
+// The first descriptor of each range of a table, appended ranges following the one before.
+std::vector<uint32_t> rangeStarts(const D3D12_ROOT_DESCRIPTOR_TABLE1& table)
+{
+    std::vector<uint32_t> starts;
+    uint64_t next = 0;
+    for (UINT r = 0; r < table.NumDescriptorRanges; ++r) {
+        const D3D12_DESCRIPTOR_RANGE1& range = table.pDescriptorRanges[r];
+        const uint64_t start = range.OffsetInDescriptorsFromTableStart == D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND
+                                   ? next
+                                   : range.OffsetInDescriptorsFromTableStart;
+        starts.push_back(uint32_t(std::min<uint64_t>(start, UINT32_MAX)));
+        next = range.NumDescriptors == UINT_MAX ? UINT32_MAX : start + range.NumDescriptors;
+    }
+    return starts;
+}
+
+// Bytes of one element of a buffer view the descriptor holds.
+uint64_t elementBytes(const D3d12Descriptor& d)
+{
+    if (d.stride)
+        return d.stride;
+    if (d.flags & (D3D12_BUFFER_SRV_FLAG_RAW | D3D12_BUFFER_UAV_FLAG_RAW))
+        return 4;
+    return formatInfo(d.format).blockBytes;
+}
+
+} // namespace
+
+// The descriptor writes of one piece of work, in lists that do not move until the update.
+struct VulkanD3d12Executor::Bound {
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorBufferInfo> buffers;
+};
+
+bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason)
+{
+    out.reset();
+    std::unique_ptr<VulkanD3d12Executor> made(new VulkanD3d12Executor);
+    if (!VulkanDevice::open(made->device_, reason))
+        return false;
+    made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
+    if (!made->submissions_->start(reason))
+        return false;
+    logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
+    out = std::move(made);
+    return true;
+}
+
+VulkanD3d12Executor::~VulkanD3d12Executor()
+{
+    leave();
+    submissions_.reset();
+    for (auto& [key, made] : pipelines_)
+        destroy(made);
+}
+
+void VulkanD3d12Executor::destroy(Pipeline& p)
+{
+    VkDevice device = device_->device();
+    if (p.pipeline)
+        vkDestroyPipeline(device, p.pipeline, nullptr);
+    if (p.layout)
+        vkDestroyPipelineLayout(device, p.layout, nullptr);
+    if (p.set)
+        vkDestroyDescriptorSetLayout(device, p.set, nullptr);
+    p = {};
+}
+
+bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const D3d12RootLayout& root, Pipeline& out,
+                                       std::string& reason)
+{
+    out.program = std::make_unique<ShaderProgram>();
+    ShaderProgram& program = *out.program;
+    if (!decodeShaderProgram(code.pShaderBytecode, code.BytecodeLength, program, reason))
+        return false;
+    if (program.stage != ShaderStage::Compute) {
+        reason = "the pipeline's program is not a compute program";
+        return false;
+    }
+    const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
+    std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
+    std::vector<uint32_t> numbers;
+    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
+        const ShaderBinding& b = program.bindings[n];
+        const std::string named = "the program's register " + std::string(registerLetter(b.kind)) +
+                                  std::to_string(b.slot) + " in space " + std::to_string(b.space) + " (\"" + b.name +
+                                  "\")";
+        if (b.count == 0) {
+            reason = named + " is an array without a bound, which is not run here";
+            return false;
+        }
+        if (std::any_of(b.sites.begin(), b.sites.end(), [](const SpirvBindingSite& s) { return s.counter; })) {
+            reason = named + " is a counted buffer, which is not run here";
+            return false;
+        }
+        bool found = false;
+        Source source;
+        for (uint32_t i = 0; i < parameters.size() && !found; ++i) {
+            const D3D12_ROOT_PARAMETER1& p = parameters[i];
+            if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS) {
+                found = b.kind == BindingKind::ConstantBlock && p.Constants.ShaderRegister == b.slot &&
+                        p.Constants.RegisterSpace == b.space;
+                source = {Source::Kind::Constants, i, 0};
+            } else if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE) {
+                const std::vector<uint32_t> starts = rangeStarts(p.DescriptorTable);
+                for (UINT r = 0; r < p.DescriptorTable.NumDescriptorRanges && !found; ++r) {
+                    const D3D12_DESCRIPTOR_RANGE1& range = p.DescriptorTable.pDescriptorRanges[r];
+                    const uint64_t end = range.NumDescriptors == UINT_MAX
+                                             ? UINT64_MAX
+                                             : uint64_t(range.BaseShaderRegister) + range.NumDescriptors;
+                    found = rangeTakes(range.RangeType, b.kind) && range.RegisterSpace == b.space &&
+                            b.slot >= range.BaseShaderRegister && uint64_t(b.slot) + b.count <= end;
+                    source = {Source::Kind::Table, i, starts[r] + (b.slot - range.BaseShaderRegister)};
+                }
+            } else {
+                found = rootViewTakes(p.ParameterType, b.kind) && p.Descriptor.ShaderRegister == b.slot &&
+                        p.Descriptor.RegisterSpace == b.space;
+                source = {Source::Kind::RootView, i, 0};
+            }
+        }
+        if (!found) {
+            reason = named + " is in no parameter of the root signature";
+            return false;
+        }
+        const VkDescriptorType type = descriptorType(b);
+        if (type != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER && type != VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) {
+            reason = named + " is not a constant block or a structured buffer, which are all that run here";
+            return false;
+        }
+        if (source.kind == Source::Kind::RootView && type != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER &&
+            type != VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) {
+            reason = named + " is a texture or typed buffer, which a root view cannot hold";
+            return false;
+        }
+        out.sources.push_back(source);
+        numbers.push_back(n);
+        layoutBindings.push_back({n, type, b.count, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    }
+
+    VkDevice device = device_->device();
+    auto setInfo = vulkanInfo<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
+    setInfo.bindingCount = uint32_t(layoutBindings.size());
+    setInfo.pBindings = layoutBindings.data();
+    VkResult result = vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &out.set);
+    if (result == VK_SUCCESS) {
+        auto layoutInfo = vulkanInfo<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
+        layoutInfo.setLayoutCount = 1;
+        layoutInfo.pSetLayouts = &out.set;
+        result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &out.layout);
+    }
+    if (result != VK_SUCCESS) {
+        reason = "the pipeline layout was refused (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    std::vector<uint32_t> words;
+    if (!placeBindings(program, 0, numbers, words, reason))
+        return false;
+    auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
+    moduleInfo.codeSize = words.size() * 4;
+    moduleInfo.pCode = words.data();
+    VkShaderModule module = VK_NULL_HANDLE;
+    result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module);
+    if (result != VK_SUCCESS) {
+        reason = "the program's module was refused (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+    info.stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = module;
+    info.stage.pName = program.entryPoint.c_str();
+    info.layout = out.layout;
+    result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr, &out.pipeline);
+    vkDestroyShaderModule(device, module, nullptr);
+    if (result != VK_SUCCESS) {
+        reason = "the pipeline of \"" + program.entryPoint + "\" was refused (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const Pipeline*& out, std::string& reason)
+{
+    const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
+    const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
+    const D3D12_SHADER_BYTECODE code = made->computeProgram();
+    const auto* bytes = static_cast<const uint8_t*>(code.pShaderBytecode);
+    auto key = std::pair{std::vector<uint8_t>(bytes, bytes + code.BytecodeLength), root->blob()};
+    if (const auto found = pipelines_.find(key); found != pipelines_.end()) {
+        out = &found->second;
+        return true;
+    }
+    Pipeline fresh;
+    if (!makePipeline(code, root->layout(), fresh, reason)) {
+        destroy(fresh);
+        return false;
+    }
+    out = &(pipelines_[std::move(key)] = std::move(fresh));
+    return true;
+}
+
+VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resource, std::string& reason)
+{
+    if (!resource.isBuffer()) {
+        reason = "textures are not run here (" + resource.label() + ")";
+        return nullptr;
+    }
+    auto [at, fresh] = tracked_.try_emplace(&resource);
+    Tracked& t = at->second;
+    Resource& memory = resource.memory();
+    if (fresh) {
+        t.resource = &resource;
+        if (!makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)) {
+            tracked_.erase(at);
+            return nullptr;
+        }
+    }
+    // The CPU writes a heap it can reach without a map call the device sees, so its
+    // buffers are taken again after each sync.
+    const bool hostWritten = resource.heapType() == D3D12_HEAP_TYPE_UPLOAD ||
+                             resource.heapType() == D3D12_HEAP_TYPE_GPU_UPLOAD;
+    if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedSync != syncs_))) {
+        if (const uint8_t* bytes = memory.readable())
+            std::memcpy(t.buffer.mapped, bytes, memory.byteSize());
+        else
+            std::memset(t.buffer.mapped, 0, memory.byteSize());
+        t.uploaded = memory.writeCount();
+        t.uploadedSync = syncs_;
+    }
+    return &t;
+}
+
+bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state, const Pipeline& p, std::string& reason)
+{
+    const ShaderProgram& program = *p.program;
+    const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
+        static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout().parameters();
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    if (!submissions_->descriptorSet(p.set, set, reason))
+        return false;
+    Bound bound;
+    size_t count = 0;
+    for (const ShaderBinding& b : program.bindings)
+        count += b.count;
+    bound.buffers.reserve(count);
+    const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
+    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
+        const ShaderBinding& b = program.bindings[n];
+        const Source& source = p.sources[n];
+        const VkDescriptorType type = descriptorType(b);
+        const D3d12RootArgument* argument = source.parameter < state.rootArguments.size()
+                                                ? &state.rootArguments[source.parameter]
+                                                : nullptr;
+        const std::string parameter = "root parameter " + std::to_string(source.parameter);
+        if (!argument || argument->kind == D3d12RootArgument::Kind::Unset) {
+            reason = parameter + " (\"" + b.name + "\") was never set";
+            return false;
+        }
+        for (uint32_t i = 0; i < b.count; ++i) {
+            VkDescriptorBufferInfo info{};
+            if (source.kind == Source::Kind::Constants) {
+                // The block goes into the ring: this recording's staging memory.
+                const uint64_t declared = uint64_t(parameters[source.parameter].Constants.Num32BitValues) * 4;
+                const uint64_t bytes = (std::max<uint64_t>(declared, b.size) + 15) & ~uint64_t(15);
+                VulkanStaging staging;
+                if (!submissions_->stage(bytes, staging, reason))
+                    return false;
+                std::memset(staging.bytes, 0, bytes);
+                std::memcpy(staging.bytes, argument->constants.data(),
+                            std::min<uint64_t>(bytes, argument->constants.size() * 4));
+                info = {staging.buffer, staging.offset, bytes};
+            } else {
+                uint64_t address = argument->address;
+                uint64_t range = VK_WHOLE_SIZE;
+                bool writes = b.kind == BindingKind::ReadWrite;
+                if (source.kind == Source::Kind::Table) {
+                    const D3d12Descriptor* d = nullptr;
+                    for (const auto& heap : state.descriptorHeaps)
+                        if (heap && !d)
+                            d = static_cast<const D3d12DescriptorHeap*>(heap.Get())->atGpu(address, source.first + i);
+                    if (!d) {
+                        reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
+                        return false;
+                    }
+                    if (d->kind == D3d12Descriptor::Kind::ConstantBuffer) {
+                        address = d->first;
+                        range = d->count;
+                    } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
+                                d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
+                               d->resource && d->resource->isBuffer()) {
+                        const uint64_t element = elementBytes(*d);
+                        address = d->resource->GetGPUVirtualAddress() + d->first * element;
+                        range = d->count * element;
+                    } else {
+                        reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
+                        return false;
+                    }
+                }
+                uint64_t offset = 0;
+                D3d12Resource* resource = device.resourceAt(address, offset);
+                if (!resource) {
+                    reason = "\"" + b.name + "\" names an address no buffer holds";
+                    return false;
+                }
+                Tracked* t = prepare(*resource, reason);
+                if (!t)
+                    return false;
+                const uint64_t left = resource->memory().byteSize() - offset;
+                range = std::min(range, left);
+                if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+                    range = std::min(range, uniformLimit);
+                info = {t->buffer.buffer, offset, range};
+                if (writes)
+                    t->newer = true;
+            }
+            bound.buffers.push_back(info);
+            auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+            write.dstSet = set;
+            write.dstBinding = n;
+            write.dstArrayElement = i;
+            write.descriptorCount = 1;
+            write.descriptorType = type;
+            write.pBufferInfo = &bound.buffers.back();
+            bound.writes.push_back(write);
+        }
+    }
+    vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
+    VkCommandBuffer commands = submissions_->commands();
+    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p.pipeline);
+    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p.layout, 0, 1, &set, 0, nullptr);
+    return true;
+}
+
+bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                               std::string& reason)
+{
+    const bool done = [&] {
+        if (args.kind != WorkKind::Dispatch && args.kind != WorkKind::DispatchIndirect) {
+            reason = "draws are not run here";
+            return false;
+        }
+        const Pipeline* p = nullptr;
+        if (!pipeline(state, p, reason))
+            return false;
+        uint32_t commandCount = 1;
+        if (args.kind == WorkKind::DispatchIndirect && !indirectCount(state, commandCount, reason))
+            return false;
+        // Each piece of work waits for everything recorded before it.
+        VkCommandBuffer commands = submissions_->commands();
+        recordFullBarrier(commands);
+        submissions_->markUsed();
+        if (!bind(device, state, *p, reason))
+            return false;
+        if (args.kind == WorkKind::Dispatch) {
+            vkCmdDispatch(commands, args.groups[0], args.groups[1], args.groups[2]);
+            return true;
+        }
+        const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
+        D3d12Resource& arguments = *asResource(state.argumentBuffer.Get());
+        const uint64_t last = args.argumentOffset + uint64_t(signature->stride()) * (commandCount - 1) +
+                              sizeof(D3D12_DISPATCH_ARGUMENTS);
+        if (commandCount > 0 && last > arguments.memory().byteSize()) {
+            reason = "the argument buffer " + arguments.label() + " ends before the " + std::to_string(commandCount) +
+                     " commands it is to hold";
+            return false;
+        }
+        const Tracked* t = prepare(arguments, reason);
+        if (!t)
+            return false;
+        for (uint32_t i = 0; i < commandCount; ++i)
+            vkCmdDispatchIndirect(commands, t->buffer.buffer, args.argumentOffset + uint64_t(signature->stride()) * i);
+        return true;
+    }();
+    ++(done ? executed_ : skipped_);
+    return done;
+}
+
+bool VulkanD3d12Executor::indirectCount(const D3d12Snapshot& state, uint32_t& count, std::string& reason)
+{
+    const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
+    if (signature->arguments().size() != 1) {
+        reason = "a command signature that also sets root arguments or views is not run here";
+        return false;
+    }
+    count = state.maxCommands;
+    if (!state.countBuffer)
+        return true;
+    // The count is read on the host, so the work before it has to be done first.
+    D3d12Resource& counts = *asResource(state.countBuffer.Get());
+    if (const auto found = tracked_.find(&counts); found != tracked_.end() && found->second.newer)
+        sync();
+    const Resource& memory = counts.memory();
+    if (state.countOffset > memory.byteSize() || memory.byteSize() - state.countOffset < 4) {
+        reason = "the count lies past the end of " + counts.label();
+        return false;
+    }
+    uint32_t held = 0;
+    if (const uint8_t* bytes = memory.readable())
+        std::memcpy(&held, bytes + state.countOffset, 4);
+    count = std::min(count, held);
+    return true;
+}
+
+void VulkanD3d12Executor::sync()
+{
+    if (submissions_->recorded()) {
+        if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
+            logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
+    }
+    for (auto& [key, t] : tracked_) {
+        if (!t.newer)
+            continue;
+        Resource& memory = t.resource->memory();
+        if (uint8_t* bytes = memory.writable())
+            std::memcpy(bytes, t.buffer.mapped, memory.byteSize());
+        t.uploaded = memory.writeCount();
+        t.newer = false;
+    }
+    ++syncs_;
+}
+
+void VulkanD3d12Executor::forget(const D3d12Resource& resource)
+{
+    const auto found = tracked_.find(&resource);
+    if (found == tracked_.end())
+        return;
+    // Work recorded but not yet done may still read the buffer.
+    const VulkanDevice* device = device_.get();
+    submissions_->keep([device, buffer = found->second.buffer]() mutable { destroyVulkanBuffer(*device, buffer); });
+    tracked_.erase(found);
+}
+
+void VulkanD3d12Executor::leave()
+{
+    sync();
+    for (auto& [key, t] : tracked_)
+        destroyVulkanBuffer(*device_, t.buffer);
+    tracked_.clear();
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,98 @@
+#pragma once
+// The executor over Vulkan for a Direct3D 12 device: it runs each dispatch and indirect
+// execution of a list as the queue runs the list, on the Vulkan device, command recording
+// and submissions the Direct3D 11 executor uses too.
+//
+// A root signature and a program make one pipeline layout: every register the program
+// binds is found in the root signature (a root constant block, a root view, or a range of
+// a descriptor table visible to the program) and gets a binding of its own in one
+// descriptor set. The descriptors are read from the bound heaps when the work runs, so a
+// list sees its heaps as they are at execution. Root constants are copied into a ring of
+// constant buffers (the recording's staging memory), a block of any size the root
+// signature allows. Buffers live in memory the host sees: what the host wrote since the
+// last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
+// before work uses it, and what the work wrote is copied back when the device syncs.
+
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_memory.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class D3d12RootLayout;
+class VulkanSubmissions;
+struct ShaderProgram;
+
+class VulkanD3d12Executor final : public D3d12Executor {
+public:
+    // False, with the reason, when there is no Vulkan device to run on.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason);
+    ~VulkanD3d12Executor() override;
+
+    const VulkanDevice& device() const { return *device_; }
+    // Work run, and work that could not be.
+    uint64_t executed() const { return executed_; }
+    uint64_t skipped() const { return skipped_; }
+
+    [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                            std::string& reason) override;
+    void sync() override;
+    void forget(const D3d12Resource& resource) override;
+    void leave() override;
+
+private:
+    struct Tracked {
+        D3d12Resource* resource = nullptr;
+        VulkanBuffer buffer;
+        uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
+        uint64_t uploadedSync = 0;      // the sync it was uploaded after
+        bool newer = false;             // the work wrote it since the last sync
+    };
+    // Where a binding of the program takes its descriptors from.
+    struct Source {
+        enum class Kind : uint8_t { Constants, RootView, Table };
+        Kind kind = Kind::Table;
+        uint32_t parameter = 0;
+        uint32_t first = 0; // a table's descriptor of the binding's first register
+    };
+    struct Pipeline {
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        VkPipelineLayout layout = VK_NULL_HANDLE;
+        VkDescriptorSetLayout set = VK_NULL_HANDLE;
+        std::unique_ptr<ShaderProgram> program;
+        std::vector<Source> sources; // by the program's binding
+    };
+    struct Bound;
+
+    VulkanD3d12Executor() = default;
+    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const Pipeline*& out, std::string& reason);
+    [[nodiscard]] bool makePipeline(const D3D12_SHADER_BYTECODE& code, const D3d12RootLayout& root, Pipeline& out,
+                                    std::string& reason);
+    // The buffer of the resource, with the host's newest bytes; null, with the reason, when
+    // it cannot be held.
+    Tracked* prepare(D3d12Resource& resource, std::string& reason);
+    // The commands an indirect execution runs: its most, or fewer as its count buffer says.
+    [[nodiscard]] bool indirectCount(const D3d12Snapshot& state, uint32_t& count, std::string& reason);
+    [[nodiscard]] bool bind(D3d12Device& device, const D3d12Snapshot& state, const Pipeline& pipeline,
+                            std::string& reason);
+    void destroy(Pipeline& pipeline);
+
+    std::unique_ptr<VulkanDevice> device_;
+    std::unique_ptr<VulkanSubmissions> submissions_;
+    std::unordered_map<const D3d12Resource*, Tracked> tracked_;
+    // Pipelines by their program's and root signature's bytes.
+    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
+    uint64_t syncs_ = 1;
+    uint64_t executed_ = 0;
+    uint64_t skipped_ = 0;
+    std::set<std::string> failures_;
+};
+
+} // namespace qv::plat::gfx
