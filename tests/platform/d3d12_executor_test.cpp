@@ -169,6 +169,9 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
         EXPECT_EQ(got[i], (i + 1) * 100000 + (40 + i) * 1000 + small[i % 4] * 10 + extraWords[i % 2]) << i;
     EXPECT_EQ(rig.executor->executed(), 1u);
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    // The 16-byte block fits the push constants; the 192-byte one goes through the ring.
+    EXPECT_EQ(rig.executor->pushedBlocks(), 1u);
+    EXPECT_EQ(rig.executor->ringBlocks(), 1u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -17,6 +17,9 @@ namespace qv::plat::gfx {
 
 namespace {
 
+// The push-constant bytes every Vulkan device has.
+constexpr uint32_t kPushBytes = 128;
+
 const char* registerLetter(BindingKind kind)
 {
     switch (kind) {
@@ -126,6 +129,7 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
     std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
     std::vector<uint32_t> numbers;
+    uint32_t pushed = 0; // the variable of the block given as push constants
     for (uint32_t n = 0; n < program.bindings.size(); ++n) {
         const ShaderBinding& b = program.bindings[n];
         const std::string named = "the program's register " + std::string(registerLetter(b.kind)) +
@@ -178,9 +182,19 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
             reason = named + " is a texture or typed buffer, which a root view cannot hold";
             return false;
         }
+        if (source.kind == Source::Kind::Constants && !out.pushBytes) {
+            const uint32_t bytes = (std::max(parameters[source.parameter].Constants.Num32BitValues * 4, b.size) + 3) &
+                                   ~3u;
+            if (bytes <= kPushBytes && b.count == 1 && b.sites.size() == 1) {
+                source.kind = Source::Kind::Pushed;
+                out.pushBytes = bytes;
+                pushed = b.sites[0].variable;
+            }
+        }
         out.sources.push_back(source);
         numbers.push_back(n);
-        layoutBindings.push_back({n, type, b.count, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+        if (source.kind != Source::Kind::Pushed)
+            layoutBindings.push_back({n, type, b.count, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
     }
 
     VkDevice device = device_->device();
@@ -192,6 +206,9 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
         auto layoutInfo = vulkanInfo<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
         layoutInfo.setLayoutCount = 1;
         layoutInfo.pSetLayouts = &out.set;
+        const VkPushConstantRange range{VK_SHADER_STAGE_COMPUTE_BIT, 0, out.pushBytes};
+        layoutInfo.pushConstantRangeCount = out.pushBytes ? 1 : 0;
+        layoutInfo.pPushConstantRanges = &range;
         result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &out.layout);
     }
     if (result != VK_SUCCESS) {
@@ -199,7 +216,7 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
         return false;
     }
     std::vector<uint32_t> words;
-    if (!placeBindings(program, 0, numbers, words, reason))
+    if (!placeBindings(program, 0, numbers, words, reason) || (pushed && !makePushConstantBlock(words, pushed, reason)))
         return false;
     auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
     moduleInfo.codeSize = words.size() * 4;
@@ -302,9 +319,19 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state, 
             reason = parameter + " (\"" + b.name + "\") was never set";
             return false;
         }
+        if (source.kind == Source::Kind::Pushed) {
+            std::vector<uint32_t> values(p.pushBytes / 4, 0);
+            std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
+                        values.begin());
+            vkCmdPushConstants(submissions_->commands(), p.layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, p.pushBytes,
+                               values.data());
+            ++pushedBlocks_;
+            continue;
+        }
         for (uint32_t i = 0; i < b.count; ++i) {
             VkDescriptorBufferInfo info{};
             if (source.kind == Source::Kind::Constants) {
+                ++ringBlocks_;
                 // The block goes into the ring: this recording's staging memory.
                 const uint64_t declared = uint64_t(parameters[source.parameter].Constants.Num32BitValues) * 4;
                 const uint64_t bytes = (std::max<uint64_t>(declared, b.size) + 15) & ~uint64_t(15);

@@ -7,9 +7,10 @@
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
 // descriptor set. The descriptors are read from the bound heaps when the work runs, so a
-// list sees its heaps as they are at execution. Root constants are copied into a ring of
-// constant buffers (the recording's staging memory), a block of any size the root
-// signature allows. Buffers live in memory the host sees: what the host wrote since the
+// list sees its heaps as they are at execution. The first root-constant block of a
+// program that fits the 128 bytes every device has for push constants is given as push
+// constants; larger blocks, and any further ones, are copied into a ring of constant
+// buffers (the recording's staging memory). Buffers live in memory the host sees: what the host wrote since the
 // last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
 // before work uses it, and what the work wrote is copied back when the device syncs.
 
@@ -40,6 +41,9 @@ public:
     // Work run, and work that could not be.
     uint64_t executed() const { return executed_; }
     uint64_t skipped() const { return skipped_; }
+    // Root-constant blocks given as push constants, and through the ring.
+    uint64_t pushedBlocks() const { return pushedBlocks_; }
+    uint64_t ringBlocks() const { return ringBlocks_; }
 
     [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                             std::string& reason) override;
@@ -57,7 +61,8 @@ private:
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {
-        enum class Kind : uint8_t { Constants, RootView, Table };
+        // Root constants as push constants, or in the ring of constant buffers.
+        enum class Kind : uint8_t { Pushed, Constants, RootView, Table };
         Kind kind = Kind::Table;
         uint32_t parameter = 0;
         uint32_t first = 0; // a table's descriptor of the binding's first register
@@ -68,6 +73,7 @@ private:
         VkDescriptorSetLayout set = VK_NULL_HANDLE;
         std::unique_ptr<ShaderProgram> program;
         std::vector<Source> sources; // by the program's binding
+        uint32_t pushBytes = 0;      // of the block in push constants
     };
     struct Bound;
 
@@ -92,6 +98,8 @@ private:
     uint64_t syncs_ = 1;
     uint64_t executed_ = 0;
     uint64_t skipped_ = 0;
+    uint64_t pushedBlocks_ = 0;
+    uint64_t ringBlocks_ = 0;
     std::set<std::string> failures_;
 };
 
