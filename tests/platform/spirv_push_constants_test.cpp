@@ -2,7 +2,7 @@
 // Vulkan, whatever the program reaches into the block with.
 #include "platform/gfx/glslang_compiler.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
-#include "render/shaders/spirv_problem.h"
+#include "platform/spirv_problem.h"
 
 #include <gtest/gtest.h>
 
