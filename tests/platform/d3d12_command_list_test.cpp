@@ -333,7 +333,7 @@ TEST(D3D12CommandListTest, SetDescriptorHeapsRefusesANullListOrHeap)
     }
 }
 
-TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
+TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsRefused)
 {
     D3d12Rig rig;
     ComPtr<ID3D12Resource> picture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
@@ -348,9 +348,10 @@ TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
     ASSERT_EQ(rig.soft().messages().size(), 1u);
     EXPECT_EQ(rig.soft().messages()[0],
               "Barrier in the list 'frame': the layout change of 'picture' subresource 0 from "
-              "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET");
+              "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET, so the barrier is refused");
+    EXPECT_EQ(static_cast<D3d12Resource*>(picture.Get())->layout(0), D3D12_BARRIER_LAYOUT_RENDER_TARGET);
     rig.run();
-    EXPECT_EQ(rig.soft().work().barrierGroups().size(), 3u);
+    EXPECT_EQ(rig.soft().work().barrierGroups().size(), 2u);
 }
 
 TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)

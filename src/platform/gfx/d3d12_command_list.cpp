@@ -588,12 +588,12 @@ void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER*
         D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER, [] {}, false);
 }
 
-void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
+bool D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
 {
     D3d12Resource* resource = asResource(b.pResource);
     if (!resource) {
         fail("Barrier", "a texture barrier names no resource");
-        return;
+        return false;
     }
     if (b.SyncBefore == D3D12_BARRIER_SYNC_NONE && b.AccessBefore != D3D12_BARRIER_ACCESS_NO_ACCESS)
         fail("Barrier", "a barrier of " + resource->label() + " with no sync before it must have no access before it");
@@ -622,15 +622,21 @@ void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
     }
     if (subs.empty())
         fail("Barrier", "the barrier of " + resource->label() + " names none of its subresources");
+    // A barrier from a layout a subresource is not in is refused whole: no layout changes.
     for (uint32_t sub : subs) {
         const D3D12_BARRIER_LAYOUT now = resource->layout(sub);
-        if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore)
+        if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore) {
             device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_INCOMPATIBLE_BARRIER_LAYOUT,
                           "Barrier in the list '" + name() + "': the layout change of " + resource->label() +
                               " subresource " + std::to_string(sub) + " from " + layoutText(b.LayoutBefore) + " to " +
-                              layoutText(b.LayoutAfter) + " does not match its layout " + layoutText(now));
-        resource->setLayout(sub, b.LayoutAfter);
+                              layoutText(b.LayoutAfter) + " does not match its layout " + layoutText(now) +
+                              ", so the barrier is refused");
+            return false;
+        }
     }
+    for (uint32_t sub : subs)
+        resource->setLayout(sub, b.LayoutAfter);
+    return !subs.empty();
 }
 
 void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
@@ -656,7 +662,8 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_TEXTURE: {
                 const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
-                checkTextureBarrier(b);
+                if (!checkTextureBarrier(b))
+                    continue;
                 r.resource = b.pResource;
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
@@ -675,6 +682,8 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             records.push_back(r);
         }
+        if (records.empty())
+            continue;
         D3d12Device* device = &this->device();
         record(
             D3D12_AUTO_BREADCRUMB_OP_BARRIER, [device, records] { device->work().keepBarriers(records); }, false);

@@ -132,7 +132,8 @@ private:
     void clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4], bool floats,
                         UINT rects, const D3D12_RECT* rect);
     void checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t);
-    void checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b);
+    // Applies the barrier's layouts; false when it is refused (and reported).
+    bool checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b);
     void marker(UINT metadata, const void* data, UINT size);
 
     D3D12_COMMAND_LIST_TYPE type_;
