@@ -260,4 +260,55 @@ TEST(D3D12ExecutorTest, IndirectDispatchesRunTheCountTheirCountBufferHolds)
     }
 }
 
+TEST(D3D12ExecutorTest, EachExecutionSeesTheBytesOfItsTime)
+{
+    // A constant buffer in the upload heap stays mapped, as a ring of the host's; a table's
+    // constant-buffer view reads it. Between executions the host writes it through the
+    // pointer it kept, and the buffer it read from goes and another takes its address.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_CBV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
+    const ComPtr<ID3D12RootSignature> root = rig.root({table, viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute("cbuffer Frame : register(b0) { uint4 frame; };\n"
+                                                             "RWByteAddressBuffer o : register(u0);\n"
+                                                             "[numthreads(1, 1, 1)] void main()\n"
+                                                             "{ o.Store4(0, frame); }\n",
+                                                             root.Get());
+    const ComPtr<ID3D12Resource> ring = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 512);
+    uint32_t* mapped = nullptr;
+    ASSERT_EQ(ring->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
+    D3D12_CONSTANT_BUFFER_VIEW_DESC view{ring->GetGPUVirtualAddress() + 256, 256};
+    rig.device->CreateConstantBufferView(&view, rig.cpu(0));
+
+    ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16,
+                                               D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const auto runOnce = [&] {
+        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+        rig.list->SetDescriptorHeaps(1, heaps);
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+        rig.list->SetComputeRootUnorderedAccessView(1, output->GetGPUVirtualAddress());
+        rig.list->Dispatch(1, 1, 1);
+        rig.run();
+        return rig.words(output.Get(), 4);
+    };
+    const uint32_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+    std::memcpy(mapped + 64, first, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(first, first + 4));
+    std::memcpy(mapped + 64, second, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(second, second + 4));
+
+    // The output goes; a new one written by the host before its first use is read as it is.
+    output.Reset();
+    output = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    std::memcpy(mapped + 64, first, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(first, first + 4));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 } // namespace qv::plat::gfx::test
