@@ -311,4 +311,76 @@ TEST(D3D12ExecutorTest, EachExecutionSeesTheBytesOfItsTime)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorTest, IndirectCommandsSetTheirOwnRootConstantsAndViews)
+{
+    struct Case {
+        const char* what;
+        uint32_t stride;
+        uint32_t tally;      // what the commands add up to
+        const char* refusal; // null: run
+    };
+    // Each command sets how much its groups add, the tally it adds to, and its groups.
+    const Case cases[] = {
+        {"commands of 24 bytes", 24, 3 * 1 + 5 * 2, nullptr},
+        {"a stride shorter than the arguments", 20, 0,
+         "ExecuteIndirect in the list '' was not run: command 0 reaches past its stride or the end of the unnamed "
+         "resource at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12RootSignature> root = rig.root(
+            {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0), constantsParameter(0, 1)});
+        const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+            "cbuffer Step : register(b0) { uint step; };\n"
+            "RWByteAddressBuffer tally : register(u0);\n"
+            "[numthreads(1, 1, 1)] void main() { uint was; tally.InterlockedAdd(0, step, was); }\n",
+            root.Get());
+        D3D12_INDIRECT_ARGUMENT_DESC arguments[3] = {};
+        arguments[0].Type = D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT;
+        arguments[0].Constant = {1, 0, 1};
+        arguments[1].Type = D3D12_INDIRECT_ARGUMENT_TYPE_UNORDERED_ACCESS_VIEW;
+        arguments[1].UnorderedAccessView.RootParameterIndex = 0;
+        arguments[2].Type = D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+        const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{c.stride, 3, arguments, 0};
+        ComPtr<ID3D12CommandSignature> signature;
+        ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, root.Get(), IID_PPV_ARGS(&signature)), S_OK);
+
+        const ComPtr<ID3D12Resource> tally = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                        D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const ComPtr<ID3D12Resource> elsewhere = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                            D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const uint64_t address = tally->GetGPUVirtualAddress();
+        std::vector<uint8_t> records(48);
+        const auto command = [&](uint32_t i, uint32_t step, uint32_t groups) {
+            const uint32_t words[4] = {step, 0, 0, 0};
+            std::memcpy(records.data() + i * c.stride, words, 4);
+            std::memcpy(records.data() + i * c.stride + 4, &address, 8);
+            const uint32_t dispatch[3] = {groups, 1, 1};
+            std::memcpy(records.data() + i * c.stride + 12, dispatch, 12);
+        };
+        command(0, 3, 1);
+        command(1, 5, 2);
+        const ComPtr<ID3D12Resource> argumentBuffer = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, records.size());
+        rig.write(argumentBuffer.Get(), records.data(), records.size());
+        const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        // The list's own view is replaced by each command's.
+        rig.list->SetComputeRootUnorderedAccessView(0, elsewhere->GetGPUVirtualAddress());
+        rig.list->ExecuteIndirect(signature.Get(), 2, argumentBuffer.Get(), 0, nullptr, 0);
+        rig.list->CopyResource(readback.Get(), tally.Get());
+        rig.run();
+        EXPECT_EQ(rig.words(readback.Get(), 1)[0], c.tally);
+        if (c.refusal) {
+            ASSERT_EQ(rig.soft().messages().size(), 1u);
+            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
+        } else {
+            EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+        }
+    }
+}
+
 } // namespace qv::plat::gfx::test

@@ -293,7 +293,8 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
     return &t;
 }
 
-bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state, const Pipeline& p, std::string& reason)
+bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
+                               const std::vector<D3d12RootArgument>& arguments, const Pipeline& p, std::string& reason)
 {
     const ShaderProgram& program = *p.program;
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
@@ -311,9 +312,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state, 
         const ShaderBinding& b = program.bindings[n];
         const Source& source = p.sources[n];
         const VkDescriptorType type = descriptorType(b);
-        const D3d12RootArgument* argument = source.parameter < state.rootArguments.size()
-                                                ? &state.rootArguments[source.parameter]
-                                                : nullptr;
+        const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
+                                                                                : nullptr;
         const std::string parameter = "root parameter " + std::to_string(source.parameter);
         if (!argument || argument->kind == D3d12RootArgument::Kind::Unset) {
             reason = parameter + " (\"" + b.name + "\") was never set";
@@ -415,62 +415,124 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
         const Pipeline* p = nullptr;
         if (!pipeline(state, p, reason))
             return false;
-        uint32_t commandCount = 1;
-        if (args.kind == WorkKind::DispatchIndirect && !indirectCount(state, commandCount, reason))
+        std::vector<IndirectCommand> indirect;
+        if (args.kind == WorkKind::DispatchIndirect && !indirectCommands(args, state, indirect, reason))
             return false;
         // Each piece of work waits for everything recorded before it.
         VkCommandBuffer commands = submissions_->commands();
         recordFullBarrier(commands);
         submissions_->markUsed();
-        if (!bind(device, state, *p, reason))
-            return false;
         if (args.kind == WorkKind::Dispatch) {
+            if (!bind(device, state, state.rootArguments, *p, reason))
+                return false;
             vkCmdDispatch(commands, args.groups[0], args.groups[1], args.groups[2]);
             return true;
         }
-        const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
-        D3d12Resource& arguments = *asResource(state.argumentBuffer.Get());
-        const uint64_t last = args.argumentOffset + uint64_t(signature->stride()) * (commandCount - 1) +
-                              sizeof(D3D12_DISPATCH_ARGUMENTS);
-        if (commandCount > 0 && last > arguments.memory().byteSize()) {
-            reason = "the argument buffer " + arguments.label() + " ends before the " + std::to_string(commandCount) +
-                     " commands it is to hold";
-            return false;
-        }
-        const Tracked* t = prepare(arguments, reason);
+        const Tracked* t = prepare(*asResource(state.argumentBuffer.Get()), reason);
         if (!t)
             return false;
-        for (uint32_t i = 0; i < commandCount; ++i)
-            vkCmdDispatchIndirect(commands, t->buffer.buffer, args.argumentOffset + uint64_t(signature->stride()) * i);
+        for (const IndirectCommand& command : indirect) {
+            if (!bind(device, state, command.arguments, *p, reason))
+                return false;
+            vkCmdDispatchIndirect(commands, t->buffer.buffer, command.dispatchAt);
+        }
         return true;
     }();
     ++(done ? executed_ : skipped_);
     return done;
 }
 
-bool VulkanD3d12Executor::indirectCount(const D3d12Snapshot& state, uint32_t& count, std::string& reason)
+bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
+                                           std::vector<IndirectCommand>& out, std::string& reason)
 {
     const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
-    if (signature->arguments().size() != 1) {
-        reason = "a command signature that also sets root arguments or views is not run here";
-        return false;
-    }
-    count = state.maxCommands;
-    if (!state.countBuffer)
-        return true;
-    // The count is read on the host, so the work before it has to be done first.
-    D3d12Resource& counts = *asResource(state.countBuffer.Get());
-    if (const auto found = tracked_.find(&counts); found != tracked_.end() && found->second.newer)
+    D3d12Resource& arguments = *asResource(state.argumentBuffer.Get());
+    // The count and the commands' root arguments are read on the host, so the work that
+    // wrote them has to be done first.
+    const auto newer = [&](ID3D12Resource* resource) {
+        const auto found = tracked_.find(asResource(resource));
+        return found != tracked_.end() && found->second.newer;
+    };
+    if (newer(state.countBuffer.Get()) || newer(state.argumentBuffer.Get()))
         sync();
-    const Resource& memory = counts.memory();
-    if (state.countOffset > memory.byteSize() || memory.byteSize() - state.countOffset < 4) {
-        reason = "the count lies past the end of " + counts.label();
-        return false;
+    uint32_t count = state.maxCommands;
+    if (state.countBuffer) {
+        D3d12Resource& counts = *asResource(state.countBuffer.Get());
+        const Resource& memory = counts.memory();
+        if (state.countOffset > memory.byteSize() || memory.byteSize() - state.countOffset < 4) {
+            reason = "the count lies past the end of " + counts.label();
+            return false;
+        }
+        uint32_t held = 0;
+        if (const uint8_t* bytes = memory.readable())
+            std::memcpy(&held, bytes + state.countOffset, 4);
+        count = std::min(count, held);
     }
-    uint32_t held = 0;
-    if (const uint8_t* bytes = memory.readable())
-        std::memcpy(&held, bytes + state.countOffset, 4);
-    count = std::min(count, held);
+    const Resource& memory = arguments.memory();
+    const uint8_t* bytes = memory.readable();
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        IndirectCommand command{state.rootArguments, 0};
+        uint64_t at = args.argumentOffset + uint64_t(signature->stride()) * i;
+        const uint64_t end = at + signature->stride();
+        // Reads the next `size` bytes of the command; false past its stride or the buffer.
+        const auto take = [&](void* into, uint64_t size) {
+            if (at + size > end || at + size > memory.byteSize())
+                return false;
+            if (bytes)
+                std::memcpy(into, bytes + at, size);
+            else
+                std::memset(into, 0, size);
+            at += size;
+            return true;
+        };
+        for (const D3D12_INDIRECT_ARGUMENT_DESC& a : signature->arguments()) {
+            bool fits = true;
+            switch (a.Type) {
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH: {
+                command.dispatchAt = at;
+                D3D12_DISPATCH_ARGUMENTS groups;
+                fits = take(&groups, sizeof groups);
+                break;
+            }
+            case D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT: {
+                const auto& c = a.Constant;
+                if (command.arguments.size() <= c.RootParameterIndex)
+                    command.arguments.resize(c.RootParameterIndex + 1);
+                D3d12RootArgument& root = command.arguments[c.RootParameterIndex];
+                root.kind = D3d12RootArgument::Kind::Constants;
+                if (root.constants.size() < uint64_t(c.DestOffsetIn32BitValues) + c.Num32BitValuesToSet)
+                    root.constants.resize(uint64_t(c.DestOffsetIn32BitValues) + c.Num32BitValuesToSet);
+                fits = take(root.constants.data() + c.DestOffsetIn32BitValues, uint64_t(c.Num32BitValuesToSet) * 4);
+                break;
+            }
+            case D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT_BUFFER_VIEW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_SHADER_RESOURCE_VIEW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_UNORDERED_ACCESS_VIEW: {
+                const UINT index = a.ConstantBufferView.RootParameterIndex; // the views share the layout
+                if (command.arguments.size() <= index)
+                    command.arguments.resize(index + 1);
+                D3d12RootArgument& root = command.arguments[index];
+                root.kind = a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT_BUFFER_VIEW
+                                ? D3d12RootArgument::Kind::ConstantBuffer
+                            : a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_SHADER_RESOURCE_VIEW
+                                ? D3d12RootArgument::Kind::ShaderResource
+                                : D3d12RootArgument::Kind::UnorderedAccess;
+                fits = take(&root.address, sizeof root.address);
+                break;
+            }
+            default:
+                reason = "a dispatch's command signature with an argument of type " + std::to_string(a.Type) +
+                         " is not run here";
+                return false;
+            }
+            if (!fits) {
+                reason = "command " + std::to_string(i) + " reaches past its stride or the end of " + arguments.label();
+                return false;
+            }
+        }
+        out.push_back(std::move(command));
+    }
     return true;
 }
 

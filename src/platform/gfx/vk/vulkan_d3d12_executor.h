@@ -84,9 +84,18 @@ private:
     // The buffer of the resource, with the host's newest bytes; null, with the reason, when
     // it cannot be held.
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
-    // The commands an indirect execution runs: its most, or fewer as its count buffer says.
-    [[nodiscard]] bool indirectCount(const D3d12Snapshot& state, uint32_t& count, std::string& reason);
-    [[nodiscard]] bool bind(D3d12Device& device, const D3d12Snapshot& state, const Pipeline& pipeline,
+    // One command of an indirect execution: the root arguments it runs with (the list's,
+    // changed by the command's own) and where its dispatch's numbers lie.
+    struct IndirectCommand {
+        std::vector<D3d12RootArgument> arguments;
+        uint64_t dispatchAt = 0;
+    };
+    // The commands an indirect execution runs: its most, or fewer as its count buffer says,
+    // read from the argument buffer as the command signature lays them out.
+    [[nodiscard]] bool indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
+                                        std::vector<IndirectCommand>& out, std::string& reason);
+    [[nodiscard]] bool bind(D3d12Device& device, const D3d12Snapshot& state,
+                            const std::vector<D3d12RootArgument>& arguments, const Pipeline& pipeline,
                             std::string& reason);
     void destroy(Pipeline& pipeline);
 
