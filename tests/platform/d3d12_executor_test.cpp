@@ -8,6 +8,7 @@
 #include "platform/gfx/glslang_compiler.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
+#include <functional>
 #include <memory>
 
 namespace qv::plat::gfx::test {
@@ -175,21 +176,40 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-TEST(D3D12ExecutorTest, WorkTheRootSignatureCannotFeedIsRefusedWithItsReason)
+TEST(D3D12ExecutorTest, WorkTheRootSignatureOrHeapsCannotFeedIsRefusedWithItsReason)
 {
+    static const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV,  1, 0, 0,
+                                               D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
     struct Case {
         const char* what;
         std::vector<D3D12_ROOT_PARAMETER1> parameters;
-        const char* message;
+        std::function<void(D3d12ExecutorRig&)> set;
+        const char* reason;
     };
     const Case cases[] = {
         {"no parameter for u0",
          {},
-         "Dispatch in the list '' was not run: the program's register u0 in space 0 (\"counts\") is in no "
-         "parameter of the root signature"},
+         [](D3d12ExecutorRig&) {},
+         "the program's register u0 in space 0 (\"counts\") is in no parameter of the root signature"},
         {"u0 never set",
          {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)},
-         "Dispatch in the list '' was not run: root parameter 0 (\"counts\") was never set"},
+         [](D3d12ExecutorRig&) {},
+         "root parameter 0 (\"counts\") was never set"},
+        {"a root view where no buffer is",
+         {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootUnorderedAccessView(0, 0x10); },
+         "\"counts\" names an address no buffer holds"},
+        {"a table past the heap's end",
+         {table},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootDescriptorTable(0, rig.gpu(8)); },
+         "root parameter 0's table (\"counts\") lies in no heap that is set"},
+        {"a table over an empty descriptor",
+         {table},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootDescriptorTable(0, rig.gpu(5)); },
+         "the descriptor for \"counts\" is not a buffer view"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,12 +220,15 @@ TEST(D3D12ExecutorTest, WorkTheRootSignatureCannotFeedIsRefusedWithItsReason)
             "RWByteAddressBuffer counts : register(u0);\n"
             "[numthreads(1, 1, 1)] void main() { counts.Store(0, 1); }\n",
             root.Get());
+        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+        rig.list->SetDescriptorHeaps(1, heaps);
         rig.list->SetPipelineState(pipeline.Get());
         rig.list->SetComputeRootSignature(root.Get());
+        c.set(rig);
         rig.list->Dispatch(1, 1, 1);
         rig.run();
         ASSERT_EQ(rig.soft().messages().size(), 1u);
-        EXPECT_EQ(rig.soft().messages()[0], c.message);
+        EXPECT_EQ(rig.soft().messages()[0], std::string("Dispatch in the list '' was not run: ") + c.reason);
         EXPECT_EQ(rig.executor->skipped(), 1u);
     }
 }
