@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d12_root_signature.h"
 #include "platform/gfx/shader_program.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_d3d12_states.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/log.h"
@@ -115,19 +116,28 @@ void VulkanD3d12Executor::destroy(Pipeline& p)
     p = {};
 }
 
-bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const D3d12RootLayout& root, Pipeline& out,
-                                       std::string& reason)
+bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
+                                    const D3d12RootLayout& root, bool push, Pipeline& out,
+                                    std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
+                                    std::vector<uint32_t>& words, std::string& reason)
 {
-    out.program = std::make_unique<ShaderProgram>();
-    ShaderProgram& program = *out.program;
+    Stage& stage = out.stages.emplace_back();
+    stage.program = std::make_unique<ShaderProgram>();
+    stage.firstBinding = uint32_t(layoutBindings.size());
+    ShaderProgram& program = *stage.program;
     if (!decodeShaderProgram(code.pShaderBytecode, code.BytecodeLength, program, reason))
         return false;
-    if (program.stage != ShaderStage::Compute) {
-        reason = "the pipeline's program is not a compute program";
+    if (program.stage != expected) {
+        reason = "the pipeline's program \"" + program.entryPoint + "\" is not of the stage it is given for";
         return false;
     }
+    stage.bit = expected == ShaderStage::Compute  ? VK_SHADER_STAGE_COMPUTE_BIT
+                : expected == ShaderStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT
+                                                  : VK_SHADER_STAGE_FRAGMENT_BIT;
+    const D3D12_SHADER_VISIBILITY visibility = expected == ShaderStage::Vertex  ? D3D12_SHADER_VISIBILITY_VERTEX
+                                               : expected == ShaderStage::Pixel ? D3D12_SHADER_VISIBILITY_PIXEL
+                                                                                : D3D12_SHADER_VISIBILITY_ALL;
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
-    std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
     std::vector<uint32_t> numbers;
     uint32_t pushed = 0; // the variable of the block given as push constants
     for (uint32_t n = 0; n < program.bindings.size(); ++n) {
@@ -147,6 +157,10 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
         Source source;
         for (uint32_t i = 0; i < parameters.size() && !found; ++i) {
             const D3D12_ROOT_PARAMETER1& p = parameters[i];
+            // A compute program sees every parameter; a drawing stage those for all stages and its own.
+            if (expected != ShaderStage::Compute && p.ShaderVisibility != D3D12_SHADER_VISIBILITY_ALL &&
+                p.ShaderVisibility != visibility)
+                continue;
             if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS) {
                 found = b.kind == BindingKind::ConstantBlock && p.Constants.ShaderRegister == b.slot &&
                         p.Constants.RegisterSpace == b.space;
@@ -177,12 +191,7 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
             reason = named + " is not a constant block or a structured buffer, which are all that run here";
             return false;
         }
-        if (source.kind == Source::Kind::RootView && type != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER &&
-            type != VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) {
-            reason = named + " is a texture or typed buffer, which a root view cannot hold";
-            return false;
-        }
-        if (source.kind == Source::Kind::Constants && !out.pushBytes) {
+        if (push && source.kind == Source::Kind::Constants && !out.pushBytes) {
             const uint32_t bytes = (std::max(parameters[source.parameter].Constants.Num32BitValues * 4, b.size) + 3) &
                                    ~3u;
             if (bytes <= kPushBytes && b.count == 1 && b.sites.size() == 1) {
@@ -191,10 +200,41 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
                 pushed = b.sites[0].variable;
             }
         }
-        out.sources.push_back(source);
-        numbers.push_back(n);
-        if (source.kind != Source::Kind::Pushed)
-            layoutBindings.push_back({n, type, b.count, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+        stage.sources.push_back(source);
+        numbers.push_back(stage.firstBinding + n);
+        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
+                                  VkShaderStageFlags(stage.bit), nullptr});
+    }
+    return placeBindings(program, 0, numbers, words, reason) &&
+           (!pushed || makePushConstantBlock(words, pushed, reason));
+}
+
+bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, Pipeline& out,
+                                       std::string& reason)
+{
+    const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
+    const D3d12RootLayout& root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout();
+    out.graphics = !made->isCompute();
+    std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
+    std::vector<std::vector<uint32_t>> words;
+    if (!out.graphics) {
+        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, true, out, layoutBindings,
+                       words.emplace_back(), reason))
+            return false;
+    } else {
+        if (made->form() != D3d12PipelineState::Form::Graphics) {
+            reason = "a graphics pipeline made from a stream is not drawn here";
+            return false;
+        }
+        const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
+        if (desc.HS.BytecodeLength || desc.DS.BytecodeLength || desc.GS.BytecodeLength) {
+            reason = "hull, domain and geometry programs are not drawn here";
+            return false;
+        }
+        if (!makeStage(desc.VS, ShaderStage::Vertex, root, false, out, layoutBindings, words.emplace_back(), reason) ||
+            (desc.PS.BytecodeLength &&
+             !makeStage(desc.PS, ShaderStage::Pixel, root, false, out, layoutBindings, words.emplace_back(), reason)))
+            return false;
     }
 
     VkDevice device = device_->device();
@@ -215,68 +255,115 @@ bool VulkanD3d12Executor::makePipeline(const D3D12_SHADER_BYTECODE& code, const 
         reason = "the pipeline layout was refused (" + vulkanResultText(result) + ")";
         return false;
     }
-    std::vector<uint32_t> words;
-    if (!placeBindings(program, 0, numbers, words, reason) || (pushed && !makePushConstantBlock(words, pushed, reason)))
-        return false;
-    auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
-    moduleInfo.codeSize = words.size() * 4;
-    moduleInfo.pCode = words.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module);
-    if (result != VK_SUCCESS) {
-        reason = "the program's module was refused (" + vulkanResultText(result) + ")";
-        return false;
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    for (size_t i = 0; i < out.stages.size(); ++i) {
+        auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
+        moduleInfo.codeSize = words[i].size() * 4;
+        moduleInfo.pCode = words[i].data();
+        VkShaderModule module = VK_NULL_HANDLE;
+        result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module);
+        if (result != VK_SUCCESS) {
+            for (const auto& made : stages)
+                vkDestroyShaderModule(device, made.module, nullptr);
+            reason = "the program's module was refused (" + vulkanResultText(result) + ")";
+            return false;
+        }
+        auto stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+        stage.stage = out.stages[i].bit;
+        stage.module = module;
+        stage.pName = out.stages[i].program->entryPoint.c_str();
+        stages.push_back(stage);
     }
-    auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
-    info.stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
-    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-    info.stage.module = module;
-    info.stage.pName = program.entryPoint.c_str();
-    info.layout = out.layout;
-    result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr, &out.pipeline);
-    vkDestroyShaderModule(device, module, nullptr);
-    if (result != VK_SUCCESS) {
-        reason = "the pipeline of \"" + program.entryPoint + "\" was refused (" + vulkanResultText(result) + ")";
-        return false;
+    bool done = true;
+    if (out.graphics) {
+        std::vector<D3d11InputElement> elements;
+        VulkanGraphicsStates states = graphicsStates(made->graphics(), state.topology, targets, elements);
+        done = makeGraphicsPipeline(*device_, states, stages, *out.stages[0].program, out.layout, out.pipeline, reason);
+    } else {
+        auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+        info.stage = stages[0];
+        info.layout = out.layout;
+        result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr, &out.pipeline);
+        if (result != VK_SUCCESS) {
+            reason = "the pipeline of \"" + out.stages[0].program->entryPoint + "\" was refused (" +
+                     vulkanResultText(result) + ")";
+            done = false;
+        }
     }
-    return true;
+    for (const auto& made : stages)
+        vkDestroyShaderModule(device, made.module, nullptr);
+    return done;
 }
 
-bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const Pipeline*& out, std::string& reason)
+bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets,
+                                   const Pipeline*& out, std::string& reason)
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
-    const D3D12_SHADER_BYTECODE code = made->computeProgram();
-    const auto* bytes = static_cast<const uint8_t*>(code.pShaderBytecode);
-    auto key = std::pair{std::vector<uint8_t>(bytes, bytes + code.BytecodeLength), root->blob()};
-    if (const auto found = pipelines_.find(key); found != pipelines_.end()) {
+    // Pipelines are kept by what they are made of: the programs, the states, and what the
+    // draw adds (its topology and targets), never by the objects' addresses.
+    std::vector<uint8_t> key;
+    const auto add = [&](const void* bytes, size_t size) {
+        key.insert(key.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    };
+    if (made->isCompute()) {
+        const D3D12_SHADER_BYTECODE code = made->computeProgram();
+        add(code.pShaderBytecode, code.BytecodeLength);
+    } else if (made->form() == D3d12PipelineState::Form::Graphics) {
+        const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
+        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
+            const uint64_t size = code.BytecodeLength;
+            add(&size, sizeof size);
+            add(code.pShaderBytecode, code.BytecodeLength);
+        }
+        add(&d.BlendState, sizeof d.BlendState);
+        add(&d.SampleMask, sizeof d.SampleMask);
+        add(&d.RasterizerState, sizeof d.RasterizerState);
+        add(&d.DepthStencilState, sizeof d.DepthStencilState);
+        for (UINT i = 0; i < d.InputLayout.NumElements; ++i) {
+            const D3D12_INPUT_ELEMENT_DESC& e = d.InputLayout.pInputElementDescs[i];
+            add(e.SemanticName, std::strlen(e.SemanticName) + 1);
+            add(&e.SemanticIndex, sizeof e - offsetof(D3D12_INPUT_ELEMENT_DESC, SemanticIndex));
+        }
+        add(&state.topology, sizeof state.topology);
+        add(targets.data(), targets.size() * sizeof(VkFormat));
+    }
+    auto fullKey = std::pair{std::move(key), root->blob()};
+    if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
         out = &found->second;
         return true;
     }
     Pipeline fresh;
-    if (!makePipeline(code, root->layout(), fresh, reason)) {
+    if (!makePipeline(state, targets, fresh, reason)) {
         destroy(fresh);
         return false;
     }
-    out = &(pipelines_[std::move(key)] = std::move(fresh));
+    out = &(pipelines_[std::move(fullKey)] = std::move(fresh));
     return true;
 }
 
 VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resource, std::string& reason)
 {
-    if (!resource.isBuffer()) {
-        reason = "textures are not run here (" + resource.label() + ")";
-        return nullptr;
-    }
     auto [at, fresh] = tracked_.try_emplace(&resource);
     Tracked& t = at->second;
     Resource& memory = resource.memory();
     if (fresh) {
         t.resource = &resource;
-        if (!makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)) {
+        if (!(resource.isBuffer()
+                  ? makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)
+                  : makeImage(t, reason))) {
+            destroyVulkanBuffer(*device_, t.buffer);
+            destroyVulkanImage(*device_, t.image);
             tracked_.erase(at);
             return nullptr;
         }
+    }
+    if (!resource.isBuffer()) {
+        if (!t.newer && t.uploaded != memory.writeCount()) {
+            uploadImage(t);
+            t.uploaded = memory.writeCount();
+        }
+        return &t;
     }
     // The CPU writes a heap it can reach without a map call the device sees, so its
     // buffers are taken again after each sync.
@@ -296,7 +383,6 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
 bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                                const std::vector<D3d12RootArgument>& arguments, const Pipeline& p, std::string& reason)
 {
-    const ShaderProgram& program = *p.program;
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
         static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout().parameters();
     VkDescriptorSet set = VK_NULL_HANDLE;
@@ -304,103 +390,107 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
         return false;
     Bound bound;
     size_t count = 0;
-    for (const ShaderBinding& b : program.bindings)
-        count += b.count;
+    for (const Stage& stage : p.stages)
+        for (const ShaderBinding& b : stage.program->bindings)
+            count += b.count;
     bound.buffers.reserve(count);
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
-    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
-        const ShaderBinding& b = program.bindings[n];
-        const Source& source = p.sources[n];
-        const VkDescriptorType type = descriptorType(b);
-        const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
-                                                                                : nullptr;
-        const std::string parameter = "root parameter " + std::to_string(source.parameter);
-        if (!argument || argument->kind == D3d12RootArgument::Kind::Unset) {
-            reason = parameter + " (\"" + b.name + "\") was never set";
-            return false;
-        }
-        if (source.kind == Source::Kind::Pushed) {
-            std::vector<uint32_t> values(p.pushBytes / 4, 0);
-            std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
-                        values.begin());
-            vkCmdPushConstants(submissions_->commands(), p.layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, p.pushBytes,
-                               values.data());
-            ++pushedBlocks_;
-            continue;
-        }
-        for (uint32_t i = 0; i < b.count; ++i) {
-            VkDescriptorBufferInfo info{};
-            if (source.kind == Source::Kind::Constants) {
-                ++ringBlocks_;
-                // The block goes into the ring: this recording's staging memory.
-                const uint64_t declared = uint64_t(parameters[source.parameter].Constants.Num32BitValues) * 4;
-                const uint64_t bytes = (std::max<uint64_t>(declared, b.size) + 15) & ~uint64_t(15);
-                VulkanStaging staging;
-                if (!submissions_->stage(bytes, staging, reason))
-                    return false;
-                std::memset(staging.bytes, 0, bytes);
-                std::memcpy(staging.bytes, argument->constants.data(),
-                            std::min<uint64_t>(bytes, argument->constants.size() * 4));
-                info = {staging.buffer, staging.offset, bytes};
-            } else {
-                uint64_t address = argument->address;
-                uint64_t range = VK_WHOLE_SIZE;
-                bool writes = b.kind == BindingKind::ReadWrite;
-                if (source.kind == Source::Kind::Table) {
-                    const D3d12Descriptor* d = nullptr;
-                    for (const auto& heap : state.descriptorHeaps)
-                        if (heap && !d)
-                            d = static_cast<const D3d12DescriptorHeap*>(heap.Get())->atGpu(address, source.first + i);
-                    if (!d) {
-                        reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
-                        return false;
-                    }
-                    if (d->kind == D3d12Descriptor::Kind::ConstantBuffer) {
-                        address = d->first;
-                        range = d->count;
-                    } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
-                                d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
-                               d->resource && d->resource->isBuffer()) {
-                        const uint64_t element = elementBytes(*d);
-                        address = d->resource->GetGPUVirtualAddress() + d->first * element;
-                        range = d->count * element;
-                    } else {
-                        reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
-                        return false;
-                    }
-                }
-                uint64_t offset = 0;
-                D3d12Resource* resource = device.resourceAt(address, offset);
-                if (!resource) {
-                    reason = "\"" + b.name + "\" names an address no buffer holds";
-                    return false;
-                }
-                Tracked* t = prepare(*resource, reason);
-                if (!t)
-                    return false;
-                const uint64_t left = resource->memory().byteSize() - offset;
-                range = std::min(range, left);
-                if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-                    range = std::min(range, uniformLimit);
-                info = {t->buffer.buffer, offset, range};
-                if (writes)
-                    t->newer = true;
+    for (const Stage& stage : p.stages)
+        for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
+            const ShaderBinding& b = stage.program->bindings[n];
+            const Source& source = stage.sources[n];
+            const VkDescriptorType type = descriptorType(b);
+            const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
+                                                                                    : nullptr;
+            const std::string parameter = "root parameter " + std::to_string(source.parameter);
+            if (!argument || argument->kind == D3d12RootArgument::Kind::Unset) {
+                reason = parameter + " (\"" + b.name + "\") was never set";
+                return false;
             }
-            bound.buffers.push_back(info);
-            auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-            write.dstSet = set;
-            write.dstBinding = n;
-            write.dstArrayElement = i;
-            write.descriptorCount = 1;
-            write.descriptorType = type;
-            write.pBufferInfo = &bound.buffers.back();
-            bound.writes.push_back(write);
+            if (source.kind == Source::Kind::Pushed) {
+                std::vector<uint32_t> values(p.pushBytes / 4, 0);
+                std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
+                            values.begin());
+                vkCmdPushConstants(submissions_->commands(), p.layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, p.pushBytes,
+                                   values.data());
+                ++pushedBlocks_;
+                continue;
+            }
+            for (uint32_t i = 0; i < b.count; ++i) {
+                VkDescriptorBufferInfo info{};
+                if (source.kind == Source::Kind::Constants) {
+                    ++ringBlocks_;
+                    // The block goes into the ring: this recording's staging memory.
+                    const uint64_t declared = uint64_t(parameters[source.parameter].Constants.Num32BitValues) * 4;
+                    const uint64_t bytes = (std::max<uint64_t>(declared, b.size) + 15) & ~uint64_t(15);
+                    VulkanStaging staging;
+                    if (!submissions_->stage(bytes, staging, reason))
+                        return false;
+                    std::memset(staging.bytes, 0, bytes);
+                    std::memcpy(staging.bytes, argument->constants.data(),
+                                std::min<uint64_t>(bytes, argument->constants.size() * 4));
+                    info = {staging.buffer, staging.offset, bytes};
+                } else {
+                    uint64_t address = argument->address;
+                    uint64_t range = VK_WHOLE_SIZE;
+                    bool writes = b.kind == BindingKind::ReadWrite;
+                    if (source.kind == Source::Kind::Table) {
+                        const D3d12Descriptor* d = nullptr;
+                        for (const auto& heap : state.descriptorHeaps)
+                            if (heap && !d)
+                                d = static_cast<const D3d12DescriptorHeap*>(heap.Get())
+                                        ->atGpu(address, source.first + i);
+                        if (!d) {
+                            reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
+                            return false;
+                        }
+                        if (d->kind == D3d12Descriptor::Kind::ConstantBuffer) {
+                            address = d->first;
+                            range = d->count;
+                        } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
+                                    d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
+                                   d->resource && d->resource->isBuffer()) {
+                            const uint64_t element = elementBytes(*d);
+                            address = d->resource->GetGPUVirtualAddress() + d->first * element;
+                            range = d->count * element;
+                        } else {
+                            reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
+                            return false;
+                        }
+                    }
+                    uint64_t offset = 0;
+                    D3d12Resource* resource = device.resourceAt(address, offset);
+                    if (!resource) {
+                        reason = "\"" + b.name + "\" names an address no buffer holds";
+                        return false;
+                    }
+                    Tracked* t = prepare(*resource, reason);
+                    if (!t)
+                        return false;
+                    const uint64_t left = resource->memory().byteSize() - offset;
+                    range = std::min(range, left);
+                    if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+                        range = std::min(range, uniformLimit);
+                    info = {t->buffer.buffer, offset, range};
+                    if (writes)
+                        t->newer = true;
+                }
+                bound.buffers.push_back(info);
+                auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+                write.dstSet = set;
+                write.dstBinding = stage.firstBinding + n;
+                write.dstArrayElement = i;
+                write.descriptorCount = 1;
+                write.descriptorType = type;
+                write.pBufferInfo = &bound.buffers.back();
+                bound.writes.push_back(write);
+            }
         }
-    }
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
     VkCommandBuffer commands = submissions_->commands();
-    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p.pipeline);
-    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p.layout, 0, 1, &set, 0, nullptr);
+    const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
+    vkCmdBindPipeline(commands, point, p.pipeline);
+    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
     return true;
 }
 
@@ -408,12 +498,10 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
                                std::string& reason)
 {
     const bool done = [&] {
-        if (args.kind != WorkKind::Dispatch && args.kind != WorkKind::DispatchIndirect) {
-            reason = "draws are not run here";
-            return false;
-        }
+        if (!args.dispatch())
+            return draw(device, args, state, reason);
         const Pipeline* p = nullptr;
-        if (!pipeline(state, p, reason))
+        if (!pipeline(state, {}, p, reason))
             return false;
         std::vector<IndirectCommand> indirect;
         if (args.kind == WorkKind::DispatchIndirect && !indirectCommands(args, state, indirect, reason))
@@ -489,10 +577,15 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
         for (const D3D12_INDIRECT_ARGUMENT_DESC& a : signature->arguments()) {
             bool fits = true;
             switch (a.Type) {
-            case D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH: {
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED: {
                 command.dispatchAt = at;
-                D3D12_DISPATCH_ARGUMENTS groups;
-                fits = take(&groups, sizeof groups);
+                uint8_t numbers[sizeof(D3D12_DRAW_INDEXED_ARGUMENTS)];
+                fits = take(numbers, a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH ? sizeof(D3D12_DISPATCH_ARGUMENTS)
+                                     : a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_DRAW
+                                         ? sizeof(D3D12_DRAW_ARGUMENTS)
+                                         : sizeof(D3D12_DRAW_INDEXED_ARGUMENTS));
                 break;
             }
             case D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT: {
@@ -522,8 +615,7 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
                 break;
             }
             default:
-                reason = "a dispatch's command signature with an argument of type " + std::to_string(a.Type) +
-                         " is not run here";
+                reason = "a command signature with an argument of type " + std::to_string(a.Type) + " is not run here";
                 return false;
             }
             if (!fits) {
@@ -538,12 +630,13 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
 
 void VulkanD3d12Executor::sync()
 {
+    readImagesBack();
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
             logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
     }
     for (auto& [key, t] : tracked_) {
-        if (!t.newer)
+        if (!t.newer || !t.resource->isBuffer())
             continue;
         Resource& memory = t.resource->memory();
         if (uint8_t* bytes = memory.writable())
@@ -561,7 +654,7 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
         return;
     // Work recorded but not yet done may still read the buffer.
     const VulkanDevice* device = device_.get();
-    submissions_->keep([device, buffer = found->second.buffer]() mutable { destroyVulkanBuffer(*device, buffer); });
+    submissions_->keep([device, t = found->second]() mutable { release(*device, t); });
     tracked_.erase(found);
 }
 
@@ -569,7 +662,7 @@ void VulkanD3d12Executor::leave()
 {
     sync();
     for (auto& [key, t] : tracked_)
-        destroyVulkanBuffer(*device_, t.buffer);
+        release(*device_, t);
     tracked_.clear();
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -54,10 +55,13 @@ public:
 private:
     struct Tracked {
         D3d12Resource* resource = nullptr;
-        VulkanBuffer buffer;
-        uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
-        uint64_t uploadedSync = 0;      // the sync it was uploaded after
-        bool newer = false;             // the work wrote it since the last sync
+        VulkanBuffer buffer; // a buffer's, or a texture's
+        VulkanImage image;
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        std::map<std::tuple<VkFormat, uint32_t, uint32_t>, VkImageView> views; // format, mip, slice
+        uint64_t uploaded = UINT64_MAX;                                        // the memory's write count last uploaded
+        uint64_t uploadedSync = 0;                                             // the sync it was uploaded after
+        bool newer = false;                                                    // the work wrote it since the last sync
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {
@@ -67,28 +71,51 @@ private:
         uint32_t parameter = 0;
         uint32_t first = 0; // a table's descriptor of the binding's first register
     };
+    // One program of a pipeline: where each of its bindings takes its descriptors from, and
+    // the first of the set's bindings it has.
+    struct Stage {
+        std::unique_ptr<ShaderProgram> program;
+        std::vector<Source> sources; // by the program's binding
+        uint32_t firstBinding = 0;
+        VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
+    };
     struct Pipeline {
         VkPipeline pipeline = VK_NULL_HANDLE;
         VkPipelineLayout layout = VK_NULL_HANDLE;
         VkDescriptorSetLayout set = VK_NULL_HANDLE;
-        std::unique_ptr<ShaderProgram> program;
-        std::vector<Source> sources; // by the program's binding
-        uint32_t pushBytes = 0;      // of the block in push constants
+        bool graphics = false;
+        std::vector<Stage> stages;
+        uint32_t pushBytes = 0; // of the block in push constants
     };
     struct Bound;
 
     VulkanD3d12Executor() = default;
-    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const Pipeline*& out, std::string& reason);
-    [[nodiscard]] bool makePipeline(const D3D12_SHADER_BYTECODE& code, const D3d12RootLayout& root, Pipeline& out,
+    // The pipeline of the state's pipeline state and root signature, drawing into targets of
+    // the formats (none for a dispatch).
+    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, const Pipeline*& out,
+                                std::string& reason);
+    [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, Pipeline& out,
                                     std::string& reason);
-    // The buffer of the resource, with the host's newest bytes; null, with the reason, when
-    // it cannot be held.
+    [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
+                                 bool push, Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
+                                 std::vector<uint32_t>& words, std::string& reason);
+    // The buffer or image of the resource, with the host's newest bytes; null, with the
+    // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
+    // begun.
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
+    [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
+    void uploadImage(Tracked& t);
+    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice);
+    // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
+    [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
+    // Copies what the work wrote into images back to the memory; the buffers' bytes are read
+    // as they are.
+    void readImagesBack();
     // One command of an indirect execution: the root arguments it runs with (the list's,
     // changed by the command's own) and where its dispatch's numbers lie.
     struct IndirectCommand {
         std::vector<D3d12RootArgument> arguments;
-        uint64_t dispatchAt = 0;
+        uint64_t dispatchAt = 0; // the draw's or dispatch's numbers
     };
     // The commands an indirect execution runs: its most, or fewer as its count buffer says,
     // read from the argument buffer as the command signature lays them out.
@@ -98,6 +125,7 @@ private:
                             const std::vector<D3d12RootArgument>& arguments, const Pipeline& pipeline,
                             std::string& reason);
     void destroy(Pipeline& pipeline);
+    static void release(const VulkanDevice& device, Tracked& t);
 
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
