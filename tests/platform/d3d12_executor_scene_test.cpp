@@ -14,11 +14,14 @@
 namespace qv::plat::gfx::test {
 namespace {
 
-// Quads in pixel coordinates of an 8 × 8 target, in a colour from root constants.
+// Quads in pixel coordinates of an 8 × 8 target, in a colour from root constants or read
+// from a texture with point sampling.
 constexpr const char* kScene = R"(
 cbuffer Quad : register(b0) {
     float4 colour;
 };
+Texture2D picture : register(t0);
+SamplerState pointClamp : register(s0);
 struct Corner {
     float3 pixel : POSITION;
     float2 uv : TEXCOORD0;
@@ -37,6 +40,10 @@ Pixel vsPixels(Corner c)
 float4 psColour(Pixel p) : SV_Target
 {
     return colour;
+}
+float4 psPicture(Pixel p) : SV_Target
+{
+    return picture.Sample(pointClamp, p.uv);
 }
 )";
 
@@ -57,7 +64,8 @@ D3D12_RENDER_TARGET_BLEND_DESC targetBlend(bool enable, D3D12_BLEND source, D3D1
 
 class SceneRig : public D3d12Rig {
 public:
-    explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr)
+    // The picture's program reads a texture and a sampler through tables 1 and 2.
+    explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr, bool picture = false)
     {
         std::string reason;
         EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
@@ -68,13 +76,24 @@ public:
         colour.ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
         colour.Constants = {0, 0, 4};
         colour.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
-        const std::vector<uint8_t> bytes = rootBlob({colour});
+        static const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        };
+        std::vector<D3D12_ROOT_PARAMETER1> parameters = {colour, {}, {}};
+        for (int i = 0; i < 2; ++i) {
+            parameters[1 + i].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+            parameters[1 + i].DescriptorTable = {1, &ranges[i]};
+            parameters[1 + i].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+        }
+        const std::vector<uint8_t> bytes = rootBlob(parameters);
         EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&root)), S_OK);
 
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
-        EXPECT_TRUE(compiler.compile({kScene, "psColour", "ps_5_0", {}, 0}, ps, reason)) << reason;
+        EXPECT_TRUE(compiler.compile({kScene, picture ? "psPicture" : "psColour", "ps_5_0", {}, 0}, ps, reason))
+            << reason;
         const D3D12_INPUT_ELEMENT_DESC elements[] = {
             {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
             {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D12_APPEND_ALIGNED_ELEMENT,
@@ -207,6 +226,46 @@ TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
             expected[y * 8 + x] = rgba(255, 255, 255, 255);
     EXPECT_EQ(rig.pixels(), expected);
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
+{
+    SceneRig rig(nullptr, true);
+    ASSERT_TRUE(rig.executor);
+    // The texels reach their texture through the device's copy from an upload buffer.
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+    for (int y = 0; y < 8; ++y)
+        rig.write(upload.Get(), texels.data() + y * 8, 32, y * 256);
+    const ComPtr<ID3D12Resource> source = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
+    D3D12_TEXTURE_COPY_LOCATION to{source.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+
+    const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> views, samplers;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
+    rig.device->CreateShaderResourceView(source.Get(), nullptr, views->GetCPUDescriptorHandleForHeapStart());
+    D3D12_SAMPLER_DESC point{};
+    point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    point.MaxLOD = D3D12_FLOAT32_MAX;
+    rig.device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
+    ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
+    rig.list->SetDescriptorHeaps(2, heaps);
+    rig.list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+    rig.list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), texels);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -92,6 +92,7 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     recordFullBarrier(commands);
     vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, uint32_t(regions.size()),
                            regions.data());
+    recordFullBarrier(commands);
     submissions_->markUsed();
 }
 

@@ -80,7 +80,17 @@ uint64_t elementBytes(const D3d12Descriptor& d)
 struct VulkanD3d12Executor::Bound {
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorBufferInfo> buffers;
+    std::vector<VkDescriptorImageInfo> images;
 };
+
+const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index)
+{
+    for (const auto& heap : state.descriptorHeaps)
+        if (heap)
+            if (const D3d12Descriptor* d = static_cast<const D3d12DescriptorHeap*>(heap.Get())->atGpu(table, index))
+                return d;
+    return nullptr;
+}
 
 bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason)
 {
@@ -89,6 +99,7 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     if (!VulkanDevice::open(made->device_, reason))
         return false;
     made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
+    made->samplers_ = std::make_unique<VulkanPipelines>(*made->device_);
     if (!made->submissions_->start(reason))
         return false;
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
@@ -100,6 +111,7 @@ VulkanD3d12Executor::~VulkanD3d12Executor()
 {
     leave();
     submissions_.reset();
+    samplers_.reset();
     for (auto& [key, made] : pipelines_)
         destroy(made);
 }
@@ -187,8 +199,17 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             return false;
         }
         const VkDescriptorType type = descriptorType(b);
-        if (type != VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER && type != VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) {
-            reason = named + " is not a constant block or a structured buffer, which are all that run here";
+        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        const bool picture = (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
+                              b.dimension == ResourceDimension::Texture2D) ||
+                             type == VK_DESCRIPTOR_TYPE_SAMPLER;
+        if (!buffer && !picture) {
+            reason = named + " is not a constant block, structured buffer, 2D texture or sampler, which are all that "
+                             "run here";
+            return false;
+        }
+        if (!buffer && source.kind != Source::Kind::Table) {
+            reason = named + " is a texture or sampler, which only a table holds";
             return false;
         }
         if (push && source.kind == Source::Kind::Constants && !out.pushBytes) {
@@ -394,6 +415,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
         for (const ShaderBinding& b : stage.program->bindings)
             count += b.count;
     bound.buffers.reserve(count);
+    bound.images.reserve(count);
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
@@ -417,6 +439,42 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 continue;
             }
             for (uint32_t i = 0; i < b.count; ++i) {
+                auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+                write.dstSet = set;
+                write.dstBinding = stage.firstBinding + n;
+                write.dstArrayElement = i;
+                write.descriptorCount = 1;
+                write.descriptorType = type;
+                if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_SAMPLER) {
+                    const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
+                    VkDescriptorImageInfo image{VK_NULL_HANDLE, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL};
+                    if (type == VK_DESCRIPTOR_TYPE_SAMPLER) {
+                        if (!d || d->kind != D3d12Descriptor::Kind::Sampler) {
+                            reason = "the descriptor for \"" + b.name + "\" is not a sampler";
+                            return false;
+                        }
+                        if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
+                            return false;
+                    } else {
+                        if (!d || d->kind != D3d12Descriptor::Kind::ShaderResource || !d->resource ||
+                            d->resource->isBuffer()) {
+                            reason = "the descriptor for \"" + b.name + "\" is not a texture view";
+                            return false;
+                        }
+                        Tracked* t = prepare(*d->resource, reason);
+                        if (!t)
+                            return false;
+                        image.imageView = imageView(*t, d->format, d->mip, d->firstSlice);
+                        if (!image.imageView) {
+                            reason = "a view of " + d->resource->label() + " was refused";
+                            return false;
+                        }
+                    }
+                    bound.images.push_back(image);
+                    write.pImageInfo = &bound.images.back();
+                    bound.writes.push_back(write);
+                    continue;
+                }
                 VkDescriptorBufferInfo info{};
                 if (source.kind == Source::Kind::Constants) {
                     ++ringBlocks_;
@@ -435,11 +493,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     uint64_t range = VK_WHOLE_SIZE;
                     bool writes = b.kind == BindingKind::ReadWrite;
                     if (source.kind == Source::Kind::Table) {
-                        const D3d12Descriptor* d = nullptr;
-                        for (const auto& heap : state.descriptorHeaps)
-                            if (heap && !d)
-                                d = static_cast<const D3d12DescriptorHeap*>(heap.Get())
-                                        ->atGpu(address, source.first + i);
+                        const D3d12Descriptor* d = tableDescriptor(state, address, source.first + i);
                         if (!d) {
                             reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
                             return false;
@@ -476,12 +530,6 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         t->newer = true;
                 }
                 bound.buffers.push_back(info);
-                auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-                write.dstSet = set;
-                write.dstBinding = stage.firstBinding + n;
-                write.dstArrayElement = i;
-                write.descriptorCount = 1;
-                write.descriptorType = type;
                 write.pBufferInfo = &bound.buffers.back();
                 bound.writes.push_back(write);
             }

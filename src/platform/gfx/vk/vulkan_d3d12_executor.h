@@ -6,13 +6,12 @@
 // A root signature and a program make one pipeline layout: every register the program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. The descriptors are read from the bound heaps when the work runs, so a
-// list sees its heaps as they are at execution. The first root-constant block of a
-// program that fits the 128 bytes every device has for push constants is given as push
-// constants; larger blocks, and any further ones, are copied into a ring of constant
-// buffers (the recording's staging memory). Buffers live in memory the host sees: what the host wrote since the
-// last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
-// before work uses it, and what the work wrote is copied back when the device syncs.
+// descriptor set. Tables hold buffer views, 2D textures and samplers. The descriptors are read from the bound heaps
+// when the work runs, so a list sees its heaps as they are at execution. The first root-constant block of a program
+// that fits the 128 bytes every device has for push constants is given as push constants; larger blocks, and any
+// further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the
+// host sees: what the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes)
+// is copied in before work uses it, and what the work wrote is copied back when the device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -29,7 +28,9 @@
 namespace qv::plat::gfx {
 
 class D3d12RootLayout;
+class VulkanPipelines;
 class VulkanSubmissions;
+struct D3d12Descriptor;
 struct ShaderProgram;
 
 class VulkanD3d12Executor final : public D3d12Executor {
@@ -125,10 +126,14 @@ private:
                             const std::vector<D3d12RootArgument>& arguments, const Pipeline& pipeline,
                             std::string& reason);
     void destroy(Pipeline& pipeline);
+    // The `index`-th descriptor of the table at a GPU handle, in the heaps set; null when
+    // none holds it.
+    static const D3d12Descriptor* tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index);
     static void release(const VulkanDevice& device, Tracked& t);
 
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
+    std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
     // Pipelines by their program's and root signature's bytes.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;

@@ -90,4 +90,34 @@ VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& de
     return out;
 }
 
+D3d11SamplerDesc samplerOf(const D3D12_SAMPLER_DESC& desc)
+{
+    D3d11SamplerDesc out;
+    // The filter's bits: mip linear 0x1, magnification 0x4, minification 0x10, anisotropic
+    // 0x40, comparison 0x80.
+    const uint32_t filter = desc.Filter;
+    const bool comparison = (filter & 0x180) == 0x80;
+    if (filter & 0x40)
+        out.filter = comparison ? D3d11Filter::ComparisonAnisotropic : D3d11Filter::Anisotropic;
+    else if ((filter & 0x15) == 0)
+        out.filter = comparison ? D3d11Filter::ComparisonPoint : D3d11Filter::Point;
+    else if ((filter & 0x15) == 0x14 && !comparison)
+        out.filter = D3d11Filter::MinMagLinearMipPoint;
+    else
+        out.filter = comparison ? D3d11Filter::ComparisonLinear : D3d11Filter::Linear;
+    const auto address = [](D3D12_TEXTURE_ADDRESS_MODE m) {
+        return m >= 1 && m <= 5 ? D3d11Address(m - 1) : D3d11Address::Clamp;
+    };
+    out.addressU = address(desc.AddressU);
+    out.addressV = address(desc.AddressV);
+    out.addressW = address(desc.AddressW);
+    out.mipLodBias = desc.MipLODBias;
+    out.maxAnisotropy = desc.MaxAnisotropy;
+    out.comparison = comparisonOf(desc.ComparisonFunc);
+    std::copy(std::begin(desc.BorderColor), std::end(desc.BorderColor), out.border);
+    out.minLod = desc.MinLOD;
+    out.maxLod = desc.MaxLOD;
+    return out;
+}
+
 } // namespace qv::plat::gfx
