@@ -5,6 +5,7 @@
 #include "pixel_quads.h"
 
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
@@ -65,7 +66,9 @@ D3D12_RENDER_TARGET_BLEND_DESC targetBlend(bool enable, D3D12_BLEND source, D3D1
 class SceneRig : public D3d12Rig {
 public:
     // The picture's program reads a texture and a sampler through tables 1 and 2.
-    explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr, bool picture = false)
+    // With a depth format, a depth target of it is drawn with, tested with LESS.
+    explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr, bool picture = false,
+                      DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
     {
         std::string reason;
         EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
@@ -125,6 +128,20 @@ public:
         desc.NumRenderTargets = 1;
         desc.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.SampleDesc.Count = 1;
+        if (depth != DXGI_FORMAT_UNKNOWN) {
+            desc.DepthStencilState.DepthEnable = TRUE;
+            desc.DepthStencilState.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+            desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
+            desc.DSVFormat = depth;
+            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                     0};
+            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
+                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
+                                           depthViews->GetCPUDescriptorHandleForHeapStart());
+        }
         EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
 
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
@@ -152,7 +169,10 @@ public:
         const D3D12_RECT whole{0, 0, 8, 8};
         list->RSSetScissorRects(1, &whole);
         const D3D12_CPU_DESCRIPTOR_HANDLE rtv = view();
-        list->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
+        D3D12_CPU_DESCRIPTOR_HANDLE dsv{};
+        if (depthViews)
+            dsv = depthViews->GetCPUDescriptorHandleForHeapStart();
+        list->OMSetRenderTargets(1, &rtv, FALSE, depthViews ? &dsv : nullptr);
     }
     void clear(const std::array<float, 4>& colour) { list->ClearRenderTargetView(view(), colour.data(), 0, nullptr); }
     // The corners go to the next place of the vertex buffer, read when the list executes.
@@ -188,8 +208,8 @@ public:
     std::unique_ptr<D3d12ExecutorScope> scope;
     ComPtr<ID3D12RootSignature> root;
     ComPtr<ID3D12PipelineState> pipeline;
-    ComPtr<ID3D12DescriptorHeap> targets;
-    ComPtr<ID3D12Resource> target, vertices, readback;
+    ComPtr<ID3D12DescriptorHeap> targets, depthViews;
+    ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
     uint32_t used = 0;
 };
 
@@ -267,6 +287,53 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuad)
+{
+    struct Case {
+        DXGI_FORMAT format;
+        const char* refusal; // null: drawn
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_D32_FLOAT, nullptr},
+        {DXGI_FORMAT_D16_UNORM, nullptr},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, "DrawInstanced in the list '' was not run: depth targets with stencil are not "
+                                        "drawn into here (the unnamed resource at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.format));
+        SceneRig rig(nullptr, false, c.format);
+        ASSERT_TRUE(rig.executor);
+        rig.clear({0, 0, 0, 1});
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
+                                        0.5f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
+        rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
+        const std::vector<uint32_t> got = rig.pixels();
+        if (c.refusal) {
+            ASSERT_FALSE(rig.soft().messages().empty());
+            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
+            continue;
+        }
+        EXPECT_EQ(got, picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+        // The depth the draws wrote reaches the memory: the front quad's, and the clear's.
+        const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+        const uint32_t texel = formatInfo(c.format).blockBytes;
+        const auto depthAt = [&](uint32_t x) {
+            uint32_t word = 0;
+            std::memcpy(&word, memory.readable() + x * texel, texel);
+            if (c.format == DXGI_FORMAT_D32_FLOAT) {
+                float value;
+                std::memcpy(&value, &word, 4);
+                return double(value);
+            }
+            return (word & 0xFFFF) / 65535.0;
+        };
+        EXPECT_NEAR(depthAt(0), 0.25, 1e-4);
+        EXPECT_NEAR(depthAt(7), 0.5, 1e-4);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
 }
 
 TEST(D3D12ExecutorSceneTest, BlendingMixesBySourceAlpha)

@@ -47,9 +47,15 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         reason = "only single-sampled 2D textures are drawn into here (" + resource.label() + ")";
         return false;
     }
-    t.format = imageFormat(shape.format, false);
-    if (t.format == VK_FORMAT_UNDEFINED || isDepthFormat(t.format)) {
-        reason = "Vulkan has no colour format for " + formatName(shape.format);
+    const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
+    t.format = imageFormat(shape.format, depthTarget);
+    if (t.format == VK_FORMAT_UNDEFINED) {
+        reason = "Vulkan has no format for " + formatName(shape.format);
+        return false;
+    }
+    // A depth image with stencil lays its planes out apart from the memory's packed texels.
+    if (formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT) {
+        reason = "depth targets with stencil are not drawn into here (" + resource.label() + ")";
         return false;
     }
     auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
@@ -63,7 +69,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
     if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    if (depthTarget)
+        info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    else
+        info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
     recordToGeneral(submissions_->commands(), t.image.image, formatAspects(t.format));
@@ -159,16 +168,12 @@ void VulkanD3d12Executor::readImagesBack()
 bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                                std::string& reason)
 {
-    if (state.depthStencil) {
-        reason = "depth-stencil targets are not drawn into here";
-        return false;
-    }
     if (state.everyViewport.empty()) {
         reason = "no viewport is set";
         return false;
     }
     // The targets, their images uploaded before any rendering begins.
-    std::vector<VkFormat> formats;
+    VulkanTargets formats;
     std::vector<VkImageView> views;
     uint32_t width = UINT32_MAX, height = UINT32_MAX;
     for (uint64_t handle : state.renderTargets) {
@@ -188,14 +193,36 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         const SubresourceLayout level = d->resource->memory().layout(d->mip);
         width = std::min(width, level.width);
         height = std::min(height, level.height);
-        formats.push_back(
-            viewFormat(d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format));
+        if (views.size() == formats.colour.size()) {
+            reason = "more render targets are set than a pipeline draws into";
+            return false;
+        }
+        formats.colour[views.size()] = viewFormat(
+            d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format);
         views.push_back(view);
         t->newer = true;
     }
     if (views.empty()) {
         reason = "no render target is set";
         return false;
+    }
+    VkImageView depthView = VK_NULL_HANDLE;
+    if (state.depthStencil) {
+        const D3d12Descriptor* d = descriptorAt({SIZE_T(state.depthStencil)});
+        if (!d || d->kind != D3d12Descriptor::Kind::DepthStencil || !d->resource) {
+            reason = "the depth-stencil handle holds no depth-stencil view";
+            return false;
+        }
+        Tracked* t = prepare(*d->resource, reason);
+        if (!t)
+            return false;
+        depthView = imageView(*t, d->format, d->mip, d->firstSlice);
+        if (!depthView) {
+            reason = "a view of " + d->resource->label() + " was refused";
+            return false;
+        }
+        formats.depth = t->format;
+        t->newer = true;
     }
     const Pipeline* p = nullptr;
     if (!pipeline(state, formats, p, reason))
@@ -259,6 +286,13 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         rendering.layerCount = 1;
         rendering.colorAttachmentCount = uint32_t(attachments.size());
         rendering.pColorAttachments = attachments.data();
+        auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        depth.imageView = depthView;
+        depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        if (depthView)
+            rendering.pDepthAttachment = &depth;
         vkCmdBeginRendering(commands, &rendering);
         // The viewport is turned upside down, so the picture lies as Direct3D lays it.
         const std::array<float, 6>& v = state.everyViewport[0];

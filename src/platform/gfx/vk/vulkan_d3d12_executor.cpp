@@ -230,7 +230,7 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
            (!pushed || makePushConstantBlock(words, pushed, reason));
 }
 
-bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, Pipeline& out,
+bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                        std::string& reason)
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
@@ -316,8 +316,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const std::ve
     return done;
 }
 
-bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets,
-                                   const Pipeline*& out, std::string& reason)
+bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
+                                   std::string& reason)
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
@@ -347,7 +347,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const std::vector
             add(&e.SemanticIndex, sizeof e - offsetof(D3D12_INPUT_ELEMENT_DESC, SemanticIndex));
         }
         add(&state.topology, sizeof state.topology);
-        add(targets.data(), targets.size() * sizeof(VkFormat));
+        add(&targets, sizeof targets);
     }
     auto fullKey = std::pair{std::move(key), root->blob()};
     if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
@@ -549,7 +549,7 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
         if (!args.dispatch())
             return draw(device, args, state, reason);
         const Pipeline* p = nullptr;
-        if (!pipeline(state, {}, p, reason))
+        if (!pipeline(state, VulkanTargets{}, p, reason))
             return false;
         std::vector<IndirectCommand> indirect;
         if (args.kind == WorkKind::DispatchIndirect && !indirectCommands(args, state, indirect, reason))

@@ -15,6 +15,7 @@
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
+#include "platform/gfx/vk/vulkan_pipelines.h"
 
 #include <cstdint>
 #include <map>
@@ -28,7 +29,6 @@
 namespace qv::plat::gfx {
 
 class D3d12RootLayout;
-class VulkanPipelines;
 class VulkanSubmissions;
 struct D3d12Descriptor;
 struct ShaderProgram;
@@ -93,9 +93,9 @@ private:
     VulkanD3d12Executor() = default;
     // The pipeline of the state's pipeline state and root signature, drawing into targets of
     // the formats (none for a dispatch).
-    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, const Pipeline*& out,
+    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
                                 std::string& reason);
-    [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const std::vector<VkFormat>& targets, Pipeline& out,
+    [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                     std::string& reason);
     [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
                                  bool push, Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,

@@ -39,7 +39,7 @@ D3d11StencilFace faceOf(const D3D12_DEPTH_STENCILOP_DESC& d)
 } // namespace
 
 VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc, uint32_t topology,
-                                    const std::vector<VkFormat>& targets, std::vector<D3d11InputElement>& elements)
+                                    const VulkanTargets& targets, std::vector<D3d11InputElement>& elements)
 {
     VulkanGraphicsStates out;
     out.blend.alphaToCoverage = desc.BlendState.AlphaToCoverageEnable;
@@ -85,8 +85,7 @@ VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& de
                             e.InputSlotClass == D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA, e.InstanceDataStepRate});
     }
     out.elements = &elements;
-    for (size_t i = 0; i < targets.size() && i < out.targets.colour.size(); ++i)
-        out.targets.colour[i] = targets[i];
+    out.targets = targets;
     return out;
 }
 

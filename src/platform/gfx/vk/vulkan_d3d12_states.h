@@ -13,7 +13,7 @@ namespace qv::plat::gfx {
 
 // `elements` holds the input elements the states point to.
 VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc, uint32_t topology,
-                                    const std::vector<VkFormat>& targets, std::vector<D3d11InputElement>& elements);
+                                    const VulkanTargets& targets, std::vector<D3d11InputElement>& elements);
 
 // A sampler's description in the Direct3D 11 device's terms, which the executors' samplers
 // are made from.
