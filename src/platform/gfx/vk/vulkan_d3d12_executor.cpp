@@ -545,6 +545,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
 bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                                std::string& reason)
 {
+    std::lock_guard hold(lock_);
     const bool done = [&] {
         if (!args.dispatch())
             return draw(device, args, state, reason);
@@ -678,6 +679,7 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
 
 void VulkanD3d12Executor::sync()
 {
+    std::lock_guard hold(lock_);
     readImagesBack();
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
@@ -697,6 +699,7 @@ void VulkanD3d12Executor::sync()
 
 void VulkanD3d12Executor::forget(const D3d12Resource& resource)
 {
+    std::lock_guard hold(lock_);
     const auto found = tracked_.find(&resource);
     if (found == tracked_.end())
         return;
@@ -708,6 +711,7 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
 
 void VulkanD3d12Executor::leave()
 {
+    std::lock_guard hold(lock_);
     sync();
     for (auto& [key, t] : tracked_)
         release(*device_, t);

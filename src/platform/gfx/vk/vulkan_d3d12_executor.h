@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -131,6 +132,8 @@ private:
     static const D3d12Descriptor* tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index);
     static void release(const VulkanDevice& device, Tracked& t);
 
+    // Queues may run their lists on threads of their own; one runs on the executor at a time.
+    std::recursive_mutex lock_;
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
