@@ -246,6 +246,9 @@ TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
             expected[y * 8 + x] = rgba(255, 255, 255, 255);
     EXPECT_EQ(rig.pixels(), expected);
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    // The pixel program's colour block fits the push constants.
+    EXPECT_GT(rig.executor->pushedBlocks(), 0u);
+    EXPECT_EQ(rig.executor->ringBlocks(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -129,7 +129,7 @@ void VulkanD3d12Executor::destroy(Pipeline& p)
 }
 
 bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
-                                    const D3d12RootLayout& root, bool push, Pipeline& out,
+                                    const D3d12RootLayout& root, Pipeline& out,
                                     std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
                                     std::vector<uint32_t>& words, std::string& reason)
 {
@@ -212,12 +212,13 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             reason = named + " is a texture or sampler, which only a table holds";
             return false;
         }
-        if (push && source.kind == Source::Kind::Constants && !out.pushBytes) {
+        if (source.kind == Source::Kind::Constants && !out.pushBytes) {
             const uint32_t bytes = (std::max(parameters[source.parameter].Constants.Num32BitValues * 4, b.size) + 3) &
                                    ~3u;
             if (bytes <= kPushBytes && b.count == 1 && b.sites.size() == 1) {
                 source.kind = Source::Kind::Pushed;
                 out.pushBytes = bytes;
+                out.pushStage = stage.bit;
                 pushed = b.sites[0].variable;
             }
         }
@@ -239,8 +240,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
     std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
     std::vector<std::vector<uint32_t>> words;
     if (!out.graphics) {
-        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, true, out, layoutBindings,
-                       words.emplace_back(), reason))
+        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, words.emplace_back(),
+                       reason))
             return false;
     } else {
         if (made->form() != D3d12PipelineState::Form::Graphics) {
@@ -252,9 +253,9 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
             reason = "hull, domain and geometry programs are not drawn here";
             return false;
         }
-        if (!makeStage(desc.VS, ShaderStage::Vertex, root, false, out, layoutBindings, words.emplace_back(), reason) ||
+        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, words.emplace_back(), reason) ||
             (desc.PS.BytecodeLength &&
-             !makeStage(desc.PS, ShaderStage::Pixel, root, false, out, layoutBindings, words.emplace_back(), reason)))
+             !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, words.emplace_back(), reason)))
             return false;
     }
 
@@ -267,7 +268,7 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
         auto layoutInfo = vulkanInfo<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
         layoutInfo.setLayoutCount = 1;
         layoutInfo.pSetLayouts = &out.set;
-        const VkPushConstantRange range{VK_SHADER_STAGE_COMPUTE_BIT, 0, out.pushBytes};
+        const VkPushConstantRange range{VkShaderStageFlags(out.pushStage), 0, out.pushBytes};
         layoutInfo.pushConstantRangeCount = out.pushBytes ? 1 : 0;
         layoutInfo.pPushConstantRanges = &range;
         result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &out.layout);
@@ -433,8 +434,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 std::vector<uint32_t> values(p.pushBytes / 4, 0);
                 std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
                             values.begin());
-                vkCmdPushConstants(submissions_->commands(), p.layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, p.pushBytes,
-                                   values.data());
+                vkCmdPushConstants(submissions_->commands(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
                 ++pushedBlocks_;
                 continue;
             }

@@ -87,7 +87,8 @@ private:
         VkDescriptorSetLayout set = VK_NULL_HANDLE;
         bool graphics = false;
         std::vector<Stage> stages;
-        uint32_t pushBytes = 0; // of the block in push constants
+        uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
+        VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
     };
     struct Bound;
 
@@ -99,7 +100,7 @@ private:
     [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                     std::string& reason);
     [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
-                                 bool push, Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
+                                 Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
                                  std::vector<uint32_t>& words, std::string& reason);
     // The buffer or image of the resource, with the host's newest bytes; null, with the
     // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
