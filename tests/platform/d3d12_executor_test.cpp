@@ -406,4 +406,46 @@ TEST(D3D12ExecutorTest, IndirectCommandsSetTheirOwnRootConstantsAndViews)
     }
 }
 
+TEST(D3D12ExecutorTest, AnIndirectCountWrittenByEarlierWorkIsReadAfterIt)
+{
+    // One dispatch writes the count, the next executes indirectly with it: the count is read
+    // on the host once the work that wrote it is done, in the same list.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> writer = rig.compute(
+        "RWByteAddressBuffer counts : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { counts.Store(4, 2); }\n",
+        root.Get());
+    const ComPtr<ID3D12PipelineState> adder = rig.compute(
+        "RWByteAddressBuffer tally : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { uint was; tally.InterlockedAdd(0, 1, was); }\n",
+        root.Get());
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{12, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+    const uint32_t records[9] = {1, 1, 1, 10, 1, 1, 100, 1, 1};
+    const ComPtr<ID3D12Resource> arguments = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof records);
+    rig.write(arguments.Get(), records, sizeof records);
+    const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> tally = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(writer.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, counts->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->SetPipelineState(adder.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, tally->GetGPUVirtualAddress());
+    rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 4);
+    rig.list->CopyResource(readback.Get(), tally.Get());
+    rig.run();
+    EXPECT_EQ(rig.words(readback.Get(), 1)[0], 11u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 } // namespace qv::plat::gfx::test
