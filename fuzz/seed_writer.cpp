@@ -1,5 +1,5 @@
-// Writes the seeds the program's own encoders make: shader program blobs, card images and
-// console executables, each into its harness's seed folder under the folder given.
+// Writes the seeds the program's own encoders make: shader program blobs, serialised root
+// signatures, card images and console executables, each into its harness's seed folder under the folder given.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/memory_card.h"
+#include "platform/gfx/d3d12_root_signature.h"
 #include "platform/gfx/shader_program.h"
 
 namespace {
@@ -91,6 +92,29 @@ void writeExeSeeds(const std::filesystem::path& folder)
     writeSeed(folder, "oversized", exe);
 }
 
+// A root signature with a table of two ranges, root constants and a root view.
+void writeRootSignatureSeeds(const std::filesystem::path& folder)
+{
+    const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
+        {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 4, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 4},
+    };
+    D3D12_ROOT_PARAMETER1 parameters[3] = {};
+    parameters[0].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    parameters[0].DescriptorTable = {2, ranges};
+    parameters[1].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+    parameters[1].Constants = {0, 0, 8};
+    parameters[2].ParameterType = D3D12_ROOT_PARAMETER_TYPE_UAV;
+    parameters[2].Descriptor = {1, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    D3D12_VERSIONED_ROOT_SIGNATURE_DESC desc{};
+    desc.Version = D3D_ROOT_SIGNATURE_VERSION_1_1;
+    desc.Desc_1_1 = {3, parameters, 0, nullptr, D3D12_ROOT_SIGNATURE_FLAG_NONE};
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (qv::plat::gfx::serializeRootSignature(desc, bytes, reason))
+        writeSeed(folder, "table_constants_view", bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +125,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path root = argv[1];
     writeShaderSeeds(root / "shader_program");
+    writeRootSignatureSeeds(root / "root_signature");
     writeCardSeeds(root / "card_image");
     writeExeSeeds(root / "exe");
     return 0;

@@ -46,13 +46,14 @@ TEST(D3D12AdvancedFeaturesTest, BarriersTrackEachPlaneAndLevelOfADepthStencilTex
         EXPECT_EQ(asResource(depth.Get())->layout(3), D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
         EXPECT_EQ(asResource(depth.Get())->layout(1), D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
         EXPECT_TRUE(rig.soft().messages().empty());
-        // The depth plane's second level did not: a barrier that says it did is reported.
+        // The depth plane's second level did not: a barrier that says it did is refused whole.
         rangeBarrier(rig, depth.Get(), D3D12_BARRIER_LAYOUT_SHADER_RESOURCE, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE,
                      {1, 1, 0, 1, 0, 2});
         ASSERT_EQ(rig.soft().messages().size(), 1u);
         EXPECT_EQ(rig.soft().messages()[0],
                   "Barrier in the list 'shadows': the layout change of 'depth' subresource 1 from SHADER_RESOURCE to "
-                  "DEPTH_STENCIL_WRITE does not match its layout DEPTH_STENCIL_WRITE");
+                  "DEPTH_STENCIL_WRITE does not match its layout DEPTH_STENCIL_WRITE, so the barrier is refused");
+        EXPECT_EQ(asResource(depth.Get())->layout(3), D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
         // A range past the planes the format has names nothing.
         rangeBarrier(rig, depth.Get(), D3D12_BARRIER_LAYOUT_UNDEFINED, D3D12_BARRIER_LAYOUT_COMMON, {0, 1, 0, 1, 2, 1});
         EXPECT_TRUE(rig.saidSomething("names none of its subresources"));

@@ -62,9 +62,9 @@ TEST(D3D12BackendRunTest, AStartAFrameAndAStopReleaseEveryObject)
         ASSERT_EQ(device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
         ASSERT_EQ(device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
         ASSERT_EQ(device->CreateDescriptorHeap(&rtvDesc, IID_PPV_ARGS(&targets)), S_OK);
-        const uint8_t rootBlob[] = {0x44, 0x58, 0x42, 0x43};
+        const std::vector<uint8_t> rootBytes = rootBlob();
         ComPtr<ID3D12RootSignature> root;
-        ASSERT_EQ(device->CreateRootSignature(0, rootBlob, sizeof rootBlob, IID_PPV_ARGS(&root)), S_OK);
+        ASSERT_EQ(device->CreateRootSignature(0, rootBytes.data(), rootBytes.size(), IID_PPV_ARGS(&root)), S_OK);
         D3D12_INDIRECT_ARGUMENT_DESC argument{};
         argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
         const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{20, 1, &argument, 0};

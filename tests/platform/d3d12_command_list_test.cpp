@@ -333,7 +333,7 @@ TEST(D3D12CommandListTest, SetDescriptorHeapsRefusesANullListOrHeap)
     }
 }
 
-TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
+TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsRefused)
 {
     D3d12Rig rig;
     ComPtr<ID3D12Resource> picture = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM),
@@ -348,17 +348,18 @@ TEST(D3D12CommandListTest, EnhancedBarrierFromTheWrongLayoutIsReported)
     ASSERT_EQ(rig.soft().messages().size(), 1u);
     EXPECT_EQ(rig.soft().messages()[0],
               "Barrier in the list 'frame': the layout change of 'picture' subresource 0 from "
-              "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET");
+              "COPY_SOURCE to SHADER_RESOURCE does not match its layout RENDER_TARGET, so the barrier is refused");
+    EXPECT_EQ(static_cast<D3d12Resource*>(picture.Get())->layout(0), D3D12_BARRIER_LAYOUT_RENDER_TARGET);
     rig.run();
-    EXPECT_EQ(rig.soft().work().barrierGroups().size(), 3u);
+    EXPECT_EQ(rig.soft().work().barrierGroups().size(), 2u);
 }
 
 TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)
 {
     D3d12Rig rig;
-    const uint8_t blob[] = {1};
-    ComPtr<ID3D12RootSignature> root;
-    ASSERT_EQ(rig.device->CreateRootSignature(0, blob, 1, IID_PPV_ARGS(&root)), S_OK);
+    const ComPtr<ID3D12RootSignature> root = rig.emptyRoot();
+    const ComPtr<ID3D12PipelineState> graphics = rig.placeholderPipeline(false, root.Get());
+    const ComPtr<ID3D12PipelineState> compute = rig.placeholderPipeline(true, root.Get());
     const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 8,
                                               D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
     ComPtr<ID3D12DescriptorHeap> heap;
@@ -373,8 +374,15 @@ TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)
     rig.list->SetGraphicsRoot32BitConstants(2, 2, words, 1);
     rig.list->SetComputeRootDescriptorTable(11, heap->GetGPUDescriptorHandleForHeapStart());
     rig.list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    const D3D12_VIEWPORT viewports[2] = {{0, 0, 64, 32, 0, 1}, {8, 4, 16, 16, 0.25f, 0.5f}};
+    rig.list->RSSetViewports(2, viewports);
+    const D3D12_RECT scissors[2] = {{0, 0, 64, 32}, {1, 2, 3, 4}};
+    rig.list->RSSetScissorRects(2, scissors);
+    rig.list->SetPipelineState(graphics.Get());
     rig.list->DrawInstanced(3, 1, 0, 0);
+    rig.list->SetPipelineState(compute.Get());
     rig.list->Dispatch(4, 2, 1);
+    rig.list->SetPipelineState(graphics.Get());
     D3D12_INDIRECT_ARGUMENT_DESC argument{};
     argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
     const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{20, 1, &argument, 0};
@@ -391,7 +399,11 @@ TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)
     EXPECT_EQ(records[0].args.kind, WorkKind::DrawInstanced);
     EXPECT_EQ(draw.rootSignature, root.Get());
     EXPECT_EQ(draw.descriptorHeaps[0], heap.Get());
+    EXPECT_EQ(draw.pipelineState, graphics.Get());
     EXPECT_EQ(draw.topology, uint32_t(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST));
+    EXPECT_EQ(draw.everyViewport,
+              (std::vector<std::array<float, 6>>{{0, 0, 64, 32, 0, 1}, {8, 4, 16, 16, 0.25f, 0.5f}}));
+    EXPECT_EQ(draw.everyScissor, (std::vector<std::array<int32_t, 4>>{{0, 0, 64, 32}, {1, 2, 3, 4}}));
     ASSERT_EQ(draw.rootArguments.size(), 3u);
     EXPECT_EQ(draw.rootArguments[0].address, constants->GetGPUVirtualAddress());
     EXPECT_EQ(draw.rootArguments[2].constants, (std::vector<uint32_t>{0, 7, 9}));
@@ -403,6 +415,49 @@ TEST(D3D12CommandListTest, DrawsAndDispatchesKeepTheirBoundState)
     EXPECT_EQ(records[2].args.argumentOffset, 40u);
     EXPECT_EQ(records[2].state.maxCommands, 10u);
     EXPECT_EQ(records[2].state.commandSignature, signature.Get());
+}
+
+TEST(D3D12CommandListTest, WorkWithoutAFittingPipelineOrRootSignatureIsRefused)
+{
+    struct Case {
+        const char* what;
+        int pipeline; // 0 none, 1 graphics, 2 compute
+        bool root;
+        bool dispatch;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a draw with no pipeline", 0, true, false, "DrawInstanced in the list '': no pipeline state is set"},
+        {"a dispatch with no pipeline", 0, true, true, "Dispatch in the list '': no pipeline state is set"},
+        {"a draw with a compute pipeline", 2, true, false,
+         "DrawInstanced in the list '': the pipeline state set dispatches, it does not draw"},
+        {"a dispatch with a graphics pipeline", 1, true, true,
+         "Dispatch in the list '': the pipeline state set draws, it does not dispatch"},
+        {"a draw with no root signature", 1, false, false,
+         "DrawInstanced in the list '': no graphics root signature is set"},
+        {"a dispatch with no root signature", 2, false, true,
+         "Dispatch in the list '': no compute root signature is set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12Rig rig;
+        const ComPtr<ID3D12RootSignature> root = rig.emptyRoot();
+        const ComPtr<ID3D12PipelineState> pipeline = c.pipeline ? rig.placeholderPipeline(c.pipeline == 2, root.Get())
+                                                                : nullptr;
+        rig.list->SetPipelineState(pipeline.Get());
+        if (c.root) {
+            rig.list->SetGraphicsRootSignature(root.Get());
+            rig.list->SetComputeRootSignature(root.Get());
+        }
+        if (c.dispatch)
+            rig.list->Dispatch(1, 1, 1);
+        else
+            rig.list->DrawInstanced(3, 1, 0, 0);
+        rig.run();
+        EXPECT_EQ(rig.soft().work().draws().size(), 0u);
+        ASSERT_EQ(rig.soft().messages().size(), 1u);
+        EXPECT_EQ(rig.soft().messages()[0], c.message);
+    }
 }
 
 TEST(D3D12CommandListTest, AccelerationStructuresHaveSizesInstancesAndCompaction)

@@ -361,10 +361,10 @@ TEST(D3D12DeviceTest, DescriptorHeapsPastTheLimitAreOutOfMemory)
 TEST(D3D12DeviceTest, ObjectsAreKeptAsGiven)
 {
     D3d12Rig rig;
-    const uint8_t rootBlob[] = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> rootBytes = rootBlob();
     ComPtr<ID3D12RootSignature> root;
-    ASSERT_EQ(rig.device->CreateRootSignature(0, rootBlob, sizeof rootBlob, IID_PPV_ARGS(&root)), S_OK);
-    EXPECT_EQ(static_cast<D3d12RootSignature*>(root.Get())->blob(), std::vector<uint8_t>(rootBlob, rootBlob + 5));
+    ASSERT_EQ(rig.device->CreateRootSignature(0, rootBytes.data(), rootBytes.size(), IID_PPV_ARGS(&root)), S_OK);
+    EXPECT_EQ(static_cast<D3d12RootSignature*>(root.Get())->blob(), rootBytes);
 
     const uint8_t program[] = {9, 8, 7};
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute{};
@@ -441,6 +441,10 @@ TEST(D3D12DeviceTest, RemovalDataReportTheListsRunAndTheFaultingResource)
     ComPtr<ID3D12Resource> target = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 4096);
     ASSERT_EQ(target->SetName(L"the world"), S_OK);
     const char16_t event[] = u"sky";
+    const ComPtr<ID3D12RootSignature> root = rig.emptyRoot();
+    const ComPtr<ID3D12PipelineState> pipeline = rig.placeholderPipeline(true, root.Get());
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootSignature(root.Get());
     rig.list->BeginEvent(0, event, sizeof event);
     rig.list->Dispatch(1, 1, 1);
     rig.list->EndEvent();

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_buffer_desc.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_root_signature.h"
 
 #include <gtest/gtest.h>
 #include <wsl/wrladapter.h>
@@ -31,6 +32,18 @@ inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_
     d.SampleDesc.Count = samples;
     d.Flags = flags;
     return d;
+}
+
+// The serialised bytes of a root signature with the parameters given (none by default).
+inline std::vector<uint8_t> rootBlob(const std::vector<D3D12_ROOT_PARAMETER1>& parameters = {})
+{
+    D3D12_VERSIONED_ROOT_SIGNATURE_DESC desc{};
+    desc.Version = D3D_ROOT_SIGNATURE_VERSION_1_1;
+    desc.Desc_1_1 = {UINT(parameters.size()), parameters.data(), 0, nullptr, D3D12_ROOT_SIGNATURE_FLAG_NONE};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(serializeRootSignature(desc, bytes, error)) << error;
+    return bytes;
 }
 
 inline D3D12_RESOURCE_DESC narrowDesc(const D3D12_RESOURCE_DESC1& d)
@@ -70,6 +83,31 @@ public:
         EXPECT_EQ(device->CreateCommittedResource3(&properties, D3D12_HEAP_FLAG_NONE, &desc, layout, nullptr, nullptr,
                                                    0, nullptr, IID_PPV_ARGS(&out)),
                   S_OK);
+        return out;
+    }
+    ComPtr<ID3D12RootSignature> emptyRoot()
+    {
+        const std::vector<uint8_t> bytes = rootBlob();
+        ComPtr<ID3D12RootSignature> out;
+        EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&out)), S_OK);
+        return out;
+    }
+    // A pipeline whose program is placeholder bytes: enough for a device that only records.
+    ComPtr<ID3D12PipelineState> placeholderPipeline(bool compute, ID3D12RootSignature* root)
+    {
+        static const uint8_t program[] = {1, 2, 3, 4};
+        ComPtr<ID3D12PipelineState> out;
+        if (compute) {
+            D3D12_COMPUTE_PIPELINE_STATE_DESC desc{};
+            desc.pRootSignature = root;
+            desc.CS = {program, sizeof program};
+            EXPECT_EQ(device->CreateComputePipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
+        } else {
+            D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
+            desc.pRootSignature = root;
+            desc.VS = {program, sizeof program};
+            EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
+        }
         return out;
     }
     void write(ID3D12Resource* resource, const void* data, size_t bytes, size_t at = 0)

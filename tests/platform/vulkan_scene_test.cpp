@@ -1,5 +1,6 @@
 // Simple scenes drawn by the Direct3D 11 device through the Vulkan executor on lavapipe,
 // read back and compared pixel for pixel.
+#include "pixel_quads.h"
 #include "vulkan_fixture.h"
 
 #include <array>
@@ -44,21 +45,10 @@ float4 psPicture(Pixel p) : SV_Target
 }
 )";
 
-struct Corner {
-    float x, y, z, u, v;
-};
-
-constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
-}
-
-// Two triangles, clockwise on the picture, of a rectangle of pixels.
-std::array<Corner, 6> quad(float left, float top, float right, float bottom, float z)
-{
-    return {Corner{left, top, z, 0, 0},    Corner{right, top, z, 1, 0}, Corner{left, bottom, z, 0, 1},
-            Corner{left, bottom, z, 0, 1}, Corner{right, top, z, 1, 0}, Corner{right, bottom, z, 1, 1}};
-}
+using test::Corner;
+using test::picture;
+using test::quad;
+using test::rgba;
 
 class VulkanSceneTest : public test::VulkanFixture {
 protected:
@@ -104,16 +94,6 @@ protected:
     }
 
     void clear(const std::array<float, 4>& colour) { context->clearRenderTargetView(*targetView, colour.data()); }
-
-    // The expected picture: the background, and the colour inside the rectangle.
-    static std::vector<uint32_t> picture(uint32_t background, uint32_t inside, int left, int top, int right, int bottom)
-    {
-        std::vector<uint32_t> out(64, background);
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                out[y * 8 + x] = inside;
-        return out;
-    }
 
     Ref<D3d11Shader> vs, psColour, psPicture;
     Ref<D3d11InputLayout> layout;

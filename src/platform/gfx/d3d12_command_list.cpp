@@ -1,6 +1,7 @@
 #include "platform/gfx/d3d12_command_list.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/d3d12_structures.h"
@@ -98,11 +99,11 @@ bool D3d12CommandList::recording(const char* call)
     return false;
 }
 
-void D3d12CommandList::record(uint32_t op, std::function<void()> work)
+void D3d12CommandList::record(uint32_t op, std::function<void()> work, bool touchesMemory)
 {
     if (op != kNoOperation)
         operations_.push_back(op);
-    commands_.push_back(std::move(work));
+    commands_.push_back({std::move(work), touchesMemory});
 }
 
 void D3d12CommandList::execute(const std::string& queue)
@@ -114,8 +115,16 @@ void D3d12CommandList::execute(const std::string& queue)
     }
     if (device().removed())
         return;
-    for (const auto& command : commands_)
-        command();
+    // The device's own commands work on the memory, so they wait for the executor's work
+    // before them and see the bytes it wrote.
+    D3d12Executor* executor = device().executor();
+    for (const Command& command : commands_) {
+        if (executor && command.touchesMemory)
+            executor->sync();
+        command.run();
+    }
+    if (executor)
+        executor->sync();
     if (device().config().debug->autoBreadcrumbs)
         device().work().keepBreadcrumbs({name(), queue, operations_, contexts_});
 }
@@ -165,10 +174,34 @@ D3d12Snapshot D3d12CommandList::snapshot(bool compute) const
     return state;
 }
 
-void D3d12CommandList::recordWork(uint32_t op, const WorkArgs& args, const D3d12Snapshot& state)
+void D3d12CommandList::recordWork(const char* call, uint32_t op, const WorkArgs& args, const D3d12Snapshot& state)
 {
+    const bool compute = args.kind == WorkKind::Dispatch || args.kind == WorkKind::DispatchIndirect;
+    const auto* pipeline = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
+    if (!pipeline) {
+        fail(call, "no pipeline state is set");
+        return;
+    }
+    if (pipeline->isCompute() != compute) {
+        fail(call, compute ? "the pipeline state set draws, it does not dispatch"
+                           : "the pipeline state set dispatches, it does not draw");
+        return;
+    }
+    if (!state.rootSignature) {
+        fail(call, compute ? "no compute root signature is set" : "no graphics root signature is set");
+        return;
+    }
     D3d12Device* device = &this->device();
-    record(op, [device, args, state] { device->work().draws().record(args, state); });
+    const std::string what = std::string(call) + " in the list '" + name() + "'";
+    record(
+        op,
+        [device, args, state, what] {
+            device->work().draws().record(args, state.named());
+            D3d12Executor* executor = device->executor();
+            if (std::string reason; executor && !executor->work(*device, args, state, reason))
+                device->note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_UNKNOWN, what + " was not run: " + reason);
+        },
+        false);
 }
 
 void D3d12CommandList::DrawInstanced(UINT vertices, UINT instances, UINT firstVertex, UINT firstInstance)
@@ -181,7 +214,7 @@ void D3d12CommandList::DrawInstanced(UINT vertices, UINT instances, UINT firstVe
     args.instanceCount = instances;
     args.startVertex = firstVertex;
     args.startInstance = firstInstance;
-    recordWork(D3D12_AUTO_BREADCRUMB_OP_DRAWINSTANCED, args, snapshot(false));
+    recordWork("DrawInstanced", D3D12_AUTO_BREADCRUMB_OP_DRAWINSTANCED, args, snapshot(false));
 }
 
 void D3d12CommandList::DrawIndexedInstanced(UINT indices, UINT instances, UINT firstIndex, INT baseVertex,
@@ -196,7 +229,7 @@ void D3d12CommandList::DrawIndexedInstanced(UINT indices, UINT instances, UINT f
     args.startVertex = firstIndex;
     args.baseVertex = baseVertex;
     args.startInstance = firstInstance;
-    recordWork(D3D12_AUTO_BREADCRUMB_OP_DRAWINDEXEDINSTANCED, args, snapshot(false));
+    recordWork("DrawIndexedInstanced", D3D12_AUTO_BREADCRUMB_OP_DRAWINDEXEDINSTANCED, args, snapshot(false));
 }
 
 void D3d12CommandList::Dispatch(UINT x, UINT y, UINT z)
@@ -208,7 +241,7 @@ void D3d12CommandList::Dispatch(UINT x, UINT y, UINT z)
     args.groups[0] = x;
     args.groups[1] = y;
     args.groups[2] = z;
-    recordWork(D3D12_AUTO_BREADCRUMB_OP_DISPATCH, args, snapshot(true));
+    recordWork("Dispatch", D3D12_AUTO_BREADCRUMB_OP_DISPATCH, args, snapshot(true));
 }
 
 void D3d12CommandList::ExecuteIndirect(ID3D12CommandSignature* signature, UINT maxCommands, ID3D12Resource* arguments,
@@ -235,7 +268,7 @@ void D3d12CommandList::ExecuteIndirect(ID3D12CommandSignature* signature, UINT m
     state.countBuffer = counts;
     state.countOffset = countOffset;
     state.maxCommands = maxCommands;
-    recordWork(D3D12_AUTO_BREADCRUMB_OP_EXECUTEINDIRECT, args, state);
+    recordWork("ExecuteIndirect", D3D12_AUTO_BREADCRUMB_OP_EXECUTEINDIRECT, args, state);
 }
 
 void D3d12CommandList::CopyBufferRegion(ID3D12Resource* dest, UINT64 destOffset, ID3D12Resource* source,
@@ -551,15 +584,16 @@ void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER*
     for (UINT i = 0; i < count; ++i)
         if (barriers[i].Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION)
             checkTransition(barriers[i].Transition);
-    record(D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER, [] {});
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER, [] {}, false);
 }
 
-void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
+bool D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
 {
     D3d12Resource* resource = asResource(b.pResource);
     if (!resource) {
         fail("Barrier", "a texture barrier names no resource");
-        return;
+        return false;
     }
     if (b.SyncBefore == D3D12_BARRIER_SYNC_NONE && b.AccessBefore != D3D12_BARRIER_ACCESS_NO_ACCESS)
         fail("Barrier", "a barrier of " + resource->label() + " with no sync before it must have no access before it");
@@ -588,15 +622,21 @@ void D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
     }
     if (subs.empty())
         fail("Barrier", "the barrier of " + resource->label() + " names none of its subresources");
+    // A barrier from a layout a subresource is not in is refused whole: no layout changes.
     for (uint32_t sub : subs) {
         const D3D12_BARRIER_LAYOUT now = resource->layout(sub);
-        if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore)
+        if (b.LayoutBefore != D3D12_BARRIER_LAYOUT_UNDEFINED && now != b.LayoutBefore) {
             device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_INCOMPATIBLE_BARRIER_LAYOUT,
                           "Barrier in the list '" + name() + "': the layout change of " + resource->label() +
                               " subresource " + std::to_string(sub) + " from " + layoutText(b.LayoutBefore) + " to " +
-                              layoutText(b.LayoutAfter) + " does not match its layout " + layoutText(now));
-        resource->setLayout(sub, b.LayoutAfter);
+                              layoutText(b.LayoutAfter) + " does not match its layout " + layoutText(now) +
+                              ", so the barrier is refused");
+            return false;
+        }
     }
+    for (uint32_t sub : subs)
+        resource->setLayout(sub, b.LayoutAfter);
+    return !subs.empty();
 }
 
 void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
@@ -622,7 +662,8 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_TEXTURE: {
                 const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
-                checkTextureBarrier(b);
+                if (!checkTextureBarrier(b))
+                    continue;
                 r.resource = b.pResource;
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
@@ -641,8 +682,11 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             records.push_back(r);
         }
+        if (records.empty())
+            continue;
         D3d12Device* device = &this->device();
-        record(D3D12_AUTO_BREADCRUMB_OP_BARRIER, [device, records] { device->work().keepBarriers(records); });
+        record(
+            D3D12_AUTO_BREADCRUMB_OP_BARRIER, [device, records] { device->work().keepBarriers(records); }, false);
     }
 }
 
@@ -782,17 +826,30 @@ void D3d12CommandList::IASetVertexBuffers(UINT start, UINT count, const D3D12_VE
 
 void D3d12CommandList::RSSetViewports(UINT count, const D3D12_VIEWPORT* viewports)
 {
-    bound_.viewports = count;
-    if (count > 0) {
-        const D3D12_VIEWPORT& v = viewports[0];
-        const float values[6] = {v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth};
-        std::copy(values, values + 6, bound_.viewport);
+    if (count > D3D12_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count > 0 && !viewports)) {
+        fail("RSSetViewports", std::to_string(count) + " viewports are named, more than 16 or without their list");
+        return;
     }
+    bound_.viewports = count;
+    bound_.everyViewport.clear();
+    for (UINT i = 0; i < count; ++i) {
+        const D3D12_VIEWPORT& v = viewports[i];
+        bound_.everyViewport.push_back({v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth});
+    }
+    if (count > 0)
+        std::copy(bound_.everyViewport[0].begin(), bound_.everyViewport[0].end(), bound_.viewport);
 }
 
-void D3d12CommandList::RSSetScissorRects(UINT count, const D3D12_RECT*)
+void D3d12CommandList::RSSetScissorRects(UINT count, const D3D12_RECT* rects)
 {
+    if (count > D3D12_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count > 0 && !rects)) {
+        fail("RSSetScissorRects", std::to_string(count) + " rectangles are named, more than 16 or without their list");
+        return;
+    }
     bound_.scissors = count;
+    bound_.everyScissor.clear();
+    for (UINT i = 0; i < count; ++i)
+        bound_.everyScissor.push_back({rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
 }
 
 void D3d12CommandList::OMSetBlendFactor(const FLOAT factor[4])
@@ -873,7 +930,8 @@ void D3d12CommandList::SetMarker(UINT metadata, const void* data, UINT size)
     if (!recording("SetMarker"))
         return;
     marker(metadata, data, size);
-    record(D3D12_AUTO_BREADCRUMB_OP_SETMARKER, [] {});
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_SETMARKER, [] {}, false);
 }
 
 void D3d12CommandList::BeginEvent(UINT metadata, const void* data, UINT size)
@@ -881,13 +939,15 @@ void D3d12CommandList::BeginEvent(UINT metadata, const void* data, UINT size)
     if (!recording("BeginEvent"))
         return;
     marker(metadata, data, size);
-    record(D3D12_AUTO_BREADCRUMB_OP_BEGINEVENT, [] {});
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_BEGINEVENT, [] {}, false);
 }
 
 void D3d12CommandList::EndEvent()
 {
     if (recording("EndEvent"))
-        record(D3D12_AUTO_BREADCRUMB_OP_ENDEVENT, [] {});
+        record(
+            D3D12_AUTO_BREADCRUMB_OP_ENDEVENT, [] {}, false);
 }
 
 void D3d12CommandList::BuildRaytracingAccelerationStructure(

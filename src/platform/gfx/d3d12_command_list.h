@@ -117,12 +117,14 @@ private:
     // Adds a command performed at execution; its breadcrumb operation is `op`
     // (a D3D12_AUTO_BREADCRUMB_OP), or none.
     static constexpr uint32_t kNoOperation = UINT32_MAX;
-    void record(uint32_t op, std::function<void()> work);
+    // Commands that read or write resources' memory wait for an executor's work before them.
+    void record(uint32_t op, std::function<void()> work, bool touchesMemory = true);
     // Reports a failure of the named call, in this list.
     void fail(const char* call, const std::string& reason) const;
     bool recording(const char* call);
     D3d12Snapshot snapshot(bool compute) const;
-    void recordWork(uint32_t op, const WorkArgs& args, const D3d12Snapshot& state);
+    // Records the draw or dispatch when the state set lets it run, else reports why not.
+    void recordWork(const char* call, uint32_t op, const WorkArgs& args, const D3d12Snapshot& state);
     D3d12RootArgument& rootArgument(bool compute, UINT index);
     void setConstants(bool compute, UINT index, UINT count, const void* values, UINT offset);
     void clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
@@ -130,17 +132,22 @@ private:
     void clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4], bool floats,
                         UINT rects, const D3D12_RECT* rect);
     void checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t);
-    void checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b);
+    // Applies the barrier's layouts; false when it is refused (and reported).
+    bool checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b);
     void marker(UINT metadata, const void* data, UINT size);
 
     D3D12_COMMAND_LIST_TYPE type_;
     bool open_;
-    std::vector<std::function<void()>> commands_;
+    struct Command {
+        std::function<void()> run;
+        bool touchesMemory;
+    };
+    std::vector<Command> commands_;
     std::vector<uint32_t> operations_;
     std::vector<std::pair<uint32_t, std::string>> contexts_;
 
     D3d12Snapshot bound_; // the state both kinds share, and the graphics root
-    const void* computeRoot_ = nullptr;
+    D3d12Held<ID3D12RootSignature> computeRoot_;
     std::vector<D3d12RootArgument> graphicsArguments_;
     std::vector<D3d12RootArgument> computeArguments_;
 };

@@ -757,7 +757,13 @@ HRESULT D3d12Device::CreateRootSignature(UINT, const void* blob, SIZE_T size, RE
         return E_INVALIDARG;
     if (const HRESULT refused = admit({"CreateRootSignature"}); refused != S_OK)
         return refused;
-    return handOut(new D3d12RootSignature(*this, blob, size), iid, out);
+    auto layout = std::make_unique<D3d12RootLayout>();
+    if (std::string reason; !layout->read(blob, size, reason)) {
+        note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_CREATE_ROOT_SIGNATURE_DESERIALIZE_FAILED,
+             "CreateRootSignature: " + reason);
+        return E_INVALIDARG;
+    }
+    return handOut(new D3d12RootSignature(*this, blob, size, std::move(layout)), iid, out);
 }
 
 HRESULT D3d12Device::CreateGraphicsPipelineState(const D3D12_GRAPHICS_PIPELINE_STATE_DESC* desc, REFIID iid, void** out)

@@ -22,6 +22,7 @@
 
 namespace qv::plat::gfx {
 
+class D3d12Executor;
 class D3d12InfoQueue;
 class D3d12Resource;
 
@@ -133,6 +134,9 @@ public:
     std::vector<std::string> messages() const;
     void notImplemented(const char* method) override;
     D3d12Work& work() { return work_; }
+    // The executor the lists' work runs on; null while the device only records.
+    D3d12Executor* executor() const { return executor_.load(); }
+    void setExecutor(D3d12Executor* executor) { executor_.store(executor); }
 
     // GPU virtual addresses: every buffer and heap gets a range of its own.
     uint64_t mapAddresses(D3d12Resource* resource, uint64_t bytes);
@@ -157,6 +161,7 @@ private:
     std::atomic<uint64_t> faultAddress_{0};
     Ref<D3d12InfoQueue> infoQueue_;
     D3d12Work work_;
+    std::atomic<D3d12Executor*> executor_{nullptr};
     std::atomic<uint64_t> stamps_{0};
 
     mutable std::mutex lock_;

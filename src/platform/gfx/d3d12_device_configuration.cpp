@@ -1,6 +1,8 @@
 #include "platform/gfx/d3d12_device_configuration.h"
 
+#include "platform/gfx/d3d12_blob.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_root_signature.h"
 
 namespace qv::plat::gfx {
 
@@ -32,6 +34,28 @@ D3D12_DEVICE_CONFIGURATION_DESC D3d12DeviceConfiguration::GetDesc()
 HRESULT D3d12DeviceConfiguration::GetEnabledExperimentalFeatures(GUID*, UINT count)
 {
     return count == 0 ? S_OK : E_INVALIDARG;
+}
+
+HRESULT D3d12DeviceConfiguration::SerializeVersionedRootSignature(const D3D12_VERSIONED_ROOT_SIGNATURE_DESC* desc,
+                                                                  ID3DBlob** result, ID3DBlob** error)
+{
+    if (error)
+        *error = nullptr;
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    std::vector<uint8_t> bytes;
+    std::string reason = "the description is null";
+    if (!desc || !serializeRootSignature(*desc, bytes, reason)) {
+        if (error) {
+            std::vector<uint8_t> text(reason.begin(), reason.end());
+            text.push_back(0);
+            *error = new D3d12Blob(std::move(text));
+        }
+        return E_INVALIDARG;
+    }
+    *result = new D3d12Blob(std::move(bytes));
+    return S_OK;
 }
 
 void D3d12DeviceConfiguration::notImplemented(const char* method)

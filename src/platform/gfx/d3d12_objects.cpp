@@ -27,8 +27,20 @@ D3D12_GPU_DESCRIPTOR_HANDLE D3d12DescriptorHeap::GetGPUDescriptorHandleForHeapSt
     return {gpuStart_};
 }
 
-D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, size_t size)
-    : D3d12Child(device), blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size)
+const D3d12Descriptor* D3d12DescriptorHeap::atGpu(uint64_t handle, uint64_t index) const
+{
+    if (gpuStart_ == 0 || handle < gpuStart_ || (handle - gpuStart_) % kIncrement != 0)
+        return nullptr;
+    const uint64_t at = (handle - gpuStart_) / kIncrement + index;
+    if (at >= desc_.NumDescriptors)
+        return nullptr;
+    return reinterpret_cast<const D3d12Descriptor*>(slots_.get() + at * kIncrement);
+}
+
+D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, size_t size,
+                                       std::unique_ptr<D3d12RootLayout> layout)
+    : D3d12Child(device), blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size),
+      layout_(std::move(layout))
 {}
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc)
@@ -58,6 +70,21 @@ D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE
               static_cast<const uint8_t*>(desc.pPipelineStateSubobjectStream) + desc.SizeInBytes)
 {
     keep_.keepStream(stream_, subobjects);
+    subobjects_ = subobjects;
+}
+
+D3D12_SHADER_BYTECODE D3d12PipelineState::computeProgram() const
+{
+    if (form_ == Form::Compute)
+        return compute_.CS;
+    if (form_ == Form::Stream)
+        for (const PipelineSubobject& sub : subobjects_)
+            if (sub.type == D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_CS) {
+                D3D12_SHADER_BYTECODE program;
+                std::memcpy(&program, stream_.data() + sub.offset, sizeof program);
+                return program;
+            }
+    return {};
 }
 
 D3d12CommandSignature::D3d12CommandSignature(D3d12Device& device, const D3D12_COMMAND_SIGNATURE_DESC& desc,

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/d3d12_com.h"
 #include "platform/gfx/d3d12_pipeline_keep.h"
+#include "platform/gfx/d3d12_root_signature.h"
 
 #include <cstdint>
 #include <deque>
@@ -62,6 +63,9 @@ public:
     D3D12_CPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetCPUDescriptorHandleForHeapStart() override;
     // Zero for a heap the shaders cannot see.
     D3D12_GPU_DESCRIPTOR_HANDLE STDMETHODCALLTYPE GetGPUDescriptorHandleForHeapStart() override;
+    // The descriptor at a GPU handle and the `index`-th after it; null when that lies
+    // outside the heap, or the heap is not shader-visible.
+    const D3d12Descriptor* atGpu(uint64_t handle, uint64_t index) const;
 
 private:
     D3D12_DESCRIPTOR_HEAP_DESC desc_;
@@ -71,11 +75,14 @@ private:
 
 class D3d12RootSignature : public D3d12Child<RootSignatureStubs, D3d12Device> {
 public:
-    D3d12RootSignature(D3d12Device& device, const void* blob, size_t size);
+    // The layout is what the blob's bytes read as.
+    D3d12RootSignature(D3d12Device& device, const void* blob, size_t size, std::unique_ptr<D3d12RootLayout> layout);
     const std::vector<uint8_t>& blob() const { return blob_; }
+    const D3d12RootLayout& layout() const { return *layout_; }
 
 private:
     std::vector<uint8_t> blob_;
+    std::unique_ptr<D3d12RootLayout> layout_;
 };
 
 class D3d12PipelineState : public D3d12Child<PipelineStateStubs, D3d12Device> {
@@ -88,6 +95,10 @@ public:
                        const std::vector<PipelineSubobject>& subobjects);
 
     Form form() const { return form_; }
+    // Whether it dispatches (a compute program) rather than draws.
+    bool isCompute() const { return computeProgram().BytecodeLength != 0; }
+    // The compute program, in either form; empty for a graphics pipeline.
+    D3D12_SHADER_BYTECODE computeProgram() const;
     // The description as given, its pointers turned to copies kept here (programs(), input
     // elements with their semantic names, stream-output declarations); a cached pipeline is
     // dropped, and the graphics form's stream output too.
@@ -101,6 +112,7 @@ private:
     D3D12_GRAPHICS_PIPELINE_STATE_DESC graphics_{};
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};
     std::vector<uint8_t> stream_;
+    std::vector<PipelineSubobject> subobjects_;
     PipelineKeep keep_;
 };
 

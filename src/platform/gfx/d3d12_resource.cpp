@@ -3,6 +3,7 @@
 #include "platform/gfx/align_up.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -180,6 +181,8 @@ D3d12Resource::D3d12Resource(D3d12Device& device, const D3D12_RESOURCE_DESC1& de
 
 D3d12Resource::~D3d12Resource()
 {
+    if (D3d12Executor* executor = device().executor())
+        executor->forget(*this);
     if (address_)
         device().unmapAddresses(address_);
 }

@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d12_root_signature.h"
 
+#include <cstring>
+
 namespace qv::plat::gfx {
 
 namespace {
@@ -107,6 +109,125 @@ bool serializeRootSignature(const D3D12_VERSIONED_ROOT_SIGNATURE_DESC& desc, std
         error = "the root signature takes " + std::to_string(words) + " words, more than its 64";
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// Reads the words of serialised bytes, each read checked against their end.
+class Words {
+public:
+    Words(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    bool next(uint32_t& word)
+    {
+        if (size_ - at_ < 4)
+            return false;
+        word = uint32_t(bytes_[at_]) | uint32_t(bytes_[at_ + 1]) << 8 | uint32_t(bytes_[at_ + 2]) << 16 |
+               uint32_t(bytes_[at_ + 3]) << 24;
+        at_ += 4;
+        return true;
+    }
+    size_t left() const { return size_ - at_; }
+
+private:
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// The flags each word may hold: a word with other bits is not one the serialiser wrote,
+// and would not be a value of its type.
+constexpr uint32_t kSignatureFlags = 0xFFF;
+constexpr uint32_t kRangeFlags = 0x1000F;
+constexpr uint32_t kDescriptorFlags = 0xE;
+
+} // namespace
+
+bool D3d12RootLayout::read(const void* bytes, size_t size, std::string& error)
+{
+    desc_ = {};
+    parameters_.clear();
+    ranges_.clear();
+    const auto fail = [&](const std::string& why) {
+        parameters_.clear();
+        ranges_.clear();
+        desc_ = {};
+        error = why;
+        return false;
+    };
+    if (!bytes || size < 16 || std::memcmp(bytes, kMagic, 4) != 0)
+        return fail("the bytes are not a serialised root signature");
+    Words words(static_cast<const uint8_t*>(bytes) + 4, size - 4);
+    const std::string cut = "the serialised root signature ends early";
+    uint32_t version = 0, flags = 0, count = 0;
+    if (!words.next(version) || !words.next(flags) || !words.next(count))
+        return fail(cut);
+    if (version != D3D_ROOT_SIGNATURE_VERSION_1_1)
+        return fail("the serialised root signature is of version " + std::to_string(version) + ", not 1.1");
+    if (flags & ~kSignatureFlags)
+        return fail("the serialised root signature has unknown flags");
+    // Every parameter takes at least four words, so a count the bytes cannot hold is refused
+    // before it sizes anything.
+    if (count > words.left() / 16)
+        return fail("the serialised root signature names " + std::to_string(count) +
+                    " parameters, more than its bytes hold");
+    parameters_.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        D3D12_ROOT_PARAMETER1& p = parameters_[i];
+        uint32_t type = 0, visibility = 0;
+        if (!words.next(type) || !words.next(visibility))
+            return fail(cut);
+        const std::string where = "root parameter " + std::to_string(i);
+        if (type > D3D12_ROOT_PARAMETER_TYPE_UAV)
+            return fail(where + " has an unknown type");
+        if (visibility > D3D12_SHADER_VISIBILITY_MESH)
+            return fail(where + " is visible to an unknown stage");
+        p.ParameterType = D3D12_ROOT_PARAMETER_TYPE(type);
+        p.ShaderVisibility = D3D12_SHADER_VISIBILITY(visibility);
+        if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE) {
+            uint32_t rangeCount = 0;
+            if (!words.next(rangeCount))
+                return fail(cut);
+            if (rangeCount > words.left() / 24)
+                return fail(where + " names " + std::to_string(rangeCount) + " ranges, more than the bytes hold");
+            std::vector<D3D12_DESCRIPTOR_RANGE1>& ranges = ranges_.emplace_back(rangeCount);
+            for (D3D12_DESCRIPTOR_RANGE1& r : ranges) {
+                uint32_t rangeType = 0, rangeFlags = 0;
+                if (!words.next(rangeType) || !words.next(r.NumDescriptors) || !words.next(r.BaseShaderRegister) ||
+                    !words.next(r.RegisterSpace) || !words.next(rangeFlags) ||
+                    !words.next(r.OffsetInDescriptorsFromTableStart))
+                    return fail(cut);
+                if (rangeType > D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER)
+                    return fail(where + " has a range of an unknown type");
+                if (rangeFlags & ~kRangeFlags)
+                    return fail(where + " has a range with unknown flags");
+                r.RangeType = D3D12_DESCRIPTOR_RANGE_TYPE(rangeType);
+                r.Flags = D3D12_DESCRIPTOR_RANGE_FLAGS(rangeFlags);
+            }
+            p.DescriptorTable = {rangeCount, ranges.data()};
+        } else if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS) {
+            if (!words.next(p.Constants.ShaderRegister) || !words.next(p.Constants.RegisterSpace) ||
+                !words.next(p.Constants.Num32BitValues))
+                return fail(cut);
+        } else {
+            uint32_t descriptorFlags = 0;
+            if (!words.next(p.Descriptor.ShaderRegister) || !words.next(p.Descriptor.RegisterSpace) ||
+                !words.next(descriptorFlags))
+                return fail(cut);
+            if (descriptorFlags & ~kDescriptorFlags)
+                return fail(where + " has unknown flags");
+            p.Descriptor.Flags = D3D12_ROOT_DESCRIPTOR_FLAGS(descriptorFlags);
+        }
+    }
+    if (words.left() != 0)
+        return fail("the serialised root signature has " + std::to_string(words.left()) + " bytes past its end");
+    desc_.Version = D3D_ROOT_SIGNATURE_VERSION_1_1;
+    desc_.Desc_1_1 = {count, parameters_.data(), 0, nullptr, D3D12_ROOT_SIGNATURE_FLAGS(flags)};
+    // What the serialiser refuses is refused here too: the description read must serialise.
+    std::vector<uint8_t> again;
+    std::string why;
+    if (!serializeRootSignature(desc_, again, why))
+        return fail("the serialised root signature does not hold a root signature: " + why);
     return true;
 }
 

@@ -14,6 +14,20 @@ void keepBounded(std::deque<T>& list, T item, size_t limit)
 
 } // namespace
 
+D3d12Snapshot D3d12Snapshot::named() const
+{
+    D3d12Snapshot out = *this;
+    out.pipelineState.letGo();
+    out.rootSignature.letGo();
+    for (auto& heap : out.descriptorHeaps)
+        heap.letGo();
+    out.shadingRateImage.letGo();
+    out.commandSignature.letGo();
+    out.argumentBuffer.letGo();
+    out.countBuffer.letGo();
+    return out;
+}
+
 void D3d12Work::keepBarriers(const std::vector<D3d12BarrierRecord>& group)
 {
     std::lock_guard hold(lock_);

@@ -4,8 +4,12 @@
 // recorder), each barrier group, each acceleration-structure build, and, for the device
 // removal data, the operations of the lists executed last with their debug events.
 
+#include "platform/gfx/d3d12_api.h"
 #include "platform/gfx/recorder.h"
 
+#include <wsl/wrladapter.h>
+
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -30,32 +34,58 @@ struct D3d12VertexBuffer {
     bool operator==(const D3d12VertexBuffer&) const = default;
 };
 
-// The state bound on a list for one of its draws or dispatches. Objects are named by
-// their interface pointers, not held.
+// An object a list's recorded work holds a reference to, so it lives until the work has
+// run; compared by the interface it points to.
+template <class T>
+class D3d12Held {
+public:
+    D3d12Held() = default;
+    D3d12Held(T* object) : object_(object), held_(object) {}
+    T* Get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    // Keeps naming the object but lets the reference go.
+    void letGo() { held_.Reset(); }
+    friend bool operator==(const D3d12Held& a, const D3d12Held& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const D3d12Held& a, const T* b) { return a.Get() == b; }
+
+private:
+    T* object_ = nullptr;
+    Microsoft::WRL::ComPtr<T> held_;
+};
+
+// The state bound on a list for one of its draws or dispatches. A list's recorded work
+// holds the objects bound; the device's record of the work that ran names them only, as
+// the objects hold the device and a record holding them would keep it alive.
 struct D3d12Snapshot {
     std::string list; // the list's name
-    const void* pipelineState = nullptr;
-    const void* rootSignature = nullptr; // of the draw's kind: graphics or compute
+    D3d12Held<ID3D12PipelineState> pipelineState;
+    D3d12Held<ID3D12RootSignature> rootSignature; // of the draw's kind: graphics or compute
     std::vector<D3d12RootArgument> rootArguments;
-    const void* descriptorHeaps[2] = {};
+    D3d12Held<ID3D12DescriptorHeap> descriptorHeaps[2];
     std::vector<uint64_t> renderTargets; // CPU handles
     uint64_t depthStencil = 0;
     uint32_t viewports = 0;
     float viewport[6] = {}; // the first: x, y, width, height, min and max depth
     uint32_t scissors = 0;
+    // Every viewport (as the first) and scissor rectangle (left, top, right, bottom) set.
+    std::vector<std::array<float, 6>> everyViewport;
+    std::vector<std::array<int32_t, 4>> everyScissor;
     uint32_t topology = 0;
     std::vector<D3d12VertexBuffer> vertexBuffers;
     D3d12VertexBuffer indexBuffer; // its stride holds the DXGI format
     float blendFactor[4] = {};
     uint32_t stencilReference = 0;
     uint32_t shadingRate = 0;
-    const void* shadingRateImage = nullptr;
+    D3d12Held<ID3D12Resource> shadingRateImage;
     // ExecuteIndirect's command signature, argument buffer and count buffer.
-    const void* commandSignature = nullptr;
-    const void* argumentBuffer = nullptr;
-    const void* countBuffer = nullptr;
+    D3d12Held<ID3D12CommandSignature> commandSignature;
+    D3d12Held<ID3D12Resource> argumentBuffer;
+    D3d12Held<ID3D12Resource> countBuffer;
     uint64_t countOffset = 0;
     uint32_t maxCommands = 0;
+
+    // The same state, naming its objects without holding them.
+    D3d12Snapshot named() const;
 };
 
 // A group of enhanced barriers: its type and, for each barrier, the resource (by

@@ -10,7 +10,7 @@
 #include "platform/gfx/shader_program.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
-#include "render/shaders/spirv_problem.h"
+#include "platform/spirv_problem.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "platform/gfx/shader_program.h"
 
-#include "render/shaders/spirv_problem.h"
+#include "platform/spirv_problem.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

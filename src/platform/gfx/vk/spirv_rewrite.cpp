@@ -1,6 +1,8 @@
 #include "platform/gfx/vk/spirv_rewrite.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace qv::plat::gfx {
 
@@ -11,6 +13,15 @@ constexpr uint32_t kOpTypeArray = 28;
 constexpr uint32_t kOpTypeRuntimeArray = 29;
 constexpr uint32_t kOpTypePointer = 32;
 constexpr uint32_t kOpVariable = 59;
+constexpr uint32_t kOpAccessChain = 65;
+constexpr uint32_t kOpInBoundsAccessChain = 66;
+constexpr uint32_t kOpPtrAccessChain = 67;
+constexpr uint32_t kOpDecorate = 71;
+constexpr uint32_t kOpCopyObject = 83;
+constexpr uint32_t kDecorationBinding = 33;
+constexpr uint32_t kDecorationDescriptorSet = 34;
+constexpr uint32_t kStorageUniform = 2;
+constexpr uint32_t kStoragePushConstant = 9;
 constexpr uint32_t kOpCapability = 17;
 constexpr uint32_t kCapabilityStorageImageExtendedFormats = 49;
 constexpr uint32_t kHeaderWords = 5;
@@ -124,6 +135,96 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
         const uint32_t capability[] = {(2u << 16) | kOpCapability, kCapabilityStorageImageExtendedFormats};
         out.insert(out.begin() + kHeaderWords, std::begin(capability), std::end(capability));
     }
+    return true;
+}
+
+bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
+                   std::vector<uint32_t>& out, std::string& reason)
+{
+    out = program.spirv;
+    for (size_t n = 0; n < program.bindings.size() && n < bindings.size(); ++n)
+        for (const SpirvBindingSite& site : program.bindings[n].sites) {
+            if (site.setWord >= out.size() || site.bindingWord >= out.size()) {
+                reason = "the decorations of \"" + program.bindings[n].name + "\" lie past the SPIR-V's end";
+                return false;
+            }
+            out[site.setWord] = set;
+            out[site.bindingWord] = bindings[n];
+        }
+    return true;
+}
+
+bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> pointers; // (storage, pointee) → type
+    std::map<uint32_t, std::pair<uint32_t, size_t>> pointerOf;  // type → (pointee, its word)
+    std::vector<size_t> retype;                                 // words holding a pointer type to move to PushConstant
+    std::vector<size_t> removed;                                // instructions to drop
+    std::set<uint32_t> derived = {variable};
+    size_t variableWord = 0;
+    for (size_t at = kHeaderWords; at < words.size();) {
+        const uint32_t count = words[at] >> 16;
+        const uint32_t opcode = words[at] & 0xFFFF;
+        if (count == 0 || at + count > words.size()) {
+            reason = "the SPIR-V has an instruction past its end at word " + std::to_string(at);
+            return false;
+        }
+        if (opcode == kOpTypePointer && count >= 4) {
+            pointers[{words[at + 2], words[at + 3]}] = words[at + 1];
+            pointerOf[words[at + 1]] = {words[at + 3], at};
+        } else if (opcode == kOpDecorate && count >= 3 && words[at + 1] == variable &&
+                   (words[at + 2] == kDecorationBinding || words[at + 2] == kDecorationDescriptorSet)) {
+            removed.push_back(at);
+        } else if (opcode == kOpVariable && count >= 4 && words[at + 2] == variable) {
+            variableWord = at;
+            retype.push_back(at + 1);
+        } else if ((opcode == kOpAccessChain || opcode == kOpInBoundsAccessChain || opcode == kOpPtrAccessChain ||
+                    opcode == kOpCopyObject) &&
+                   count >= 4 && derived.count(words[at + 3])) {
+            derived.insert(words[at + 2]);
+            retype.push_back(at + 1);
+        }
+        at += count;
+    }
+    if (!variableWord || words[variableWord + 3] != kStorageUniform) {
+        reason = "the SPIR-V has no constant block " + std::to_string(variable);
+        return false;
+    }
+    words[variableWord + 3] = kStoragePushConstant;
+    // Each pointer type moves to its PushConstant twin, declared after the Uniform one.
+    std::map<size_t, std::vector<uint32_t>> inserted;
+    uint32_t bound = words[3];
+    for (const size_t word : retype) {
+        const auto type = pointerOf.find(words[word]);
+        if (type == pointerOf.end()) {
+            reason = "a pointer into the constant block has no pointer type";
+            return false;
+        }
+        const auto [pointee, declared] = type->second;
+        auto [twin, fresh] = pointers.try_emplace({kStoragePushConstant, pointee}, bound);
+        if (fresh) {
+            ++bound;
+            const uint32_t declaration[] = {(4u << 16) | kOpTypePointer, twin->second, kStoragePushConstant, pointee};
+            auto& after = inserted[declared + 4];
+            after.insert(after.end(), std::begin(declaration), std::end(declaration));
+        }
+        words[word] = twin->second;
+    }
+    std::vector<uint32_t> out(words.begin(), words.begin() + kHeaderWords);
+    out[3] = bound;
+    for (size_t at = kHeaderWords; at < words.size();) {
+        if (const auto found = inserted.find(at); found != inserted.end())
+            out.insert(out.end(), found->second.begin(), found->second.end());
+        const uint32_t count = words[at] >> 16;
+        if (std::find(removed.begin(), removed.end(), at) == removed.end())
+            out.insert(out.end(), words.begin() + long(at), words.begin() + long(at + count));
+        at += count;
+    }
+    words = std::move(out);
     return true;
 }
 

@@ -33,4 +33,14 @@ struct StorageFormats {
 [[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                                   std::vector<uint32_t>& out, std::string& reason);
 
+// The program's SPIR-V with every site of its n-th binding moved to set `set`, binding
+// `bindings[n]`; false, with the reason, for decorations past the module's end.
+[[nodiscard]] bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
+                                 std::vector<uint32_t>& out, std::string& reason);
+
+// Turns the constant block `variable` of the SPIR-V into the stage's push-constant block:
+// the variable and every pointer into it move to the PushConstant storage class, and its
+// set and binding go. False, with the reason, when the words hold no such block.
+[[nodiscard]] bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std::string& reason);
+
 } // namespace qv::plat::gfx

@@ -217,21 +217,8 @@ bool VulkanExecutor::makeImage(Tracked& t, std::string& reason)
         info.flags |= VK_IMAGE_CREATE_2D_ARRAY_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
-    // Images stay in the general layout from their first use to their last.
-    auto toGeneral = vulkanInfo<VkImageMemoryBarrier2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2);
-    toGeneral.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    toGeneral.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    toGeneral.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
-    toGeneral.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    toGeneral.newLayout = VK_IMAGE_LAYOUT_GENERAL;
-    toGeneral.srcQueueFamilyIndex = toGeneral.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toGeneral.image = t.image.image;
-    toGeneral.subresourceRange = {t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
-    auto dependency = vulkanInfo<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-    dependency.imageMemoryBarrierCount = 1;
-    dependency.pImageMemoryBarriers = &toGeneral;
     endRendering();
-    vkCmdPipelineBarrier2(submissions_->commands(), &dependency);
+    recordToGeneral(submissions_->commands(), t.image.image, t.aspects);
     submissions_->markUsed();
     return true;
 }
@@ -239,15 +226,7 @@ bool VulkanExecutor::makeImage(Tracked& t, std::string& reason)
 void VulkanExecutor::barrier()
 {
     endRendering();
-    auto memory = vulkanInfo<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
-    memory.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    memory.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
-    memory.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    memory.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
-    auto dependency = vulkanInfo<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-    dependency.memoryBarrierCount = 1;
-    dependency.pMemoryBarriers = &memory;
-    vkCmdPipelineBarrier2(submissions_->commands(), &dependency);
+    recordFullBarrier(submissions_->commands());
     ++epoch_;
 }
 

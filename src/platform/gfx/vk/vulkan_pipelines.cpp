@@ -126,16 +126,9 @@ int VulkanPipelines::GraphicsKey::compare(const GraphicsKey& o) const
 }
 
 // What one graphics pipeline is made from.
-struct VulkanPipelines::GraphicsParts {
+struct VulkanPipelines::GraphicsParts : VulkanGraphicsStates {
     std::array<const ShaderProgram*, kStageSets> programs{};
     std::array<uint64_t, kStageSets> keys{};
-    const std::vector<D3d11InputElement>* elements = nullptr;
-    D3d11BlendDesc blend;
-    D3d11DepthStencilDesc depthStencil;
-    D3d11RasterizerDesc rasterizer;
-    D3d11Topology topology = D3d11Topology::TriangleList;
-    uint32_t sampleMask = 0xFFFFFFFF;
-    VulkanTargets targets;
     StorageFormats storage;
 };
 
@@ -264,11 +257,20 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
     }
     if (!layout(out, parts.programs, reason))
         return false;
+    if (!makeGraphicsPipeline(device_, parts, stages, *parts.programs[0], out.layout, out.pipeline, reason)) {
+        destroy(out);
+        return false;
+    }
+    return true;
+}
 
+bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& parts,
+                          const std::vector<VkPipelineShaderStageCreateInfo>& stages, const ShaderProgram& vertex,
+                          VkPipelineLayout layout, VkPipeline& out, std::string& reason)
+{
     // Vertex input: each element the vertex program reads, at the location it reads it from.
     std::vector<VkVertexInputAttributeDescription> attributes;
     std::vector<VkVertexInputBindingDescription> bindings;
-    const ShaderProgram& vertex = *parts.programs[0];
     if (parts.elements)
         for (const D3d11InputElement& e : *parts.elements) {
             const auto input = std::find_if(vertex.inputs.begin(), vertex.inputs.end(),
@@ -301,9 +303,9 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
     const D3d11RasterizerDesc& r = parts.rasterizer;
     auto raster = vulkanInfo<VkPipelineRasterizationStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
-    raster.depthClampEnable = !r.depthClip && device_.features().depthClamp;
-    raster.polygonMode = r.fill == D3d11Fill::Wireframe && device_.features().fillModeNonSolid ? VK_POLYGON_MODE_LINE
-                                                                                               : VK_POLYGON_MODE_FILL;
+    raster.depthClampEnable = !r.depthClip && device.features().depthClamp;
+    raster.polygonMode = r.fill == D3d11Fill::Wireframe && device.features().fillModeNonSolid ? VK_POLYGON_MODE_LINE
+                                                                                              : VK_POLYGON_MODE_FILL;
     raster.cullMode = r.cull == D3d11Cull::None    ? VK_CULL_MODE_NONE
                       : r.cull == D3d11Cull::Front ? VK_CULL_MODE_FRONT_BIT
                                                    : VK_CULL_MODE_BACK_BIT;
@@ -384,12 +386,10 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
     info.pDepthStencilState = &depth;
     info.pColorBlendState = &blend;
     info.pDynamicState = &dynamic;
-    info.layout = out.layout;
-    const VkResult result = vkCreateGraphicsPipelines(device_.device(), device_.pipelineCache(), 1, &info, nullptr,
-                                                      &out.pipeline);
+    info.layout = layout;
+    const VkResult result = vkCreateGraphicsPipelines(device.device(), device.pipelineCache(), 1, &info, nullptr, &out);
     if (result != VK_SUCCESS) {
         reason = "the pipeline of \"" + vertex.entryPoint + "\" was refused (" + vulkanResultText(result) + ")";
-        destroy(out);
         return false;
     }
     return true;

@@ -26,6 +26,25 @@ struct VulkanTargets {
     bool operator==(const VulkanTargets&) const = default;
 };
 
+// The states of a graphics pipeline besides its programs, in the Direct3D 11 device's terms.
+struct VulkanGraphicsStates {
+    const std::vector<D3d11InputElement>* elements = nullptr;
+    D3d11BlendDesc blend;
+    D3d11DepthStencilDesc depthStencil;
+    D3d11RasterizerDesc rasterizer;
+    D3d11Topology topology = D3d11Topology::TriangleList;
+    uint32_t sampleMask = 0xFFFFFFFF;
+    VulkanTargets targets;
+};
+
+// A graphics pipeline of the stages' modules over the layout, drawing with the states: the
+// vertex program's inputs take the input elements by semantic; viewport, scissor, blend
+// constants, stencil reference and vertex strides are set when drawing.
+[[nodiscard]] bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& states,
+                                        const std::vector<VkPipelineShaderStageCreateInfo>& stages,
+                                        const ShaderProgram& vertex, VkPipelineLayout layout, VkPipeline& out,
+                                        std::string& reason);
+
 struct VulkanPipeline {
     VkPipeline pipeline = VK_NULL_HANDLE;
     VkPipelineLayout layout = VK_NULL_HANDLE;

@@ -21,6 +21,12 @@ struct VulkanStaging {
     uint8_t* bytes = nullptr;
 };
 
+// Records a barrier after which every command waits for every write recorded before it.
+void recordFullBarrier(VkCommandBuffer commands);
+// Records the move of a new image's aspects into the general layout, where the executors'
+// images stay from their first use to their last.
+void recordToGeneral(VkCommandBuffer commands, VkImage image, VkImageAspectFlags aspects);
+
 class VulkanSubmissions {
 public:
     explicit VulkanSubmissions(const VulkanDevice& device) : device_(device) {}

@@ -1,0 +1,19 @@
+#include "platform/gfx/d3d12_executor.h"
+
+#include "platform/gfx/d3d12_device.h"
+
+namespace qv::plat::gfx {
+
+D3d12ExecutorScope::D3d12ExecutorScope(D3d12Device& device, D3d12Executor& executor)
+    : device_(device), executor_(executor), previous_(device.executor())
+{
+    device_.setExecutor(&executor_);
+}
+
+D3d12ExecutorScope::~D3d12ExecutorScope()
+{
+    executor_.leave();
+    device_.setExecutor(previous_);
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,49 @@
+#pragma once
+// The executor a Direct3D 12 device hands its lists' draws, dispatches and indirect
+// executions to, as a queue runs the lists, with the state bound for each. The device does
+// its copies, clears and resolves on the resources' memory itself, so before each of those,
+// and when a list is done, the executor finishes its work and gives the bytes it wrote back
+// to the memory: the queue's lists, copies and fences stay in their order. What the host
+// wrote meanwhile (the memory's write count) is uploaded before the executor's work uses
+// it. An executor is installed into a device for a scope; without one the device records.
+
+#include "platform/gfx/d3d12_work.h"
+
+#include <string>
+
+namespace qv::plat::gfx {
+
+class D3d12Device;
+class D3d12Resource;
+
+class D3d12Executor {
+public:
+    virtual ~D3d12Executor() = default;
+
+    // Runs a draw, dispatch or indirect execution; false, with the reason, for one it cannot.
+    [[nodiscard]] virtual bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                                    std::string& reason) = 0;
+    // Finishes the work handed over and gives every byte it wrote back to the memory.
+    virtual void sync() = 0;
+    // The resource goes: what the executor holds for it goes too.
+    virtual void forget(const D3d12Resource& resource) = 0;
+    // The executor leaves the device: its bytes are given back and everything it holds for
+    // the device's objects is let go.
+    virtual void leave() = 0;
+};
+
+// Installs an executor into a device for the scope's lifetime.
+class D3d12ExecutorScope {
+public:
+    D3d12ExecutorScope(D3d12Device& device, D3d12Executor& executor);
+    ~D3d12ExecutorScope();
+    D3d12ExecutorScope(const D3d12ExecutorScope&) = delete;
+    D3d12ExecutorScope& operator=(const D3d12ExecutorScope&) = delete;
+
+private:
+    D3d12Device& device_;
+    D3d12Executor& executor_;
+    D3d12Executor* previous_;
+};
+
+} // namespace qv::plat::gfx

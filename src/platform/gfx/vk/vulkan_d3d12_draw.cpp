@@ -1,0 +1,339 @@
+// The Direct3D 12 executor's draws and the images they draw into: textures become images
+// in the general layout, uploaded from the memory when the host or the device's own
+// commands wrote it, and read back when the device syncs.
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_objects.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/vk/vulkan_formats.h"
+#include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+VkBufferImageCopy regionOf(const Resource& memory, uint32_t sub, VkImageAspectFlags aspects, uint64_t base)
+{
+    const SubresourceLayout layout = memory.layout(sub);
+    const uint32_t levels = memory.shape().mipLevels;
+    VkBufferImageCopy region{};
+    region.bufferOffset = base + layout.offset;
+    region.imageSubresource = {aspects, sub % levels, sub / levels, 1};
+    region.imageExtent = {layout.width, layout.height, layout.depth};
+    return region;
+}
+
+} // namespace
+
+void VulkanD3d12Executor::release(const VulkanDevice& device, Tracked& t)
+{
+    for (auto& [key, view] : t.views)
+        vkDestroyImageView(device.device(), view, nullptr);
+    t.views.clear();
+    destroyVulkanBuffer(device, t.buffer);
+    destroyVulkanImage(device, t.image);
+}
+
+bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
+{
+    D3d12Resource& resource = *t.resource;
+    const ResourceShape& shape = resource.memory().shape();
+    if (shape.dimension != Dimension::Texture2D || shape.sampleCount != 1) {
+        reason = "only single-sampled 2D textures are drawn into here (" + resource.label() + ")";
+        return false;
+    }
+    const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
+    t.format = imageFormat(shape.format, depthTarget);
+    if (t.format == VK_FORMAT_UNDEFINED) {
+        reason = "Vulkan has no format for " + formatName(shape.format);
+        return false;
+    }
+    // A depth image with stencil lays its planes out apart from the memory's packed texels.
+    if (formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT) {
+        reason = "depth targets with stencil are not drawn into here (" + resource.label() + ")";
+        return false;
+    }
+    auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = t.format;
+    info.extent = {uint32_t(shape.width), shape.height, 1};
+    info.mipLevels = shape.mipLevels;
+    info.arrayLayers = shape.arraySize;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET)
+        info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (depthTarget)
+        info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    else
+        info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    if (!makeVulkanImage(*device_, info, t.image, reason))
+        return false;
+    recordToGeneral(submissions_->commands(), t.image.image, formatAspects(t.format));
+    submissions_->markUsed();
+    return true;
+}
+
+void VulkanD3d12Executor::uploadImage(Tracked& t)
+{
+    Resource& memory = t.resource->memory();
+    VulkanStaging staging;
+    std::string reason;
+    if (!submissions_->stage(memory.byteSize(), staging, reason)) {
+        if (failures_.insert(reason).second)
+            logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
+        return;
+    }
+    if (const uint8_t* bytes = memory.readable())
+        std::memcpy(staging.bytes, bytes, memory.byteSize());
+    else
+        std::memset(staging.bytes, 0, memory.byteSize());
+    std::vector<VkBufferImageCopy> regions;
+    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub)
+        regions.push_back(regionOf(memory, sub, formatAspects(t.format), staging.offset));
+    VkCommandBuffer commands = submissions_->commands();
+    recordFullBarrier(commands);
+    vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, uint32_t(regions.size()),
+                           regions.data());
+    recordFullBarrier(commands);
+    submissions_->markUsed();
+}
+
+VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice)
+{
+    const VkFormat viewed = viewFormat(format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format,
+                                       t.format);
+    const auto key = std::tuple{viewed, mip, slice};
+    if (const auto found = t.views.find(key); found != t.views.end())
+        return found->second;
+    auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
+    info.image = t.image.image;
+    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    info.format = viewed;
+    info.subresourceRange = {formatAspects(t.format), mip, 1, slice, 1};
+    VkImageView view = VK_NULL_HANDLE;
+    if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return t.views[key] = view;
+}
+
+void VulkanD3d12Executor::readImagesBack()
+{
+    struct Pending {
+        Tracked* tracked;
+        VulkanBuffer buffer;
+    };
+    std::vector<Pending> pending;
+    for (auto& [key, t] : tracked_) {
+        if (!t.newer || t.resource->isBuffer())
+            continue;
+        Resource& memory = t.resource->memory();
+        Pending p{&t, {}};
+        std::string reason;
+        if (!makeVulkanBuffer(*device_, memory.byteSize(), p.buffer, reason)) {
+            if (failures_.insert(reason).second)
+                logLine("vk", "%s was not read back: %s", t.resource->label().c_str(), reason.c_str());
+            continue;
+        }
+        std::vector<VkBufferImageCopy> regions;
+        for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub)
+            regions.push_back(regionOf(memory, sub, formatAspects(t.format), 0));
+        VkCommandBuffer commands = submissions_->commands();
+        recordFullBarrier(commands);
+        vkCmdCopyImageToBuffer(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, p.buffer.buffer,
+                               uint32_t(regions.size()), regions.data());
+        submissions_->markUsed();
+        pending.push_back(p);
+    }
+    if (pending.empty())
+        return;
+    if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
+        logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
+    for (Pending& p : pending) {
+        Resource& memory = p.tracked->resource->memory();
+        if (uint8_t* bytes = memory.writable())
+            std::memcpy(bytes, p.buffer.mapped, memory.byteSize());
+        p.tracked->uploaded = memory.writeCount();
+        p.tracked->newer = false;
+        destroyVulkanBuffer(*device_, p.buffer);
+    }
+}
+
+bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                               std::string& reason)
+{
+    if (state.everyViewport.empty()) {
+        reason = "no viewport is set";
+        return false;
+    }
+    // The targets, their images uploaded before any rendering begins.
+    VulkanTargets formats;
+    std::vector<VkImageView> views;
+    uint32_t width = UINT32_MAX, height = UINT32_MAX;
+    for (uint64_t handle : state.renderTargets) {
+        const D3d12Descriptor* d = descriptorAt({SIZE_T(handle)});
+        if (!d || d->kind != D3d12Descriptor::Kind::RenderTarget || !d->resource) {
+            reason = "a render-target handle holds no render-target view";
+            return false;
+        }
+        Tracked* t = prepare(*d->resource, reason);
+        if (!t)
+            return false;
+        const VkImageView view = imageView(*t, d->format, d->mip, d->firstSlice);
+        if (!view) {
+            reason = "a view of " + d->resource->label() + " was refused";
+            return false;
+        }
+        const SubresourceLayout level = d->resource->memory().layout(d->mip);
+        width = std::min(width, level.width);
+        height = std::min(height, level.height);
+        if (views.size() == formats.colour.size()) {
+            reason = "more render targets are set than a pipeline draws into";
+            return false;
+        }
+        formats.colour[views.size()] = viewFormat(
+            d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format);
+        views.push_back(view);
+        t->newer = true;
+    }
+    if (views.empty()) {
+        reason = "no render target is set";
+        return false;
+    }
+    VkImageView depthView = VK_NULL_HANDLE;
+    if (state.depthStencil) {
+        const D3d12Descriptor* d = descriptorAt({SIZE_T(state.depthStencil)});
+        if (!d || d->kind != D3d12Descriptor::Kind::DepthStencil || !d->resource) {
+            reason = "the depth-stencil handle holds no depth-stencil view";
+            return false;
+        }
+        Tracked* t = prepare(*d->resource, reason);
+        if (!t)
+            return false;
+        depthView = imageView(*t, d->format, d->mip, d->firstSlice);
+        if (!depthView) {
+            reason = "a view of " + d->resource->label() + " was refused";
+            return false;
+        }
+        formats.depth = t->format;
+        t->newer = true;
+    }
+    const Pipeline* p = nullptr;
+    if (!pipeline(state, formats, p, reason))
+        return false;
+    std::vector<IndirectCommand> indirect;
+    if (args.indirect() && !indirectCommands(args, state, indirect, reason))
+        return false;
+    // Vertex and index buffers: host-visible, so taking them records nothing.
+    VkCommandBuffer commands = submissions_->commands();
+    std::vector<VkBuffer> buffers;
+    std::vector<VkDeviceSize> offsets, sizes, strides;
+    for (const D3d12VertexBuffer& v : state.vertexBuffers) {
+        uint64_t offset = 0;
+        D3d12Resource* resource = v.address ? device.resourceAt(v.address, offset) : nullptr;
+        Tracked* t = resource ? prepare(*resource, reason) : nullptr;
+        if (resource && !t)
+            return false;
+        buffers.push_back(t ? t->buffer.buffer : VK_NULL_HANDLE);
+        offsets.push_back(offset);
+        sizes.push_back(t ? std::min<uint64_t>(v.bytes, resource->memory().byteSize() - offset) : 0);
+        strides.push_back(v.stride);
+    }
+    const bool indexed = args.kind == WorkKind::DrawIndexedInstanced ||
+                         args.kind == WorkKind::DrawIndexedInstancedIndirect;
+    VkBuffer indexBuffer = VK_NULL_HANDLE;
+    uint64_t indexOffset = 0;
+    if (indexed) {
+        D3d12Resource* resource = device.resourceAt(state.indexBuffer.address, indexOffset);
+        Tracked* t = resource ? prepare(*resource, reason) : nullptr;
+        if (!t) {
+            reason = reason.empty() ? "the index buffer's address is in no buffer" : reason;
+            return false;
+        }
+        indexBuffer = t->buffer.buffer;
+    }
+    const Tracked* arguments = args.indirect() ? prepare(*asResource(state.argumentBuffer.Get()), reason) : nullptr;
+    if (args.indirect() && !arguments)
+        return false;
+
+    recordFullBarrier(commands);
+    submissions_->markUsed();
+    std::vector<VkRenderingAttachmentInfo> attachments;
+    for (VkImageView view : views) {
+        auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        a.imageView = view;
+        a.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        attachments.push_back(a);
+    }
+    const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
+    const size_t commandCount = args.indirect() ? indirect.size() : 1;
+    for (size_t i = 0; i < commandCount; ++i) {
+        if (args.indirect())
+            rootArguments = &indirect[i].arguments;
+        // Descriptor sets are written outside rendering, as the push constants are.
+        if (!bind(device, state, *rootArguments, *p, reason))
+            return false;
+        auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+        rendering.renderArea = {{0, 0}, {width, height}};
+        rendering.layerCount = 1;
+        rendering.colorAttachmentCount = uint32_t(attachments.size());
+        rendering.pColorAttachments = attachments.data();
+        auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        depth.imageView = depthView;
+        depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        if (depthView)
+            rendering.pDepthAttachment = &depth;
+        vkCmdBeginRendering(commands, &rendering);
+        // The viewport is turned upside down, so the picture lies as Direct3D lays it.
+        const std::array<float, 6>& v = state.everyViewport[0];
+        const VkViewport viewport{v[0], v[1] + v[3], v[2], -v[3], v[4], v[5]};
+        vkCmdSetViewport(commands, 0, 1, &viewport);
+        VkRect2D scissor{{0, 0}, {width, height}};
+        if (!state.everyScissor.empty()) {
+            const std::array<int32_t, 4>& r = state.everyScissor[0];
+            const int32_t left = std::clamp<int32_t>(r[0], 0, int32_t(width));
+            const int32_t top = std::clamp<int32_t>(r[1], 0, int32_t(height));
+            scissor = {{left, top},
+                       {uint32_t(std::clamp<int32_t>(r[2], left, int32_t(width)) - left),
+                        uint32_t(std::clamp<int32_t>(r[3], top, int32_t(height)) - top)}};
+        }
+        vkCmdSetScissor(commands, 0, 1, &scissor);
+        vkCmdSetBlendConstants(commands, state.blendFactor);
+        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilReference);
+        for (uint32_t slot = 0; slot < buffers.size(); ++slot)
+            if (buffers[slot])
+                vkCmdBindVertexBuffers2(commands, slot, 1, &buffers[slot], &offsets[slot], &sizes[slot],
+                                        &strides[slot]);
+        if (indexed)
+            vkCmdBindIndexBuffer(commands, indexBuffer, indexOffset,
+                                 state.indexBuffer.stride == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16
+                                                                                  : VK_INDEX_TYPE_UINT32);
+        switch (args.kind) {
+        case WorkKind::DrawIndexedInstanced:
+            vkCmdDrawIndexed(commands, args.vertexCount, args.instanceCount, args.startVertex, args.baseVertex,
+                             args.startInstance);
+            break;
+        case WorkKind::DrawInstancedIndirect:
+            vkCmdDrawIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
+            break;
+        case WorkKind::DrawIndexedInstancedIndirect:
+            vkCmdDrawIndexedIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
+            break;
+        default: vkCmdDraw(commands, args.vertexCount, args.instanceCount, args.startVertex, args.startInstance); break;
+        }
+        vkCmdEndRendering(commands);
+    }
+    return true;
+}
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,721 @@
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_objects.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/d3d12_root_signature.h"
+#include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_d3d12_states.h"
+#include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::plat::gfx {
+
+namespace {
+
+// The push-constant bytes every Vulkan device has.
+constexpr uint32_t kPushBytes = 128;
+
+const char* registerLetter(BindingKind kind)
+{
+    switch (kind) {
+    case BindingKind::ConstantBlock: return "b";
+    case BindingKind::Resource: return "t";
+    case BindingKind::Sampler: return "s";
+    default: return "u";
+    }
+}
+
+bool rangeTakes(D3D12_DESCRIPTOR_RANGE_TYPE type, BindingKind kind)
+{
+    switch (type) {
+    case D3D12_DESCRIPTOR_RANGE_TYPE_CBV: return kind == BindingKind::ConstantBlock;
+    case D3D12_DESCRIPTOR_RANGE_TYPE_SRV: return kind == BindingKind::Resource;
+    case D3D12_DESCRIPTOR_RANGE_TYPE_UAV: return kind == BindingKind::ReadWrite;
+    default: return kind == BindingKind::Sampler;
+    }
+}
+
+bool rootViewTakes(D3D12_ROOT_PARAMETER_TYPE type, BindingKind kind)
+{
+    return (type == D3D12_ROOT_PARAMETER_TYPE_CBV && kind == BindingKind::ConstantBlock) ||
+           (type == D3D12_ROOT_PARAMETER_TYPE_SRV && kind == BindingKind::Resource) ||
+           (type == D3D12_ROOT_PARAMETER_TYPE_UAV && kind == BindingKind::ReadWrite);
+}
+
+// The first descriptor of each range of a table, appended ranges following the one before.
+std::vector<uint32_t> rangeStarts(const D3D12_ROOT_DESCRIPTOR_TABLE1& table)
+{
+    std::vector<uint32_t> starts;
+    uint64_t next = 0;
+    for (UINT r = 0; r < table.NumDescriptorRanges; ++r) {
+        const D3D12_DESCRIPTOR_RANGE1& range = table.pDescriptorRanges[r];
+        const uint64_t start = range.OffsetInDescriptorsFromTableStart == D3D12_DESCRIPTOR_RANGE_OFFSET_APPEND
+                                   ? next
+                                   : range.OffsetInDescriptorsFromTableStart;
+        starts.push_back(uint32_t(std::min<uint64_t>(start, UINT32_MAX)));
+        next = range.NumDescriptors == UINT_MAX ? UINT32_MAX : start + range.NumDescriptors;
+    }
+    return starts;
+}
+
+// Bytes of one element of a buffer view the descriptor holds.
+uint64_t elementBytes(const D3d12Descriptor& d)
+{
+    if (d.stride)
+        return d.stride;
+    if (d.flags & (D3D12_BUFFER_SRV_FLAG_RAW | D3D12_BUFFER_UAV_FLAG_RAW))
+        return 4;
+    return formatInfo(d.format).blockBytes;
+}
+
+} // namespace
+
+// The descriptor writes of one piece of work, in lists that do not move until the update.
+struct VulkanD3d12Executor::Bound {
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorBufferInfo> buffers;
+    std::vector<VkDescriptorImageInfo> images;
+};
+
+const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index)
+{
+    for (const auto& heap : state.descriptorHeaps)
+        if (heap)
+            if (const D3d12Descriptor* d = static_cast<const D3d12DescriptorHeap*>(heap.Get())->atGpu(table, index))
+                return d;
+    return nullptr;
+}
+
+bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason)
+{
+    out.reset();
+    std::unique_ptr<VulkanD3d12Executor> made(new VulkanD3d12Executor);
+    if (!VulkanDevice::open(made->device_, reason))
+        return false;
+    made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
+    made->samplers_ = std::make_unique<VulkanPipelines>(*made->device_);
+    if (!made->submissions_->start(reason))
+        return false;
+    logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
+    out = std::move(made);
+    return true;
+}
+
+VulkanD3d12Executor::~VulkanD3d12Executor()
+{
+    leave();
+    submissions_.reset();
+    samplers_.reset();
+    for (auto& [key, made] : pipelines_)
+        destroy(made);
+}
+
+void VulkanD3d12Executor::destroy(Pipeline& p)
+{
+    VkDevice device = device_->device();
+    if (p.pipeline)
+        vkDestroyPipeline(device, p.pipeline, nullptr);
+    if (p.layout)
+        vkDestroyPipelineLayout(device, p.layout, nullptr);
+    if (p.set)
+        vkDestroyDescriptorSetLayout(device, p.set, nullptr);
+    p = {};
+}
+
+bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
+                                    const D3d12RootLayout& root, Pipeline& out,
+                                    std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
+                                    std::vector<uint32_t>& words, std::string& reason)
+{
+    Stage& stage = out.stages.emplace_back();
+    stage.program = std::make_unique<ShaderProgram>();
+    stage.firstBinding = uint32_t(layoutBindings.size());
+    ShaderProgram& program = *stage.program;
+    if (!decodeShaderProgram(code.pShaderBytecode, code.BytecodeLength, program, reason))
+        return false;
+    if (program.stage != expected) {
+        reason = "the pipeline's program \"" + program.entryPoint + "\" is not of the stage it is given for";
+        return false;
+    }
+    stage.bit = expected == ShaderStage::Compute  ? VK_SHADER_STAGE_COMPUTE_BIT
+                : expected == ShaderStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT
+                                                  : VK_SHADER_STAGE_FRAGMENT_BIT;
+    const D3D12_SHADER_VISIBILITY visibility = expected == ShaderStage::Vertex  ? D3D12_SHADER_VISIBILITY_VERTEX
+                                               : expected == ShaderStage::Pixel ? D3D12_SHADER_VISIBILITY_PIXEL
+                                                                                : D3D12_SHADER_VISIBILITY_ALL;
+    const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
+    std::vector<uint32_t> numbers;
+    uint32_t pushed = 0; // the variable of the block given as push constants
+    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
+        const ShaderBinding& b = program.bindings[n];
+        const std::string named = "the program's register " + std::string(registerLetter(b.kind)) +
+                                  std::to_string(b.slot) + " in space " + std::to_string(b.space) + " (\"" + b.name +
+                                  "\")";
+        if (b.count == 0) {
+            reason = named + " is an array without a bound, which is not run here";
+            return false;
+        }
+        if (std::any_of(b.sites.begin(), b.sites.end(), [](const SpirvBindingSite& s) { return s.counter; })) {
+            reason = named + " is a counted buffer, which is not run here";
+            return false;
+        }
+        bool found = false;
+        Source source;
+        for (uint32_t i = 0; i < parameters.size() && !found; ++i) {
+            const D3D12_ROOT_PARAMETER1& p = parameters[i];
+            // A compute program sees every parameter; a drawing stage those for all stages and its own.
+            if (expected != ShaderStage::Compute && p.ShaderVisibility != D3D12_SHADER_VISIBILITY_ALL &&
+                p.ShaderVisibility != visibility)
+                continue;
+            if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS) {
+                found = b.kind == BindingKind::ConstantBlock && p.Constants.ShaderRegister == b.slot &&
+                        p.Constants.RegisterSpace == b.space;
+                source = {Source::Kind::Constants, i, 0};
+            } else if (p.ParameterType == D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE) {
+                const std::vector<uint32_t> starts = rangeStarts(p.DescriptorTable);
+                for (UINT r = 0; r < p.DescriptorTable.NumDescriptorRanges && !found; ++r) {
+                    const D3D12_DESCRIPTOR_RANGE1& range = p.DescriptorTable.pDescriptorRanges[r];
+                    const uint64_t end = range.NumDescriptors == UINT_MAX
+                                             ? UINT64_MAX
+                                             : uint64_t(range.BaseShaderRegister) + range.NumDescriptors;
+                    found = rangeTakes(range.RangeType, b.kind) && range.RegisterSpace == b.space &&
+                            b.slot >= range.BaseShaderRegister && uint64_t(b.slot) + b.count <= end;
+                    source = {Source::Kind::Table, i, starts[r] + (b.slot - range.BaseShaderRegister)};
+                }
+            } else {
+                found = rootViewTakes(p.ParameterType, b.kind) && p.Descriptor.ShaderRegister == b.slot &&
+                        p.Descriptor.RegisterSpace == b.space;
+                source = {Source::Kind::RootView, i, 0};
+            }
+        }
+        if (!found) {
+            reason = named + " is in no parameter of the root signature";
+            return false;
+        }
+        const VkDescriptorType type = descriptorType(b);
+        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        const bool picture = (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
+                              b.dimension == ResourceDimension::Texture2D) ||
+                             type == VK_DESCRIPTOR_TYPE_SAMPLER;
+        if (!buffer && !picture) {
+            reason = named + " is not a constant block, structured buffer, 2D texture or sampler, which are all that "
+                             "run here";
+            return false;
+        }
+        if (!buffer && source.kind != Source::Kind::Table) {
+            reason = named + " is a texture or sampler, which only a table holds";
+            return false;
+        }
+        if (source.kind == Source::Kind::Constants && !out.pushBytes) {
+            const uint32_t bytes = (std::max(parameters[source.parameter].Constants.Num32BitValues * 4, b.size) + 3) &
+                                   ~3u;
+            if (bytes <= kPushBytes && b.count == 1 && b.sites.size() == 1) {
+                source.kind = Source::Kind::Pushed;
+                out.pushBytes = bytes;
+                out.pushStage = stage.bit;
+                pushed = b.sites[0].variable;
+            }
+        }
+        stage.sources.push_back(source);
+        numbers.push_back(stage.firstBinding + n);
+        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
+                                  VkShaderStageFlags(stage.bit), nullptr});
+    }
+    return placeBindings(program, 0, numbers, words, reason) &&
+           (!pushed || makePushConstantBlock(words, pushed, reason));
+}
+
+bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
+                                       std::string& reason)
+{
+    const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
+    const D3d12RootLayout& root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout();
+    out.graphics = !made->isCompute();
+    std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
+    std::vector<std::vector<uint32_t>> words;
+    if (!out.graphics) {
+        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, words.emplace_back(),
+                       reason))
+            return false;
+    } else {
+        if (made->form() != D3d12PipelineState::Form::Graphics) {
+            reason = "a graphics pipeline made from a stream is not drawn here";
+            return false;
+        }
+        const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
+        if (desc.HS.BytecodeLength || desc.DS.BytecodeLength || desc.GS.BytecodeLength) {
+            reason = "hull, domain and geometry programs are not drawn here";
+            return false;
+        }
+        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, words.emplace_back(), reason) ||
+            (desc.PS.BytecodeLength &&
+             !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, words.emplace_back(), reason)))
+            return false;
+    }
+
+    VkDevice device = device_->device();
+    auto setInfo = vulkanInfo<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
+    setInfo.bindingCount = uint32_t(layoutBindings.size());
+    setInfo.pBindings = layoutBindings.data();
+    VkResult result = vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &out.set);
+    if (result == VK_SUCCESS) {
+        auto layoutInfo = vulkanInfo<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
+        layoutInfo.setLayoutCount = 1;
+        layoutInfo.pSetLayouts = &out.set;
+        const VkPushConstantRange range{VkShaderStageFlags(out.pushStage), 0, out.pushBytes};
+        layoutInfo.pushConstantRangeCount = out.pushBytes ? 1 : 0;
+        layoutInfo.pPushConstantRanges = &range;
+        result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &out.layout);
+    }
+    if (result != VK_SUCCESS) {
+        reason = "the pipeline layout was refused (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    std::vector<VkPipelineShaderStageCreateInfo> stages;
+    for (size_t i = 0; i < out.stages.size(); ++i) {
+        auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
+        moduleInfo.codeSize = words[i].size() * 4;
+        moduleInfo.pCode = words[i].data();
+        VkShaderModule module = VK_NULL_HANDLE;
+        result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module);
+        if (result != VK_SUCCESS) {
+            for (const auto& made : stages)
+                vkDestroyShaderModule(device, made.module, nullptr);
+            reason = "the program's module was refused (" + vulkanResultText(result) + ")";
+            return false;
+        }
+        auto stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+        stage.stage = out.stages[i].bit;
+        stage.module = module;
+        stage.pName = out.stages[i].program->entryPoint.c_str();
+        stages.push_back(stage);
+    }
+    bool done = true;
+    if (out.graphics) {
+        std::vector<D3d11InputElement> elements;
+        VulkanGraphicsStates states = graphicsStates(made->graphics(), state.topology, targets, elements);
+        done = makeGraphicsPipeline(*device_, states, stages, *out.stages[0].program, out.layout, out.pipeline, reason);
+    } else {
+        auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+        info.stage = stages[0];
+        info.layout = out.layout;
+        result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr, &out.pipeline);
+        if (result != VK_SUCCESS) {
+            reason = "the pipeline of \"" + out.stages[0].program->entryPoint + "\" was refused (" +
+                     vulkanResultText(result) + ")";
+            done = false;
+        }
+    }
+    for (const auto& made : stages)
+        vkDestroyShaderModule(device, made.module, nullptr);
+    return done;
+}
+
+bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
+                                   std::string& reason)
+{
+    const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
+    const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
+    // Pipelines are kept by what they are made of: the programs, the states, and what the
+    // draw adds (its topology and targets), never by the objects' addresses.
+    std::vector<uint8_t> key;
+    const auto add = [&](const void* bytes, size_t size) {
+        key.insert(key.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    };
+    if (made->isCompute()) {
+        const D3D12_SHADER_BYTECODE code = made->computeProgram();
+        add(code.pShaderBytecode, code.BytecodeLength);
+    } else if (made->form() == D3d12PipelineState::Form::Graphics) {
+        const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
+        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
+            const uint64_t size = code.BytecodeLength;
+            add(&size, sizeof size);
+            add(code.pShaderBytecode, code.BytecodeLength);
+        }
+        add(&d.BlendState, sizeof d.BlendState);
+        add(&d.SampleMask, sizeof d.SampleMask);
+        add(&d.RasterizerState, sizeof d.RasterizerState);
+        add(&d.DepthStencilState, sizeof d.DepthStencilState);
+        for (UINT i = 0; i < d.InputLayout.NumElements; ++i) {
+            const D3D12_INPUT_ELEMENT_DESC& e = d.InputLayout.pInputElementDescs[i];
+            add(e.SemanticName, std::strlen(e.SemanticName) + 1);
+            add(&e.SemanticIndex, sizeof e - offsetof(D3D12_INPUT_ELEMENT_DESC, SemanticIndex));
+        }
+        add(&state.topology, sizeof state.topology);
+        add(&targets, sizeof targets);
+    }
+    auto fullKey = std::pair{std::move(key), root->blob()};
+    if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
+        out = &found->second;
+        return true;
+    }
+    Pipeline fresh;
+    if (!makePipeline(state, targets, fresh, reason)) {
+        destroy(fresh);
+        return false;
+    }
+    out = &(pipelines_[std::move(fullKey)] = std::move(fresh));
+    return true;
+}
+
+VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resource, std::string& reason)
+{
+    auto [at, fresh] = tracked_.try_emplace(&resource);
+    Tracked& t = at->second;
+    Resource& memory = resource.memory();
+    if (fresh) {
+        t.resource = &resource;
+        if (!(resource.isBuffer()
+                  ? makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)
+                  : makeImage(t, reason))) {
+            destroyVulkanBuffer(*device_, t.buffer);
+            destroyVulkanImage(*device_, t.image);
+            tracked_.erase(at);
+            return nullptr;
+        }
+    }
+    if (!resource.isBuffer()) {
+        if (!t.newer && t.uploaded != memory.writeCount()) {
+            uploadImage(t);
+            t.uploaded = memory.writeCount();
+        }
+        return &t;
+    }
+    // The CPU writes a heap it can reach without a map call the device sees, so its
+    // buffers are taken again after each sync.
+    const bool hostWritten = resource.heapType() == D3D12_HEAP_TYPE_UPLOAD ||
+                             resource.heapType() == D3D12_HEAP_TYPE_GPU_UPLOAD;
+    if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedSync != syncs_))) {
+        if (const uint8_t* bytes = memory.readable())
+            std::memcpy(t.buffer.mapped, bytes, memory.byteSize());
+        else
+            std::memset(t.buffer.mapped, 0, memory.byteSize());
+        t.uploaded = memory.writeCount();
+        t.uploadedSync = syncs_;
+    }
+    return &t;
+}
+
+bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
+                               const std::vector<D3d12RootArgument>& arguments, const Pipeline& p, std::string& reason)
+{
+    const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
+        static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout().parameters();
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    if (!submissions_->descriptorSet(p.set, set, reason))
+        return false;
+    Bound bound;
+    size_t count = 0;
+    for (const Stage& stage : p.stages)
+        for (const ShaderBinding& b : stage.program->bindings)
+            count += b.count;
+    bound.buffers.reserve(count);
+    bound.images.reserve(count);
+    const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
+    for (const Stage& stage : p.stages)
+        for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
+            const ShaderBinding& b = stage.program->bindings[n];
+            const Source& source = stage.sources[n];
+            const VkDescriptorType type = descriptorType(b);
+            const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
+                                                                                    : nullptr;
+            const std::string parameter = "root parameter " + std::to_string(source.parameter);
+            if (!argument || argument->kind == D3d12RootArgument::Kind::Unset) {
+                reason = parameter + " (\"" + b.name + "\") was never set";
+                return false;
+            }
+            if (source.kind == Source::Kind::Pushed) {
+                std::vector<uint32_t> values(p.pushBytes / 4, 0);
+                std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
+                            values.begin());
+                vkCmdPushConstants(submissions_->commands(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
+                ++pushedBlocks_;
+                continue;
+            }
+            for (uint32_t i = 0; i < b.count; ++i) {
+                auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+                write.dstSet = set;
+                write.dstBinding = stage.firstBinding + n;
+                write.dstArrayElement = i;
+                write.descriptorCount = 1;
+                write.descriptorType = type;
+                if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_SAMPLER) {
+                    const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
+                    VkDescriptorImageInfo image{VK_NULL_HANDLE, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL};
+                    if (type == VK_DESCRIPTOR_TYPE_SAMPLER) {
+                        if (!d || d->kind != D3d12Descriptor::Kind::Sampler) {
+                            reason = "the descriptor for \"" + b.name + "\" is not a sampler";
+                            return false;
+                        }
+                        if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
+                            return false;
+                    } else {
+                        if (!d || d->kind != D3d12Descriptor::Kind::ShaderResource || !d->resource ||
+                            d->resource->isBuffer()) {
+                            reason = "the descriptor for \"" + b.name + "\" is not a texture view";
+                            return false;
+                        }
+                        Tracked* t = prepare(*d->resource, reason);
+                        if (!t)
+                            return false;
+                        image.imageView = imageView(*t, d->format, d->mip, d->firstSlice);
+                        if (!image.imageView) {
+                            reason = "a view of " + d->resource->label() + " was refused";
+                            return false;
+                        }
+                    }
+                    bound.images.push_back(image);
+                    write.pImageInfo = &bound.images.back();
+                    bound.writes.push_back(write);
+                    continue;
+                }
+                VkDescriptorBufferInfo info{};
+                if (source.kind == Source::Kind::Constants) {
+                    ++ringBlocks_;
+                    // The block goes into the ring: this recording's staging memory.
+                    const uint64_t declared = uint64_t(parameters[source.parameter].Constants.Num32BitValues) * 4;
+                    const uint64_t bytes = (std::max<uint64_t>(declared, b.size) + 15) & ~uint64_t(15);
+                    VulkanStaging staging;
+                    if (!submissions_->stage(bytes, staging, reason))
+                        return false;
+                    std::memset(staging.bytes, 0, bytes);
+                    std::memcpy(staging.bytes, argument->constants.data(),
+                                std::min<uint64_t>(bytes, argument->constants.size() * 4));
+                    info = {staging.buffer, staging.offset, bytes};
+                } else {
+                    uint64_t address = argument->address;
+                    uint64_t range = VK_WHOLE_SIZE;
+                    bool writes = b.kind == BindingKind::ReadWrite;
+                    if (source.kind == Source::Kind::Table) {
+                        const D3d12Descriptor* d = tableDescriptor(state, address, source.first + i);
+                        if (!d) {
+                            reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
+                            return false;
+                        }
+                        if (d->kind == D3d12Descriptor::Kind::ConstantBuffer) {
+                            address = d->first;
+                            range = d->count;
+                        } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
+                                    d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
+                                   d->resource && d->resource->isBuffer()) {
+                            const uint64_t element = elementBytes(*d);
+                            address = d->resource->GetGPUVirtualAddress() + d->first * element;
+                            range = d->count * element;
+                        } else {
+                            reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
+                            return false;
+                        }
+                    }
+                    uint64_t offset = 0;
+                    D3d12Resource* resource = device.resourceAt(address, offset);
+                    if (!resource) {
+                        reason = "\"" + b.name + "\" names an address no buffer holds";
+                        return false;
+                    }
+                    Tracked* t = prepare(*resource, reason);
+                    if (!t)
+                        return false;
+                    const uint64_t left = resource->memory().byteSize() - offset;
+                    range = std::min(range, left);
+                    if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+                        range = std::min(range, uniformLimit);
+                    info = {t->buffer.buffer, offset, range};
+                    if (writes)
+                        t->newer = true;
+                }
+                bound.buffers.push_back(info);
+                write.pBufferInfo = &bound.buffers.back();
+                bound.writes.push_back(write);
+            }
+        }
+    vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
+    VkCommandBuffer commands = submissions_->commands();
+    const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
+    vkCmdBindPipeline(commands, point, p.pipeline);
+    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
+    return true;
+}
+
+bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                               std::string& reason)
+{
+    std::lock_guard hold(lock_);
+    const bool done = [&] {
+        if (!args.dispatch())
+            return draw(device, args, state, reason);
+        const Pipeline* p = nullptr;
+        if (!pipeline(state, VulkanTargets{}, p, reason))
+            return false;
+        std::vector<IndirectCommand> indirect;
+        if (args.kind == WorkKind::DispatchIndirect && !indirectCommands(args, state, indirect, reason))
+            return false;
+        // Each piece of work waits for everything recorded before it.
+        VkCommandBuffer commands = submissions_->commands();
+        recordFullBarrier(commands);
+        submissions_->markUsed();
+        if (args.kind == WorkKind::Dispatch) {
+            if (!bind(device, state, state.rootArguments, *p, reason))
+                return false;
+            vkCmdDispatch(commands, args.groups[0], args.groups[1], args.groups[2]);
+            return true;
+        }
+        const Tracked* t = prepare(*asResource(state.argumentBuffer.Get()), reason);
+        if (!t)
+            return false;
+        for (const IndirectCommand& command : indirect) {
+            if (!bind(device, state, command.arguments, *p, reason))
+                return false;
+            vkCmdDispatchIndirect(commands, t->buffer.buffer, command.dispatchAt);
+        }
+        return true;
+    }();
+    ++(done ? executed_ : skipped_);
+    return done;
+}
+
+bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
+                                           std::vector<IndirectCommand>& out, std::string& reason)
+{
+    const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
+    D3d12Resource& arguments = *asResource(state.argumentBuffer.Get());
+    // The count and the commands' root arguments are read on the host, so the work that
+    // wrote them has to be done first.
+    const auto newer = [&](ID3D12Resource* resource) {
+        const auto found = tracked_.find(asResource(resource));
+        return found != tracked_.end() && found->second.newer;
+    };
+    if (newer(state.countBuffer.Get()) || newer(state.argumentBuffer.Get()))
+        sync();
+    uint32_t count = state.maxCommands;
+    if (state.countBuffer) {
+        D3d12Resource& counts = *asResource(state.countBuffer.Get());
+        const Resource& memory = counts.memory();
+        if (state.countOffset > memory.byteSize() || memory.byteSize() - state.countOffset < 4) {
+            reason = "the count lies past the end of " + counts.label();
+            return false;
+        }
+        uint32_t held = 0;
+        if (const uint8_t* bytes = memory.readable())
+            std::memcpy(&held, bytes + state.countOffset, 4);
+        count = std::min(count, held);
+    }
+    const Resource& memory = arguments.memory();
+    const uint8_t* bytes = memory.readable();
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        IndirectCommand command{state.rootArguments, 0};
+        uint64_t at = args.argumentOffset + uint64_t(signature->stride()) * i;
+        const uint64_t end = at + signature->stride();
+        // Reads the next `size` bytes of the command; false past its stride or the buffer.
+        const auto take = [&](void* into, uint64_t size) {
+            if (at + size > end || at + size > memory.byteSize())
+                return false;
+            if (bytes)
+                std::memcpy(into, bytes + at, size);
+            else
+                std::memset(into, 0, size);
+            at += size;
+            return true;
+        };
+        for (const D3D12_INDIRECT_ARGUMENT_DESC& a : signature->arguments()) {
+            bool fits = true;
+            switch (a.Type) {
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED: {
+                command.dispatchAt = at;
+                uint8_t numbers[sizeof(D3D12_DRAW_INDEXED_ARGUMENTS)];
+                fits = take(numbers, a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH ? sizeof(D3D12_DISPATCH_ARGUMENTS)
+                                     : a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_DRAW
+                                         ? sizeof(D3D12_DRAW_ARGUMENTS)
+                                         : sizeof(D3D12_DRAW_INDEXED_ARGUMENTS));
+                break;
+            }
+            case D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT: {
+                const auto& c = a.Constant;
+                if (command.arguments.size() <= c.RootParameterIndex)
+                    command.arguments.resize(c.RootParameterIndex + 1);
+                D3d12RootArgument& root = command.arguments[c.RootParameterIndex];
+                root.kind = D3d12RootArgument::Kind::Constants;
+                if (root.constants.size() < uint64_t(c.DestOffsetIn32BitValues) + c.Num32BitValuesToSet)
+                    root.constants.resize(uint64_t(c.DestOffsetIn32BitValues) + c.Num32BitValuesToSet);
+                fits = take(root.constants.data() + c.DestOffsetIn32BitValues, uint64_t(c.Num32BitValuesToSet) * 4);
+                break;
+            }
+            case D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT_BUFFER_VIEW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_SHADER_RESOURCE_VIEW:
+            case D3D12_INDIRECT_ARGUMENT_TYPE_UNORDERED_ACCESS_VIEW: {
+                const UINT index = a.ConstantBufferView.RootParameterIndex; // the views share the layout
+                if (command.arguments.size() <= index)
+                    command.arguments.resize(index + 1);
+                D3d12RootArgument& root = command.arguments[index];
+                root.kind = a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT_BUFFER_VIEW
+                                ? D3d12RootArgument::Kind::ConstantBuffer
+                            : a.Type == D3D12_INDIRECT_ARGUMENT_TYPE_SHADER_RESOURCE_VIEW
+                                ? D3d12RootArgument::Kind::ShaderResource
+                                : D3d12RootArgument::Kind::UnorderedAccess;
+                fits = take(&root.address, sizeof root.address);
+                break;
+            }
+            default:
+                reason = "a command signature with an argument of type " + std::to_string(a.Type) + " is not run here";
+                return false;
+            }
+            if (!fits) {
+                reason = "command " + std::to_string(i) + " reaches past its stride or the end of " + arguments.label();
+                return false;
+            }
+        }
+        out.push_back(std::move(command));
+    }
+    return true;
+}
+
+void VulkanD3d12Executor::sync()
+{
+    std::lock_guard hold(lock_);
+    readImagesBack();
+    if (submissions_->recorded()) {
+        if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
+            logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
+    }
+    for (auto& [key, t] : tracked_) {
+        if (!t.newer || !t.resource->isBuffer())
+            continue;
+        Resource& memory = t.resource->memory();
+        if (uint8_t* bytes = memory.writable())
+            std::memcpy(bytes, t.buffer.mapped, memory.byteSize());
+        t.uploaded = memory.writeCount();
+        t.newer = false;
+    }
+    ++syncs_;
+}
+
+void VulkanD3d12Executor::forget(const D3d12Resource& resource)
+{
+    std::lock_guard hold(lock_);
+    const auto found = tracked_.find(&resource);
+    if (found == tracked_.end())
+        return;
+    // Work recorded but not yet done may still read the buffer.
+    const VulkanDevice* device = device_.get();
+    submissions_->keep([device, t = found->second]() mutable { release(*device, t); });
+    tracked_.erase(found);
+}
+
+void VulkanD3d12Executor::leave()
+{
+    std::lock_guard hold(lock_);
+    sync();
+    for (auto& [key, t] : tracked_)
+        release(*device_, t);
+    tracked_.clear();
+}
+
+} // namespace qv::plat::gfx

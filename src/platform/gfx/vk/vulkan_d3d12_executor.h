@@ -1,0 +1,152 @@
+#pragma once
+// The executor over Vulkan for a Direct3D 12 device: it runs each dispatch and indirect
+// execution of a list as the queue runs the list, on the Vulkan device, command recording
+// and submissions the Direct3D 11 executor uses too.
+//
+// A root signature and a program make one pipeline layout: every register the program
+// binds is found in the root signature (a root constant block, a root view, or a range of
+// a descriptor table visible to the program) and gets a binding of its own in one
+// descriptor set. Tables hold buffer views, 2D textures and samplers. The descriptors are read from the bound heaps
+// when the work runs, so a list sees its heaps as they are at execution. The first root-constant block of a program
+// that fits the 128 bytes every device has for push constants is given as push constants; larger blocks, and any
+// further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the
+// host sees: what the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes)
+// is copied in before work uses it, and what the work wrote is copied back when the device syncs.
+
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_memory.h"
+#include "platform/gfx/vk/vulkan_pipelines.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::plat::gfx {
+
+class D3d12RootLayout;
+class VulkanSubmissions;
+struct D3d12Descriptor;
+struct ShaderProgram;
+
+class VulkanD3d12Executor final : public D3d12Executor {
+public:
+    // False, with the reason, when there is no Vulkan device to run on.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason);
+    ~VulkanD3d12Executor() override;
+
+    const VulkanDevice& device() const { return *device_; }
+    // Work run, and work that could not be.
+    uint64_t executed() const { return executed_; }
+    uint64_t skipped() const { return skipped_; }
+    // Root-constant blocks given as push constants, and through the ring.
+    uint64_t pushedBlocks() const { return pushedBlocks_; }
+    uint64_t ringBlocks() const { return ringBlocks_; }
+
+    [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
+                            std::string& reason) override;
+    void sync() override;
+    void forget(const D3d12Resource& resource) override;
+    void leave() override;
+
+private:
+    struct Tracked {
+        D3d12Resource* resource = nullptr;
+        VulkanBuffer buffer; // a buffer's, or a texture's
+        VulkanImage image;
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        std::map<std::tuple<VkFormat, uint32_t, uint32_t>, VkImageView> views; // format, mip, slice
+        uint64_t uploaded = UINT64_MAX;                                        // the memory's write count last uploaded
+        uint64_t uploadedSync = 0;                                             // the sync it was uploaded after
+        bool newer = false;                                                    // the work wrote it since the last sync
+    };
+    // Where a binding of the program takes its descriptors from.
+    struct Source {
+        // Root constants as push constants, or in the ring of constant buffers.
+        enum class Kind : uint8_t { Pushed, Constants, RootView, Table };
+        Kind kind = Kind::Table;
+        uint32_t parameter = 0;
+        uint32_t first = 0; // a table's descriptor of the binding's first register
+    };
+    // One program of a pipeline: where each of its bindings takes its descriptors from, and
+    // the first of the set's bindings it has.
+    struct Stage {
+        std::unique_ptr<ShaderProgram> program;
+        std::vector<Source> sources; // by the program's binding
+        uint32_t firstBinding = 0;
+        VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
+    };
+    struct Pipeline {
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        VkPipelineLayout layout = VK_NULL_HANDLE;
+        VkDescriptorSetLayout set = VK_NULL_HANDLE;
+        bool graphics = false;
+        std::vector<Stage> stages;
+        uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
+        VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
+    };
+    struct Bound;
+
+    VulkanD3d12Executor() = default;
+    // The pipeline of the state's pipeline state and root signature, drawing into targets of
+    // the formats (none for a dispatch).
+    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
+                                std::string& reason);
+    [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
+                                    std::string& reason);
+    [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
+                                 Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
+                                 std::vector<uint32_t>& words, std::string& reason);
+    // The buffer or image of the resource, with the host's newest bytes; null, with the
+    // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
+    // begun.
+    Tracked* prepare(D3d12Resource& resource, std::string& reason);
+    [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
+    void uploadImage(Tracked& t);
+    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice);
+    // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
+    [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
+    // Copies what the work wrote into images back to the memory; the buffers' bytes are read
+    // as they are.
+    void readImagesBack();
+    // One command of an indirect execution: the root arguments it runs with (the list's,
+    // changed by the command's own) and where its dispatch's numbers lie.
+    struct IndirectCommand {
+        std::vector<D3d12RootArgument> arguments;
+        uint64_t dispatchAt = 0; // the draw's or dispatch's numbers
+    };
+    // The commands an indirect execution runs: its most, or fewer as its count buffer says,
+    // read from the argument buffer as the command signature lays them out.
+    [[nodiscard]] bool indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
+                                        std::vector<IndirectCommand>& out, std::string& reason);
+    [[nodiscard]] bool bind(D3d12Device& device, const D3d12Snapshot& state,
+                            const std::vector<D3d12RootArgument>& arguments, const Pipeline& pipeline,
+                            std::string& reason);
+    void destroy(Pipeline& pipeline);
+    // The `index`-th descriptor of the table at a GPU handle, in the heaps set; null when
+    // none holds it.
+    static const D3d12Descriptor* tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index);
+    static void release(const VulkanDevice& device, Tracked& t);
+
+    // Queues may run their lists on threads of their own; one runs on the executor at a time.
+    std::recursive_mutex lock_;
+    std::unique_ptr<VulkanDevice> device_;
+    std::unique_ptr<VulkanSubmissions> submissions_;
+    std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
+    std::unordered_map<const D3d12Resource*, Tracked> tracked_;
+    // Pipelines by their program's and root signature's bytes.
+    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
+    uint64_t syncs_ = 1;
+    uint64_t executed_ = 0;
+    uint64_t skipped_ = 0;
+    uint64_t pushedBlocks_ = 0;
+    uint64_t ringBlocks_ = 0;
+    std::set<std::string> failures_;
+};
+
+} // namespace qv::plat::gfx

@@ -1,0 +1,397 @@
+// The Direct3D 11 executor's exact scenes drawn through the Direct3D 12 device and its
+// executor on lavapipe: the same quads, clears, blending and scissor give the same pixels;
+// and an indirect execution draws the count its count buffer holds.
+#include "d3d12_fixture.h"
+#include "pixel_quads.h"
+
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/glslang_compiler.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+
+#include <array>
+#include <memory>
+
+namespace qv::plat::gfx::test {
+namespace {
+
+// Quads in pixel coordinates of an 8 × 8 target, in a colour from root constants or read
+// from a texture with point sampling.
+constexpr const char* kScene = R"(
+cbuffer Quad : register(b0) {
+    float4 colour;
+};
+Texture2D picture : register(t0);
+SamplerState pointClamp : register(s0);
+struct Corner {
+    float3 pixel : POSITION;
+    float2 uv : TEXCOORD0;
+};
+struct Pixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+Pixel vsPixels(Corner c)
+{
+    Pixel p;
+    p.pos = float4(c.pixel.x / 4.0 - 1.0, 1.0 - c.pixel.y / 4.0, c.pixel.z, 1.0);
+    p.uv = c.uv;
+    return p;
+}
+float4 psColour(Pixel p) : SV_Target
+{
+    return colour;
+}
+float4 psPicture(Pixel p) : SV_Target
+{
+    return picture.Sample(pointClamp, p.uv);
+}
+)";
+
+// Direct3D 12 keeps blending off unless told, and writes every channel.
+D3D12_RENDER_TARGET_BLEND_DESC targetBlend(bool enable, D3D12_BLEND source, D3D12_BLEND destination)
+{
+    return {enable,
+            FALSE,
+            source,
+            destination,
+            D3D12_BLEND_OP_ADD,
+            D3D12_BLEND_ONE,
+            D3D12_BLEND_ZERO,
+            D3D12_BLEND_OP_ADD,
+            D3D12_LOGIC_OP_NOOP,
+            D3D12_COLOR_WRITE_ENABLE_ALL};
+}
+
+class SceneRig : public D3d12Rig {
+public:
+    // The picture's program reads a texture and a sampler through tables 1 and 2.
+    // With a depth format, a depth target of it is drawn with, tested with LESS.
+    explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr, bool picture = false,
+                      DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
+    {
+        std::string reason;
+        EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
+        if (!executor)
+            return;
+        scope = std::make_unique<D3d12ExecutorScope>(soft(), *executor);
+        D3D12_ROOT_PARAMETER1 colour{};
+        colour.ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+        colour.Constants = {0, 0, 4};
+        colour.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+        static const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        };
+        std::vector<D3D12_ROOT_PARAMETER1> parameters = {colour, {}, {}};
+        for (int i = 0; i < 2; ++i) {
+            parameters[1 + i].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+            parameters[1 + i].DescriptorTable = {1, &ranges[i]};
+            parameters[1 + i].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+        }
+        const std::vector<uint8_t> bytes = rootBlob(parameters);
+        EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&root)), S_OK);
+
+        GlslangCompiler compiler;
+        CompiledShader vs, ps;
+        EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
+        EXPECT_TRUE(compiler.compile({kScene, picture ? "psPicture" : "psColour", "ps_5_0", {}, 0}, ps, reason))
+            << reason;
+        const D3D12_INPUT_ELEMENT_DESC elements[] = {
+            {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+            {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D12_APPEND_ALIGNED_ELEMENT,
+             D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+        };
+        D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
+        desc.pRootSignature = root.Get();
+        desc.VS = {vs.blob.data(), vs.blob.size()};
+        desc.PS = {ps.blob.data(), ps.blob.size()};
+        for (D3D12_RENDER_TARGET_BLEND_DESC& t : desc.BlendState.RenderTarget)
+            t = {FALSE,
+                 FALSE,
+                 D3D12_BLEND_ONE,
+                 D3D12_BLEND_ZERO,
+                 D3D12_BLEND_OP_ADD,
+                 D3D12_BLEND_ONE,
+                 D3D12_BLEND_ZERO,
+                 D3D12_BLEND_OP_ADD,
+                 D3D12_LOGIC_OP_NOOP,
+                 D3D12_COLOR_WRITE_ENABLE_ALL};
+        if (blend)
+            desc.BlendState = *blend;
+        desc.SampleMask = UINT_MAX;
+        desc.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
+        desc.RasterizerState.CullMode = D3D12_CULL_MODE_BACK;
+        desc.RasterizerState.DepthClipEnable = TRUE;
+        desc.InputLayout = {elements, 2};
+        desc.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
+        desc.NumRenderTargets = 1;
+        desc.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        if (depth != DXGI_FORMAT_UNKNOWN) {
+            desc.DepthStencilState.DepthEnable = TRUE;
+            desc.DepthStencilState.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+            desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
+            desc.DSVFormat = depth;
+            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                     0};
+            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
+                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
+                                           depthViews->GetCPUDescriptorHandleForHeapStart());
+        }
+        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
+
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
+        target = make(D3D12_HEAP_TYPE_DEFAULT,
+                      textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+                      D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        device->CreateRenderTargetView(target.Get(), nullptr, view());
+        vertices = buffer(D3D12_HEAP_TYPE_UPLOAD, 64 * sizeof(Corner));
+        readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
+        bindState();
+    }
+    ~SceneRig() { scope.reset(); }
+
+    D3D12_CPU_DESCRIPTOR_HANDLE view() { return targets->GetCPUDescriptorHandleForHeapStart(); }
+    // What a list sets before it draws.
+    void bindState()
+    {
+        list->SetPipelineState(pipeline.Get());
+        list->SetGraphicsRootSignature(root.Get());
+        list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        const D3D12_VIEWPORT viewport{0, 0, 8, 8, 0, 1};
+        list->RSSetViewports(1, &viewport);
+        const D3D12_RECT whole{0, 0, 8, 8};
+        list->RSSetScissorRects(1, &whole);
+        const D3D12_CPU_DESCRIPTOR_HANDLE rtv = view();
+        D3D12_CPU_DESCRIPTOR_HANDLE dsv{};
+        if (depthViews)
+            dsv = depthViews->GetCPUDescriptorHandleForHeapStart();
+        list->OMSetRenderTargets(1, &rtv, FALSE, depthViews ? &dsv : nullptr);
+    }
+    void clear(const std::array<float, 4>& colour) { list->ClearRenderTargetView(view(), colour.data(), 0, nullptr); }
+    // The corners go to the next place of the vertex buffer, read when the list executes.
+    void drawQuad(const std::array<Corner, 6>& corners, const std::array<float, 4>& colour)
+    {
+        write(vertices.Get(), corners.data(), sizeof corners, used * sizeof(Corner));
+        const D3D12_VERTEX_BUFFER_VIEW view{vertices->GetGPUVirtualAddress() + used * sizeof(Corner),
+                                            UINT(sizeof corners), sizeof(Corner)};
+        used += 6;
+        list->IASetVertexBuffers(0, 1, &view);
+        list->SetGraphicsRoot32BitConstants(0, 4, colour.data(), 0);
+        list->DrawInstanced(6, 1, 0, 0);
+    }
+    // Runs the list, the target copied into the readback buffer at its end.
+    std::vector<uint32_t> pixels()
+    {
+        D3D12_TEXTURE_COPY_LOCATION to{readback.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+        to.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
+        D3D12_TEXTURE_COPY_LOCATION from{target.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+        from.SubresourceIndex = 0;
+        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        run();
+        bindState();
+        used = 0;
+        std::vector<uint32_t> out(64);
+        const std::vector<uint8_t> bytes = read(readback.Get(), 8 * 256);
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(out.data() + y * 8, bytes.data() + y * 256, 32);
+        return out;
+    }
+
+    std::unique_ptr<VulkanD3d12Executor> executor;
+    std::unique_ptr<D3d12ExecutorScope> scope;
+    ComPtr<ID3D12RootSignature> root;
+    ComPtr<ID3D12PipelineState> pipeline;
+    ComPtr<ID3D12DescriptorHeap> targets, depthViews;
+    ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
+    uint32_t used = 0;
+};
+
+} // namespace
+
+TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+    struct Case {
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {{2, 1, 6, 5}, {0, 0, 8, 8}, {7, 0, 8, 1}, {3, 3, 4, 7}};
+    for (const Case& c : cases) {
+        rig.clear({0, 0, 0, 1});
+        rig.drawQuad(quad(c.left, c.top, c.right, c.bottom, 0.5f), {0, 1, 0, 1});
+        EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 255, 0, 255), int(c.left), int(c.top), int(c.right),
+                                        int(c.bottom)))
+            << c.left << "," << c.top << " to " << c.right << "," << c.bottom;
+    }
+    // Several draws in one list, each with its own bytes and colour, in order.
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 4, 4, 0.5f), {1, 0, 0, 1});
+    rig.drawQuad(quad(4, 4, 8, 8, 0.5f), {0, 0, 1, 1});
+    rig.drawQuad(quad(2, 2, 6, 6, 0.5f), {1, 1, 1, 1});
+    std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 4);
+    for (int y = 4; y < 8; ++y)
+        for (int x = 4; x < 8; ++x)
+            expected[y * 8 + x] = rgba(0, 0, 255, 255);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x)
+            expected[y * 8 + x] = rgba(255, 255, 255, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    // The pixel program's colour block fits the push constants.
+    EXPECT_GT(rig.executor->pushedBlocks(), 0u);
+    EXPECT_EQ(rig.executor->ringBlocks(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
+{
+    SceneRig rig(nullptr, true);
+    ASSERT_TRUE(rig.executor);
+    // The texels reach their texture through the device's copy from an upload buffer.
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+    for (int y = 0; y < 8; ++y)
+        rig.write(upload.Get(), texels.data() + y * 8, 32, y * 256);
+    const ComPtr<ID3D12Resource> source = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
+    D3D12_TEXTURE_COPY_LOCATION to{source.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+
+    const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> views, samplers;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
+    rig.device->CreateShaderResourceView(source.Get(), nullptr, views->GetCPUDescriptorHandleForHeapStart());
+    D3D12_SAMPLER_DESC point{};
+    point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    point.MaxLOD = D3D12_FLOAT32_MAX;
+    rig.device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
+    ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
+    rig.list->SetDescriptorHeaps(2, heaps);
+    rig.list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+    rig.list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), texels);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuad)
+{
+    struct Case {
+        DXGI_FORMAT format;
+        const char* refusal; // null: drawn
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_D32_FLOAT, nullptr},
+        {DXGI_FORMAT_D16_UNORM, nullptr},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, "DrawInstanced in the list '' was not run: depth targets with stencil are not "
+                                        "drawn into here (the unnamed resource at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.format));
+        SceneRig rig(nullptr, false, c.format);
+        ASSERT_TRUE(rig.executor);
+        rig.clear({0, 0, 0, 1});
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
+                                        0.5f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
+        rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
+        const std::vector<uint32_t> got = rig.pixels();
+        if (c.refusal) {
+            ASSERT_FALSE(rig.soft().messages().empty());
+            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
+            continue;
+        }
+        EXPECT_EQ(got, picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+        // The depth the draws wrote reaches the memory: the front quad's, and the clear's.
+        const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+        const uint32_t texel = formatInfo(c.format).blockBytes;
+        const auto depthAt = [&](uint32_t x) {
+            uint32_t word = 0;
+            std::memcpy(&word, memory.readable() + x * texel, texel);
+            if (c.format == DXGI_FORMAT_D32_FLOAT) {
+                float value;
+                std::memcpy(&value, &word, 4);
+                return double(value);
+            }
+            return (word & 0xFFFF) / 65535.0;
+        };
+        EXPECT_NEAR(depthAt(0), 0.25, 1e-4);
+        EXPECT_NEAR(depthAt(7), 0.5, 1e-4);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, BlendingMixesBySourceAlpha)
+{
+    D3D12_BLEND_DESC blend{};
+    for (D3D12_RENDER_TARGET_BLEND_DESC& t : blend.RenderTarget)
+        t = targetBlend(true, D3D12_BLEND_SRC_ALPHA, D3D12_BLEND_INV_SRC_ALPHA);
+    SceneRig rig(&blend);
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 1, 1});
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 51.0f / 255.0f});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 255, 255), rgba(51, 0, 204, 51), 0, 0, 4, 8));
+}
+
+TEST(D3D12ExecutorSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_RECT rect{2, 3, 5, 7};
+    rig.list->RSSetScissorRects(1, &rect);
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 0, 1});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 0, 255), 2, 3, 5, 7));
+}
+
+TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    // Three quads one after another in the vertex buffer; the count buffer says two.
+    std::vector<Corner> corners;
+    for (const auto& q : {quad(0, 0, 2, 8, 0.5f), quad(2, 0, 4, 8, 0.5f), quad(4, 0, 6, 8, 0.5f)})
+        corners.insert(corners.end(), q.begin(), q.end());
+    rig.write(rig.vertices.Get(), corners.data(), corners.size() * sizeof(Corner));
+    const D3D12_VERTEX_BUFFER_VIEW vertexView{rig.vertices->GetGPUVirtualAddress(),
+                                              UINT(corners.size() * sizeof(Corner)), sizeof(Corner)};
+    const uint32_t records[12] = {6, 1, 0, 0, 6, 1, 6, 0, 6, 1, 12, 0};
+    const ComPtr<ID3D12Resource> arguments = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof records);
+    rig.write(arguments.Get(), records, sizeof records);
+    const uint32_t two = 2;
+    const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 4);
+    rig.write(counts.Get(), &two, 4);
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{16, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+
+    rig.clear({0, 0, 0, 1});
+    rig.list->IASetVertexBuffers(0, 1, &vertexView);
+    const float white[4] = {1, 1, 1, 1};
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, white, 0);
+    rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 0);
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+} // namespace qv::plat::gfx::test

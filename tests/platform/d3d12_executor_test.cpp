@@ -1,0 +1,451 @@
+// The Direct3D 12 device's work run on Vulkan (lavapipe): root signatures made into
+// pipeline layouts, descriptor tables read from the heaps as the list executes, root
+// constants past the 128 bytes of push constants, root views, indirect dispatches with a
+// count, and the device's own copies in order with the work.
+#include "d3d12_fixture.h"
+
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/glslang_compiler.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+
+#include <functional>
+#include <memory>
+
+namespace qv::plat::gfx::test {
+namespace {
+
+class D3d12ExecutorRig : public D3d12Rig {
+public:
+    D3d12ExecutorRig()
+    {
+        std::string reason;
+        EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
+        if (executor)
+            scope = std::make_unique<D3d12ExecutorScope>(soft(), *executor);
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 8,
+                                                  D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+        increment = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    }
+    ~D3d12ExecutorRig() { scope.reset(); }
+
+    ComPtr<ID3D12RootSignature> root(const std::vector<D3D12_ROOT_PARAMETER1>& parameters)
+    {
+        const std::vector<uint8_t> bytes = rootBlob(parameters);
+        ComPtr<ID3D12RootSignature> out;
+        EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&out)), S_OK);
+        return out;
+    }
+    ComPtr<ID3D12PipelineState> compute(const std::string& source, ID3D12RootSignature* signature)
+    {
+        CompiledShader compiled;
+        std::string reason;
+        EXPECT_TRUE(compiler.compile({source, "main", "cs_5_0", {}, 0}, compiled, reason)) << reason;
+        D3D12_COMPUTE_PIPELINE_STATE_DESC desc{};
+        desc.pRootSignature = signature;
+        desc.CS = {compiled.blob.data(), compiled.blob.size()};
+        ComPtr<ID3D12PipelineState> out;
+        EXPECT_EQ(device->CreateComputePipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
+        return out;
+    }
+    // A structured view of `count` words at slot `index` of the heap.
+    void structuredView(ID3D12Resource* buffer, uint32_t index, uint32_t count)
+    {
+        D3D12_SHADER_RESOURCE_VIEW_DESC desc{};
+        desc.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+        desc.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+        desc.Buffer = {0, count, 4, D3D12_BUFFER_SRV_FLAG_NONE};
+        device->CreateShaderResourceView(buffer, &desc, cpu(index));
+    }
+    D3D12_CPU_DESCRIPTOR_HANDLE cpu(uint32_t index)
+    {
+        return {heap->GetCPUDescriptorHandleForHeapStart().ptr + index * increment};
+    }
+    D3D12_GPU_DESCRIPTOR_HANDLE gpu(uint32_t index)
+    {
+        return {heap->GetGPUDescriptorHandleForHeapStart().ptr + index * increment};
+    }
+    std::vector<uint32_t> words(ID3D12Resource* buffer, size_t count)
+    {
+        const std::vector<uint8_t> bytes = read(buffer, count * 4);
+        std::vector<uint32_t> out(count);
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+
+    GlslangCompiler compiler;
+    std::unique_ptr<VulkanD3d12Executor> executor;
+    std::unique_ptr<D3d12ExecutorScope> scope;
+    ComPtr<ID3D12DescriptorHeap> heap;
+    UINT increment = 0;
+};
+
+D3D12_ROOT_PARAMETER1 constantsParameter(uint32_t reg, uint32_t values)
+{
+    D3D12_ROOT_PARAMETER1 p{};
+    p.ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+    p.Constants = {reg, 0, values};
+    return p;
+}
+
+D3D12_ROOT_PARAMETER1 viewParameter(D3D12_ROOT_PARAMETER_TYPE type, uint32_t reg)
+{
+    D3D12_ROOT_PARAMETER1 p{};
+    p.ParameterType = type;
+    p.Descriptor = {reg, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    return p;
+}
+
+// Each thread writes what it read from the table, the large root-constant block, the
+// small one, and a byte-address buffer behind a root view, each at its own scale.
+constexpr const char* kGather = R"(
+StructuredBuffer<uint> input : register(t0);
+ByteAddressBuffer extra : register(t1);
+RWStructuredBuffer<uint> output : register(u0);
+cbuffer Large : register(b0) { uint4 large[12]; };
+cbuffer Small : register(b1) { uint4 small; };
+[numthreads(8, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    output[i] = input[i] * 100000 + large[i / 4][i % 4] * 1000 + small[i % 4] * 10 + extra.Load(4 * (i % 2));
+}
+)";
+
+} // namespace
+
+TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    // The table's one range starts a descriptor into a table set two descriptors into
+    // the heap: the program's t0 is the heap's descriptor 3.
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1};
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
+    const ComPtr<ID3D12RootSignature> root = rig.root(
+        {table, constantsParameter(0, 48), viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0), constantsParameter(1, 4),
+         viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 1)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(kGather, root.Get());
+
+    // The input reaches its default-heap buffer through the device's own copy in the list.
+    std::vector<uint32_t> input(32), stale(32, 9);
+    for (uint32_t i = 0; i < 32; ++i)
+        input[i] = i + 1;
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 128);
+    rig.write(upload.Get(), input.data(), 128);
+    const ComPtr<ID3D12Resource> source = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 128);
+    const ComPtr<ID3D12Resource> wrong = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 128);
+    rig.write(wrong.Get(), stale.data(), 128);
+    const uint32_t extraWords[2] = {3, 7};
+    const ComPtr<ID3D12Resource> extra = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 64);
+    rig.write(extra.Get(), extraWords, sizeof extraWords, 16);
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 128,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 128);
+    rig.structuredView(wrong.Get(), 3, 32);
+
+    uint32_t large[48], small[4] = {5, 6, 7, 8};
+    for (uint32_t i = 0; i < 48; ++i)
+        large[i] = 40 + i;
+    rig.list->CopyBufferRegion(source.Get(), 0, upload.Get(), 0, 128);
+    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+    rig.list->SetDescriptorHeaps(1, heaps);
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(2));
+    rig.list->SetComputeRoot32BitConstants(1, 48, large, 0);
+    rig.list->SetComputeRootUnorderedAccessView(2, output->GetGPUVirtualAddress());
+    rig.list->SetComputeRoot32BitConstants(3, 4, small, 0);
+    rig.list->SetComputeRootShaderResourceView(4, extra->GetGPUVirtualAddress() + 16);
+    rig.list->Dispatch(4, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 128);
+    // The heap is read when the list executes, not when it was recorded.
+    rig.structuredView(source.Get(), 3, 32);
+    rig.run();
+
+    const std::vector<uint32_t> got = rig.words(readback.Get(), 32);
+    for (uint32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(got[i], (i + 1) * 100000 + (40 + i) * 1000 + small[i % 4] * 10 + extraWords[i % 2]) << i;
+    EXPECT_EQ(rig.executor->executed(), 1u);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    // The 16-byte block fits the push constants; the 192-byte one goes through the ring.
+    EXPECT_EQ(rig.executor->pushedBlocks(), 1u);
+    EXPECT_EQ(rig.executor->ringBlocks(), 1u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, WorkTheRootSignatureOrHeapsCannotFeedIsRefusedWithItsReason)
+{
+    static const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV,  1, 0, 0,
+                                               D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
+    struct Case {
+        const char* what;
+        std::vector<D3D12_ROOT_PARAMETER1> parameters;
+        std::function<void(D3d12ExecutorRig&)> set;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no parameter for u0",
+         {},
+         [](D3d12ExecutorRig&) {},
+         "the program's register u0 in space 0 (\"counts\") is in no parameter of the root signature"},
+        {"u0 never set",
+         {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)},
+         [](D3d12ExecutorRig&) {},
+         "root parameter 0 (\"counts\") was never set"},
+        {"a root view where no buffer is",
+         {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootUnorderedAccessView(0, 0x10); },
+         "\"counts\" names an address no buffer holds"},
+        {"a table past the heap's end",
+         {table},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootDescriptorTable(0, rig.gpu(8)); },
+         "root parameter 0's table (\"counts\") lies in no heap that is set"},
+        {"a table over an empty descriptor",
+         {table},
+         [](D3d12ExecutorRig& rig) { rig.list->SetComputeRootDescriptorTable(0, rig.gpu(5)); },
+         "the descriptor for \"counts\" is not a buffer view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12RootSignature> root = rig.root(c.parameters);
+        const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+            "RWByteAddressBuffer counts : register(u0);\n"
+            "[numthreads(1, 1, 1)] void main() { counts.Store(0, 1); }\n",
+            root.Get());
+        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+        rig.list->SetDescriptorHeaps(1, heaps);
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        c.set(rig);
+        rig.list->Dispatch(1, 1, 1);
+        rig.run();
+        ASSERT_EQ(rig.soft().messages().size(), 1u);
+        EXPECT_EQ(rig.soft().messages()[0], std::string("Dispatch in the list '' was not run: ") + c.reason);
+        EXPECT_EQ(rig.executor->skipped(), 1u);
+    }
+}
+
+TEST(D3D12ExecutorTest, IndirectDispatchesRunTheCountTheirCountBufferHolds)
+{
+    struct Case {
+        const char* what;
+        uint32_t maxCommands;
+        int32_t count; // -1: no count buffer
+        uint32_t groups;
+    };
+    // Commands of 1, 2 and 4 groups of one thread, each adding one to the tally.
+    const Case cases[] = {
+        {"every command", 3, -1, 7},
+        {"the count buffer's two", 3, 2, 3},
+        {"the most, below the count", 1, 3, 1},
+        {"a count of none", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+        const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+            "RWByteAddressBuffer tally : register(u0);\n"
+            "[numthreads(1, 1, 1)] void main() { uint was; tally.InterlockedAdd(0, 1, was); }\n",
+            root.Get());
+        D3D12_INDIRECT_ARGUMENT_DESC argument{};
+        argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+        const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{16, 1, &argument, 0};
+        ComPtr<ID3D12CommandSignature> signature;
+        ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+        const uint32_t records[12] = {1, 1, 1, 0, 2, 1, 1, 0, 4, 1, 1, 0};
+        const ComPtr<ID3D12Resource> arguments = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof records);
+        rig.write(arguments.Get(), records, sizeof records);
+        const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 16);
+        rig.write(counts.Get(), &c.count, 4, 8);
+        const ComPtr<ID3D12Resource> tally = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                        D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        rig.list->SetComputeRootUnorderedAccessView(0, tally->GetGPUVirtualAddress());
+        rig.list->ExecuteIndirect(signature.Get(), c.maxCommands, arguments.Get(), 0,
+                                  c.count < 0 ? nullptr : counts.Get(), 8);
+        rig.list->CopyResource(readback.Get(), tally.Get());
+        rig.run();
+        EXPECT_EQ(rig.words(readback.Get(), 1)[0], c.groups);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorTest, EachExecutionSeesTheBytesOfItsTime)
+{
+    // A constant buffer in the upload heap stays mapped, as a ring of the host's; a table's
+    // constant-buffer view reads it. Between executions the host writes it through the
+    // pointer it kept, and the buffer it read from goes and another takes its address.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_CBV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {1, &range};
+    const ComPtr<ID3D12RootSignature> root = rig.root({table, viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute("cbuffer Frame : register(b0) { uint4 frame; };\n"
+                                                             "RWByteAddressBuffer o : register(u0);\n"
+                                                             "[numthreads(1, 1, 1)] void main()\n"
+                                                             "{ o.Store4(0, frame); }\n",
+                                                             root.Get());
+    const ComPtr<ID3D12Resource> ring = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 512);
+    uint32_t* mapped = nullptr;
+    ASSERT_EQ(ring->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
+    D3D12_CONSTANT_BUFFER_VIEW_DESC view{ring->GetGPUVirtualAddress() + 256, 256};
+    rig.device->CreateConstantBufferView(&view, rig.cpu(0));
+
+    ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16,
+                                               D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const auto runOnce = [&] {
+        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+        rig.list->SetDescriptorHeaps(1, heaps);
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+        rig.list->SetComputeRootUnorderedAccessView(1, output->GetGPUVirtualAddress());
+        rig.list->Dispatch(1, 1, 1);
+        rig.run();
+        return rig.words(output.Get(), 4);
+    };
+    const uint32_t first[4] = {1, 2, 3, 4}, second[4] = {5, 6, 7, 8};
+    std::memcpy(mapped + 64, first, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(first, first + 4));
+    std::memcpy(mapped + 64, second, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(second, second + 4));
+
+    // The output goes; a new one written by the host before its first use is read as it is.
+    output.Reset();
+    output = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    std::memcpy(mapped + 64, first, 16);
+    EXPECT_EQ(runOnce(), std::vector<uint32_t>(first, first + 4));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, IndirectCommandsSetTheirOwnRootConstantsAndViews)
+{
+    struct Case {
+        const char* what;
+        uint32_t stride;
+        uint32_t tally;      // what the commands add up to
+        const char* refusal; // null: run
+    };
+    // Each command sets how much its groups add, the tally it adds to, and its groups.
+    const Case cases[] = {
+        {"commands of 24 bytes", 24, 3 * 1 + 5 * 2, nullptr},
+        {"a stride shorter than the arguments", 20, 0,
+         "ExecuteIndirect in the list '' was not run: command 0 reaches past its stride or the end of the unnamed "
+         "resource at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12RootSignature> root = rig.root(
+            {viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0), constantsParameter(0, 1)});
+        const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+            "cbuffer Step : register(b0) { uint step; };\n"
+            "RWByteAddressBuffer tally : register(u0);\n"
+            "[numthreads(1, 1, 1)] void main() { uint was; tally.InterlockedAdd(0, step, was); }\n",
+            root.Get());
+        D3D12_INDIRECT_ARGUMENT_DESC arguments[3] = {};
+        arguments[0].Type = D3D12_INDIRECT_ARGUMENT_TYPE_CONSTANT;
+        arguments[0].Constant = {1, 0, 1};
+        arguments[1].Type = D3D12_INDIRECT_ARGUMENT_TYPE_UNORDERED_ACCESS_VIEW;
+        arguments[1].UnorderedAccessView.RootParameterIndex = 0;
+        arguments[2].Type = D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+        const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{c.stride, 3, arguments, 0};
+        ComPtr<ID3D12CommandSignature> signature;
+        ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, root.Get(), IID_PPV_ARGS(&signature)), S_OK);
+
+        const ComPtr<ID3D12Resource> tally = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                        D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const ComPtr<ID3D12Resource> elsewhere = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                            D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const uint64_t address = tally->GetGPUVirtualAddress();
+        std::vector<uint8_t> records(48);
+        const auto command = [&](uint32_t i, uint32_t step, uint32_t groups) {
+            const uint32_t words[4] = {step, 0, 0, 0};
+            std::memcpy(records.data() + i * c.stride, words, 4);
+            std::memcpy(records.data() + i * c.stride + 4, &address, 8);
+            const uint32_t dispatch[3] = {groups, 1, 1};
+            std::memcpy(records.data() + i * c.stride + 12, dispatch, 12);
+        };
+        command(0, 3, 1);
+        command(1, 5, 2);
+        const ComPtr<ID3D12Resource> argumentBuffer = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, records.size());
+        rig.write(argumentBuffer.Get(), records.data(), records.size());
+        const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        // The list's own view is replaced by each command's.
+        rig.list->SetComputeRootUnorderedAccessView(0, elsewhere->GetGPUVirtualAddress());
+        rig.list->ExecuteIndirect(signature.Get(), 2, argumentBuffer.Get(), 0, nullptr, 0);
+        rig.list->CopyResource(readback.Get(), tally.Get());
+        rig.run();
+        EXPECT_EQ(rig.words(readback.Get(), 1)[0], c.tally);
+        if (c.refusal) {
+            ASSERT_EQ(rig.soft().messages().size(), 1u);
+            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
+        } else {
+            EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+        }
+    }
+}
+
+TEST(D3D12ExecutorTest, AnIndirectCountWrittenByEarlierWorkIsReadAfterIt)
+{
+    // One dispatch writes the count, the next executes indirectly with it: the count is read
+    // on the host once the work that wrote it is done, in the same list.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> writer = rig.compute(
+        "RWByteAddressBuffer counts : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { counts.Store(4, 2); }\n",
+        root.Get());
+    const ComPtr<ID3D12PipelineState> adder = rig.compute(
+        "RWByteAddressBuffer tally : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { uint was; tally.InterlockedAdd(0, 1, was); }\n",
+        root.Get());
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DISPATCH;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{12, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+    const uint32_t records[9] = {1, 1, 1, 10, 1, 1, 100, 1, 1};
+    const ComPtr<ID3D12Resource> arguments = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof records);
+    rig.write(arguments.Get(), records, sizeof records);
+    const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> tally = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(writer.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, counts->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->SetPipelineState(adder.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, tally->GetGPUVirtualAddress());
+    rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 4);
+    rig.list->CopyResource(readback.Get(), tally.Get());
+    rig.run();
+    EXPECT_EQ(rig.words(readback.Get(), 1)[0], 11u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+} // namespace qv::plat::gfx::test
