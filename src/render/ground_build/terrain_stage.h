@@ -4,6 +4,7 @@
 // cancels the tasks that load the ground, build the tile set and read the folder's
 // structures, publishes what lands, and says in words what the ground waits for.
 
+#include "render/grid/grid_ops.h"
 #include "render/ground_build/build_step.h"
 #include "render/ground_build/coverage_sum.h"
 #include "render/ground_build/ground_build.h"
@@ -11,6 +12,7 @@
 #include "render/ground_build/tile_stage.h"
 #include "render/terrain/ground_look.h"
 #include "render/terrain/structure_set.h"
+#include "render/terrain/title_map_follow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +86,8 @@ public:
     // stage next changes.
     [[nodiscard]] const char* whyNotDrawn() const;
     [[nodiscard]] bool groundDrawable() const { return *whyNotDrawn() == '\0'; }
+    // The city may be drawn this frame: asked for, allowed, not given up, built and ready.
+    [[nodiscard]] bool cityDrawable() const;
     // The ground heights over a square of map cells, widened by the detail and canopy margins.
     void heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh) const;
 
@@ -95,6 +99,8 @@ public:
     bool backendReady = false;
     std::string notReadyReason;
     bool cityAllowed = false;
+    bool cityReady = false;
+    std::string cityNotReadyReason;
     bool cityGivenUp = false;
     std::string cityGivenUpReason;
     bool backendDrawsStructures = false;
@@ -139,13 +145,27 @@ public:
     StandDensity density;
     GroundWater water;
     GroundMeadow meadow;
+    std::unique_ptr<CitySet> city;
     std::string cityNote;
+    CityDesignResult design;
+    CityStructResult cityStructures;
+    // The least, over the city structures' draw boxes, of 400 - the box's top; 1e30 without any.
+    float cityShadowTop = 1e30f;
     CoverageSum marksSum;
     CoverageSum buildingCellSum;
     CoverageSum bareSum;
     CoverageSum waterSum;
     uint64_t groundGeneration = 0;
     bool groundChanged = false;
+
+    // Following the title's own map on the built ground; the three rectangles (heights in
+    // nodes, texels, cells) collect what changed for the backends to upload again.
+    TitleMapFollow titleMapFollow;
+    CellBox changedHeights;
+    CellBox changedTexels;
+    CellBox changedCells;
+    bool groundRectangles = false;
+    uint32_t titleMapRemakes = 0;
 
     TileStage tiles;
 
@@ -168,7 +188,9 @@ public:
     float level = 0;
     float levelChange = 0;
     uint32_t levelSteady = 0;
-    uint32_t levelFrames = 0;
+    int32_t levelFrames = 0; // -1: not counted
+    uint32_t nodesVisited = 0;
+    uint32_t nodesCulled = 0;
 
     static constexpr int64_t kNever = INT64_MIN;
 
