@@ -573,8 +573,10 @@ void TerrainStage::heightRange(int32_t column0, int32_t row0, int32_t cells, flo
     }
     if (rawHigh)
         *rawHigh = hi;
-    low = lo - 64.0f - detailMargin;
-    high = hi + 64.0f + detailMargin + foliageMargin;
+    // The Terrain block's detail reach and canopy height.
+    const float detail = constants.tDetail[0];
+    low = lo - 64.0f - detail;
+    high = hi + 64.0f + detail + constants.tFoliage[0];
 }
 
 } // namespace qv

@@ -9,6 +9,9 @@
 #include "render/ground_build/coverage_sum.h"
 #include "render/ground_build/ground_build.h"
 #include "render/ground_build/ground_load.h"
+#include "render/ground_build/ground_patch.h"
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_constants.h"
 #include "render/ground_build/tile_stage.h"
 #include "render/terrain/ground_look.h"
 #include "render/terrain/structure_set.h"
@@ -91,6 +94,25 @@ public:
     // The ground heights over a square of map cells, widened by the detail and canopy margins.
     void heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh) const;
 
+    // A title ground primitive the scene resolve replaced: its projection (the frame's first
+    // wins) and its vertex colours (RGB bytes) as samples of the title's lighting.
+    void takeGroundPrimitive(const GroundProjection& projection, bool flagged, const uint8_t (*colours)[3], int count);
+    // True when the box (world units, y downward) lies wholly outside the title's view; the
+    // nearest and farthest view depths of its corners are written either way.
+    [[nodiscard]] bool boxOutsideView(float x0, float x1, float y0, float y1, float z0, float z1,
+                                      float* nearest = nullptr, float* farthest = nullptr) const;
+    // Smooths the title's lighting level with this frame's samples.
+    void smoothLevel();
+    // The view as the Terrain block takes it.
+    [[nodiscard]] TerrainView terrainView() const;
+
+    // The ground patches in view, fine near the camera and coarse far away.
+    void buildPatches();
+    void subdividePatch(float x0, float z0, float size, float range);
+    [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
+    // The building cells and the standing structures in view, with each structure's level.
+    void collectBuildingsInView();
+
     // Set by the backend.
     const RendererOptions* options = nullptr;
     bool drawsBuiltGround = false;
@@ -104,9 +126,6 @@ public:
     bool cityGivenUp = false;
     std::string cityGivenUpReason;
     bool backendDrawsStructures = false;
-    // The terrain constant block's detail and foliage reach, which heightRange adds.
-    float detailMargin = 0;
-    float foliageMargin = 0;
 
     // The frame's request.
     bool depthAvailable = false;
@@ -191,6 +210,26 @@ public:
     int32_t levelFrames = 0; // -1: not counted
     uint32_t nodesVisited = 0;
     uint32_t nodesCulled = 0;
+    // The projection last stated, with a 320 x 240 picture's until one is.
+    uint16_t h = 296;
+    float centreX = 160;
+    float centreY = 120;
+    int32_t offsetX = 0, offsetY = 0;
+    int32_t x0 = 0, y0 = 0, x1 = 319, y1 = 239;
+    GroundCamera camera;
+    float recordedLevel = 1; // the level a stage folder's frame carries
+
+    // The frame's lists and block.
+    TerrainConstants constants{};
+    std::vector<GroundPatch> patches;
+    float refine = 1;
+    uint32_t detailPatches = 0;
+    uint32_t detailTriangles = 0;
+    std::vector<uint32_t> buildingCellsInView; // into the ground's buildingCells
+    std::vector<StructureLod> structureLods;
+    // Rectangles that may hold buildings: eight floats of header (the first the count), then
+    // eight floats a rectangle of which the first four are x0, z0, x1, z1 (world units).
+    std::vector<float> buildingRectangles;
 
     static constexpr int64_t kNever = INT64_MIN;
 
@@ -211,5 +250,8 @@ private:
     std::future<Loaded> loadTask_;
     std::future<StructureSet> structuresTask_;
 };
+
+// Takes the frame's first stated projection into the stage; later ones do nothing.
+void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection);
 
 } // namespace qv

@@ -715,8 +715,8 @@ TEST(TerrainStageTest, HeightRangeWalksTheSquareOnTheMapAndAddsTheMargins)
     };
     ASSERT_TRUE(rig.settle());
     TerrainStage& stage = *rig.stage;
-    stage.detailMargin = 2;
-    stage.foliageMargin = 3;
+    stage.constants.tDetail[0] = 2;
+    stage.constants.tFoliage[0] = 3;
     struct Case {
         int32_t column, row, cells;
         float low, high; // before the margins
