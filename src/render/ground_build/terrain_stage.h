@@ -7,6 +7,7 @@
 #include "render/grid/grid_ops.h"
 #include "render/ground_build/build_step.h"
 #include "render/ground_build/coverage_sum.h"
+#include "render/ground_build/forest_instances.h"
 #include "render/ground_build/ground_build.h"
 #include "render/ground_build/ground_load.h"
 #include "render/ground_build/ground_patch.h"
@@ -112,6 +113,9 @@ public:
     [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
     // The building cells and the standing structures in view, with each structure's level.
     void collectBuildingsInView();
+    // The frame's tree instances, their levels `levelDistance` units apart (doubling every
+    // second level); their count goes into the Terrain block.
+    void collectForest(float levelDistance);
 
     // Set by the backend.
     const RendererOptions* options = nullptr;
@@ -227,6 +231,7 @@ public:
     uint32_t detailTriangles = 0;
     std::vector<uint32_t> buildingCellsInView; // into the ground's buildingCells
     std::vector<StructureLod> structureLods;
+    ForestFrame forest;
     // Rectangles that may hold buildings: eight floats of header (the first the count), then
     // eight floats a rectangle of which the first four are x0, z0, x1, z1 (world units).
     std::vector<float> buildingRectangles;
