@@ -12,6 +12,7 @@
 #include "render/ground_build/ground_load.h"
 #include "render/ground_build/ground_patch.h"
 #include "render/ground_build/ground_projection.h"
+#include "render/ground_build/shadow_cascade.h"
 #include "render/ground_build/terrain_constants.h"
 #include "render/ground_build/tile_stage.h"
 #include "render/terrain/ground_look.h"
@@ -116,6 +117,15 @@ public:
     // The frame's tree instances, their levels `levelDistance` units apart (doubling every
     // second level); their count goes into the Terrain block.
     void collectForest(float levelDistance);
+    // Fits the three shadow cascades to slices of the view for the sun (floored), keeping the
+    // far one from an earlier frame while nothing it depends on changed.
+    void fitCascades(const float sunDirection[3]);
+    void holdFarCascade(const float sun[3]);
+    // Marks for every ground patch the cascades it casts into.
+    void selectCasters();
+    // What the far cascade's picture depends on besides the ground, the city, the sun and the
+    // camera: the settings that shape the ground and the title's projection.
+    [[nodiscard]] uint64_t farCascadeKey() const;
 
     // Set by the backend.
     const RendererOptions* options = nullptr;
@@ -232,6 +242,34 @@ public:
     std::vector<uint32_t> buildingCellsInView; // into the ground's buildingCells
     std::vector<StructureLod> structureLods;
     ForestFrame forest;
+
+    // The shadow cascades, near to far, and the patches that cast into each (bit c cascade c).
+    struct HeldCascade {
+        ShadowCascade cascade;
+        Float4 rows[4] = {};
+        uint64_t key = 0;
+        uint64_t groundGeneration = 0;
+        bool city = false;
+        float position[3] = {};
+        float forward[3] = {};
+        float sun[3] = {};
+        uint32_t age = 0;
+        bool held = false;
+    };
+    std::array<ShadowCascade, 3> cascades{};
+    bool cascadesOn = false;
+    std::vector<uint8_t> casterBits;
+    std::array<uint32_t, 3> casterCounts{};
+    HeldCascade heldFar;
+    std::array<uint64_t, 3> cascadeGenerations{}; // of the three pictures
+    uint64_t cascadePictures = 0;                 // hands out the generations
+    uint64_t heldCascadeFrames = 0;
+    uint64_t cascadeFrames = 0;
+    // Why the far cascade was drawn again: first, ground, city, age, sun, moved, turned,
+    // settings or view.
+    std::array<uint64_t, 8> redrawReasons{};
+    float lastHeldAngle = 0; // degrees
+    float lastHeldDistance = 0;
     // Rectangles that may hold buildings: eight floats of header (the first the count), then
     // eight floats a rectangle of which the first four are x0, z0, x1, z1 (world units).
     std::vector<float> buildingRectangles;

@@ -1,5 +1,6 @@
 #include "render/ground_build/terrain_stage.h"
 
+#include "render/ground_build/look_from.h"
 #include "render/options/renderer_options.h"
 
 #include <gtest/gtest.h>
@@ -45,18 +46,7 @@ struct PatchRig {
     // The camera at (x, height up, z), turned by yaw about the vertical and pitched down.
     void look(float x, float height, float z, float yaw, float pitch)
     {
-        GroundCamera& camera = stage->camera;
-        camera.position[0] = x, camera.position[1] = -height, camera.position[2] = z;
-        const float right[3] = {std::cos(yaw), 0, -std::sin(yaw)};
-        const float forward[3] = {std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-        const float down[3] = {forward[1] * right[2] - forward[2] * right[1],
-                               forward[2] * right[0] - forward[0] * right[2],
-                               forward[0] * right[1] - forward[1] * right[0]};
-        for (int i = 0; i < 3; ++i) {
-            camera.rotation[i] = right[i];
-            camera.rotation[3 + i] = down[i];
-            camera.rotation[6 + i] = forward[i];
-        }
+        test::lookFrom(stage->camera, x, height, z, yaw, pitch);
     }
 
     // Whether a ground point (y downward) shows on the screen, by projecting it.
