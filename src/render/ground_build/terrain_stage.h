@@ -19,6 +19,7 @@
 #include "render/terrain/structure_set.h"
 #include "render/terrain/title_map_follow.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,31 @@
 namespace qv {
 
 struct RendererOptions;
+
+// What the frame's sky and fog give the ground: the atmosphere stage's values while it is
+// live, the scene's fallback sun, the fog band's constants, the frame time and the scale.
+struct GroundFrameSky {
+    bool live = false; // modern.sky advanced and the atmosphere's fit, sun, environment and tables ready
+    float sun[3] = {0, -1, 0};
+    float sunColour[3] = {1, 1, 1};
+    bool environment = false;        // a stage environment is in force
+    float surfaceGain = 0;           // its surface_gain
+    float stageSunElevation = -1000; // degrees; -999 or below when it states none
+    bool skyReady = false;           // the sky's nine coefficients are given
+    std::array<std::array<float, 3>, 9> sky{};
+    uint32_t tableGeneration = 0;
+    float skyScale = 1;
+    float gamma = 2.2f;
+    float displayScale = 1;
+    float irradianceScale = 1;
+    float planetRadius = 6371000; // metres
+    bool hasFallbackSun = false;
+    float fallbackSun[3] = {0, -1, 0};
+    std::array<float, 4> fog{};
+    std::array<float, 3> fogColour{};
+    float time = 0;
+    float internalScale = 1;
+};
 
 // The ground a frame asks for; a new `id` starts a new load even in the same folder.
 struct GroundAsk {
@@ -107,6 +133,13 @@ public:
     void smoothLevel();
     // The view as the Terrain block takes it.
     [[nodiscard]] TerrainView terrainView() const;
+
+    // The frame preparation: once the ground can be drawn, its structures stood, the sun, sky
+    // and exposure derived, the Terrain block filled and the frame's patches, buildings,
+    // trees, cascades and casters listed.
+    void prepareFrame(const GroundFrameSky& sky);
+    // The sun, the sky's light, the level and the exposure gain of the frame, for the block.
+    [[nodiscard]] TerrainFrameLight frameLight(const GroundFrameSky& sky);
 
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
@@ -232,6 +265,16 @@ public:
     int32_t x0 = 0, y0 = 0, x1 = 319, y1 = 239;
     GroundCamera camera;
     float recordedLevel = 1; // the level a stage folder's frame carries
+    float gain = 1;
+    float flatIrradiance = 0; // a level surface facing up, and its sun and sky shares
+    float sunIrradiance = 0;
+    float skyIrradiance = 0;
+    bool environmentGain = false;
+    float sunRaw[3] = {0, -1, 0}; // before the elevation floor
+    float sunElevation = 0;       // degrees
+    float sunFloor = 0;
+    bool skyFromAtmosphere = false;
+    uint32_t skyGeneration = 0;
 
     // The frame's lists and block.
     TerrainConstants constants{};
