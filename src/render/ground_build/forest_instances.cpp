@@ -15,6 +15,8 @@ namespace {
 constexpr int64_t kBlockCells = 8;
 // Kinds with fewer placements than this are counted apart in the reports.
 constexpr uint32_t kSparsePlacements = 400;
+// Blocks along a side of the forest range at most.
+constexpr float kMostBlocksAcross = 1024;
 
 int64_t onMap(int64_t index, int64_t size, int64_t repeat)
 {
@@ -53,7 +55,8 @@ void TerrainStage::collectForest(float levelDistance)
     ForestFrame& f = forest;
     f = ForestFrame();
     constants.tFoliage3[3] = 0;
-    const float a = constants.tFoliage[1];
+    // A ground folder's tiny cells must not make a frame walk millions of blocks.
+    const float a = std::min(constants.tFoliage[1], kMostBlocksAcross / 2 * kBlockCells * (set ? set->cell : 0.0f));
     if (!(a > 0) || !set || !ground || ground->placementCount == 0 ||
         ground->placementRanges.size() < set->kinds.size() || !(set->cell > 0) || set->grid_width == 0 ||
         set->grid_height == 0)

@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kMostQuads = 64;
 // Beyond this view depth a patch is drawn with the far programs.
 constexpr float kFarDepth = 65536;
+// Root squares along a side of the range at most.
+constexpr float kMostRootsAcross = 1024;
 
 // Appends the wrapped part p..q of a repeating block blockStart..blockStart + R - 1.
 void wrapInto(int64_t p, int64_t q, int64_t blockStart, int64_t repeat, std::array<std::pair<int64_t, int64_t>, 5>& out,
@@ -87,7 +89,9 @@ void TerrainStage::buildPatches()
     // The horizon's distance from the eye, plus 20 km, unless a range is set.
     const float metres = options->terrainRange > 0 ? options->terrainRange * 1000.0f
                                                    : std::sqrt(eye * 12742000.0f) * 1.15f + 20000.0f;
-    const float range = std::min(metres, 400000.0f) / units;
+    const float root = set->cell * 64;
+    // A ground folder's tiny cells or units must not make a frame walk millions of roots.
+    const float range = std::min(std::min(metres, 400000.0f) / units, kMostRootsAcross / 2 * root);
     if (options->waterMode == WaterMode::physical && options->mesh > 1) {
         const float altitude = options->meshAltitude;
         const float f = altitude <= 1 ? 1.0f
@@ -95,7 +99,6 @@ void TerrainStage::buildPatches()
         refine = (options->mesh - 1) * f + 1;
     }
 
-    const float root = set->cell * 64;
     const float cx = camera.position[0], cz = camera.position[2];
     const auto firstRow = int64_t(std::floor((cz - range) / root)), lastRow = int64_t(std::floor((cz + range) / root));
     const auto firstColumn = int64_t(std::floor((cx - range) / root));

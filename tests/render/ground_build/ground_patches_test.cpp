@@ -130,6 +130,22 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     EXPECT_GT(totalSeen, 10000u);
 }
 
+// A folder's tiny cells would make the range hold hundreds of millions of root squares: the
+// walk is held to 1024 of them a side.
+TEST(GroundPatchesTest, TinyCellsDoNotMakeTheWalkEndless)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    stage.set->cell = 1;
+    stage.set->units = 1;
+    rig.options.terrainRange = 400;
+    rig.look(0, 300, 0, 0, -1.5f); // looking up at the sky: every root is culled
+    stage.buildPatches();
+    EXPECT_TRUE(stage.patches.empty());
+    EXPECT_LE(stage.nodesVisited, 1025u * 1025u);
+    EXPECT_GT(stage.nodesVisited, 1000u * 1000u);
+}
+
 TEST(GroundPatchesTest, RepeatRangesFollowTheMapsEdgeRule)
 {
     struct Case {
