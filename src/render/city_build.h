@@ -3,9 +3,8 @@
 // current, else designed; then it is applied to the ground and the city, and the road network
 // the ground shader draws is built from it.
 
-#include "render/city_design/city_design_stats.h"
+#include "render/city_design/city_design_result.h"
 #include "render/city_design/city_plan.h"
-#include "render/city_design/road_net.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,27 +18,6 @@ struct CitySet;
 struct GroundMeadow;
 struct TerrainGround;
 struct TerrainSet;
-
-struct CityDesignResult {
-    bool designed = false; // a plan was applied
-    CityRoadNet roadNet;
-    CityDesignStats stats;
-    uint32_t cityCellCount = 0;
-    int32_t sliceCount = 0; // kinds the apply added
-    double applySeconds = 0;
-    bool baked = false;
-    std::string bakeStatus;
-    double readSeconds = 0;
-    std::string key;
-    std::vector<DesignLine> designLines;
-    std::vector<InterchangeRamp> trumpetRamps;
-    std::vector<StreetBridge> streetBridges;
-    uint32_t interchangeCount = 0;
-    float motorwayHalfWidth = 0;
-    std::vector<StadiumSite> stadiums;
-    // Why no plan was applied although the design was not cancelled; empty otherwise.
-    std::string error;
-};
 
 // The two heavy steps the entry hands on: designing a plan (the designer's driver) and
 // applying a plan to the ground and the city.

@@ -4,6 +4,7 @@
 #include "core/title_frame_answers.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -290,6 +291,11 @@ void SceneResolve::askGround(bool depth)
         ground.level = stage.groundLevel;
         ground.levelVertices = stage.groundLevelVertices;
     }
+
+    // The stage builds what is asked for; a world without a ground of its own drops the held one.
+    terrain->worldHasNoGround = ground.titleHoldsNoGround || noGroundFolder;
+    const GroundAsk frameAsk{request.folder, request.name, request.hash};
+    terrain->beginFrame(asked ? &frameAsk : nullptr, depth, noFolder);
 
     stage.hasTerrain = asked;
     if (asked) {

@@ -6,6 +6,7 @@
 #include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 
 #include <algorithm>
@@ -28,7 +29,9 @@ uint8_t markOf(const std::vector<uint8_t>& marks, uint32_t sequence)
 
 } // namespace
 
-SceneResolve::SceneResolve() = default;
+SceneResolve::SceneResolve() : terrain(std::make_unique<TerrainStage>(TerrainStageTasks{})) {}
+
+SceneResolve::~SceneResolve() = default;
 
 void SceneResolve::beginFrame()
 {

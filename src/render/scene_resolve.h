@@ -46,6 +46,7 @@ struct CaptureLink;
 struct DrawCmd;
 struct RendererOptions;
 class SceneCapture;
+class TerrainStage;
 
 // Routes of a console draw in the modern frame.
 enum class DrawRoute : uint8_t {
@@ -289,6 +290,9 @@ public:
     };
 
     SceneResolve();
+    ~SceneResolve();
+    SceneResolve(const SceneResolve&) = delete;
+    SceneResolve& operator=(const SceneResolve&) = delete;
 
     void beginFrame();
 
@@ -443,6 +447,8 @@ public:
     FrameWorld world;
     std::vector<GlowPoint> glowPoints;
     GroundState ground;
+    // The advanced and modern grounds: told each frame which ground is asked for.
+    std::unique_ptr<TerrainStage> terrain;
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;

@@ -11,6 +11,7 @@
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
 #include "render/frame_models.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/recording_backend.h"
 #include "render/scene_resolve.h"
@@ -373,6 +374,77 @@ TEST(FrameAsksTest, GroundReasonsInTheirOrder)
         scene.askGround(true);
         EXPECT_STREQ(scene.stage.missing(StagePart::ground), c.reason) << c.name;
     }
+}
+
+// The ground the frame asks for reaches the terrain stage once a frame: named, held while the
+// title names none, dropped where the world has no ground of its own.
+TEST(FrameAsksTest, TheGroundAskedForReachesTheTerrainStage)
+{
+    SceneResolve scene;
+    int builds = 0;
+    std::string built;
+    scene.terrain = std::make_unique<TerrainStage>(
+        TerrainStageTasks{nullptr,
+                          [&](const std::string& folder, const std::string& bakeName, const TileBuildParams&,
+                              TileGround& tiles, const std::atomic<bool>*, std::string&, std::string&) {
+                              ++builds;
+                              built = folder + " as " + bakeName;
+                              tiles.built = true;
+                              return true;
+                          },
+                          nullptr});
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    AnsweringTitle title;
+    Bus bus;
+    scene.options = scene.terrain->options = &options;
+    scene.terrain->drawsTileGround = true;
+    scene.terrain->backendReady = true;
+    scene.title = &title;
+    scene.bus = &bus;
+    TerrainStage& terrain = *scene.terrain;
+
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_TRUE(terrain.depthAvailable);
+    EXPECT_EQ(terrain.ask.folder, "ground/hills");
+    EXPECT_EQ(terrain.ask.bakeName, "hills");
+    EXPECT_EQ(terrain.ask.id, 77u);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(built, "ground/hills as hills");
+    EXPECT_EQ(terrain.tiles.generation, 1u);
+
+    // The same ask builds nothing more; a frame naming none holds the last one.
+    scene.askGround(false);
+    title.answers = false;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(builds, 1);
+
+    // A world view with no stage folder drops it.
+    scene.worldViewWithoutFolder = true;
+    scene.askGround(true);
+    EXPECT_FALSE(terrain.asked);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_STREQ(terrain.whyNotDrawn(), "the title has named no ground");
+
+    // A title whose worlds hold no ground, or a folder that says so, is a world without one.
+    scene.worldViewWithoutFolder = false;
+    title.answers = true;
+    scene.ground.titleHoldsNoGround = true;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.worldHasNoGround);
+    EXPECT_FALSE(terrain.asked);
+    EXPECT_STREQ(terrain.whyNotDrawn(), "this world holds no ground");
+    scene.ground.titleHoldsNoGround = false;
+    scene.noGroundFolder = true;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.worldHasNoGround);
+    scene.noGroundFolder = false;
+    scene.askGround(true);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(builds, 1);
 }
 
 TEST(FrameAsksTest, CameraAndModelTexts)

@@ -159,6 +159,7 @@ struct CitySet : CityPlanFile {
     std::vector<uint8_t> rasters; // rasterCount rasters of 2 x ground_res^2 bytes
     std::string folder;
     bool loaded = false;
+    bool built = false; // its structures are built and it can be drawn
     float trafficDensity = 1.0f;
 
     // Reads city.txt, city_plan.txt, city_zone.u8 and city_ground.u8 of the folder into this

@@ -4,6 +4,7 @@
 #include "base/format_text.h"
 #include "base/time_units.h"
 #include "platform/clock.h"
+#include "render/ground_build/terrain_stage.h"
 
 #include <cmath>
 
@@ -18,6 +19,8 @@ constexpr uint32_t kSteadyReadings = 2;
 
 bool D3D11Renderer::Impl::busy(std::string* reason) const
 {
+    if (scene.terrain->busyReason(reason))
+        return true;
     if (scene.atmosphere.isPending(reason))
         return true;
     const AtmoStage& sky = scene.atmosphere;

@@ -2,6 +2,7 @@
 
 #include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/present_report.h"
 
 namespace qv {
@@ -34,6 +35,16 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     caps.maxModels = 127;
     caps.modelShadows = 4;
     caps.insets = 0;
+
+    // Both grounds and the city are drawn here at textures of up to 16384 texels a side;
+    // the folder's structures are left to the title's own stand.
+    TerrainStage& terrain = *scene.terrain;
+    terrain.options = options;
+    terrain.drawsBuiltGround = true;
+    terrain.drawsTileGround = true;
+    terrain.sideLimit = 16384;
+    terrain.cityAllowed = true;
+    terrain.backendDrawsStructures = false;
 
     std::array<float, 5> view = scene.fixedView;
     if (titleModule && titleModule->fixedView(view)) {

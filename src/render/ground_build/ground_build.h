@@ -1,6 +1,9 @@
 #pragma once
 // Everything one ground build yields from a stage's ground folder, and what it is built with.
 
+#include "render/city_design/city_design_result.h"
+#include "render/city_design/city_set.h"
+#include "render/city_design/city_struct_result.h"
 #include "render/terrain/border_params.h"
 #include "render/terrain/forest_border.h"
 #include "render/terrain/forest_density.h"
@@ -25,9 +28,12 @@ struct GroundBuild {
     StandDensity density;
     GroundWater water;
     GroundMeadow meadow;
-    std::string cityNote; // why the folder's city was not built
-    std::string error;    // why a step failed, or "the build was abandoned"
-    std::string bakeNote; // how the result was obtained
+    std::unique_ptr<CitySet> city; // absent when the folder has none
+    std::string cityNote;          // why the folder's city was not built
+    CityDesignResult design;
+    CityStructResult structures; // the city's structures
+    std::string error;           // why a step failed, or "the build was abandoned"
+    std::string bakeNote;        // how the result was obtained
     bool fromBake = false;
 };
 

@@ -163,11 +163,13 @@ void TerrainStage::beginFrame(const GroundAsk* frameAsk, bool frameDepth, bool d
     flaggedPrimitives = 0;
     levelSum = 0;
     levelCount = 0;
+    nodesVisited = 0;
+    nodesCulled = 0;
     if (!(modern() || advanced()) || worldHasNoGround) {
         asked = false;
         return;
     }
-    if (levelFrames != ~0u)
+    if (levelFrames != -1)
         ++levelFrames;
     if (!options->terrainCity)
         cityGivenUp = false;
@@ -359,13 +361,25 @@ void TerrainStage::publish(GroundBuild& build)
     buildCoverageSums();
     density = std::move(build.density);
     water = std::move(build.water);
+    city = std::move(build.city);
     cityNote = std::move(build.cityNote);
     meadow = std::move(build.meadow);
+    design = std::move(build.design);
+    cityStructures = std::move(build.structures);
+    titleMapFollow = TitleMapFollow();
     // The new ground carries no cuts: the structures are cut and stood on it again.
     structures.cut = false;
     structuresStood = false;
+    cityShadowTop = 1e30f;
+    for (const CityDrawBox& box : cityStructures.drawBoxes)
+        cityShadowTop = std::min(cityShadowTop, 400.0f - std::max(box.y0, box.y1));
     groundChanged = true;
     ++groundGeneration;
+}
+
+bool TerrainStage::cityDrawable() const
+{
+    return options && options->terrainCity && cityAllowed && !cityGivenUp && city && city->built && cityReady;
 }
 
 void TerrainStage::buildCoverageSums()
@@ -492,7 +506,7 @@ bool TerrainStage::busyReason(std::string* reason) const
         char text[200];
         std::snprintf(text, sizeof text,
                       "the ground's exposure is still converging (%.6f; its last step %.7f of itself, %u frame%s ago)",
-                      double(level), double(levelChange), levelFrames, levelFrames == 1 ? "" : "s");
+                      double(level), double(levelChange), unsigned(levelFrames), levelFrames == 1 ? "" : "s");
         return say(text, true);
     }
     return false;
@@ -559,8 +573,10 @@ void TerrainStage::heightRange(int32_t column0, int32_t row0, int32_t cells, flo
     }
     if (rawHigh)
         *rawHigh = hi;
-    low = lo - 64.0f - detailMargin;
-    high = hi + 64.0f + detailMargin + foliageMargin;
+    // The Terrain block's detail reach and canopy height.
+    const float detail = constants.tDetail[0];
+    low = lo - 64.0f - detail;
+    high = hi + 64.0f + detail + constants.tFoliage[0];
 }
 
 } // namespace qv

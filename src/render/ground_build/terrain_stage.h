@@ -4,14 +4,22 @@
 // cancels the tasks that load the ground, build the tile set and read the folder's
 // structures, publishes what lands, and says in words what the ground waits for.
 
+#include "render/grid/grid_ops.h"
 #include "render/ground_build/build_step.h"
 #include "render/ground_build/coverage_sum.h"
+#include "render/ground_build/forest_instances.h"
 #include "render/ground_build/ground_build.h"
 #include "render/ground_build/ground_load.h"
+#include "render/ground_build/ground_patch.h"
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/shadow_cascade.h"
+#include "render/ground_build/terrain_constants.h"
 #include "render/ground_build/tile_stage.h"
 #include "render/terrain/ground_look.h"
 #include "render/terrain/structure_set.h"
+#include "render/terrain/title_map_follow.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -22,6 +30,31 @@
 namespace qv {
 
 struct RendererOptions;
+
+// What the frame's sky and fog give the ground: the atmosphere stage's values while it is
+// live, the scene's fallback sun, the fog band's constants, the frame time and the scale.
+struct GroundFrameSky {
+    bool live = false; // modern.sky advanced and the atmosphere's fit, sun, environment and tables ready
+    float sun[3] = {0, -1, 0};
+    float sunColour[3] = {1, 1, 1};
+    bool environment = false;        // a stage environment is in force
+    float surfaceGain = 0;           // its surface_gain
+    float stageSunElevation = -1000; // degrees; -999 or below when it states none
+    bool skyReady = false;           // the sky's nine coefficients are given
+    std::array<std::array<float, 3>, 9> sky{};
+    uint32_t tableGeneration = 0;
+    float skyScale = 1;
+    float gamma = 2.2f;
+    float displayScale = 1;
+    float irradianceScale = 1;
+    float planetRadius = 6371000; // metres
+    bool hasFallbackSun = false;
+    float fallbackSun[3] = {0, -1, 0};
+    std::array<float, 4> fog{};
+    std::array<float, 3> fogColour{};
+    float time = 0;
+    float internalScale = 1;
+};
 
 // The ground a frame asks for; a new `id` starts a new load even in the same folder.
 struct GroundAsk {
@@ -84,8 +117,48 @@ public:
     // stage next changes.
     [[nodiscard]] const char* whyNotDrawn() const;
     [[nodiscard]] bool groundDrawable() const { return *whyNotDrawn() == '\0'; }
+    // The city may be drawn this frame: asked for, allowed, not given up, built and ready.
+    [[nodiscard]] bool cityDrawable() const;
     // The ground heights over a square of map cells, widened by the detail and canopy margins.
     void heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh) const;
+
+    // A title ground primitive the scene resolve replaced: its projection (the frame's first
+    // wins) and its vertex colours (RGB bytes) as samples of the title's lighting.
+    void takeGroundPrimitive(const GroundProjection& projection, bool flagged, const uint8_t (*colours)[3], int count);
+    // True when the box (world units, y downward) lies wholly outside the title's view; the
+    // nearest and farthest view depths of its corners are written either way.
+    [[nodiscard]] bool boxOutsideView(float x0, float x1, float y0, float y1, float z0, float z1,
+                                      float* nearest = nullptr, float* farthest = nullptr) const;
+    // Smooths the title's lighting level with this frame's samples.
+    void smoothLevel();
+    // The view as the Terrain block takes it.
+    [[nodiscard]] TerrainView terrainView() const;
+
+    // The frame preparation: once the ground can be drawn, its structures stood, the sun, sky
+    // and exposure derived, the Terrain block filled and the frame's patches, buildings,
+    // trees, cascades and casters listed.
+    void prepareFrame(const GroundFrameSky& sky);
+    // The sun, the sky's light, the level and the exposure gain of the frame, for the block.
+    [[nodiscard]] TerrainFrameLight frameLight(const GroundFrameSky& sky);
+
+    // The ground patches in view, fine near the camera and coarse far away.
+    void buildPatches();
+    void subdividePatch(float x0, float z0, float size, float range);
+    [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
+    // The building cells and the standing structures in view, with each structure's level.
+    void collectBuildingsInView();
+    // The frame's tree instances, their levels `levelDistance` units apart (doubling every
+    // second level); their count goes into the Terrain block.
+    void collectForest(float levelDistance);
+    // Fits the three shadow cascades to slices of the view for the sun (floored), keeping the
+    // far one from an earlier frame while nothing it depends on changed.
+    void fitCascades(const float sunDirection[3]);
+    void holdFarCascade(const float sun[3]);
+    // Marks for every ground patch the cascades it casts into.
+    void selectCasters();
+    // What the far cascade's picture depends on besides the ground, the city, the sun and the
+    // camera: the settings that shape the ground and the title's projection.
+    [[nodiscard]] uint64_t farCascadeKey() const;
 
     // Set by the backend.
     const RendererOptions* options = nullptr;
@@ -95,12 +168,11 @@ public:
     bool backendReady = false;
     std::string notReadyReason;
     bool cityAllowed = false;
+    bool cityReady = false;
+    std::string cityNotReadyReason;
     bool cityGivenUp = false;
     std::string cityGivenUpReason;
     bool backendDrawsStructures = false;
-    // The terrain constant block's detail and foliage reach, which heightRange adds.
-    float detailMargin = 0;
-    float foliageMargin = 0;
 
     // The frame's request.
     bool depthAvailable = false;
@@ -139,13 +211,27 @@ public:
     StandDensity density;
     GroundWater water;
     GroundMeadow meadow;
+    std::unique_ptr<CitySet> city;
     std::string cityNote;
+    CityDesignResult design;
+    CityStructResult cityStructures;
+    // The least, over the city structures' draw boxes, of 400 - the box's top; 1e30 without any.
+    float cityShadowTop = 1e30f;
     CoverageSum marksSum;
     CoverageSum buildingCellSum;
     CoverageSum bareSum;
     CoverageSum waterSum;
     uint64_t groundGeneration = 0;
     bool groundChanged = false;
+
+    // Following the title's own map on the built ground; the three rectangles (heights in
+    // nodes, texels, cells) collect what changed for the backends to upload again.
+    TitleMapFollow titleMapFollow;
+    CellBox changedHeights;
+    CellBox changedTexels;
+    CellBox changedCells;
+    bool groundRectangles = false;
+    uint32_t titleMapRemakes = 0;
 
     TileStage tiles;
 
@@ -168,7 +254,68 @@ public:
     float level = 0;
     float levelChange = 0;
     uint32_t levelSteady = 0;
-    uint32_t levelFrames = 0;
+    int32_t levelFrames = 0; // -1: not counted
+    uint32_t nodesVisited = 0;
+    uint32_t nodesCulled = 0;
+    // The projection last stated, with a 320 x 240 picture's until one is.
+    uint16_t h = 296;
+    float centreX = 160;
+    float centreY = 120;
+    int32_t offsetX = 0, offsetY = 0;
+    int32_t x0 = 0, y0 = 0, x1 = 319, y1 = 239;
+    GroundCamera camera;
+    float recordedLevel = 1; // the level a stage folder's frame carries
+    float gain = 1;
+    float flatIrradiance = 0; // a level surface facing up, and its sun and sky shares
+    float sunIrradiance = 0;
+    float skyIrradiance = 0;
+    bool environmentGain = false;
+    float sunRaw[3] = {0, -1, 0}; // before the elevation floor
+    float sunElevation = 0;       // degrees
+    float sunFloor = 0;
+    bool skyFromAtmosphere = false;
+    uint32_t skyGeneration = 0;
+
+    // The frame's lists and block.
+    TerrainConstants constants{};
+    std::vector<GroundPatch> patches;
+    float refine = 1;
+    uint32_t detailPatches = 0;
+    uint32_t detailTriangles = 0;
+    std::vector<uint32_t> buildingCellsInView; // into the ground's buildingCells
+    std::vector<StructureLod> structureLods;
+    ForestFrame forest;
+
+    // The shadow cascades, near to far, and the patches that cast into each (bit c cascade c).
+    struct HeldCascade {
+        ShadowCascade cascade;
+        Float4 rows[4] = {};
+        uint64_t key = 0;
+        uint64_t groundGeneration = 0;
+        bool city = false;
+        float position[3] = {};
+        float forward[3] = {};
+        float sun[3] = {};
+        uint32_t age = 0;
+        bool held = false;
+    };
+    std::array<ShadowCascade, 3> cascades{};
+    bool cascadesOn = false;
+    std::vector<uint8_t> casterBits;
+    std::array<uint32_t, 3> casterCounts{};
+    HeldCascade heldFar;
+    std::array<uint64_t, 3> cascadeGenerations{}; // of the three pictures
+    uint64_t cascadePictures = 0;                 // hands out the generations
+    uint64_t heldCascadeFrames = 0;
+    uint64_t cascadeFrames = 0;
+    // Why the far cascade was drawn again: first, ground, city, age, sun, moved, turned,
+    // settings or view.
+    std::array<uint64_t, 8> redrawReasons{};
+    float lastHeldAngle = 0; // degrees
+    float lastHeldDistance = 0;
+    // Rectangles that may hold buildings: eight floats of header (the first the count), then
+    // eight floats a rectangle of which the first four are x0, z0, x1, z1 (world units).
+    std::vector<float> buildingRectangles;
 
     static constexpr int64_t kNever = INT64_MIN;
 
@@ -189,5 +336,8 @@ private:
     std::future<Loaded> loadTask_;
     std::future<StructureSet> structuresTask_;
 };
+
+// Takes the frame's first stated projection into the stage; later ones do nothing.
+void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection);
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "render/ground_build/tile_stage.h"
 
 #include "render/ground_build/tile_ground_build.h"
+#include "render/terrain/terrain_set.h"
 
 #include <exception>
 
@@ -82,7 +83,25 @@ bool TileStage::poll()
     tileGround = std::move(result.tileGround);
     note = result.note;
     ++generation;
+    clearTitleMapFollow();
     return true;
+}
+
+void TileStage::clearTitleMapFollow()
+{
+    followGeneration = generation;
+    comparedGeneration = ~0ull;
+    lastTitleMap.clear();
+    overrides.clear();
+    builtSaved = false;
+    savedVertices = 0;
+    savedIndices = 0;
+    savedChunks.clear();
+    regionNumbers.clear();
+    chunksRemade = 0;
+    quadsLaid = 0;
+    cellsDiffering = 0;
+    reason.clear();
 }
 
 void TileStage::uploadStamp(uint64_t& stampGeneration, uint32_t& vertices, uint32_t& indices) const

@@ -11,8 +11,13 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qv {
+
+struct TerrainSet;
 
 // Reads the tile set's bake or builds it into the ground; the note says how it was obtained.
 using TileLoadFunction =
@@ -60,8 +65,25 @@ public:
     std::chrono::steady_clock::time_point startedAt;
     double seconds = 0;
 
+    // Following the title's own map on the tile set: cleared whenever a tile set is published.
+    uint64_t followGeneration = 0;       // the tile set's generation when it was published
+    uint64_t comparedGeneration = ~0ull; // the generation last compared
+    std::vector<uint16_t> lastTitleMap;
+    std::unique_ptr<TerrainSet> folderSet;                // the folder's map read again to compare with
+    std::vector<std::pair<uint32_t, uint32_t>> overrides; // (cell, the title's kind)
+    bool builtSaved = false;
+    uint64_t savedVertices = 0;
+    uint64_t savedIndices = 0;
+    std::vector<TileChunk> savedChunks;
+    std::unordered_map<uint64_t, uint32_t> regionNumbers; // region key -> region number
+    uint32_t chunksRemade = 0;
+    uint32_t quadsLaid = 0;
+    uint32_t cellsDiffering = 0;
+    std::string reason; // why the title's map is not followed; empty while it is
+
 private:
     void cancelRunning();
+    void clearTitleMapFollow();
 
     TileLoadFunction load_;
     std::future<Result> task_;

@@ -99,6 +99,17 @@ struct KindCut {
     bool operator==(const KindCut&) const = default;
 };
 
+// A standing structure's mesh to draw at its distance: the placement, the mesh (its first plus
+// the level) and, in a cross-fade, how far it has gone and whether this is the coarser mesh.
+struct StructureLod {
+    uint32_t placement = 0;
+    uint32_t mesh = 0;
+    float fade = 0;
+    bool second = false;
+
+    bool operator==(const StructureLod&) const = default;
+};
+
 // The distinct cuts one kind can carry: a quad's tag and a cell's mask hold a slot each.
 constexpr size_t kMostKindCuts = 24;
 
@@ -126,6 +137,9 @@ struct StructureSet {
     // Stands the placements whose cells hold their kinds (none unless `draw`), and gives each of
     // the ground's building cells the mask of the cuts standing on it.
     void stand(const TerrainSet& terrain, TerrainGround& ground, bool draw);
+    // Appends the level of detail of a placement seen from `metres` away: one mesh, or the two
+    // meshes of a cross-fade when the distance lies within 8 % of a level's change.
+    void chooseLod(uint32_t placement, double metres, std::vector<StructureLod>& out) const;
 };
 
 // Reads GROUND/structures/structures.txt, its library and its models into `set`; what came of

@@ -8,6 +8,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/ground_build/terrain_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,32 @@ TEST_F(D3D11OperationsTest, BusyWhileTheAtmosphereIsFittedBeforeAnyModelProgram)
     impl.scene.atmosphere.fitting = false;
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "a model program first used 0 frames ago: the driver may still be rebuilding it");
+}
+
+// The ground's stage is asked before the atmosphere, with this backend's own terms: both
+// grounds drawn, structures left to the title.
+TEST_F(D3D11OperationsTest, BusyWhileTheGroundIsPreparedBeforeTheAtmosphere)
+{
+    auto renderer = make();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    TerrainStage& terrain = *impl.scene.terrain;
+    EXPECT_EQ(terrain.options, &impl.options);
+    EXPECT_TRUE(terrain.drawsBuiltGround);
+    EXPECT_TRUE(terrain.drawsTileGround);
+    EXPECT_EQ(terrain.sideLimit, 16384u);
+    EXPECT_TRUE(terrain.cityAllowed);
+    EXPECT_FALSE(terrain.backendDrawsStructures);
+
+    impl.options.terrainMode = TerrainMode::modern;
+    terrain.tiles.running = true;
+    impl.scene.atmosphere.fitting = true;
+    std::string reason;
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the tile set is being built on a worker thread");
+    terrain.tiles.running = false;
+    impl.options.terrainMode = TerrainMode::game;
+    impl.scene.atmosphere.fitting = false;
+    EXPECT_FALSE(renderer->busy(&reason));
 }
 
 TEST_F(D3D11OperationsTest, BusyWhileTheCamerasExposureIsStillAdapting)

@@ -715,8 +715,8 @@ TEST(TerrainStageTest, HeightRangeWalksTheSquareOnTheMapAndAddsTheMargins)
     };
     ASSERT_TRUE(rig.settle());
     TerrainStage& stage = *rig.stage;
-    stage.detailMargin = 2;
-    stage.foliageMargin = 3;
+    stage.constants.tDetail[0] = 2;
+    stage.constants.tFoliage[0] = 3;
     struct Case {
         int32_t column, row, cells;
         float low, high; // before the margins
@@ -795,6 +795,126 @@ TEST(TerrainStageTest, AStructuresReadThatThrowsLeavesNoneAndSaysWhy)
     EXPECT_FALSE(stage.structures.loaded);
     EXPECT_EQ(stage.structures.status, "none (reading them failed: the model file vanished)");
     EXPECT_EQ(stage.groundsPublished, 1u);
+}
+
+// A published ground brings its city, design and city structures, the least shadow top of the
+// structures' boxes and a fresh title-map follower; a failed load after it takes none away.
+TEST(TerrainStageTest, APublishedGroundBringsItsCityAndAFreshTitleMapFollower)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> boxYs; // y0, y1 of each draw box
+        float shadowTop;
+    };
+    const Case cases[] = {
+        {"no boxes", {}, 1e30f},
+        {"one box", {{-50, 30}}, 370},
+        {"the top is the larger y", {{90, -10}}, 310},
+        {"the least over the boxes", {{0, 10}, {-300, 120}, {5, 6}}, 280},
+        {"a box above 400", {{0, 450}}, -50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageRig rig;
+        TerrainStage& stage = *rig.stage;
+        rig.loads.shape = [&c](GroundBuild& build) {
+            build.city = std::make_unique<CitySet>();
+            build.city->built = true;
+            build.cityNote = "the city was built";
+            build.design.designed = true;
+            for (const auto& [y0, y1] : c.boxYs) {
+                CityDrawBox box;
+                box.y0 = y0;
+                box.y1 = y1;
+                build.structures.drawBoxes.push_back(box);
+            }
+        };
+        stage.titleMapFollow.reason = "the title's map is another size";
+        stage.titleMapFollow.overrides[3] = 2;
+        stage.titleMapFollow.remakes = 4;
+        ASSERT_TRUE(rig.settle());
+        ASSERT_TRUE(stage.city);
+        EXPECT_TRUE(stage.city->built);
+        EXPECT_EQ(stage.cityNote, "the city was built");
+        EXPECT_TRUE(stage.design.designed);
+        EXPECT_EQ(stage.cityStructures.drawBoxes.size(), c.boxYs.size());
+        EXPECT_EQ(stage.cityShadowTop, c.shadowTop);
+        EXPECT_EQ(stage.titleMapFollow.reason, "");
+        EXPECT_TRUE(stage.titleMapFollow.overrides.empty());
+        EXPECT_EQ(stage.titleMapFollow.remakes, 0u);
+
+        rig.loads.fail = true;
+        rig.ask.id = 2;
+        stage.titleMapFollow.remakes = 1;
+        ASSERT_TRUE(rig.settle());
+        EXPECT_FALSE(stage.groundError.empty());
+        EXPECT_TRUE(stage.city);
+        EXPECT_EQ(stage.cityShadowTop, c.shadowTop);
+        EXPECT_EQ(stage.titleMapFollow.remakes, 1u);
+    }
+}
+
+TEST(TerrainStageTest, TheCityIsDrawableOnlyWhenEveryConditionHolds)
+{
+    struct Case {
+        const char* name;
+        void (*change)(TerrainStage&, RendererOptions&);
+    };
+    const Case cases[] = {
+        {"no options", [](TerrainStage& s, RendererOptions&) { s.options = nullptr; }},
+        {"modern.terrain_city off", [](TerrainStage&, RendererOptions& o) { o.terrainCity = false; }},
+        {"the backend draws no city", [](TerrainStage& s, RendererOptions&) { s.cityAllowed = false; }},
+        {"given up", [](TerrainStage& s, RendererOptions&) { s.cityGivenUp = true; }},
+        {"no city held", [](TerrainStage& s, RendererOptions&) { s.city.reset(); }},
+        {"the city is not built", [](TerrainStage& s, RendererOptions&) { s.city->built = false; }},
+        {"not ready", [](TerrainStage& s, RendererOptions&) { s.cityReady = false; }},
+    };
+    const auto drawable = [](TerrainStage& stage, RendererOptions& options) {
+        options = RendererOptions();
+        options.terrainMode = TerrainMode::advanced;
+        options.terrainCity = true;
+        stage.options = &options;
+        stage.cityAllowed = true;
+        stage.cityGivenUp = false;
+        stage.city = std::make_unique<CitySet>();
+        stage.city->built = true;
+        stage.cityReady = true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerrainStage stage(TerrainStageTasks{});
+        RendererOptions options;
+        drawable(stage, options);
+        EXPECT_TRUE(stage.cityDrawable());
+        c.change(stage, options);
+        EXPECT_FALSE(stage.cityDrawable());
+    }
+}
+
+// The frame start clears what the ground follow counts each frame, and counts the frames
+// since the level was smoothed unless they are not counted.
+TEST(TerrainStageTest, TheFrameStartClearsTheGroundFollowsFrameCounters)
+{
+    StageRig rig;
+    TerrainStage& stage = *rig.stage;
+    stage.projectionStated = true;
+    stage.groundPrimitives = stage.flaggedPrimitives = stage.levelCount = 3;
+    stage.nodesVisited = stage.nodesCulled = 5;
+    stage.levelSum = 2;
+    stage.levelFrames = 4;
+    rig.options.terrainMode = TerrainMode::game;
+    stage.beginFrame(nullptr, true, false);
+    EXPECT_FALSE(stage.projectionStated);
+    EXPECT_EQ(stage.groundPrimitives + stage.flaggedPrimitives + stage.levelCount, 0u);
+    EXPECT_EQ(stage.nodesVisited + stage.nodesCulled, 0u);
+    EXPECT_EQ(stage.levelSum, 0);
+    EXPECT_EQ(stage.levelFrames, 4); // nothing counted outside the two grounds
+    rig.options.terrainMode = TerrainMode::advanced;
+    stage.beginFrame(nullptr, true, false);
+    EXPECT_EQ(stage.levelFrames, 5);
+    stage.levelFrames = -1;
+    stage.beginFrame(nullptr, true, false);
+    EXPECT_EQ(stage.levelFrames, -1);
 }
 
 } // namespace

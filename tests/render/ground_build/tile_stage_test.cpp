@@ -118,6 +118,54 @@ TEST(TileStageTest, AFailedBuildKeepsTheTileSetInForce)
     }
 }
 
+// What the title-map follower learnt of one tile set must not be taken for the next: a
+// published tile set starts it afresh, a failed build leaves it as it was.
+TEST(TileStageTest, APublishedTileSetStartsTheTitleMapFollowAfresh)
+{
+    bool failing = false;
+    TileLoadFunction good = fakeLoad(3);
+    TileStage stage([&](const std::string& f, const std::string& b, const TileBuildParams& p, TileGround& g,
+                        const std::atomic<bool>* x, std::string& n, std::string& e) {
+        return failing ? fakeLoad(0, "broken")(f, b, p, g, x, n, e) : good(f, b, p, g, x, n, e);
+    });
+    const auto dirty = [&] {
+        stage.comparedGeneration = stage.followGeneration;
+        stage.lastTitleMap = {1, 2};
+        stage.overrides = {{4, 2}};
+        stage.builtSaved = true;
+        stage.savedVertices = 7;
+        stage.savedIndices = 9;
+        stage.savedChunks.resize(2);
+        stage.regionNumbers[11] = 0;
+        stage.chunksRemade = 1;
+        stage.quadsLaid = 2;
+        stage.cellsDiffering = 3;
+        stage.reason = "the title's map is another size";
+    };
+    for (uint64_t round = 1; round <= 2; ++round) {
+        dirty();
+        stage.start("ground", "coast", TileBuildParams{});
+        ASSERT_TRUE(pollLanded(stage));
+        EXPECT_EQ(stage.followGeneration, round);
+        EXPECT_EQ(stage.comparedGeneration, ~0ull);
+        EXPECT_TRUE(stage.lastTitleMap.empty());
+        EXPECT_TRUE(stage.overrides.empty());
+        EXPECT_FALSE(stage.builtSaved);
+        EXPECT_EQ(stage.savedVertices + stage.savedIndices, 0u);
+        EXPECT_TRUE(stage.savedChunks.empty());
+        EXPECT_TRUE(stage.regionNumbers.empty());
+        EXPECT_EQ(stage.chunksRemade + stage.quadsLaid + stage.cellsDiffering, 0u);
+        EXPECT_EQ(stage.reason, "");
+    }
+    dirty();
+    failing = true;
+    stage.start("ground", "coast", TileBuildParams{});
+    EXPECT_FALSE(pollLanded(stage));
+    EXPECT_EQ(stage.comparedGeneration, 2u);
+    EXPECT_EQ(stage.overrides.size(), 1u);
+    EXPECT_EQ(stage.reason, "the title's map is another size");
+}
+
 TEST(TileStageTest, ANewStartAndTheStagesEndCancelTheRunningBuild)
 {
     std::atomic<int> cancelled{0};

@@ -48,7 +48,12 @@ bool reflectConstantBlock(uint8_t group, const std::string& block, ReflectedBloc
         return false;
     }
     const std::string read = first[1].str() + (first[2].matched ? "[0]" : "");
-    const std::string probe = text + "\nfloat4 probe() : SV_Target { return " + read + "; }\n";
+    // The group's number defines come first: a block may size its arrays by them.
+    std::string probe;
+    const std::regex define(R"(#define \w+ \d+\n)");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), define); it != std::sregex_iterator(); ++it)
+        probe += it->str();
+    probe += text + "\nfloat4 probe() : SV_Target { return " + read + "; }\n";
 
     std::vector<uint8_t> code;
     if (!compileShaderText(probe, "probe", "ps_5_0", 0, code, reason))
