@@ -127,5 +127,35 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     EXPECT_EQ(final->state.viewports.at(0).width, 64.0f);
 }
 
+TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    std::string reason;
+    ASSERT_TRUE(impl.planes.mirrorRead || impl.createPlanes(&reason)) << reason;
+    impl.scene.sunLaw.status = "    sun law (4b, frame 3): not built: no record";
+    impl.scene.stageTake.folderSun.text = "the folder's disc";
+    const std::string record = "    sun law (4b, frame 3): not built: no record\n"
+                               "    sun record (4b): the folder's disc\n";
+    EXPECT_NE(renderer->info("").find(record), std::string::npos);
+    EXPECT_EQ(renderer->info("").find("    stages:"), std::string::npos) << "only for the advanced sun";
+
+    impl.options.sunMode = SunMode::advanced;
+    impl.options.sunShafts = 0.0f;
+    impl.layerCollected = true;
+    impl.showStages = {};
+    EXPECT_FALSE(applySunShow(impl));
+    impl.showStages = {true, true, false, false};
+    ASSERT_TRUE(applySunShow(impl));
+    const std::string lines =
+        "    stages: bloom on (threshold 0.90, strength 0.15), sun bloom 1.00, shafts 0.00, flare 1.00, corona x1.00; "
+        "chain 160x120 x6 levels over 1 frames\n"
+        "    ran: composite 1 frames, skipped 1 with nothing to add; shafts 0; this frame layer yes, chain yes, "
+        "shafts no, ghosts no\n";
+    const std::string text = renderer->info("");
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace qv
