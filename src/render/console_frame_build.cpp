@@ -112,7 +112,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
     updateFogBands(scene);
     if (stage && !titleWorld) {
-        scene.takeStageFrame(*stage);
+        scene.takeStageFrame(*stage, options.depth);
         scene.stage.frame = frameSerial;
     }
     if (!stage)

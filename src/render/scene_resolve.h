@@ -40,6 +40,7 @@ namespace qv {
 
 class Bus;
 class Gpu;
+class TerrainStage;
 class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
@@ -359,9 +360,10 @@ public:
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
     // Sets the scene up from a stage folder's frame in place of the captured draws: the
-    // atmosphere, the frame's sun and the folder's recorded sun, the models' carried poses,
-    // the haze, the sky dome and the sky fit's camera.
-    void takeStageFrame(const StageFrame& stageFrame);
+    // ground, the atmosphere, the frame's sun and the folder's recorded sun, the models'
+    // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
+    // frame's own flag, passed on to the terrain stage.
+    void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable);
     // The title's sun law against the game's sun draws, once per built frame that carries
     // no stage frame.
     void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
@@ -532,6 +534,8 @@ public:
     bool hasFixedView = false;
     const RendererOptions* options = nullptr;
     TitleModule* title = nullptr;
+    // The backend's terrain stage, when it has one.
+    TerrainStage* terrainStage = nullptr;
 
 private:
     void count(PartTally which, uint32_t part);

@@ -1,3 +1,5 @@
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 #include "temp_folder.h"
@@ -57,7 +59,7 @@ struct StageTakeRun {
 TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
 {
     StageTakeRun run(kTakenStage);
-    run.scene.takeStageFrame(run.frame);
+    run.scene.takeStageFrame(run.frame, true);
     const StageTake& take = run.scene.stageTake;
 
     // The sun where its direction meets the picture: 0.1 x 500 + 160, 0.05 x 500 + 120.
@@ -93,7 +95,7 @@ TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
     // Without the modern sky the dome is not drawn; without the modern sun no folder sun.
     run.options.skyMode = SkyMode::game;
     run.options.sunMode = SunMode::game;
-    run.scene.takeStageFrame(run.frame);
+    run.scene.takeStageFrame(run.frame, true);
     EXPECT_TRUE(take.dome.empty());
     EXPECT_TRUE(take.folderSun.text.empty());
     EXPECT_EQ(take.objects.counts().builtNeverDrawn, 1u) << "the first frame was never drawn";
@@ -111,7 +113,7 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     StageTakeRun none(layered);
     none.options.engineSky = true;
     none.scene.caps.engineSky = 1;
-    none.scene.takeStageFrame(none.frame);
+    none.scene.takeStageFrame(none.frame, true);
     const StageTake& take = none.scene.stageTake;
     EXPECT_FALSE(take.sun.drawn);
     EXPECT_TRUE(take.held) << "the direction is held all the same";
@@ -130,10 +132,10 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     model.identity = 5;
     model.jumpLimit = 1.0;
     unplaced.scene.stageTake.models = {model};
-    unplaced.scene.takeStageFrame(unplaced.frame);
+    unplaced.scene.takeStageFrame(unplaced.frame, true);
     unplaced.scene.stageTake.objects.commit();
     unplaced.scene.stageTake.models[0].position[0] = 10.0;
-    unplaced.scene.takeStageFrame(unplaced.frame);
+    unplaced.scene.takeStageFrame(unplaced.frame, true);
     const StageTake& second = unplaced.scene.stageTake;
     EXPECT_TRUE(second.sun.drawn);
     EXPECT_FALSE(second.skyCamera.present);
@@ -144,10 +146,60 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     StageTakeRun placed(layered + "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -550 0\ncamera_end\n");
     placed.options.engineSky = true;
     placed.scene.caps.engineSky = 1;
-    placed.scene.takeStageFrame(placed.frame);
+    placed.scene.takeStageFrame(placed.frame, true);
     EXPECT_TRUE(placed.scene.stageTake.skyCamera.present);
     EXPECT_STREQ(placed.scene.stageTake.skyCamera.message, "the stage's camera");
     EXPECT_FLOAT_EQ(placed.scene.skyFit.view.position[1], -550.0f);
+}
+
+TEST(StageTakeTest, TheTerrainStageTakesTheStagesGroundCameraProjectionAndLevel)
+{
+    StageTakeRun run(std::string(kTakenStage) + "ground_level 0.75 40\nterrain ground\nterrain_name hills\n" +
+                     "terrain_hash 77\n");
+    run.options.terrainMode = TerrainMode::advanced;
+    TerrainStage terrain{TerrainStageTasks{}};
+    terrain.options = &run.options;
+    run.scene.terrainStage = &terrain;
+    run.scene.takeStageFrame(run.frame, true);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(terrain.ask.folder, "ground");
+    EXPECT_EQ(terrain.ask.bakeName, "hills");
+    EXPECT_EQ(terrain.ask.id, 77u);
+    EXPECT_TRUE(terrain.depthAvailable);
+    ASSERT_TRUE(terrain.cameraTaken);
+    EXPECT_EQ(terrain.camera.position[1], -550.0f);
+    ASSERT_TRUE(terrain.projectionStated);
+    EXPECT_EQ(terrain.h, 500u);
+    EXPECT_EQ(terrain.centreX, 160.0f);
+    EXPECT_EQ(terrain.x1, 319);
+    EXPECT_EQ(terrain.y1, 239);
+    EXPECT_EQ(terrain.offsetY, 0) << "a folder's frame stands at the origin";
+    EXPECT_EQ(terrain.recordedLevel, 0.75f);
+    EXPECT_EQ(terrain.levelCount, 40u);
+    EXPECT_DOUBLE_EQ(terrain.levelSum, 30.0);
+    EXPECT_DOUBLE_EQ(terrain.frameSeconds, 2.5);
+
+    // A second projection in the frame is ignored; the next frame's first is taken.
+    GroundProjection other;
+    other.valid = true;
+    other.h = 300.0f;
+    takeFrameCamera(terrain, other);
+    EXPECT_EQ(terrain.h, 500u);
+    terrain.beginFrame(nullptr, true, false);
+    other.h = 1e9f; // past what the title can state: held at the largest
+    takeFrameCamera(terrain, other);
+    EXPECT_EQ(terrain.h, 65535u);
+
+    // A stage without a ground, or one that says it has none, holds no ground of the world's.
+    for (const char* line : {"", "terrain none\n"}) {
+        StageTakeRun bare(std::string(kTakenStage) + line);
+        TerrainStage bareTerrain{TerrainStageTasks{}};
+        bare.scene.terrainStage = &bareTerrain;
+        bare.scene.takeStageFrame(bare.frame, false);
+        EXPECT_TRUE(bareTerrain.worldHasNoGround) << line;
+        EXPECT_FALSE(bareTerrain.depthAvailable) << line;
+    }
 }
 
 } // namespace

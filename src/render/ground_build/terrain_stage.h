@@ -9,6 +9,7 @@
 #include "render/ground_build/ground_build.h"
 #include "render/ground_build/ground_load.h"
 #include "render/ground_build/tile_stage.h"
+#include "render/stage/stage_frame.h"
 #include "render/terrain/ground_look.h"
 #include "render/terrain/structure_set.h"
 
@@ -158,9 +159,24 @@ public:
     uint64_t structuresGeneration = 0;
     uint64_t standGeneration = 0;
 
-    // The frame state the ground follow fills.
+    // The frame state the ground follow fills. The projection is the last one stated (a
+    // 320 x 240 picture at H 296 until a frame states one); the camera is the frame's first
+    // with a position.
     bool projectionStated = false;
+    uint16_t h = 296;
+    float centreX = 160.0f;
+    float centreY = 120.0f;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 319;
+    int32_t y1 = 239;
+    FrameCamera camera;
     bool cameraTaken = false;
+    // The level a stage folder's frame carries, and the frame's time in seconds.
+    float recordedLevel = 1.0f;
+    double frameSeconds = 0.0;
     uint32_t groundPrimitives = 0;
     uint32_t flaggedPrimitives = 0;
     double levelSum = 0;
