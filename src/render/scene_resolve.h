@@ -15,6 +15,7 @@
 #include "render/frame_ledger.h"
 #include "render/frame_pictures.h"
 #include "render/frame_world.h"
+#include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
@@ -359,6 +360,9 @@ public:
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
+    // Holds the body's world direction, found through the camera of its lens, from frame to
+    // frame.
+    void holdSunDirection();
     // Sets the scene up from a stage folder's frame in place of the captured draws: the
     // ground, the atmosphere, the frame's sun and the folder's recorded sun, the models'
     // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
@@ -448,6 +452,7 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
+    HeldSun heldSun;
     StageTake stageTake;
     TextureIdentities textureIds;
     // The analyses of the sun's sprites the frame textures note.

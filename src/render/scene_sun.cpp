@@ -69,6 +69,14 @@ void SceneResolve::sunToWorld()
     t.hasRecordSun = true;
 }
 
+void SceneResolve::holdSunDirection()
+{
+    SunLight& sun = stage.sun;
+    const FrameCamera* camera = sun.drawn && sun.lensKnown ? cameraByLens(sun.h, sun.lensOffset[0], sun.lensOffset[1])
+                                                           : nullptr;
+    qv::holdSunDirection(heldSun, sun, sunTally.capture.primitives != 0, camera ? camera->rotation : nullptr);
+}
+
 void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
 {
     if (!run)
@@ -102,6 +110,7 @@ void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
         }
     }
     sunToWorld();
+    holdSunDirection();
     t.held = sun;
     t.heldCore = sun.coreProfile != nullptr;
     t.heldCorona = sun.coronaProfile != nullptr;

@@ -164,9 +164,7 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
                                   float(stage.projection.offset[1]) + stage.projection.centre[1]);
         else
             take.sun.drawn = false;
-        take.held = true;
-        std::copy(std::begin(take.sun.world), std::end(take.sun.world), take.heldDirection);
-        take.framesSinceHeld = 0;
+        heldSun.take(take.sun.world, take.sun);
     }
     if (stage.hasSunCore)
         take.sun.coreProfile = sunTally.records.find(stage.sunCore);

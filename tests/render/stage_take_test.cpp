@@ -66,8 +66,8 @@ TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
     EXPECT_TRUE(take.sun.drawn);
     EXPECT_FLOAT_EQ(take.sun.centre[0], 210.0f);
     EXPECT_FLOAT_EQ(take.sun.centre[1], 145.0f);
-    EXPECT_TRUE(take.held);
-    EXPECT_FLOAT_EQ(take.heldDirection[0], 0.1f);
+    EXPECT_TRUE(run.scene.heldSun.held);
+    EXPECT_FLOAT_EQ(run.scene.heldSun.direction[0], 0.1f);
 
     EXPECT_EQ(take.folderSun.text, "the sun from the folder's record on this camera (H 500, half-width 160; the record "
                                    "measured at H 480): at 50,25 (S 75), 1 sprites, 0 with no profile in the folder "
@@ -116,7 +116,7 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     none.scene.takeStageFrame(none.frame, true);
     const StageTake& take = none.scene.stageTake;
     EXPECT_FALSE(take.sun.drawn);
-    EXPECT_TRUE(take.held) << "the direction is held all the same";
+    EXPECT_TRUE(none.scene.heldSun.held) << "the direction is held all the same";
     EXPECT_FALSE(take.hazeGiven);
     EXPECT_EQ(take.haze, 0xFF000000u);
     EXPECT_FALSE(take.skyCamera.present);
