@@ -170,6 +170,10 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
         take.sun.coreProfile = sunTally.records.find(stage.sunCore);
     if (stage.hasSunCorona)
         take.sun.coronaProfile = sunTally.records.find(stage.sunCorona);
+    for (ResolvedModel& model : take.models) {
+        model.sunCore = take.sun.coreProfile;
+        model.sunCorona = take.sun.coronaProfile;
+    }
 
     take.folderSun.build(options, stage, sunTally.records);
 

@@ -58,9 +58,21 @@ struct StageTakeRun {
 
 TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
 {
-    StageTakeRun run(kTakenStage);
+    StageTakeRun run(std::string(kTakenStage) + "sun_core_where 64 128 0 0 8 8 16 16\n");
+    ResolvedModel model;
+    model.identity = 9;
+    run.scene.stageTake.models = {model, model};
     run.scene.takeStageFrame(run.frame, true);
     const StageTake& take = run.scene.stageTake;
+
+    // The core sprite's entry goes to the frame's sun and to every placed model; the frame
+    // names no corona.
+    ASSERT_NE(take.sun.coreProfile, nullptr);
+    EXPECT_EQ(take.sun.coreProfile->where[0], 64u);
+    for (const ResolvedModel& placed : take.models) {
+        EXPECT_EQ(placed.sunCore, take.sun.coreProfile);
+        EXPECT_EQ(placed.sunCorona, nullptr);
+    }
 
     // The sun where its direction meets the picture: 0.1 x 500 + 160, 0.05 x 500 + 120.
     EXPECT_TRUE(take.sun.drawn);
