@@ -69,6 +69,11 @@ void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneC
     inputs.engineSkyInForce = options.skyMode == SkyMode::modern && options.engineSky && scene.caps.engineSky;
     inputs.sprites = &scene.sunTally.records;
     inputs.stage = &scene.stage;
+    scene.engineSky.enabled = inputs.engineSkyInForce;
+    scene.engineSky.hasDome = scene.modernSky.shape == SkyRecord::Shape::dome &&
+                              scene.modernSky.domeCorners.size() >= 3;
+    inputs.engineSky = &scene.engineSky;
+    inputs.drawnFromLaw = &scene.sunDrawnFromLaw;
     SunCaptureDepths depths;
     for (uint32_t depth = 1; depth <= 3; ++depth)
         depths.kept[depth - 1] = &capture.frames[depth];

@@ -9,6 +9,7 @@
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_record_fit.h"
 #include "render/capture/pass_camera.h"
+#include "render/engine_sky.h"
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
@@ -452,6 +453,10 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
+    // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
+    // sun_glare) the game's draws drawn from the law.
+    EngineSky engineSky;
+    std::array<uint64_t, 3> sunDrawnFromLaw{};
     HeldSun heldSun;
     StageTake stageTake;
     TextureIdentities textureIds;
