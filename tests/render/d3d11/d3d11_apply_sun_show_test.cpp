@@ -127,6 +127,46 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     EXPECT_EQ(final->state.viewports.at(0).width, 64.0f);
 }
 
+TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedLayer)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.sunMode = SunMode::advanced;
+    impl.showStages = {true, true, false, false};
+    impl.layerCollected = false;
+    impl.displayX = 0;
+    impl.displayY = 240;
+    impl.displayWidth = 320;
+    impl.displayHeight = 240;
+    // Slot 1 holds the picture drawn for the display at twice its size, its map widened 8
+    // pixels to the left of the display's own columns.
+    const LedgerRect display = impl.displayRect();
+    impl.scene.ledger.pictures.note(display, 7);
+    DisplayMap map;
+    map.originX = 0.0f;
+    map.originY = 240.0f;
+    map.width = 320.0f;
+    map.height = 240.0f;
+    map.scaleX = map.scaleY = 2.0f;
+    map.targetWidth = 656;
+    map.targetHeight = 480;
+    map.offsetX = -16.0f;
+    impl.scene.pictures.slots[1] = {display, map, 1};
+    impl.scene.pictures.setSlot(7, 1);
+    ASSERT_TRUE(impl.makePictureSlot(1, 656, 480));
+
+    ASSERT_TRUE(applySunShow(impl));
+    const PostConstants& block = impl.sunShow.block;
+    EXPECT_EQ(block.disp, (Float4{-8.0f, 240.0f, 328.0f, 240.0f})) << "the picture's own source rectangle";
+    EXPECT_EQ(block.origin[2], 1.0f);
+    const SunShowSources& sources = impl.sunShow.sources;
+    EXPECT_EQ(sources.source, impl.pictureSlots[1].colourRead.get());
+    EXPECT_EQ(sources.mask, impl.pictureSlots[1].layerRead.get());
+    EXPECT_EQ(sources.width, 656u);
+    EXPECT_EQ(sources.height, 480u);
+}
+
 TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
 {
     auto renderer = make();
