@@ -149,6 +149,16 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
         atmosphere.takeSkyRecord(&stage.sky);
     if (terrainStage)
         startTerrainFrame(stage, *terrainStage, depthAvailable);
+    // The atmosphere keeps the stage's camera as it keeps a captured frame's: a placed one
+    // when it holds a medium, else any with its rotation.
+    atmosphere.hasCamera = false;
+    if (atmosphere.ready() && atmosphere.hasRecord) {
+        const FrameCamera* camera = atmosphere.holdsEnvironment() ? stage.firstPlacedCamera() : stage.firstCamera();
+        if (camera) {
+            atmosphere.camera = *camera;
+            atmosphere.hasCamera = true;
+        }
+    }
     atmosphere.frameTime = float(stage.worldClock);
 
     // The frame's sun, sized and turned by the stage's own medium under the advanced sky.

@@ -164,6 +164,27 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     EXPECT_FLOAT_EQ(placed.scene.skyFit.view.position[1], -550.0f);
 }
 
+TEST(StageTakeTest, TheAtmosphereKeepsTheStagesCameraWhenItIsReadyWithARecord)
+{
+    const std::string stage = "version 1\n"
+                              "camera_r 0 0 1 0 1 0 -1 0 0\n"
+                              "camera_end\n"
+                              "sky_shape layers\n"
+                              "sky_zenith 10 20 30\n";
+    for (const bool ready : {true, false}) {
+        StageTakeRun run(stage);
+        run.options.skyMode = SkyMode::physical;
+        run.scene.atmosphere.options = &run.options;
+        run.scene.atmosphere.switches = {true, true, true, ready};
+        run.scene.takeStageFrame(run.frame, true);
+        const AtmoStage& atmosphere = run.scene.atmosphere;
+        // Without a medium any camera with its rotation will do.
+        EXPECT_EQ(atmosphere.hasCamera, ready) << ready;
+        if (ready)
+            EXPECT_EQ(atmosphere.camera.rotation[2], 1.0f);
+    }
+}
+
 TEST(StageTakeTest, TheTerrainStageTakesTheStagesGroundCameraProjectionAndLevel)
 {
     StageTakeRun run(std::string(kTakenStage) + "ground_level 0.75 40\nterrain ground\nterrain_name hills\n" +
