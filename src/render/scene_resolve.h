@@ -369,6 +369,9 @@ public:
     // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
     // frame's own flag, passed on to the terrain stage.
     void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable);
+    // What the sun law reads and counts into this frame: the engine sky made ready to take
+    // its glow when it is in force with a dome.
+    SunLawInputs sunLawInputs(const RendererOptions& frameOptions);
     // The title's sun law against the game's sun draws, once per built frame that carries
     // no stage frame.
     void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,

@@ -69,6 +69,21 @@ void SceneResolve::sunToWorld()
     t.hasRecordSun = true;
 }
 
+SunLawInputs SceneResolve::sunLawInputs(const RendererOptions& frameOptions)
+{
+    SunLawInputs inputs;
+    inputs.title = title;
+    inputs.options = &frameOptions;
+    inputs.engineSkyInForce = frameOptions.skyMode == SkyMode::modern && frameOptions.engineSky && caps.engineSky;
+    inputs.sprites = &sunTally.records;
+    inputs.stage = &stage;
+    engineSky.enabled = inputs.engineSkyInForce;
+    engineSky.hasDome = modernSky.shape == SkyRecord::Shape::dome && modernSky.domeCorners.size() >= 3;
+    inputs.engineSky = &engineSky;
+    inputs.drawnFromLaw = &sunDrawnFromLaw;
+    return inputs;
+}
+
 void SceneResolve::holdSunDirection()
 {
     SunLight& sun = stage.sun;
