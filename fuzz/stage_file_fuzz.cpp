@@ -1,5 +1,6 @@
 // A stage folder's stage.txt, with its sky, sun record and sprite profile lines; the
-// folder's recorded sun and glare run on its own camera, and its dome is projected.
+// folder's recorded sun and glare run on its own camera, its dome is projected, and the
+// terrain stage takes its projection.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,8 @@
 
 #include "input_file.h"
 #include "render/folder_sun.h"
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage/sun_records.h"
@@ -34,5 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::vector<qv::ColouredVertex> dome;
         qv::SkyRecord::projectDome(frame.sky, camera->rotation, lens, dome);
     }
+    qv::GroundProjection projection;
+    projection.valid = frame.projection.present;
+    projection.h = frame.projection.h;
+    qv::TerrainStage terrain{qv::TerrainStageTasks{}};
+    qv::takeFrameCamera(terrain, projection);
     return 0;
 }

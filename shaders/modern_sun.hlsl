@@ -2,6 +2,8 @@
 
 // @DISPLAY@
 
+// @LIGHT@
+
 // @ATMO@
 
 // @GHOSTS@
@@ -172,8 +174,17 @@ float3 ghostLight(float2 uv)
     return sum * sunTint() * tune2.x * dbg.y / max(dbg.w, 1e-6);
 }
 
+// Scene light in display values: the atmosphere's grade and shoulder, then the display's curve.
+float3 atmoSceneDisplay(float3 light)
+{
+    float3 d = atmoDisplay(light);
+    return float3(lightToDisplay(d.r), lightToDisplay(d.g), lightToDisplay(d.b));
+}
+
 // The frame with the sun's light added: the bloom and shafts screened over the picture, the
-// ghosts on top, dithered wherever light was added.
+// ghosts on top, dithered wherever light was added. With the atmosphere's transport the
+// picture holds scene light: the light is added as light and the sum graded for display,
+// while the pixels outside the layer show the HUD's picture as it is.
 float4 psFinal(PostPixel p) : SV_Target
 {
     float3 base = src.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb;
@@ -190,7 +201,14 @@ float4 psFinal(PostPixel p) : SV_Target
     }
     float3 c = b + s;
     float3 ghosts = ghostLight(p.uv);
-    float3 o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + ghosts);
+    float3 o;
+    if (atmoTransport.w > 0.5) {
+        if (maskAt(p.uv) < 0.25)
+            return float4(hudDisplay.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb, 1.0);
+        o = atmoSceneDisplay(base + c + ghosts / max(atmoSun.w, 0.0001));
+    } else {
+        o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + ghosts);
+    }
     float3 added = c + ghosts;
     if (max(added.r, max(added.g, added.b)) > 0.0) {
         uint2 at = uint2(p.pos.xy - origin.xy) % 4;

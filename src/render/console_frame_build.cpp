@@ -63,12 +63,7 @@ float fadeFactor(float w, float d, float far)
 void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneCapture& capture,
                const std::vector<DrawCmd>& draws, uint64_t frameNumber)
 {
-    SunLawInputs inputs;
-    inputs.title = scene.title;
-    inputs.options = &options;
-    inputs.engineSkyInForce = options.skyMode == SkyMode::modern && options.engineSky && scene.caps.engineSky;
-    inputs.sprites = &scene.sunTally.records;
-    inputs.stage = &scene.stage;
+    const SunLawInputs inputs = scene.sunLawInputs(options);
     SunCaptureDepths depths;
     for (uint32_t depth = 1; depth <= 3; ++depth)
         depths.kept[depth - 1] = &capture.frames[depth];
@@ -112,7 +107,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
     updateFogBands(scene);
     if (stage && !titleWorld) {
-        scene.takeStageFrame(*stage);
+        scene.takeStageFrame(*stage, options.depth);
         scene.stage.frame = frameSerial;
     }
     if (!stage)

@@ -4,6 +4,8 @@
 
 namespace qv {
 
+struct SunProfile;
+
 // One model as a frame draws it, built anew every frame, with the pose it was drawn at in
 // the frame drawn before when that could be carried over.
 struct ResolvedModel {
@@ -13,6 +15,10 @@ struct ResolvedModel {
     float scale = 1.0f;
     std::vector<float> weights;
     double jumpLimit = 0.0; // 0 or less: no limit
+    // The sprite-store entries of the frame sun's core and corona that light the model;
+    // null when the frame has none.
+    const SunProfile* sunCore = nullptr;
+    const SunProfile* sunCorona = nullptr;
 
     bool hasPrevious = false;
     double previousPosition[3] = {};

@@ -9,12 +9,14 @@
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_record_fit.h"
 #include "render/capture/pass_camera.h"
+#include "render/engine_sky.h"
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
 #include "render/frame_ledger.h"
 #include "render/frame_pictures.h"
 #include "render/frame_world.h"
+#include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
@@ -40,6 +42,7 @@ namespace qv {
 
 class Bus;
 class Gpu;
+class TerrainStage;
 class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
@@ -362,10 +365,17 @@ public:
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
+    // Holds the body's world direction, found through the camera of its lens, from frame to
+    // frame.
+    void holdSunDirection();
     // Sets the scene up from a stage folder's frame in place of the captured draws: the
-    // atmosphere, the frame's sun and the folder's recorded sun, the models' carried poses,
-    // the haze, the sky dome and the sky fit's camera.
-    void takeStageFrame(const StageFrame& stageFrame);
+    // ground, the atmosphere, the frame's sun and the folder's recorded sun, the models'
+    // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
+    // frame's own flag, passed on to the terrain stage.
+    void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable);
+    // What the sun law reads and counts into this frame: the engine sky made ready to take
+    // its glow when it is in force with a dome.
+    SunLawInputs sunLawInputs(const RendererOptions& frameOptions);
     // The title's sun law against the game's sun draws, once per built frame that carries
     // no stage frame.
     void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
@@ -452,6 +462,11 @@ public:
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
+    // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
+    // sun_glare) the game's draws drawn from the law.
+    EngineSky engineSky;
+    std::array<uint64_t, 3> sunDrawnFromLaw{};
+    HeldSun heldSun;
     StageTake stageTake;
     TextureIdentities textureIds;
     // The analyses of the sun's sprites the frame textures note.

@@ -69,6 +69,29 @@ void SceneResolve::sunToWorld()
     t.hasRecordSun = true;
 }
 
+SunLawInputs SceneResolve::sunLawInputs(const RendererOptions& frameOptions)
+{
+    SunLawInputs inputs;
+    inputs.title = title;
+    inputs.options = &frameOptions;
+    inputs.engineSkyInForce = frameOptions.skyMode == SkyMode::modern && frameOptions.engineSky && caps.engineSky;
+    inputs.sprites = &sunTally.records;
+    inputs.stage = &stage;
+    engineSky.enabled = inputs.engineSkyInForce;
+    engineSky.hasDome = modernSky.shape == SkyRecord::Shape::dome && modernSky.domeCorners.size() >= 3;
+    inputs.engineSky = &engineSky;
+    inputs.drawnFromLaw = &sunDrawnFromLaw;
+    return inputs;
+}
+
+void SceneResolve::holdSunDirection()
+{
+    SunLight& sun = stage.sun;
+    const FrameCamera* camera = sun.drawn && sun.lensKnown ? cameraByLens(sun.h, sun.lensOffset[0], sun.lensOffset[1])
+                                                           : nullptr;
+    qv::holdSunDirection(heldSun, sun, sunTally.capture.primitives != 0, camera ? camera->rotation : nullptr);
+}
+
 void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
 {
     if (!run)
@@ -102,6 +125,7 @@ void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
         }
     }
     sunToWorld();
+    holdSunDirection();
     t.held = sun;
     t.heldCore = sun.coreProfile != nullptr;
     t.heldCorona = sun.coronaProfile != nullptr;

@@ -1,6 +1,9 @@
 #include "render/stage_take.h"
 
+#include "core/title_module.h"
 #include "render/clip_triangles.h"
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 #include "render/stage/sun_radius.h"
@@ -84,11 +87,57 @@ StageCamera skyCameraOf(const StageFrame& stage)
     return camera;
 }
 
+// The stage's projection as the ground reads it.
+GroundProjection groundProjectionOf(const StageFrame::Projection& projection)
+{
+    GroundProjection ground;
+    ground.valid = projection.present;
+    ground.h = projection.h;
+    ground.centreX = projection.centre[0];
+    ground.centreY = projection.centre[1];
+    ground.x0 = projection.area[0];
+    ground.y0 = projection.area[1];
+    ground.x1 = projection.area[2];
+    ground.y1 = projection.area[3];
+    ground.offsetX = projection.offset[0];
+    ground.offsetY = projection.offset[1];
+    return ground;
+}
+
+// The terrain stage's frame from the stage: its ground, its first placed camera, its
+// projection, its level and its time.
+void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable)
+{
+    GroundAsk ask;
+    if (stage.hasTerrain)
+        ask = {stage.terrainFolder, stage.terrainName, stage.terrainHash};
+    terrain.beginFrame(stage.hasTerrain ? &ask : nullptr, depthAvailable, stage.noTerrain);
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    terrain.cameraTaken = placed != nullptr;
+    if (placed) {
+        std::copy(std::begin(placed->rotation), std::end(placed->rotation), terrain.camera.rotation);
+        std::copy(std::begin(placed->position), std::end(placed->position), terrain.camera.position);
+        terrain.camera.h = int16_t(placed->lensH);
+    }
+    takeFrameCamera(terrain, groundProjectionOf(stage.projection));
+    if (stage.groundLevelVertices != 0) {
+        terrain.recordedLevel = stage.groundLevel;
+        terrain.levelCount = stage.groundLevelVertices;
+        terrain.levelSum = double(stage.groundLevel) * double(stage.groundLevelVertices);
+    }
+    terrain.frameSeconds = stage.worldClock;
+}
+
 } // namespace
 
-void SceneResolve::takeStageFrame(const StageFrame& stageFrame)
+void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
 {
     StageTake& take = stageTake;
+    if (terrain) {
+        // The title module may keep its own ground under a stage that names none.
+        const bool titleGround = title && title->holdsGround(nullptr, stageFrame.frame);
+        terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
+    }
     beginFrame();
     stage = stageFrame;
     take.objects.beginFrame();
@@ -101,6 +150,18 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame)
     atmosphere.setMedium(stage.environment);
     if (stage.hasSky)
         atmosphere.takeSkyRecord(&stage.sky);
+    if (terrain)
+        startTerrainFrame(stage, *terrain, depthAvailable);
+    // The atmosphere keeps the stage's camera as it keeps a captured frame's: a placed one
+    // when it holds a medium, else any with its rotation.
+    atmosphere.hasCamera = false;
+    if (atmosphere.ready() && atmosphere.hasRecord) {
+        const FrameCamera* camera = atmosphere.holdsEnvironment() ? stage.firstPlacedCamera() : stage.firstCamera();
+        if (camera) {
+            atmosphere.camera = *camera;
+            atmosphere.hasCamera = true;
+        }
+    }
     atmosphere.frameTime = float(stage.worldClock);
 
     // The frame's sun, sized and turned by the stage's own medium under the advanced sky.
@@ -116,14 +177,16 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame)
                                   float(stage.projection.offset[1]) + stage.projection.centre[1]);
         else
             take.sun.drawn = false;
-        take.held = true;
-        std::copy(std::begin(take.sun.world), std::end(take.sun.world), take.heldDirection);
-        take.framesSinceHeld = 0;
+        heldSun.take(take.sun.world, take.sun);
     }
     if (stage.hasSunCore)
         take.sun.coreProfile = sunTally.records.find(stage.sunCore);
     if (stage.hasSunCorona)
         take.sun.coronaProfile = sunTally.records.find(stage.sunCorona);
+    for (ResolvedModel& model : take.models) {
+        model.sunCore = take.sun.coreProfile;
+        model.sunCorona = take.sun.coronaProfile;
+    }
 
     take.folderSun.build(options, stage, sunTally.records);
 

@@ -29,10 +29,6 @@ struct StageCamera {
 
 struct StageTake {
     SunLight sun;
-    // The direction held from the stage's sun, and the frames since it was held.
-    bool held = false;
-    float heldDirection[3] = {};
-    uint32_t framesSinceHeld = 0;
     FolderSun folderSun;
     ObjectList objects;
     // The stage frame's models, built anew each frame; their poses are carried over.

@@ -52,6 +52,42 @@ RendererOptions advancedSky()
     return options;
 }
 
+TEST(SceneSunTest, TheSunLawGlowsTheEngineSkyOnlyInForceWithADome)
+{
+    struct Case {
+        const char* what;
+        SkyMode sky;
+        bool engineSkyAsked;
+        uint8_t engineSkyOwn;
+        size_t corners;
+        bool inForce;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"in force with a dome", SkyMode::modern, true, 1, 3, true, true},
+        {"a dome of two corners", SkyMode::modern, true, 1, 2, true, false},
+        {"debug.engine_sky off", SkyMode::modern, false, 1, 3, false, false},
+        {"the scene's own sky not the engine's", SkyMode::modern, true, 0, 3, false, false},
+        {"the advanced sky", SkyMode::physical, true, 1, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SceneResolve scene;
+        RendererOptions options;
+        options.skyMode = c.sky;
+        options.engineSky = c.engineSkyAsked;
+        scene.caps.engineSky = c.engineSkyOwn;
+        scene.modernSky.shape = SkyRecord::Shape::dome;
+        scene.modernSky.domeCorners.resize(c.corners);
+        const SunLawInputs inputs = scene.sunLawInputs(options);
+        EXPECT_EQ(inputs.engineSkyInForce, c.inForce) << c.what;
+        ASSERT_EQ(inputs.engineSky, &scene.engineSky) << c.what;
+        inputs.engineSky->setGlow(5);
+        EXPECT_EQ(scene.engineSky.glowsTaken(), c.takes ? 1u : 0u) << c.what;
+        ASSERT_EQ(inputs.drawnFromLaw, &scene.sunDrawnFromLaw) << c.what;
+        EXPECT_EQ(inputs.stage, &scene.stage) << c.what;
+    }
+}
+
 TEST(SceneSunTest, CameraByLens)
 {
     SceneResolve scene;

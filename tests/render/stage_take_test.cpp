@@ -1,3 +1,5 @@
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 #include "temp_folder.h"
@@ -56,16 +58,28 @@ struct StageTakeRun {
 
 TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
 {
-    StageTakeRun run(kTakenStage);
-    run.scene.takeStageFrame(run.frame);
+    StageTakeRun run(std::string(kTakenStage) + "sun_core_where 64 128 0 0 8 8 16 16\n");
+    ResolvedModel model;
+    model.identity = 9;
+    run.scene.stageTake.models = {model, model};
+    run.scene.takeStageFrame(run.frame, true);
     const StageTake& take = run.scene.stageTake;
+
+    // The core sprite's entry goes to the frame's sun and to every placed model; the frame
+    // names no corona.
+    ASSERT_NE(take.sun.coreProfile, nullptr);
+    EXPECT_EQ(take.sun.coreProfile->where[0], 64u);
+    for (const ResolvedModel& placed : take.models) {
+        EXPECT_EQ(placed.sunCore, take.sun.coreProfile);
+        EXPECT_EQ(placed.sunCorona, nullptr);
+    }
 
     // The sun where its direction meets the picture: 0.1 x 500 + 160, 0.05 x 500 + 120.
     EXPECT_TRUE(take.sun.drawn);
     EXPECT_FLOAT_EQ(take.sun.centre[0], 210.0f);
     EXPECT_FLOAT_EQ(take.sun.centre[1], 145.0f);
-    EXPECT_TRUE(take.held);
-    EXPECT_FLOAT_EQ(take.heldDirection[0], 0.1f);
+    EXPECT_TRUE(run.scene.heldSun.held);
+    EXPECT_FLOAT_EQ(run.scene.heldSun.direction[0], 0.1f);
 
     EXPECT_EQ(take.folderSun.text, "the sun from the folder's record on this camera (H 500, half-width 160; the record "
                                    "measured at H 480): at 50,25 (S 75), 1 sprites, 0 with no profile in the folder "
@@ -93,7 +107,7 @@ TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
     // Without the modern sky the dome is not drawn; without the modern sun no folder sun.
     run.options.skyMode = SkyMode::game;
     run.options.sunMode = SunMode::game;
-    run.scene.takeStageFrame(run.frame);
+    run.scene.takeStageFrame(run.frame, true);
     EXPECT_TRUE(take.dome.empty());
     EXPECT_TRUE(take.folderSun.text.empty());
     EXPECT_EQ(take.objects.counts().builtNeverDrawn, 1u) << "the first frame was never drawn";
@@ -111,10 +125,10 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     StageTakeRun none(layered);
     none.options.engineSky = true;
     none.scene.caps.engineSky = 1;
-    none.scene.takeStageFrame(none.frame);
+    none.scene.takeStageFrame(none.frame, true);
     const StageTake& take = none.scene.stageTake;
     EXPECT_FALSE(take.sun.drawn);
-    EXPECT_TRUE(take.held) << "the direction is held all the same";
+    EXPECT_TRUE(none.scene.heldSun.held) << "the direction is held all the same";
     EXPECT_FALSE(take.hazeGiven);
     EXPECT_EQ(take.haze, 0xFF000000u);
     EXPECT_FALSE(take.skyCamera.present);
@@ -130,10 +144,10 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     model.identity = 5;
     model.jumpLimit = 1.0;
     unplaced.scene.stageTake.models = {model};
-    unplaced.scene.takeStageFrame(unplaced.frame);
+    unplaced.scene.takeStageFrame(unplaced.frame, true);
     unplaced.scene.stageTake.objects.commit();
     unplaced.scene.stageTake.models[0].position[0] = 10.0;
-    unplaced.scene.takeStageFrame(unplaced.frame);
+    unplaced.scene.takeStageFrame(unplaced.frame, true);
     const StageTake& second = unplaced.scene.stageTake;
     EXPECT_TRUE(second.sun.drawn);
     EXPECT_FALSE(second.skyCamera.present);
@@ -144,10 +158,81 @@ TEST(StageTakeTest, CamerasTheFrameLacks)
     StageTakeRun placed(layered + "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -550 0\ncamera_end\n");
     placed.options.engineSky = true;
     placed.scene.caps.engineSky = 1;
-    placed.scene.takeStageFrame(placed.frame);
+    placed.scene.takeStageFrame(placed.frame, true);
     EXPECT_TRUE(placed.scene.stageTake.skyCamera.present);
     EXPECT_STREQ(placed.scene.stageTake.skyCamera.message, "the stage's camera");
     EXPECT_FLOAT_EQ(placed.scene.skyFit.view.position[1], -550.0f);
+}
+
+TEST(StageTakeTest, TheAtmosphereKeepsTheStagesCameraWhenItIsReadyWithARecord)
+{
+    const std::string stage = "version 1\n"
+                              "camera_r 0 0 1 0 1 0 -1 0 0\n"
+                              "camera_end\n"
+                              "sky_shape layers\n"
+                              "sky_zenith 10 20 30\n";
+    for (const bool ready : {true, false}) {
+        StageTakeRun run(stage);
+        run.options.skyMode = SkyMode::physical;
+        run.scene.atmosphere.options = &run.options;
+        run.scene.atmosphere.switches = {true, true, true, ready};
+        run.scene.takeStageFrame(run.frame, true);
+        const AtmoStage& atmosphere = run.scene.atmosphere;
+        // Without a medium any camera with its rotation will do.
+        EXPECT_EQ(atmosphere.hasCamera, ready) << ready;
+        if (ready)
+            EXPECT_EQ(atmosphere.camera.rotation[2], 1.0f);
+    }
+}
+
+TEST(StageTakeTest, TheTerrainStageTakesTheStagesGroundCameraProjectionAndLevel)
+{
+    StageTakeRun run(std::string(kTakenStage) + "ground_level 0.75 40\nterrain ground\nterrain_name hills\n" +
+                     "terrain_hash 77\n");
+    run.options.terrainMode = TerrainMode::advanced;
+    run.scene.terrain = std::make_unique<TerrainStage>(TerrainStageTasks{});
+    TerrainStage& terrain = *run.scene.terrain;
+    terrain.options = &run.options;
+    run.scene.takeStageFrame(run.frame, true);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(terrain.ask.folder, "ground");
+    EXPECT_EQ(terrain.ask.bakeName, "hills");
+    EXPECT_EQ(terrain.ask.id, 77u);
+    EXPECT_TRUE(terrain.depthAvailable);
+    ASSERT_TRUE(terrain.cameraTaken);
+    EXPECT_EQ(terrain.camera.position[1], -550.0f);
+    ASSERT_TRUE(terrain.projectionStated);
+    EXPECT_EQ(terrain.h, 500u);
+    EXPECT_EQ(terrain.centreX, 160.0f);
+    EXPECT_EQ(terrain.x1, 319);
+    EXPECT_EQ(terrain.y1, 239);
+    EXPECT_EQ(terrain.offsetY, 0) << "a folder's frame stands at the origin";
+    EXPECT_EQ(terrain.recordedLevel, 0.75f);
+    EXPECT_EQ(terrain.levelCount, 40u);
+    EXPECT_DOUBLE_EQ(terrain.levelSum, 30.0);
+    EXPECT_DOUBLE_EQ(terrain.frameSeconds, 2.5);
+
+    // A second projection in the frame is ignored; the next frame's first is taken.
+    GroundProjection other;
+    other.valid = true;
+    other.h = 300.0f;
+    takeFrameCamera(terrain, other);
+    EXPECT_EQ(terrain.h, 500u);
+    terrain.beginFrame(nullptr, true, false);
+    other.h = 1e9f; // past what the title can state: held at the largest
+    takeFrameCamera(terrain, other);
+    EXPECT_EQ(terrain.h, 65535u);
+
+    // A stage without a ground, or one that says it has none, holds no ground of the world's.
+    for (const char* line : {"", "terrain none\n"}) {
+        StageTakeRun bare(std::string(kTakenStage) + line);
+        bare.scene.terrain = std::make_unique<TerrainStage>(TerrainStageTasks{});
+        TerrainStage& bareTerrain = *bare.scene.terrain;
+        bare.scene.takeStageFrame(bare.frame, false);
+        EXPECT_TRUE(bareTerrain.worldHasNoGround) << line;
+        EXPECT_FALSE(bareTerrain.depthAvailable) << line;
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "platform/gfx/d3d11_context.h"
 #include "render/atmosphere/atmo_stage.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv {
 
 using namespace plat::gfx;
@@ -43,7 +46,17 @@ void uploadAtmoConstants(D3d11Context& context, D3d11Buffer& buffer, const AtmoS
 {
     AtmoConstants block;
     stage.envConstants(block);
-    context.updateSubresource(buffer, 0, nullptr, &block, sizeof block, 0);
+    // A block the processor writes every frame is dynamic and is written through a map;
+    // a default one is updated in place.
+    if (buffer.desc().usage != D3d11Usage::Dynamic) {
+        context.updateSubresource(buffer, 0, nullptr, &block, sizeof block, 0);
+        return;
+    }
+    D3d11Mapped mapped;
+    if (failed(context.map(buffer, 0, D3d11MapKind::WriteDiscard, mapped)))
+        return;
+    std::memcpy(mapped.data, &block, std::min<size_t>(sizeof block, buffer.desc().byteWidth));
+    context.unmap(buffer, 0);
 }
 
 } // namespace qv

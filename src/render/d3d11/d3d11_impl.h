@@ -17,6 +17,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/d3d11_state_tables.h"
+#include "render/d3d11/d3d11_sun_show.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
@@ -239,6 +240,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
 
     // The layer effects of the frame on display, worked out at each end of frame.
     SunShowStages showStages;
+    // The advanced sun's passes, counters and this frame's composite inputs.
+    D3D11SunShowState sunShow;
+    // Set by the frame drawing when this frame's layers were collected in the layer plane.
+    bool layerCollected = false;
+    // The shown rectangle in console pixels: x, y, width, height.
+    std::array<float, 4> shownRect() const;
 
     // The renderer's options.
     RendererOptions options;

@@ -2,8 +2,10 @@
 
 #include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/sun_show_lines.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/present_report.h"
+#include "render/sun_law_check.h"
 
 namespace qv {
 
@@ -229,6 +231,8 @@ std::string D3D11Renderer::info(const std::string&)
             std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
             std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
     text += "  " + presentReport(impl.presentState) + "\n";
+    text += describeSunRecord(impl.scene.sunLaw, impl.scene.stageTake.folderSun.text);
+    text += sunShowLines(impl);
     return text;
 }
 

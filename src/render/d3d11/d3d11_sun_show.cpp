@@ -2,6 +2,7 @@
 
 #include "render/d3d11/d3d11_program.h"
 #include "render/d3d11/d3d11_state_snapshot.h"
+#include "render/gpu_timing.h"
 #include "render/shaders/shader_log.h"
 
 #include <algorithm>
@@ -14,18 +15,10 @@ using namespace plat::gfx;
 namespace {
 
 constexpr uint8_t kSunSource = 1;
-constexpr Format kPlaneFormat = DXGI_FORMAT_R16G16B16A16_FLOAT;
 constexpr float kCleared[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr uint32_t kHudDisplaySlot = 49; // the HUD's picture in display values
 
 } // namespace
-
-uint32_t D3D11SunShow::levelSide(uint32_t sourceSide, uint32_t level)
-{
-    uint32_t side = std::max(sourceSide / 2, 4u);
-    for (uint32_t i = 0; i < level; ++i)
-        side = std::max(side / 2, 2u);
-    return side;
-}
 
 const D3d11Shader* D3D11SunShow::program(const char* entry) const
 {
@@ -87,54 +80,18 @@ bool D3D11SunShow::create(D3d11Device& device, const ShaderLogHandle& shaders, s
     return true;
 }
 
-bool D3D11SunShow::makePlane(uint32_t width, uint32_t height, Plane& plane)
+bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader, const SunShowPlane& into,
+                                D3d11ShaderResourceView* const (&views)[4], uint32_t sourceWidth, uint32_t sourceHeight,
+                                bool add, PostConstants& block)
 {
-    D3d11Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = kPlaneFormat;
-    desc.bindFlags = kBindRenderTarget | kBindShaderResource;
-    plane = Plane{};
-    if (failed(device_->createTexture2D(desc, nullptr, plane.texture)) ||
-        failed(device_->createRenderTargetView(*plane.texture, nullptr, plane.target)) ||
-        failed(device_->createShaderResourceView(*plane.texture, nullptr, plane.view))) {
-        plane = Plane{};
-        return false;
-    }
-    plane.width = width;
-    plane.height = height;
-    return true;
-}
-
-bool D3D11SunShow::makePlanes(uint32_t sourceWidth, uint32_t sourceHeight)
-{
-    if (!ready_)
-        return false;
-    if (sourceWidth == sourceWidth_ && sourceHeight == sourceHeight_ && levels_[0].texture)
-        return true;
-    sourceWidth_ = sourceHeight_ = 0;
-    for (uint32_t level = 0; level < bloomLevels; ++level)
-        if (!makePlane(levelSide(sourceWidth, level), levelSide(sourceHeight, level), levels_[level]))
-            return false;
-    if (!makePlane(levels_[0].width, levels_[0].height, shafts_))
-        return false;
-    sourceWidth_ = sourceWidth;
-    sourceHeight_ = sourceHeight;
-    return true;
-}
-
-bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader, D3d11RenderTargetView& target,
-                                uint32_t width, uint32_t height, D3d11ShaderResourceView* const (&views)[4],
-                                uint32_t sourceWidth, uint32_t sourceHeight, bool add, PostConstants& block)
-{
-    D3d11RenderTargetView* targets[1] = {&target};
+    D3d11RenderTargetView* targets[1] = {into.target};
     context.setRenderTargets(1, targets, nullptr);
-    const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
-    const D3d11Rect scissor{0, 0, int32_t(width), int32_t(height)};
+    const D3d11Viewport viewport{0.0f, 0.0f, float(into.width), float(into.height), 0.0f, 1.0f};
+    const D3d11Rect scissor{0, 0, int32_t(into.width), int32_t(into.height)};
     context.setViewports(1, &viewport);
     context.setScissorRects(1, &scissor);
-    block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(width),
-                   float(height)};
+    block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(into.width),
+                   float(into.height)};
     D3d11Mapped mapped;
     if (failed(context.map(*block_, 0, D3d11MapKind::WriteDiscard, mapped)))
         return false;
@@ -165,52 +122,82 @@ void D3D11SunShow::bindPost(D3d11Context& context, D3d11Buffer* atmosphere)
     context.setRasterizerState(rasterizer_.get());
 }
 
-bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, PostConstants block,
-                        D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask, uint32_t sourceWidth,
-                        uint32_t sourceHeight, D3d11Buffer* atmosphere)
+namespace {
+
+bool whole(const SunShowPlane& plane)
 {
-    if (!ready_ || !source || !mask || !atmosphere || !makePlanes(sourceWidth, sourceHeight))
+    return plane.target && plane.view && plane.width != 0 && plane.height != 0;
+}
+
+bool whole(const SunShowPlanes& planes)
+{
+    return whole(planes.shafts) &&
+           std::all_of(planes.bloom.begin(), planes.bloom.end(), [](const SunShowPlane& p) { return whole(p); });
+}
+
+} // namespace
+
+bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, PostConstants block,
+                        const SunShowSources& sources, const SunShowPlanes& planes, GpuTiming* timing)
+{
+    if (!ready_ || !sources.source || !sources.mask || !sources.atmosphere || !whole(planes))
         return false;
     const D3D11StateSnapshot snapshot(context);
-    bindPost(context, atmosphere);
+    bindPost(context, sources.atmosphere);
 
     block.origin[0] = block.origin[1] = 0.0f;
-    const auto pass = [&](D3d11Shader& shader, const Plane& into, D3d11ShaderResourceView* from,
+    const auto pass = [&](D3d11Shader& shader, const SunShowPlane& into, D3d11ShaderResourceView* from,
                           D3d11ShaderResourceView* layer, uint32_t fromWidth, uint32_t fromHeight, bool add) {
         D3d11ShaderResourceView* const views[4] = {from, nullptr, layer, nullptr};
-        return drawPostPass(context, shader, *into.target, into.width, into.height, views, fromWidth, fromHeight, add,
-                            block);
+        return drawPostPass(context, shader, into, views, fromWidth, fromHeight, add, block);
+    };
+    const auto span = [timing](GpuTiming::Span which, bool begin) {
+        if (timing && begin)
+            timing->beginSpan(which);
+        else if (timing)
+            timing->endSpan(which);
     };
     bool drawn = true;
+    span(GpuTiming::Span::Shafts, true);
     if (stages.shafts) {
-        drawn = pass(*shaft_, shafts_, source, mask, sourceWidth, sourceHeight, false);
+        drawn = pass(*shaft_, planes.shafts, sources.source, sources.mask, sources.width, sources.height, false);
         ++shaftPasses_;
     } else {
-        context.clearRenderTargetView(*shafts_.target, kCleared);
+        context.clearRenderTargetView(*planes.shafts.target, kCleared);
     }
-    if (!stages.chain) {
-        context.clearRenderTargetView(*levels_[0].target, kCleared);
-        return drawn;
+    span(GpuTiming::Span::Shafts, false);
+    span(GpuTiming::Span::SunChain, true);
+    const auto& levels = planes.bloom;
+    if (stages.chain) {
+        drawn = drawn && pass(*bright_, levels[0], sources.source, sources.mask, sources.width, sources.height, false);
+        for (size_t i = 1; i < levels.size() && drawn; ++i)
+            drawn = pass(*down_, levels[i], levels[i - 1].view, nullptr, levels[i - 1].width, levels[i - 1].height,
+                         false);
+        for (size_t i = levels.size() - 1; i >= 1 && drawn; --i)
+            drawn = pass(*up_, levels[i - 1], levels[i].view, nullptr, levels[i].width, levels[i].height, true);
+    } else {
+        context.clearRenderTargetView(*levels[0].target, kCleared);
     }
-    drawn = drawn && pass(*bright_, levels_[0], source, mask, sourceWidth, sourceHeight, false);
-    for (uint32_t i = 1; i < bloomLevels && drawn; ++i)
-        drawn = pass(*down_, levels_[i], levels_[i - 1].view.get(), nullptr, levels_[i - 1].width,
-                     levels_[i - 1].height, false);
-    for (uint32_t i = bloomLevels - 1; i >= 1 && drawn; --i)
-        drawn = pass(*up_, levels_[i - 1], levels_[i].view.get(), nullptr, levels_[i].width, levels_[i].height, true);
+    span(GpuTiming::Span::SunChain, false);
     return drawn;
 }
 
 bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, uint32_t width, uint32_t height,
-                             PostConstants block, D3d11ShaderResourceView* source, D3d11ShaderResourceView* mask,
-                             uint32_t sourceWidth, uint32_t sourceHeight, D3d11Buffer* atmosphere)
+                             const PostConstants& block, const SunShowSources& sources, const SunShowPlanes& planes)
 {
-    if (!ready_ || !source || !mask || !atmosphere || !levels_[0].texture)
+    if (!ready_ || !sources.source || !sources.mask || !sources.atmosphere || !whole(planes))
         return false;
     const D3D11StateSnapshot snapshot(context);
-    bindPost(context, atmosphere);
-    D3d11ShaderResourceView* const views[4] = {source, levels_[0].view.get(), mask, shafts_.view.get()};
-    return drawPostPass(context, *final_, target, width, height, views, sourceWidth, sourceHeight, false, block);
+    bindPost(context, sources.atmosphere);
+    PostConstants own = block;
+    const SunShowPlane into{&target, nullptr, width, height};
+    D3d11ShaderResourceView* const views[4] = {sources.source, planes.bloom[0].view, sources.mask, planes.shafts.view};
+    D3d11ShaderResourceView* hud = sources.source;
+    context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &hud);
+    const bool drawn = drawPostPass(context, *final_, into, views, sources.width, sources.height, false, own);
+    D3d11ShaderResourceView* none = nullptr;
+    context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &none);
+    return drawn;
 }
 
 } // namespace qv

@@ -12,7 +12,9 @@ void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection)
     if (!projection.valid || stage.projectionStated)
         return;
     stage.projectionStated = true;
-    stage.h = uint16_t(projection.h);
+    // A distance the title cannot state (negative, past 16 bits or not a number) is held at
+    // the nearest it can.
+    stage.h = uint16_t(std::isnan(projection.h) ? 0.0f : std::clamp(projection.h, 0.0f, 65535.0f));
     stage.centreX = projection.centreX;
     stage.centreY = projection.centreY;
     stage.x0 = projection.x0;

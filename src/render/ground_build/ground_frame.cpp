@@ -1,6 +1,7 @@
 // The frame preparation of the advanced ground: the sun with its elevation floor, the sky's
 // light, the level and exposure gain that make a level surface come out at the title's own
 // shading, the Terrain block, and the frame's lists.
+#include "render/ground_build/ground_angles.h"
 #include "render/ground_build/terrain_stage.h"
 
 #include "render/options/renderer_options.h"
@@ -12,9 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegrees = 57.29578f;
-constexpr float kRadians = 0.017453292f;
 // The first two spherical-harmonic basis values straight up.
 constexpr float kShBand0 = 0.2820948f;
 constexpr float kShBand1 = 0.488603f;
@@ -27,14 +25,14 @@ TerrainFrameLight TerrainStage::frameLight(const GroundFrameSky& sky)
     const float* sun = sky.live ? sky.sun : sky.hasFallbackSun ? sky.fallbackSun : nullptr;
     const float straightUp[3] = {0, -1, 0};
     std::copy(sun ? sun : straightUp, (sun ? sun : straightUp) + 3, sunRaw);
-    sunElevation = std::asin(std::clamp(-sunRaw[1], -1.0f, 1.0f)) * kDegrees;
+    sunElevation = std::asin(std::clamp(-sunRaw[1], -1.0f, 1.0f)) * kDegreesPerRadian;
     sunFloor = sky.environment && sky.stageSunElevation > -999 ? -90.0f : options->sunElevation;
     std::copy(sunRaw, sunRaw + 3, light.sun);
     if (sunElevation < sunFloor) {
         const float azimuth = std::atan2(sunRaw[0], sunRaw[2]);
-        light.sun[0] = std::sin(azimuth) * std::cos(sunFloor * kRadians);
-        light.sun[1] = -std::sin(sunFloor * kRadians);
-        light.sun[2] = std::cos(azimuth) * std::cos(sunFloor * kRadians);
+        light.sun[0] = std::sin(azimuth) * std::cos(sunFloor * kRadiansPerDegree);
+        light.sun[1] = -std::sin(sunFloor * kRadiansPerDegree);
+        light.sun[2] = std::cos(azimuth) * std::cos(sunFloor * kRadiansPerDegree);
     }
     light.shadows = options->terrainShadows && sunElevation > -2;
     light.sunFloor = sunFloor;
@@ -47,7 +45,7 @@ TerrainFrameLight TerrainStage::frameLight(const GroundFrameSky& sky)
         skyGeneration = sky.tableGeneration;
     } else {
         const float w = sky.live ? 0.02f : 0.25f;
-        coefficients[0] = {w * kPi / kShBand0, w * kPi / kShBand0, w * kPi / kShBand0};
+        coefficients[0] = {w * kGroundPi / kShBand0, w * kGroundPi / kShBand0, w * kGroundPi / kShBand0};
     }
     const float skyScale = sky.live ? sky.skyScale : 1.0f;
     for (size_t i = 0; i < 9; ++i)
@@ -74,7 +72,7 @@ TerrainFrameLight TerrainStage::frameLight(const GroundFrameSky& sky)
     const float scale = sky.live ? sky.irradianceScale : 1.0f;
     environmentGain = sky.live && sky.environment;
     gain = environmentGain
-               ? (sky.surfaceGain > 0 ? sky.surfaceGain : 1.0f) / kPi
+               ? (sky.surfaceGain > 0 ? sky.surfaceGain : 1.0f) / kGroundPi
                : std::pow(std::max(level, 0.05f), light.gamma) / (flatIrradiance * scale) * options->terrainExposure;
     light.gain = gain;
     light.level = level;

@@ -1,5 +1,6 @@
 // The sun's shadow cascades over three slices of the title's view, the far one kept from an
 // earlier frame while nothing it depends on changes, and the ground patches that cast into each.
+#include "render/ground_build/ground_angles.h"
 #include "render/ground_build/shadow_cascade.h"
 
 #include "render/ground_build/terrain_stage.h"
@@ -17,8 +18,6 @@ namespace {
 // The slices' view depths, world units.
 constexpr float kSplits[4] = {1, 3600, 16000, 150000};
 constexpr float kShadowMapSide = 2048;
-constexpr float kDegrees = 57.29578f;
-constexpr float kRadians = 0.017453292f;
 // Frames the far cascade may be kept, counting the one it was drawn in.
 constexpr uint32_t kMostHeldFrames = 30;
 
@@ -76,11 +75,11 @@ void TerrainStage::fitCascades(const float sunDirection[3])
     cascadesOn = true;
     float s[3] = {sunDirection[0], sunDirection[1], sunDirection[2]};
     const float floor = constants.tLight[1];
-    if (floor > std::asin(std::clamp(-s[1], -1.0f, 1.0f)) * kDegrees) {
+    if (floor > std::asin(std::clamp(-s[1], -1.0f, 1.0f)) * kDegreesPerRadian) {
         const float azimuth = std::atan2(s[0], s[2]);
-        s[0] = std::sin(azimuth) * std::cos(floor * kRadians);
-        s[1] = -std::sin(floor * kRadians);
-        s[2] = std::cos(azimuth) * std::cos(floor * kRadians);
+        s[0] = std::sin(azimuth) * std::cos(floor * kRadiansPerDegree);
+        s[1] = -std::sin(floor * kRadiansPerDegree);
+        s[2] = std::cos(azimuth) * std::cos(floor * kRadiansPerDegree);
     }
     float right[3] = {-s[2], 0, s[0]};
     if (std::sqrt(dot(right, right)) < 1e-4f)
@@ -192,7 +191,7 @@ void TerrainStage::holdFarCascade(const float sun[3])
                                 camera.position[2] - held.position[2]};
         const float squared = dot(moved, moved);
         const float turn = dot(forward, held.forward);
-        lastHeldAngle = std::acos(std::clamp(turn, -1.0f, 1.0f)) * kDegrees;
+        lastHeldAngle = std::acos(std::clamp(turn, -1.0f, 1.0f)) * kDegreesPerRadian;
         lastHeldDistance = std::sqrt(squared);
         if (held.groundGeneration != groundGeneration)
             reason = 1;
@@ -204,7 +203,7 @@ void TerrainStage::holdFarCascade(const float sun[3])
             reason = 4;
         else if (squared > 40000)
             reason = 5;
-        else if (turn < std::cos(kRadians))
+        else if (turn < std::cos(kRadiansPerDegree))
             reason = 6;
         else if (key != held.key)
             reason = 7;

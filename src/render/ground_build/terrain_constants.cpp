@@ -1,4 +1,5 @@
 #include "render/ground_build/terrain_constants.h"
+#include "render/ground_build/ground_angles.h"
 
 #include "render/options/renderer_options.h"
 #include "render/terrain/terrain_ground.h"
@@ -12,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr size_t kCragRole = 4;
 // Tree instances the terrain program's four buckets take.
 constexpr float kBucketCapacity = 262144;
@@ -101,7 +101,7 @@ void fillTerrainConstants(const TerrainView& view, const TerrainFrameLight& ligh
     block.tFoliage5 = {options.treeOcclusion, options.treeSelfShadow,
                        ground.built ? std::max(ground.canopyCoverage, 0.02f) : 0.5f,
                        set.cell > 0 ? set.cell / 256.0f : 16.0f};
-    block.tForest = {options.terrainWind, options.terrainWindBearing * kPi / 180.0f, options.leafTransmission,
+    block.tForest = {options.terrainWind, options.terrainWindBearing * kGroundPi / 180.0f, options.leafTransmission,
                      options.treeAir ? 1.0f : 0.0f};
     const float h = std::max(view.h, 1.0f);
     block.tTreeFrustum = {options.treeCull ? (float(view.x0) - view.centreX) / h : -1000000.0f,

@@ -247,6 +247,7 @@ public:
     // The frame state the ground follow fills.
     bool projectionStated = false;
     bool cameraTaken = false;
+    double frameSeconds = 0.0; // the frame's time, seconds
     uint32_t groundPrimitives = 0;
     uint32_t flaggedPrimitives = 0;
     double levelSum = 0;

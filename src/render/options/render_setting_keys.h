@@ -27,6 +27,9 @@ inline constexpr YesNoKey rendererD3d12PipelinesAhead{"renderer.d3d12_pipelines_
 // The console frame's draws kept, by number: from the first up to the last (-1: every one).
 inline constexpr WholeKey debugDrawFrom{"debug.draw_from", "0"};
 inline constexpr WholeKey debugDrawUpTo{"debug.draw_up_to", "-1"};
+// What the advanced sun's final composite shows in place of the frame: "layer", "bloom",
+// "shafts" or "visible"; read by the Direct3D 11 backend each frame.
+inline constexpr TextKey debugSunShow{"debug.sun_show", ""};
 
 // The modern world's keys, read by the host world at every refresh.
 inline constexpr TextKey modernWorld{"modern.world", "console"};

@@ -49,6 +49,7 @@ std::string modernSunShaderSource()
 {
     std::string source = text("modern_sun");
     spliceShaderMarker(source, "// @DISPLAY@", text("display_rect"));
+    spliceShaderMarker(source, "// @LIGHT@", displayLightPrelude());
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
     if (source.find("// @GHOSTS@") != std::string::npos) {
         const std::string ghosts = "static const int kGhostN = " + std::to_string(kLensGhosts.size()) + ";\n" +

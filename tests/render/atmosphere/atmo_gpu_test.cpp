@@ -79,36 +79,43 @@ TEST(AtmoGpuTest, ARefusedTableMakesNothing)
 
 TEST(AtmoGpuTest, TheBlockIsUploadedAtTheFitsAltitude)
 {
-    Device d;
-    AtmoStage stage;
-    prepareStage(stage);
-    stage.altitudeUnits = 400.0f; // the frame's own altitude: the upload takes the fit's
-    stage.buildConstants();
-    D3d11BufferDesc desc;
-    desc.byteWidth = sizeof(AtmoConstants);
-    desc.bindFlags = kBindConstantBuffer;
-    Ref<D3d11Buffer> buffer;
-    ASSERT_EQ(d.device->createBuffer(desc, nullptr, buffer), Result::Ok);
-    uploadAtmoConstants(*d.context, *buffer, stage);
+    // A default block is updated in place, a dynamic one (as the backends keep it) mapped.
+    for (const bool dynamic : {false, true}) {
+        Device d;
+        AtmoStage stage;
+        prepareStage(stage);
+        stage.altitudeUnits = 400.0f; // the frame's own altitude: the upload takes the fit's
+        stage.buildConstants();
+        D3d11BufferDesc desc;
+        desc.byteWidth = sizeof(AtmoConstants);
+        desc.bindFlags = kBindConstantBuffer;
+        if (dynamic) {
+            desc.usage = D3d11Usage::Dynamic;
+            desc.cpuAccess = kCpuWrite;
+        }
+        Ref<D3d11Buffer> buffer;
+        ASSERT_EQ(d.device->createBuffer(desc, nullptr, buffer), Result::Ok);
+        uploadAtmoConstants(*d.context, *buffer, stage);
 
-    D3d11BufferDesc readDesc = desc;
-    readDesc.usage = D3d11Usage::Staging;
-    readDesc.bindFlags = 0;
-    readDesc.cpuAccess = kCpuRead;
-    Ref<D3d11Buffer> readBack;
-    ASSERT_EQ(d.device->createBuffer(readDesc, nullptr, readBack), Result::Ok);
-    d.context->copyResource(*readBack, *buffer);
-    D3d11Mapped mapped;
-    ASSERT_EQ(d.context->map(*readBack, 0, D3d11MapKind::Read, mapped), Result::Ok);
-    AtmoConstants uploaded;
-    std::memcpy(&uploaded, mapped.data, sizeof uploaded);
-    d.context->unmap(*readBack, 0);
+        D3d11BufferDesc readDesc = desc;
+        readDesc.usage = D3d11Usage::Staging;
+        readDesc.bindFlags = 0;
+        readDesc.cpuAccess = kCpuRead;
+        Ref<D3d11Buffer> readBack;
+        ASSERT_EQ(d.device->createBuffer(readDesc, nullptr, readBack), Result::Ok);
+        d.context->copyResource(*readBack, *buffer);
+        D3d11Mapped mapped;
+        ASSERT_EQ(d.context->map(*readBack, 0, D3d11MapKind::Read, mapped), Result::Ok);
+        AtmoConstants uploaded;
+        std::memcpy(&uploaded, mapped.data, sizeof uploaded);
+        d.context->unmap(*readBack, 0);
 
-    AtmoConstants expected;
-    stage.envConstants(expected);
-    EXPECT_EQ(std::memcmp(&uploaded, &expected, sizeof uploaded), 0);
-    EXPECT_FLOAT_EQ(uploaded.atmoCam[0], 40.0f * 0.25f);
-    EXPECT_FLOAT_EQ(stage.constants.atmoCam[0], 400.0f * 0.25f);
+        AtmoConstants expected;
+        stage.envConstants(expected);
+        EXPECT_EQ(std::memcmp(&uploaded, &expected, sizeof uploaded), 0) << dynamic;
+        EXPECT_FLOAT_EQ(uploaded.atmoCam[0], 40.0f * 0.25f) << dynamic;
+        EXPECT_FLOAT_EQ(stage.constants.atmoCam[0], 400.0f * 0.25f);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
 
+#include <cstring>
+
 namespace qv::test {
 namespace {
 

@@ -1,0 +1,109 @@
+#include "render/d3d11/apply_sun_show.h"
+
+#include "render/atmosphere/atmo_gpu.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/options/render_setting_keys.h"
+#include "render/stage/sun_light.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+// The sun of the frame on display: placed where that frame's body was drawn, with the
+// size, colours and power of the scene's sun (the stage's own, else the body last held).
+SunLight shownSun(const D3D11Renderer::Impl& backend)
+{
+    const SunBodyRecord& record = backend.displayedFrameRecord();
+    SunLight sun = backend.scene.stageTake.sun.drawn ? backend.scene.stageTake.sun : backend.scene.sunTally.held;
+    sun.drawn = record.drawn;
+    sun.centre[0] = record.x;
+    sun.centre[1] = record.y;
+    return sun;
+}
+
+SunShowPlane planeOf(const D3D11Renderer::Impl::ColourPlane& plane)
+{
+    return {plane.target.get(), plane.read.get(), plane.width, plane.height};
+}
+
+} // namespace
+
+std::array<float, 4> D3D11Renderer::Impl::shownRect() const
+{
+    const int slot = scene.pictures.classifyRect(displayRect());
+    if (slot < 0)
+        return {float(displayX), float(displayY), float(displayWidth), float(displayHeight)};
+    const DisplayMap& map = scene.pictures.slots[size_t(slot)].map;
+    return {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight()};
+}
+
+bool applySunShow(D3D11Renderer::Impl& backend)
+{
+    D3D11SunShowState& show = backend.sunShow;
+    if (backend.options.sunMode != SunMode::advanced || backend.displayColour24 || !backend.context)
+        return false;
+    const SunShowStages& stages = backend.showStages;
+    if (!stages.chain && !stages.shafts && !stages.ghosts) {
+        ++show.skipped;
+        return false;
+    }
+    const int slot = backend.scene.pictures.classifyRect(backend.displayRect());
+    const bool isPicture = slot >= 0;
+    if (!isPicture && !backend.layerCollected)
+        return false;
+    if (!backend.makeLayerPlanes())
+        return false;
+    if (!show.tried) {
+        show.tried = true;
+        if (!backend.device || !show.passes.create(*backend.device, backend.shaders, show.error))
+            return false;
+    }
+    gfx::D3d11Buffer* atmosphere = backend.blocks[size_t(ConsoleBlock::Atmo)].get();
+    if (!show.passes.ready() || !atmosphere)
+        return false;
+
+    const auto [x, y, width, height] = backend.shownRect();
+    const std::string mode = backend.settings ? backend.settings->text(setting::debugSunShow) : std::string();
+    const SunLight sun = shownSun(backend);
+    const SunShowFrame frame{&sun, backend.displayedFrameRecord().weight};
+    show.block = PostConstants{};
+    fillSunShowConstants(show.block, show.ghosts, frame, &backend.options, x, y, width, height, sunShowMode(mode),
+                         isPicture);
+
+    SunShowSources& sources = show.sources;
+    if (isPicture) {
+        const D3D11Renderer::Impl::PictureSlotTargets& picture = backend.pictureSlots[size_t(slot)];
+        sources = {picture.colourRead.get(), picture.layerRead.get(), picture.width, picture.height, atmosphere};
+    } else {
+        const uint32_t scale = std::clamp(backend.options.internalScale, 1u, 16u);
+        sources = {backend.planes.mirrorRead.get(), backend.layerPlanes.layerRead.get(), 1024 * scale, 512 * scale,
+                   atmosphere};
+    }
+    for (size_t i = 0; i < show.planes.bloom.size(); ++i)
+        show.planes.bloom[i] = planeOf(backend.layerPlanes.bloom[i]);
+    show.planes.shafts = planeOf(backend.layerPlanes.shafts);
+
+    uploadAtmoConstants(*backend.context, *atmosphere, backend.scene.atmosphere);
+    if (!show.passes.draw(*backend.context, stages, show.block, sources, show.planes, &backend.gpuTiming))
+        return false;
+    ++show.composited;
+    return true;
+}
+
+bool drawSunComposite(D3D11Renderer::Impl& backend, gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                      float originX, float originY)
+{
+    D3D11SunShowState& show = backend.sunShow;
+    if (!backend.context)
+        return false;
+    PostConstants block = show.block;
+    block.origin[0] = originX;
+    block.origin[1] = originY;
+    return show.passes.composite(*backend.context, target, width, height, block, show.sources, show.planes);
+}
+
+} // namespace qv
