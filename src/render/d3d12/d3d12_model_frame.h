@@ -1,0 +1,66 @@
+#pragma once
+// What the model pass is told about the view it draws into for one run: the targets, how
+// the console's shown rectangle lands on them, the placed models and the frame's two world
+// flags. Filled by the renderer each run and read only by the pass.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct D3D12Texture;
+
+// What the pass reads of a model asset, lent by the model packages for the frame.
+struct ModelAssetView {
+    static constexpr size_t vertexBytes = 48;
+
+    uint64_t serial = 0; // the asset's identity, the key of its GPU copy
+    std::string name;
+    std::span<const uint8_t> vertices; // vertexBytes a vertex
+    std::span<const uint32_t> indices;
+    std::span<const float> streamRows; // four floats a row: the morph deltas
+};
+
+// One of the frame's placed models as the pass sees it; no asset for a model that has none.
+struct PlacedModelView {
+    const ModelAssetView* asset = nullptr;
+};
+
+struct D3D12ModelFrame {
+    std::array<float, 2> displaySize{1024.0f, 512.0f};
+    std::array<float, 2> displayOrigin{};
+    std::array<float, 4> viewport{};  // x, y, width, height in target pixels
+    std::array<int32_t, 4> scissor{}; // left, top, right, bottom
+    int32_t samples = 1;
+    float mipBias = 0.0f;
+    // The frame draws the stage's sky and sun through the atmosphere when both are set.
+    std::array<bool, 2> worldFlags{};
+    const std::vector<PlacedModelView>* placedModels = nullptr;
+    // An inset's own choice of the placed models it shows (empty: all of them).
+    std::vector<uint8_t> shown;
+    D3D12Texture* picture = nullptr;
+    D3D12Texture* secondTarget = nullptr;
+    D3D12Texture* depth = nullptr;
+    bool hasDepth = false;
+    uint32_t samplerOverride = 0;
+    uint64_t frameKey = 0;
+    uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
+};
+
+// The one reading of the two world flags: the frame is lit by the stage's sky and sun.
+inline bool litBySkyAndSun(const D3D12ModelFrame& frame)
+{
+    return frame.worldFlags[0] && frame.worldFlags[1];
+}
+
+// The scenery alternates a view shows: the first look's under the stage's sky and sun,
+// else the second's.
+inline uint8_t viewShowKind(const D3D12ModelFrame& frame)
+{
+    return litBySkyAndSun(frame) ? 1 : 2;
+}
+
+} // namespace qv

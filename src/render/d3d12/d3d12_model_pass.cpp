@@ -1,0 +1,174 @@
+#include "render/d3d12/d3d12_model_pass.h"
+
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_programs.h"
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// The model programs a missing one of which leaves the pass without its resources; the
+// motion and streak programs are only for their own passes.
+bool neededForLayout(const char* entry)
+{
+    for (const char* optional : {"vsModelMotion", "psModelMotion", "vsTrailStreak", "psTrailStreak"})
+        if (std::strcmp(entry, optional) == 0)
+            return false;
+    return true;
+}
+
+D3D12InputLayout modelVertexLayout()
+{
+    const auto element = [](const char* semantic, uint32_t index, DXGI_FORMAT format, uint32_t offset) {
+        D3D12InputElement e;
+        e.semantic = semantic;
+        e.semanticIndex = index;
+        e.format = format;
+        e.offset = offset;
+        e.slotClass = D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA;
+        return e;
+    };
+    // The node word's semantic index is 4, as the model programs declare it.
+    return {
+        element("POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0), element("NORMAL", 0, DXGI_FORMAT_R16G16_SNORM, 12),
+        element("TANGENT", 0, DXGI_FORMAT_R16G16_SNORM, 16),    element("TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 20),
+        element("TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 28),   element("COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 36),
+        element("TEXCOORD", 2, DXGI_FORMAT_R32_UINT, 40),       element("TEXCOORD", 4, DXGI_FORMAT_R32_UINT, 44)};
+}
+
+} // namespace
+
+void D3D12ModelPass::createModelPrograms(const D3D12ModelPrograms::Maker& make, bool dxil, const MicromapAsk& ask,
+                                         D3D12Programs& list, bool mipChainReady)
+{
+    if (programs_.attempted())
+        return;
+    programs_.createModelPrograms(make, dxil, ask);
+    programList_ = &list;
+    mipChainReady_ = mipChainReady;
+}
+
+bool D3D12ModelPass::createModelLayout()
+{
+    if (!programs_.failure().empty()) {
+        resourceFailure_ = programs_.failure();
+        return false;
+    }
+    bool allMade = programs_.attempted();
+    for (size_t i = 0; allMade && i < D3D12ModelPrograms::modelCount; ++i)
+        if (!programs_.model(i) && neededForLayout(D3D12ModelPrograms::modelRows[i].entry))
+            allMade = false;
+    if (!allMade) {
+        resourceFailure_ = "the model programs were not made";
+        return false;
+    }
+    if (!programList_ || !mipChainReady_) {
+        resourceFailure_ = "no mip chain for the captured sky";
+        return false;
+    }
+    modelLayout_ = programList_->createInputLayout(modelVertexLayout());
+    return true;
+}
+
+bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
+{
+    if (resourcesTried_)
+        return resourcesMade_;
+    resourcesTried_ = true;
+    resourcesMade_ = createModelLayout() && makeStatePresets(gpu, presets_) &&
+                     makeSkyCubes(gpu, sky_, resourceFailure_);
+    if (!resourcesMade_) {
+        if (resourceFailure_.empty())
+            resourceFailure_ = "the device would not give the pass its resources";
+        return false;
+    }
+    fillBlackbodyTable(state_.environment);
+    return true;
+}
+
+void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
+{
+    runCopies_.clear();
+    if (!frame.placedModels)
+        return;
+    for (const PlacedModelView& model : *frame.placedModels)
+        runCopies_.push_back(model.asset
+                                 ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads, notes_)
+                                 : nullptr);
+}
+
+void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
+{
+    static const std::vector<PlacedModelView> none;
+    state_.drawn = drawnModels(frame.placedModels ? *frame.placedModels : none, runCopies_, state_.nodesReady);
+}
+
+void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
+{
+    gpu_ = &gpu;
+    drawState_ = &drawState;
+    state_.runs++;
+    state_.world = Outcome{};
+    if (!ensureResources(gpu)) {
+        state_.world.reason = resourceFailure_;
+        return;
+    }
+    const size_t placed = frame.placedModels ? frame.placedModels->size() : 0;
+    if (const std::string note = tooManyModelsNote(placed); !note.empty())
+        notes_.noteOnce(note);
+    uploadPlaced(frame);
+    copies_.evictIdleModels(state_.runs);
+    drawModelPasses(frame);
+    releaseSlots(drawState);
+    state_.world.drew = true;
+    state_.worldFrame = frame.frameNumber;
+    state_.worldFrameKnown = true;
+}
+
+void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
+{
+    gpu_ = &gpu;
+    drawState_ = &drawState;
+    state_.inset = Outcome{};
+    if (!ensureResources(gpu)) {
+        state_.inset.reason = resourceFailure_;
+        return;
+    }
+    if (!state_.world.drew || !state_.worldFrameKnown || state_.worldFrame != frame.frameNumber) {
+        state_.inset.reason = "the world's models did not draw this frame";
+        return;
+    }
+    if (!frame.depth || frame.depth->depthViewSlot == 0) {
+        state_.inset.reason = "no depth to start over";
+        return;
+    }
+    // The inset draws with the pass's record and blocks; the world's are put back after.
+    const Outcome world = state_.world;
+    const ModelFrame block = state_.frameBlock;
+    state_.world = Outcome{};
+    uploadPlaced(frame);
+    drawModelPasses(frame);
+    state_.nodesReady.fill(false);
+    releaseSlots(drawState);
+    state_.world.drew = true;
+    state_.inset = state_.world;
+    state_.world = world;
+    state_.frameBlock = block;
+}
+
+void D3D12ModelPass::releaseSlots(D3D12DrawState& drawState)
+{
+    for (size_t slot = 90; slot <= 126; ++slot)
+        drawState.textures[slot] = nullptr;
+    drawState.texturesChanged = true;
+    if (drawState.target0View != 0 || drawState.depthView != 0) {
+        drawState.target0View = 0;
+        drawState.depthView = 0;
+        drawState.targetsChanged = true;
+    }
+}
+
+} // namespace qv

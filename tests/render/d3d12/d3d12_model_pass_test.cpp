@@ -1,0 +1,264 @@
+#include "render/d3d12/d3d12_model_pass.h"
+
+#include "d3d12_gpu_rig.h"
+#include "d3d12_model_asset_fixture.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_pipelines.h"
+#include "render/d3d12/d3d12_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+namespace qv::test {
+namespace {
+
+// Every model program made as an empty record, or none past the entry to refuse.
+D3D12ModelPrograms::Maker recordMaker(std::deque<D3D12Program>& made, std::string refuse = {})
+{
+    return [&made, refuse](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out,
+                           bool& refusedByList) -> std::string {
+        refusedByList = false;
+        out = nullptr;
+        if (refuse == row.entry)
+            return "shader " + refuse + ": no such entry";
+        made.emplace_back();
+        out = &made.back();
+        return {};
+    };
+}
+
+// A device layer with a draw state over its pipelines.
+struct DeviceRig {
+    explicit DeviceRig(bool allFeatures) : rig(allFeatures) {}
+    D3D12GpuRig rig;
+    D3D12Gpu& gpu = rig.gpu;
+    D3D12Programs programs;
+    D3D12Pipelines pipelines{rig.gpu, programs};
+    D3D12DrawState state{rig.gpu, pipelines};
+};
+
+struct PassRig {
+    DeviceRig device{true};
+    D3D12Programs programList;
+    std::deque<D3D12Program> made;
+    D3D12ModelPass pass;
+    std::deque<OwnedModelAsset> assets;
+    std::vector<PlacedModelView> placed;
+    D3D12ModelFrame frame;
+
+    void startPrograms(const std::string& refuse = {}, bool mipChain = true)
+    {
+        testing::internal::CaptureStdout();
+        pass.createModelPrograms(recordMaker(made, refuse), false, MicromapAsk{}, programList, mipChain);
+        testing::internal::GetCapturedStdout();
+    }
+    void place(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            assets.emplace_back(i + 1, 3);
+            placed.push_back({&assets.back().view});
+        }
+        frame.placedModels = &placed;
+    }
+};
+
+TEST(D3D12ModelPassTest, BeforeTheFirstFrameTheReportsReadTheirStartingTexts)
+{
+    D3D12ModelPass pass;
+    const D3D12ModelPassState& s = pass.state();
+    EXPECT_EQ(s.cache.lastEmptying, "never");
+    EXPECT_EQ(s.cache.failure, "not asked");
+    EXPECT_FLOAT_EQ(s.cache.leastRay, 1.7320508f);
+    EXPECT_FLOAT_EQ(s.cache.cellDivisor, 25.0f);
+    EXPECT_FLOAT_EQ(s.cache.moverRay, 8.0f);
+    EXPECT_EQ(s.lamps, "not asked");
+    EXPECT_EQ(s.pathTracer, "off (renderer.path_tracing)");
+    EXPECT_EQ(s.pathSampling, "not drawn");
+    EXPECT_EQ(s.motion, "not drawn");
+    EXPECT_EQ(s.smoke, "nothing to draw");
+    EXPECT_EQ(s.topLevelList, -1);
+    EXPECT_EQ(s.secondList, -1);
+    EXPECT_EQ(s.lastDrawnList, -1);
+    EXPECT_EQ(s.historyFrames, 32u);
+    EXPECT_EQ(s.nodesReady.size(), 127u);
+    EXPECT_EQ(s.drawn.size(), 127u);
+    for (const ModelPassOutcome* o : {&s.world, &s.inset}) {
+        EXPECT_FALSE(o->drew);
+        EXPECT_EQ(o->screen, "off");
+        EXPECT_EQ(o->floor, "off");
+        EXPECT_EQ(o->lens, "off");
+        EXPECT_EQ(o->photograph, "none");
+    }
+}
+
+TEST(D3D12ModelPassTest, AFailedProgramKeepsThePassOff)
+{
+    PassRig rig;
+    rig.startPrograms("psPhotoOver");
+    rig.place(2);
+    for (int run = 0; run < 2; ++run) {
+        rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+        EXPECT_FALSE(rig.pass.state().world.drew);
+        EXPECT_EQ(rig.pass.state().world.reason, "shader psPhotoOver: no such entry");
+    }
+    EXPECT_EQ(rig.pass.resourceFailure(), "shader psPhotoOver: no such entry");
+    EXPECT_EQ(rig.pass.modelLayout(), 0u);
+    EXPECT_EQ(rig.pass.copies().size(), 0u); // nothing uploaded while off
+}
+
+TEST(D3D12ModelPassTest, TheLayoutWantsTheProgramsAndTheMipChain)
+{
+    D3D12ModelPass before;
+    EXPECT_FALSE(before.createModelLayout());
+    EXPECT_EQ(before.resourceFailure(), "the model programs were not made");
+
+    PassRig noMips;
+    noMips.startPrograms({}, false);
+    EXPECT_FALSE(noMips.pass.createModelLayout());
+    EXPECT_EQ(noMips.pass.resourceFailure(), "no mip chain for the captured sky");
+
+    // The motion and streak programs may be missing.
+    PassRig noMotion;
+    noMotion.startPrograms("vsModelMotion");
+    EXPECT_FALSE(noMotion.pass.createModelLayout()); // a failed set is the reason still
+    EXPECT_EQ(noMotion.pass.resourceFailure(), "shader vsModelMotion: no such entry");
+
+    PassRig rig;
+    rig.startPrograms();
+    ASSERT_TRUE(rig.pass.createModelLayout()) << rig.pass.resourceFailure();
+    const D3D12InputLayout* layout = rig.programList.inputLayout(rig.pass.modelLayout());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->size(), 8u);
+    EXPECT_EQ((*layout)[7].semantic, "TEXCOORD");
+    EXPECT_EQ((*layout)[7].semanticIndex, 4u);
+    EXPECT_EQ((*layout)[7].offset, 44u);
+    EXPECT_EQ((*layout)[1].format, uint32_t(DXGI_FORMAT_R16G16_SNORM));
+}
+
+TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
+{
+    PassRig rig;
+    rig.startPrograms();
+    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu)) << rig.pass.resourceFailure();
+    const ModelSkyTargets& sky = rig.pass.sky();
+    EXPECT_EQ(sky.captured.mipLevels, 8u);
+    EXPECT_EQ(sky.captured.slices, 6u);
+    EXPECT_EQ(sky.prefiltered.mipLevels, 6u);
+    EXPECT_EQ(sky.coefficients.width, 9u);
+    EXPECT_EQ(sky.dfg.width, 128u);
+    std::set<uint32_t> slots;
+    for (uint32_t s : sky.capturedFaces)
+        slots.insert(s);
+    for (uint32_t s : sky.prefilteredFaces)
+        slots.insert(s);
+    EXPECT_EQ(slots.size(), 42u);
+    EXPECT_EQ(slots.count(0), 0u);
+    EXPECT_EQ(rig.pass.state().environment.mbRange[1], 3500.0f);
+    const uint32_t layout = rig.pass.modelLayout();
+    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu));
+    EXPECT_EQ(rig.pass.modelLayout(), layout);
+}
+
+TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(130);
+    rig.pass.state().nodesReady.fill(true);
+    rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
+    for (int run = 0; run < 2; ++run)
+        rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_TRUE(rig.pass.state().world.drew);
+    EXPECT_EQ(rig.pass.copies().size(), 129u);
+    ASSERT_EQ(rig.pass.runCopies().size(), 130u);
+    EXPECT_EQ(rig.pass.runCopies()[5], nullptr);
+    EXPECT_NE(rig.pass.runCopies()[129], nullptr);
+    size_t drawn = 0;
+    for (bool d : rig.pass.state().drawn)
+        drawn += d;
+    EXPECT_EQ(drawn, 126u);
+    EXPECT_FALSE(rig.pass.state().drawn[5]);
+    EXPECT_TRUE(rig.pass.state().drawn[126]);
+    const std::vector<std::string> notes = {"130 models handed to the pass, which draws the first 127"};
+    EXPECT_EQ(rig.pass.notes().texts(), notes);
+    EXPECT_EQ(rig.pass.state().uploads.uploads, 129u); // the second run found every copy
+}
+
+TEST(D3D12ModelPassTest, DrawnSlotsWantACopyAndReadyNodes)
+{
+    const OwnedModelAsset asset(1, 3);
+    const std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
+    D3D12ModelGpu copy;
+    const std::vector<const D3D12ModelGpu*> copies = {&copy, nullptr, &copy};
+    std::array<bool, kModelSlots> ready{};
+    ready[0] = true;
+    ready[1] = true;
+    const std::array<bool, kModelSlots> drawn = drawnModels(placed, copies, ready);
+    EXPECT_TRUE(drawn[0]);
+    EXPECT_FALSE(drawn[1]); // no copy
+    EXPECT_FALSE(drawn[2]); // nodes not ready
+    EXPECT_FALSE(drawn[3]); // no model
+    EXPECT_EQ(tooManyModelsNote(127), "");
+    EXPECT_EQ(tooManyModelsNote(128), "128 models handed to the pass, which draws the first 127");
+}
+
+TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    D3D12Texture depth;
+    D3D12TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    std::string error;
+    ASSERT_TRUE(rig.device.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    rig.frame.frameNumber = 7;
+
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
+
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    rig.pass.state().world.calls = 5;
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "no depth to start over");
+
+    rig.frame.depth = &depth;
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_TRUE(rig.pass.state().inset.drew);
+    EXPECT_EQ(rig.pass.state().inset.calls, 0u);
+    EXPECT_EQ(rig.pass.state().world.calls, 5u);
+
+    rig.frame.frameNumber = 8; // the world did not run this frame
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
+}
+
+TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
+{
+    DeviceRig device(true);
+    D3D12Texture texture;
+    device.state.textures[89] = &texture;
+    device.state.textures[90] = &texture;
+    device.state.textures[126] = &texture;
+    device.state.textures[127] = &texture;
+    device.state.depthView = 3;
+    device.state.targetsChanged = false;
+    D3D12ModelPass::releaseSlots(device.state);
+    EXPECT_EQ(device.state.textures[89], &texture);
+    EXPECT_EQ(device.state.textures[90], nullptr);
+    EXPECT_EQ(device.state.textures[126], nullptr);
+    EXPECT_EQ(device.state.textures[127], &texture);
+    EXPECT_EQ(device.state.depthView, 0u);
+    EXPECT_TRUE(device.state.targetsChanged);
+    for (D3D12Texture*& slot : device.state.textures)
+        slot = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
