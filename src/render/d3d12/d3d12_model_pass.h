@@ -9,8 +9,11 @@
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
+#include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,31 @@ public:
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
+    // The frame's viewport (depth 0 to 1) and scissor on the draw state.
+    void setViewport(const D3D12ModelFrame& frame);
+    // One triangle over the bound targets: two-sided, the depth-stencil description given,
+    // no vertex layout. A refused draw is counted with its reason.
+    void drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+                             const D3D12Program* vertex);
+    // One triangle into target (and a second and third), no depth, opaque, over the whole
+    // width × height or the rectangle given; targetView replaces target's own view when set.
+    void drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+                        const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second, D3D12Texture* third);
+    // The frame's picture copied (or resolved) into the colour copy; false, noted, when the
+    // device will not make the copy.
+    [[nodiscard]] bool copyPicture(const D3D12ModelFrame& frame);
+    // The frame's depth resolved into the kept target at the viewport's size, and the
+    // pass's scissor set; false, noted, when its target cannot be had.
+    [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // Closes the open timing scope, adding its milliseconds to its name ("models start"
+    // before the first), and opens the named one (none: close only).
+    void beginScope(const char* name);
+    const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
+    const D3D12Texture& colourCopy() const { return colourCopy_; }
+    const D3D12_RECT& screenScissor() const { return screenScissor_; }
+    D3D12KeptTarget& worldDepth() { return worldDepth_; }
+    D3D12KeptTarget& overDepth() { return overDepth_; }
+
     const D3D12ModelPrograms& programs() const { return programs_; }
     D3D12ModelPrograms& programs() { return programs_; }
     const D3D12ModelPassState& state() const { return state_; }
@@ -79,6 +107,13 @@ private:
     std::vector<const D3D12ModelGpu*> runCopies_;
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
+    D3D12Texture colourCopy_;
+    D3D12KeptTarget worldDepth_;
+    D3D12KeptTarget overDepth_;
+    D3D12_RECT screenScissor_{};
+    const char* openScope_ = nullptr;
+    std::chrono::steady_clock::time_point scopeChanged_ = std::chrono::steady_clock::now();
+    std::map<std::string, double> scopeTotals_;
 };
 
 } // namespace qv

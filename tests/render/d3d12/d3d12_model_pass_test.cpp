@@ -2,6 +2,7 @@
 
 #include "d3d12_gpu_rig.h"
 #include "d3d12_model_asset_fixture.h"
+#include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -258,6 +259,140 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
     EXPECT_TRUE(device.state.targetsChanged);
     for (D3D12Texture*& slot : device.state.textures)
         slot = nullptr;
+}
+
+// A pass whose vertex programs are the test's full-screen triangle and whose pixel
+// programs are its tinted sampler, over a device with pipelines.
+struct DrawingRig {
+    DrawingRig()
+    {
+        pass.createModelPrograms(
+            [this](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+                refusedByList = false;
+                out = row.entry[0] == 'v' ? r.vertex : r.pixel;
+                return std::string();
+            },
+            false, MicromapAsk{}, r.programs, true);
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu)) << pass.resourceFailure();
+    }
+    std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
+    {
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        return r.rig.softDevice().work().draws().take();
+    }
+    PipelineRig r;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    D3D12ModelPass pass;
+};
+
+TEST(D3D12ModelPassTest, TheScreensDepthIsResolvedInsideTheViewport)
+{
+    struct Case {
+        std::array<int32_t, 4> scissor;
+        D3D12_RECT rect;
+    };
+    // The viewport is at (10, 20), 64 × 32.
+    const Case cases[] = {
+        {{10, 20, 74, 52}, {0, 0, 64, 32}},
+        {{0, 0, 40, 30}, {0, 0, 30, 10}},       // partly outside: clamped
+        {{100, 60, 120, 90}, {64, 32, 64, 32}}, // wholly outside: empty
+    };
+    const auto same = [](const D3D12_RECT& a, const D3D12_RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(same(screenDepthScissor(c.scissor, {10, 20, 64, 32}), c.rect)) << c.scissor[0];
+
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {10, 20, 64, 32};
+    frame.scissor = {0, 0, 40, 30};
+    D3D12Texture depth;
+    D3D12TextureDesc desc;
+    desc.width = 96;
+    desc.height = 64;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depth = true;
+    desc.shaderView = true;
+    std::string error;
+    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    frame.depth = &depth;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);                   // points the pass at the device
+    EXPECT_FALSE(d.pass.bindScreenDepth(frame, d.pass.worldDepth())); // no shader view said
+    frame.hasDepth = true;
+    ASSERT_TRUE(d.pass.bindScreenDepth(frame, d.pass.worldDepth()));
+    EXPECT_EQ(d.pass.worldDepth().width, 64u);
+    EXPECT_EQ(d.pass.worldDepth().texture.format, DXGI_FORMAT_R32_FLOAT);
+    EXPECT_EQ(d.state.textures[121], nullptr); // emptied after the resolve
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 64.0f);
+    EXPECT_EQ(draws[0].state.renderTargets.size(), 1u);
+    EXPECT_EQ(draws[0].state.depthStencil, 0u);
+    EXPECT_TRUE(same(d.pass.screenScissor(), D3D12_RECT{0, 0, 30, 10}));
+
+    // The same size again keeps the target, whatever the format.
+    ID3D12Resource* kept = d.pass.worldDepth().texture.resource.Get();
+    EXPECT_TRUE(ensureTarget(d.r.rig.gpu, 64, 32, DXGI_FORMAT_R8G8B8A8_UNORM, d.pass.worldDepth(), false, nullptr));
+    EXPECT_EQ(d.pass.worldDepth().texture.resource.Get(), kept);
+    EXPECT_TRUE(ensureTarget(d.r.rig.gpu, 64, 33, DXGI_FORMAT_R32_FLOAT, d.pass.worldDepth(), false, nullptr));
+    EXPECT_NE(d.pass.worldDepth().texture.resource.Get(), kept);
+}
+
+TEST(D3D12ModelPassTest, ARefusedFullScreenDrawIsCountedWithItsReason)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    D3D12Texture target = d.r.rig.committed(8, 8, 1, true);
+    d.state.targets[0] = &target;
+    // No vertex program: no pipeline can be made.
+    d.pass.drawFullScreenBlock(d.r.pixel, d.pass.presets().off, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 1u);
+    EXPECT_EQ(d.pass.state().lastRefusal.rfind("CreateGraphicsPipelineState", 0), 0u) << d.pass.state().lastRefusal;
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 1u) << d.pass.state().lastRefusal;
+    d.state.targets[0] = nullptr;
+}
+
+TEST(D3D12ModelPassTest, ThePictureIsCopiedAndTheCopyKeptWhileItsSizeHolds)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    EXPECT_FALSE(d.pass.copyPicture(frame));
+    D3D12Texture picture = d.r.rig.committed(16, 8, 1, true);
+    frame.picture = &picture;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    ID3D12Resource* copy = d.pass.colourCopy().resource.Get();
+    EXPECT_EQ(d.pass.colourCopy().width, 16u);
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    EXPECT_EQ(d.pass.colourCopy().resource.Get(), copy);
+    D3D12Texture wider = d.r.rig.committed(32, 8, 1, true);
+    frame.picture = &wider;
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    EXPECT_EQ(d.pass.colourCopy().width, 32u);
+}
+
+TEST(D3D12ModelPassTest, ScopesAddTheirTimeUnderTheirNames)
+{
+    D3D12ModelPass pass;
+    pass.beginScope(nullptr); // nothing open, no name: nothing counted
+    EXPECT_TRUE(pass.scopeTotals().empty());
+    pass.beginScope("models depth");
+    pass.beginScope("models opaque");
+    pass.beginScope(nullptr);
+    std::vector<std::string> names;
+    for (const auto& [name, ms] : pass.scopeTotals()) {
+        names.push_back(name);
+        EXPECT_GE(ms, 0.0);
+    }
+    const std::vector<std::string> expected = {"models depth", "models opaque", "models start"};
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_pass.h"
+
+namespace qv {
+
+void D3D12ModelPass::setViewport(const D3D12ModelFrame& frame)
+{
+    drawState_->viewport = {frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3], 0.0f, 1.0f};
+    drawState_->scissor = {frame.scissor[0], frame.scissor[1], frame.scissor[2], frame.scissor[3]};
+}
+
+void D3D12ModelPass::drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+                                         const D3D12Program* vertex)
+{
+    D3D12DrawState& s = *drawState_;
+    s.desc.raster = presets_.twoSided;
+    s.depthStencil = depthStencil;
+    s.desc.inputLayout = 0;
+    s.vertexProgram = vertex;
+    s.desc.vertexProgram = vertex ? vertex->id : 0;
+    s.pixelAsked = pixel;
+    if (!s.drawInstanced(3, 1, 0)) {
+        state_.refusedDraws++;
+        state_.lastRefusal = s.failure;
+    }
+}
+
+void D3D12ModelPass::drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+                                    const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second,
+                                    D3D12Texture* third)
+{
+    D3D12DrawState& s = *drawState_;
+    s.targets[0] = &target;
+    s.targets[1] = second;
+    s.targets[2] = second ? third : nullptr;
+    s.depthTarget = nullptr;
+    s.target0View = targetView;
+    s.targetsChanged = true;
+    s.viewport = {0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
+    s.scissor = rect ? *rect : D3D12_RECT{0, 0, LONG(width), LONG(height)};
+    const float one[4] = {1, 1, 1, 1};
+    s.setBlend(presets_.opaque, one);
+    drawFullScreenBlock(pixel, presets_.off, programs_.model("vsModelFull"));
+}
+
+bool D3D12ModelPass::copyPicture(const D3D12ModelFrame& frame)
+{
+    D3D12Texture* picture = frame.picture;
+    if (!picture || !picture->resource)
+        return false;
+    if (!colourCopy_.resource || colourCopy_.width != picture->width || colourCopy_.height != picture->height ||
+        colourCopy_.format != picture->format) {
+        colourCopy_.reset();
+        D3D12TextureDesc desc;
+        desc.width = picture->width;
+        desc.height = picture->height;
+        desc.format = picture->format;
+        desc.shaderView = true;
+        if (!gpu_->createCommittedTexture(desc, colourCopy_, nullptr)) {
+            colourCopy_.reset();
+            notes_.noteOnce("the device would not give the picture its copy");
+            return false;
+        }
+    }
+    if (picture->samples > 1)
+        gpu_->resolveTexture(colourCopy_, *picture, picture->format, 0);
+    else
+        gpu_->copyTexture(colourCopy_, 0, 0, *picture, nullptr);
+    return true;
+}
+
+bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept)
+{
+    if (!frame.hasDepth || !frame.depth || frame.depth->shaderViewSlot == 0)
+        return false;
+    const uint32_t width = uint32_t(frame.viewport[2]);
+    const uint32_t height = uint32_t(frame.viewport[3]);
+    if (!ensureTarget(*gpu_, width, height, DXGI_FORMAT_R32_FLOAT, kept, false, nullptr)) {
+        notes_.noteOnce("the device would not give the screen's depth its target");
+        return false;
+    }
+    const bool multi = frame.depth->samples > 1;
+    drawState_->textures[120] = multi ? frame.depth : nullptr;
+    drawState_->textures[121] = multi ? nullptr : frame.depth;
+    drawState_->texturesChanged = true;
+    screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
+    drawFullScreen(kept.texture, 0, width, height, programs_.model("psDepthResolve"), &screenScissor_, nullptr,
+                   nullptr);
+    drawState_->textures[120] = nullptr;
+    drawState_->textures[121] = nullptr;
+    return true;
+}
+
+void D3D12ModelPass::beginScope(const char* name)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (openScope_ || name)
+        scopeTotals_[openScope_ ? openScope_ : "models start"] +=
+            std::chrono::duration<double, std::milli>(now - scopeChanged_).count();
+    scopeChanged_ = now;
+    if (openScope_ && gpu_ && gpu_->listOpen())
+        gpu_->list()->EndEvent();
+    openScope_ = name;
+    if (name && gpu_)
+        gpu_->beginEvent(name);
+}
+
+} // namespace qv
