@@ -51,6 +51,10 @@ public:
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
+    // The frame block at b4, the studio at b7 and the black-body block at b8, each at least
+    // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
+    // material ones biased by the frame's mip bias when asked.
+    void bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias);
     // The frame's viewport (depth 0 to 1) and scissor on the draw state.
     void setViewport(const D3D12ModelFrame& frame);
     // One triangle over the bound targets: two-sided, the depth-stencil description given,

@@ -2,8 +2,34 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_programs.h"
 
 namespace qv {
+
+void D3D12ModelPass::bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias)
+{
+    D3D12DrawState& s = *drawState_;
+    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
+    const auto upload = [&](uint32_t slot, const void* block, uint32_t size) {
+        s.constants[slot] = gpu_->uploadConstants(block, size, largest ? largest[slot] : 0);
+    };
+    upload(4, &state_.frameBlock, sizeof state_.frameBlock);
+    upload(7, &state_.studio, sizeof state_.studio);
+    upload(8, &state_.environment, sizeof state_.environment);
+
+    const auto sampler = [&](size_t slot, uint32_t id) {
+        if (s.samplers[slot] != id) {
+            s.samplers[slot] = id;
+            s.samplersChanged = true;
+        }
+    };
+    sampler(2, frame.samplerOverride != 0 ? frame.samplerOverride : presets_.linearClampNoMips);
+    sampler(3, presets_.shadowCompare);
+    sampler(4, presets_.linearClampMips);
+    const float bias = withMipBias ? frame.mipBias : 0.0f;
+    for (size_t i = 0; i < presets_.materialSamplers.size(); ++i)
+        sampler(7 + i, gpu_->biasedSampler(presets_.materialSamplers[i], bias));
+}
 
 void D3D12ModelPass::setViewport(const D3D12ModelFrame& frame)
 {

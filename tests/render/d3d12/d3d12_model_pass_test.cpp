@@ -395,5 +395,36 @@ TEST(D3D12ModelPassTest, ScopesAddTheirTimeUnderTheirNames)
     EXPECT_EQ(names, expected);
 }
 
+TEST(D3D12ModelPassTest, FrameBlocksAndSamplersAreBoundWithTheMipBiasWhenAsked)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.mipBias = -1.0f;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.pass.bindFrameBlocks(frame, false);
+    for (uint32_t slot : {4u, 7u, 8u})
+        EXPECT_NE(d.state.constants[slot], 0u) << slot;
+    const ModelStatePresets& p = d.pass.presets();
+    EXPECT_EQ(d.state.samplers[2], p.linearClampNoMips);
+    EXPECT_EQ(d.state.samplers[3], p.shadowCompare);
+    EXPECT_EQ(d.state.samplers[4], p.linearClampMips);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(d.state.samplers[7 + i], p.materialSamplers[i]) << i;
+
+    d.state.samplersChanged = false;
+    d.pass.bindFrameBlocks(frame, false);
+    EXPECT_FALSE(d.state.samplersChanged); // the same values change nothing
+
+    frame.samplerOverride = p.shadowCompare;
+    d.pass.bindFrameBlocks(frame, true);
+    EXPECT_TRUE(d.state.samplersChanged);
+    EXPECT_EQ(d.state.samplers[2], p.shadowCompare);
+    const D3D12_SAMPLER_DESC* biased = d.r.rig.gpu.samplerDesc(d.state.samplers[7]);
+    ASSERT_NE(biased, nullptr);
+    EXPECT_NE(d.state.samplers[7], p.materialSamplers[0]);
+    EXPECT_EQ(biased->MipLODBias, -1.0f);
+    EXPECT_EQ(biased->AddressU, D3D12_TEXTURE_ADDRESS_MODE_WRAP);
+}
+
 } // namespace
 } // namespace qv::test

@@ -1,7 +1,9 @@
 #include "render/d3d12/d3d12_model_programs.h"
 
 #include "render/d3d12/d3d12_program.h"
+#include "render/d3d12/d3d12_programs.h"
 #include "render/shaders/shader_sources.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,23 @@ TEST(D3D12ModelProgramsTest, DxcVersionsReadAsNumbers)
     EXPECT_FALSE(dxcHasShaderModel69("dxcompiler 1.8"));
     EXPECT_FALSE(dxcHasShaderModel69("dxcompiler 1"));
     EXPECT_FALSE(dxcHasShaderModel69("unknown"));
+}
+
+// The rows name the model sources' own entry points, and each compiles and registers.
+TEST(D3D12ModelProgramsTest, TheModelSourcesGiveEveryRow)
+{
+    TempFolder cache;
+    const D3D12CompileSetup setup{cache.root(), {}, nullptr};
+    D3D12Programs list;
+    ProgramLog log;
+    D3D12ModelPrograms programs;
+    testing::internal::CaptureStdout();
+    programs.createModelPrograms(modelProgramMaker(setup, list, log), false, MicromapAsk{});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(programs.failure(), "");
+    EXPECT_EQ(list.programCount(), D3D12ModelPrograms::modelCount);
+    EXPECT_EQ(programs.model("psModel")->kind, ProgramKind::Pixel);
+    EXPECT_EQ(programs.model("vsModel")->kind, ProgramKind::Vertex);
 }
 
 } // namespace
