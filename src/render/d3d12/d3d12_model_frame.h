@@ -13,6 +13,35 @@ namespace qv {
 
 struct D3D12Texture;
 
+// One primitive of an asset: a run of indices with its material and level.
+struct ModelPrimitiveView {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    int32_t material = -1; // into the asset's materials; negative for none
+    int32_t level = -1;    // negative for every level
+    bool winding = false;  // drawn with the second description of a pair when it differs from the model's
+    uint32_t morphTargets = 0;
+};
+
+// What the primitive draws read of a material.
+struct ModelMaterialView {
+    bool masked = false;
+    bool glass = false;
+    bool doubleSided = false;
+};
+
+// The per-draw block (448 bytes, the programs' ModelDraw at b5) as the pass hands it to
+// whoever fills it.
+using ModelDrawBlock = std::array<float, 112>;
+
+// Fills a primitive's per-draw block from the placed model it belongs to; lent by the
+// model packages for the frame.
+class ModelDrawFiller {
+public:
+    virtual ~ModelDrawFiller() = default;
+    virtual void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const = 0;
+};
+
 // What the pass reads of a model asset, lent by the model packages for the frame.
 struct ModelAssetView {
     static constexpr size_t vertexBytes = 48;
@@ -22,11 +51,15 @@ struct ModelAssetView {
     std::span<const uint8_t> vertices; // vertexBytes a vertex
     std::span<const uint32_t> indices;
     std::span<const float> streamRows; // four floats a row: the morph deltas
+    std::span<const ModelPrimitiveView> primitives;
+    std::span<const ModelMaterialView> materials;
 };
 
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.
 struct PlacedModelView {
     const ModelAssetView* asset = nullptr;
+    const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
+    bool mirrored = false;                   // its transform turns the winding over
 };
 
 struct D3D12ModelFrame {

@@ -6,6 +6,7 @@
 
 #include "render/d3d12/d3d12_model_notes.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
+#include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
@@ -55,6 +56,19 @@ public:
     // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
     // material ones biased by the frame's mip bias when asked.
     void bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias);
+    // A placed model's triangles in the form of each model pass: the depth pre-pass (its
+    // masked primitives in sweep 1 when cut-outs are laid too), the opaque sweeps, the
+    // wireframe, one glass primitive and the self-shadow maps. Refused draws are counted.
+    void drawModelDepth(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                        const ModelDrawOptions& options, bool cutOutsToo, int32_t sweep);
+    void drawModelOpaque(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                         const ModelDrawOptions& options, bool split, bool maskAllowed, int32_t sweep);
+    void drawModelWire(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                       const ModelDrawOptions& options);
+    void drawModelGlass(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                        const ModelDrawOptions& options, size_t primitive);
+    void drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                         const ModelDrawOptions& options);
     // The frame's viewport (depth 0 to 1) and scissor on the draw state.
     void setViewport(const D3D12ModelFrame& frame);
     // One triangle over the bound targets: two-sided, the depth-stencil description given,
@@ -95,6 +109,8 @@ public:
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
+    void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                  const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
     D3D12ModelPrograms programs_;
     D3D12Programs* programList_ = nullptr;

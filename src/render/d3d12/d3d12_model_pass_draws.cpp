@@ -31,6 +31,48 @@ void D3D12ModelPass::bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipB
         sampler(7 + i, gpu_->biasedSampler(presets_.materialSamplers[i], bias));
 }
 
+void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy,
+                              uint32_t slot, const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive)
+{
+    ModelDrawCounts counts;
+    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, options, sweep, primitive, notes_,
+                   counts);
+    if (counts.refused > 0) {
+        state_.refusedDraws += counts.refused;
+        state_.lastRefusal = counts.lastRefusal;
+    }
+}
+
+void D3D12ModelPass::drawModelDepth(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                                    const ModelDrawOptions& options, bool cutOutsToo, int32_t sweep)
+{
+    drawForm(ModelDrawForm::Depth, placed, copy, slot, options, {cutOutsToo, false, sweep}, 0);
+}
+
+void D3D12ModelPass::drawModelOpaque(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                                     const ModelDrawOptions& options, bool split, bool maskAllowed, int32_t sweep)
+{
+    drawForm(ModelDrawForm::Opaque, placed, copy, slot, options, {split, maskAllowed, sweep}, 0);
+}
+
+void D3D12ModelPass::drawModelWire(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                                   const ModelDrawOptions& options)
+{
+    drawForm(ModelDrawForm::Wire, placed, copy, slot, options, {}, 0);
+}
+
+void D3D12ModelPass::drawModelGlass(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                                    const ModelDrawOptions& options, size_t primitive)
+{
+    drawForm(ModelDrawForm::Glass, placed, copy, slot, options, {}, primitive);
+}
+
+void D3D12ModelPass::drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                                     const ModelDrawOptions& options)
+{
+    drawForm(ModelDrawForm::SelfShadow, placed, copy, slot, options, {}, 0);
+}
+
 void D3D12ModelPass::setViewport(const D3D12ModelFrame& frame)
 {
     drawState_->viewport = {frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3], 0.0f, 1.0f};
