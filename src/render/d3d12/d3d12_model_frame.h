@@ -60,6 +60,8 @@ struct PlacedModelView {
     const ModelAssetView* asset = nullptr;
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
+    int32_t level = 0;                       // the level of detail drawn
+    int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
 };
 
 struct D3D12ModelFrame {
@@ -78,6 +80,7 @@ struct D3D12ModelFrame {
     D3D12Texture* secondTarget = nullptr;
     D3D12Texture* depth = nullptr;
     bool hasDepth = false;
+    bool indirectOff = false; // debug.indirect = off: the opaque surfaces take the direct light only
     uint32_t samplerOverride = 0;
     uint64_t frameKey = 0;
     uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run

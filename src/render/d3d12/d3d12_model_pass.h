@@ -69,6 +69,9 @@ public:
                         const ModelDrawOptions& options, size_t primitive);
     void drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
                          const ModelDrawOptions& options);
+    // The frame's picture as target 0, its second target as target 1 when asked, its depth,
+    // viewport and scissor.
+    void bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond);
     // The frame's viewport (depth 0 to 1) and scissor on the draw state.
     void setViewport(const D3D12ModelFrame& frame);
     // One triangle over the bound targets: two-sided, the depth-stencil description given,

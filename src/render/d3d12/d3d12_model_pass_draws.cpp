@@ -73,6 +73,17 @@ void D3D12ModelPass::drawModelShadow(const PlacedModelView& placed, const D3D12M
     drawForm(ModelDrawForm::SelfShadow, placed, copy, slot, options, {}, 0);
 }
 
+void D3D12ModelPass::bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond)
+{
+    D3D12DrawState& s = *drawState_;
+    s.targets[0] = frame.picture;
+    s.targets[1] = withSecond && frame.picture ? frame.secondTarget : nullptr;
+    s.targets[2] = nullptr;
+    s.depthTarget = frame.depth;
+    s.targetsChanged = true;
+    setViewport(frame);
+}
+
 void D3D12ModelPass::setViewport(const D3D12ModelFrame& frame)
 {
     drawState_->viewport = {frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3], 0.0f, 1.0f};

@@ -39,6 +39,7 @@ struct D3D12ModelPassState {
     uint8_t backdropKind = 0;
     std::array<uint8_t, 3> lookBytes{};
     float lookScale = 1.0f;
+    uint8_t lookMode = 0; // 7: wireframe over the models
     std::array<bool, 11> lookFlags{};
 
     // Switches.

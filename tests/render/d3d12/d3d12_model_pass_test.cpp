@@ -426,5 +426,52 @@ TEST(D3D12ModelPassTest, FrameBlocksAndSamplersAreBoundWithTheMipBiasWhenAsked)
     EXPECT_EQ(biased->AddressU, D3D12_TEXTURE_ADDRESS_MODE_WRAP);
 }
 
+TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
+{
+    DrawingRig d;
+    // Each model: one plain primitive of every level and one masked one.
+    OwnedModelAsset asset(5, 6);
+    const std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, -1, -1, false, 0}, {3, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth;
+    D3D12TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    std::string error;
+    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    D3D12ModelFrame frame;
+    frame.placedModels = &placed;
+    frame.picture = &picture;
+    frame.depth = &depth;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    d.pass.state().nodesReady[0] = true;
+    d.pass.state().nodesReady[2] = true;
+    d.pass.state().lookMode = 7;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+
+    const ModelPassOutcome& report = d.pass.state().world;
+    EXPECT_TRUE(report.drew);
+    EXPECT_EQ(report.instances, 2u);       // slot 1's nodes were not ready
+    EXPECT_EQ(report.depthFirstCalls, 2u); // the plain primitives; no cut-outs asked
+    EXPECT_EQ(report.calls, 4u);           // plain in sweep 0, masked in sweep 1
+    EXPECT_EQ(report.depthWrites, 4u);     // sweep 1's two and the depth pass's two
+    EXPECT_EQ(report.wire, 4u);
+    EXPECT_EQ(report.triangles, 10u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    EXPECT_EQ(draws.size(), 10u);
+    for (const char* scope : {"models backdrop", "models depth", "models opaque", "models wireframe"})
+        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+}
+
 } // namespace
 } // namespace qv::test
