@@ -16,6 +16,20 @@
 namespace qv::test {
 namespace {
 
+// An 8 × 8 depth target without a shader view.
+D3D12Texture depthTarget(D3D12Gpu& gpu)
+{
+    D3D12TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    D3D12Texture depth;
+    std::string error;
+    EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
+    return depth;
+}
+
 // Every model program made as an empty record, or none past the entry to refuse.
 D3D12ModelPrograms::Maker recordMaker(std::deque<D3D12Program>& made, std::string refuse = {})
 {
@@ -211,14 +225,7 @@ TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
     PassRig rig;
     rig.startPrograms();
     rig.place(1);
-    D3D12Texture depth;
-    D3D12TextureDesc desc;
-    desc.width = 8;
-    desc.height = 8;
-    desc.format = DXGI_FORMAT_D32_FLOAT;
-    desc.depth = true;
-    std::string error;
-    ASSERT_TRUE(rig.device.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    D3D12Texture depth = depthTarget(rig.device.gpu);
     rig.frame.frameNumber = 7;
 
     rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
@@ -437,14 +444,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     asset.view.materials = materials;
     std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
-    D3D12Texture depth;
-    D3D12TextureDesc desc;
-    desc.width = 8;
-    desc.height = 8;
-    desc.format = DXGI_FORMAT_D32_FLOAT;
-    desc.depth = true;
-    std::string error;
-    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame;
     frame.placedModels = &placed;
     frame.picture = &picture;
