@@ -12,6 +12,7 @@
 namespace qv {
 
 struct D3D12Texture;
+struct ModelStudio;
 
 // One primitive of an asset: a run of indices with its material and level.
 struct ModelPrimitiveView {
@@ -80,7 +81,8 @@ struct D3D12ModelFrame {
     D3D12Texture* secondTarget = nullptr;
     D3D12Texture* depth = nullptr;
     bool hasDepth = false;
-    bool indirectOff = false; // debug.indirect = off: the opaque surfaces take the direct light only
+    const ModelStudio* studio = nullptr; // the frame's lighting environment; none: the neutral one
+    bool indirectOff = false;            // debug.indirect = off: the opaque surfaces take the direct light only
     uint32_t samplerOverride = 0;
     uint64_t frameKey = 0;
     uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run

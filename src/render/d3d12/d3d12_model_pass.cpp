@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lines.h"
 #include "render/d3d12/d3d12_programs.h"
 
 #include <cstring>
@@ -201,6 +202,8 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         notes_.noteOnce(note);
     uploadPlaced(frame);
     copies_.evictIdleModels(state_.runs);
+    studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
+    state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);

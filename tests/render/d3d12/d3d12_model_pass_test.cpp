@@ -200,6 +200,7 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     const std::vector<std::string> notes = {"130 models handed to the pass, which draws the first 127"};
     EXPECT_EQ(rig.pass.notes().texts(), notes);
     EXPECT_EQ(rig.pass.state().uploads.uploads, 129u); // the second run found every copy
+    EXPECT_NE(rig.pass.state().studioKey, 0u);         // the neutral studio's block
 }
 
 TEST(D3D12ModelPassTest, DrawnSlotsWantACopyAndReadyNodes)
