@@ -86,6 +86,10 @@ bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
             resourceFailure_ = "the device would not give the pass its resources";
         return false;
     }
+    // The split-sum table is drawn once, by the first run that has a draw state.
+    if (drawState_)
+        drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"),
+                       nullptr, nullptr, nullptr);
     fillBlackbodyTable(state_.environment);
     return true;
 }

@@ -351,6 +351,29 @@ TEST(D3D12ModelPassTest, TheScreensDepthIsResolvedInsideTheViewport)
     EXPECT_NE(d.pass.worldDepth().texture.resource.Get(), kept);
 }
 
+TEST(D3D12ModelPassTest, TheFirstRunDrawsTheSplitSumTableOnce)
+{
+    PipelineRig r;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    D3D12ModelPass pass;
+    pass.createModelPrograms(
+        [&r](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+            refusedByList = false;
+            out = row.entry[0] == 'v' ? r.vertex : r.pixel;
+            return std::string();
+        },
+        false, MicromapAsk{}, r.programs, true);
+    D3D12ModelFrame frame;
+    for (int run = 0; run < 2; ++run)
+        pass.drawModels(r.rig.gpu, state, frame);
+    r.rig.gpu.submit(false);
+    r.rig.gpu.finish();
+    const auto draws = r.rig.softDevice().work().draws().take();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 128.0f);
+    EXPECT_EQ(draws[0].args.vertexCount, 3u);
+}
+
 TEST(D3D12ModelPassTest, ARefusedFullScreenDrawIsCountedWithItsReason)
 {
     DrawingRig d;
