@@ -238,6 +238,10 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     const ModelFrame block = state_.frameBlock;
     state_.world = Outcome{};
     uploadPlaced(frame);
+    // The inset starts over on a depth of its own, inside its rectangle only.
+    const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
+                              LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
+    clearDepth(*frame.depth, 0.0f, 0, &inset);
     drawModelPasses(frame);
     state_.nodesReady.fill(false);
     beginScope(nullptr);

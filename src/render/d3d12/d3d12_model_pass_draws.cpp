@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/d3d12/d3d12_resource_state.h"
 
 namespace qv {
 
@@ -71,6 +72,25 @@ void D3D12ModelPass::drawModelShadow(const PlacedModelView& placed, const D3D12M
                                      const ModelDrawOptions& options)
 {
     drawForm(ModelDrawForm::SelfShadow, placed, copy, slot, options, {}, 0);
+}
+
+void D3D12ModelPass::clearTarget(D3D12Texture& texture, const float colour[4], uint32_t viewSlot)
+{
+    gpu_->transition(texture, d3d12_state::renderTarget);
+    gpu_->flushBarriers();
+    gpu_->openCommandList();
+    gpu_->list()->ClearRenderTargetView(gpu_->targetHandle(viewSlot ? viewSlot : texture.targetViewSlot), colour, 0,
+                                        nullptr);
+}
+
+void D3D12ModelPass::clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot, const D3D12_RECT* within)
+{
+    gpu_->transition(texture, d3d12_state::depthWrite);
+    gpu_->flushBarriers();
+    gpu_->openCommandList();
+    const D3D12_CLEAR_FLAGS flags = within ? D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL : D3D12_CLEAR_FLAG_DEPTH;
+    gpu_->list()->ClearDepthStencilView(gpu_->depthHandle(viewSlot ? viewSlot : texture.depthViewSlot), flags, depth, 0,
+                                        within ? 1 : 0, within);
 }
 
 void D3D12ModelPass::bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond)

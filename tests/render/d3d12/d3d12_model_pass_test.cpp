@@ -238,8 +238,10 @@ TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
     EXPECT_EQ(rig.pass.state().inset.reason, "no depth to start over");
 
     rig.frame.depth = &depth;
+    rig.frame.viewport = {2, 2, 4, 4};
     rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
     EXPECT_TRUE(rig.pass.state().inset.drew);
+    EXPECT_EQ(depth.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE); // cleared for the inset
     EXPECT_EQ(rig.pass.state().inset.calls, 0u);
     EXPECT_EQ(rig.pass.state().world.calls, 5u);
 
