@@ -301,6 +301,10 @@ public:
     // Copies the textures' shader views into consecutive view-ring slots; first is the
     // first slot's index in the shader-visible heap.
     [[nodiscard]] bool makeShaderViewTable(const D3D12Texture* const* textures, uint32_t count, uint32_t* first);
+    // A render-target view of one slice and level of a texture array in the render-target
+    // heap: its slot, 0 when the heap has none left. giveTargetView hands a slot back.
+    uint32_t makeSliceTargetView(const D3D12Texture& texture, uint32_t slice, uint32_t level);
+    void giveTargetView(uint32_t& slot) { giveSlot(Heap::Targets, slot); }
     // A raw view of count 32-bit words of the buffer.
     [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
     const D3D12RtCounters& rtCounters() const { return rtCounters_; }

@@ -1,0 +1,20 @@
+#include "render/d3d12/d3d12_gpu.h"
+
+namespace qv {
+
+uint32_t D3D12Gpu::makeSliceTargetView(const D3D12Texture& texture, uint32_t slice, uint32_t level)
+{
+    if (!texture.resource)
+        return 0;
+    const uint32_t slot = takeSlot(Heap::Targets);
+    if (slot == 0)
+        return 0;
+    D3D12_RENDER_TARGET_VIEW_DESC view{};
+    view.Format = texture.format;
+    view.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DARRAY;
+    view.Texture2DArray = {level, slice, 1, 0};
+    device_->CreateRenderTargetView(texture.resource.Get(), &view, targetHandle(slot));
+    return slot;
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// Which primitives of a placed model each of the model pass's eight primitive draws takes.
+// The forms share the drawing itself and differ only in this choice: the level roles of a
+// cross-fade, glass kept to its own pass, and the depth and opaque passes split into two
+// sweeps by whether a primitive's material is masked.
+
+#include <cstdint>
+
+namespace qv {
+
+enum class ModelDrawForm : uint8_t {
+    FloorMap = 1,
+    FloorReflection,
+    SelfShadow,
+    Motion,
+    Depth,
+    Opaque,
+    Wire,
+    Glass,
+};
+
+// A primitive's role in the levels drawn: 0 a primitive of every level, or of the level
+// drawn when no cross-fade runs; 1 the level drawn during a cross-fade; 2 the level faded
+// in; -1 not drawn. The tests run in that order, so a fade level equal to the level gives 1.
+int32_t primitiveRole(int32_t primitiveLevel, int32_t level, int32_t fadeLevel);
+
+// What a form reads of the primitive's material.
+struct PrimitiveMaterial {
+    bool present = false;
+    bool masked = false; // alpha mode 1
+    bool glass = false;  // drawn by the glass pass only
+};
+
+// The split sweeps of the depth and opaque forms.
+struct FormSweep {
+    bool split = false;
+    bool maskAllowed = false; // the opaque form's allowance for masked materials in sweep 0
+    int32_t sweep = 0;
+};
+
+// Whether the form draws the primitive of that role and material in the sweep. The glass
+// form is handed its one primitive and always draws it.
+bool formTakes(ModelDrawForm form, int32_t role, const PrimitiveMaterial& material, const FormSweep& sweep);
+
+} // namespace qv

@@ -1,0 +1,104 @@
+#pragma once
+// What the model pass is told about the view it draws into for one run: the targets, how
+// the console's shown rectangle lands on them, the placed models and the frame's two world
+// flags. Filled by the renderer each run and read only by the pass.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct D3D12Texture;
+struct ModelStudio;
+
+// One primitive of an asset: a run of indices with its material and level.
+struct ModelPrimitiveView {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    int32_t material = -1; // into the asset's materials; negative for none
+    int32_t level = -1;    // negative for every level
+    bool winding = false;  // drawn with the second description of a pair when it differs from the model's
+    uint32_t morphTargets = 0;
+};
+
+// What the primitive draws read of a material.
+struct ModelMaterialView {
+    bool masked = false;
+    bool glass = false;
+    bool doubleSided = false;
+};
+
+// The per-draw block (448 bytes, the programs' ModelDraw at b5) as the pass hands it to
+// whoever fills it.
+using ModelDrawBlock = std::array<float, 112>;
+
+// Fills a primitive's per-draw block from the placed model it belongs to; lent by the
+// model packages for the frame.
+class ModelDrawFiller {
+public:
+    virtual ~ModelDrawFiller() = default;
+    virtual void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const = 0;
+};
+
+// What the pass reads of a model asset, lent by the model packages for the frame.
+struct ModelAssetView {
+    static constexpr size_t vertexBytes = 48;
+
+    uint64_t serial = 0; // the asset's identity, the key of its GPU copy
+    std::string name;
+    std::span<const uint8_t> vertices; // vertexBytes a vertex
+    std::span<const uint32_t> indices;
+    std::span<const float> streamRows; // four floats a row: the morph deltas
+    std::span<const ModelPrimitiveView> primitives;
+    std::span<const ModelMaterialView> materials;
+};
+
+// One of the frame's placed models as the pass sees it; no asset for a model that has none.
+struct PlacedModelView {
+    const ModelAssetView* asset = nullptr;
+    const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
+    bool mirrored = false;                   // its transform turns the winding over
+    int32_t level = 0;                       // the level of detail drawn
+    int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
+};
+
+struct D3D12ModelFrame {
+    std::array<float, 2> displaySize{1024.0f, 512.0f};
+    std::array<float, 2> displayOrigin{};
+    std::array<float, 4> viewport{};  // x, y, width, height in target pixels
+    std::array<int32_t, 4> scissor{}; // left, top, right, bottom
+    int32_t samples = 1;
+    float mipBias = 0.0f;
+    // The frame draws the stage's sky and sun through the atmosphere when both are set.
+    std::array<bool, 2> worldFlags{};
+    const std::vector<PlacedModelView>* placedModels = nullptr;
+    // An inset's own choice of the placed models it shows (empty: all of them).
+    std::vector<uint8_t> shown;
+    D3D12Texture* picture = nullptr;
+    D3D12Texture* secondTarget = nullptr;
+    D3D12Texture* depth = nullptr;
+    bool hasDepth = false;
+    const ModelStudio* studio = nullptr; // the frame's lighting environment; none: the neutral one
+    bool indirectOff = false;            // debug.indirect = off: the opaque surfaces take the direct light only
+    uint32_t samplerOverride = 0;
+    uint64_t frameKey = 0;
+    uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
+};
+
+// The one reading of the two world flags: the frame is lit by the stage's sky and sun.
+inline bool litBySkyAndSun(const D3D12ModelFrame& frame)
+{
+    return frame.worldFlags[0] && frame.worldFlags[1];
+}
+
+// The scenery alternates a view shows: the first look's under the stage's sky and sun,
+// else the second's.
+inline uint8_t viewShowKind(const D3D12ModelFrame& frame)
+{
+    return litBySkyAndSun(frame) ? 1 : 2;
+}
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// The lines of the model pass's report that its frame writes: the screen line (occlusion
+// and the light at each pixel), the photograph line and the lens line; and the key the
+// studio block is known by.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qv {
+
+struct ModelScreenLine {
+    bool occlusionMade = false;
+    uint32_t occlusionBits = 0; // 1 occlusion, 2 contact shadows
+    bool occlusionByRay = false;
+    bool gtaoHalf = false;
+    bool lightDrawn = false; // the light at each pixel by ray
+    bool pathLights = false; // the path tracer lights the opaque surfaces
+    bool wanted = false;     // occlusion wanted, or global illumination by ray on
+    int64_t width = 0;       // the pass's scissor
+    int64_t height = 0;
+};
+
+// "off" when nothing of the screen was made or wanted.
+std::string screenLineText(const ModelScreenLine& line);
+// The photograph's name and " behind", then what is drawn over the model and the edges.
+std::string photographLineText(const std::string& name, float modelOpacity, bool edges);
+// "f/%.1f focused at %.2f m, circles to %.0f pixels".
+std::string lensLineText(float fNumber, float focusWorld, float metresPerUnit, float largestCircle);
+// FNV-1a over the bytes with the usual prime but a start of 0.
+uint64_t studioKey(std::span<const uint8_t> bytes);
+
+} // namespace qv

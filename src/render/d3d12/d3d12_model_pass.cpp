@@ -1,0 +1,267 @@
+#include "render/d3d12/d3d12_model_pass.h"
+
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lines.h"
+#include "render/d3d12/d3d12_programs.h"
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// The model programs a missing one of which leaves the pass without its resources; the
+// motion and streak programs are only for their own passes.
+bool neededForLayout(const char* entry)
+{
+    for (const char* optional : {"vsModelMotion", "psModelMotion", "vsTrailStreak", "psTrailStreak"})
+        if (std::strcmp(entry, optional) == 0)
+            return false;
+    return true;
+}
+
+D3D12InputLayout modelVertexLayout()
+{
+    const auto element = [](const char* semantic, uint32_t index, DXGI_FORMAT format, uint32_t offset) {
+        D3D12InputElement e;
+        e.semantic = semantic;
+        e.semanticIndex = index;
+        e.format = format;
+        e.offset = offset;
+        e.slotClass = D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA;
+        return e;
+    };
+    // The node word's semantic index is 4, as the model programs declare it.
+    return {
+        element("POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0), element("NORMAL", 0, DXGI_FORMAT_R16G16_SNORM, 12),
+        element("TANGENT", 0, DXGI_FORMAT_R16G16_SNORM, 16),    element("TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 20),
+        element("TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 28),   element("COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 36),
+        element("TEXCOORD", 2, DXGI_FORMAT_R32_UINT, 40),       element("TEXCOORD", 4, DXGI_FORMAT_R32_UINT, 44)};
+}
+
+} // namespace
+
+void D3D12ModelPass::createModelPrograms(const D3D12ModelPrograms::Maker& make, bool dxil, const MicromapAsk& ask,
+                                         D3D12Programs& list, bool mipChainReady)
+{
+    if (programs_.attempted())
+        return;
+    programs_.createModelPrograms(make, dxil, ask);
+    programList_ = &list;
+    mipChainReady_ = mipChainReady;
+}
+
+bool D3D12ModelPass::createModelLayout()
+{
+    if (!programs_.failure().empty()) {
+        resourceFailure_ = programs_.failure();
+        return false;
+    }
+    bool allMade = programs_.attempted();
+    for (size_t i = 0; allMade && i < D3D12ModelPrograms::modelCount; ++i)
+        if (!programs_.model(i) && neededForLayout(D3D12ModelPrograms::modelRows[i].entry))
+            allMade = false;
+    if (!allMade) {
+        resourceFailure_ = "the model programs were not made";
+        return false;
+    }
+    if (!programList_ || !mipChainReady_) {
+        resourceFailure_ = "no mip chain for the captured sky";
+        return false;
+    }
+    modelLayout_ = programList_->createInputLayout(modelVertexLayout());
+    return true;
+}
+
+bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
+{
+    if (resourcesTried_)
+        return resourcesMade_;
+    resourcesTried_ = true;
+    resourcesMade_ = createModelLayout() && makeStatePresets(gpu, presets_) &&
+                     makeSkyCubes(gpu, sky_, resourceFailure_);
+    if (!resourcesMade_) {
+        if (resourceFailure_.empty())
+            resourceFailure_ = "the device would not give the pass its resources";
+        return false;
+    }
+    // The split-sum table is drawn once, by the first run that has a draw state.
+    if (drawState_)
+        drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"),
+                       nullptr, nullptr, nullptr);
+    fillBlackbodyTable(state_.environment);
+    return true;
+}
+
+void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
+{
+    runCopies_.clear();
+    if (!frame.placedModels)
+        return;
+    for (const PlacedModelView& model : *frame.placedModels)
+        runCopies_.push_back(model.asset
+                                 ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads, notes_)
+                                 : nullptr);
+}
+
+void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
+{
+    static const std::vector<PlacedModelView> none;
+    const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
+    state_.drawn = drawnModels(placed, runCopies_, state_.nodesReady);
+    Outcome& report = state_.world;
+    D3D12DrawState& s = *drawState_;
+    const float one[4] = {1, 1, 1, 1};
+
+    beginScope("models backdrop");
+    bindFrameBlocks(frame, true);
+    bindFrameTargets(frame, true);
+    s.setBlend(presets_.opaque, one);
+
+    const RasterPair oneSided = {&presets_.oneSided, &presets_.oneSidedMirrored};
+    const RasterPair twoSided = {&presets_.twoSided, &presets_.twoSidedMirrored};
+    const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair) {
+        ModelDrawOptions o;
+        o.level = model.level;
+        o.fadeLevel = model.fadeLevel;
+        o.rasterPair = &pair;
+        o.doubleSidedPair = &pair == &oneSided ? &twoSided : nullptr;
+        o.drawnCounter = counter;
+        o.triangles = &report.triangles;
+        return o;
+    };
+    const auto programs = [&](const char* vertex, const char* pixel) {
+        s.vertexProgram = programs_.model(vertex);
+        s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
+        s.pixelAsked = pixel ? programs_.model(pixel) : nullptr;
+        s.desc.inputLayout = modelLayout_;
+    };
+    const auto eachDrawn = [&](auto&& draw) {
+        for (size_t i = 0; i < kModelSlots && i < placed.size(); ++i)
+            if (state_.drawn[i])
+                draw(placed[i], *runCopies_[i], uint32_t(i));
+    };
+
+    // Depth first, so that the opaque sweep shades each covered pixel once. Cut-outs are
+    // laid too when the occlusion reads the depth.
+    beginScope("models depth");
+    const bool cutOutsToo = state_.lookFlags[1];
+    s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
+    s.depthTarget = frame.depth;
+    s.targetsChanged = true;
+    s.depthStencil = presets_.lay;
+    for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        programs("vsModel", sweep == 0 ? nullptr : "psModelDepthCut");
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided), cutOutsToo, sweep);
+        });
+    }
+
+    beginScope("models opaque barriers");
+    bindFrameTargets(frame, true);
+    const bool direct = frame.indirectOff && programs_.path("psModelDirect");
+    report.pathShaded = false;
+    report.directOnly = direct;
+    programs("vsModel", nullptr);
+    s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
+
+    beginScope("models opaque");
+    for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        s.depthStencil = sweep == 0 ? presets_.test : presets_.lay;
+        const uint32_t before = report.calls;
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            if (sweep == 0)
+                report.instances++;
+            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided), true, cutOutsToo, sweep);
+        });
+        if (sweep == 1)
+            report.depthWrites += report.calls - before;
+    }
+    report.depthWrites += report.depthFirstCalls;
+
+    if (state_.lookMode == 7) {
+        beginScope("models wireframe");
+        s.depthStencil = presets_.test;
+        programs("vsModel", "psModelWire");
+        const RasterPair wire = {&presets_.wire, &presets_.wireMirrored};
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            drawModelWire(model, copy, slot, options(model, &report.wire, wire));
+        });
+    }
+}
+
+void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
+{
+    gpu_ = &gpu;
+    drawState_ = &drawState;
+    state_.runs++;
+    state_.world = Outcome{};
+    if (!ensureResources(gpu)) {
+        state_.world.reason = resourceFailure_;
+        return;
+    }
+    const size_t placed = frame.placedModels ? frame.placedModels->size() : 0;
+    if (const std::string note = tooManyModelsNote(placed); !note.empty())
+        notes_.noteOnce(note);
+    uploadPlaced(frame);
+    copies_.evictIdleModels(state_.runs);
+    studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
+    state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
+    drawModelPasses(frame);
+    beginScope(nullptr);
+    releaseSlots(drawState);
+    state_.world.drew = true;
+    state_.worldFrame = frame.frameNumber;
+    state_.worldFrameKnown = true;
+}
+
+void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
+{
+    gpu_ = &gpu;
+    drawState_ = &drawState;
+    state_.inset = Outcome{};
+    if (!ensureResources(gpu)) {
+        state_.inset.reason = resourceFailure_;
+        return;
+    }
+    if (!state_.world.drew || !state_.worldFrameKnown || state_.worldFrame != frame.frameNumber) {
+        state_.inset.reason = "the world's models did not draw this frame";
+        return;
+    }
+    if (!frame.depth || frame.depth->depthViewSlot == 0) {
+        state_.inset.reason = "no depth to start over";
+        return;
+    }
+    // The inset draws with the pass's record and blocks; the world's are put back after.
+    const Outcome world = state_.world;
+    const ModelFrame block = state_.frameBlock;
+    state_.world = Outcome{};
+    uploadPlaced(frame);
+    // The inset starts over on a depth of its own, inside its rectangle only.
+    const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
+                              LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
+    clearDepth(*frame.depth, 0.0f, 0, &inset);
+    drawModelPasses(frame);
+    state_.nodesReady.fill(false);
+    beginScope(nullptr);
+    releaseSlots(drawState);
+    state_.world.drew = true;
+    state_.inset = state_.world;
+    state_.world = world;
+    state_.frameBlock = block;
+}
+
+void D3D12ModelPass::releaseSlots(D3D12DrawState& drawState)
+{
+    for (size_t slot = 90; slot <= 126; ++slot)
+        drawState.textures[slot] = nullptr;
+    drawState.texturesChanged = true;
+    if (drawState.target0View != 0 || drawState.depthView != 0) {
+        drawState.target0View = 0;
+        drawState.depthView = 0;
+        drawState.targetsChanged = true;
+    }
+}
+
+} // namespace qv

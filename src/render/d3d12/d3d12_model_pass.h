@@ -1,0 +1,147 @@
+#pragma once
+// The Direct3D 12 backend's model pass: draws the frame's placed models into the current
+// view's picture and depth, once for the world's view and again for each inset. It owns
+// the models' GPU copies, its programs, its fixed-function presets and sky textures, and
+// the record of what each run drew.
+
+#include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_pass_state.h"
+#include "render/d3d12/d3d12_model_primitives.h"
+#include "render/d3d12/d3d12_model_programs.h"
+#include "render/d3d12/d3d12_model_sky.h"
+#include "render/d3d12/d3d12_model_states.h"
+#include "render/d3d12/d3d12_model_targets.h"
+#include "render/d3d12/d3d12_model_upload.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class D3D12Gpu;
+class D3D12Programs;
+struct D3D12DrawState;
+struct D3D12ModelFrame;
+
+class D3D12ModelPass {
+public:
+    using Outcome = ModelPassOutcome;
+
+    // Makes the model programs (once a run) and remembers the program list the vertex
+    // layout goes into and whether the mip chain's two programs were made.
+    void createModelPrograms(const D3D12ModelPrograms::Maker& make, bool dxil, const MicromapAsk& ask,
+                             D3D12Programs& list, bool mipChainReady);
+    // Registers the models' vertex layout. False with the resources' failure text: the
+    // model programs' own failure, "the model programs were not made" or "no mip chain
+    // for the captured sky".
+    [[nodiscard]] bool createModelLayout();
+    // The vertex layout, the presets and samplers, the sky textures and the black-body
+    // table, made on the first call; every later call gives the first answer.
+    [[nodiscard]] bool ensureResources(D3D12Gpu& gpu);
+    const std::string& resourceFailure() const { return resourceFailure_; }
+    uint32_t modelLayout() const { return modelLayout_; }
+
+    // One run for the world's view: the GPU copies of every placed model, the idle ones let
+    // go, and the slots drawn. The outcome says what was drawn or why nothing was.
+    void drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The run again for an inset after the world's run of the same frame; the world's
+    // record and blocks are as they were afterwards.
+    void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // Empties t90 to t126 and the draw state's two target-view overrides.
+    static void releaseSlots(D3D12DrawState& drawState);
+
+    // The frame block at b4, the studio at b7 and the black-body block at b8, each at least
+    // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
+    // material ones biased by the frame's mip bias when asked.
+    void bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias);
+    // A placed model's triangles in the form of each model pass: the depth pre-pass (its
+    // masked primitives in sweep 1 when cut-outs are laid too), the opaque sweeps, the
+    // wireframe, one glass primitive and the self-shadow maps. Refused draws are counted.
+    void drawModelDepth(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                        const ModelDrawOptions& options, bool cutOutsToo, int32_t sweep);
+    void drawModelOpaque(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                         const ModelDrawOptions& options, bool split, bool maskAllowed, int32_t sweep);
+    void drawModelWire(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                       const ModelDrawOptions& options);
+    void drawModelGlass(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                        const ModelDrawOptions& options, size_t primitive);
+    void drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                         const ModelDrawOptions& options);
+    // The texture moved to its writing layout and cleared, through its own view (slot 0)
+    // or the one given: a colour target whole, a depth target's depth only, or (with a
+    // rectangle) its depth and stencil inside that rectangle.
+    void clearTarget(D3D12Texture& texture, const float colour[4], uint32_t viewSlot);
+    void clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot, const D3D12_RECT* within = nullptr);
+    // The frame's picture as target 0, its second target as target 1 when asked, its depth,
+    // viewport and scissor.
+    void bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond);
+    // The frame's viewport (depth 0 to 1) and scissor on the draw state.
+    void setViewport(const D3D12ModelFrame& frame);
+    // One triangle over the bound targets: two-sided, the depth-stencil description given,
+    // no vertex layout. A refused draw is counted with its reason.
+    void drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+                             const D3D12Program* vertex);
+    // One triangle into target (and a second and third), no depth, opaque, over the whole
+    // width × height or the rectangle given; targetView replaces target's own view when set.
+    void drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+                        const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second, D3D12Texture* third);
+    // The frame's picture copied (or resolved) into the colour copy; false, noted, when the
+    // device will not make the copy.
+    [[nodiscard]] bool copyPicture(const D3D12ModelFrame& frame);
+    // The frame's depth resolved into the kept target at the viewport's size, and the
+    // pass's scissor set; false, noted, when its target cannot be had.
+    [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // Closes the open timing scope, adding its milliseconds to its name ("models start"
+    // before the first), and opens the named one (none: close only).
+    void beginScope(const char* name);
+    const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
+    const D3D12Texture& colourCopy() const { return colourCopy_; }
+    const D3D12_RECT& screenScissor() const { return screenScissor_; }
+    D3D12KeptTarget& worldDepth() { return worldDepth_; }
+    D3D12KeptTarget& overDepth() { return overDepth_; }
+
+    const D3D12ModelPrograms& programs() const { return programs_; }
+    D3D12ModelPrograms& programs() { return programs_; }
+    const D3D12ModelPassState& state() const { return state_; }
+    D3D12ModelPassState& state() { return state_; }
+    const ModelStatePresets& presets() const { return presets_; }
+    const ModelSkyTargets& sky() const { return sky_; }
+    const ModelNotes& notes() const { return notes_; }
+    ModelNotes& notes() { return notes_; }
+    D3D12ModelCopies& copies() { return copies_; }
+    // This run's GPU copies, one a placed model (null without an asset or a copy).
+    const std::vector<const D3D12ModelGpu*>& runCopies() const { return runCopies_; }
+
+private:
+    void uploadPlaced(const D3D12ModelFrame& frame);
+    void drawModelPasses(const D3D12ModelFrame& frame);
+    void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                  const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
+
+    D3D12ModelPrograms programs_;
+    D3D12Programs* programList_ = nullptr;
+    bool mipChainReady_ = false;
+    uint32_t modelLayout_ = 0;
+    bool resourcesTried_ = false;
+    bool resourcesMade_ = false;
+    std::string resourceFailure_;
+    ModelStatePresets presets_;
+    ModelSkyTargets sky_;
+    ModelNotes notes_;
+    D3D12ModelCopies copies_;
+    D3D12ModelPassState state_;
+    std::vector<const D3D12ModelGpu*> runCopies_;
+    D3D12Gpu* gpu_ = nullptr;
+    D3D12DrawState* drawState_ = nullptr;
+    D3D12Texture colourCopy_;
+    D3D12KeptTarget worldDepth_;
+    D3D12KeptTarget overDepth_;
+    D3D12_RECT screenScissor_{};
+    const char* openScope_ = nullptr;
+    std::chrono::steady_clock::time_point scopeChanged_ = std::chrono::steady_clock::now();
+    std::map<std::string, double> scopeTotals_;
+};
+
+} // namespace qv

@@ -1,0 +1,101 @@
+#pragma once
+// What the model pass holds before its first frame, in the groups its frame works in:
+// fixed counts of its per-model slots, the defaults of its tunable values and the status
+// texts its report lines begin with, so a report of a pass that never ran reads plainly.
+// Building it makes no device object.
+
+#include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_model_upload.h"
+#include "render/model_pass/model_blackbody.h"
+#include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_studio.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// The radiance cache's settings and state.
+struct ModelRadianceCache {
+    bool firstSwitch = false;
+    bool secondSwitch = true;
+    float cellDivisor = 25.0f; // cells are the distance from the eye over this
+    bool thirdSwitch = true;
+    float leastRay = 1.7320508f; // in cells: a ray past the first rough bounce is this long at least
+    float moverRay = 8.0f;       // the first ray from a moving body's surface
+    uint64_t framesFilled = 0;
+    uint64_t timesEmptied = 0;
+    std::string lastEmptying = "never";
+    std::string failure = "not asked";
+    uint32_t lightRingCount = 3;
+};
+
+struct D3D12ModelPassState {
+    // Upload statistics.
+    ModelUploadStats uploads;
+
+    // Look, taken each frame.
+    uint8_t backdropKind = 0;
+    std::array<uint8_t, 3> lookBytes{};
+    float lookScale = 1.0f;
+    uint8_t lookMode = 0; // 7: wireframe over the models
+    std::array<bool, 11> lookFlags{};
+
+    // Switches.
+    bool occlusionHalf = false;
+    bool gtaoHalf = false;
+    bool rayAlpha = false;
+
+    // Model nodes: whether each slot's node array was staged for this run.
+    std::array<bool, kModelSlots> nodesReady{};
+    // The self-shadows' level value, replaced each frame by one of three.
+    float shadowLevelValue = 0.6f;
+
+    // Top-level structure: the model lists it was last built for (none yet) and its count.
+    int64_t topLevelList = -1;
+    int64_t secondList = -1;
+    uint32_t topLevelCount = 1;
+    std::string topLevelReason;
+
+    // History of the light at each pixel.
+    uint32_t historyFrames = 32;
+    std::array<float, 5> historyValues{3.0f, 0.1f, 20.0f, 100000.0f, 16.7f};
+    uint32_t historyCount = 30;
+
+    ModelRadianceCache cache;
+
+    // Status texts of passes that have not run yet.
+    std::string lamps = "not asked";
+    std::string pathTracer = "off (renderer.path_tracing)";
+    std::string pathSampling = "not drawn";
+    std::string pathLights = "not drawn";
+    std::string motion = "not drawn";
+    std::string smoke = "nothing to draw";
+
+    // Counters.
+    uint64_t passFrames = 0;
+    uint64_t runs = 0;
+    uint64_t textureBytes = 0;
+    std::array<uint64_t, 3> texturesByKind{}; // RGBA8, BC7, BC5
+    uint64_t refusedDraws = 0;
+    std::string lastRefusal;
+    int64_t lastDrawnList = -1;
+
+    // Per-frame blocks.
+    ModelFrame frameBlock;
+    ModelStudioBlock studio;
+    uint64_t studioKey = 0;
+    ModelBlackbody environment;
+
+    // Reports: the world's run and the last inset's, and the frame the world's was filled in.
+    ModelPassOutcome world;
+    ModelPassOutcome inset;
+    uint64_t worldFrame = 0;
+    bool worldFrameKnown = false;
+
+    // The slots this run draws.
+    std::array<bool, kModelSlots> drawn{};
+};
+
+} // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// The one routine that draws a placed model's own triangles for the model pass, in the
+// form of the pass asking: the model's buffers bound once, then for each primitive the
+// form takes its per-draw block filled and staged, the rasterizer description chosen by
+// winding and sidedness, and one indexed draw.
+
+#include "platform/gfx/d3d12_api.h"
+#include "render/d3d12/d3d12_model_forms.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+class D3D12Gpu;
+class D3D12Programs;
+class ModelNotes;
+struct D3D12DrawState;
+struct D3D12ModelGpu;
+struct PlacedModelView;
+
+using RasterPair = std::array<const D3D12_RASTERIZER_DESC*, 2>;
+
+struct ModelDrawOptions {
+    int32_t level = 0;
+    int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
+    const RasterPair* rasterPair = nullptr;
+    const RasterPair* doubleSidedPair = nullptr;
+    uint32_t* drawnCounter = nullptr; // grows by one a primitive drawn
+    uint64_t* triangles = nullptr;    // grows by each primitive's triangles when given
+};
+
+// What a run of the routine leaves behind for the pass.
+struct ModelDrawCounts {
+    uint64_t refused = 0;
+    std::string lastRefusal;
+};
+
+// The routine. `sweep` is the depth and opaque forms' split; `primitive` is the glass
+// form's one primitive (ignored by the others).
+void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
+                    const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
+                    const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
+                    ModelDrawCounts& counts);
+
+// The size a per-draw block is staged at: 448 bytes or the largest any program declares
+// at b5, rounded up to 256 (256 when that overflows).
+uint32_t modelDrawBlockSize(uint32_t declared);
+
+} // namespace qv

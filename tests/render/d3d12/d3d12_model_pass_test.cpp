@@ -1,0 +1,503 @@
+#include "render/d3d12/d3d12_model_pass.h"
+
+#include "d3d12_gpu_rig.h"
+#include "d3d12_model_asset_fixture.h"
+#include "d3d12_pipeline_rig.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_pipelines.h"
+#include "render/d3d12/d3d12_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+namespace qv::test {
+namespace {
+
+// An 8 × 8 depth target without a shader view.
+D3D12Texture depthTarget(D3D12Gpu& gpu)
+{
+    D3D12TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    D3D12Texture depth;
+    std::string error;
+    EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
+    return depth;
+}
+
+// Every model program made as an empty record, or none past the entry to refuse.
+D3D12ModelPrograms::Maker recordMaker(std::deque<D3D12Program>& made, std::string refuse = {})
+{
+    return [&made, refuse](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out,
+                           bool& refusedByList) -> std::string {
+        refusedByList = false;
+        out = nullptr;
+        if (refuse == row.entry)
+            return "shader " + refuse + ": no such entry";
+        made.emplace_back();
+        out = &made.back();
+        return {};
+    };
+}
+
+// A device layer with a draw state over its pipelines.
+struct DeviceRig {
+    explicit DeviceRig(bool allFeatures) : rig(allFeatures) {}
+    D3D12GpuRig rig;
+    D3D12Gpu& gpu = rig.gpu;
+    D3D12Programs programs;
+    D3D12Pipelines pipelines{rig.gpu, programs};
+    D3D12DrawState state{rig.gpu, pipelines};
+};
+
+struct PassRig {
+    DeviceRig device{true};
+    D3D12Programs programList;
+    std::deque<D3D12Program> made;
+    D3D12ModelPass pass;
+    std::deque<OwnedModelAsset> assets;
+    std::vector<PlacedModelView> placed;
+    D3D12ModelFrame frame;
+
+    void startPrograms(const std::string& refuse = {}, bool mipChain = true)
+    {
+        testing::internal::CaptureStdout();
+        pass.createModelPrograms(recordMaker(made, refuse), false, MicromapAsk{}, programList, mipChain);
+        testing::internal::GetCapturedStdout();
+    }
+    void place(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            assets.emplace_back(i + 1, 3);
+            placed.push_back({&assets.back().view});
+        }
+        frame.placedModels = &placed;
+    }
+};
+
+TEST(D3D12ModelPassTest, BeforeTheFirstFrameTheReportsReadTheirStartingTexts)
+{
+    D3D12ModelPass pass;
+    const D3D12ModelPassState& s = pass.state();
+    EXPECT_EQ(s.cache.lastEmptying, "never");
+    EXPECT_EQ(s.cache.failure, "not asked");
+    EXPECT_FLOAT_EQ(s.cache.leastRay, 1.7320508f);
+    EXPECT_FLOAT_EQ(s.cache.cellDivisor, 25.0f);
+    EXPECT_FLOAT_EQ(s.cache.moverRay, 8.0f);
+    EXPECT_EQ(s.lamps, "not asked");
+    EXPECT_EQ(s.pathTracer, "off (renderer.path_tracing)");
+    EXPECT_EQ(s.pathSampling, "not drawn");
+    EXPECT_EQ(s.motion, "not drawn");
+    EXPECT_EQ(s.smoke, "nothing to draw");
+    EXPECT_EQ(s.topLevelList, -1);
+    EXPECT_EQ(s.secondList, -1);
+    EXPECT_EQ(s.lastDrawnList, -1);
+    EXPECT_EQ(s.historyFrames, 32u);
+    EXPECT_EQ(s.nodesReady.size(), 127u);
+    EXPECT_EQ(s.drawn.size(), 127u);
+    for (const ModelPassOutcome* o : {&s.world, &s.inset}) {
+        EXPECT_FALSE(o->drew);
+        EXPECT_EQ(o->screen, "off");
+        EXPECT_EQ(o->floor, "off");
+        EXPECT_EQ(o->lens, "off");
+        EXPECT_EQ(o->photograph, "none");
+    }
+}
+
+TEST(D3D12ModelPassTest, AFailedProgramKeepsThePassOff)
+{
+    PassRig rig;
+    rig.startPrograms("psPhotoOver");
+    rig.place(2);
+    for (int run = 0; run < 2; ++run) {
+        rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+        EXPECT_FALSE(rig.pass.state().world.drew);
+        EXPECT_EQ(rig.pass.state().world.reason, "shader psPhotoOver: no such entry");
+    }
+    EXPECT_EQ(rig.pass.resourceFailure(), "shader psPhotoOver: no such entry");
+    EXPECT_EQ(rig.pass.modelLayout(), 0u);
+    EXPECT_EQ(rig.pass.copies().size(), 0u); // nothing uploaded while off
+}
+
+TEST(D3D12ModelPassTest, TheLayoutWantsTheProgramsAndTheMipChain)
+{
+    D3D12ModelPass before;
+    EXPECT_FALSE(before.createModelLayout());
+    EXPECT_EQ(before.resourceFailure(), "the model programs were not made");
+
+    PassRig noMips;
+    noMips.startPrograms({}, false);
+    EXPECT_FALSE(noMips.pass.createModelLayout());
+    EXPECT_EQ(noMips.pass.resourceFailure(), "no mip chain for the captured sky");
+
+    // The motion and streak programs may be missing.
+    PassRig noMotion;
+    noMotion.startPrograms("vsModelMotion");
+    EXPECT_FALSE(noMotion.pass.createModelLayout()); // a failed set is the reason still
+    EXPECT_EQ(noMotion.pass.resourceFailure(), "shader vsModelMotion: no such entry");
+
+    PassRig rig;
+    rig.startPrograms();
+    ASSERT_TRUE(rig.pass.createModelLayout()) << rig.pass.resourceFailure();
+    const D3D12InputLayout* layout = rig.programList.inputLayout(rig.pass.modelLayout());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->size(), 8u);
+    EXPECT_EQ((*layout)[7].semantic, "TEXCOORD");
+    EXPECT_EQ((*layout)[7].semanticIndex, 4u);
+    EXPECT_EQ((*layout)[7].offset, 44u);
+    EXPECT_EQ((*layout)[1].format, uint32_t(DXGI_FORMAT_R16G16_SNORM));
+}
+
+TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
+{
+    PassRig rig;
+    rig.startPrograms();
+    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu)) << rig.pass.resourceFailure();
+    const ModelSkyTargets& sky = rig.pass.sky();
+    EXPECT_EQ(sky.captured.mipLevels, 8u);
+    EXPECT_EQ(sky.captured.slices, 6u);
+    EXPECT_EQ(sky.prefiltered.mipLevels, 6u);
+    EXPECT_EQ(sky.coefficients.width, 9u);
+    EXPECT_EQ(sky.dfg.width, 128u);
+    std::set<uint32_t> slots;
+    for (uint32_t s : sky.capturedFaces)
+        slots.insert(s);
+    for (uint32_t s : sky.prefilteredFaces)
+        slots.insert(s);
+    EXPECT_EQ(slots.size(), 42u);
+    EXPECT_EQ(slots.count(0), 0u);
+    EXPECT_EQ(rig.pass.state().environment.mbRange[1], 3500.0f);
+    const uint32_t layout = rig.pass.modelLayout();
+    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu));
+    EXPECT_EQ(rig.pass.modelLayout(), layout);
+}
+
+TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(130);
+    rig.pass.state().nodesReady.fill(true);
+    rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
+    for (int run = 0; run < 2; ++run)
+        rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_TRUE(rig.pass.state().world.drew);
+    EXPECT_EQ(rig.pass.copies().size(), 129u);
+    ASSERT_EQ(rig.pass.runCopies().size(), 130u);
+    EXPECT_EQ(rig.pass.runCopies()[5], nullptr);
+    EXPECT_NE(rig.pass.runCopies()[129], nullptr);
+    size_t drawn = 0;
+    for (bool d : rig.pass.state().drawn)
+        drawn += d;
+    EXPECT_EQ(drawn, 126u);
+    EXPECT_FALSE(rig.pass.state().drawn[5]);
+    EXPECT_TRUE(rig.pass.state().drawn[126]);
+    const std::vector<std::string> notes = {"130 models handed to the pass, which draws the first 127"};
+    EXPECT_EQ(rig.pass.notes().texts(), notes);
+    EXPECT_EQ(rig.pass.state().uploads.uploads, 129u); // the second run found every copy
+    EXPECT_NE(rig.pass.state().studioKey, 0u);         // the neutral studio's block
+}
+
+TEST(D3D12ModelPassTest, DrawnSlotsWantACopyAndReadyNodes)
+{
+    const OwnedModelAsset asset(1, 3);
+    const std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
+    D3D12ModelGpu copy;
+    const std::vector<const D3D12ModelGpu*> copies = {&copy, nullptr, &copy};
+    std::array<bool, kModelSlots> ready{};
+    ready[0] = true;
+    ready[1] = true;
+    const std::array<bool, kModelSlots> drawn = drawnModels(placed, copies, ready);
+    EXPECT_TRUE(drawn[0]);
+    EXPECT_FALSE(drawn[1]); // no copy
+    EXPECT_FALSE(drawn[2]); // nodes not ready
+    EXPECT_FALSE(drawn[3]); // no model
+    EXPECT_EQ(tooManyModelsNote(127), "");
+    EXPECT_EQ(tooManyModelsNote(128), "128 models handed to the pass, which draws the first 127");
+}
+
+TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    D3D12Texture depth = depthTarget(rig.device.gpu);
+    rig.frame.frameNumber = 7;
+
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
+
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    rig.pass.state().world.calls = 5;
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "no depth to start over");
+
+    rig.frame.depth = &depth;
+    rig.frame.viewport = {2, 2, 4, 4};
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_TRUE(rig.pass.state().inset.drew);
+    EXPECT_EQ(depth.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE); // cleared for the inset
+    EXPECT_EQ(rig.pass.state().inset.calls, 0u);
+    EXPECT_EQ(rig.pass.state().world.calls, 5u);
+
+    rig.frame.frameNumber = 8; // the world did not run this frame
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
+}
+
+TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
+{
+    DeviceRig device(true);
+    D3D12Texture texture;
+    device.state.textures[89] = &texture;
+    device.state.textures[90] = &texture;
+    device.state.textures[126] = &texture;
+    device.state.textures[127] = &texture;
+    device.state.depthView = 3;
+    device.state.targetsChanged = false;
+    D3D12ModelPass::releaseSlots(device.state);
+    EXPECT_EQ(device.state.textures[89], &texture);
+    EXPECT_EQ(device.state.textures[90], nullptr);
+    EXPECT_EQ(device.state.textures[126], nullptr);
+    EXPECT_EQ(device.state.textures[127], &texture);
+    EXPECT_EQ(device.state.depthView, 0u);
+    EXPECT_TRUE(device.state.targetsChanged);
+    for (D3D12Texture*& slot : device.state.textures)
+        slot = nullptr;
+}
+
+// A pass whose vertex programs are the test's full-screen triangle and whose pixel
+// programs are its tinted sampler, over a device with pipelines.
+struct DrawingRig {
+    DrawingRig()
+    {
+        pass.createModelPrograms(
+            [this](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+                refusedByList = false;
+                out = row.entry[0] == 'v' ? r.vertex : r.pixel;
+                return std::string();
+            },
+            false, MicromapAsk{}, r.programs, true);
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu)) << pass.resourceFailure();
+    }
+    std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
+    {
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        return r.rig.softDevice().work().draws().take();
+    }
+    PipelineRig r;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    D3D12ModelPass pass;
+};
+
+TEST(D3D12ModelPassTest, TheScreensDepthIsResolvedInsideTheViewport)
+{
+    struct Case {
+        std::array<int32_t, 4> scissor;
+        D3D12_RECT rect;
+    };
+    // The viewport is at (10, 20), 64 × 32.
+    const Case cases[] = {
+        {{10, 20, 74, 52}, {0, 0, 64, 32}},
+        {{0, 0, 40, 30}, {0, 0, 30, 10}},       // partly outside: clamped
+        {{100, 60, 120, 90}, {64, 32, 64, 32}}, // wholly outside: empty
+    };
+    const auto same = [](const D3D12_RECT& a, const D3D12_RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(same(screenDepthScissor(c.scissor, {10, 20, 64, 32}), c.rect)) << c.scissor[0];
+
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {10, 20, 64, 32};
+    frame.scissor = {0, 0, 40, 30};
+    D3D12Texture depth;
+    D3D12TextureDesc desc;
+    desc.width = 96;
+    desc.height = 64;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depth = true;
+    desc.shaderView = true;
+    std::string error;
+    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    frame.depth = &depth;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);                   // points the pass at the device
+    EXPECT_FALSE(d.pass.bindScreenDepth(frame, d.pass.worldDepth())); // no shader view said
+    frame.hasDepth = true;
+    ASSERT_TRUE(d.pass.bindScreenDepth(frame, d.pass.worldDepth()));
+    EXPECT_EQ(d.pass.worldDepth().width, 64u);
+    EXPECT_EQ(d.pass.worldDepth().texture.format, DXGI_FORMAT_R32_FLOAT);
+    EXPECT_EQ(d.state.textures[121], nullptr); // emptied after the resolve
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 64.0f);
+    EXPECT_EQ(draws[0].state.renderTargets.size(), 1u);
+    EXPECT_EQ(draws[0].state.depthStencil, 0u);
+    EXPECT_TRUE(same(d.pass.screenScissor(), D3D12_RECT{0, 0, 30, 10}));
+
+    // The same size again keeps the target, whatever the format.
+    ID3D12Resource* kept = d.pass.worldDepth().texture.resource.Get();
+    EXPECT_TRUE(ensureTarget(d.r.rig.gpu, 64, 32, DXGI_FORMAT_R8G8B8A8_UNORM, d.pass.worldDepth(), false, nullptr));
+    EXPECT_EQ(d.pass.worldDepth().texture.resource.Get(), kept);
+    EXPECT_TRUE(ensureTarget(d.r.rig.gpu, 64, 33, DXGI_FORMAT_R32_FLOAT, d.pass.worldDepth(), false, nullptr));
+    EXPECT_NE(d.pass.worldDepth().texture.resource.Get(), kept);
+}
+
+TEST(D3D12ModelPassTest, TheFirstRunDrawsTheSplitSumTableOnce)
+{
+    PipelineRig r;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    D3D12ModelPass pass;
+    pass.createModelPrograms(
+        [&r](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+            refusedByList = false;
+            out = row.entry[0] == 'v' ? r.vertex : r.pixel;
+            return std::string();
+        },
+        false, MicromapAsk{}, r.programs, true);
+    D3D12ModelFrame frame;
+    for (int run = 0; run < 2; ++run)
+        pass.drawModels(r.rig.gpu, state, frame);
+    r.rig.gpu.submit(false);
+    r.rig.gpu.finish();
+    const auto draws = r.rig.softDevice().work().draws().take();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 128.0f);
+    EXPECT_EQ(draws[0].args.vertexCount, 3u);
+}
+
+TEST(D3D12ModelPassTest, ARefusedFullScreenDrawIsCountedWithItsReason)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    D3D12Texture target = d.r.rig.committed(8, 8, 1, true);
+    d.state.targets[0] = &target;
+    // No vertex program: no pipeline can be made.
+    d.pass.drawFullScreenBlock(d.r.pixel, d.pass.presets().off, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 1u);
+    EXPECT_EQ(d.pass.state().lastRefusal.rfind("CreateGraphicsPipelineState", 0), 0u) << d.pass.state().lastRefusal;
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 1u) << d.pass.state().lastRefusal;
+    d.state.targets[0] = nullptr;
+}
+
+TEST(D3D12ModelPassTest, ThePictureIsCopiedAndTheCopyKeptWhileItsSizeHolds)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    EXPECT_FALSE(d.pass.copyPicture(frame));
+    D3D12Texture picture = d.r.rig.committed(16, 8, 1, true);
+    frame.picture = &picture;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    ID3D12Resource* copy = d.pass.colourCopy().resource.Get();
+    EXPECT_EQ(d.pass.colourCopy().width, 16u);
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    EXPECT_EQ(d.pass.colourCopy().resource.Get(), copy);
+    D3D12Texture wider = d.r.rig.committed(32, 8, 1, true);
+    frame.picture = &wider;
+    ASSERT_TRUE(d.pass.copyPicture(frame));
+    EXPECT_EQ(d.pass.colourCopy().width, 32u);
+}
+
+TEST(D3D12ModelPassTest, ScopesAddTheirTimeUnderTheirNames)
+{
+    D3D12ModelPass pass;
+    pass.beginScope(nullptr); // nothing open, no name: nothing counted
+    EXPECT_TRUE(pass.scopeTotals().empty());
+    pass.beginScope("models depth");
+    pass.beginScope("models opaque");
+    pass.beginScope(nullptr);
+    std::vector<std::string> names;
+    for (const auto& [name, ms] : pass.scopeTotals()) {
+        names.push_back(name);
+        EXPECT_GE(ms, 0.0);
+    }
+    const std::vector<std::string> expected = {"models depth", "models opaque", "models start"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(D3D12ModelPassTest, FrameBlocksAndSamplersAreBoundWithTheMipBiasWhenAsked)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.mipBias = -1.0f;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.pass.bindFrameBlocks(frame, false);
+    for (uint32_t slot : {4u, 7u, 8u})
+        EXPECT_NE(d.state.constants[slot], 0u) << slot;
+    const ModelStatePresets& p = d.pass.presets();
+    EXPECT_EQ(d.state.samplers[2], p.linearClampNoMips);
+    EXPECT_EQ(d.state.samplers[3], p.shadowCompare);
+    EXPECT_EQ(d.state.samplers[4], p.linearClampMips);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(d.state.samplers[7 + i], p.materialSamplers[i]) << i;
+
+    d.state.samplersChanged = false;
+    d.pass.bindFrameBlocks(frame, false);
+    EXPECT_FALSE(d.state.samplersChanged); // the same values change nothing
+
+    frame.samplerOverride = p.shadowCompare;
+    d.pass.bindFrameBlocks(frame, true);
+    EXPECT_TRUE(d.state.samplersChanged);
+    EXPECT_EQ(d.state.samplers[2], p.shadowCompare);
+    const D3D12_SAMPLER_DESC* biased = d.r.rig.gpu.samplerDesc(d.state.samplers[7]);
+    ASSERT_NE(biased, nullptr);
+    EXPECT_NE(d.state.samplers[7], p.materialSamplers[0]);
+    EXPECT_EQ(biased->MipLODBias, -1.0f);
+    EXPECT_EQ(biased->AddressU, D3D12_TEXTURE_ADDRESS_MODE_WRAP);
+}
+
+TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
+{
+    DrawingRig d;
+    // Each model: one plain primitive of every level and one masked one.
+    OwnedModelAsset asset(5, 6);
+    const std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, -1, -1, false, 0}, {3, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = depthTarget(d.r.rig.gpu);
+    D3D12ModelFrame frame;
+    frame.placedModels = &placed;
+    frame.picture = &picture;
+    frame.depth = &depth;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    d.pass.state().nodesReady[0] = true;
+    d.pass.state().nodesReady[2] = true;
+    d.pass.state().lookMode = 7;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+
+    const ModelPassOutcome& report = d.pass.state().world;
+    EXPECT_TRUE(report.drew);
+    EXPECT_EQ(report.instances, 2u);       // slot 1's nodes were not ready
+    EXPECT_EQ(report.depthFirstCalls, 2u); // the plain primitives; no cut-outs asked
+    EXPECT_EQ(report.calls, 4u);           // plain in sweep 0, masked in sweep 1
+    EXPECT_EQ(report.depthWrites, 4u);     // sweep 1's two and the depth pass's two
+    EXPECT_EQ(report.wire, 4u);
+    EXPECT_EQ(report.triangles, 10u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    EXPECT_EQ(draws.size(), 10u);
+    for (const char* scope : {"models backdrop", "models depth", "models opaque", "models wireframe"})
+        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+}
+
+} // namespace
+} // namespace qv::test

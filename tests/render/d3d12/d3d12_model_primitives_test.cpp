@@ -1,0 +1,182 @@
+#include "render/d3d12/d3d12_model_primitives.h"
+
+#include "d3d12_model_asset_fixture.h"
+#include "d3d12_pipeline_rig.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+using plat::gfx::D3d12Snapshot;
+using plat::gfx::WorkRecord;
+
+// Writes the primitive's index and role into the block's first row, as a placed model's
+// constants would fill it.
+class MarkingFiller : public ModelDrawFiller {
+public:
+    void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const override
+    {
+        block[0] = float(primitive);
+        block[1] = float(role);
+        block[2] = float(level);
+    }
+};
+
+// Primitives of three indices each: 0 every level; 1 level 0 masked; 2 level 1; 3 level 2;
+// 4 glass; 5 every level with nine morph targets; 6 double-sided, wound the other way.
+struct PrimitiveRig {
+    PrimitiveRig() : asset(11, 21, 4)
+    {
+        materials = {{true, false, false}, {false, true, false}, {false, false, true}};
+        const int32_t levels[] = {-1, 0, 1, 2, -1, -1, -1};
+        const int32_t mats[] = {-1, 0, -1, -1, 1, -1, 2};
+        for (uint32_t i = 0; i < 7; ++i)
+            primitives.push_back({i * 3, 3, mats[i], levels[i], i == 6, i == 5 ? 9u : 0u});
+        asset.view.primitives = primitives;
+        asset.view.materials = materials;
+        placed = {&asset.view, &filler, false};
+        ModelUploadStats stats;
+        copy = copies.uploadModel(r.rig.gpu, asset.view, false, 1, stats, notes);
+        EXPECT_NE(copy, nullptr);
+        target = r.rig.committed(8, 8, 1, true);
+        state.targets[0] = &target;
+        state.viewport = {0, 0, 8, 8, 0, 1};
+        state.scissor = {0, 0, 8, 8};
+        state.vertexProgram = r.vertex;
+        state.desc.vertexProgram = r.vertex->id;
+        state.pixelAsked = r.pixel;
+    }
+    ~PrimitiveRig() { state.targets[0] = nullptr; }
+
+    // The primitives drawn, in order, by their first index.
+    std::vector<uint32_t> draw(ModelDrawForm form, const ModelDrawOptions& options, const FormSweep& sweep,
+                               size_t primitive = 0)
+    {
+        drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, options, sweep, primitive, notes,
+                       counts);
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        std::vector<uint32_t> drawn;
+        for (const WorkRecord<D3d12Snapshot>& w : r.rig.softDevice().work().draws().take())
+            drawn.push_back(w.args.startVertex / 3);
+        return drawn;
+    }
+
+    PipelineRig r;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    OwnedModelAsset asset;
+    std::vector<ModelPrimitiveView> primitives;
+    std::vector<ModelMaterialView> materials;
+    MarkingFiller filler;
+    PlacedModelView placed;
+    D3D12ModelCopies copies;
+    D3D12ModelGpu* copy = nullptr;
+    ModelNotes notes;
+    ModelDrawCounts counts;
+    D3D12Texture target;
+};
+
+TEST(D3D12ModelPrimitivesTest, EachFormDrawsItsPrimitives)
+{
+    using F = ModelDrawForm;
+    struct Case {
+        const char* name;
+        F form;
+        int32_t level, fade;
+        FormSweep sweep;
+        std::vector<uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {"depth, sweep 0", F::Depth, 0, -1, {true, false, 0}, {0, 5, 6}},
+        {"depth, masked in sweep 1", F::Depth, 0, -1, {true, false, 1}, {1}},
+        {"depth during a cross-fade: every level only", F::Depth, 0, 1, {true, false, 0}, {0, 5, 6}},
+        {"opaque plain", F::Opaque, 0, -1, {true, false, 0}, {0, 5, 6}},
+        {"opaque, masked allowed in sweep 0", F::Opaque, 0, -1, {true, true, 0}, {0, 1, 5, 6}},
+        {"opaque, the others", F::Opaque, 0, -1, {true, false, 1}, {1}},
+        {"opaque in a cross-fade, second sweep", F::Opaque, 0, 1, {true, false, 1}, {1, 2}},
+        {"wire takes glass", F::Wire, 0, -1, {}, {0, 1, 4, 5, 6}},
+        {"shadow", F::SelfShadow, 2, -1, {}, {0, 3, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        PrimitiveRig rig;
+        uint32_t drawn = 0;
+        ModelDrawOptions options;
+        options.level = c.level;
+        options.fadeLevel = c.fade;
+        options.drawnCounter = &drawn;
+        EXPECT_EQ(rig.draw(c.form, options, c.sweep), c.drawn) << c.name;
+        EXPECT_EQ(drawn, c.drawn.size()) << c.name;
+        EXPECT_EQ(rig.counts.refused, 0u) << c.name << ": " << rig.counts.lastRefusal;
+    }
+}
+
+TEST(D3D12ModelPrimitivesTest, GlassDrawsTheOnePrimitiveAndTheBlockCarriesTheSlot)
+{
+    PrimitiveRig rig;
+    ModelDrawOptions options;
+    EXPECT_EQ(rig.draw(ModelDrawForm::Glass, options, {}, 3), std::vector<uint32_t>{3});
+    // The last block staged: primitive 3, role -1 (a glass item whatever its level), slot 126.
+    EXPECT_NE(rig.state.constants[5], 0u);
+    EXPECT_EQ(rig.state.textures[107], &rig.copy->streamView);
+    EXPECT_EQ(rig.state.indexBuffer.Format, DXGI_FORMAT_R32_UINT);
+    EXPECT_EQ(rig.state.vertexBuffer.StrideInBytes, 48u);
+}
+
+TEST(D3D12ModelPrimitivesTest, WindingAndSidednessChooseTheRasterizer)
+{
+    PrimitiveRig rig;
+    D3D12_RASTERIZER_DESC one{}, oneMirrored{}, two{}, twoMirrored{};
+    one.CullMode = D3D12_CULL_MODE_BACK;
+    oneMirrored.CullMode = D3D12_CULL_MODE_FRONT;
+    two.CullMode = D3D12_CULL_MODE_NONE;
+    twoMirrored.CullMode = D3D12_CULL_MODE_NONE;
+    twoMirrored.FrontCounterClockwise = TRUE;
+    const RasterPair oneSided = {&one, &oneMirrored}, twoSided = {&two, &twoMirrored};
+    ModelDrawOptions options;
+    options.rasterPair = &oneSided;
+    options.doubleSidedPair = &twoSided;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.desc.raster.CullMode, D3D12_CULL_MODE_BACK);
+    rig.placed.mirrored = true;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.desc.raster.CullMode, D3D12_CULL_MODE_FRONT);
+    // Primitive 6 is double-sided and wound the other way: on a mirrored model its winding
+    // agrees with the model's.
+    rig.draw(ModelDrawForm::Glass, options, {}, 6);
+    EXPECT_EQ(rig.state.desc.raster.CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_FALSE(rig.state.desc.raster.FrontCounterClockwise);
+    rig.placed.mirrored = false;
+    rig.draw(ModelDrawForm::Glass, options, {}, 6);
+    EXPECT_TRUE(rig.state.desc.raster.FrontCounterClockwise);
+}
+
+TEST(D3D12ModelPrimitivesTest, MoreThanEightMorphTargetsAreNotedOnce)
+{
+    PrimitiveRig rig;
+    ModelDrawOptions options;
+    uint64_t triangles = 0;
+    options.triangles = &triangles;
+    rig.draw(ModelDrawForm::Wire, options, {});
+    rig.draw(ModelDrawForm::Wire, options, {});
+    const std::vector<std::string> notes = {
+        "model 11: a primitive has more than eight morph targets; the first eight are drawn"};
+    EXPECT_EQ(rig.notes.texts(), notes);
+    EXPECT_EQ(triangles, 10u);
+}
+
+TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
+{
+    EXPECT_EQ(modelDrawBlockSize(0), 512u);
+    EXPECT_EQ(modelDrawBlockSize(448), 512u);
+    EXPECT_EQ(modelDrawBlockSize(513), 768u);
+    EXPECT_EQ(modelDrawBlockSize(UINT32_MAX), 256u);
+}
+
+} // namespace
+} // namespace qv::test
