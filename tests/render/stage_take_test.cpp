@@ -180,8 +180,9 @@ TEST(StageTakeTest, TheAtmosphereKeepsTheStagesCameraWhenItIsReadyWithARecord)
         const AtmoStage& atmosphere = run.scene.atmosphere;
         // Without a medium any camera with its rotation will do.
         EXPECT_EQ(atmosphere.hasCamera, ready) << ready;
-        if (ready)
+        if (ready) {
             EXPECT_EQ(atmosphere.camera.rotation[2], 1.0f);
+        }
     }
 }
 
