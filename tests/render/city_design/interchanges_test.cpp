@@ -332,6 +332,28 @@ TEST(IslandSlipRoads, LinksThatGetNone)
         EXPECT_TRUE(g.plan.slipRoads.empty());
     }
     {
+        SCOPED_TRACE("of two links on one island only the longer");
+        IslandLink g(600);
+        DesignLine longer = g.plan.designLines[0];
+        longer.points.clear();
+        longer.pointFlags.clear();
+        for (float x = 0; x <= 800.5f; x += 50) {
+            longer.points.insert(longer.points.end(), {x, 400, 0});
+            longer.pointFlags.push_back(kLevelAtGrade);
+        }
+        longer.length = 800;
+        g.plan.designLines.push_back(longer);
+        g.plan.expresswayRoutes.push_back(g.plan.expresswayRoutes[0]);
+        g.designer.linkLine = {0, 1};
+        g.designer.indexMotorway();
+        g.designer.layIslandSlipRoads();
+        ASSERT_EQ(g.plan.slipRoads.size(), 2u);
+        for (const CitySlipRoad& road : g.plan.slipRoads) {
+            EXPECT_EQ(road.lineA, 1u);
+            EXPECT_FLOAT_EQ(road.sA0, 310);
+        }
+    }
+    {
         SCOPED_TRACE("the left turn lands in the water: only the right one");
         IslandLink g(600);
         for (size_t k = 0; k < g.plan.cellClass.size(); ++k)
