@@ -115,6 +115,50 @@ TEST(Interchanges, DiamondOnTheMotorway)
     EXPECT_NEAR(g.designer.interchanges[0].halfLength, 3.8f + 22.95f + 2, 1e-3f);
 }
 
+// The arterial pass lays its streets over land with the motorway's corridor across it, the
+// streets running along and across the line; the interchange step then builds its diamonds
+// where the laid arterials cross, at least the motorway's spacing apart.
+TEST(Interchanges, DiamondsWhereTheLaidArterialsCross)
+{
+    LineGround g(3000, false);
+    g.plan.levelIndex.assign(g.plan.cellClass.size(), 1);
+    for (uint32_t r = 68; r < 72; ++r) // z from -20 to 20 m
+        for (uint32_t c = 0; c < g.plan.columns; ++c)
+            g.plan.cellClass[size_t(r) * g.plan.columns + c] = uint8_t(PlanCell::corridor);
+    g.plan.motorwayHalfWidth = g.plan.designLines[0].halfWidth;
+    g.designer.orientStreetGrid();
+    std::fill(g.designer.gridCos4.begin(), g.designer.gridCos4.end(), 1.0f);
+    std::fill(g.designer.gridSin4.begin(), g.designer.gridSin4.end(), 0.0f);
+    g.designer.corridorsOpen = true;
+    g.designer.layStreetPass(streetPasses(g.params)[0]);
+    // The arterials across the line lie 700 m apart.
+    std::vector<MotorwayCrossing> crossings;
+    g.designer.motorwayCrossings(crossings, true);
+    std::vector<float> alongs;
+    for (const MotorwayCrossing& c : crossings) {
+        alongs.push_back(c.lineAlong);
+        EXPECT_FLOAT_EQ(c.sine, 1);
+    }
+    EXPECT_EQ(alongs, (std::vector<float>{405, 1105, 1805, 2505}));
+
+    // The first lies too near the line's start for the ramps; the second gets the diamond, and
+    // the motorway's spacing of 2400 m leaves the others without.
+    g.designer.placeInterchanges(0);
+    EXPECT_EQ(g.plan.interchangeCount, 1u);
+    ASSERT_EQ(g.designer.interchanges.size(), 1u);
+    EXPECT_FLOAT_EQ(g.designer.interchanges[0].along, 1105);
+    ASSERT_EQ(g.plan.slipRoads.size(), 4u);
+    // Each slip road comes down beside the wall to the street, before and after it.
+    std::vector<float> feet;
+    for (const CitySlipRoad& road : g.plan.slipRoads) {
+        const size_t last = road.points.size() - 3;
+        EXPECT_NEAR(std::fabs(road.points[last + 1]), 22.95f, 1e-3f);
+        EXPECT_NEAR(road.points[last + 2], -6.5f, 1e-4f);
+        feet.push_back(std::round((road.points[last] - 1105) * 10) / 10);
+    }
+    EXPECT_EQ(feet, (std::vector<float>{-14.7f, 14.7f, -14.7f, 14.7f}));
+}
+
 // Near an expressway's end with room only before the crossing: the two slip roads before it.
 TEST(Interchanges, HalfDiamondNearAnExpresswaysEnd)
 {
