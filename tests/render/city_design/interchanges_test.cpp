@@ -61,6 +61,30 @@ struct LineGround : DesignerFixture {
     }
 
     PlanCell classAt(float x, float z) const { return designer.cellClassAt(x, z); }
+
+    // Lays the arterial pass over the land, with the line's corridor 40 m wide open to it and
+    // the street grid along x and z; gives the distances along the line of its crossings.
+    std::vector<float> layArterials()
+    {
+        plan.levelIndex.assign(plan.cellClass.size(), 1);
+        for (uint32_t r = 68; r < 72; ++r) // z from -20 to 20 m
+            for (uint32_t c = 0; c < plan.columns; ++c)
+                plan.cellClass[size_t(r) * plan.columns + c] = uint8_t(PlanCell::corridor);
+        plan.motorwayHalfWidth = plan.designLines[0].halfWidth;
+        designer.orientStreetGrid();
+        std::fill(designer.gridCos4.begin(), designer.gridCos4.end(), 1.0f);
+        std::fill(designer.gridSin4.begin(), designer.gridSin4.end(), 0.0f);
+        designer.corridorsOpen = true;
+        designer.layStreetPass(streetPasses(params)[0]);
+        std::vector<MotorwayCrossing> crossings;
+        designer.motorwayCrossings(crossings, true);
+        std::vector<float> alongs;
+        for (const MotorwayCrossing& c : crossings) {
+            alongs.push_back(c.lineAlong);
+            EXPECT_FLOAT_EQ(c.sine, 1);
+        }
+        return alongs;
+    }
 };
 
 // The side the line lies on in the slip road's own frame: the sign of the line's offset along
@@ -121,25 +145,8 @@ TEST(Interchanges, DiamondOnTheMotorway)
 TEST(Interchanges, DiamondsWhereTheLaidArterialsCross)
 {
     LineGround g(3000, false);
-    g.plan.levelIndex.assign(g.plan.cellClass.size(), 1);
-    for (uint32_t r = 68; r < 72; ++r) // z from -20 to 20 m
-        for (uint32_t c = 0; c < g.plan.columns; ++c)
-            g.plan.cellClass[size_t(r) * g.plan.columns + c] = uint8_t(PlanCell::corridor);
-    g.plan.motorwayHalfWidth = g.plan.designLines[0].halfWidth;
-    g.designer.orientStreetGrid();
-    std::fill(g.designer.gridCos4.begin(), g.designer.gridCos4.end(), 1.0f);
-    std::fill(g.designer.gridSin4.begin(), g.designer.gridSin4.end(), 0.0f);
-    g.designer.corridorsOpen = true;
-    g.designer.layStreetPass(streetPasses(g.params)[0]);
     // The arterials across the line lie 700 m apart.
-    std::vector<MotorwayCrossing> crossings;
-    g.designer.motorwayCrossings(crossings, true);
-    std::vector<float> alongs;
-    for (const MotorwayCrossing& c : crossings) {
-        alongs.push_back(c.lineAlong);
-        EXPECT_FLOAT_EQ(c.sine, 1);
-    }
-    EXPECT_EQ(alongs, (std::vector<float>{405, 1105, 1805, 2505}));
+    EXPECT_EQ(g.layArterials(), (std::vector<float>{405, 1105, 1805, 2505}));
 
     // The first lies too near the line's start for the ramps; the second gets the diamond, and
     // the motorway's spacing of 2400 m leaves the others without.
@@ -157,6 +164,27 @@ TEST(Interchanges, DiamondsWhereTheLaidArterialsCross)
         feet.push_back(std::round((road.points[last] - 1105) * 10) / 10);
     }
     EXPECT_EQ(feet, (std::vector<float>{-14.7f, 14.7f, -14.7f, 14.7f}));
+}
+
+TEST(Interchanges, HalfDiamondWhereALaidArterialCrossesNearTheEnd)
+{
+    // An expressway of 550 m: the crossing at 405 m has room for the near-end ramps before it
+    // but not after.
+    LineGround g(550, true);
+    EXPECT_EQ(g.layArterials(), (std::vector<float>{405}));
+    g.designer.placeInterchanges(0);
+    EXPECT_EQ(g.plan.interchangeCount, 1u);
+    EXPECT_EQ(g.plan.stats.halfDiamonds, 1u);
+    ASSERT_EQ(g.plan.lineCrossings.size(), 1u);
+    EXPECT_EQ(g.plan.lineCrossings[0].outcome, CrossingOutcome::built);
+    EXPECT_EQ(g.plan.lineCrossings[0].shortTaper, 1);
+    ASSERT_EQ(g.plan.slipRoads.size(), 2u);
+    const float landing = 405 - 14.7f - 12 - 6.5f / 0.08f;
+    for (const CitySlipRoad& road : g.plan.slipRoads) {
+        EXPECT_EQ(road.pathSideA, -road.sideA);
+        EXPECT_NEAR(road.sA1, landing, 1e-3f);
+        EXPECT_NEAR(road.sA0, landing - 50, 1e-3f);
+    }
 }
 
 // Near an expressway's end with room only before the crossing: the two slip roads before it.
