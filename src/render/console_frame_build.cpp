@@ -223,7 +223,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         orderExtras(frame, firstExtra);
     }
 
-    followGround(scene, float(options.internalScale));
+    // A frame of the title's held world starts no ground frame, so it keeps the last one's.
+    if (!titleWorld)
+        followGround(scene, float(options.internalScale));
 
     fadeSkyBank(scene, options);
 
