@@ -211,8 +211,9 @@ TEST(GroundPatchesTest, BuildingsInViewAgainstABruteForceCull)
                 ++cellsSeen;
                 EXPECT_TRUE(listed) << "cell " << i;
             }
-            if (behind(box))
+            if (behind(box)) {
                 EXPECT_FALSE(listed) << "cell " << i;
+            }
         }
 
         for (size_t p = 0; p < structures.placements.size(); ++p) {
