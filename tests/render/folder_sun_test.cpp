@@ -221,6 +221,13 @@ TEST(FolderSunTest, ACraftedStageFileRunsClean)
     draw.reason.clear();
     const bool built = buildSunGlare(stage.sunRecord, camera, draw, nullptr);
     EXPECT_TRUE(built || !draw.reason.empty()) << "a failure says why";
+
+    // A drawing area whose corners lie 32 bits apart: its spans wrap.
+    folder.write("stage.txt", "version 1\nprojection 500 160 120 -2147483647 -2147483648 7 2147483647\n");
+    StageFrame wide;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), wide, &reason, nullptr)) << reason;
+    EXPECT_EQ(wide.projection.area[2], -2147483642);
+    EXPECT_EQ(wide.projection.area[3], -1);
 }
 
 } // namespace
