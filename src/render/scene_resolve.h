@@ -16,6 +16,7 @@
 #include "render/frame_ledger.h"
 #include "render/frame_pictures.h"
 #include "render/frame_world.h"
+#include "render/ground_follow.h"
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
@@ -459,6 +460,7 @@ public:
     GroundState ground;
     // The advanced and modern grounds: told each frame which ground is asked for.
     std::unique_ptr<TerrainStage> terrain;
+    GroundFollowState groundFollow;
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
