@@ -2,6 +2,7 @@
 // copies and overwrites: the ledger's ids, the slots, the display's plan and the maps.
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/world_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +49,9 @@ private:
     }
 };
 
-const LedgerRect kBufferA{0, 0, 320, 240};
-const LedgerRect kBufferB{0, 256, 320, 496};
-
-// A frame drawing the modern world over the stage's tiles into the buffer, 640 x 480.
-PictureInput worldFrame(const LedgerRect& buffer)
-{
-    PictureInput input;
-    input.worldRect = buffer;
-    input.hasWorldRect = input.hasBatches = input.drawsWorld = input.drawsIntoPicture = true;
-    input.stageTilesDrawn = true;
-    input.chosenWidth = 640;
-    input.chosenHeight = 480;
-    return input;
-}
+using test::kBufferA;
+using test::kBufferB;
+using test::worldFrame;
 
 class ScenePictureTest : public ::testing::Test {
 protected:

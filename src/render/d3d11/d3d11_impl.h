@@ -154,6 +154,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's depth resolved into the resolved plane, or into the slot's depth copy for
     // a picture of the frame's own, once a frame when asked; whether it was drawn.
     bool drawSceneDepth();
+    // At the start of a drawn frame: the plane map at the internal scale, then the frame's
+    // picture of its own prepared, whose map the frame then draws under.
+    PictureResult beginPicture(const PictureInput& input);
+    // A fill, copy, upload or 2D primitive wrote video memory; skip it inside the frame's
+    // own drawing. Held pictures and worlds it covers go.
+    void noteVideoMemoryWrite(const LedgerRect& rect, bool skip);
+    // At the end of a frame that drew its own picture into a slot: the slot holds it.
+    void endPicture(const LedgerRect& worldRect, uint64_t hostFrame);
 
     // ConsoleFrameBackend: the frame targets and the scene step fill these in.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
