@@ -956,7 +956,7 @@ void D3d12CommandList::BuildRaytracingAccelerationStructure(
 {
     if (!recording("BuildRaytracingAccelerationStructure"))
         return;
-    if (!device().config().allOptionalFeatures) {
+    if (!device().rayTracing()) {
         fail("BuildRaytracingAccelerationStructure", "the device has no ray tracing");
         return;
     }
