@@ -188,6 +188,43 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorTest, TheObjectsAListsWorkUsesLiveUntilItRan)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    ComPtr<ID3D12PipelineState> pipeline = rig.compute("RWByteAddressBuffer counts : register(u0);\n"
+                                                       "[numthreads(1, 1, 1)] void main() { counts.Store(4, 7); }\n",
+                                                       root.Get());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    const ID3D12PipelineState* named = pipeline.Get();
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, output->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
+    // The caller lets go of the pipeline and the root signature before the list runs.
+    const int64_t live = rig.config().tally->live();
+    pipeline.Reset();
+    root.Reset();
+    EXPECT_EQ(rig.config().tally->live(), live) << "the list holds what its work uses";
+    rig.run();
+
+    EXPECT_EQ(rig.words(readback.Get(), 2), (std::vector<uint32_t>{0, 7}));
+    EXPECT_EQ(rig.executor->executed(), 1u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    // Once run, the list holds them no more; the device's record of the work still names
+    // the pipeline, and reaches nothing through its name.
+    EXPECT_LT(rig.config().tally->live(), live);
+    const auto records = rig.soft().work().draws().take();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state.pipelineState, named);
+    EXPECT_EQ(records[0].state.pipelineState.Get(), nullptr);
+    EXPECT_TRUE(records[0].state.rootSignature);
+}
+
 TEST(D3D12ExecutorTest, WhileItRunsTheWorkTheDeviceHasNoRayTracing)
 {
     D3d12Config config;
