@@ -59,6 +59,29 @@ protected:
         ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     }
 
+    // Reads the settings' text and starts the renderer set over it, its Direct3D 12 device
+    // made from the config; what the start prints is captured from here on.
+    void startHost(HostSetup& host, const test::TempFolder& folder, const char* settings,
+                   const gfx::D3d12Config& config)
+    {
+        host.settingsPath = folder.write("settings.ini", settings);
+        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(host.readSettings(reason)) << reason;
+        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+    }
+    // Runs console frames, each taken and presented by the renderer in force.
+    void frames(HostSetup& host, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            IRenderer* current = host.presentation.current();
+            current->takeFrame(host.frameInput());
+            window.host.pumpMessages();
+            current->present({});
+        }
+    }
+
     test::RealWindow window;
     test::GuestConsole console;
     std::string reason;
@@ -71,38 +94,25 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
     {
         test::TempFolder folder;
         HostSetup host;
-        host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = classic\n");
-        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(host.readSettings(reason)) << reason;
-        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = classic\n", config));
         HostKeyActions actions;
         host.fillKeyActions(actions);
         registerHostKeys(window.host, actions);
 
-        const auto frames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-                IRenderer* current = host.presentation.current();
-                current->takeFrame(host.frameInput());
-                window.host.pumpMessages();
-                current->present({});
-            }
-        };
         const auto settingsText = [&] {
             std::string reply;
             EXPECT_TRUE(host.settingsCommand("", reply));
             return reply;
         };
 
-        frames(3);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         for (int press = 0; press < 3; ++press)
             window.host.onF9();
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << printed;
         EXPECT_NE(printed.find("renderer: d3d12  (have classic, canvas, d3d11, d3d12)\n"), std::string::npos)
             << printed;
-        frames(10);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 10));
         EXPECT_NE(settingsText().find("renderer now: d3d12\n"), std::string::npos);
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
         EXPECT_GE(d3d12.impl().presents, 10u);
@@ -112,7 +122,7 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         window.host.onF9();
         testing::internal::GetCapturedStdout();
         EXPECT_STREQ(host.presentation.current()->name(), "classic");
-        frames(3);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         EXPECT_NE(settingsText().find("renderer now: classic\n"), std::string::npos);
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
@@ -125,19 +135,10 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         test::TempFolder folder;
         HostSetup host;
         // The program's settings as they come: the executor is on unless it is turned off.
-        host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = d3d12\n");
-        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(host.readSettings(reason)) << reason;
-        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
         IRenderer& renderer = *host.presentation.current();
         ASSERT_STREQ(renderer.name(), "d3d12");
-        for (int i = 0; i < 30; ++i) {
-            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-            renderer.takeFrame(host.frameInput());
-            window.host.pumpMessages();
-            renderer.present({});
-        }
+        ASSERT_NO_FATAL_FAILURE(frames(host, 30));
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << printed;
         EXPECT_EQ(printed.find(" was not run: "), std::string::npos) << "work the executor refused:\n" << printed;
@@ -173,11 +174,7 @@ TEST_F(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
     config.enhancedBarriers = false;
     test::TempFolder folder;
     HostSetup host;
-    host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = d3d12\n");
-    host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(host.readSettings(reason)) << reason;
-    ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(host.presentation.current()->name(), "d3d11");
     EXPECT_NE(printed.find("renderer d3d12: "), std::string::npos) << printed;
