@@ -1,6 +1,7 @@
 // The Direct3D 11 executor's exact scenes drawn through the Direct3D 12 device and its
-// executor on lavapipe: the same quads, clears, blending and scissor give the same pixels;
-// and an indirect execution draws the count its count buffer holds.
+// executor on lavapipe: the same clears, quads, culling, indexed and indirect draws, textures
+// (a target drawn among them), depth, blending and scissor give the same pixels; and an
+// indirect execution draws the count its count buffer holds.
 #include "d3d12_fixture.h"
 #include "pixel_quads.h"
 
@@ -92,6 +93,37 @@ public:
         const std::vector<uint8_t> bytes = rootBlob(parameters);
         EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&root)), S_OK);
 
+        pipeline = makePipeline(picture, blend, depth);
+        if (depth != DXGI_FORMAT_UNKNOWN) {
+            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                     0};
+            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
+                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
+                                           depthViews->GetCPUDescriptorHandleForHeapStart());
+        }
+
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
+        target = make(D3D12_HEAP_TYPE_DEFAULT,
+                      textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+                      D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        device->CreateRenderTargetView(target.Get(), nullptr, view());
+        vertices = buffer(D3D12_HEAP_TYPE_UPLOAD, 64 * sizeof(Corner));
+        readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
+        bindState();
+    }
+    ~SceneRig() { scope.reset(); }
+
+    // A pipeline over the root signature: the picture's program or the colour's, blended as
+    // given, tested against a depth target of the format.
+    ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
+                                             DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
+    {
+        std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
@@ -133,29 +165,11 @@ public:
             desc.DepthStencilState.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
             desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
             desc.DSVFormat = depth;
-            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
-                                                     0};
-            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
-            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
-                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
-                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
-            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
-                                           depthViews->GetCPUDescriptorHandleForHeapStart());
         }
-        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
-
-        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
-                                                  0};
-        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
-        target = make(D3D12_HEAP_TYPE_DEFAULT,
-                      textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
-                      D3D12_BARRIER_LAYOUT_RENDER_TARGET);
-        device->CreateRenderTargetView(target.Get(), nullptr, view());
-        vertices = buffer(D3D12_HEAP_TYPE_UPLOAD, 64 * sizeof(Corner));
-        readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
-        bindState();
+        ComPtr<ID3D12PipelineState> made;
+        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&made)), S_OK);
+        return made;
     }
-    ~SceneRig() { scope.reset(); }
 
     D3D12_CPU_DESCRIPTOR_HANDLE view() { return targets->GetCPUDescriptorHandleForHeapStart(); }
     // What a list sets before it draws.
@@ -175,6 +189,28 @@ public:
         list->OMSetRenderTargets(1, &rtv, FALSE, depthViews ? &dsv : nullptr);
     }
     void clear(const std::array<float, 4>& colour) { list->ClearRenderTargetView(view(), colour.data(), 0, nullptr); }
+    // Gives the picture's program the texture, point-sampled, through its two tables.
+    void bindPicture(ID3D12Resource* texture)
+    {
+        if (!views) {
+            const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+            const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
+                                                         D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+            ASSERT_EQ(device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
+            ASSERT_EQ(device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
+            D3D12_SAMPLER_DESC point{};
+            point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+            point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+            point.MaxLOD = D3D12_FLOAT32_MAX;
+            device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
+        }
+        device->CreateShaderResourceView(texture, nullptr, views->GetCPUDescriptorHandleForHeapStart());
+        ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
+        list->SetDescriptorHeaps(2, heaps);
+        list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+        list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    }
     // The corners go to the next place of the vertex buffer, read when the list executes.
     void drawQuad(const std::array<Corner, 6>& corners, const std::array<float, 4>& colour)
     {
@@ -208,7 +244,7 @@ public:
     std::unique_ptr<D3d12ExecutorScope> scope;
     ComPtr<ID3D12RootSignature> root;
     ComPtr<ID3D12PipelineState> pipeline;
-    ComPtr<ID3D12DescriptorHeap> targets, depthViews;
+    ComPtr<ID3D12DescriptorHeap> targets, depthViews, views, samplers;
     ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
     uint32_t used = 0;
 };
@@ -252,6 +288,87 @@ TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0.25f, 0.5f, 0.75f, 1.0f});
+    // The second rectangle reaches past the target: it is cut at its edge.
+    const D3D12_RECT rects[] = {{1, 2, 3, 4}, {6, 6, 20, 20}};
+    const float red[4] = {1, 0, 0, 1};
+    rig.list->ClearRenderTargetView(rig.view(), red, 2, rects);
+    std::vector<uint32_t> expected(64, rgba(64, 128, 191, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
+                expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    // A clear after a draw in the same list covers what the draw made.
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    rig.list->ClearRenderTargetView(rig.view(), red, 1, rects);
+    expected.assign(64, rgba(0, 255, 0, 255));
+    for (int y = 2; y < 4; ++y)
+        for (int x = 1; x < 3; ++x)
+            expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, BackFacesAreCulledAsDirect3DWindsThem)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    // Clockwise on the picture: a front face, drawn; the same corners the other way round
+    // are culled.
+    const std::array<Corner, 6> front = quad(0, 0, 4, 8, 0.5f);
+    std::array<Corner, 6> back = quad(4, 0, 8, 8, 0.5f);
+    std::swap(back[1], back[2]);
+    std::swap(back[4], back[5]);
+    rig.drawQuad(front, {1, 1, 1, 1});
+    rig.drawQuad(back, {1, 1, 1, 1});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+}
+
+TEST(D3D12ExecutorSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    // Four corners of the left half and four of the right, drawn through sixteen-bit indices;
+    // the right half's draw takes its numbers from an argument buffer.
+    const std::array<Corner, 8> corners = {Corner{0, 0, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{8, 8, 0.5f, 0, 0}};
+    rig.write(rig.vertices.Get(), corners.data(), sizeof corners);
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    const ComPtr<ID3D12Resource> index = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(index.Get(), indices, sizeof indices);
+    // Index count, instances, first index, base vertex, first instance.
+    const int32_t arguments[5] = {6, 1, 0, 4, 0};
+    const ComPtr<ID3D12Resource> argumentBuffer = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof arguments);
+    rig.write(argumentBuffer.Get(), arguments, sizeof arguments);
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{20, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+
+    const D3D12_VERTEX_BUFFER_VIEW vertexView{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof corners),
+                                              sizeof(Corner)};
+    const D3D12_INDEX_BUFFER_VIEW indexView{index->GetGPUVirtualAddress(), UINT(sizeof indices), DXGI_FORMAT_R16_UINT};
+    rig.clear({0, 0, 0, 1});
+    rig.list->IASetVertexBuffers(0, 1, &vertexView);
+    rig.list->IASetIndexBuffer(&indexView);
+    const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, green, 0);
+    rig.list->DrawIndexedInstanced(6, 1, 0, 0, 0);
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, blue, 0);
+    rig.list->ExecuteIndirect(signature.Get(), 1, argumentBuffer.Get(), 0, nullptr, 0);
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 255, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+    EXPECT_EQ(rig.executor->executed(), 2u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
 {
     SceneRig rig(nullptr, true);
@@ -270,25 +387,52 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
     rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
 
-    const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
-                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
-                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-    ComPtr<ID3D12DescriptorHeap> views, samplers;
-    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
-    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
-    rig.device->CreateShaderResourceView(source.Get(), nullptr, views->GetCPUDescriptorHandleForHeapStart());
-    D3D12_SAMPLER_DESC point{};
-    point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-    point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-    point.MaxLOD = D3D12_FLOAT32_MAX;
-    rig.device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
-    ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
-    rig.list->SetDescriptorHeaps(2, heaps);
-    rig.list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
-    rig.list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    rig.bindPicture(source.Get());
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+    const ComPtr<ID3D12Resource> first = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> firstViews;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&firstViews)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE firstTarget = firstViews->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(first.Get(), nullptr, firstTarget);
+
+    rig.list->OMSetRenderTargets(1, &firstTarget, FALSE, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    rig.list->ClearRenderTargetView(firstTarget, black, 0, nullptr);
+    rig.drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
+    D3D12_TEXTURE_BARRIER toRead{};
+    toRead.SyncBefore = D3D12_BARRIER_SYNC_RENDER_TARGET;
+    toRead.SyncAfter = D3D12_BARRIER_SYNC_PIXEL_SHADING;
+    toRead.AccessBefore = D3D12_BARRIER_ACCESS_RENDER_TARGET;
+    toRead.AccessAfter = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
+    toRead.LayoutBefore = D3D12_BARRIER_LAYOUT_RENDER_TARGET;
+    toRead.LayoutAfter = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
+    toRead.pResource = first.Get();
+    toRead.Subresources.IndexOrFirstMipLevel = 0xFFFFFFFFu;
+    D3D12_BARRIER_GROUP group{};
+    group.Type = D3D12_BARRIER_TYPE_TEXTURE;
+    group.NumBarriers = 1;
+    group.pTextureBarriers = &toRead;
+    rig.list->Barrier(1, &group);
+    // The rig's own target again, drawn with the first target's picture.
+    rig.bindState();
+    rig.list->SetPipelineState(sampling.Get());
+    rig.bindPicture(first.Get());
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
+    EXPECT_EQ(rig.executor->executed(), 2u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
