@@ -119,9 +119,10 @@ public:
     ~SceneRig() { scope.reset(); }
 
     // A pipeline over the root signature: the picture's program or the colour's, blended as
-    // given, tested against a depth target of the format.
+    // given, tested against a depth target of the format with LESS, or as `tests` says.
     ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
-                                             DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
+                                             DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
+                                             const D3D12_DEPTH_STENCIL_DESC* tests = nullptr)
     {
         std::string reason;
         GlslangCompiler compiler;
@@ -166,6 +167,8 @@ public:
             desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
             desc.DSVFormat = depth;
         }
+        if (tests)
+            desc.DepthStencilState = *tests;
         ComPtr<ID3D12PipelineState> made;
         EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&made)), S_OK);
         return made;
@@ -436,51 +439,86 @@ TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuad)
+TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
 {
     struct Case {
         DXGI_FORMAT format;
-        const char* refusal; // null: drawn
+        uint32_t stencilAt; // the stencil's byte in a texel; 0: none
     };
     const Case cases[] = {
-        {DXGI_FORMAT_D32_FLOAT, nullptr},
-        {DXGI_FORMAT_D16_UNORM, nullptr},
-        {DXGI_FORMAT_D24_UNORM_S8_UINT, "DrawInstanced in the list '' was not run: depth targets with stencil are not "
-                                        "drawn into here (the unnamed resource at "},
+        {DXGI_FORMAT_D32_FLOAT, 0},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, 3},
+        {DXGI_FORMAT_D16_UNORM, 0},
+        {DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(formatName(c.format));
         SceneRig rig(nullptr, false, c.format);
         ASSERT_TRUE(rig.executor);
         rig.clear({0, 0, 0, 1});
-        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
-                                        0.5f, 0, 0, nullptr);
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(),
+                                        D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 0.5f, 7, 0, nullptr);
         rig.drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
         rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
-        const std::vector<uint32_t> got = rig.pixels();
-        if (c.refusal) {
-            ASSERT_FALSE(rig.soft().messages().empty());
-            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
-            continue;
-        }
-        EXPECT_EQ(got, picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
-        // The depth the draws wrote reaches the memory: the front quad's, and the clear's.
+        EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+        // The depth the draws wrote reaches the memory: the front quad's, and the clear's;
+        // a stencil plane comes back beside it as the clear left it.
         const Resource& memory = asResource(rig.depthTarget.Get())->memory();
         const uint32_t texel = formatInfo(c.format).blockBytes;
         const auto depthAt = [&](uint32_t x) {
             uint32_t word = 0;
-            std::memcpy(&word, memory.readable() + x * texel, texel);
-            if (c.format == DXGI_FORMAT_D32_FLOAT) {
+            std::memcpy(&word, memory.readable() + x * texel, 4);
+            if (c.format == DXGI_FORMAT_D32_FLOAT || c.format == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {
                 float value;
                 std::memcpy(&value, &word, 4);
                 return double(value);
             }
-            return (word & 0xFFFF) / 65535.0;
+            return c.format == DXGI_FORMAT_D16_UNORM ? (word & 0xFFFF) / 65535.0 : (word & 0xFFFFFF) / 16777215.0;
         };
         EXPECT_NEAR(depthAt(0), 0.25, 1e-4);
         EXPECT_NEAR(depthAt(7), 0.5, 1e-4);
+        if (c.stencilAt) {
+            EXPECT_EQ(memory.readable()[c.stencilAt], 7);
+            EXPECT_EQ(memory.readable()[7 * texel + c.stencilAt], 7);
+        }
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
+}
+
+TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
+{
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D24_UNORM_S8_UINT);
+    ASSERT_TRUE(rig.executor);
+    // The first draw writes the reference where it covers; the second draws only there.
+    D3D12_DEPTH_STENCIL_DESC marking{};
+    marking.StencilEnable = TRUE;
+    marking.StencilReadMask = marking.StencilWriteMask = 0xFF;
+    marking.FrontFace = {D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_REPLACE,
+                         D3D12_COMPARISON_FUNC_ALWAYS};
+    marking.BackFace = marking.FrontFace;
+    D3D12_DEPTH_STENCIL_DESC marked = marking;
+    marked.FrontFace = {D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
+                        D3D12_COMPARISON_FUNC_EQUAL};
+    marked.BackFace = marked.FrontFace;
+    const ComPtr<ID3D12PipelineState> mark = rig.makePipeline(false, nullptr, DXGI_FORMAT_D24_UNORM_S8_UINT, &marking);
+    const ComPtr<ID3D12PipelineState> within = rig.makePipeline(false, nullptr, DXGI_FORMAT_D24_UNORM_S8_UINT, &marked);
+    rig.clear({0, 0, 0, 1});
+    rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(),
+                                    D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0, nullptr);
+    rig.list->OMSetStencilRef(5);
+    rig.list->SetPipelineState(mark.Get());
+    rig.drawQuad(quad(2, 2, 6, 6, 0.5f), {1, 0, 0, 1});
+    rig.list->SetPipelineState(within.Get());
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {0, 1, 0, 1});
+    std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 2, 2, 6, 6);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 4; ++x)
+            expected[y * 8 + x] = rgba(0, 255, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+    EXPECT_EQ(memory.readable()[(2 * 8 + 2) * 4 + 3], 5) << "the reference written where the first draw went";
+    EXPECT_EQ(memory.readable()[3], 0) << "the clear's stencil elsewhere";
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, BlendingMixesBySourceAlpha)
