@@ -192,8 +192,24 @@ public:
         list->OMSetRenderTargets(1, &rtv, FALSE, depthViews ? &dsv : nullptr);
     }
     void clear(const std::array<float, 4>& colour) { list->ClearRenderTargetView(view(), colour.data(), 0, nullptr); }
+    // An 8 × 8 texture of the format whose rows of blocks reach it through the device's copy
+    // from an upload buffer, in the list before the work that reads it.
+    ComPtr<ID3D12Resource> uploaded(DXGI_FORMAT format, const std::vector<std::vector<uint8_t>>& rows)
+    {
+        const ComPtr<ID3D12Resource> upload = buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+        for (size_t y = 0; y < rows.size(); ++y)
+            write(upload.Get(), rows[y].data(), rows[y].size(), y * 256);
+        ComPtr<ID3D12Resource> out = make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, format),
+                                          D3D12_BARRIER_LAYOUT_COPY_DEST);
+        D3D12_TEXTURE_COPY_LOCATION to{out.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+        D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+        from.PlacedFootprint = {0, {format, 8, 8, 1, 256}};
+        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        kept.push_back(upload);
+        return out;
+    }
     // Gives the picture's program the texture, point-sampled, through its two tables.
-    void bindPicture(ID3D12Resource* texture)
+    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr)
     {
         if (!views) {
             const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
@@ -208,7 +224,7 @@ public:
             point.MaxLOD = D3D12_FLOAT32_MAX;
             device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
         }
-        device->CreateShaderResourceView(texture, nullptr, views->GetCPUDescriptorHandleForHeapStart());
+        device->CreateShaderResourceView(texture, view, views->GetCPUDescriptorHandleForHeapStart());
         ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
         list->SetDescriptorHeaps(2, heaps);
         list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
@@ -248,9 +264,39 @@ public:
     ComPtr<ID3D12RootSignature> root;
     ComPtr<ID3D12PipelineState> pipeline;
     ComPtr<ID3D12DescriptorHeap> targets, depthViews, views, samplers;
+    std::vector<ComPtr<ID3D12Resource>> kept; // upload buffers, until the rig goes
     ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
     uint32_t used = 0;
 };
+
+// A barrier taking every subresource of the texture from one layout to the next, after all
+// the work before it.
+void textureBarrierOf(SceneRig& rig, ID3D12Resource* texture, D3D12_BARRIER_LAYOUT before, D3D12_BARRIER_LAYOUT after)
+{
+    D3D12_TEXTURE_BARRIER b{};
+    b.SyncBefore = b.SyncAfter = D3D12_BARRIER_SYNC_ALL;
+    b.AccessBefore = b.AccessAfter = D3D12_BARRIER_ACCESS_COMMON;
+    b.LayoutBefore = before;
+    b.LayoutAfter = after;
+    b.pResource = texture;
+    b.Subresources.IndexOrFirstMipLevel = 0xFFFFFFFFu;
+    D3D12_BARRIER_GROUP group{};
+    group.Type = D3D12_BARRIER_TYPE_TEXTURE;
+    group.NumBarriers = 1;
+    group.pTextureBarriers = &b;
+    rig.list->Barrier(1, &group);
+}
+
+// A view of the format over a resource of the typeless one.
+D3D12_SHADER_RESOURCE_VIEW_DESC textureView(DXGI_FORMAT format)
+{
+    D3D12_SHADER_RESOURCE_VIEW_DESC desc{};
+    desc.Format = format;
+    desc.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+    desc.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    desc.Texture2D.MipLevels = 1;
+    return desc;
+}
 
 } // namespace
 
@@ -380,15 +426,11 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     std::vector<uint32_t> texels(64);
     for (uint32_t i = 0; i < 64; ++i)
         texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
-    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+    std::vector<std::vector<uint8_t>> rows(8);
     for (int y = 0; y < 8; ++y)
-        rig.write(upload.Get(), texels.data() + y * 8, 32, y * 256);
-    const ComPtr<ID3D12Resource> source = rig.make(
-        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
-    D3D12_TEXTURE_COPY_LOCATION to{source.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
-    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
-    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
-    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        rows[y].assign(reinterpret_cast<const uint8_t*>(texels.data() + y * 8),
+                       reinterpret_cast<const uint8_t*>(texels.data() + y * 8 + 8));
+    const ComPtr<ID3D12Resource> source = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, rows);
 
     rig.bindPicture(source.Get());
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
@@ -415,20 +457,7 @@ TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
     const float black[4] = {0, 0, 0, 1};
     rig.list->ClearRenderTargetView(firstTarget, black, 0, nullptr);
     rig.drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
-    D3D12_TEXTURE_BARRIER toRead{};
-    toRead.SyncBefore = D3D12_BARRIER_SYNC_RENDER_TARGET;
-    toRead.SyncAfter = D3D12_BARRIER_SYNC_PIXEL_SHADING;
-    toRead.AccessBefore = D3D12_BARRIER_ACCESS_RENDER_TARGET;
-    toRead.AccessAfter = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
-    toRead.LayoutBefore = D3D12_BARRIER_LAYOUT_RENDER_TARGET;
-    toRead.LayoutAfter = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
-    toRead.pResource = first.Get();
-    toRead.Subresources.IndexOrFirstMipLevel = 0xFFFFFFFFu;
-    D3D12_BARRIER_GROUP group{};
-    group.Type = D3D12_BARRIER_TYPE_TEXTURE;
-    group.NumBarriers = 1;
-    group.pTextureBarriers = &toRead;
-    rig.list->Barrier(1, &group);
+    textureBarrierOf(rig, first.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
     // The rig's own target again, drawn with the first target's picture.
     rig.bindState();
     rig.list->SetPipelineState(sampling.Get());
@@ -437,6 +466,102 @@ TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
     EXPECT_EQ(rig.executor->executed(), 2u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
+{
+    for (const SampledFormat& c : sampledFormats()) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig(nullptr, true);
+        ASSERT_TRUE(rig.executor);
+        const FormatInfo& info = formatInfo(c.format);
+        std::vector<uint8_t> row;
+        for (uint32_t i = 0; i < 8 / info.blockWidth; ++i)
+            row.insert(row.end(), c.texel.begin(), c.texel.end());
+        const ComPtr<ID3D12Resource> source = rig.uploaded(
+            c.format, std::vector<std::vector<uint8_t>>(8 / info.blockHeight, row));
+        rig.bindPicture(source.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        const std::vector<uint32_t> got = rig.pixels();
+        EXPECT_EQ(got, std::vector<uint32_t>(64, c.expected)) << std::hex << got[0];
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, TypelessTexturesAreDrawnAndReadThroughCastViews)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+    // Drawn as sRGB (linear 0.25 is stored as 137), read as plain UNORM (137 back).
+    const ComPtr<ID3D12Resource> cast = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> castViews;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&castViews)), S_OK);
+    D3D12_RENDER_TARGET_VIEW_DESC srgb{};
+    srgb.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    srgb.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
+    const D3D12_CPU_DESCRIPTOR_HANDLE castTarget = castViews->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(cast.Get(), &srgb, castTarget);
+    rig.list->OMSetRenderTargets(1, &castTarget, FALSE, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0.25f, 0.25f, 0.25f, 1});
+    textureBarrierOf(rig, cast.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+    rig.bindState();
+    rig.list->SetPipelineState(sampling.Get());
+    const D3D12_SHADER_RESOURCE_VIEW_DESC plain = textureView(DXGI_FORMAT_R8G8B8A8_UNORM);
+    rig.bindPicture(cast.Get(), &plain);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(137, 137, 137, 255)));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, DepthDrawnIsReadAsATextureInEachDepthFamily)
+{
+    struct Case {
+        DXGI_FORMAT resource, depth, read;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT},
+        {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_R24_UNORM_X8_TYPELESS},
+        {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.depth));
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12PipelineState> tested = rig.makePipeline(false, nullptr, c.depth);
+        const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+        const ComPtr<ID3D12Resource> depth = rig.make(
+            D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, c.resource, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+            D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+        const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+        ComPtr<ID3D12DescriptorHeap> depthViews;
+        ASSERT_EQ(rig.device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+        D3D12_DEPTH_STENCIL_VIEW_DESC asDepth{};
+        asDepth.Format = c.depth;
+        asDepth.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2D;
+        const D3D12_CPU_DESCRIPTOR_HANDLE depthTarget = depthViews->GetCPUDescriptorHandleForHeapStart();
+        rig.device->CreateDepthStencilView(depth.Get(), &asDepth, depthTarget);
+
+        const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.view();
+        rig.list->OMSetRenderTargets(1, &target, FALSE, &depthTarget);
+        rig.list->SetPipelineState(tested.Get());
+        rig.list->ClearDepthStencilView(depthTarget, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 4, 8, 0.0f), {0, 0, 0, 1});
+        textureBarrierOf(rig, depth.Get(), D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE,
+                         D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+        rig.bindState();
+        rig.list->SetPipelineState(sampling.Get());
+        const D3D12_SHADER_RESOURCE_VIEW_DESC asRead = textureView(c.read);
+        rig.bindPicture(depth.Get(), &asRead);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        // Depth 0 on the left reads as red 0, depth 1 on the right as red 255.
+        EXPECT_EQ(rig.pixels(), picture(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255), 0, 0, 4, 8));
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
 }
 
 TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
