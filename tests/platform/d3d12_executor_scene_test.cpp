@@ -1,7 +1,8 @@
 // The Direct3D 11 executor's exact scenes drawn through the Direct3D 12 device and its
 // executor on lavapipe: the same clears, quads, culling, indexed and indirect draws, textures
-// (a target drawn among them), depth, blending and scissor give the same pixels; and an
-// indirect execution draws the count its count buffer holds.
+// (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
+// leaving give the same pixels; and an indirect execution draws the count its count buffer
+// holds.
 #include "d3d12_fixture.h"
 #include "pixel_quads.h"
 
@@ -667,6 +668,42 @@ TEST(D3D12ExecutorSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
     rig.clear({0, 0, 0, 1});
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 0, 1});
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 0, 255), 2, 3, 5, 7));
+}
+
+TEST(D3D12ExecutorSceneTest, AnExecutorLeavingGivesTheDeviceWhatItDrewAndDrawsNoMore)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 1});
+    const std::vector<uint32_t> drawn = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8);
+    EXPECT_EQ(rig.pixels(), drawn);
+    rig.scope.reset();
+    // The device alone now: its memory holds the drawn picture, and a draw is only recorded.
+    rig.drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(rig.pixels(), drawn);
+    EXPECT_EQ(rig.executor->executed(), 1u);
+    EXPECT_EQ(rig.soft().work().draws().total(), 2u);
+}
+
+TEST(D3D12ExecutorSceneTest, CopiesMoveWhatTheDeviceDrew)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 2, 2, 0.5f), {1, 0, 1, 1});
+    // The drawn corner goes to another texture at (5, 6), which then comes back whole over the
+    // target, cleared meanwhile: both copies are the device's own, after the draw in the list.
+    const ComPtr<ID3D12Resource> other = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
+    D3D12_TEXTURE_COPY_LOCATION otherAt{other.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION targetAt{rig.target.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    const D3D12_BOX corner{0, 0, 0, 2, 2, 1};
+    rig.list->CopyTextureRegion(&otherAt, 5, 6, 0, &targetAt, &corner);
+    rig.clear({0, 0, 0, 0});
+    rig.list->CopyTextureRegion(&targetAt, 0, 0, 0, &otherAt, nullptr);
+    EXPECT_EQ(rig.pixels(), picture(0, rgba(255, 0, 255, 255), 5, 6, 7, 8));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
