@@ -18,6 +18,7 @@
 #include "render/d3d12/d3d12_upload_ring.h"
 #include "render/d3d12/host_ui_slots.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -308,6 +309,9 @@ public:
     // A raw view of count 32-bit words of the buffer.
     [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
     const D3D12RtCounters& rtCounters() const { return rtCounters_; }
+    // A pool's maker counts the bytes it holds, and takes them off when the pool goes.
+    void countStructureBytes(uint64_t bytes) { rtCounters_.bytesHeld += bytes; }
+    void forgetStructureBytes(uint64_t bytes) { rtCounters_.bytesHeld -= std::min(bytes, rtCounters_.bytesHeld); }
     const D3D12Texture& rtScratch() const { return rtScratch_; }
 
     // Swap-chain buffers and samplers.

@@ -1,7 +1,5 @@
-#include "d3d12_gpu_rig.h"
+#include "d3d12_structure_rig.h"
 
-#include "platform/gfx/d3d12_resource.h"
-#include "platform/gfx/d3d12_structures.h"
 #include "platform/gfx/d3d12_work.h"
 
 #include <functional>
@@ -10,56 +8,6 @@ namespace qv::test {
 namespace {
 
 using plat::gfx::StructureHeader;
-
-// A device layer over a software device of the given ray tracing tier, its features asked.
-struct StructureRig : D3D12GpuRig {
-    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2) : D3D12GpuRig(configFor(tier), false)
-    {
-        std::string error;
-        EXPECT_TRUE(gpu.checkFloor(&error)) << error;
-    }
-    static plat::gfx::D3d12Config configFor(uint32_t tier)
-    {
-        plat::gfx::D3d12Config config = deviceConfig(true);
-        config.raytracingTier = tier;
-        return config;
-    }
-    // Submits what was recorded and waits for it.
-    void run()
-    {
-        gpu.submit(false);
-        gpu.finish();
-    }
-    std::vector<uint8_t> bytesAt(uint64_t address, size_t n)
-    {
-        uint64_t offset = 0;
-        plat::gfx::D3d12Resource* resource = softDevice().resourceAt(address, offset);
-        std::vector<uint8_t> out(n);
-        EXPECT_NE(resource, nullptr);
-        if (resource && resource->memory().readable())
-            std::memcpy(out.data(), resource->memory().readable() + offset, n);
-        return out;
-    }
-    StructureHeader headerAt(uint64_t address)
-    {
-        StructureHeader header;
-        const std::vector<uint8_t> bytes = bytesAt(address, sizeof header);
-        std::memcpy(&header, bytes.data(), sizeof header);
-        return header;
-    }
-    // A buffer of float triangles (three vertices each, stride 12) for bottom levels.
-    D3D12HostBuffer triangles(uint32_t count)
-    {
-        std::string error;
-        D3D12HostBuffer buffer = gpu.createUploadBuffer(uint64_t(count) * 36, &error);
-        EXPECT_TRUE(buffer.resource) << error;
-        for (uint32_t i = 0; buffer.mapped && i < count * 9; ++i) {
-            const float value = float(i % 7);
-            std::memcpy(buffer.mapped + i * 4, &value, 4);
-        }
-        return buffer;
-    }
-};
 
 RtGeometry plainGeometry(const D3D12HostBuffer& vertices, uint32_t triangleCount)
 {
