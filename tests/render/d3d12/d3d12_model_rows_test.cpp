@@ -35,6 +35,16 @@ struct RowsRig {
         copy.textureWidths = {16, 4};
         copy.textureHeights = {16, 4};
     }
+    // The rows of one primitive whose material takes texture slot 0.
+    void rowsOfOneTexturedPrimitive(D3D12ModelRows& rows)
+    {
+        RtMaterial m;
+        m.baseTexture.slot = 0;
+        const std::vector<RtMaterial> materials{m};
+        const std::vector<RtPrimitive> primitives{{0, 0, false}};
+        rows.reset(0, {}, 0, 0);
+        rows.geometryRows(copy, primitives, materials, {}, false, false);
+    }
 };
 
 TEST(D3D12ModelRowsTest, APrimitivesNineRowsNameItsBuffersTexturesAndFactors)
@@ -95,13 +105,8 @@ TEST(D3D12ModelRowsTest, APrimitivesNineRowsNameItsBuffersTexturesAndFactors)
 TEST(D3D12ModelRowsTest, ACopyWithoutRawViewsMarksNoSurface)
 {
     RowsRig r(false);
-    RtMaterial m;
-    m.baseTexture.slot = 0;
-    const std::vector<RtMaterial> materials{m};
-    const std::vector<RtPrimitive> primitives{{0, 0, false}};
     D3D12ModelRows rows;
-    rows.reset(0, {}, 0, 0);
-    rows.geometryRows(r.copy, primitives, materials, {}, false, false);
+    r.rowsOfOneTexturedPrimitive(rows);
     EXPECT_EQ(bits(rows.rows()[0][0]), 0xFFFFFFFFu);
     EXPECT_EQ(bits(rows.rows()[0][1]), 0xFFFFFFFFu);
     EXPECT_EQ(int32_t(bits(rows.rows()[0][3])), -1);
@@ -166,13 +171,8 @@ TEST(D3D12ModelRowsTest, PaintLampsAndLiveriesChangeTheRows)
 TEST(D3D12ModelRowsTest, TheTableTakesTheGroundAndTheForestAndIsStaged)
 {
     RowsRig r;
-    RtMaterial m;
-    m.baseTexture.slot = 0;
-    const std::vector<RtMaterial> materials{m};
-    const std::vector<RtPrimitive> primitives{{0, 0, false}};
     D3D12ModelRows rows;
-    rows.reset(0, {}, 0, 0);
-    rows.geometryRows(r.copy, primitives, materials, {}, false, false);
+    r.rowsOfOneTexturedPrimitive(rows);
     D3D12Texture colour = r.rig.committed(8, 8);
     D3D12Texture height = r.rig.committed(8, 8);
     D3D12Texture leaves = r.rig.committed(8, 8);
