@@ -294,6 +294,8 @@ public:
     // Builds a staged world mesh's bottom level into its own result buffer and asks for its
     // compacted size (a failure of the asking goes into the mesh's reason only).
     [[nodiscard]] bool buildStagedMesh(RtStagedMesh& mesh, D3D12Texture& destination, std::string* error);
+    // A staged mesh that will not be built gives its buffers back under the fence.
+    void dropStagedMesh(RtStagedMesh& mesh);
     [[nodiscard]] bool askCompactedSize(D3D12Texture& structure, RtCompactQuery& query, std::string* error);
     // true once the query's answer was consumed, whatever came of it; false while the GPU
     // has not passed it or nothing is pending. compacted tells whether the structure moved.
