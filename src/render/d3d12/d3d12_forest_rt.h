@@ -94,6 +94,7 @@ public:
     bool levelsReady() const { return levelsReady_; }
     double levelsMs() const { return levelsMs_; }
     const D3D12Texture& instances() const { return instances_; }
+    D3D12Texture& instances() { return instances_; }
     const RtLevelRing& ring() const { return ring_; }
     const D3D12Texture& topLevel() const { return ring_.level(); }
     uint32_t instanceSlots() const { return instanceSlots_; }

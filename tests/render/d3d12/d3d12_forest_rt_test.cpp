@@ -1,6 +1,8 @@
 #include "d3d12_structure_rig.h"
 
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_work.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_forest_rt.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -270,6 +272,62 @@ TEST(D3D12ForestRtTest, TheTopLevelIsBuiltFromTheProgramsInstancesInARingOfThree
     EXPECT_NE(forest.topLevel().resource.Get(), reused);
     EXPECT_EQ(forest.topLevelBuilds(), 7u);
     EXPECT_EQ(rig.gpu.rtCounters().structuresBuilt, 9u + 7u) << "the trees' levels were built once";
+}
+
+// Four trees of the arena: a live one near the model sphere, one of a species past the
+// three, one whose fraction says it is not shown, and one far from every sphere and not in
+// the way to the sun.
+TEST(D3D12ForestRtTest, TheInstanceProgramWritesLiveTreesNearTheModelsAndZerosElsewhere)
+{
+    ForestRig rig;
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
+    const float trees[4][16] = {
+        {110, 0, 300, 2, 10, 0, 1.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+        {110, 0, 300, 2, 10, 0, 3.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+        {110, 0, 300, 2, 10, 0, 0.2f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+        {100000, 0, 300, 2, 10, 0, 0.99f, 0.9f, 0, 0, 1, 0, 0, 0, 0, 0},
+    };
+    const uint32_t count[4] = {4, 0, 0, 0};
+    ForestRtFrame frame = rig.frame();
+    std::string error;
+    D3D12HostBuffer upload = rig.gpu.createUploadBuffer(sizeof trees + 256, &error);
+    ASSERT_TRUE(upload.resource) << error;
+    std::memcpy(upload.mapped, trees, sizeof trees);
+    std::memcpy(upload.mapped + 256, count, sizeof count);
+    rig.gpu.openCommandList();
+    rig.gpu.transition(rig.trees, d3d12_state::copyDest);
+    rig.gpu.transition(rig.counts, d3d12_state::copyDest);
+    rig.gpu.flushBarriers();
+    rig.gpu.list()->CopyBufferRegion(rig.trees.resource.Get(), 0, upload.resource.Get(), 0, sizeof trees);
+    rig.gpu.list()->CopyBufferRegion(rig.counts.resource.Get(), 0, upload.resource.Get(), 256, sizeof count);
+    frame.arenaCount = 4;
+
+    D3D12ForestRt forest;
+    ASSERT_TRUE(forest.buildForestTopLevel(rig.gpu, rig.drawState, frame)) << forest.reason();
+    EXPECT_EQ(forest.instanceSlots(), 2048u);
+    D3D12HostBuffer readback = rig.gpu.createReadbackBuffer(5 * 64, &error);
+    ASSERT_TRUE(readback.resource) << error;
+    rig.gpu.copyBufferToHost(readback, 0, forest.instances(), 0, 5 * 64);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(readback, 5 * 64);
+    D3D12_RAYTRACING_INSTANCE_DESC got[5];
+    std::memcpy(got, bytes.data(), sizeof got);
+    const float rows[3][4] = {{2, 0, 0, 10}, {0, -10, 0, 20}, {0, 0, 2, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(got[0].Transform[r][c], rows[r][c]) << r << " " << c;
+    EXPECT_EQ(got[0].InstanceID, RT_ID_TREE | 4) << "species 1, size class 1";
+    EXPECT_EQ(got[0].InstanceMask, RT_MASK_TREES);
+    EXPECT_EQ(got[0].InstanceContributionToHitGroupIndex, 0u);
+    EXPECT_EQ(got[0].Flags, RT_INSTANCE_CULL_DISABLE);
+    EXPECT_EQ(got[0].AccelerationStructure, forest.pool().gpuAddress + forest.offsets()[4]);
+    const D3D12_RAYTRACING_INSTANCE_DESC zero{};
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &zero, 64), 0) << i;
+    EXPECT_EQ(executor->skipped(), 0u);
 }
 
 TEST(D3D12ForestRtTest, EachMissingInputFailsTheFrameWithItsReason)
