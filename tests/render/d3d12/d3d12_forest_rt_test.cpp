@@ -11,6 +11,7 @@
 #include "render/shaders/shader_sources.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace qv::test {
@@ -274,60 +275,103 @@ TEST(D3D12ForestRtTest, TheTopLevelIsBuiltFromTheProgramsInstancesInARingOfThree
     EXPECT_EQ(rig.gpu.rtCounters().structuresBuilt, 9u + 7u) << "the trees' levels were built once";
 }
 
-// Four trees of the arena: a live one near the model sphere, one of a species past the
-// three, one whose fraction says it is not shown, and one far from every sphere and not in
-// the way to the sun.
-TEST(D3D12ForestRtTest, TheInstanceProgramWritesLiveTreesNearTheModelsAndZerosElsewhere)
-{
+// The forest's instance program run on lavapipe over an arena of trees (four float4 a
+// tree): the first instance records it wrote.
+struct InstanceRun {
     ForestRig rig;
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
-    std::string reason;
-    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-    plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
-    const float trees[4][16] = {
-        {110, 0, 300, 2, 10, 0, 1.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
-        {110, 0, 300, 2, 10, 0, 3.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
-        {110, 0, 300, 2, 10, 0, 0.2f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
-        {100000, 0, 300, 2, 10, 0, 0.99f, 0.9f, 0, 0, 1, 0, 0, 0, 0, 0},
-    };
-    const uint32_t count[4] = {4, 0, 0, 0};
-    ForestRtFrame frame = rig.frame();
-    std::string error;
-    D3D12HostBuffer upload = rig.gpu.createUploadBuffer(sizeof trees + 256, &error);
-    ASSERT_TRUE(upload.resource) << error;
-    std::memcpy(upload.mapped, trees, sizeof trees);
-    std::memcpy(upload.mapped + 256, count, sizeof count);
-    rig.gpu.openCommandList();
-    rig.gpu.transition(rig.trees, d3d12_state::copyDest);
-    rig.gpu.transition(rig.counts, d3d12_state::copyDest);
-    rig.gpu.flushBarriers();
-    rig.gpu.list()->CopyBufferRegion(rig.trees.resource.Get(), 0, upload.resource.Get(), 0, sizeof trees);
-    rig.gpu.list()->CopyBufferRegion(rig.counts.resource.Get(), 0, upload.resource.Get(), 256, sizeof count);
-    frame.arenaCount = 4;
-
     D3D12ForestRt forest;
-    ASSERT_TRUE(forest.buildForestTopLevel(rig.gpu, rig.drawState, frame)) << forest.reason();
-    EXPECT_EQ(forest.instanceSlots(), 2048u);
-    D3D12HostBuffer readback = rig.gpu.createReadbackBuffer(5 * 64, &error);
-    ASSERT_TRUE(readback.resource) << error;
-    rig.gpu.copyBufferToHost(readback, 0, forest.instances(), 0, 5 * 64);
-    rig.run();
-    const std::vector<uint8_t> bytes = rig.read(readback, 5 * 64);
-    D3D12_RAYTRACING_INSTANCE_DESC got[5];
-    std::memcpy(got, bytes.data(), sizeof got);
+
+    std::vector<D3D12_RAYTRACING_INSTANCE_DESC> run(const std::vector<std::array<float, 16>>& trees, float reach)
+    {
+        std::string error;
+        EXPECT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, error)) << error;
+        if (!executor)
+            return {};
+        plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
+        ForestRtFrame frame = rig.frame();
+        frame.reach = reach;
+        frame.arenaCount = uint32_t(trees.size());
+        const uint32_t count[4] = {uint32_t(trees.size()), 0, 0, 0};
+        D3D12HostBuffer upload = rig.gpu.createUploadBuffer(256 + trees.size() * 64, &error);
+        EXPECT_TRUE(upload.resource) << error;
+        std::memcpy(upload.mapped, count, sizeof count);
+        std::memcpy(upload.mapped + 256, trees.data(), trees.size() * 64);
+        rig.gpu.openCommandList();
+        rig.gpu.transition(rig.trees, d3d12_state::copyDest);
+        rig.gpu.transition(rig.counts, d3d12_state::copyDest);
+        rig.gpu.flushBarriers();
+        rig.gpu.list()->CopyBufferRegion(rig.counts.resource.Get(), 0, upload.resource.Get(), 0, sizeof count);
+        rig.gpu.list()->CopyBufferRegion(rig.trees.resource.Get(), 0, upload.resource.Get(), 256, trees.size() * 64);
+        EXPECT_TRUE(forest.buildForestTopLevel(rig.gpu, rig.drawState, frame)) << forest.reason();
+        const size_t n = trees.size() + 1;
+        D3D12HostBuffer readback = rig.gpu.createReadbackBuffer(n * 64, &error);
+        EXPECT_TRUE(readback.resource) << error;
+        rig.gpu.copyBufferToHost(readback, 0, forest.instances(), 0, n * 64);
+        rig.run();
+        const std::vector<uint8_t> bytes = rig.read(readback, n * 64);
+        std::vector<D3D12_RAYTRACING_INSTANCE_DESC> out(n);
+        std::memcpy(out.data(), bytes.data(), n * 64);
+        EXPECT_EQ(executor->skipped(), 0u);
+        return out;
+    }
+};
+
+bool inactive(const D3D12_RAYTRACING_INSTANCE_DESC& d)
+{
+    const D3D12_RAYTRACING_INSTANCE_DESC zero{};
+    return std::memcmp(&d, &zero, sizeof d) == 0;
+}
+
+// A live one near the model sphere, one of a species past the three, one whose fraction
+// says it is not shown, and one far from every sphere and not in the way to the sun.
+TEST(D3D12ForestRtTest, TheInstanceProgramWritesLiveTreesNearTheModelsAndZerosElsewhere)
+{
+    InstanceRun r;
+    const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> got = r.run(
+        {
+            {110, 0, 300, 2, 10, 0, 1.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+            {110, 0, 300, 2, 10, 0, 3.99f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+            {110, 0, 300, 2, 10, 0, 0.2f, 0.5f, 0, 0, 1, 0, 0, 0, 0, 0},
+            {100000, 0, 300, 2, 10, 0, 0.99f, 0.9f, 0, 0, 1, 0, 0, 0, 0, 0},
+        },
+        50);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(r.forest.instanceSlots(), 2048u);
     const float rows[3][4] = {{2, 0, 0, 10}, {0, -10, 0, 20}, {0, 0, 2, 0}};
-    for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(got[0].Transform[r][c], rows[r][c]) << r << " " << c;
+            EXPECT_EQ(got[0].Transform[i][c], rows[i][c]) << i << " " << c;
     EXPECT_EQ(got[0].InstanceID, RT_ID_TREE | 4) << "species 1, size class 1";
     EXPECT_EQ(got[0].InstanceMask, RT_MASK_TREES);
     EXPECT_EQ(got[0].InstanceContributionToHitGroupIndex, 0u);
     EXPECT_EQ(got[0].Flags, RT_INSTANCE_CULL_DISABLE);
-    EXPECT_EQ(got[0].AccelerationStructure, forest.pool().gpuAddress + forest.offsets()[4]);
-    const D3D12_RAYTRACING_INSTANCE_DESC zero{};
-    for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(std::memcmp(&got[i], &zero, 64), 0) << i;
-    EXPECT_EQ(executor->skipped(), 0u);
+    EXPECT_EQ(got[0].AccelerationStructure, r.forest.pool().gpuAddress + r.forest.offsets()[4]);
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_TRUE(inactive(got[i])) << i;
+}
+
+// With no reach around the models, a tree counts only when it stands high enough on the
+// way from the model sphere (1, 2, 3; radius 4) to the sun, 30 units along it.
+TEST(D3D12ForestRtTest, ATreeInTheWayToTheSunIsLive)
+{
+    const float along = 30;
+    const float sx = 0.3f / std::sqrt(0.34f);
+    const float sz = 0.5f / std::sqrt(0.34f);
+    const float x = 100 + 1 + along * sx;
+    const float z = 300 + 3 + along * sz;
+    InstanceRun r;
+    const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> got = r.run(
+        {
+            {x, 0, z, 2, 30, 0, 2.99f, 0, 1, 0, 0, 0, 0, 0, 0, 0},                     // 31 high: over the ray's 25
+            {x, 0, z, 2, 10, 0, 2.99f, 0, 1, 0, 0, 0, 0, 0, 0, 0},                     // 11: under it
+            {x - 40 * sz, 0, z + 40 * sx, 2, 30, 0, 2.99f, 0, 1, 0, 0, 0, 0, 0, 0, 0}, // off to the side
+        },
+        0);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].InstanceID, RT_ID_TREE | 2);
+    EXPECT_TRUE(inactive(got[1]));
+    EXPECT_TRUE(inactive(got[2]));
 }
 
 TEST(D3D12ForestRtTest, EachMissingInputFailsTheFrameWithItsReason)
