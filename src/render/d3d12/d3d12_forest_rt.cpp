@@ -138,9 +138,11 @@ void D3D12ForestRt::wishMicromaps(bool wanted, uint32_t level, const std::string
         micromapReason_ = programsReason;
 }
 
-bool D3D12ForestRt::startBake()
+bool D3D12ForestRt::startBake(const D3D12Gpu& gpu)
 {
-    if (!micromapsWanted_ || bakeStarted_)
+    // Whatever the wish says, a device that cannot use them bakes none.
+    const D3D12DeviceFeatures& f = gpu.features();
+    if (!micromapsWanted_ || bakeStarted_ || f.raytracingTier < D3D12_RAYTRACING_TIER_1_2 || f.shaderModel < 0x69)
         return false;
     bakeStarted_ = true;
     if (!prepared_) {
@@ -267,7 +269,7 @@ bool D3D12ForestRt::buildForestTopLevel(D3D12Gpu& gpu, D3D12DrawState& drawState
     }
     if (!levelsReady_)
         return false;
-    startBake();
+    startBake(gpu);
     if (running_ && running_->done.load(std::memory_order_acquire))
         finishTreeMicromaps(gpu, frame.mesh);
     if (!frame.arenaTrees || !frame.arenaTrees->resource || !frame.arenaCounts || !frame.arenaCounts->resource) {

@@ -74,8 +74,8 @@ public:
     [[nodiscard]] bool buildTreeLevels(D3D12Gpu& gpu, const ForestRtMesh& mesh, bool withMicromaps);
     // The world's wish for micromaps: wanted only when the model programs were made in their
     // micromap form (a device of tier 1.2 and shader model 6.9) and debug.rt_micromaps is
-    // on. Until the bake starts its level follows the wish; not wanted and not in use, the
-    // micromap reason becomes the programs' reason.
+    // on; the bake never starts on a device without both. Until the bake starts its level follows the wish; not wanted
+    // and not in use, the micromap reason becomes the programs' reason.
     void wishMicromaps(bool wanted, uint32_t level, const std::string& programsReason);
     // The bake's worker with its inputs filled, started at the first frame that wants it.
     void prepareBake(std::unique_ptr<ForestRtWorker> worker) { prepared_ = std::move(worker); }
@@ -113,7 +113,7 @@ public:
     const D3D12Texture& micromapIndices() const { return micromapIndices_; }
 
 private:
-    bool startBake();
+    bool startBake(const D3D12Gpu& gpu);
     bool writeInstances(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestRtFrame& frame, uint32_t slots);
 
     D3D12Texture pool_;

@@ -25,8 +25,8 @@ constexpr uint32_t kLeafIndices = 12; // four leaf cards' triangles
 // A device layer of the given tier with the trees' shared mesh on it, a program list,
 // pipelines and a draw state for the instance program.
 struct ForestRig : StructureRig {
-    explicit ForestRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2)
-        : StructureRig(tier), pipelines(gpu, programs), drawState(gpu, pipelines)
+    explicit ForestRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2, uint32_t shaderModel = 0x69)
+        : StructureRig(tier, shaderModel), pipelines(gpu, programs), drawState(gpu, pipelines)
     {
         std::string error;
         EXPECT_TRUE(pipelines.createRootSignature(&error)) << error;
@@ -211,12 +211,36 @@ TEST(D3D12ForestRtTest, TheBakeStartsOnlyWhenTheWorldWantsMicromaps)
     EXPECT_EQ(nothing.micromapReason(), "nothing to bake them from");
 }
 
-TEST(D3D12ForestRtTest, MicromapsOnADeviceBelowTier12AreRefusedAndTheLevelsStay)
+TEST(D3D12ForestRtTest, TheBakeNeverStartsOnADeviceWithoutTier12AndShaderModel69)
 {
-    ForestRig rig(D3D12_RAYTRACING_TIER_1_1);
+    struct Case {
+        const char* name;
+        uint32_t tier;
+        uint32_t shaderModel;
+    };
+    for (const Case c : {Case{"tier 1.1", D3D12_RAYTRACING_TIER_1_1, 0x69},
+                         Case{"shader model 6.6", D3D12_RAYTRACING_TIER_1_2, 0x66}}) {
+        ForestRig rig(c.tier, c.shaderModel);
+        D3D12ForestRt forest;
+        forest.wishMicromaps(true, 3, "");
+        forest.prepareBake(leafBake(0, 255));
+        ASSERT_TRUE(forest.buildForestTopLevel(rig.gpu, rig.drawState, rig.frame())) << c.name << forest.reason();
+        EXPECT_FALSE(forest.bakeStarted()) << c.name;
+        EXPECT_FALSE(forest.baking()) << c.name;
+        EXPECT_FALSE(forest.micromapsInUse()) << c.name;
+        EXPECT_TRUE(forest.levelsReady()) << c.name << ": the levels without micromaps";
+    }
+}
+
+TEST(D3D12ForestRtTest, ABakeTheDeviceCannotTakeIsRefusedAndTheLevelsStay)
+{
+    ForestRig rig;
     D3D12ForestRt forest;
     forest.wishMicromaps(true, 3, "");
-    forest.prepareBake(leafBake(0, 255));
+    std::unique_ptr<ForestRtWorker> bake = leafBake(0, 255);
+    for (std::vector<float>& leaves : bake->leaves)
+        leaves.clear(); // no leaf triangle: no index to write
+    forest.prepareBake(std::move(bake));
     ASSERT_TRUE(forest.buildForestTopLevel(rig.gpu, rig.drawState, rig.frame())) << forest.reason();
     const ID3D12Resource* pool = forest.pool().resource.Get();
     for (int i = 0; i < 400 && forest.baking(); ++i) {
@@ -225,9 +249,9 @@ TEST(D3D12ForestRtTest, MicromapsOnADeviceBelowTier12AreRefusedAndTheLevelsStay)
     }
     EXPECT_FALSE(forest.micromapsInUse());
     EXPECT_EQ(forest.micromapReason(),
-              "the micromaps were refused: the device has no opacity micromaps (ray tracing tier 1.2)");
+              "the micromaps were refused: a buffer's size must be a whole number of its elements");
     EXPECT_EQ(forest.pool().resource.Get(), pool) << "the levels without micromaps stay";
-    EXPECT_TRUE(forest.levelsReady());
+    EXPECT_FALSE(forest.micromaps().resource);
 }
 
 TEST(D3D12ForestRtTest, TheTopLevelIsBuiltFromTheProgramsInstancesInARingOfThree)

@@ -10,17 +10,20 @@
 
 namespace qv::test {
 
-// A device layer over a software device of the given ray tracing tier, its features asked.
+// A device layer over a software device of the given ray tracing tier and highest shader
+// model, its features asked.
 struct StructureRig : D3D12GpuRig {
-    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2) : D3D12GpuRig(configFor(tier), false)
+    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2, uint32_t shaderModel = 0x69)
+        : D3D12GpuRig(configFor(tier, shaderModel), false)
     {
         std::string error;
         EXPECT_TRUE(gpu.checkFloor(&error)) << error;
     }
-    static plat::gfx::D3d12Config configFor(uint32_t tier)
+    static plat::gfx::D3d12Config configFor(uint32_t tier, uint32_t shaderModel)
     {
         plat::gfx::D3d12Config config = deviceConfig(true);
         config.raytracingTier = tier;
+        config.shaderModel = shaderModel;
         return config;
     }
     // Submits what was recorded and waits for it.
