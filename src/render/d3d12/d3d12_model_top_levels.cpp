@@ -146,9 +146,16 @@ bool D3D12ModelTopLevels::build(D3D12Gpu& gpu, const RtTopLevelFrame& frame, std
 
 void D3D12ModelTopLevels::update(D3D12Gpu& gpu, const RtTopLevelFrame& frame, uint64_t frameNumber)
 {
-    reason_.clear();
-    ready_ = build(gpu, frame, reason_);
-    if (ready_)
+    std::string reason;
+    const bool built = build(gpu, frame, reason);
+    noteBuild(built, std::move(reason), frameNumber);
+}
+
+void D3D12ModelTopLevels::noteBuild(bool built, std::string reason, uint64_t frameNumber)
+{
+    ready_ = built;
+    reason_ = built ? std::string() : std::move(reason);
+    if (built)
         ++builds_;
     lastFrame_ = frameNumber;
 }

@@ -68,6 +68,8 @@ public:
     // build, with its outcome kept: ready, the reason (empty when ready), the successes and
     // the frame it was built for.
     void update(D3D12Gpu& gpu, const RtTopLevelFrame& frame, uint64_t frameNumber);
+    // Keeps a build's outcome as update does.
+    void noteBuild(bool built, std::string reason, uint64_t frameNumber);
     // A new frame begins: its top level is not built yet.
     void beginFrame() { ready_ = false; }
 

@@ -1,5 +1,6 @@
-#include "d3d12_gpu_rig.h"
+#include "d3d12_structure_rig.h"
 
+#include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_rows.h"
 #include "render/d3d12/d3d12_model_upload.h"
 
@@ -14,9 +15,10 @@ uint32_t bits(float f)
     return std::bit_cast<uint32_t>(f);
 }
 
-// A model's copy with raw views of its two buffers and two textures (16 x 16 and 4 x 4).
+// On a device of tier 1.2, a model's copy with raw views of its two buffers and two
+// textures (16 x 16 and 4 x 4).
 struct RowsRig {
-    D3D12GpuRig rig{true};
+    StructureRig rig;
     D3D12ModelGpu copy;
     D3D12Texture vertexBuffer;
     D3D12Texture indexBuffer;
@@ -203,6 +205,50 @@ TEST(D3D12ModelRowsTest, TheTableTakesTheGroundAndTheForestAndIsStaged)
     EXPECT_FALSE(bare.worldTables());
     EXPECT_FALSE(bare.forestTables());
     EXPECT_FALSE(bare.tableReady()) << "no rows, no table";
+}
+
+TEST(D3D12ModelRowsTest, TheFramesBuildStartsEachPlacementsInstancesAtItsFirstRow)
+{
+    RowsRig r;
+    RtMaterial m;
+    m.baseTexture.slot = 0;
+    const std::vector<RtMaterial> materials{m};
+    const std::vector<RtPrimitive> primitives{{0, 0, false}, {6, 0, false}};
+    std::vector<RtModelNode> nodes(1);
+    nodes[0].hasLevel = true;
+    nodes[0].firstGeometry = 1;
+    const std::vector<std::array<float, 12>> matrices{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+    RtSceneFrame scene;
+    for (float scale : {1.0f, 1.0f, 0.5f}) {
+        RtPlacement p;
+        p.hasCopy = true;
+        p.nodes = &nodes;
+        p.matrices = &matrices;
+        scene.levels.placements.push_back(p);
+        RtPlacementSurface s{&r.copy, primitives, materials, {}};
+        s.look.colourScale = scale;
+        scene.surfaces.push_back(s);
+    }
+    scene.rayTracingAsked = true;
+    scene.paintSwitch = 1;
+    scene.paintColour = {0.5f, 0.5f, 0.5f};
+    scene.paintParameters = {0, 1};
+    D3D12ModelRays rays;
+    updateTopLevel(r.rig.gpu, rays, scene, 9);
+    ASSERT_TRUE(rays.topLevels.ready()) << rays.topLevels.reason();
+    EXPECT_EQ(rays.rows.rows().size(), 2u * 2u * RT_GEOM_ROWS) << "the first two placements share their rows";
+    EXPECT_EQ(scene.levels.placements[1].firstRow, 0u);
+    EXPECT_EQ(scene.levels.placements[2].firstRow, 18u);
+    EXPECT_TRUE(rays.rows.tableReady());
+    EXPECT_FLOAT_EQ(rays.rows.passLook().paintRoughness, 1.0f);
+    EXPECT_EQ(rays.topLevels.modelInstances(), 3u);
+
+    scene.rayTracingAsked = false;
+    std::string reason;
+    ASSERT_TRUE(buildTopLevel(r.rig.gpu, rays, scene, reason)) << reason;
+    EXPECT_TRUE(rays.rows.rows().empty()) << "no rows without ray tracing";
+    EXPECT_EQ(scene.levels.placements[2].firstRow, 0u);
+    EXPECT_FALSE(rays.rows.tableReady());
 }
 
 } // namespace
