@@ -432,6 +432,9 @@ TEST(D3D12ForestRtTest, EachMissingInputFailsTheFrameWithItsReason)
         EXPECT_EQ(forest.reason(), c.text) << c.name;
         EXPECT_EQ(rig.drawState.dispatches, 0u) << c.name;
         EXPECT_EQ(forest.topLevelBuilds(), 0u) << c.name;
+        if (c.tier < D3D12_RAYTRACING_TIER_1_1) {
+            EXPECT_FALSE(rig.gpu.listOpen()) << c.name << ": nothing was recorded";
+        }
     }
 }
 
