@@ -8,6 +8,7 @@
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
+#include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
@@ -113,6 +114,9 @@ public:
     D3D12ModelCopies& copies() { return copies_; }
     // This run's GPU copies, one a placed model (null without an asset or a copy).
     const std::vector<const D3D12ModelGpu*>& runCopies() const { return runCopies_; }
+    // The ray-tracing and history state of the pass.
+    D3D12ModelRays& rays() { return rays_; }
+    const D3D12ModelRays& rays() const { return rays_; }
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
@@ -133,6 +137,7 @@ private:
     D3D12ModelCopies copies_;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
+    D3D12ModelRays rays_;
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;
