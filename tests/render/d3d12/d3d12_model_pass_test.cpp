@@ -201,6 +201,17 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     EXPECT_EQ(rig.pass.notes().texts(), notes);
     EXPECT_EQ(rig.pass.state().uploads.uploads, 129u); // the second run found every copy
     EXPECT_NE(rig.pass.state().studioKey, 0u);         // the neutral studio's block
+
+    // With every model holding its asset the whole of the first 127 is drawn, the note
+    // standing once.
+    rig.placed[5].asset = &rig.assets[5].view;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    drawn = 0;
+    for (bool d : rig.pass.state().drawn)
+        drawn += d;
+    EXPECT_EQ(drawn, 127u);
+    EXPECT_EQ(rig.pass.state().world.instances, 127u);
+    EXPECT_EQ(rig.pass.notes().texts(), notes);
 }
 
 TEST(D3D12ModelPassTest, DrawnSlotsWantACopyAndReadyNodes)
