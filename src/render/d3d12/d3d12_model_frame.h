@@ -31,6 +31,31 @@ struct ModelMaterialView {
     bool doubleSided = false;
 };
 
+// A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
+// its levels' bytes largest first. Not ready without a size or a level.
+struct ModelTextureView {
+    uint8_t kind = 0;
+    bool srgb = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<std::span<const uint8_t>> levels;
+    bool ready() const { return width != 0 && height != 0 && !levels.empty(); }
+};
+
+// One of an asset's material texture references: the name of the asset's image it names
+// (its path when it has no name; empty when it names none) and its prepared texture.
+struct ModelTextureRefView {
+    std::string image;
+    ModelTextureView prepared;
+};
+
+// One of an asset's liveries: its name, its image's name and its prepared sheet.
+struct ModelLiveryView {
+    std::string name;
+    std::string image;
+    ModelTextureView sheet;
+};
+
 // The per-draw block (448 bytes, the programs' ModelDraw at b5) as the pass hands it to
 // whoever fills it.
 using ModelDrawBlock = std::array<float, 112>;
@@ -54,6 +79,8 @@ struct ModelAssetView {
     std::span<const float> streamRows; // four floats a row: the morph deltas
     std::span<const ModelPrimitiveView> primitives;
     std::span<const ModelMaterialView> materials;
+    std::span<const ModelTextureRefView> textures;
+    std::span<const ModelLiveryView> liveries;
 };
 
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.

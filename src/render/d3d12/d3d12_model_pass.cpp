@@ -100,9 +100,9 @@ void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
     if (!frame.placedModels)
         return;
     for (const PlacedModelView& model : *frame.placedModels)
-        runCopies_.push_back(model.asset
-                                 ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads, notes_)
-                                 : nullptr);
+        runCopies_.push_back(model.asset ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads,
+                                                               notes_, state_.textures)
+                                         : nullptr);
 }
 
 void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)

@@ -76,8 +76,7 @@ struct D3D12ModelPassState {
     // Counters.
     uint64_t passFrames = 0;
     uint64_t runs = 0;
-    uint64_t textureBytes = 0;
-    std::array<uint64_t, 3> texturesByKind{}; // RGBA8, BC7, BC5
+    ModelTextureCounts textures;
     uint64_t refusedDraws = 0;
     std::string lastRefusal;
     int64_t lastDrawnList = -1;

@@ -42,7 +42,8 @@ struct PrimitiveRig {
         asset.view.materials = materials;
         placed = {&asset.view, &filler, false};
         ModelUploadStats stats;
-        copy = copies.uploadModel(r.rig.gpu, asset.view, false, 1, stats, notes);
+        ModelTextureCounts textures;
+        copy = copies.uploadModel(r.rig.gpu, asset.view, false, 1, stats, notes, textures);
         EXPECT_NE(copy, nullptr);
         target = r.rig.committed(8, 8, 1, true);
         state.targets[0] = &target;
