@@ -12,6 +12,7 @@
 namespace qv {
 
 struct D3D12Texture;
+struct ModelLighting;
 struct ModelStudio;
 
 // One primitive of an asset: a run of indices with its material and level.
@@ -22,6 +23,8 @@ struct ModelPrimitiveView {
     int32_t level = -1;    // negative for every level
     bool winding = false;  // drawn with the second description of a pair when it differs from the model's
     uint32_t morphTargets = 0;
+    int32_t variant = -1; // negative: shown in every variant
+    int32_t node = -1;    // the node it hangs from; negative for none
 };
 
 // What the primitive draws read of a material.
@@ -29,6 +32,7 @@ struct ModelMaterialView {
     bool masked = false;
     bool glass = false;
     bool doubleSided = false;
+    bool readsBehind = false; // its glass reads the picture behind it
 };
 
 // A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
@@ -90,6 +94,9 @@ struct PlacedModelView {
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
+    std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
+    bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
+    std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world
 };
 
 struct D3D12ModelFrame {
@@ -101,6 +108,11 @@ struct D3D12ModelFrame {
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};
+    const ModelLighting* look = nullptr; // the frame's look; none: the defaults
+    uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    bool rayGi = false;                  // global illumination by ray this frame
+    std::array<double, 3> eye{};         // world units
+    float metresPerUnit = 0.0f;          // the camera's ground scale; 0: none
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;

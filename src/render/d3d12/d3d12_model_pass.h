@@ -4,6 +4,7 @@
 // the models' GPU copies, its programs, its fixed-function presets and sky textures, and
 // the record of what each run drew.
 
+#include "render/d3d12/d3d12_model_glass.h"
 #include "render/d3d12/d3d12_model_notes.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
@@ -52,6 +53,9 @@ public:
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
+    // The sky's textures, the split-sum table and what the frame's lights, history and
+    // top level give (empty where this run has none) in their texture slots.
+    void bindSharedTextures();
     // The frame block at b4, the studio at b7 and the black-body block at b8, each at least
     // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
     // material ones biased by the frame's mip bias when asked.
@@ -111,12 +115,25 @@ public:
     const ModelNotes& notes() const { return notes_; }
     ModelNotes& notes() { return notes_; }
     D3D12ModelCopies& copies() { return copies_; }
+    // The photograph the look may show behind and over the models.
+    D3D12Texture& photograph() { return photograph_; }
+    // This run's see-through draws.
+    const std::vector<ModelGlassItem>& glass() const { return glass_; }
     // This run's GPU copies, one a placed model (null without an asset or a copy).
     const std::vector<const D3D12ModelGpu*>& runCopies() const { return runCopies_; }
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
+    // The look's mode and its eleven flags for this run.
+    void takeLook(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
+    void drawBackdrop(const D3D12ModelFrame& frame);
+    void drawFloor();
+    void drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);
+    void drawOver(const D3D12ModelFrame& frame);
+    // Sets a texture slot, marking the draw state's textures changed only when it changes.
+    void setTexture(size_t slot, D3D12Texture* texture);
+    void usePrograms(const char* vertex, const char* pixel);
     void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
@@ -133,6 +150,8 @@ private:
     D3D12ModelCopies copies_;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
+    std::vector<ModelGlassItem> glass_;
+    D3D12Texture photograph_;
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;

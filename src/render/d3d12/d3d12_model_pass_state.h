@@ -31,6 +31,21 @@ struct ModelRadianceCache {
     uint32_t lightRingCount = 3;
 };
 
+// The floor under the models, placed by the floor passes: up to four placements (a matrix
+// and a value each), the one chosen (-1: none), its two constant rows, and its textures.
+struct ModelFloor {
+    struct Placement {
+        std::array<float, 16> matrix{};
+        float value = 0.0f;
+    };
+    std::array<Placement, 4> placements{};
+    int32_t chosen = -1;
+    std::array<float, 8> rows{};
+    D3D12Texture map;
+    bool mapValid = false;
+    D3D12Texture texture;
+};
+
 struct D3D12ModelPassState {
     // Upload statistics.
     ModelUploadStats uploads;
@@ -46,6 +61,14 @@ struct D3D12ModelPassState {
     bool occlusionHalf = false;
     bool gtaoHalf = false;
     bool rayAlpha = false;
+
+    // The floor.
+    ModelFloor floor;
+    // The screen's depth: whether the world's and the over-depth target were bound this
+    // run, and whether the over-depth one was tried.
+    bool worldDepthBound = false;
+    bool overDepthBound = false;
+    bool overDepthTried = false;
 
     // Model nodes: whether each slot's node array was staged for this run.
     std::array<bool, kModelSlots> nodesReady{};

@@ -20,7 +20,9 @@ constexpr uint32_t kLastSlot = 126;
 // (row 12) and mdLayer.x (row 27) at 1.
 constexpr size_t kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
 
-ModelDrawBlock defaultBlock()
+} // namespace
+
+ModelDrawBlock modelDrawDefaults()
 {
     ModelDrawBlock block{};
     for (size_t row : {kDecalFactorRow, kParamsRow})
@@ -29,8 +31,6 @@ ModelDrawBlock defaultBlock()
     block[kLayerRow * 4] = 1.0f;
     return block;
 }
-
-} // namespace
 
 uint32_t modelDrawBlockSize(uint32_t declared)
 {
@@ -72,7 +72,7 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         if (p.morphTargets > kMaxMorphTargets)
             notes.noteOnce(asset.name + ": a primitive has more than eight morph targets; the first eight are drawn");
 
-        ModelDrawBlock block = defaultBlock();
+        ModelDrawBlock block = modelDrawDefaults();
         if (placed.filler)
             placed.filler->fillDraw(i, role, options.level, block);
         block[kLayerRow * 4 + 2] = float(slot);

@@ -44,6 +44,10 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
                     const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
                     ModelDrawCounts& counts);
 
+// A per-draw block at its defaults: mdDecalFactor, mdParams, mdLook.x and mdLayer.x at 1,
+// the rest 0.
+std::array<float, 112> modelDrawDefaults();
+
 // The size a per-draw block is staged at: 448 bytes or the largest any program declares
 // at b5, rounded up to 256 (256 when that overflows).
 uint32_t modelDrawBlockSize(uint32_t declared);

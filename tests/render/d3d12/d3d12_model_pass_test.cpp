@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/model_pass/model_lighting.h"
 
 #include <gtest/gtest.h>
 
@@ -490,7 +491,9 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     frame.scissor = {0, 0, 8, 8};
     d.pass.state().nodesReady[0] = true;
     d.pass.state().nodesReady[2] = true;
-    d.pass.state().lookMode = 7;
+    ModelLighting look;
+    look.viewMode = 7;
+    frame.look = &look;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
 
     const ModelPassOutcome& report = d.pass.state().world;
