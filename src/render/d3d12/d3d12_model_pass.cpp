@@ -74,8 +74,10 @@ bool D3D12ModelPass::createModelLayout()
     return true;
 }
 
-bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
+bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu, D3D12DrawState& drawState)
 {
+    gpu_ = &gpu;
+    drawState_ = &drawState;
     if (resourcesTried_)
         return resourcesMade_;
     resourcesTried_ = true;
@@ -86,10 +88,9 @@ bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
             resourceFailure_ = "the device would not give the pass its resources";
         return false;
     }
-    // The split-sum table is drawn once, by the first run that has a draw state.
-    if (drawState_)
-        drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"),
-                       nullptr, nullptr, nullptr);
+    // The split-sum table is drawn once, as the resources are made.
+    drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"), nullptr,
+                   nullptr, nullptr);
     fillBlackbodyTable(state_.environment);
     return true;
 }
@@ -111,7 +112,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     drawState_ = &drawState;
     state_.runs++;
     state_.world = Outcome{};
-    if (!ensureResources(gpu)) {
+    if (!ensureResources(gpu, drawState)) {
         state_.world.reason = resourceFailure_;
         return;
     }
@@ -136,7 +137,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     gpu_ = &gpu;
     drawState_ = &drawState;
     state_.inset = Outcome{};
-    if (!ensureResources(gpu)) {
+    if (!ensureResources(gpu, drawState)) {
         state_.inset.reason = resourceFailure_;
         return;
     }

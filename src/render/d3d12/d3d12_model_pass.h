@@ -38,9 +38,10 @@ public:
     // model programs' own failure, "the model programs were not made" or "no mip chain
     // for the captured sky".
     [[nodiscard]] bool createModelLayout();
-    // The vertex layout, the presets and samplers, the sky textures and the black-body
-    // table, made on the first call; every later call gives the first answer.
-    [[nodiscard]] bool ensureResources(D3D12Gpu& gpu);
+    // Points the pass at the device and draw state; makes the vertex layout, the presets and
+    // samplers, the sky textures and the black-body table and draws the split-sum table on
+    // the first call; every later call gives the first answer.
+    [[nodiscard]] bool ensureResources(D3D12Gpu& gpu, D3D12DrawState& drawState);
     const std::string& resourceFailure() const { return resourceFailure_; }
     uint32_t modelLayout() const { return modelLayout_; }
 

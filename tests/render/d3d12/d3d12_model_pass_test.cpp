@@ -31,6 +31,23 @@ D3D12Texture depthTarget(D3D12Gpu& gpu)
     return depth;
 }
 
+// A depth target the programs can read too.
+D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
+{
+    D3D12TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depth = true;
+    desc.shaderView = true;
+    D3D12Texture depth;
+    std::string error;
+    EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
+    return depth;
+}
+
 // Every model program made as an empty record, or none past the entry to refuse.
 D3D12ModelPrograms::Maker recordMaker(std::deque<D3D12Program>& made, std::string refuse = {})
 {
@@ -158,7 +175,7 @@ TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
 {
     PassRig rig;
     rig.startPrograms();
-    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu)) << rig.pass.resourceFailure();
+    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu, rig.device.state)) << rig.pass.resourceFailure();
     const ModelSkyTargets& sky = rig.pass.sky();
     EXPECT_EQ(sky.captured.mipLevels, 8u);
     EXPECT_EQ(sky.captured.slices, 6u);
@@ -174,7 +191,7 @@ TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
     EXPECT_EQ(slots.count(0), 0u);
     EXPECT_EQ(rig.pass.state().environment.mbRange[1], 3500.0f);
     const uint32_t layout = rig.pass.modelLayout();
-    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu));
+    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu, rig.device.state));
     EXPECT_EQ(rig.pass.modelLayout(), layout);
 }
 
@@ -295,7 +312,8 @@ struct DrawingRig {
                 return std::string();
             },
             false, MicromapAsk{}, r.programs, true);
-        EXPECT_TRUE(pass.ensureResources(r.rig.gpu)) << pass.resourceFailure();
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        run(); // the split-sum table's draw
     }
     std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
     {
@@ -330,17 +348,7 @@ TEST(D3D12ModelPassTest, TheScreensDepthIsResolvedInsideTheViewport)
     D3D12ModelFrame frame;
     frame.viewport = {10, 20, 64, 32};
     frame.scissor = {0, 0, 40, 30};
-    D3D12Texture depth;
-    D3D12TextureDesc desc;
-    desc.width = 96;
-    desc.height = 64;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depth = true;
-    desc.shaderView = true;
-    std::string error;
-    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 96, 64);
     frame.depth = &depth;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);                   // points the pass at the device
     EXPECT_FALSE(d.pass.bindScreenDepth(frame, d.pass.worldDepth())); // no shader view said
@@ -511,6 +519,131 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
+}
+
+TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
+{
+    struct Case {
+        const char* name;
+        bool depth;
+        float opacity;
+        std::vector<std::string> scopesDrawing; // the scopes of the full-screen draws, in order
+        const char* photograph;
+        float factor; // the blend factor of the photograph laid over, when it is
+        const char* lens = "f/2.8 focused at 20.00 m, circles to 12 pixels";
+    };
+    const Case cases[] = {
+        {"everything over the models",
+         true,
+         0.25f,
+         {"models backdrop", "models over", "models over", "models over", "models over"},
+         "dusk.png behind, over the model at 0.750000, edges drawn",
+         0.25f,
+         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+        {"an opaque model: the photograph stays behind",
+         true,
+         1.0f,
+         {"models backdrop", "models over", "models over", "models over"},
+         "dusk.png behind, edges drawn",
+         -1.0f,
+         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+        // Without depth the flags that need it are off; the photograph is still behind.
+        {"no depth",
+         false,
+         0.25f,
+         {"models backdrop"},
+         "dusk.png behind, over the model at 0.750000, edges drawn",
+         -1.0f,
+         "off"},
+    };
+    for (const Case& c : cases) {
+        DrawingRig d;
+        D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+        D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+        d.pass.photograph() = d.r.rig.committed(4, 4);
+        ModelLighting look;
+        int handle = 0;
+        look.sourceHandle = &handle;
+        look.photographName = "dusk.png";
+        look.photoValue = c.opacity;
+        look.photoSwitch = true;
+        look.fNumber = 2.8f;
+        D3D12ModelFrame frame;
+        frame.look = &look;
+        frame.picture = &picture;
+        frame.depth = c.depth ? &depth : nullptr;
+        frame.hasDepth = c.depth;
+        frame.viewport = {0, 0, 8, 8};
+        frame.scissor = {0, 0, 8, 8};
+        frame.metresPerUnit = 0.5f;
+        d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        const ModelPassOutcome& report = d.pass.state().world;
+        EXPECT_EQ(report.photograph, c.photograph) << c.name;
+        EXPECT_EQ(report.lens, c.lens) << c.name;
+        EXPECT_EQ(report.screen, "off") << c.name;
+        EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+        const auto draws = d.run();
+        EXPECT_EQ(draws.size(), c.scopesDrawing.size()) << c.name;
+        if (c.factor >= 0.0f && draws.size() >= 3) {
+            // The depth resolve, then the photograph over, blended by the opacity.
+            EXPECT_EQ(draws[2].state.blendFactor[0], c.factor) << c.name;
+            EXPECT_EQ(draws[2].state.blendFactor[3], c.factor) << c.name;
+        }
+        EXPECT_EQ(d.pass.overDepth().width, c.depth ? 8u : 0u) << c.name;
+        d.state.targets[0] = nullptr;
+        d.state.depthTarget = nullptr;
+    }
+}
+
+TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(8, 6);
+    std::vector<ModelMaterialView> materials = {{false, true, true, true}}; // double-sided glass reading behind
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, -1, -1, false, 0}, {3, 3, 0, -1, false, 0, -1, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    const std::vector<std::array<double, 3>> centres = {{0, 0, 5}};
+    PlacedModelView model{&asset.view};
+    model.nodeCentres = centres;
+    const std::vector<PlacedModelView> placed = {model};
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = depthTarget(d.r.rig.gpu);
+    D3D12ModelFrame frame;
+    frame.placedModels = &placed;
+    frame.picture = &picture;
+    frame.depth = &depth;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    d.pass.state().nodesReady[0] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    ASSERT_EQ(d.pass.glass().size(), 2u);
+    EXPECT_TRUE(d.pass.glass()[0].backFaces);
+    const ModelPassOutcome& report = d.pass.state().world;
+    EXPECT_EQ(report.transparent, 1u); // back and front faces, counted once
+    EXPECT_EQ(report.calls, 1u);       // the glass stays out of the opaque sweeps
+    EXPECT_EQ(d.pass.colourCopy().width, 8u);
+    EXPECT_EQ(d.state.textures[119], nullptr); // emptied after the glass
+    const auto draws = d.run();
+    // The depth pre-pass, the opaque sweep and the glass twice.
+    ASSERT_EQ(draws.size(), 4u);
+    const D3D12_RASTERIZER_DESC& back = d.pass.presets().backFaces;
+    EXPECT_EQ(back.CullMode, D3D12_CULL_MODE_FRONT);
+
+    // Nothing reads the picture behind: no copy is made.
+    DrawingRig plain;
+    materials[0].readsBehind = false;
+    plain.pass.state().nodesReady[0] = true;
+    plain.pass.drawModels(plain.r.rig.gpu, plain.state, frame);
+    EXPECT_EQ(plain.pass.glass().size(), 2u);
+    EXPECT_EQ(plain.pass.colourCopy().resource, nullptr);
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+    plain.state.targets[0] = nullptr;
+    plain.state.depthTarget = nullptr;
 }
 
 } // namespace
