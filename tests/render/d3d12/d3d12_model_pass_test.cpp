@@ -31,6 +31,18 @@ D3D12Texture depthTarget(D3D12Gpu& gpu)
     return depth;
 }
 
+// An 8 × 8 frame over the picture and depth given.
+D3D12ModelFrame frameOver(D3D12Texture& picture, D3D12Texture* depth, const std::vector<PlacedModelView>* placed)
+{
+    D3D12ModelFrame frame;
+    frame.placedModels = placed;
+    frame.picture = &picture;
+    frame.depth = depth;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    return frame;
+}
+
 // A depth target the programs can read too.
 D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
 {
@@ -491,12 +503,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
-    D3D12ModelFrame frame;
-    frame.placedModels = &placed;
-    frame.picture = &picture;
-    frame.depth = &depth;
-    frame.viewport = {0, 0, 8, 8};
-    frame.scissor = {0, 0, 8, 8};
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
     d.pass.state().nodesReady[0] = true;
     d.pass.state().nodesReady[2] = true;
     ModelLighting look;
@@ -568,13 +575,9 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         look.photoValue = c.opacity;
         look.photoSwitch = true;
         look.fNumber = 2.8f;
-        D3D12ModelFrame frame;
+        D3D12ModelFrame frame = frameOver(picture, c.depth ? &depth : nullptr, nullptr);
         frame.look = &look;
-        frame.picture = &picture;
-        frame.depth = c.depth ? &depth : nullptr;
         frame.hasDepth = c.depth;
-        frame.viewport = {0, 0, 8, 8};
-        frame.scissor = {0, 0, 8, 8};
         frame.metresPerUnit = 0.5f;
         d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
@@ -610,12 +613,7 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     const std::vector<PlacedModelView> placed = {model};
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
-    D3D12ModelFrame frame;
-    frame.placedModels = &placed;
-    frame.picture = &picture;
-    frame.depth = &depth;
-    frame.viewport = {0, 0, 8, 8};
-    frame.scissor = {0, 0, 8, 8};
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
     d.pass.state().nodesReady[0] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
