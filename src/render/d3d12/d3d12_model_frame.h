@@ -64,12 +64,28 @@ struct ModelLiveryView {
 // whoever fills it.
 using ModelDrawBlock = std::array<float, 112>;
 
+// What the pass hands the filler of one primitive's block: the primitive, its role and the
+// level drawn, the self-shadow record chosen (its matrix; the slot's shadow index and the
+// record's texel size, 0 without an index), whether the copy's morph rows can be read, and
+// the copy's picture sizes.
+struct ModelDrawContext {
+    size_t primitive = 0;
+    int32_t role = 0;
+    int32_t level = 0;
+    const std::array<float, 16>* shadow = nullptr;
+    int32_t shadowIndex = -1;
+    float shadowTexel = 0.0f;
+    bool morphView = false;
+    std::span<const uint32_t> widths{};
+    std::span<const uint32_t> heights{};
+};
+
 // Fills a primitive's per-draw block from the placed model it belongs to; lent by the
 // model packages for the frame.
 class ModelDrawFiller {
 public:
     virtual ~ModelDrawFiller() = default;
-    virtual void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const = 0;
+    virtual void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const = 0;
 };
 
 // What the pass reads of a model asset, lent by the model packages for the frame.

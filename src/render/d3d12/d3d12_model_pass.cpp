@@ -160,7 +160,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     clearDepth(*frame.depth, 0.0f, 0, &inset);
     takeLook(frame);
     drawModelPasses(frame);
-    state_.nodesReady.fill(false);
+    state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
     releaseSlots(drawState);
     state_.world.drew = true;

@@ -36,8 +36,8 @@ void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed,
                               uint32_t slot, const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive)
 {
     ModelDrawCounts counts;
-    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, options, sweep, primitive, notes_,
-                   counts);
+    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, options, sweep, primitive,
+                   notes_, counts);
     if (counts.refused > 0) {
         state_.refusedDraws += counts.refused;
         state_.lastRefusal = counts.lastRefusal;

@@ -207,7 +207,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
 {
     static const std::vector<PlacedModelView> none;
     const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
-    state_.drawn = drawnModels(placed, runCopies_, state_.nodesReady);
+    state_.drawn = drawnModels(placed, runCopies_, state_.slots.nodesReady);
     state_.worldDepthBound = false;
     state_.overDepthBound = false;
     state_.overDepthTried = false;

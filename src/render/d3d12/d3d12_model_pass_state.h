@@ -5,6 +5,7 @@
 // Building it makes no device object.
 
 #include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
@@ -70,8 +71,8 @@ struct D3D12ModelPassState {
     bool overDepthBound = false;
     bool overDepthTried = false;
 
-    // Model nodes: whether each slot's node array was staged for this run.
-    std::array<bool, kModelSlots> nodesReady{};
+    // Each model slot's nodes, probes and self-shadow.
+    ModelSlotRecords slots;
     // The self-shadows' level value, replaced each frame by one of three.
     float shadowLevelValue = 0.6f;
 

@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/d3d12/d3d12_programs.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr uint32_t kDrawBlockBytes = sizeof(ModelDrawBlock);
 constexpr uint32_t kMorphSlot = 107;
+constexpr uint32_t kNodesSlot = 110;
+constexpr uint32_t kProbesSlot = 124;
 constexpr uint32_t kMaxMorphTargets = 8;
 constexpr uint32_t kLastSlot = 126;
 // The block's defaults: mdDecalFactor (row 11), mdParams (row 13) at 1, 1, 1, 1; mdLook.x
@@ -41,20 +44,34 @@ uint32_t modelDrawBlockSize(uint32_t declared)
 
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
-                    ModelDrawCounts& counts)
+                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
+                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts)
 {
+    // Each form keeps its own zero record for a slot without one.
+    static const std::array<float, 16> kNoShadow{};
     const ModelAssetView& asset = *placed.asset;
     state.vertexBuffer = {copy.vertexBuffer.gpuAddress, UINT(copy.vertexBuffer.bytes),
                           UINT(ModelAssetView::vertexBytes)};
     state.indexBuffer = {copy.indexBuffer.gpuAddress, UINT(copy.indexBuffer.bytes / 4 * 4), DXGI_FORMAT_R32_UINT};
     const bool morphOn = copy.streamView.shaderViewSlot != 0;
-    D3D12Texture* morph = morphOn ? const_cast<D3D12Texture*>(&copy.streamView) : nullptr;
-    if (state.textures[kMorphSlot] != morph) {
-        state.textures[kMorphSlot] = morph;
-        state.texturesChanged = true;
-    }
+    const auto bind = [&state](uint32_t at, const D3D12Texture* texture) {
+        D3D12Texture* held = const_cast<D3D12Texture*>(texture);
+        if (state.textures[at] != held) {
+            state.textures[at] = held;
+            state.texturesChanged = true;
+        }
+    };
+    bind(kMorphSlot, morphOn ? &copy.streamView : nullptr);
     slot = std::min(slot, kLastSlot);
+    bind(kNodesSlot, slots.nodesReady[slot] ? &slots.stagedNodes[slot] : &slots.residentNodes[slot]);
+    bind(kProbesSlot, slots.giLevel > 0 && slots.probes[slot].shaderViewSlot != 0 ? &slots.probes[slot] : nullptr);
+    const int32_t shadowIndex = slots.shadowIndex[slot];
+    const ModelShadowRecord* record = shadowIndex >= 0 && size_t(shadowIndex) < slots.shadows.size()
+                                          ? &slots.shadows[size_t(shadowIndex)]
+                                          : nullptr;
+    const std::array<float, 16>* shadow = options.shadowOverride ? options.shadowOverride
+                                          : record               ? &record->matrix
+                                                                 : &kNoShadow;
     const uint32_t blockSize = modelDrawBlockSize(programs ? programs->largestConstants()[5] : 0);
 
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
@@ -73,8 +90,19 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             notes.noteOnce(asset.name + ": a primitive has more than eight morph targets; the first eight are drawn");
 
         ModelDrawBlock block = modelDrawDefaults();
-        if (placed.filler)
-            placed.filler->fillDraw(i, role, options.level, block);
+        if (placed.filler) {
+            ModelDrawContext context;
+            context.primitive = i;
+            context.role = role;
+            context.level = options.level;
+            context.shadow = shadow;
+            context.shadowIndex = shadowIndex;
+            context.shadowTexel = shadowIndex >= 0 && record ? record->texelSize : 0.0f;
+            context.morphView = morphOn;
+            context.widths = copy.textureWidths;
+            context.heights = copy.textureHeights;
+            placed.filler->fillDraw(context, block);
+        }
         block[kLayerRow * 4 + 2] = float(slot);
         block[kLayerRow * 4 + 3] = 0.0f;
         // Staged at the size the programs declare, the rest zeroed; the device's zero buffer

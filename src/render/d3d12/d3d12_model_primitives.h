@@ -18,6 +18,7 @@ class D3D12Programs;
 class ModelNotes;
 struct D3D12DrawState;
 struct D3D12ModelGpu;
+struct ModelSlotRecords;
 struct PlacedModelView;
 
 using RasterPair = std::array<const D3D12_RASTERIZER_DESC*, 2>;
@@ -27,8 +28,9 @@ struct ModelDrawOptions {
     int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
     const RasterPair* rasterPair = nullptr;
     const RasterPair* doubleSidedPair = nullptr;
-    uint32_t* drawnCounter = nullptr; // grows by one a primitive drawn
-    uint64_t* triangles = nullptr;    // grows by each primitive's triangles when given
+    const std::array<float, 16>* shadowOverride = nullptr; // replaces every slot's shadow matrix
+    uint32_t* drawnCounter = nullptr;                      // grows by one a primitive drawn
+    uint64_t* triangles = nullptr;                         // grows by each primitive's triangles when given
 };
 
 // What a run of the routine leaves behind for the pass.
@@ -37,12 +39,13 @@ struct ModelDrawCounts {
     std::string lastRefusal;
 };
 
-// The routine. `sweep` is the depth and opaque forms' split; `primitive` is the glass
-// form's one primitive (ignored by the others).
+// The routine. `slots` gives the slot's nodes, probes and shadow; `sweep` is the depth and
+// opaque forms' split; `primitive` is the glass form's one primitive (ignored by the
+// others).
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
-                    ModelDrawCounts& counts);
+                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
+                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts);
 
 // A per-draw block at its defaults: mdDecalFactor, mdParams, mdLook.x and mdLayer.x at 1,
 // the rest 0.

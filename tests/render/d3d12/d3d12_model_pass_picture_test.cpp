@@ -34,7 +34,7 @@ float4 psOther(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); 
 class ColourFiller : public ModelDrawFiller {
 public:
     explicit ColourFiller(std::array<float, 4> colour) : colour_(colour) {}
-    void fillDraw(size_t, int32_t, int32_t, ModelDrawBlock& block) const override
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock& block) const override
     {
         std::memcpy(&block[13 * 4], colour_.data(), sizeof colour_);
     }
@@ -127,8 +127,8 @@ TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDra
                                                  {&farRight.asset.view, &green},
                                                  {&everywhere.asset.view, &blue}};
     frame.placedModels = &placed;
-    pass.state().nodesReady[0] = true;
-    pass.state().nodesReady[1] = true;
+    pass.state().slots.nodesReady[0] = true;
+    pass.state().slots.nodesReady[1] = true;
     pass.drawModels(r.rig.gpu, state, frame);
     EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
     EXPECT_EQ(pass.state().world.instances, 2u);

@@ -128,7 +128,7 @@ TEST(D3D12ModelPassTest, BeforeTheFirstFrameTheReportsReadTheirStartingTexts)
     EXPECT_EQ(s.secondList, -1);
     EXPECT_EQ(s.lastDrawnList, -1);
     EXPECT_EQ(s.historyFrames, 32u);
-    EXPECT_EQ(s.nodesReady.size(), 127u);
+    EXPECT_EQ(s.slots.nodesReady.size(), 127u);
     EXPECT_EQ(s.drawn.size(), 127u);
     for (const ModelPassOutcome* o : {&s.world, &s.inset}) {
         EXPECT_FALSE(o->drew);
@@ -212,7 +212,7 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     PassRig rig;
     rig.startPrograms();
     rig.place(130);
-    rig.pass.state().nodesReady.fill(true);
+    rig.pass.state().slots.nodesReady.fill(true);
     rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
     for (int run = 0; run < 2; ++run)
         rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
@@ -504,8 +504,8 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().nodesReady[0] = true;
-    d.pass.state().nodesReady[2] = true;
+    d.pass.state().slots.nodesReady[0] = true;
+    d.pass.state().slots.nodesReady[2] = true;
     ModelLighting look;
     look.viewMode = 7;
     frame.look = &look;
@@ -614,7 +614,7 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().nodesReady[0] = true;
+    d.pass.state().slots.nodesReady[0] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
@@ -634,7 +634,7 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     // Nothing reads the picture behind: no copy is made.
     DrawingRig plain;
     materials[0].readsBehind = false;
-    plain.pass.state().nodesReady[0] = true;
+    plain.pass.state().slots.nodesReady[0] = true;
     plain.pass.drawModels(plain.r.rig.gpu, plain.state, frame);
     EXPECT_EQ(plain.pass.glass().size(), 2u);
     EXPECT_EQ(plain.pass.colourCopy().resource, nullptr);

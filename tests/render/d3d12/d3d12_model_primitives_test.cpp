@@ -4,6 +4,7 @@
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,14 @@ using plat::gfx::WorkRecord;
 // constants would fill it.
 class MarkingFiller : public ModelDrawFiller {
 public:
-    void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const override
+    void fillDraw(const ModelDrawContext& c, ModelDrawBlock& block) const override
     {
-        block[0] = float(primitive);
-        block[1] = float(role);
-        block[2] = float(level);
+        block[0] = float(c.primitive);
+        block[1] = float(c.role);
+        block[2] = float(c.level);
+        last = c;
     }
+    mutable ModelDrawContext last;
 };
 
 // Primitives of three indices each: 0 every level; 1 level 0 masked; 2 level 1; 3 level 2;
@@ -59,7 +62,7 @@ struct PrimitiveRig {
     std::vector<uint32_t> draw(ModelDrawForm form, const ModelDrawOptions& options, const FormSweep& sweep,
                                size_t primitive = 0)
     {
-        drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, options, sweep, primitive, notes,
+        drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, slots, options, sweep, primitive, notes,
                        counts);
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
@@ -80,6 +83,7 @@ struct PrimitiveRig {
     D3D12ModelGpu* copy = nullptr;
     ModelNotes notes;
     ModelDrawCounts counts;
+    ModelSlotRecords slots;
     D3D12Texture target;
 };
 
@@ -177,6 +181,46 @@ TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
     EXPECT_EQ(modelDrawBlockSize(448), 512u);
     EXPECT_EQ(modelDrawBlockSize(513), 768u);
     EXPECT_EQ(modelDrawBlockSize(UINT32_MAX), 256u);
+}
+
+TEST(D3D12ModelPrimitivesTest, TheSlotGivesItsNodesProbesAndShadow)
+{
+    PrimitiveRig rig;
+    ModelDrawOptions options;
+    // Slot 300 is slot 126: its resident nodes until this run's are staged.
+    rig.slots.residentNodes[126] = rig.r.rig.committed(4, 1);
+    rig.slots.stagedNodes[126] = rig.r.rig.committed(4, 1);
+    rig.slots.probes[126] = rig.r.rig.committed(4, 1);
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.textures[110], &rig.slots.residentNodes[126]);
+    EXPECT_EQ(rig.state.textures[124], nullptr); // no global illumination
+    EXPECT_EQ(rig.filler.last.shadowIndex, -1);
+    ASSERT_NE(rig.filler.last.shadow, nullptr);
+    EXPECT_EQ((*rig.filler.last.shadow)[0], 0.0f); // the zero record
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.0f);
+    EXPECT_TRUE(rig.filler.last.morphView);
+
+    rig.slots.nodesReady[126] = true;
+    rig.slots.giLevel = 1;
+    rig.slots.shadowIndex[126] = 1;
+    rig.slots.shadows.resize(2);
+    rig.slots.shadows[1].matrix[0] = 2.0f;
+    rig.slots.shadows[1].texelSize = 0.5f;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.textures[110], &rig.slots.stagedNodes[126]);
+    EXPECT_EQ(rig.state.textures[124], &rig.slots.probes[126]);
+    EXPECT_EQ(rig.filler.last.shadowIndex, 1);
+    EXPECT_EQ((*rig.filler.last.shadow)[0], 2.0f);
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.5f);
+
+    // The options' matrix stands in for every slot's.
+    const std::array<float, 16> over{3.0f};
+    options.shadowOverride = &over;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.filler.last.shadow, &over);
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.5f);
+    for (D3D12Texture*& t : rig.state.textures)
+        t = nullptr;
 }
 
 } // namespace
