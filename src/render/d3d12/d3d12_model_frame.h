@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class GpuTiming;
 struct D3D12Texture;
 struct ModelLighting;
 struct ModelStudio;
@@ -139,6 +140,7 @@ struct D3D12ModelFrame {
     const ModelStudio* studio = nullptr; // the frame's lighting environment; none: the neutral one
     bool indirectOff = false;            // debug.indirect = off: the opaque surfaces take the direct light only
     uint32_t samplerOverride = 0;
+    GpuTiming* timing = nullptr; // the backend's GPU timing ledger, whose probes the scopes stamp
     uint64_t frameKey = 0;
     uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
 };

@@ -108,8 +108,8 @@ void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
 
 void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
 {
-    gpu_ = &gpu;
-    drawState_ = &drawState;
+    timing_ = frame.timing;
+    scopeChanged_ = std::chrono::steady_clock::now();
     state_.runs++;
     state_.world = Outcome{};
     if (!ensureResources(gpu, drawState)) {
@@ -134,8 +134,8 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
 
 void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
 {
-    gpu_ = &gpu;
-    drawState_ = &drawState;
+    timing_ = frame.timing;
+    scopeChanged_ = std::chrono::steady_clock::now();
     state_.inset = Outcome{};
     if (!ensureResources(gpu, drawState)) {
         state_.inset.reason = resourceFailure_;

@@ -22,6 +22,7 @@
 namespace qv {
 
 class D3D12Gpu;
+class GpuTiming;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
@@ -99,7 +100,8 @@ public:
     // pass's scissor set; false, noted, when its target cannot be had.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
     // Closes the open timing scope, adding its milliseconds to its name ("models start"
-    // before the first), and opens the named one (none: close only).
+    // before the first) and stamping the frame's GPU timing probe of that name, and opens
+    // the named one (none: close only).
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
     const D3D12Texture& colourCopy() const { return colourCopy_; }
@@ -160,6 +162,7 @@ private:
     D3D12KeptTarget overDepth_;
     D3D12_RECT screenScissor_{};
     const char* openScope_ = nullptr;
+    GpuTiming* timing_ = nullptr;
     std::chrono::steady_clock::time_point scopeChanged_ = std::chrono::steady_clock::now();
     std::map<std::string, double> scopeTotals_;
 };

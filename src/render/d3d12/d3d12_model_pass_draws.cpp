@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/gpu_timing.h"
 
 namespace qv {
 
@@ -201,6 +202,9 @@ void D3D12ModelPass::beginScope(const char* name)
     scopeChanged_ = now;
     if (openScope_ && gpu_ && gpu_->listOpen())
         gpu_->list()->EndEvent();
+    // The GPU's time is stamped where a scope closes, under the closed scope's name.
+    if (timing_ && (openScope_ || name))
+        timing_->probe(openScope_ ? openScope_ : "models start");
     openScope_ = name;
     if (name && gpu_)
         gpu_->beginEvent(name);

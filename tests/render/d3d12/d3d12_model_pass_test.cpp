@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/gpu_timing.h"
 #include "render/model_pass/model_lighting.h"
 
 #include <gtest/gtest.h>
@@ -642,6 +643,40 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     d.state.depthTarget = nullptr;
     plain.state.targets[0] = nullptr;
     plain.state.depthTarget = nullptr;
+}
+
+// A clock that stamps every point and reads nothing back.
+class StampingClock : public GpuClock {
+public:
+    bool working() const override { return true; }
+    void beginFrame(uint32_t) override {}
+    void endFrame(uint32_t) override {}
+    void stamp(uint32_t, uint32_t point) override { points.push_back(point); }
+    bool readTimes(uint32_t, bool, bool&, double*, uint32_t) override { return false; }
+    std::vector<uint32_t> points;
+};
+
+TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
+{
+    DrawingRig d;
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.timing = &timing;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> expected = {"models start",         "models backdrop",        "models depth",
+                                               "models depth resolve", "models opaque barriers", "models opaque",
+                                               "models glass",         "models exhausts",        "models over"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(clock.points.size(), expected.size());
+    EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    d.state.targets[0] = nullptr;
 }
 
 } // namespace
