@@ -208,6 +208,21 @@ TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
     EXPECT_EQ(rig.pass.modelLayout(), layout);
 }
 
+TEST(D3D12ModelPassTest, AFullSamplerHeapLeavesThePassWithoutResourcesForGood)
+{
+    PassRig rig;
+    rig.startPrograms();
+    D3D12_SAMPLER_DESC desc{};
+    desc.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    desc.MaxAnisotropy = 1;
+    while (rig.device.gpu.createSampler(desc) < 250) {
+    }
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_FALSE(rig.pass.ensureResources(rig.device.gpu, rig.device.state));
+        EXPECT_EQ(rig.pass.resourceFailure(), "the device would not give the pass its resources");
+    }
+}
+
 TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
 {
     PassRig rig;
