@@ -101,8 +101,8 @@ void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
     if (!frame.placedModels)
         return;
     for (const PlacedModelView& model : *frame.placedModels)
-        runCopies_.push_back(model.asset ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads,
-                                                               notes_, state_.textures)
+        runCopies_.push_back(model.asset ? copies_.uploadModel(*gpu_, *model.asset, false, state_.passFrames,
+                                                               state_.uploads, notes_, state_.textures)
                                          : nullptr);
 }
 
@@ -110,7 +110,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
 {
     timing_ = frame.timing;
     scopeChanged_ = std::chrono::steady_clock::now();
-    state_.runs++;
+    state_.passFrames++;
     state_.world = Outcome{};
     if (!ensureResources(gpu, drawState)) {
         state_.world.reason = resourceFailure_;
@@ -120,7 +120,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (const std::string note = tooManyModelsNote(placed); !note.empty())
         notes_.noteOnce(note);
     uploadPlaced(frame);
-    copies_.evictIdleModels(state_.runs);
+    copies_.evictIdleModels(state_.passFrames);
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     takeLook(frame);

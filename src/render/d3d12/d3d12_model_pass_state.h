@@ -98,8 +98,7 @@ struct D3D12ModelPassState {
     std::string smoke = "nothing to draw";
 
     // Counters.
-    uint64_t passFrames = 0;
-    uint64_t runs = 0;
+    uint64_t passFrames = 0; // advanced once by each world's run: the copies' clock
     ModelTextureCounts textures;
     uint64_t refusedDraws = 0;
     std::string lastRefusal;
