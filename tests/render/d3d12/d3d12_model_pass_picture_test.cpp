@@ -10,6 +10,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/model_pass/model_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ float4 vsFull(uint id : SV_VertexID) : SV_Position
 { return float4(float(id & 1) * 4 - 1, float(id >> 1) * 4 - 1, 0, 1); }
 float4 psModel(float4 p : SV_Position) : SV_Target { return md[13]; }
 float4 psOther(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
+Texture2D photograph : register(t115);
+float4 psPhoto(float4 p : SV_Position) : SV_Target { return photograph.Load(int3(p.xy, 0)); }
 )";
 
 class ColourFiller : public ModelDrawFiller {
@@ -73,51 +76,95 @@ const D3D12Program* addProgram(PipelineRig& r, const char* entry, const char* pr
     return program;
 }
 
-TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDrawsNone)
-{
+// The pass over an 8 × 8 picture and depth, its programs those above, drawing through the
+// executor.
+struct PictureRig {
+    PictureRig()
+    {
+        std::string reason;
+        EXPECT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        if (!executor)
+            return;
+        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
+        const D3D12Program* vsModel = addProgram(r, "vsModel", "vs_5_0");
+        const D3D12Program* vsFull = addProgram(r, "vsFull", "vs_5_0");
+        const D3D12Program* psModel = addProgram(r, "psModel", "ps_5_0");
+        const D3D12Program* psPhoto = addProgram(r, "psPhoto", "ps_5_0");
+        const D3D12Program* psOther = addProgram(r, "psOther", "ps_5_0");
+        pass.createModelPrograms(
+            [=](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+                refusedByList = false;
+                const std::string entry = row.entry;
+                out = entry == "vsModel"               ? vsModel
+                      : entry[0] == 'v'                ? vsFull
+                      : entry == "psModel"             ? psModel
+                      : entry.rfind("psPhoto", 0) == 0 ? psPhoto
+                                                       : psOther;
+                return std::string();
+            },
+            false, MicromapAsk{}, r.programs, true);
+
+        picture = r.rig.committed(8, 8, 1, true);
+        D3D12TextureDesc desc;
+        desc.width = 8;
+        desc.height = 8;
+        desc.format = DXGI_FORMAT_R32_TYPELESS;
+        desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+        desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+        desc.depth = true;
+        desc.shaderView = true;
+        EXPECT_TRUE(r.rig.gpu.createCommittedTexture(desc, depth, &reason)) << reason;
+        frame.picture = &picture;
+        frame.depth = &depth;
+        frame.hasDepth = true;
+        frame.viewport = {0, 0, 8, 8};
+        frame.scissor = {0, 0, 8, 8};
+
+        // The resources are made and the targets cleared as the world passes leave them
+        // (reversed depth clears to 0).
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        pass.clearTarget(picture, grey, 0);
+        pass.clearDepth(depth, 0.0f, 0);
+    }
+    ~PictureRig()
+    {
+        state.targets[0] = nullptr;
+        state.depthTarget = nullptr;
+        for (D3D12Texture*& t : state.textures)
+            t = nullptr;
+    }
+    // The picture's pixels, row by row.
+    std::vector<std::array<uint8_t, 4>> pixels()
+    {
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(r.rig.gpu.readPlaneRect(picture, 0, 0, 8, 8, bytes, pitch));
+        std::vector<std::array<uint8_t, 4>> out;
+        for (uint32_t y = 0; y < 8 && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const uint8_t* p = &bytes[y * pitch + x * 4];
+                out.push_back({p[0], p[1], p[2], p[3]});
+            }
+        return out;
+    }
+
     PipelineRig r;
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
-    std::string reason;
-    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-    plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
-
-    const D3D12Program* vsModel = addProgram(r, "vsModel", "vs_5_0");
-    const D3D12Program* vsFull = addProgram(r, "vsFull", "vs_5_0");
-    const D3D12Program* psModel = addProgram(r, "psModel", "ps_5_0");
-    const D3D12Program* psOther = addProgram(r, "psOther", "ps_5_0");
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
     D3D12DrawState state{r.rig.gpu, r.pipelines};
     D3D12ModelPass pass;
-    pass.createModelPrograms(
-        [&](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
-            refusedByList = false;
-            const std::string entry = row.entry;
-            out = entry == "vsModel" ? vsModel : entry[0] == 'v' ? vsFull : entry == "psModel" ? psModel : psOther;
-            return std::string();
-        },
-        false, MicromapAsk{}, r.programs, true);
-
-    D3D12Texture picture = r.rig.committed(8, 8, 1, true);
-    D3D12TextureDesc desc;
-    desc.width = 8;
-    desc.height = 8;
-    desc.format = DXGI_FORMAT_D32_FLOAT;
-    desc.depth = true;
+    D3D12Texture picture;
     D3D12Texture depth;
-    ASSERT_TRUE(r.rig.gpu.createCommittedTexture(desc, depth, &reason)) << reason;
     D3D12ModelFrame frame;
-    frame.picture = &picture;
-    frame.depth = &depth;
-    frame.viewport = {0, 0, 8, 8};
-    frame.scissor = {0, 0, 8, 8};
+};
 
-    // The first run makes the resources and points the pass at the device; then the
-    // targets are cleared as the world passes leave them (reversed depth clears to 0).
-    pass.drawModels(r.rig.gpu, state, frame);
-    ASSERT_TRUE(pass.state().world.drew) << pass.state().world.reason;
-    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    pass.clearTarget(picture, grey, 0);
-    pass.clearDepth(depth, 0.0f, 0);
+constexpr std::array<uint8_t, 4> kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255};
 
+TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDrawsNone)
+{
+    PictureRig p;
+    ASSERT_TRUE(p.executor);
     // Model 0 is near (greater depth) over the left half; model 1 far, drawn after it over
     // columns 2 to 7; model 2 would cover everything nearest of all, but its nodes are not
     // ready.
@@ -126,26 +173,53 @@ TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDra
     const std::vector<PlacedModelView> placed = {{&nearLeft.asset.view, &red},
                                                  {&farRight.asset.view, &green},
                                                  {&everywhere.asset.view, &blue}};
-    frame.placedModels = &placed;
-    pass.state().slots.nodesReady[0] = true;
-    pass.state().slots.nodesReady[1] = true;
-    pass.drawModels(r.rig.gpu, state, frame);
-    EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
-    EXPECT_EQ(pass.state().world.instances, 2u);
+    p.frame.placedModels = &placed;
+    p.pass.state().slots.nodesReady[0] = true;
+    p.pass.state().slots.nodesReady[1] = true;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.state().world.instances, 2u);
 
-    std::vector<uint8_t> bytes;
-    uint32_t pitch = 0;
-    ASSERT_TRUE(r.rig.gpu.readPlaneRect(picture, 0, 0, 8, 8, bytes, pitch));
-    EXPECT_EQ(executor->skipped(), 0u);
-    for (uint32_t y = 0; y < 8; ++y)
-        for (uint32_t x = 0; x < 8; ++x) {
-            const uint8_t* p = &bytes[y * pitch + x * 4];
-            const std::array<uint8_t, 4> expected = x < 4 ? std::array<uint8_t, 4>{255, 0, 0, 255}
-                                                          : std::array<uint8_t, 4>{0, 255, 0, 255};
-            EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), expected) << x << ", " << y;
-        }
-    state.targets[0] = nullptr;
-    state.depthTarget = nullptr;
+    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i)
+        EXPECT_EQ(pixels[i], i % 8 < 4 ? kRed : kGreen) << i % 8 << ", " << i / 8;
+    EXPECT_EQ(p.executor->skipped(), 0u);
+}
+
+TEST(D3D12ModelPassPictureTest, ThePhotographIsLaidBehindAndOverByTheModelsOpacity)
+{
+    PictureRig p;
+    ASSERT_TRUE(p.executor);
+    // A blue photograph behind; the left model drawn over it, then the photograph over all
+    // at half the model's opacity.
+    p.pass.photograph() = p.r.rig.committed(8, 8);
+    const std::vector<uint32_t> blue(64, 0xFFFF0000u);
+    p.r.rig.gpu.uploadTexels(p.pass.photograph(), blue.data(), 32, 0, 0, 8, 8, 4, 0);
+    Quad left(1, -1.0f, 0.0f, 0.75f);
+    const ColourFiller red({1, 0, 0, 1});
+    const std::vector<PlacedModelView> placed = {{&left.asset.view, &red}};
+    p.frame.placedModels = &placed;
+    p.pass.state().slots.nodesReady[0] = true;
+    ModelLighting look;
+    int photograph = 0;
+    look.sourceHandle = &photograph;
+    look.photographName = "blue.png";
+    look.photoValue = 0.5f;
+    p.frame.look = &look;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.state().world.photograph, "blue.png behind, over the model at 0.500000");
+
+    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i) {
+        // Where the model is: half red, half blue; elsewhere the photograph over itself.
+        const std::array<int, 4> expected = i % 8 < 4 ? std::array<int, 4>{128, 0, 128, 255}
+                                                      : std::array<int, 4>{0, 0, 255, 255};
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(pixels[i][c], expected[c], 1) << i % 8 << ", " << i / 8 << " channel " << c;
+    }
 }
 
 } // namespace
