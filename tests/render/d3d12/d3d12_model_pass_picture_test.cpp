@@ -105,15 +105,7 @@ struct PictureRig {
             false, MicromapAsk{}, r.programs, true);
 
         picture = r.rig.committed(8, 8, 1, true);
-        D3D12TextureDesc desc;
-        desc.width = 8;
-        desc.height = 8;
-        desc.format = DXGI_FORMAT_R32_TYPELESS;
-        desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-        desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-        desc.depth = true;
-        desc.shaderView = true;
-        EXPECT_TRUE(r.rig.gpu.createCommittedTexture(desc, depth, &reason)) << reason;
+        depth = sampledDepth(r.rig.gpu, 8, 8);
         frame.picture = &picture;
         frame.depth = &depth;
         frame.hasDepth = true;

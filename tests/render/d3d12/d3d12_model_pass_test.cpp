@@ -44,23 +44,6 @@ D3D12ModelFrame frameOver(D3D12Texture& picture, D3D12Texture* depth, const std:
     return frame;
 }
 
-// A depth target the programs can read too.
-D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
-{
-    D3D12TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depth = true;
-    desc.shaderView = true;
-    D3D12Texture depth;
-    std::string error;
-    EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
-    return depth;
-}
-
 // Every model program made as an empty record, or none past the entry to refuse.
 D3D12ModelPrograms::Maker recordMaker(std::deque<D3D12Program>& made, std::string refuse = {})
 {
