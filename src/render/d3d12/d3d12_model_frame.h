@@ -24,8 +24,9 @@ struct ModelPrimitiveView {
     int32_t level = -1;    // negative for every level
     bool winding = false;  // drawn with the second description of a pair when it differs from the model's
     uint32_t morphTargets = 0;
-    int32_t variant = -1; // negative: shown in every variant
-    int32_t node = -1;    // the node it hangs from; negative for none
+    int32_t variant = -1;    // negative: shown in every variant
+    int32_t node = -1;       // the node it hangs from; negative for none
+    bool paintSheet = false; // it takes the paint sheet
 };
 
 // What the primitive draws read of a material.
@@ -34,6 +35,13 @@ struct ModelMaterialView {
     bool glass = false;
     bool doubleSided = false;
     bool readsBehind = false; // its glass reads the picture behind it
+    uint8_t consoleLook = 0;  // 1 lit by the console's lighting, 2 the console's flat colour
+    int32_t picture = -1;     // into the copy's material textures; negative for none
+    // Two rows of an affine map of the texture coordinates.
+    std::array<float, 6> mapping{1, 0, 0, 0, 1, 0};
+    int32_t sampler = 0;
+    bool nearest = false;
+    std::array<float, 4> factors{1, 1, 1, 1};
 };
 
 // A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
@@ -54,11 +62,14 @@ struct ModelTextureRefView {
     ModelTextureView prepared;
 };
 
-// One of an asset's liveries: its name, its image's name and its prepared sheet.
+// One of an asset's liveries: its name, its image's name and its prepared sheet; the size
+// of its picture (0, 0 when the picture holds no pixels) and the size it states.
 struct ModelLiveryView {
     std::string name;
     std::string image;
     ModelTextureView sheet;
+    std::array<uint32_t, 2> pictureSize{};
+    std::array<uint32_t, 2> statedSize{};
 };
 
 // The per-draw block (448 bytes, the programs' ModelDraw at b5) as the pass hands it to
@@ -102,6 +113,19 @@ struct ModelAssetView {
     std::span<const ModelMaterialView> materials;
     std::span<const ModelTextureRefView> textures;
     std::span<const ModelLiveryView> liveries;
+    int32_t paintSheetMaterial = -1; // negative for none
+};
+
+// A placed model's console lighting, drawn for materials of the console's look: three light
+// rows and the back colour, three colour rows and the lighting exponent, and the flat colour
+// with its weight when it has one.
+struct ModelConsoleLight {
+    std::array<std::array<float, 3>, 3> lightRows{};
+    std::array<float, 3> back{};
+    std::array<std::array<float, 3>, 3> colourRows{};
+    float exponent = 0.0f;
+    bool hasFlat = false;
+    std::array<float, 4> flat{};
 };
 
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.
@@ -114,6 +138,8 @@ struct PlacedModelView {
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
     std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world
+    int32_t livery = -1;                                  // the livery it wears; negative for none
+    const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
 };
 
 struct D3D12ModelFrame {

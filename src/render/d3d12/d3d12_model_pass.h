@@ -137,6 +137,8 @@ private:
     // Sets a texture slot, marking the draw state's textures changed only when it changes.
     void setTexture(size_t slot, D3D12Texture* texture);
     void usePrograms(const char* vertex, const char* pixel);
+    // A placed model's draw options in a pass; the colour passes bind the paint sheet.
+    ModelDrawOptions drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour);
     void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 

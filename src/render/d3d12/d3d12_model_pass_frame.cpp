@@ -58,6 +58,20 @@ void D3D12ModelPass::usePrograms(const char* vertex, const char* pixel)
     s.desc.inputLayout = modelLayout_;
 }
 
+ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair,
+                                             bool colour)
+{
+    ModelDrawOptions o;
+    o.level = model.level;
+    o.fadeLevel = model.fadeLevel;
+    o.rasterPair = &pair;
+    o.paintSheet = colour;
+    o.consoleWithheld = state_.consoleWithheld;
+    o.drawnCounter = counter;
+    o.triangles = &state_.world.triangles;
+    return o;
+}
+
 void D3D12ModelPass::takeLook(const D3D12ModelFrame& frame)
 {
     const ModelLighting& look = lookOf(frame);
@@ -136,13 +150,9 @@ void D3D12ModelPass::drawGlass(const D3D12ModelFrame& frame, const std::vector<P
     const RasterPair backFaces = {&presets_.backFaces, &presets_.backFacesMirrored};
     for (const ModelGlassItem& item : glass_) {
         const PlacedModelView& model = placed[item.model];
-        ModelDrawOptions o;
-        o.level = model.level;
-        o.fadeLevel = model.fadeLevel;
-        o.rasterPair = item.backFaces ? &backFaces : &oneSided;
         // A double-sided primitive's back faces are counted with its front, once.
-        o.drawnCounter = item.backFaces ? nullptr : &state_.world.transparent;
-        o.triangles = &state_.world.triangles;
+        const ModelDrawOptions o = drawOptions(model, item.backFaces ? nullptr : &state_.world.transparent,
+                                               item.backFaces ? backFaces : oneSided, true);
         drawModelGlass(model, *runCopies_[item.model], item.model, o, item.primitive);
     }
     s.setBlend(presets_.opaque, kOne);
@@ -224,14 +234,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
 
     const RasterPair oneSided = {&presets_.oneSided, &presets_.oneSidedMirrored};
     const RasterPair twoSided = {&presets_.twoSided, &presets_.twoSidedMirrored};
-    const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair) {
-        ModelDrawOptions o;
-        o.level = model.level;
-        o.fadeLevel = model.fadeLevel;
-        o.rasterPair = &pair;
+    // The colour passes bind the paint sheet and count the triangles.
+    const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour) {
+        ModelDrawOptions o = drawOptions(model, counter, pair, colour);
         o.doubleSidedPair = &pair == &oneSided ? &twoSided : nullptr;
-        o.drawnCounter = counter;
-        o.triangles = &report.triangles;
         return o;
     };
     const auto eachDrawn = [&](auto&& draw) {
@@ -258,7 +264,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     for (int32_t sweep = 0; sweep < 2; ++sweep) {
         usePrograms("vsModel", sweep == 0 ? nullptr : "psModelDepthCut");
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
-            drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided), cutOutsToo, sweep);
+            drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided, false), cutOutsToo,
+                           sweep);
         });
     }
 
@@ -294,7 +301,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
             if (sweep == 0)
                 report.instances++;
-            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided), true, cutOutsToo, sweep);
+            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided, true), true, cutOutsToo, sweep);
         });
         if (sweep == 1)
             report.depthWrites += report.calls - before;
@@ -307,7 +314,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         usePrograms("vsModel", "psModelWire");
         const RasterPair wire = {&presets_.wire, &presets_.wireMirrored};
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
-            drawModelWire(model, copy, slot, options(model, &report.wire, wire));
+            drawModelWire(model, copy, slot, options(model, &report.wire, wire, false));
         });
     }
 

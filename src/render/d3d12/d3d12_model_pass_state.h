@@ -57,6 +57,9 @@ struct D3D12ModelPassState {
     float lookScale = 1.0f;
     uint8_t lookMode = 0; // 7: wireframe over the models
     std::array<bool, 11> lookFlags{};
+    // The frame's lighting keeps the console's look off the models (the world lights them
+    // while the model settings do not allow it); set with the frame's lighting words.
+    bool consoleWithheld = false;
 
     // Switches.
     bool occlusionHalf = false;

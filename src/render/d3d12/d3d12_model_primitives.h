@@ -28,9 +28,13 @@ struct ModelDrawOptions {
     int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
     const RasterPair* rasterPair = nullptr;
     const RasterPair* doubleSidedPair = nullptr;
+    // Bind the paint sheet at t109 and count the triangles drawn.
+    bool paintSheet = false;
+    // The frame's lighting keeps the console's look off the models.
+    bool consoleWithheld = false;
     const std::array<float, 16>* shadowOverride = nullptr; // replaces every slot's shadow matrix
     uint32_t* drawnCounter = nullptr;                      // grows by one a primitive drawn
-    uint64_t* triangles = nullptr;                         // grows by each primitive's triangles when given
+    uint64_t* triangles = nullptr;                         // grows by each primitive's triangles with the paint sheet
 };
 
 // What a run of the routine leaves behind for the pass.

@@ -517,7 +517,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(report.calls, 4u);           // plain in sweep 0, masked in sweep 1
     EXPECT_EQ(report.depthWrites, 4u);     // sweep 1's two and the depth pass's two
     EXPECT_EQ(report.wire, 4u);
-    EXPECT_EQ(report.triangles, 10u);
+    EXPECT_EQ(report.triangles, 4u); // the opaque sweeps', which bind the paint sheet
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
     const auto draws = d.run();
     EXPECT_EQ(draws.size(), 10u);

@@ -3,6 +3,7 @@
 #include "d3d12_model_asset_fixture.h"
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_notes.h"
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
@@ -168,11 +169,13 @@ TEST(D3D12ModelPrimitivesTest, MoreThanEightMorphTargetsAreNotedOnce)
     uint64_t triangles = 0;
     options.triangles = &triangles;
     rig.draw(ModelDrawForm::Wire, options, {});
+    EXPECT_EQ(triangles, 0u); // counted only with the paint sheet
+    options.paintSheet = true;
     rig.draw(ModelDrawForm::Wire, options, {});
     const std::vector<std::string> notes = {
         "model 11: a primitive has more than eight morph targets; the first eight are drawn"};
     EXPECT_EQ(rig.notes.texts(), notes);
-    EXPECT_EQ(triangles, 10u);
+    EXPECT_EQ(triangles, 5u);
 }
 
 TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
@@ -221,6 +224,107 @@ TEST(D3D12ModelPrimitivesTest, TheSlotGivesItsNodesProbesAndShadow)
     EXPECT_EQ(rig.filler.last.shadowTexel, 0.5f);
     for (D3D12Texture*& t : rig.state.textures)
         t = nullptr;
+}
+
+// The block most recently staged at that address, read from the upload ring's pages.
+const float* stagedBlock(D3D12Gpu& gpu, D3D12_GPU_VIRTUAL_ADDRESS at)
+{
+    D3D12UploadRing& ring = gpu.uploadRing();
+    std::vector<const D3D12RingPage*> pages;
+    for (const auto* list : {&ring.free, &ring.current, &ring.held})
+        for (const D3D12RingPage& page : *list)
+            pages.push_back(&page);
+    for (const auto& [fence, page] : ring.retired)
+        pages.push_back(&page);
+    for (const D3D12RingPage* page : pages) {
+        const D3D12_GPU_VIRTUAL_ADDRESS base = page->resource->GetGPUVirtualAddress();
+        if (at >= base && at < base + page->capacity)
+            return reinterpret_cast<const float*>(page->mapped + (at - base));
+    }
+    return nullptr;
+}
+
+TEST(D3D12ModelPrimitivesTest, ThePaintSheetAndTheConsoleLookFillTheirRows)
+{
+    PrimitiveRig rig;
+    // Primitive 1 (material 0) takes the paint sheet, whose material is material 0: its
+    // picture 4 × 2, its mapping, its third sampler sampled nearest, its factors, and the
+    // console's lighting.
+    rig.primitives[1].paintSheet = true;
+    ModelMaterialView& m = rig.materials[0];
+    m.picture = 0;
+    m.mapping = {2, 0, 0.5f, 0, 3, 0.25f};
+    m.sampler = 2;
+    m.nearest = true;
+    m.factors = {0.5f, 0.5f, 0.5f, 1};
+    m.consoleLook = 1;
+    rig.asset.view.paintSheetMaterial = 0;
+    const std::vector<ModelLiveryView> liveries = {{"race", "race.png", {}, {0, 0}, {16, 8}}};
+    rig.asset.view.liveries = liveries;
+    rig.copy->materialTextures.resize(1);
+    rig.copy->materialTextures[0] = rig.r.rig.committed(4, 2);
+    rig.copy->textureWidths = {4};
+    rig.copy->textureHeights = {2};
+    rig.copy->liveryTextures.resize(1);
+    rig.copy->liveryTextures[0] = rig.r.rig.committed(16, 8);
+    ModelConsoleLight light;
+    light.lightRows = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    light.back = {0.1f, 0.2f, 0.3f};
+    light.exponent = 2.0f;
+    rig.placed.console = &light;
+
+    struct Case {
+        const char* name;
+        bool paintSheet;
+        int32_t livery;
+        bool withheld;
+        std::array<float, 4> decal0, decal1;
+        float height, console;
+        const D3D12Texture* sheet;
+    };
+    const Case cases[] = {
+        {"the material's sheet",
+         true,
+         -1,
+         false,
+         {2, 0, 0.5f, 4},
+         {0, 3, 0.25f, 19},
+         2,
+         1,
+         &rig.copy->materialTextures[0]},
+        {"the livery's, at its stated size",
+         true,
+         0,
+         false,
+         {2, 0, 0.5f, 16},
+         {0, 3, 0.25f, 19},
+         8,
+         1,
+         &rig.copy->liveryTextures[0]},
+        {"no sheet asked; the console look withheld", false, -1, true, {}, {}, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        ModelDrawOptions options;
+        options.paintSheet = c.paintSheet;
+        options.consoleWithheld = c.withheld;
+        rig.placed.livery = c.livery;
+        rig.state.textures[109] = nullptr;
+        rig.draw(ModelDrawForm::Glass, options, {}, 1);
+        const float* block = stagedBlock(rig.r.rig.gpu, rig.state.constants[5]);
+        ASSERT_NE(block, nullptr) << c.name;
+        EXPECT_EQ((std::array<float, 4>{block[36], block[37], block[38], block[39]}), c.decal0) << c.name;
+        EXPECT_EQ((std::array<float, 4>{block[40], block[41], block[42], block[43]}), c.decal1) << c.name;
+        EXPECT_EQ(block[50], c.height) << c.name;
+        EXPECT_EQ(block[51], c.console) << c.name;
+        EXPECT_EQ(rig.state.textures[109], c.sheet) << c.name;
+        if (c.paintSheet) {
+            EXPECT_EQ((std::array<float, 4>{block[44], block[45], block[46], block[47]}), m.factors) << c.name;
+            EXPECT_EQ(block[80], 1.0f) << c.name; // the first light row
+            EXPECT_EQ(block[83], 0.1f) << c.name; // the back colour's red
+            EXPECT_EQ(block[95], 2.0f) << c.name; // the exponent
+        }
+    }
+    rig.state.textures[109] = nullptr;
 }
 
 } // namespace
