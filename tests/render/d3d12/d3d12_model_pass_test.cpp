@@ -423,6 +423,38 @@ TEST(D3D12ModelPassTest, ARefusedFullScreenDrawIsCountedWithItsReason)
     d.state.targets[0] = nullptr;
 }
 
+TEST(D3D12ModelPassTest, AfterOutsideCodeTheHeapsAreBoundAgainAndEveryBindingWithThem)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    D3D12Texture target = d.r.rig.committed(8, 8, 1, true);
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    // Outside code takes the list's root signature; the device puts its own back.
+    d.r.rig.gpu.list()->SetGraphicsRootSignature(nullptr);
+    d.r.rig.gpu.rebindHeaps();
+    EXPECT_EQ(d.r.rig.gpu.rebinds(), 1u);
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].state.rootSignature, draws[0].state.rootSignature);
+    // Every root argument the first draw had is set again (the tables' places differ).
+    const auto kinds = [](const plat::gfx::D3d12Snapshot& state) {
+        std::vector<plat::gfx::D3d12RootArgument::Kind> out;
+        for (const plat::gfx::D3d12RootArgument& argument : state.rootArguments)
+            out.push_back(argument.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds(draws[1].state), kinds(draws[0].state));
+    EXPECT_EQ(draws[1].state.pipelineState, draws[0].state.pipelineState);
+    // With no list recording there is nothing to bind again.
+    d.r.rig.gpu.rebindHeaps();
+    EXPECT_EQ(d.r.rig.gpu.rebinds(), 1u);
+    d.state.targets[0] = nullptr;
+}
+
 TEST(D3D12ModelPassTest, ThePictureIsCopiedAndTheCopyKeptWhileItsSizeHolds)
 {
     DrawingRig d;
