@@ -99,6 +99,10 @@ public:
     // The frame's depth resolved into the kept target at the viewport's size, and the
     // pass's scissor set; false, noted, when its target cannot be had.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
+    // page of their own, and the texture made a structured view of them; false for none or
+    // when staging is refused (the texture keeps its earlier view).
+    [[nodiscard]] bool stageArray(D3D12Texture& texture, const void* items, uint32_t count);
     // Closes the open timing scope, adding its milliseconds to its name ("models start"
     // before the first) and stamping the frame's GPU timing probe of that name, and opens
     // the named one (none: close only).

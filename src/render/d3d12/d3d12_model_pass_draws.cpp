@@ -6,6 +6,8 @@
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/gpu_timing.h"
 
+#include <cstring>
+
 namespace qv {
 
 void D3D12ModelPass::bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias)
@@ -191,6 +193,21 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
     drawState_->textures[120] = nullptr;
     drawState_->textures[121] = nullptr;
     return true;
+}
+
+bool D3D12ModelPass::stageArray(D3D12Texture& texture, const void* items, uint32_t count)
+{
+    constexpr uint32_t kOwnPageItems = 524289; // above 8 MiB
+    if (count == 0)
+        return false;
+    const uint64_t bytes = uint64_t(count) * 16;
+    gpu_->openCommandList();
+    const D3D12RingSpan span = count >= kOwnPageItems ? gpu_->stageOwnPage(bytes, false)
+                                                      : gpu_->stageInRing(gpu_->uploadRing(), bytes, 256, false);
+    if (!span)
+        return false;
+    std::memcpy(span.cpu, items, bytes);
+    return gpu_->makeBufferView(texture, span.resource, span.offset, count, 16);
 }
 
 void D3D12ModelPass::beginScope(const char* name)

@@ -455,6 +455,25 @@ TEST(D3D12ModelPassTest, AfterOutsideCodeTheHeapsAreBoundAgainAndEveryBindingWit
     d.state.targets[0] = nullptr;
 }
 
+TEST(D3D12ModelPassTest, ArraysAreStagedInTheRingOrPast8MiBInAPageOfTheirOwn)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    D3D12Texture view;
+    EXPECT_FALSE(d.pass.stageArray(view, nullptr, 0));
+    EXPECT_EQ(view.shaderViewSlot, 0u);
+    const std::vector<std::array<float, 4>> small(3, {1, 2, 3, 4});
+    ASSERT_TRUE(d.pass.stageArray(view, small.data(), 3));
+    EXPECT_NE(view.shaderViewSlot, 0u);
+    EXPECT_EQ(d.r.rig.gpu.ownPageRing().current.size(), 0u);
+    // 524289 items are 16 bytes past 8 MiB.
+    const std::vector<std::array<float, 4>> large(524289);
+    ASSERT_TRUE(d.pass.stageArray(view, large.data(), 524289));
+    ASSERT_EQ(d.r.rig.gpu.ownPageRing().current.size(), 1u);
+    EXPECT_EQ(view.gpuAddress, d.r.rig.gpu.ownPageRing().current[0].resource->GetGPUVirtualAddress());
+}
+
 TEST(D3D12ModelPassTest, ThePictureIsCopiedAndTheCopyKeptWhileItsSizeHolds)
 {
     DrawingRig d;
