@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -116,6 +117,13 @@ struct ModelAssetView {
     int32_t paintSheetMaterial = -1; // negative for none
 };
 
+// A placed model's paint as the model packages made it: whether it is painted yet, and
+// its painted pictures prepared as textures.
+struct ModelPaintView {
+    bool painted = false;
+    std::vector<ModelTextureView> pictures;
+};
+
 // A placed model's console lighting, drawn for materials of the console's look: three light
 // rows and the back colour, three colour rows and the lighting exponent, and the flat colour
 // with its weight when it has one.
@@ -139,6 +147,7 @@ struct PlacedModelView {
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
     std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world
     int32_t livery = -1;                                  // the livery it wears; negative for none
+    std::shared_ptr<const ModelPaintView> paint;          // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
 };
 

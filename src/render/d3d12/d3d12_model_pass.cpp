@@ -121,6 +121,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         notes_.noteOnce(note);
     uploadPlaced(frame);
     copies_.evictIdleModels(state_.passFrames);
+    paints_.trim(state_.passFrames);
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     takeLook(frame);

@@ -6,6 +6,7 @@
 
 #include "render/d3d12/d3d12_model_glass.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
@@ -122,6 +123,8 @@ public:
     const ModelNotes& notes() const { return notes_; }
     ModelNotes& notes() { return notes_; }
     D3D12ModelCopies& copies() { return copies_; }
+    // The textures of the placed models' paints, trimmed once a world's run.
+    ModelPaintCache& paints() { return paints_; }
     // The photograph the look may show behind and over the models.
     D3D12Texture& photograph() { return photograph_; }
     // This run's see-through draws.
@@ -157,6 +160,7 @@ private:
     ModelSkyTargets sky_;
     ModelNotes notes_;
     D3D12ModelCopies copies_;
+    ModelPaintCache paints_;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
     std::vector<ModelGlassItem> glass_;
