@@ -153,6 +153,11 @@ public:
 
     // Command list, submission and the fence.
     void openCommandList();
+    // After code outside the system recorded into the open list: the two visible heaps and
+    // the root signature are set on it again, and every draw state binds all it draws with
+    // anew, its pipeline first.
+    void rebindHeaps();
+    uint64_t rebinds() const { return rebinds_; }
     uint64_t submit(bool midFrame);
     void waitForFence(uint64_t value);
     void finish();
@@ -329,6 +334,8 @@ public:
 
 private:
     enum class Heap { Views, Targets, Depth, Samplers };
+    // The visible heaps and the root signature on the open list.
+    void setHeapsAndRoot();
     struct Deferred {
         uint64_t fence;
         D3D12Held<IUnknown> companion;
@@ -360,6 +367,7 @@ private:
     D3D12DebugMessages debugMessages_;
     plat::Event fenceEvent_{plat::Event::Reset::automatic};
     uint64_t lastSignaled_ = 0;
+    uint64_t rebinds_ = 0;
     bool listOpen_ = false;
     bool lastMidFrame_ = false;
     std::array<uint64_t, 2> frameFence_{};
