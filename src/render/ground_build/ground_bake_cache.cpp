@@ -40,6 +40,18 @@ std::vector<fs::path> inputFiles(const fs::path& folder)
 
 } // namespace
 
+std::string bakeInputLine(const fs::path& file)
+{
+    const std::string name = file.filename().string();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    // Ground files are large grids; 4 GiB holds the largest a ground folder may carry.
+    if (!plat::readFile(file, {"a ground file", uint64_t(4) << 30}, bytes, reason))
+        return "input " + name + " unreadable\n";
+    const uint64_t contents = fnv1aWords(Fnv64::start, bytes.data(), bytes.size());
+    return "input " + name + " " + std::to_string(bytes.size()) + " " + formatText("%016" PRIx64, contents) + "\n";
+}
+
 std::string groundBakeKeyText(const GroundLoadParams& params)
 {
     const GroundBuildParams& build = params.build;
@@ -50,18 +62,8 @@ std::string groundBakeKeyText(const GroundLoadParams& params)
     key += formatText("settings %016" PRIx64 " samples %u %u city %u traffic %08x design-bake %u\n", digest,
                       build.heightsPerCell, build.texelsPerCell, params.city ? 1u : 0u,
                       std::bit_cast<uint32_t>(params.traffic), params.city2 ? 1u : 0u);
-    for (const fs::path& file : inputFiles(build.folder)) {
-        const std::string name = file.filename().string();
-        std::vector<uint8_t> bytes;
-        std::string reason;
-        // Ground files are large grids; 4 GiB holds the largest a ground folder may carry.
-        if (!plat::readFile(file, {"a ground file", uint64_t(4) << 30}, bytes, reason)) {
-            key += "input " + name + " unreadable\n";
-            continue;
-        }
-        const uint64_t contents = fnv1aWords(Fnv64::start, bytes.data(), bytes.size());
-        key += "input " + name + " " + std::to_string(bytes.size()) + " " + formatText("%016" PRIx64, contents) + "\n";
-    }
+    for (const fs::path& file : inputFiles(build.folder))
+        key += bakeInputLine(file);
     return key;
 }
 

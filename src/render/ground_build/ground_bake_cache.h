@@ -17,6 +17,8 @@ inline constexpr BakeFormat kGroundBakeFormat{{'Q', 'V', 'G', 'B'}, 12};
 // The stamp of the code that builds grounds, in the ground and tile keys alike.
 inline constexpr uint64_t kGroundCodeStamp = 0x8a0e07f5f44789a9ull;
 
+// One file's line of a key: "input NAME SIZE DIGEST", or "input NAME unreadable"; never cut.
+std::string bakeInputLine(const std::filesystem::path& file);
 // The format, the code stamp, the shaping settings and every regular file directly in the
 // ground folder with its size and content digest, in byte order of their names.
 std::string groundBakeKeyText(const GroundLoadParams& params);
