@@ -147,7 +147,7 @@ struct PlacedModelView {
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
     std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world
     int32_t livery = -1;                                  // the livery it wears; negative for none
-    std::shared_ptr<const ModelPaintView> paint;          // none: not painted
+    std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
 };
 
