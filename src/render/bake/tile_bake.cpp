@@ -1,13 +1,12 @@
-#include "render/ground_build/tile_bake.h"
+#include "render/bake/tile_bake.h"
 
 #include "base/format_text.h"
 #include "formats/zip_reader.h"
 #include "render/bake/bake_key.h"
 #include "render/bake/bake_reader.h"
 #include "render/bake/bake_writer.h"
-#include "render/ground_build/ground_bake_cache.h"
+#include "render/bake/ground_bake_cache.h"
 #include "render/ground_build/tile_ground_build.h"
-#include "render/reports/present_lines.h"
 #include "render/terrain/tile_ground.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "render/ground_build/ground_bake_cache.h"
+#include "render/bake/ground_bake_cache.h"
 
 #include "base/fnv64.h"
 #include "render/bake/bake_key.h"
