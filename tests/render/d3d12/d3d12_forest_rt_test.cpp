@@ -26,7 +26,8 @@ constexpr uint32_t kLeafIndices = 12; // four leaf cards' triangles
 // pipelines and a draw state for the instance program.
 struct ForestRig : StructureRig {
     explicit ForestRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2, uint32_t shaderModel = 0x69)
-        : StructureRig(tier, shaderModel), pipelines(gpu, programs), drawState(gpu, pipelines)
+        // The instance program runs on the executor and feeds the device's own build.
+        : StructureRig(tier, shaderModel, true), pipelines(gpu, programs), drawState(gpu, pipelines)
     {
         std::string error;
         EXPECT_TRUE(pipelines.createRootSignature(&error)) << error;

@@ -13,16 +13,18 @@ namespace qv::test {
 // A device layer over a software device of the given ray tracing tier and highest shader
 // model, its features asked.
 struct StructureRig : D3D12GpuRig {
-    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2, uint32_t shaderModel = 0x69)
-        : D3D12GpuRig(configFor(tier, shaderModel), false)
+    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2, uint32_t shaderModel = 0x69,
+                          bool underExecutor = false)
+        : D3D12GpuRig(configFor(tier, shaderModel, underExecutor), false)
     {
         std::string error;
         EXPECT_TRUE(gpu.checkFloor(&error)) << error;
     }
-    static plat::gfx::D3d12Config configFor(uint32_t tier, uint32_t shaderModel)
+    static plat::gfx::D3d12Config configFor(uint32_t tier, uint32_t shaderModel, bool underExecutor)
     {
         plat::gfx::D3d12Config config = deviceConfig(true);
         config.raytracingTier = tier;
+        config.rayTracingUnderExecutor = underExecutor;
         config.shaderModel = shaderModel;
         return config;
     }
