@@ -238,6 +238,32 @@ TEST(GroundRestTest, TheSpringFollowsTheRestedAttitude)
     EXPECT_EQ(body.nodes[0].rotation, (std::array<float, 4>{0, 0, 0, 1}));
 }
 
+TEST(GroundRestTest, HeightsOfABodyAndItsPart)
+{
+    const float half = float(std::sqrt(0.5));
+    // The shell turns a quarter about z round a pivot 1 along x, then moves 0.4 up (y is down).
+    const std::vector<NodePose> parts = {{"shell", {0, 0, 0, 1}, {}, {0, -5, 0}},
+                                         {"shell", {0, 0, half, half}, {1, 0, 0}, {0, -0.4, 0}}};
+    struct Case {
+        const char* what;
+        double metresPerUnit;
+        const char* name;
+        std::array<double, 2> heights;
+    };
+    const Case cases[] = {
+        {"the last pose of the name", 0.5, "shell", {1.0, 1.7}},
+        {"no metres a unit counts as one", 0.0, "shell", {2.0, 3.4}},
+        {"a part without a pose", 0.5, "boot", {1.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<double, 2> h = bodyPartHeight({0, 1, 0}, c.metresPerUnit, {0, -2, 0}, identityRotation, parts,
+                                                       c.name);
+        EXPECT_NEAR(h[0], c.heights[0], 1e-6);
+        EXPECT_NEAR(h[1], c.heights[1], 1e-6);
+    }
+}
+
 TEST(GroundRestTest, ABodyRestsThroughItsModel)
 {
     // Wheels as small boxes; the rear one spans the centre line and gives two contacts.

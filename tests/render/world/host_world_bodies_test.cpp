@@ -305,6 +305,23 @@ TEST(HostWorldBodiesTest, EveryRegistryAndPackageFailure)
     EXPECT_EQ(f.world.stepError(), "body 1: its package is still loading");
 }
 
+TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
+{
+    BodiesFixture f;
+    f.addBody(42, 10, "Kart");
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    // A title whose registry does not read leaves the world without entries.
+    RegistryTitle other;
+    other.answer = f.title.answer;
+    other.registry = "elsewhere.txt";
+    f.host.title = &other;
+    EXPECT_FALSE(f.refresh());
+    EXPECT_EQ(f.world.stepError(), "body Kart: no registry entry has its key");
+    // Back to the first title: its registry is read again.
+    f.host.title = &f.title;
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+}
+
 TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
 {
     plat::FakeClock clock;
@@ -512,6 +529,8 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     EXPECT_EQ(under.model.position[1], f.world.bodyModels()[1].model.position[1]);
     const uint64_t shadowHash = ((10 ^ 0x53484144574F57ull) + 1) * 0x9E3779B97F4A7C15ull;
     EXPECT_EQ(under.model.identity, 0x34567890ull | (shadowHash >> 40) << 32 | 1ull << 56);
+    EXPECT_EQ(under.lightIndex, -2) << "drawn in the body's own light";
+    EXPECT_EQ(under.light.back[2], 0.75f);
     ASSERT_EQ(under.nodeMatrices.size(), 32u);
     EXPECT_FLOAT_EQ(under.nodeMatrices[13], 0.02f) << "2 cm over the model's lowest point";
     EXPECT_EQ(under.nodeMatrices[16], 0.0f);
