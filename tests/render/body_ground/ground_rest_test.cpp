@@ -227,6 +227,20 @@ TEST(GroundRestTest, TheSpringFollowsTheRestedAttitude)
         EXPECT_NEAR(r.pitchRollRested[1], 0.0, 1e-6);
     }
 
+    // Measured only, the spring never runs.
+    {
+        Ground climbing(slope);
+        RestSpring spring;
+        spring.valid = true;
+        RestResult r;
+        WorldBody body = bodyOnBridge(0.0);
+        solveGroundRest(r, climbing.index, fourWheels(), 1.0, false, body, &shell, spring, 1.0, hz);
+        ASSERT_TRUE(r.solved);
+        EXPECT_EQ(r.springHz, 0.0);
+        EXPECT_FALSE(spring.valid);
+        EXPECT_EQ(body.position, bodyOnBridge(0.0).position) << "nor is the body moved";
+    }
+
     // Without a spring the shell takes the rested attitude at once.
     Ground climbing(slope);
     RestSpring spring;

@@ -350,6 +350,27 @@ TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
     EXPECT_EQ(clock.nowNs(), 20'120'000'000);
 }
 
+TEST(HostWorldBodiesTest, TwoShortWaitsMakeOneEvent)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    BodiesFixture f;
+    const std::string oak = f.folder.path("trees/oak");
+    f.addBody(42, 10, "Kart");
+    f.addBody(43, 30, "Oak");
+    for (const auto& [name, ns] : {std::pair{std::string("karts/kart"), 120'000'000}, std::pair{oak, 35'000'000}}) {
+        f.packages.packageNamed(name)->state_ = 0;
+        f.packages.packageNamed(name)->loadsAfterNs = ns;
+    }
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0], "the world waited for 2 body package(s) still loading when first drawn (155 ms in all over "
+                           "the run): karts/kart " +
+                               oak);
+    EXPECT_TRUE(f.refresh());
+    EXPECT_EQ(f.events.size(), 1u) << "no new wait, nothing written";
+}
+
 TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
 {
     BodiesFixture f;
