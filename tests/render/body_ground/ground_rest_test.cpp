@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace qv {
@@ -122,6 +124,36 @@ TEST(GroundRestTest, FailuresBeforeAnyRest)
         EXPECT_EQ(body.position, before.position) << "a failed rest leaves the body";
         EXPECT_EQ(body.rotation, before.rotation);
         EXPECT_TRUE(spring.valid) << "and its spring";
+    }
+}
+
+TEST(GroundRestTest, NumbersWithoutACellFindNoGround)
+{
+    Ground ground(0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vector3 position;
+        float attitude;
+    };
+    const Case cases[] = {
+        {"far beyond any cell", {1e300, -1.3, 0}, 1.0f},
+        {"not a number", {nan, -1.3, 0}, 1.0f},
+        {"an attitude that is not a number", {0, -1.3, 0}, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldBody body = bodyOnBridge(0.0);
+        body.position = c.position;
+        body.rotation.fill(c.attitude);
+        body.ground.unsprung = body.rotation;
+        const WorldBody before = body;
+        RestSpring spring;
+        RestResult r;
+        solveGroundRest(r, ground.index, fourWheels(), 1.0, true, body, &shell, spring, 0.0, 3.0);
+        EXPECT_FALSE(r.solved);
+        EXPECT_EQ(std::memcmp(body.position.data(), before.position.data(), sizeof body.position), 0)
+            << "the body is left where the title put it";
     }
 }
 
