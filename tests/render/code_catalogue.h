@@ -4,6 +4,7 @@
 // with their packages, leave times and reaches, and packages loaded, loading or failed.
 
 #include "render/model_catalogue.h"
+#include "render/smoke_trails.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,8 @@
 
 namespace qv::test {
 
-// A registry and its packages built in code.
+// A registry and its packages built in code; a package may name the level its models draw
+// and its emitters, and every trail asked for lives one frame with one puff.
 class CodeCatalogue : public ModelCatalogue {
 public:
     CodeCatalogue()
@@ -81,7 +83,30 @@ public:
         return previous >= 0 ? previous : preferred;
     }
 
+    void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override
+    {
+        values.clear();
+        out = ModelPoseAnswer{};
+        out.level = levels.count(ask.package) ? levels[ask.package] : 0;
+        out.emitters = emitters[ask.package];
+        poses.push_back(ask);
+    }
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
+    {
+        live.clear();
+        for (const TrailAsk& ask : asks) {
+            LiveTrail& trail = live.emplace_back();
+            trail.key = ask.key;
+            SmokePuff& puff = trail.emitter.puffs.emplace_back();
+            std::copy_n(ask.position, 3, puff.start);
+            puff.birth = seconds;
+        }
+    }
+
     bool registry = true;
+    std::map<std::string, int32_t> levels;
+    std::map<std::string, std::vector<ModelEmitter>> emitters;
+    std::vector<ModelPoseAsk> poses;
     std::vector<CatalogueEntry> entries;
     std::map<std::string, CataloguePackage> packages;
     std::map<std::string, std::array<double, 16>> nodes; // "package/node"

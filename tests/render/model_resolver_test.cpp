@@ -211,9 +211,17 @@ TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
     EXPECT_EQ(r.firstDrawSlot, 2u);
 
     // While an emitter draws the smoke, the title's smoke draws are the models'; a glow is
-    // left to the title whatever the mask holds.
-    scene.resolver.partMask = 1u << 13 | 1u << 12;
+    // left to the title whatever the mask holds. The drone's entry draws both, and its
+    // emitter smokes and gives light.
+    scene.catalogue.entries.back().parts = 1u << 13 | 1u << 12;
+    ModelEmitter smoke;
+    smoke.smoke = true;
+    smoke.strength = 1.0f;
+    smoke.intensity = 1.0f;
+    scene.catalogue.emitters["drone_pkg"] = {smoke};
+    scene.frame.emittersOn = true;
     scene.resolve(101);
+    EXPECT_EQ(r.partMask, 1u << 13 | 1u << 12);
     EXPECT_EQ(r.drawnAsModel[6], 1);
     EXPECT_EQ(r.drawnAsModel[7], 0);
     EXPECT_EQ(r.replacedByPart[13], 1);
