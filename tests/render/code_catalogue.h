@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ public:
         out = ModelPoseAnswer{};
         out.level = levels.count(ask.package) ? levels[ask.package] : 0;
         out.emitters = emitters[ask.package];
+        out.exhausts = exhausts.count(ask.package) != 0;
         poses.push_back(ask);
     }
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
@@ -106,6 +108,7 @@ public:
     bool registry = true;
     std::map<std::string, int32_t> levels;
     std::map<std::string, std::vector<ModelEmitter>> emitters;
+    std::set<std::string> exhausts; // packages whose models have exhaust jets
     std::vector<ModelPoseAsk> poses;
     std::vector<CatalogueEntry> entries;
     std::map<std::string, CataloguePackage> packages;
