@@ -23,6 +23,9 @@ public:
     using Request = std::function<ModelPackages::Entry(const std::string& name)>;
 
     RegistryCatalogue(const ModelRegistry& registry, Request request);
+    // Its trail set lays through its own particle maker.
+    RegistryCatalogue(const RegistryCatalogue&) = delete;
+    RegistryCatalogue& operator=(const RegistryCatalogue&) = delete;
 
     bool hasRegistry() const override { return registryLoaded; }
     const CatalogueEntry* entryForKey(uint64_t key) const override;
