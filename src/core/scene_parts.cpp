@@ -91,6 +91,15 @@ uint32_t partMaskOfKind(PartKind kind)
     return mask;
 }
 
+uint32_t partsOfEffect(uint32_t parts, ObjectEffect effect)
+{
+    uint32_t mask = 0;
+    for (const ScenePart& part : partNames())
+        if (part.effect == effect)
+            mask |= 1u << (part.id & 31);
+    return parts & mask;
+}
+
 uint32_t partMaskOfGroup(PartGroup group)
 {
     uint32_t mask = 0;

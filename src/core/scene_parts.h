@@ -53,6 +53,9 @@ uint32_t partMaskOfGroup(PartGroup group);
 // The set of every part of one kind.
 uint32_t partMaskOfKind(PartKind kind);
 
+// The parts of the set whose rows show the effect.
+uint32_t partsOfEffect(uint32_t parts, ObjectEffect effect);
+
 // The row's name; "none" for id 0 or an id no row has.
 const char* partName(uint32_t id);
 

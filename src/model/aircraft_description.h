@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -225,9 +226,11 @@ struct AircraftDescription {
     // The world units a metre the model is drawn at: its own, else the frame's (1 / metres
     // a unit); 0 when neither says.
     float effectiveUnitsPerMetre(double frameMetresPerUnit) const;
-    // The index of the control of that name, or -1.
-    int32_t findControl(const std::string& name) const;
 };
+
+// For each schedule of the description, the indices of its target and its source control
+// (-1 for a name no control has; of two controls of one name the later).
+std::vector<std::pair<int32_t, int32_t>> scheduleControls(const AircraftDescription& description);
 
 // A parameter drive's parameter: "emissive_strength" 0, "temperature" 1, "heat" 2, else -1.
 int32_t driveParameterIndex(const std::string& name);

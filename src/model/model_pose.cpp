@@ -169,21 +169,29 @@ float AircraftDescription::Drive::valueAt(float x) const
     return tableValue(inputs, outputs, x);
 }
 
-int32_t AircraftDescription::findControl(const std::string& controlName) const
+std::vector<std::pair<int32_t, int32_t>> scheduleControls(const AircraftDescription& description)
 {
-    for (size_t i = 0; i < controls.size(); ++i)
-        if (controls[i].name == controlName)
-            return int32_t(i);
-    return -1;
+    const auto indexOf = [&](const std::string& name) {
+        int32_t found = -1;
+        for (size_t i = 0; i < description.controls.size(); ++i)
+            if (description.controls[i].name == name)
+                found = int32_t(i);
+        return found;
+    };
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const AircraftDescription::Schedule& schedule : description.schedules)
+        out.emplace_back(indexOf(schedule.target), indexOf(schedule.source));
+    return out;
 }
 
 void AircraftDescription::advanceSchedules(std::vector<float>& values, float seconds, bool snap) const
 {
     if (values.size() < controls.size())
         return;
-    for (const Schedule& schedule : schedules) {
-        const int32_t target = findControl(schedule.target);
-        const int32_t source = findControl(schedule.source);
+    const std::vector<std::pair<int32_t, int32_t>> indices = scheduleControls(*this);
+    for (size_t k = 0; k < schedules.size(); ++k) {
+        const Schedule& schedule = schedules[k];
+        const auto [target, source] = indices[k];
         if (target < 0 || source < 0)
             continue;
         const Control& control = controls[size_t(target)];

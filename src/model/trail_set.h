@@ -18,6 +18,8 @@ namespace qv {
 struct TrailParticle {
     double birth = 0.0;
     float life = 0.0f;
+    float size = 0.0f;
+    uint8_t kind = 0; // 0 a puff, 1 a wisp
     double position[3] = {};
     double pathDistance = 0.0;
 };

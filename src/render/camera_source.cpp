@@ -12,7 +12,7 @@ void takeRotation(CameraSource& out, const float rows[3][3])
             out.rotation[r * 3 + c] = rows[r][c];
 }
 
-CameraSource fromGround(const GroundCamera& ground, float groundScale)
+CameraSource fromGround(const GroundViewCamera& ground, float groundScale)
 {
     CameraSource out;
     out.positioned = true;
@@ -28,7 +28,7 @@ CameraSource fromGround(const GroundCamera& ground, float groundScale)
 
 } // namespace
 
-CameraSource makeCameraSource(const std::optional<GroundCamera>& ground, const ProjectionCamera* passCamera,
+CameraSource makeCameraSource(const std::optional<GroundViewCamera>& ground, const ProjectionCamera* passCamera,
                               const std::optional<LensProjection>& ownPass, const std::optional<LensProjection>& stated,
                               float groundScale)
 {

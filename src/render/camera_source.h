@@ -32,7 +32,7 @@ struct LensProjection {
 };
 
 // The ground's camera, as the tile set or the built ground holds it.
-struct GroundCamera {
+struct GroundViewCamera {
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float position[3] = {};
     float lensH = 0.0f;
@@ -42,7 +42,7 @@ struct GroundCamera {
 
 // From the ground's camera when given; else from the pass camera (when in use and
 // positioned) under the own pass's projection, or the stated one.
-CameraSource makeCameraSource(const std::optional<GroundCamera>& ground, const ProjectionCamera* passCamera,
+CameraSource makeCameraSource(const std::optional<GroundViewCamera>& ground, const ProjectionCamera* passCamera,
                               const std::optional<LensProjection>& ownPass, const std::optional<LensProjection>& stated,
                               float groundScale);
 
@@ -51,7 +51,7 @@ CameraSource makeCameraSource(const std::optional<GroundCamera>& ground, const P
 // projections.
 struct CameraSourceInputs {
     bool groundDrawable = false;
-    GroundCamera groundCamera;
+    GroundViewCamera groundCamera;
     bool groundIsTileSet = false;
     std::optional<float> tileSetScale; // when the tile set is loaded
     std::optional<float> builtScale;   // when there is a built ground

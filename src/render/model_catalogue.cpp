@@ -1,12 +1,24 @@
 #include "render/model_catalogue.h"
 
 #include "render/placement_pose.h"
+#include "render/smoke_trails.h"
 
 namespace qv {
 
 int32_t ModelCatalogue::pickScheme(const std::vector<std::string>&, int32_t previous, uint32_t)
 {
     return previous >= 0 ? previous : 0;
+}
+
+void ModelCatalogue::poseModel(const ModelPoseAsk&, std::vector<float>& values, ModelPoseAnswer& out)
+{
+    values.clear();
+    out = ModelPoseAnswer{};
+}
+
+void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::vector<LiveTrail>& live)
+{
+    live.clear();
 }
 
 std::string packageStatus(ModelCatalogue& catalogue, const std::string& name, int32_t mode,

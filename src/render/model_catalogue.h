@@ -5,11 +5,17 @@
 // package's state and measures by name. The host implements it over the model packages,
 // which the frame builder does not reach itself.
 
+#include "cpu/gte_light_setup.h"
+#include "render/placement_pose.h"
+
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
+
+struct LiveTrail;
 
 struct CatalogueEntry {
     struct Station {
@@ -27,6 +33,7 @@ struct CatalogueEntry {
     std::vector<Station> stations;
     float leaveSeconds = 0.0f; // 0: a body never starts at a station
     float reach = 0.0f;        // metres within which a station is found
+    uint32_t parts = 0;        // bit p: the entry's models draw scene part p themselves
 };
 
 struct CataloguePackage {
@@ -34,6 +41,77 @@ struct CataloguePackage {
     std::string reason;
     float unitsPerMetre = 0.0f; // 0: the stage's own units
     float originMetres[3] = {};
+};
+
+// A model the frame poses through its package: its pose, the values its controls keep
+// across frames, the title's named values, and the camera its level of detail is judged
+// from (its place, its forward axis, the lens H and the display's height).
+struct ModelPoseAsk {
+    std::string package;
+    std::string entry;
+    ModelPose pose;
+    bool titleValues = false; // the title handed values for the entry's binds
+    std::vector<std::pair<std::string, float>> named;
+    double seconds = 0.0;  // the controls advance by this much
+    bool restart = false;  // the controls start again from where the entry puts them
+    bool fromRest = false; // a body: its controls stay at their rest
+    float cameraPosition[3] = {};
+    float cameraForward[3] = {0, 0, 1};
+    float lens = 0.0f;
+    float displayHeight = 240.0f;
+    // The GTE's light as the title set it under the object's transform; not set for none.
+    LightingBlock light;
+};
+
+// One of a posed model's emitters as its package defines it: its place and direction in
+// model units, how strongly its control drives it this frame, whether it smokes, its glow,
+// its light and the flash it gives when it starts.
+struct ModelEmitter {
+    uint32_t index = 0;
+    float place[3] = {};
+    float direction[3] = {0, 0, -1};
+    float strength = 0.0f;
+    bool smoke = false;
+    float glowSize = 0.0f;
+    float glow[3] = {};
+    float intensity = 0.0f;
+    float light[3] = {};
+    float reach = 0.0f;
+    float flashTime = 0.0f;
+};
+
+struct ModelPoseAnswer {
+    std::vector<std::pair<std::string, float>> controls; // every control after advancing
+    int32_t level = 0;
+    int32_t fadeLevel = -1;
+    float fade = 0.0f;
+    bool exhausts = false; // the model draws its own exhaust jets
+    std::vector<ModelEmitter> emitters;
+    // The console light in the world: one row a light, their colours and the back colour;
+    // the GTE operation (0 none), the operations counted under the transform, those under
+    // another light, and the names of what differed in those.
+    float lightMatrix[9] = {};
+    float colourMatrix[9] = {};
+    float backColour[3] = {};
+    uint8_t lightOp = 0;
+    uint32_t opsCounted = 0;
+    uint32_t opsOtherLight = 0;
+    std::string otherLight;
+};
+
+// One smoke source of the frame: the trail it feeds (a model's key with the emitter's
+// index), where it is and points in the world, its strength, and the package and emitter
+// whose smoke it lays at the package's scale.
+struct TrailAsk {
+    uint64_t key = 0;
+    double position[3] = {};
+    float direction[3] = {};
+    float strength = 0.0f;
+    std::string package;
+    uint32_t emitter = 0;
+    float unitsPerMetre = 1.0f;
+    bool worldColour = false; // it takes the world's colour
+    float colour[3] = {1, 1, 1};
 };
 
 class ModelCatalogue {
@@ -53,6 +131,13 @@ public:
     // previous choice (-1 none) is kept when it still fits. By default the previous one,
     // else the first.
     virtual int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t objectIndex);
+    // Poses the model by its package: values are its controls, kept by the caller across
+    // frames (made anew when they do not fit the package). By default nothing is posed and
+    // the finest level is drawn.
+    virtual void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out);
+    // Lays the frame's smoke into the trails kept across frames and ages them to seconds;
+    // live gets every trail still showing. By default there are no trails.
+    virtual void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live);
 };
 
 // Why the named package cannot be drawn ("" when it can, with the package), in the words

@@ -5,6 +5,7 @@
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/model_resolver.h"
+#include "render/reports/description_texts.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>
@@ -16,6 +17,28 @@ namespace {
 bool isObjectPart(int part)
 {
     return part >= 1 && part <= 21 && partGroup(uint32_t(part)) == uint8_t(PartGroup::object);
+}
+
+// The link's corners, and how its depth-cue records agree with their frames' settled law.
+void tallyLight(const SceneCapture& capture, const CaptureLink& link, GteLightTally& tally)
+{
+    tally.corners += link.count;
+    for (uint32_t i = 0; i < std::min<uint32_t>(link.count, 4); ++i) {
+        uint32_t index = 0;
+        const CaptureFrame* frame = (link.cueTagged >> i & 1u) != 0 ? linkedFrame(capture, link.cueRecords[i], index)
+                                                                    : nullptr;
+        if (!frame || index >= frame->cues.size())
+            continue;
+        const CaptureCue& cue = frame->cues[index];
+        if (frame->cueHistory.matchesFarColour(cue)) {
+            ++tally.air;
+            continue;
+        }
+        if (tally.another++ == 0) {
+            tally.ir0 = cue.ir0;
+            std::copy_n(cue.farColour, 3, tally.farColour);
+        }
+    }
 }
 
 } // namespace
@@ -40,6 +63,7 @@ void ModelResolver::linkDraws(const Frame& frame)
     const size_t count = frame.draws ? frame.draws->size() : 0;
     drawnAsModel.assign(count, 0);
     replacedByPart.fill(0);
+    lightTallies.assign(models.size(), GteLightTally{});
     const bool effectsDrawn = (partMask & partMaskOfKind(PartKind::smokeAndFlames)) != 0;
     if (!frame.capture || frame.depth > 3 || count == 0 || (models.empty() && !effectsDrawn))
         return;
@@ -76,8 +100,16 @@ void ModelResolver::linkDraws(const Frame& frame)
         drawnAsModel[link.command] = 1;
         ObjectReport& report = reports[size_t(object)];
         ++(link.linked ? report.linkedExactly : report.linkedByCoordinates);
-        FrameModel& model = models[size_t(modelIndex[size_t(object)])];
+        const size_t m = size_t(modelIndex[size_t(object)]);
+        FrameModel& model = models[m];
         model.drawSlot = std::min(model.drawSlot, link.command);
+        if (m < objectModels.size() && objectModels[m].lightOp != 0)
+            tallyLight(capture, link, lightTallies[m]);
+    }
+    for (size_t i = 0; i < modelIndex.size(); ++i) {
+        const int32_t m = modelIndex[i];
+        if (m >= 0 && size_t(m) < objectModels.size() && objectModels[size_t(m)].lightOp != 0)
+            describeGteLighting(lightTallies[size_t(m)], true, models[size_t(m)].tint, reports[i].depthCue);
     }
 }
 

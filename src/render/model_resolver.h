@@ -7,11 +7,16 @@
 // and the memories of the models (packages chosen, controls, body tracks) live here
 // across frames.
 
+#include "render/gte_light_tally.h"
+#include "render/model_emitters.h"
+#include "render/model_pass/trail_records.h"
 #include "render/object_placement.h"
+#include "render/smoke_trails.h"
 #include "render/world_bodies.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,8 +42,10 @@ struct WorldStation {
 // What the title says of its world for the frame's models.
 struct TitleWorldBlock {
     bool present = false;
-    bool off = false;  // no body is placed
-    bool stop = false; // no station is hung
+    bool off = false;       // no body is placed
+    bool stop = false;      // no station is hung and no emitter runs
+    bool hasColour = false; // the smoke that asks for it takes the world's colour
+    uint8_t colour[3] = {};
     std::vector<WorldStation> stations;
     std::vector<WorldBodyRecord> bodies;
 };
@@ -61,6 +68,23 @@ struct FrameModel {
     ModelPose pose;
     int32_t instanceOf = -1;        // -1 its own, 0 or more that model's, -2 none
     uint32_t drawSlot = 0xFFFFFFFF; // the draw it takes its place at; all ones none
+    ModelLevel level;
+    GteTint tint; // the colour the GTE's depth cue shifted its draws toward
+};
+
+// A placed model that carries stations: its index among the frame's models, the title
+// object's id and its registry entry.
+struct WorldBodyKey {
+    uint32_t model = 0;
+    int32_t objectId = -1;
+    const CatalogueEntry* entry = nullptr;
+};
+
+// A world body's model whose emitters run this frame.
+struct EmitterModel {
+    uint32_t model = 0;
+    int32_t body = 0;
+    const CatalogueEntry* entry = nullptr;
 };
 
 class ModelResolver {
@@ -86,6 +110,14 @@ public:
         uint32_t depth = 4;
         const std::vector<DrawCmd>* draws = nullptr;
         TitleModule* title = nullptr;
+        bool effectsPlaced = true; // debug.effects_placed is not "off"
+        bool emittersOn = false;   // the backend runs the body models' emitters
+        float displayHeight = 240.0f;
+        // The frame's world camera: the bodies' levels are judged from it and the trails
+        // are seen from it.
+        bool worldCamera = false;
+        float cameraPosition[3] = {};
+        float cameraForward[3] = {0, 0, 1};
     };
 
     void resolve(const Frame& frame);
@@ -109,7 +141,29 @@ public:
     std::vector<uint8_t> drawnAsModel;
     std::array<int32_t, 22> replacedByPart{};
     uint32_t partMask = 0;
+    uint32_t partMaskDrawn = 0;          // the builder's copy of partMask
     uint32_t firstDrawSlot = 0xFFFFFFFF; // the smallest draw slot of the frame's models
+    // Per draw its part of the objects group (0 none), and per part its draws this frame.
+    std::vector<uint8_t> commandPart;
+    std::array<int32_t, 22> commandsByPart{};
+    // Per part the captured vertices its routines made; the last list gives, per vertex of
+    // the frame, its part's anchor vertex (-1 none), and is empty unless the title names
+    // anchors.
+    std::array<std::vector<int32_t>, 23> partVertices;
+    std::vector<WorldBodyKey> worldBodyKeys;
+    std::vector<EmitterModel> emitterModels;
+    // The smoke parts of each body model's entry by its track, kept while a trail lives.
+    std::map<uint32_t, uint32_t> partSmoke;
+    EmitterOutput emitted;         // the frame's trail list, glows, flashes and lamps
+    std::vector<LiveTrail> trails; // the trails kept across frames, as they stand
+    std::vector<TrailRecord> trailPuffs;
+    std::vector<TrailRecord> trailRibbons;
+    uint32_t trailCount = 0;    // the trails drawn this frame
+    uint32_t trailsLeftOut = 0; // records the caps kept out
+    // Per frame model: how the GTE coloured the draws it stands for.
+    std::vector<GteLightTally> lightTallies;
+    double rate = 60.0;
+    bool pal = false;
 
     // The part of the objects group a draw is of, by the title: its own answer for the
     // command, else that of the link's first captured vertex; 0 for none.
@@ -117,7 +171,11 @@ public:
                                const CaptureFrame& captured);
 
 private:
+    // The parts of the frame's draws and the captured vertices of each part.
+    void commandParts(const Frame& frame);
     void attachAtNodes(const Frame& frame);
+    // The body models' emitters, the trails they feed and the trails' records.
+    void runFrameEmitters(const Frame& frame);
     // The draws the object models draw, their draw slots and the reports' link counts.
     void linkDraws(const Frame& frame);
     const ObjectModel* carrierModel(int32_t objectId, int32_t* index = nullptr) const;

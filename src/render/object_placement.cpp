@@ -1,5 +1,7 @@
 #include "render/object_placement.h"
 
+#include "base/format_text.h"
+#include "core/scene_parts.h"
 #include "render/capture/capture_records.h"
 #include "render/model_catalogue.h"
 #include "render/title_object.h"
@@ -169,10 +171,67 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     Controls& memory = controls[model.controls];
     model.restartControls = memory.last < 0.0 || frame.seconds - memory.last > modelMemorySeconds;
     memory.last = frame.seconds;
+    ModelPoseAsk ask;
+    ask.package = name;
+    ask.entry = entry->name;
+    ask.pose = model.pose;
+    ask.titleValues = object.hasControlValues != 0;
+    ask.named = object.namedValues;
+    ask.seconds = model.restartControls ? 0.0 : frame.step;
+    ask.restart = model.restartControls;
+    // The level of detail is judged from the camera the title drew the object through.
+    std::copy_n(t.titlePosition, 3, ask.cameraPosition);
+    std::copy_n(t.titleRotation + 6, 3, ask.cameraForward);
+    ask.lens = float(t.h);
+    ask.displayHeight = frame.displayHeight > 0.0f ? frame.displayHeight : 240.0f;
+    ask.light = t.lighting;
+    ModelPoseAnswer answer;
+    catalogue.poseModel(ask, memory.values, answer);
+    report.controls = answer.controls;
+    report.consoleLight = consoleLightText(answer);
+    model.level = {answer.level, answer.fadeLevel, answer.fade};
+    model.lightOp = answer.lightOp;
+    model.emitters = std::move(answer.emitters);
+    if (answer.exhausts)
+        leftOutParts |= partsOfEffect(entry->parts, ObjectEffect::exhaustsAndFlames);
 
     model.identity = objectIdentity(object.id, object.modelKey);
     report.placed = true;
     models.push_back(std::move(model));
+}
+
+std::string consoleLightText(const ModelPoseAnswer& answer)
+{
+    const char* op = "no GTE light";
+    switch (answer.lightOp) {
+    case 0x13: op = "NCDS"; break;
+    case 0x1B: op = "NCCS"; break;
+    case 0x1E: op = "NCS"; break;
+    case 0x20: op = "NCT"; break;
+    case 0x3F: op = "NCCT"; break;
+    case 0x16: op = "NCDT"; break;
+    default: break;
+    }
+    const float* l = answer.lightMatrix;
+    const float* c = answer.colourMatrix;
+    const float* b = answer.backColour;
+    std::string text = formatCut(512,
+                                 "console light (%s; in the GPU's modulation, 1 the texel): lights (world) %.4f %.4f "
+                                 "%.4f | %.4f %.4f %.4f | %.4f %.4f %.4f; colours %.4f %.4f %.4f | %.4f %.4f %.4f | "
+                                 "%.4f %.4f %.4f; back %.4f %.4f %.4f",
+                                 op, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], c[0], c[1], c[2], c[3], c[4],
+                                 c[5], c[6], c[7], c[8], b[0], b[1], b[2]);
+    if (answer.lightOp == 0)
+        return text;
+    if (answer.opsCounted > 0) {
+        text += formatText("; %u normal-colour ops under its transforms, %u of them under another light than this",
+                           answer.opsCounted, answer.opsOtherLight);
+        if (!answer.otherLight.empty())
+            text += " (another " + answer.otherLight + ")";
+    } else {
+        text += "; its ops not counted (a replay: the trace carries the light, not the count)";
+    }
+    return text;
 }
 
 int32_t capInstances(std::vector<int32_t>& instanceOf, const std::vector<bool>& hasAsset, uint32_t cap)

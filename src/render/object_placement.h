@@ -6,6 +6,7 @@
 // sentence that says why it is not drawn as a model. Also the title's own clock, which the
 // models' memories age by, and the backend's cap on models with an instance of their own.
 
+#include "render/model_catalogue.h"
 #include "render/placement_pose.h"
 
 #include <cstdint>
@@ -47,6 +48,16 @@ struct ObjectReport {
     // The object's draws its model draws: by a linked link, or matched by coordinates.
     uint32_t linkedExactly = 0;
     uint32_t linkedByCoordinates = 0;
+    std::vector<std::pair<std::string, float>> controls; // each control of its package as posed
+    std::string consoleLight;                            // the light the title shaded it with
+    std::string depthCue;                                // how the GTE coloured its corners
+};
+
+// The level of detail a model draws, and the level cross-faded in with its weight.
+struct ModelLevel {
+    int32_t level = 0;
+    int32_t fadeLevel = -1;
+    float fade = 0.0f;
 };
 
 // One object's model as placement made it: what the model side poses, lights and paints.
@@ -58,6 +69,9 @@ struct ObjectModel {
     ModelPose pose;
     uint64_t controls = 0;        // the key of its control memory
     bool restartControls = false; // advanced with 0 seconds and started again
+    ModelLevel level;
+    uint8_t lightOp = 0; // the GTE operation the title lit it with; 0 not lit by the GTE
+    std::vector<ModelEmitter> emitters;
 };
 
 class ObjectPlacer {
@@ -72,6 +86,8 @@ public:
         size_t modelLimit = 0;
         const std::vector<CaptureTransform>* transforms = nullptr;
         double seconds = 0.0;
+        double step = 0.0;            // the title's seconds since the last frame
+        float displayHeight = 240.0f; // the capture's display height
     };
 
     // The object's report; the model appended to models when it is drawn as one.
@@ -81,6 +97,10 @@ public:
     // The package names an entry offers in the mode, the first the preferred one.
     static std::vector<std::string> packageNames(const CatalogueEntry& entry, bool advanced);
 
+    // Scene parts the frame leaves out because models draw them (their exhausts); gathered
+    // over the frame's placements, emptied by the caller.
+    uint32_t leftOutParts = 0;
+
 private:
     struct Choice {
         std::string package;
@@ -88,12 +108,16 @@ private:
     };
     struct Controls {
         double last = -1.0;
+        std::vector<float> values;
     };
     std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index);
 
     std::map<std::pair<uint64_t, uint32_t>, Choice> choices;
     std::map<uint64_t, Controls> controls;
 };
+
+// The report's words for the console light a model was lit with.
+std::string consoleLightText(const ModelPoseAnswer& answer);
 
 // Keeps an instance of their own for the first cap models that have one and an asset; the
 // rest, and models sharing an instance that lost it, get -2. Gives how many were dropped.

@@ -99,6 +99,12 @@ struct SmokeEmitter {
     float headStrength = 1.0f;
 };
 
+// A trail kept across frames: the key its emitter feeds it under and what it holds.
+struct LiveTrail {
+    uint64_t key = 0;
+    SmokeEmitter emitter;
+};
+
 // Crowd density and radius of one puff or ribbon point.
 struct Crowd {
     float density = 0.0f;

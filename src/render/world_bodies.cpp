@@ -187,6 +187,22 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
         }
         leaveStation(frame, body, entry->leaveSeconds, entry->reach, model.pose, text);
         model.identity = bodyIdentity(tracks[body.number].id);
+        // Posed by its package's drives alone, its level judged from the frame's camera.
+        ModelPoseAsk ask;
+        ask.package = name;
+        ask.entry = entry->name;
+        ask.pose = model.pose;
+        ask.fromRest = true;
+        std::copy_n(frame.cameraPosition, 3, ask.cameraPosition);
+        std::copy_n(frame.cameraForward, 3, ask.cameraForward);
+        ask.lens = frame.lens;
+        ask.displayHeight = frame.displayHeight > 0.0f ? frame.displayHeight : 240.0f;
+        std::vector<float> values;
+        ModelPoseAnswer answer;
+        catalogue.poseModel(ask, values, answer);
+        model.level = {answer.level, answer.fadeLevel, answer.fade};
+        model.emitters = std::move(answer.emitters);
+        model.parts = entry->parts;
         text += "drawn from " + name;
         out.push_back(model);
     }

@@ -6,6 +6,8 @@
 // over the entry's leave time. A body's track (when it appeared, whether at a station) is
 // kept across frames.
 
+#include "render/model_catalogue.h"
+#include "render/object_placement.h"
 #include "render/placement_pose.h"
 
 #include <array>
@@ -58,6 +60,9 @@ struct PlacedBody {
     std::string entry;
     std::string package;
     ModelPose pose;
+    ModelLevel level;
+    std::vector<ModelEmitter> emitters;
+    uint32_t parts = 0; // its entry's scene parts
 };
 
 class WorldBodies {
@@ -74,6 +79,12 @@ public:
         const std::vector<StationPlace>* stations = nullptr;
         // The carrying object's model by the object's id; null when it is not drawn.
         std::function<const ModelPose*(int32_t)> carrier;
+        // The frame's world camera, by which the bodies' levels of detail are judged: its
+        // place, its forward axis, the lens of the frame's first transform and the display.
+        float cameraPosition[3] = {};
+        float cameraForward[3] = {0, 0, 1};
+        float lens = 0.0f;
+        float displayHeight = 240.0f;
     };
 
     // Places up to 32 bodies: texts gets one sentence a body, out the models placed.

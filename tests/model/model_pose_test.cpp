@@ -212,6 +212,17 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     description.advanceSchedules(short_, 1, true);
     EXPECT_EQ(short_, (std::vector<float>{1}));
 
+    // A schedule finds its controls by their exact names, the later of two of one name.
+    AircraftDescription::Schedule misnamed;
+    misnamed.target = "Gear";
+    misnamed.source = "thrust";
+    description.schedules = {follow, misnamed};
+    description.controls.push_back(gear);
+    EXPECT_EQ(scheduleControls(description), (std::vector<std::pair<int32_t, int32_t>>{{3, 0}, {-1, 0}}));
+    values = {1, 0, 0, 0};
+    description.advanceSchedules(values, 0.1f, true);
+    EXPECT_EQ(values, (std::vector<float>{1, 0, 0, 2}));
+
     const float none[3] = {0, 0, 0};
     const std::array<double, 16> identity = axisAngleMatrix(none, 45);
     EXPECT_EQ(identity, (std::array<double, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));

@@ -4,16 +4,19 @@
 // with their packages, leave times and reaches, and packages loaded, loading or failed.
 
 #include "render/model_catalogue.h"
+#include "render/smoke_trails.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace qv::test {
 
-// A registry and its packages built in code.
+// A registry and its packages built in code; a package may name the level its models draw
+// and its emitters, and every trail asked for lives one frame with one puff.
 class CodeCatalogue : public ModelCatalogue {
 public:
     CodeCatalogue()
@@ -81,7 +84,32 @@ public:
         return previous >= 0 ? previous : preferred;
     }
 
+    void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override
+    {
+        values.clear();
+        out = ModelPoseAnswer{};
+        out.level = levels.count(ask.package) ? levels[ask.package] : 0;
+        out.emitters = emitters[ask.package];
+        out.exhausts = exhausts.count(ask.package) != 0;
+        poses.push_back(ask);
+    }
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
+    {
+        live.clear();
+        for (const TrailAsk& ask : asks) {
+            LiveTrail& trail = live.emplace_back();
+            trail.key = ask.key;
+            SmokePuff& puff = trail.emitter.puffs.emplace_back();
+            std::copy_n(ask.position, 3, puff.start);
+            puff.birth = seconds;
+        }
+    }
+
     bool registry = true;
+    std::map<std::string, int32_t> levels;
+    std::map<std::string, std::vector<ModelEmitter>> emitters;
+    std::set<std::string> exhausts; // packages whose models have exhaust jets
+    std::vector<ModelPoseAsk> poses;
     std::vector<CatalogueEntry> entries;
     std::map<std::string, CataloguePackage> packages;
     std::map<std::string, std::array<double, 16>> nodes; // "package/node"

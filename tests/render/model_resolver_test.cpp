@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace qv {
 namespace {
 
@@ -211,9 +213,17 @@ TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
     EXPECT_EQ(r.firstDrawSlot, 2u);
 
     // While an emitter draws the smoke, the title's smoke draws are the models'; a glow is
-    // left to the title whatever the mask holds.
-    scene.resolver.partMask = 1u << 13 | 1u << 12;
+    // left to the title whatever the mask holds. The drone's entry draws both, and its
+    // emitter smokes and gives light.
+    scene.catalogue.entries.back().parts = 1u << 13 | 1u << 12;
+    ModelEmitter smoke;
+    smoke.smoke = true;
+    smoke.strength = 1.0f;
+    smoke.intensity = 1.0f;
+    scene.catalogue.emitters["drone_pkg"] = {smoke};
+    scene.frame.emittersOn = true;
     scene.resolve(101);
+    EXPECT_EQ(r.partMask, 1u << 13 | 1u << 12);
     EXPECT_EQ(r.drawnAsModel[6], 1);
     EXPECT_EQ(r.drawnAsModel[7], 0);
     EXPECT_EQ(r.replacedByPart[13], 1);
@@ -224,6 +234,127 @@ TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
     scene.resolve(102);
     EXPECT_EQ(r.drawnAsModel, std::vector<uint8_t>(10, 0));
     EXPECT_EQ(r.firstDrawSlot, 0xFFFFFFFFu);
+}
+
+// A title whose routines at 0x100 make glows, at 0x200 sun bodies and at 0x300 kind 30;
+// it names the parts of draws without a writer by their sequence, and classifies glows.
+class PartsTitle : public TitleModule {
+public:
+    int routineKindAt(uint32_t writer) const override
+    {
+        return writer == 0x100 ? 12 : writer == 0x200 ? 1 : writer == 0x300 ? 30 : 0;
+    }
+    int partOfCommand(const DrawCmd& command) override { return int(command.sequence); }
+    bool classifiesPart(int part) const override { return part == 12; }
+    int storePartAt(uint32_t pc) const override { return pc >= 0x1000 && pc < 0x1010 ? 12 : 0; }
+    uint32_t storeTagOf(int part) const override { return part == 12 ? 0x1004 : 0; }
+};
+
+TEST(ModelResolverTest, PartsOfTheDrawsAndTheirVertices)
+{
+    ResolverScene scene;
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureFrame& kept = capture->frames[1];
+    for (uint32_t pc : {0x1000u, 0x50u, 0x1004u, 0x1008u, 0x1004u})
+        kept.vertices.push_back({0, 0, 0, 0, 0, 0, 0, 0, 0, pc, 0});
+    // Draws written by the glow's, the sun's and kind 30's routines, then two without a
+    // writer naming a glow and a smoke part.
+    std::vector<DrawCmd> draws(5);
+    const uint32_t writers[5] = {0x100, 0x200, 0x300, 0, 0};
+    const uint32_t sequences[5] = {0, 12, 12, 12, 13};
+    for (uint32_t i = 0; i < 5; ++i) {
+        draws[i].sequence = sequences[i];
+        if (writers[i] != 0) {
+            draws[i].sourceAddress = 0x80100000 + 4 * i;
+            capture->recordStorePc(draws[i].sourceAddress, writers[i]);
+        }
+    }
+    PartsTitle title;
+    scene.frame.capture = capture.get();
+    scene.frame.depth = 1;
+    scene.frame.draws = &draws;
+    scene.frame.title = &title;
+    scene.resolve(100);
+    const ModelResolver& r = scene.resolver;
+    EXPECT_EQ(r.commandPart, (std::vector<uint8_t>{12, 0, 0, 12, 0}))
+        << "a sun routine's draw, kind 30 and an unclassified part have none";
+    EXPECT_EQ(r.commandsByPart[12], 2);
+    EXPECT_EQ(r.partVertices[12], (std::vector<int32_t>{0, 2, 3, 4}));
+    EXPECT_EQ(r.partVertices[22], (std::vector<int32_t>{-1, -1, 2, 2, 4}));
+
+    // Without effects placed the vertices are not gathered; in console mode neither.
+    scene.frame.effectsPlaced = false;
+    scene.resolve(101);
+    EXPECT_EQ(r.commandsByPart[12], 2);
+    EXPECT_TRUE(r.partVertices[12].empty() && r.partVertices[22].empty());
+}
+
+TEST(ModelResolverTest, SmokePartsLastWhileTheirTrailsLive)
+{
+    ResolverScene scene;
+    scene.catalogue.entries.back().parts = 1u << 13;
+    ModelEmitter smoke;
+    smoke.smoke = true;
+    smoke.strength = 1.0f;
+    scene.catalogue.emitters["drone_pkg"] = {smoke};
+    scene.frame.emittersOn = true;
+    scene.resolve(100);
+    const ModelResolver& r = scene.resolver;
+    EXPECT_EQ(r.partMask, 1u << 13) << "no light, so no glow";
+    ASSERT_EQ(r.partSmoke.size(), 1u);
+    EXPECT_EQ(r.partSmoke.begin()->first, 1u);
+    EXPECT_EQ(r.trailCount, 1u);
+
+    // The emitter stops smoking: its trail is gone, and with it the part.
+    scene.catalogue.emitters["drone_pkg"].clear();
+    scene.resolve(101);
+    EXPECT_EQ(r.partMask, 0u);
+    EXPECT_TRUE(r.partSmoke.empty());
+    EXPECT_EQ(r.trailCount, 0u);
+
+    // With the emitters off, or the world stopped, nothing runs and the trails are let go.
+    scene.catalogue.emitters["drone_pkg"] = {smoke};
+    scene.resolve(102);
+    EXPECT_EQ(r.trailCount, 1u);
+    scene.world.stop = true;
+    scene.resolve(103);
+    EXPECT_TRUE(r.trails.empty());
+    EXPECT_EQ(r.partMask, 0u);
+}
+
+TEST(ModelResolverTest, LevelsAndControlsComeFromThePackages)
+{
+    ResolverScene scene;
+    scene.catalogue.levels["rover_pkg"] = 2;
+    scene.catalogue.levels["drone_pkg"] = 3;
+    scene.frame.cameraPosition[1] = 7.0f;
+    scene.frame.displayHeight = 480.0f;
+    scene.objects[0].hasControlValues = 1;
+    scene.objects[0].namedValues = {{"gear", 1.0f}};
+    scene.resolve(100);
+    const ModelResolver& r = scene.resolver;
+    EXPECT_EQ(r.models[0].level.level, 2);
+    EXPECT_EQ(r.models[1].level.level, 0);
+    EXPECT_EQ(r.models[2].level.level, 3);
+    EXPECT_EQ(r.models[3].level.level, 2) << "a hung model draws its carrier's level";
+    // The rover is asked through its transform's camera, the drone through the frame's.
+    ASSERT_EQ(scene.catalogue.poses.size(), 3u);
+    const ModelPoseAsk& rover = scene.catalogue.poses[0];
+    EXPECT_EQ(rover.entry, "rover");
+    EXPECT_FLOAT_EQ(rover.cameraPosition[0], 5.0f);
+    EXPECT_FLOAT_EQ(rover.lens, 256.0f);
+    EXPECT_FLOAT_EQ(rover.displayHeight, 480.0f);
+    EXPECT_TRUE(rover.titleValues);
+    EXPECT_TRUE(rover.restart) << "first drawn";
+    const ModelPoseAsk& drone = scene.catalogue.poses[2];
+    EXPECT_TRUE(drone.fromRest);
+    EXPECT_FLOAT_EQ(drone.cameraPosition[1], 7.0f);
+
+    // Three console frames later the rover's controls advance by 0.05 s.
+    scene.catalogue.poses.clear();
+    scene.resolve(103);
+    EXPECT_FALSE(scene.catalogue.poses[0].restart);
+    EXPECT_NEAR(scene.catalogue.poses[0].seconds, 0.05, 1e-12);
 }
 
 } // namespace

@@ -202,6 +202,47 @@ TEST(ObjectPlacementTest, TitleClock)
     EXPECT_EQ(clock.lastFrame, 5u);
 }
 
+TEST(ObjectPlacementTest, ConsoleLightWords)
+{
+    ModelPoseAnswer answer;
+    answer.lightMatrix[0] = 1.0f;
+    answer.colourMatrix[4] = 0.5f;
+    answer.backColour[2] = 0.25f;
+    const std::string head = "console light (%s; in the GPU's modulation, 1 the texel): lights (world) 1.0000 0.0000 "
+                             "0.0000 | 0.0000 0.0000 0.0000 | 0.0000 0.0000 0.0000; colours 0.0000 0.0000 0.0000 | "
+                             "0.0000 0.5000 0.0000 | 0.0000 0.0000 0.0000; back 0.0000 0.0000 0.2500";
+    const auto with = [&](const char* op) {
+        std::string text = head;
+        return text.replace(text.find("%s"), 2, op);
+    };
+    EXPECT_EQ(consoleLightText(answer), with("no GTE light"));
+    answer.lightOp = 0x20;
+    EXPECT_EQ(consoleLightText(answer),
+              with("NCT") + "; its ops not counted (a replay: the trace carries the light, not the count)");
+    answer.lightOp = 0x3F;
+    answer.opsCounted = 9;
+    answer.opsOtherLight = 2;
+    answer.otherLight = "light matrix, back colour";
+    EXPECT_EQ(consoleLightText(answer), with("NCCT") +
+                                            "; 9 normal-colour ops under its transforms, 2 of them under another "
+                                            "light than this (another light matrix, back colour)");
+    answer.lightOp = 0x2A; // not a normal-colour operation
+    EXPECT_EQ(consoleLightText(answer).substr(0, 30), "console light (no GTE light; i");
+}
+
+TEST(ObjectPlacementTest, ExhaustsLeaveTheirPartsOut)
+{
+    ObjectScene scene;
+    scene.catalogue.entries[0].parts = 1u << 11 | 1u << 13 | 1u << 14; // exhaust, smoke, flame
+    scene.catalogue.entries[1].parts = 1u << 11;
+    scene.catalogue.exhausts.insert("rover_pkg");
+    EXPECT_EQ(scene.place(0), "");
+    EXPECT_EQ(scene.placer.leftOutParts, 1u << 11 | 1u << 14) << "its exhausts stand for its exhaust and flame";
+    scene.placer.leftOutParts = 0;
+    EXPECT_EQ(scene.place(1), "");
+    EXPECT_EQ(scene.placer.leftOutParts, 0u) << "the tug has no exhausts";
+}
+
 TEST(ObjectPlacementTest, InstanceCap)
 {
     std::vector<int32_t> instances = {-1, -1, -1, 2, -1, -1, 9};

@@ -7,7 +7,8 @@
 namespace qv {
 
 RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request request)
-    : registryLoaded(registry.loaded), axesStated(registry.axes.given), request(std::move(request))
+    : registryLoaded(registry.loaded), registryAxes(registry.axes), registryEntries(registry.entries),
+      axesStated(registry.axes.given), request(std::move(request))
 {
     for (int k = 0; k < 3; ++k) {
         objectAxes.axis[k] = registry.axes.axis[k];
@@ -26,6 +27,7 @@ RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request requ
                 entry.stations.push_back({uint16_t(station.index), station.node, station.entry});
         entry.leaveSeconds = from.launch.seconds;
         entry.reach = from.launch.nearMetres;
+        entry.parts = from.dropMask;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/model_packages.h"
 #include "model/model_registry.h"
+#include "model/trail_set.h"
 #include "render/model_catalogue.h"
 #include "render/placement_pose.h"
 
@@ -22,19 +23,40 @@ public:
     using Request = std::function<ModelPackages::Entry(const std::string& name)>;
 
     RegistryCatalogue(const ModelRegistry& registry, Request request);
+    // Its trail set lays through its own particle maker.
+    RegistryCatalogue(const RegistryCatalogue&) = delete;
+    RegistryCatalogue& operator=(const RegistryCatalogue&) = delete;
 
     bool hasRegistry() const override { return registryLoaded; }
     const CatalogueEntry* entryForKey(uint64_t key) const override;
     const CatalogueEntry* entryForName(const std::string& name) const override;
     bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;
     const CataloguePackage& package(const std::string& name) override;
+    // Poses by the package's controls, drives and levels, and lights by the title's GTE
+    // light; its motors are the model's emitters.
+    void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override;
+    // The trails kept across frames, laid by the packages' motors.
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override;
 
     // Whether the registry says how the title's object axes lie in a model's, and how.
     bool axesGiven() const { return axesStated; }
     const ObjectAxes& axes() const { return objectAxes; }
 
 private:
+    // Lays each puff and wisp at the middle of its motor's size and life ranges.
+    class MotorParticles final : public TrailEmitters {
+    public:
+        void puff(Trail& trail, const AircraftDescription::Motor* motor, const double position[3], double time,
+                  double pathDistance, float intensity) override;
+        void wisp(Trail& trail, const AircraftDescription::Motor* motor, const double position[3], double time,
+                  double pathDistance, float intensity) override;
+    };
+
     bool registryLoaded = false;
+    ModelRegistry::Axes registryAxes;
+    std::vector<ModelRegistry::Entry> registryEntries;
+    MotorParticles particles;
+    TrailSet trailSet{particles};
     bool axesStated = false;
     ObjectAxes objectAxes;
     std::vector<CatalogueEntry> entries;
