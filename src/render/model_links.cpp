@@ -4,8 +4,8 @@
 #include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
+#include "render/gte_light_text.h"
 #include "render/model_resolver.h"
-#include "render/reports/description_texts.h"
 #include "render/scene_resolve.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "render/reports/description_texts.h"
+#include "render/gte_light_text.h"
 
 #include "base/format_text.h"
 #include "render/gte_light_tally.h"

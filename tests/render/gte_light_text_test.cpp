@@ -1,6 +1,6 @@
 // Words for how the GTE coloured a model and how the sun law matched the game's sprites.
 #include "render/gte_light_tally.h"
-#include "render/reports/description_texts.h"
+#include "render/gte_light_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Words for pieces of the scene's state: how the GTE coloured a model (and whether the
+// How the GTE coloured a model, in words (and whether the
 // model takes that colour).
 
 #include <string>
