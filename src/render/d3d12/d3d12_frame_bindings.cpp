@@ -76,16 +76,17 @@ void D3D12Renderer::Impl::stageLightRecords(const void* records, uint32_t count)
     lightRecordBytes = uint32_t(bytes);
 }
 
-void D3D12Renderer::Impl::clearDepthPlaneStencil()
+void D3D12Renderer::Impl::clearDepthPlane(bool clearDepth, bool clearStencil)
 {
     D3D12Texture& depth = planes.depthPlane;
-    if (!depth.resource || depth.depthViewSlot == 0)
+    if (!depth.resource || depth.depthViewSlot == 0 || !(clearDepth || clearStencil))
         return;
+    const auto flags = D3D12_CLEAR_FLAGS((clearDepth ? D3D12_CLEAR_FLAG_DEPTH : 0) |
+                                         (clearStencil ? D3D12_CLEAR_FLAG_STENCIL : 0));
     gpu.openCommandList();
     gpu.transition(depth, d3d12_state::depthWrite);
     gpu.flushBarriers();
-    gpu.list()->ClearDepthStencilView(gpu.depthHandle(depth.depthViewSlot), D3D12_CLEAR_FLAG_STENCIL, 0.0f, 0, 0,
-                                      nullptr);
+    gpu.list()->ClearDepthStencilView(gpu.depthHandle(depth.depthViewSlot), flags, 0.0f, 0, 0, nullptr);
 }
 
 } // namespace qv

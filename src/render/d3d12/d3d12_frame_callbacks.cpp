@@ -9,9 +9,6 @@ namespace qv {
 
 namespace {
 
-// The picture targets are not made on this backend: the frame code draws without them.
-constexpr const char* kNoPictureTargets = "this backend makes no picture targets yet";
-
 void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
 {
     out = BackendTexture();
@@ -23,24 +20,32 @@ void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
 
 } // namespace
 
-bool D3D12Renderer::Impl::ensureTarget(const TargetSize&, std::string* error)
+bool D3D12Renderer::Impl::ensureTarget(const TargetSize& size, std::string* error)
 {
+    if (pictureTargets.ensurePictureTargets(size.width, size.height, false))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
 }
 
-bool D3D12Renderer::Impl::ensureTargetAt(unsigned, const TargetSize&, std::string* error)
+bool D3D12Renderer::Impl::ensureTargetAt(unsigned index, const TargetSize& size, std::string* error)
 {
+    if (index < pictureTargets.slots.size() && pictureTargets.ensurePictureSlot(index, size.width, size.height, false))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
 }
 
-bool D3D12Renderer::Impl::copyTarget(int, int, std::string* error)
+bool D3D12Renderer::Impl::copyTarget(int from, int to, std::string* error)
 {
+    const int slots = int(pictureTargets.slots.size());
+    if (from >= 0 && from < slots && to >= 0 && to < slots && from != to &&
+        pictureTargets.copyTarget(uint32_t(from), uint32_t(to)))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
 }
 

@@ -187,7 +187,7 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     // The draws of the picture over the planes wait for the console batch pass; what they
     // start from is bound here.
     bindFrameConstants();
-    clearDepthPlaneStencil();
+    clearDepthPlane(false, true);
     ++redraws;
 }
 

@@ -13,6 +13,7 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_model_link.h"
+#include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
@@ -97,8 +98,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void setDisplayViewport(const DisplayMap& map);
     // Stages count 40-byte records; nothing for none, or when they cannot be staged.
     void stageLightRecords(const void* records, uint32_t count);
-    // Clears the depth and mask plane's stencil, its depth left as it is.
-    void clearDepthPlaneStencil();
+    // Clears the depth and mask plane's depth (to 0), its stencil (to 0), or both.
+    void clearDepthPlane(bool depth, bool stencil);
 
     // The picture the host interface draws as an image when it shows the game inside
     // itself; made again only when its size changes.
@@ -146,6 +147,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12ProgramSet programSet;
     D3D12FixedStates fixedStates;
     D3D12Planes planes{gpu};
+    D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexFrames reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
