@@ -13,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr float kBlack[4] = {0, 0, 0, 1};
 constexpr float kZero[4] = {0, 0, 0, 0};
 
 DXGI_FORMAT typelessDepth(DXGI_FORMAT depthView)
@@ -65,7 +64,7 @@ uint32_t D3D12PictureTargets::msaa() const
 }
 
 bool D3D12PictureTargets::makeColour(D3D12Texture& out, uint32_t width, uint32_t height, DXGI_FORMAT format,
-                                     uint32_t samples, bool shaderView, std::string* reason)
+                                     uint32_t samples, bool shaderView, std::string* reason, const float* clear)
 {
     D3D12TextureDesc desc;
     desc.width = width;
@@ -74,20 +73,13 @@ bool D3D12PictureTargets::makeColour(D3D12Texture& out, uint32_t width, uint32_t
     desc.format = format;
     desc.renderTarget = true;
     desc.shaderView = shaderView;
-    desc.clearColour = kBlack;
+    desc.clearColour = clear;
     return gpu_.createCommittedTexture(desc, out, reason);
 }
 
 bool D3D12PictureTargets::makeLinearDepth(D3D12Texture& out, uint32_t width, uint32_t height)
 {
-    D3D12TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = DXGI_FORMAT_R32_FLOAT;
-    desc.renderTarget = true;
-    desc.shaderView = true;
-    desc.clearColour = kZero;
-    return gpu_.createCommittedTexture(desc, out, nullptr);
+    return makeColour(out, width, height, DXGI_FORMAT_R32_FLOAT, 1, true, nullptr, kZero);
 }
 
 void D3D12PictureTargets::clearTarget(D3D12Texture& texture, const float colour[4])

@@ -60,6 +60,8 @@ public:
 };
 
 class D3D12PictureTargets {
+    static constexpr float kBlack[4] = {0, 0, 0, 1};
+
 public:
     D3D12PictureTargets(D3D12Gpu& gpu, const D3D12Planes& planes) : gpu_(gpu), planes_(planes) {}
 
@@ -90,7 +92,7 @@ public:
 private:
     uint32_t msaa() const;
     [[nodiscard]] bool makeColour(D3D12Texture& out, uint32_t width, uint32_t height, DXGI_FORMAT format,
-                                  uint32_t samples, bool shaderView, std::string* reason);
+                                  uint32_t samples, bool shaderView, std::string* reason, const float* clear = kBlack);
     [[nodiscard]] bool makeLinearDepth(D3D12Texture& out, uint32_t width, uint32_t height);
 
     D3D12Gpu& gpu_;
