@@ -1,15 +1,11 @@
 #include "render/held_sun.h"
 
+#include "render/ground_build/ground_angles.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qv {
-
-namespace {
-
-constexpr float kDegreesPerRadian = 57.29577951308232f;
-
-} // namespace
 
 void HeldSun::take(const float world[3], const SunLight& withBody)
 {
