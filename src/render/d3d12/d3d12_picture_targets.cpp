@@ -5,7 +5,7 @@
 
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_planes.h"
-#include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_target_clears.h"
 
 #include <algorithm>
 
@@ -84,12 +84,7 @@ bool D3D12PictureTargets::makeLinearDepth(D3D12Texture& out, uint32_t width, uin
 
 void D3D12PictureTargets::clearTarget(D3D12Texture& texture, const float colour[4])
 {
-    if (!texture.resource || texture.targetViewSlot == 0)
-        return;
-    gpu_.transition(texture, d3d12_state::renderTarget);
-    gpu_.flushBarriers();
-    gpu_.openCommandList();
-    gpu_.list()->ClearRenderTargetView(gpu_.targetHandle(texture.targetViewSlot), colour, 0, nullptr);
+    clearColourTarget(gpu_, texture, colour);
 }
 
 bool D3D12PictureTargets::ensurePictureTargets(uint32_t width, uint32_t height, bool linear)
