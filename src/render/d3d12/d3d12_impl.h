@@ -12,6 +12,7 @@
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_host_ui.h"
+#include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -210,6 +211,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
     BackendTexture foundTexture;      // what the last lookup handed out
+    D3D12HudImages hudImages{gpu};    // the HUD's image textures, kept for the renderer's life
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
