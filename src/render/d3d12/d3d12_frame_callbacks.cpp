@@ -49,6 +49,16 @@ bool D3D12Renderer::Impl::copyTarget(int from, int to, std::string* error)
     return false;
 }
 
+D3D12ConsoleCopies::Mirror D3D12Renderer::Impl::consoleMirror()
+{
+    return {&planes.vramMirror, &planes.msaaMirror, mirrorNeedsResolve, planes.options().internalScale};
+}
+
+D3D12Texture* D3D12Renderer::Impl::mirrorRectCopy(const int32_t rect[4])
+{
+    return consoleCopies.mirrorRectCopy(consoleMirror(), framesHooked, rect);
+}
+
 const BackendTexture* D3D12Renderer::Impl::findTexture(const TextureKey& key)
 {
     auto found = textureCache.byKey.find(key);

@@ -7,6 +7,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
+#include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_fixed_states.h"
@@ -118,6 +119,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // After the frame's submission: the fence a copy written to the readback buffer waits on.
     void noteReadbackFence();
 
+    // A rectangle of the console's picture (console pixels) copied for the batches of this
+    // frame that sample it; none when it cannot be had.
+    D3D12Texture* mirrorRectCopy(const int32_t rect[4]);
+    D3D12ConsoleCopies::Mirror consoleMirror();
+
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
@@ -211,7 +217,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
     BackendTexture foundTexture;      // what the last lookup handed out
-    D3D12HudImages hudImages{gpu};    // the HUD's image textures, kept for the renderer's life
+    D3D12ConsoleCopies consoleCopies{gpu};
+    D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
