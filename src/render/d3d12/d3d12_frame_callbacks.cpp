@@ -93,6 +93,13 @@ int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
     return int(images.size());
 }
 
+void D3D12Renderer::Impl::returnImageTextures()
+{
+    for (auto& image : images)
+        gpu.poolTexture(std::move(*image));
+    images.clear();
+}
+
 // No light tables are drawn by this backend yet, so no source has a texture.
 int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
 {

@@ -10,6 +10,7 @@
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -87,6 +88,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The whole of video memory as a picture, after the stream of frames was broken.
     void redrawVideoMemory(const Gpu& published);
     void forgetFrame();
+    // The frame's image textures go back to the pool, and the list is emptied.
+    void returnImageTextures();
     // The host's side: whether the backend still prepares, and what it lends.
     bool busy(std::string* reason);
     bool supportsWide() const;
@@ -218,6 +221,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
     BackendTexture foundTexture;      // what the last lookup handed out
     D3D12ConsoleCopies consoleCopies{gpu};
+    D3D12ExposureMeter exposureMeter;
     D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
