@@ -91,6 +91,29 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
     EXPECT_EQ(factoryTally->live(), 0);
 }
 
+TEST_F(D3D12RendererTest, DestroyingARendererWithItsFrameResourcesInFlightReleasesEveryReference)
+{
+    {
+        auto renderer = make();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        std::string error;
+        ASSERT_TRUE(impl.ensureTarget(TargetSize{320, 240}, &error)) << error;
+        ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, &error)) << error;
+        const int32_t rect[4] = {0, 0, 64, 64};
+        ASSERT_NE(impl.mirrorRectCopy(rect), nullptr);
+        ASSERT_TRUE(impl.exposureMeter.ensure(impl.gpu));
+        const uint32_t pixels[4] = {1, 2, 3, 4};
+        EXPECT_EQ(impl.addImage(pixels, 2, 2), 1);
+        impl.returnImageTextures();
+        EXPECT_GT(impl.gpu.pooledBytes(), 0u);
+        // The work stays recorded and unsubmitted when the renderer goes.
+        EXPECT_TRUE(impl.gpu.listOpen());
+    }
+    EXPECT_EQ(deviceTally->live(), 0);
+    EXPECT_EQ(factoryTally->live(), 0);
+}
+
 TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTheAsk)
 {
     auto renderer = make();
