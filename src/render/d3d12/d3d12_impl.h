@@ -23,7 +23,11 @@
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/d3d12/d3d12_rr_passes.h"
 #include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_upscale_plan.h"
+#include "render/d3d12/d3d12_upscale_set.h"
+#include "render/d3d12/d3d12_world_carry.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
@@ -78,6 +82,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     std::string mainReport() const;
+    // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
+    // PGM picture, and the answer's sentence.
+    std::string dumpMask(const std::string& path);
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
@@ -220,6 +227,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
     BackendTexture foundTexture;      // what the last lookup handed out
+    // The world's picture: the frame's plan, the world's own set, the carry passes and
+    // Ray Reconstruction's side passes.
+    UpscalePlan upscalePlan;
+    WorldCarry worldCarry;
+    D3D12UpscaleSet upscaleSet;
+    D3D12RrPasses rrPasses;
     D3D12ConsoleCopies consoleCopies{gpu};
     D3D12ExposureMeter exposureMeter;
     D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life

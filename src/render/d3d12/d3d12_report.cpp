@@ -27,6 +27,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return limit == 0 ? std::string("d3d12: no limit\n")
                           : "d3d12: committed textures over " + std::to_string(limit) + " bytes are refused from now\n";
     }
+    if (startsWith(topic, "dumpmask"))
+        return topic.size() > 9 ? dumpMask(topic.substr(9)) : std::string("dumpmask needs a PATH\n");
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
     if (topic == "reflex")

@@ -1,4 +1,5 @@
 #include "d3d12_renderer_rig.h"
+#include "temp_folder.h"
 
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
@@ -6,6 +7,8 @@
 #include "render/stage/stage_frame.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace qv::test {
 namespace {
@@ -304,6 +307,41 @@ TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWen
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
     EXPECT_FALSE(impl.pipelines.listGained());
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheMaskDumpWritesTheBitOfTheMirrorsDepthAsAPgm)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    TempFolder folder;
+    const std::string path = folder / "mask.pgm";
+    impl.display.width = 0;
+    EXPECT_EQ(renderer->info("dumpmask " + path), "the last frame drew no rectangle\n");
+
+    impl.display = {16, 8, 32, 16};
+    const std::string answer = renderer->info("dumpmask " + path);
+    EXPECT_EQ(answer,
+              "wrote " + path +
+                  ": 32x16 from (16, 8) of the mirror's depth, 1 sample(s) a pixel; the bit in every sample of 0 "
+                  "pixels, in some of 0, in none of 512\n");
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("P5\n32 16\n255\n", 0), 0u);
+    EXPECT_EQ(bytes.size(), std::string("P5\n32 16\n255\n").size() + 512);
+
+    EXPECT_EQ(renderer->info("dumpmask " + folder.path("no/such/folder/mask.pgm")),
+              "cannot write " + folder.path("no/such/folder/mask.pgm") + "\n");
+    ASSERT_TRUE(impl.ensureTarget(TargetSize{64, 48}, nullptr));
+    EXPECT_NE(renderer->info("dumpmask " + path).find("64x48 from (0, 0) of the frame's own picture's depth"),
+              std::string::npos)
+        << "the frame's own picture is dumped whole";
 }
 
 } // namespace
