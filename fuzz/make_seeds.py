@@ -294,6 +294,19 @@ def stage_seeds(stage_out, environment_out):
           "sun_sprite0_texels 256 200 200 1 0\nsun_record_glare_base 1 200 200 200\n"
           "sun_record_glare 1000 10000 4096 600 40 10000 0 0 2 5 1024 300 3 2 15 64 7 128 12 1 2 3 85 1 30\n"
           "sun_record_roll 4096 100-200\n")
+    # The glare's shifts and products out of range, a camera higher than 32 bits can say and
+    # a clock past any counter.
+    write(stage_out, "sun_glare.txt", "version 1\ntime 1e300\nprojection 500 160 120 0 0 319 239\n"
+          "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -3e9 0\ncamera_end\n"
+          "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+          "sun_record_word 1 2 300\nsun_record_window 10 100 -2147483648\nsun_record_disc 1 2 3 4 5 6 7\n"
+          "sun_record_glow 1 2 3 4 5 6 2147483647 -5 2147483647 99 2147483647 -2147483648 40\n"
+          "sun_record_chain 1 -2147483648 2147483647 2147483647 -2147483648 -7 2147483647 2147483647 0 "
+          "255 255 255 255 255 255 255 255\nsun_record_grey -2147483648 2147483647 -77 0 0 320 240 1\n"
+          "sun_record_sky 2147483647\nsun_record_glare_base 1 200 200 200\n"
+          "sun_record_glare 2147483647 -2147483648 2147483647 2147483647 99 -2147483648 2147483647 "
+          "2147483647 -1 7 2147483647 -2147483648 77 -3 -1 2147483647 -1 2147483647 40 1 2 3 85 1 2147483647\n"
+          "sun_record_roll 4096 100-200\n")
     write(environment_out, "environment.txt", "# seed\nversion 2\ngamma 2.4\nexposure 3 # note\n"
           "sun_elevation 12\nmie_asymmetry -0.9\n")
 

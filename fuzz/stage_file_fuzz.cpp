@@ -1,6 +1,7 @@
 // A stage folder's stage.txt, with its sky, sun record and sprite profile lines; the
-// folder's recorded sun and glare run on its own camera, its dome is projected, and the
-// terrain stage takes its projection.
+// folder's recorded sun and glare run on its own camera and again on a straight one that
+// lets the sun lie outside its window, its dome is projected, and the terrain stage takes
+// its projection.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "render/ground_build/ground_projection.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
+#include "render/recorded_sun.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage/sun_records.h"
+#include "render/sun_glare.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -28,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     qv::SunRecords store;
     qv::FolderSun sun;
     sun.build(&options, frame, store);
+    // The record's whole law and glare, past the window test the folder's camera applies.
+    qv::SunCamera straight;
+    straight.rt[0][0] = straight.rt[1][1] = straight.rt[2][2] = 4096;
+    straight.h = 500;
+    straight.halfWidth = 160;
+    straight.height = 550;
+    qv::SunLawDraw draw;
+    (void)qv::projectRecordedSun(frame.sunRecord, straight, draw, nullptr);
+    (void)qv::buildSunGlare(frame.sunRecord, straight, draw, nullptr);
     if (const qv::FrameCamera* camera = frame.firstCamera()) {
         qv::SkyRecord::DomeLens lens;
         lens.present = frame.projection.present;

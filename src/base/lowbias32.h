@@ -16,4 +16,10 @@ constexpr uint32_t lowbias32(uint32_t x)
     return x;
 }
 
+// The hash's low 24 bits as a value in 0 ... 1.
+constexpr float lowbias01(uint32_t seed)
+{
+    return float(lowbias32(seed) & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
 } // namespace qv

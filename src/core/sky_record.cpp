@@ -106,7 +106,9 @@ void SkyRecord::projectDome(const SkyRecord& record, const float rotation[9], co
             uint8_t* channels[3] = {&screen[k].red, &screen[k].green, &screen[k].blue};
             for (int ch = 0; ch < 3; ++ch) {
                 const float level = std::clamp(std::round(c.colour[ch]), 0.0f, 255.0f);
-                *channels[ch] = uint8_t(std::clamp(std::round(level * keep), 0.0f, 255.0f));
+                // A fade that is not a number leaves the channel dark rather than unconverted.
+                const float faded = std::round(level * keep);
+                *channels[ch] = uint8_t(faded > 0.0f ? std::min(faded, 255.0f) : 0.0f);
             }
         }
         for (int k = 1; k + 1 < count; ++k) {

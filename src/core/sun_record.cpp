@@ -9,7 +9,8 @@ int32_t SunRecord::sineAt(int32_t index) const
 {
     if (turn < 1)
         return 0;
-    const int32_t k = ((index % turn) + turn) % turn;
+    // In 64 bits: a turn read from a file may lie near the top of the 32-bit range.
+    const int64_t k = (int64_t(index) % turn + turn) % turn;
     for (const auto& [lowest, highest] : heldRanges)
         if (k >= lowest && k <= highest)
             return turn - 1;

@@ -8,6 +8,7 @@
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
 #include "render/frame_models.h"
+#include "render/ground_follow.h"
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
@@ -158,8 +159,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     fadeList.clear();
 
     const Clock::time_point t1 = Clock::now();
-    if (!stage)
+    if (!stage) {
         resolveFrameModels(scene, capture, input.gpu ? &input.gpu->publishedDraws : nullptr);
+        takeGroundFrame(scene, input.frame);
+    }
     std::vector<const CaptureLink*> links(draws->size(), nullptr);
     if (!heldDraws)
         for (const CaptureLink& link : capture.links)
@@ -219,6 +222,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             translateExtra(frame, extra);
         orderExtras(frame, firstExtra);
     }
+
+    // A frame of the title's held world starts no ground frame, so it keeps the last one's.
+    if (!titleWorld)
+        followGround(scene, float(options.internalScale));
 
     fadeSkyBank(scene, options);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 
@@ -56,11 +57,13 @@ std::string FolderSun::glareNote(const StageFrame& stage, const SunCamera& camer
     if (!record.hubColourKnown)
         return "; the glare's colour is not in the folder";
     const FrameCamera* placed = stage.firstPlacedCamera();
-    if (!placed)
+    // A height that is not a number is no height; one past 32 bits is held at the nearest.
+    const double height = -std::floor(double(placed ? placed->position[1] : 0.0f));
+    if (!placed || !std::isfinite(height))
         return "; no glare: the camera has no position, so no height";
 
     SunCamera glareCamera = camera;
-    glareCamera.height = int32_t(-std::floor(double(placed->position[1])));
+    glareCamera.height = int32_t(std::clamp(height, double(INT32_MIN), double(INT32_MAX)));
     const char* rollFrom = "estimated";
     if (rolls.empty()) {
         glareCamera.roll = record.turnBits() != 0
@@ -74,7 +77,7 @@ std::string FolderSun::glareNote(const StageFrame& stage, const SunCamera& camer
     glareCamera.counter = 0;
     if (record.countsPerSecond > 0) {
         const double counts = std::floor(stage.worldClock * double(record.countsPerSecond));
-        glareCamera.counter = counts > 0.0 ? int32_t(std::fmod(counts, 65536.0)) : 0;
+        glareCamera.counter = counts > 0.0 && std::isfinite(counts) ? int32_t(std::fmod(counts, 65536.0)) : 0;
     }
     glareCamera.mirroredHeight = -1;
     glareCamera.vectorGiven = false;

@@ -110,9 +110,9 @@ struct FrameTextures {
             return;
         }
         const bool keyed = keyedLookup(cmd);
-        if (!keyed && cmd.depth != 3) {
+        if (!keyed && cmd.depth != 3 && cmd.textureUpload != 0) {
             ++cache.texturedDraws;
-            if (packWanted(in) && cmd.textureUpload != 0) {
+            if (packWanted(in)) {
                 const TextureKey key = keyOf(capture, cmd, palette.key);
                 const ReplacementStore* store = in.source->openedStore();
                 if (store && store->contains(key.key, key.palette, key.depth))
@@ -121,8 +121,10 @@ struct FrameTextures {
         }
         if (keyed) {
             const TextureKey key = keyOf(capture, cmd, palette.key);
-            if (in.source && in.source->textureExport.wants(key))
+            if (in.source && in.source->textureExport.wants(key)) {
                 in.source->textureExport.captured[key] = uploadTexels(gpu, capture, cmd, palette);
+                ++cache.asked;
+            }
             if (auto known = cache.byKey.find(key); known != cache.byKey.end()) {
                 known->second.lastUsed = frame;
                 if (known->second.packAsked == packWanted(in) && (!known->second.pending || stillDecoding(in, key)))

@@ -3,6 +3,7 @@
 // The view of the depth just drawn, and the views kept by the world they drew, so that a
 // later frame showing that world finds the view its depth was drawn with.
 
+#include "render/frame_ledger.h"
 #include "render/view_rows.h"
 
 #include <cstdint>
@@ -11,7 +12,14 @@
 
 namespace qv {
 
-class FrameLedger;
+// What the scene-depth pass reads its depth through; the pass is skipped until it is ready.
+class DepthSource {
+public:
+    virtual bool depthReady() const = 0;
+
+protected:
+    ~DepthSource() = default;
+};
 
 class InsetView {
 public:
@@ -34,6 +42,11 @@ public:
     uint32_t lastId() const { return lastId_; }
     uint64_t viewsSet() const { return viewsSet_; }
     uint64_t viewsWithId() const { return viewsWithId_; }
+
+    const DepthSource* source = nullptr; // none: no scene-depth pass
+    LedgerRect depthRect;                // console pixels, set by the frame code
+    bool asked = false;                  // the frame wants a scene-depth pass
+    bool doneThisFrame = false;          // cleared by the frame code
 
 private:
     const FrameLedger* ledger_;

@@ -155,13 +155,15 @@ void ModelResolver::resolve(const Frame& frame)
         models.push_back({m.identity, m.entry, m.package, m.pose, -1});
     for (const PlacedBody& m : bodyModels)
         models.push_back({m.identity, m.entry, m.package, m.pose, -2});
+    linkDraws(frame);
     attachedCount = 0;
     for (size_t g = 0; g < stations.size(); ++g) {
         const StationModel& s = stations[g];
         if (!s.valid || !frame.world->stations[g].busy || models.size() >= frame.modelLimit)
             continue;
         const uint64_t carrier = objectModels[size_t(s.carrierModel)].identity;
-        models.push_back({attachmentIdentity(carrier, uint32_t(g)), s.entry, s.package, s.pose, s.carrierModel});
+        models.push_back({attachmentIdentity(carrier, uint32_t(g)), s.entry, s.package, s.pose, s.carrierModel,
+                          models[size_t(s.carrierModel)].drawSlot});
         ++attachedCount;
     }
     std::vector<int32_t> instances;
@@ -170,6 +172,9 @@ void ModelResolver::resolve(const Frame& frame)
     instancesDropped = capInstances(instances, std::vector<bool>(models.size(), true), frame.instanceCap);
     for (size_t i = 0; i < models.size(); ++i)
         models[i].instanceOf = instances[i];
+    firstDrawSlot = 0xFFFFFFFF;
+    for (const FrameModel& m : models)
+        firstDrawSlot = std::min(firstDrawSlot, m.drawSlot);
 }
 
 } // namespace qv

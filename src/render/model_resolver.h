@@ -10,6 +10,7 @@
 #include "render/object_placement.h"
 #include "render/world_bodies.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,12 @@
 namespace qv {
 
 class ModelCatalogue;
+class SceneCapture;
+class TitleModule;
+struct CaptureFrame;
+struct CaptureLink;
 struct CaptureTransform;
+struct DrawCmd;
 struct TitleObject;
 
 // A station of the title's world: the title object carrying it, its number in the
@@ -53,7 +59,8 @@ struct FrameModel {
     std::string entry;
     std::string package;
     ModelPose pose;
-    int32_t instanceOf = -1; // -1 its own, 0 or more that model's, -2 none
+    int32_t instanceOf = -1;        // -1 its own, 0 or more that model's, -2 none
+    uint32_t drawSlot = 0xFFFFFFFF; // the draw it takes its place at; all ones none
 };
 
 class ModelResolver {
@@ -73,6 +80,12 @@ public:
         const std::vector<CaptureTransform>* transforms = nullptr;
         const std::vector<TitleObject>* objects = nullptr;
         const TitleWorldBlock* world = nullptr;
+        // The capture, the kept frame read (1 to 3; 4 none), the frame's draws and the title,
+        // by which the draws the models draw are found; each may be missing.
+        const SceneCapture* capture = nullptr;
+        uint32_t depth = 4;
+        const std::vector<DrawCmd>* draws = nullptr;
+        TitleModule* title = nullptr;
     };
 
     void resolve(const Frame& frame);
@@ -91,9 +104,22 @@ public:
     std::vector<FrameModel> models;
     int32_t attachedCount = 0;
     int32_t instancesDropped = 0;
+    // Per draw: 1 when a model draws it, so the builder leaves it out. Per part: the draws
+    // left out because a model's emitter draws that part, whose parts partMask holds.
+    std::vector<uint8_t> drawnAsModel;
+    std::array<int32_t, 22> replacedByPart{};
+    uint32_t partMask = 0;
+    uint32_t firstDrawSlot = 0xFFFFFFFF; // the smallest draw slot of the frame's models
+
+    // The part of the objects group a draw is of, by the title: its own answer for the
+    // command, else that of the link's first captured vertex; 0 for none.
+    static uint32_t objectPart(const Frame& frame, const DrawCmd& command, const CaptureLink& link,
+                               const CaptureFrame& captured);
 
 private:
     void attachAtNodes(const Frame& frame);
+    // The draws the object models draw, their draw slots and the reports' link counts.
+    void linkDraws(const Frame& frame);
     const ObjectModel* carrierModel(int32_t objectId, int32_t* index = nullptr) const;
 
     const std::vector<TitleObject>* lastObjects = nullptr; // the frame's objects while resolving

@@ -44,6 +44,9 @@ struct ObjectReport {
     std::vector<std::pair<std::string, float>> values;
     float screenGap = -1.0f; // pixels between the title's exact place and the GTE's
     bool placed = false;
+    // The object's draws its model draws: by a linked link, or matched by coordinates.
+    uint32_t linkedExactly = 0;
+    uint32_t linkedByCoordinates = 0;
 };
 
 // One object's model as placement made it: what the model side poses, lights and paints.

@@ -19,6 +19,7 @@ void SceneResolve::openFrame(const LedgerRect& rect, bool hasPicture, bool hasWo
     ledger.open(rect, hasPicture, hasWorld, hostFrame);
     if (ledger.currentPicture != 0) {
         sunBodies.keep(ledger.currentPicture, frameSunBody);
+        pictureRecords.label(ledger.currentPicture);
         feedback.note(rect);
     }
     if (picturePlan.continues && (picturePlan.slot == 0 || picturePlan.slot == 1)) {
@@ -65,6 +66,7 @@ bool SceneResolve::carryPictureByCopy(const LedgerRect& source, const LedgerRect
 
 PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTargets& targets)
 {
+    commitPending();
     PictureResult result;
     const bool diagnosticView = options &&
                                 (options->skyShow != 0 || options->terrainShow != 0 || options->waterShow != 0);

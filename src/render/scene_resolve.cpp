@@ -387,6 +387,23 @@ void SceneResolve::noteGroundDraw(const SceneCapture& capture, const CaptureLink
                                        float(cmd.areaY2 - cmd.areaY1),
                                        0.0f};
     ground.noteDraw(record, cmd.maskSet != 0, colours, count);
+
+    // The terrain stage takes the draw's projection (the frame's first wins) and its
+    // colours as samples of the title's lighting.
+    GroundProjection projection;
+    projection.valid = true;
+    projection.h = h;
+    projection.centreX = record[5];
+    projection.centreY = record[6];
+    projection.x1 = cmd.areaX2 - cmd.areaX1;
+    projection.y1 = cmd.areaY2 - cmd.areaY1;
+    projection.offsetX = cmd.areaX1;
+    projection.offsetY = cmd.areaY1;
+    uint8_t rgb[4][3] = {};
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[i][c] = uint8_t(colours[i] >> (8 * c));
+    terrain->takeGroundPrimitive(projection, cmd.maskSet != 0, rgb, count);
 }
 
 StarPlace SceneResolve::starPlace(size_t index) const

@@ -13,9 +13,11 @@
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
 #include "render/frame_draws.h"
+#include "render/frame_entries.h"
 #include "render/frame_ledger.h"
 #include "render/frame_pictures.h"
 #include "render/frame_world.h"
+#include "render/ground_follow.h"
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/picture_sun_bodies.h"
@@ -391,6 +393,8 @@ public:
     // the backend's targets for it, and the frame opened in the ledger.
     PictureResult preparePicture(const PictureInput& input, PictureTargets& targets);
     void openFrame(const LedgerRect& rect, bool hasPicture, bool hasWorld, uint64_t hostFrame);
+    // The entries the backend noted since the last drawn frame go into the resolve's map.
+    void commitPending() { frameEntries.commit(); }
     // The frame draws without a picture of its own; a granted ask is taken back with the reason.
     void refusePicture(const std::string& reason);
     // A copy of a whole held picture in a frame that draws neither picture nor world: the
@@ -459,6 +463,7 @@ public:
     GroundState ground;
     // The advanced and modern grounds: told each frame which ground is asked for.
     std::unique_ptr<TerrainStage> terrain;
+    GroundFollowState groundFollow;
     AtmoStage atmosphere;
     SunTally sunTally;
     SunLawCheck sunLaw;
@@ -511,6 +516,10 @@ public:
     PicturePlan picturePlan;
     // Set by the backend: the advanced world is drawn in linear light.
     bool linearLight = false;
+    // The backend's entries of the frame, committed at the start of each drawn frame, and
+    // the records of the pictures the builder built.
+    FrameEntries frameEntries;
+    PictureRecords pictureRecords;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
     std::unordered_map<uint32_t, uint16_t> vramPixels;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -120,6 +121,15 @@ TEST(SkyRecordTest, DomeOnTheScreen)
     faded.domeFade = 0.25f;
     SkyRecord::projectDome(faded, straight, lens, out);
     EXPECT_EQ(out[0].red, 75);
+    // A fade outside 0 to 1, as an unchecked record may hold it: brighter levels stop at
+    // 255, and one that is not a number leaves the corners dark.
+    faded.domeFade = -2.0f;
+    SkyRecord::projectDome(faded, straight, lens, out);
+    EXPECT_EQ(out[0].red, 255);
+    faded.domeFade = std::numeric_limits<float>::quiet_NaN();
+    SkyRecord::projectDome(faded, straight, lens, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2].blue, 0);
     SkyRecord::DomeLens flat = lens;
     flat.h = 0.0f;
     SkyRecord::projectDome(faded, straight, flat, out);

@@ -5,6 +5,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/recording_backend.h"
 #include "render/scene_resolve.h"
@@ -357,6 +358,17 @@ TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
     EXPECT_EQ(frame.builder.framesBuilt, 1u);
     EXPECT_EQ(frame.scene->hud.emptyDisplay, (std::array<int32_t, 4>{8, 16, 328, 256}));
     EXPECT_EQ(frame.scene->buildTimings.timedFrames, 1u);
+}
+
+// Each built frame hands the terrain stage its time and follows the ground after its draws.
+TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGround)
+{
+    SyntheticFrame frame;
+    frame.build();
+    EXPECT_DOUBLE_EQ(frame.scene->terrain->frameSeconds, 77 / 60.0);
+    ASSERT_NE(frame.scene->groundFollow.noProjection, nullptr);
+    EXPECT_STREQ(frame.scene->groundFollow.noProjection,
+                 "modern.terrain is console or off, so nothing read a projection off the frame");
 }
 
 TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)

@@ -3,11 +3,15 @@
 #include "render/options/renderer_options.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage/sun_records.h"
+#include "render/sun_glare.h"
 #include "sun_fixtures.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 namespace qv {
 namespace {
@@ -163,6 +167,67 @@ TEST(FolderSunTest, WhyNothingIsDrawn)
     sun.text = "stale";
     sun.build(&console, folderFrame(), store);
     EXPECT_TRUE(sun.text.empty());
+}
+
+TEST(FolderSunTest, ACraftedStageFileRunsClean)
+{
+    // Shift counts far outside 0 to 31, products past 32 bits, a camera higher than 32 bits
+    // can say and a clock past any counter, all read from a stage file: the console's
+    // arithmetic wraps and its shifter keeps the low five bits of a count.
+    test::TempFolder folder{"crafted glare"};
+    folder.write("stage.txt", "version 1\ntime 1e300\nprojection 500 160 120 0 0 319 239\n"
+                              "camera_r 1 0 0 0 1 0 0 0 1\ncamera_pos 0 -3e9 0\ncamera_end\n"
+                              "sun_record_light 100 50 1000 90 40 1000 110 40 1000 90 60 1000 110 60 1000\n"
+                              "sun_record_word 1 2 300\n"
+                              "sun_record_window 10 100 -2147483648\n"
+                              "sun_record_disc 1 2 3 4 5 6 7\n"
+                              "sun_record_glow 1 2 3 4 5 6 2147483647 -5 2147483647 99 2147483647 -2147483648 40\n"
+                              "sun_record_chain 1 -2147483648 2147483647 2147483647 -2147483648 -7 2147483647 "
+                              "2147483647 0 255 255 255 255 255 255 255 255\n"
+                              "sun_record_element 1 0 3 -32768 -32768\n"
+                              "sun_record_grey -2147483648 2147483647 -77 0 0 320 240 1\n"
+                              "sun_record_sky 2147483647\n"
+                              "sun_record_glare_base 1 200 200 200\n"
+                              "sun_record_glare 2147483647 -2147483648 2147483647 2147483647 99 -2147483648 "
+                              "2147483647 2147483647 -1 7 2147483647 -2147483648 77 -3 -1 2147483647 -1 2147483647 "
+                              "40 1 2 3 85 1 2147483647\n"
+                              "sun_record_roll 4096 100-200\n");
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), stage, &reason, nullptr)) << reason;
+    ASSERT_TRUE(stage.sunRecord.hasRules && stage.sunRecord.glareRules);
+    const RendererOptions options = modernSun();
+    SunRecords store;
+    FolderSun sun;
+    sun.build(&options, stage, store);
+    EXPECT_NE(sun.text.find("; the glare at "), std::string::npos) << sun.text;
+    EXPECT_NE(sun.text.find("(the camera 2147483647 high"), std::string::npos) << sun.text;
+    EXPECT_NE(sun.text.find("counter 0, 3 quads under the mask test"), std::string::npos) << sun.text;
+    EXPECT_EQ(sun.glare.size(), 3u) << "seven points: the fan stops short of the first";
+
+    // The glare again from a given mirrored vector, and from a height the camera gives.
+    SunCamera camera = test::straightCamera();
+    camera.vectorGiven = true;
+    camera.mirroredHeight = 0;
+    camera.mirroredVector[0] = 100;
+    camera.mirroredVector[2] = 1000;
+    camera.roll = INT32_MIN;
+    camera.counter = INT32_MAX;
+    SunLawDraw draw;
+    EXPECT_TRUE(buildSunGlare(stage.sunRecord, camera, draw, nullptr)) << draw.reason;
+    camera.vectorGiven = false;
+    camera.mirroredHeight = -1;
+    camera.height = INT32_MIN;
+    draw.reason.clear();
+    const bool built = buildSunGlare(stage.sunRecord, camera, draw, nullptr);
+    EXPECT_TRUE(built || !draw.reason.empty()) << "a failure says why";
+
+    // A drawing area whose corners lie 32 bits apart: its spans wrap.
+    folder.write("stage.txt", "version 1\nprojection 500 160 120 -2147483647 -2147483648 7 2147483647\n");
+    StageFrame wide;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), wide, &reason, nullptr)) << reason;
+    EXPECT_EQ(wide.projection.area[2], -2147483642);
+    EXPECT_EQ(wide.projection.area[3], -1);
 }
 
 } // namespace

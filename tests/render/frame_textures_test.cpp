@@ -87,7 +87,7 @@ TEST_F(FrameTexturesTest, TextureWindowsQueueOnceByContent)
     EXPECT_EQ(texels.height, 16u);
     EXPECT_EQ(texels.x, 256u);
     EXPECT_EQ(cache_.asked, 1u);
-    EXPECT_EQ(cache_.texturedDraws, 2u);
+    EXPECT_EQ(cache_.texturedDraws, 0u) << "no source upload";
     EXPECT_EQ(cache_.drawIds[0].at(3), texels.contentKey);
     const uint16_t palette[16] = {0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007,
                                   0x8008, 0x8009, 0x800A, 0x800B, 0x800C, 0x800D, 0x800E, 0x800F};
@@ -104,6 +104,15 @@ TEST_F(FrameTexturesTest, TextureWindowsQueueOnceByContent)
     hook(cmd, 7);
     EXPECT_TRUE(cache_.pendingByContent.empty());
     EXPECT_EQ(cache_.byContent.begin()->second.lastUsed, 7u);
+
+    // A paletted draw of an upload's texels is counted, and still known by its content.
+    addUpload(0x77, 16, 16);
+    DrawCmd uploaded = cmd;
+    uploaded.textureUpload = 1;
+    hook(uploaded, 8);
+    EXPECT_EQ(cache_.texturedDraws, 1u);
+    EXPECT_TRUE(cache_.pendingByKey.empty());
+    EXPECT_TRUE(cache_.pendingByContent.empty());
 }
 
 TEST_F(FrameTexturesTest, AStagedPaletteIsTheOneTexelsAreReadThrough)
@@ -190,7 +199,9 @@ TEST_F(FrameTexturesTest, ARunningExportGrabsKeyedTexturesItLacks)
     source.textureExport.framesLeft = 1;
     source.textureExport.store.path = "unused";
     cache_.pendingByKey.clear();
+    const uint64_t decoded = cache_.asked;
     hook(cmd, 2);
+    EXPECT_EQ(cache_.asked, decoded + 2) << "decoded for the export and for the cache";
     ASSERT_EQ(source.textureExport.captured.size(), 1u);
     const auto [key, texels] = *source.textureExport.captured.begin(); // a copy: the map is cleared below
     EXPECT_EQ(key.key, 0x5150u);

@@ -1,6 +1,9 @@
 #include "render/model_resolver.h"
 
+#include "console/draw_cmd.h"
+#include "core/title_module.h"
 #include "render/capture/capture_records.h"
+#include "render/capture/scene_capture.h"
 #include "render/code_catalogue.h"
 #include "render/placement_fixtures.h"
 #include "render/title_object.h"
@@ -140,6 +143,87 @@ TEST(ModelResolverTest, WhatTheWorldBlockWithholds)
     EXPECT_TRUE(console.resolver.models.empty());
     EXPECT_EQ(console.resolver.reports[0].reason, "modern.objects is console");
     EXPECT_EQ(console.resolver.worldBodyTexts[0], "modern.objects is console");
+}
+
+// A title whose seventh draw is smoke, and whose vertices made at 0xBEEF are a glow's.
+class EffectTitle : public TitleModule {
+public:
+    int partOfCommand(const DrawCmd& command) override { return command.sequence == 6 ? 13 : 0; }
+    int objectPartAt(uint32_t writerAddress, uint32_t) const override { return writerAddress == 0xBEEF ? 12 : 0; }
+};
+
+// A link of a draw to captured vertices of the kept frame at depth 1.
+CaptureLink linkTo(uint32_t command, bool linked, std::initializer_list<uint32_t> vertices)
+{
+    CaptureLink link;
+    link.command = command;
+    link.linked = linked;
+    for (uint32_t vertex : vertices)
+        link.chosen[link.count++] = vertex; // depth 1 is located as 0 in the top bits
+    return link;
+}
+
+TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
+{
+    ResolverScene scene;
+    SceneCapture capture;
+    CaptureFrame& kept = capture.frames[1];
+    // Transforms naming the rover (object 0), nothing, and the body's object (2).
+    kept.transforms.resize(3);
+    kept.transforms[0].object = 0;
+    kept.transforms[2].object = 2;
+    for (uint32_t transform : {0u, 0u, 0u, 1u, 2u, 0u}) {
+        CaptureVertex vertex;
+        vertex.transform = transform;
+        kept.vertices.push_back(vertex);
+    }
+    kept.vertices[5].pc = 0xBEEF;
+    capture.lastLinks = {
+        linkTo(5, true, {0, 1, 2}),    // the rover's, linked
+        linkTo(2, false, {0, 1}),      // the rover's by coordinates: its draw slot drops to 2
+        linkTo(3, false, {0, 3}),      // one record of no object's, not linked: not the model's
+        linkTo(4, true, {4}),          // the body's model draws the object it stands for
+        linkTo(6, true, {0}),          // smoke, by the title's answer for the draw
+        linkTo(7, true, {5, 0}),       // a glow, by the title's answer for its first vertex
+        linkTo(12, true, {0}),         // past the draws
+        linkTo(1, true, {0x7FFFFFFF}), // no vertex record
+    };
+    std::vector<DrawCmd> draws(10);
+    for (uint32_t i = 0; i < draws.size(); ++i)
+        draws[i].sequence = i;
+    EffectTitle title;
+    scene.frame.capture = &capture;
+    scene.frame.depth = 1;
+    scene.frame.draws = &draws;
+    scene.frame.title = &title;
+    scene.resolve(100);
+
+    const ModelResolver& r = scene.resolver;
+    EXPECT_EQ(r.drawnAsModel, (std::vector<uint8_t>{0, 0, 1, 0, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(r.reports[0].linkedExactly, 1u);
+    EXPECT_EQ(r.reports[0].linkedByCoordinates, 1u);
+    EXPECT_EQ(r.reports[2].linkedExactly, 1u);
+    ASSERT_EQ(r.models.size(), 4u);
+    EXPECT_EQ(r.models[0].drawSlot, 2u);
+    EXPECT_EQ(r.models[1].drawSlot, 0xFFFFFFFFu) << "the tug draws nothing here";
+    EXPECT_EQ(r.models[2].drawSlot, 4u);
+    EXPECT_EQ(r.models[3].drawSlot, 2u) << "the hung pod takes its carrier's slot";
+    EXPECT_EQ(r.firstDrawSlot, 2u);
+
+    // While an emitter draws the smoke, the title's smoke draws are the models'; a glow is
+    // left to the title whatever the mask holds.
+    scene.resolver.partMask = 1u << 13 | 1u << 12;
+    scene.resolve(101);
+    EXPECT_EQ(r.drawnAsModel[6], 1);
+    EXPECT_EQ(r.drawnAsModel[7], 0);
+    EXPECT_EQ(r.replacedByPart[13], 1);
+    EXPECT_EQ(r.reports[0].linkedExactly, 1u) << "counted afresh each frame";
+
+    // Without the capture, nothing is the models' and no model has a slot.
+    scene.frame.capture = nullptr;
+    scene.resolve(102);
+    EXPECT_EQ(r.drawnAsModel, std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(r.firstDrawSlot, 0xFFFFFFFFu);
 }
 
 } // namespace

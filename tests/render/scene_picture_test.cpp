@@ -2,6 +2,7 @@
 // copies and overwrites: the ledger's ids, the slots, the display's plan and the maps.
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/world_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +49,9 @@ private:
     }
 };
 
-const LedgerRect kBufferA{0, 0, 320, 240};
-const LedgerRect kBufferB{0, 256, 320, 496};
-
-// A frame drawing the modern world over the stage's tiles into the buffer, 640 x 480.
-PictureInput worldFrame(const LedgerRect& buffer)
-{
-    PictureInput input;
-    input.worldRect = buffer;
-    input.hasWorldRect = input.hasBatches = input.drawsWorld = input.drawsIntoPicture = true;
-    input.stageTilesDrawn = true;
-    input.chosenWidth = 640;
-    input.chosenHeight = 480;
-    return input;
-}
+using test::kBufferA;
+using test::kBufferB;
+using test::worldFrame;
 
 class ScenePictureTest : public ::testing::Test {
 protected:
@@ -224,6 +214,33 @@ TEST_F(ScenePictureTest, AFrameWithoutWorldContinuesItsPicture)
     EXPECT_EQ(scene_.ledger.currentPicture, 2u);
     EXPECT_EQ(scene_.ledger.currentWorld, 0u);
     EXPECT_EQ(targets_.slots, (std::vector<unsigned>{0}));
+}
+
+TEST_F(ScenePictureTest, APreparedPictureCommitsTheFramesEntriesAndLabelsItsRecord)
+{
+    // Two entries under one key and a third: two keys, one commit; none pending, no commit.
+    const FrameEntries::Entry entry{1, 2, 3, 4, 5, 6, 7, 8};
+    scene_.frameEntries.pending = {entry, entry, {8, 7, 6, 5, 4, 3, 2, 1}};
+    scene_.pictureRecords.records = {{4, 0}, {5, 0}};
+    scene_.pictureRecords.built = scene_.pictureRecords.drawn = 5;
+    drawFrame(kBufferA, 100);
+    EXPECT_TRUE(scene_.frameEntries.pending.empty());
+    EXPECT_EQ(scene_.frameEntries.committed.size(), 2u);
+    EXPECT_EQ(scene_.frameEntries.newKeys, 2u);
+    EXPECT_EQ(scene_.frameEntries.commits, 1u);
+    EXPECT_EQ(scene_.frameEntries.committed.count(FrameEntries::keyOf(entry)), 1u);
+    // The newest record is the frame's own: it takes the picture's id.
+    EXPECT_EQ(scene_.pictureRecords.records[1].picture, scene_.ledger.currentPicture);
+    EXPECT_EQ(scene_.pictureRecords.records[0].picture, 0u);
+
+    // The frame drawn is not the one last built, or the newest record is of another frame.
+    scene_.pictureRecords.drawn = 6;
+    drawFrame(kBufferB, 101);
+    EXPECT_EQ(scene_.pictureRecords.records[1].picture, 1u);
+    scene_.pictureRecords.built = 6;
+    drawFrame(kBufferA, 102);
+    EXPECT_EQ(scene_.pictureRecords.records[1].picture, 1u);
+    EXPECT_EQ(scene_.frameEntries.commits, 1u);
 }
 
 TEST_F(ScenePictureTest, RefusedTargetsTakeTheAskBack)

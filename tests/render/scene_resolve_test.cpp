@@ -3,6 +3,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/console_frame_builder.h"
 #include "render/fog_bands.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -656,6 +657,20 @@ TEST(SceneResolveTest, GroundDrawsGiveTheirProjectionAndBrightness)
     EXPECT_EQ(scene.ground.view, (std::array<float, 10>{1, 1, 300, 8, 16, 156, 106, 319, 239, 0}));
     EXPECT_EQ(scene.ground.samples, 3u);
     EXPECT_DOUBLE_EQ(scene.ground.brightness, 1.0 + 255.0 / 3.0 / 128.0);
+    // The terrain stage takes the draw's projection and its colours as lighting samples.
+    const TerrainStage& terrain = *scene.terrain;
+    EXPECT_EQ(terrain.groundPrimitives, 1u);
+    EXPECT_EQ(terrain.flaggedPrimitives, 1u);
+    EXPECT_TRUE(terrain.projectionStated);
+    EXPECT_EQ(terrain.h, 300);
+    EXPECT_EQ(terrain.centreX, 156);
+    EXPECT_EQ(terrain.centreY, 106);
+    EXPECT_EQ(terrain.x1, 319);
+    EXPECT_EQ(terrain.y1, 239);
+    EXPECT_EQ(terrain.offsetX, 8);
+    EXPECT_EQ(terrain.offsetY, 16);
+    EXPECT_EQ(terrain.levelCount, 3u);
+    EXPECT_DOUBLE_EQ(terrain.levelSum, 1.0 + 255.0 / 3.0 / 128.0);
 
     // A linked draw takes the offsets of its first vertex's transform, one kept frame on.
     CaptureLink link;
@@ -667,6 +682,10 @@ TEST(SceneResolveTest, GroundDrawsGiveTheirProjectionAndBrightness)
     EXPECT_EQ(scene.ground.view[2], 300.0f);
     EXPECT_EQ(scene.ground.view[5], 166.0f);
     EXPECT_EQ(scene.ground.view[6], 96.0f);
+    // The frame's first projection stays the stage's.
+    EXPECT_EQ(terrain.groundPrimitives, 2u);
+    EXPECT_EQ(terrain.flaggedPrimitives, 1u);
+    EXPECT_EQ(terrain.centreX, 156);
 }
 
 } // namespace

@@ -180,8 +180,48 @@ TEST(StageTakeTest, TheAtmosphereKeepsTheStagesCameraWhenItIsReadyWithARecord)
         const AtmoStage& atmosphere = run.scene.atmosphere;
         // Without a medium any camera with its rotation will do.
         EXPECT_EQ(atmosphere.hasCamera, ready) << ready;
-        if (ready)
+        if (ready) {
             EXPECT_EQ(atmosphere.camera.rotation[2], 1.0f);
+        }
+    }
+}
+
+TEST(StageTakeTest, UnderTheAdvancedSkyAndSunTheStagesMediumSizesAndTurnsTheSun)
+{
+    // The record's sun due ahead (azimuth 0) at 10 degrees. The straight camera's lens of 500
+    // puts a sun at elevation e at 120 - 500 tan e.
+    struct Case {
+        const char* name;
+        float halfAngle;
+        float mediumElevation; // -1000: the medium states none
+        float floor;           // modern.sun_elevation
+        float recordElevation; // -1000: the record states none
+        float angle;
+        float y;
+    };
+    const Case cases[] = {
+        {"the medium's own angle and elevation", 0.01f, 30.0f, 45.0f, 10.0f, 0.01f, 120.0f - 288.675f},
+        {"the floor above the record's", 0.0f, -1000.0f, 20.0f, 10.0f, 0.00465f, 120.0f - 181.985f},
+        {"the record's above the floor", 0.0f, -1000.0f, 5.0f, 10.0f, 0.00465f, 120.0f - 88.163f},
+        // The stage's own sun_world (0.1, 0.05, 1) stands.
+        {"the record states no elevation", 0.0f, 30.0f, 0.0f, -1000.0f, 0.00465f, 145.0f},
+    };
+    for (const Case& c : cases) {
+        StageTakeRun run(kTakenStage);
+        run.options.skyMode = SkyMode::physical;
+        run.options.sunMode = SunMode::advanced;
+        run.options.sunElevation = c.floor;
+        run.scene.atmosphere.options = &run.options;
+        run.frame.environment.present = true;
+        run.frame.environment.sunHalfAngleTan = c.halfAngle;
+        run.frame.environment.sunElevation = c.mediumElevation;
+        run.frame.sky.sunAt[0] = 0.0f;
+        run.frame.sky.sunAt[1] = c.recordElevation;
+        run.scene.takeStageFrame(run.frame, true);
+        const SunLight& sun = run.scene.stageTake.sun;
+        EXPECT_FLOAT_EQ(sun.angle[0], c.angle) << c.name;
+        EXPECT_TRUE(sun.drawn) << c.name;
+        EXPECT_NEAR(sun.centre[1], c.y, 0.01f) << c.name;
     }
 }
 

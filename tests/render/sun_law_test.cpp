@@ -189,8 +189,9 @@ TEST(SunLawTest, PairingAndItsNotes)
         EXPECT_EQ(r.worstLevels, c.worstColour) << c.name;
         EXPECT_EQ(r.lawOfGame, c.lawOfGame) << c.name;
         for (size_t n = 0; n < c.lawOfGame.size(); ++n)
-            if (c.lawOfGame[n] >= 0)
+            if (c.lawOfGame[n] >= 0) {
                 EXPECT_EQ(r.gameOfLaw[size_t(c.lawOfGame[n])], int32_t(n)) << c.name;
+            }
         EXPECT_EQ(r.misses, c.notes) << c.name;
         EXPECT_EQ(r.firstDifference, c.notes.empty() ? "" : c.notes.front()) << c.name;
     }

@@ -82,7 +82,7 @@ struct KeyRow {
     StoreValue store = nullptr;
     double fallback = 0;
     double maximum = 0; // the read's own maximum (numberUpTo, bounded)
-    std::string_view fallbackText;
+    std::string_view fallbackText{};
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
     Rounding rounding = Rounding::none;

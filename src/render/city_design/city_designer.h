@@ -35,6 +35,10 @@ struct StreetPass {
     float minLength = 0;
 };
 
+// The three street passes in the order they are laid, arterials, collectors and local
+// streets, filled from the design's parameters.
+[[nodiscard]] std::array<StreetPass, 3> streetPasses(const CityDesignParams& params);
+
 // A segment of the motorway's design lines in metres; line is the design line's index.
 struct MotorwaySegment {
     float x0 = 0;

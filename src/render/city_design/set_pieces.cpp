@@ -124,9 +124,12 @@ void CityDesigner::replaceSetPieces()
             // The ground's height stands in for a title kind's base, so a stadium on a cell
             // without one still stands on the ground.
             float base = groundHeight ? -groundHeight(x, z) / units : 0.0f;
-            const int32_t column = int32_t(std::floor(x / units / t.cell)) - t.origin_x;
-            const int32_t row = int32_t(std::floor(z / units / t.cell)) - t.origin_z;
-            const int32_t kind = cityKindAt(column, row);
+            // The terrain cell under the centroid, -1 where a measure leaves none.
+            const auto terrainCell = [&](float v, int32_t origin) {
+                const double cellIndex = std::floor(double(v) / units / t.cell) - origin;
+                return std::isfinite(cellIndex) && cellIndex >= 0 && cellIndex < 2e9 ? int32_t(cellIndex) : -1;
+            };
+            const int32_t kind = cityKindAt(terrainCell(x, t.origin_x), terrainCell(z, t.origin_z));
             if (kind >= 0 && size_t(kind) < city->kinds.size())
                 base = city->kinds[size_t(kind)].base;
             p.stadiumSites.insert(p.stadiumSites.end(), {x, z, base});

@@ -146,6 +146,9 @@ void CityDesigner::buildDowntownField()
     const uint32_t m = std::max<uint32_t>(1, params->cellMultiple);
     const uint32_t gw = p.gridColumns, gh = p.gridRows;
     const size_t n = size_t(gw) * gh;
+    p.downtown.assign(n, 0);
+    if (n == 0)
+        return;
     std::vector<float> d(n, 0);
     size_t k = 0;
     for (const TitleTower& t : towers)
@@ -165,7 +168,6 @@ void CityDesigner::buildDowntownField()
         std::sort(onLand.begin(), onLand.end());
         scale = std::max(onLand[size_t(float(onLand.size()) * 0.97f)], 1e-6f);
     }
-    p.downtown.resize(n);
     for (size_t e = 0; e < n; ++e)
         p.downtown[e] = std::clamp(d[e] / scale, 0.0f, 1.0f);
 }

@@ -52,6 +52,17 @@ uint8_t levelUnder(const CityPlan& p, float x, float z)
 
 } // namespace
 
+std::array<StreetPass, 3> streetPasses(const CityDesignParams& params)
+{
+    // The major passes keep square blocks at one spacing; the local streets lie closer and
+    // their blocks squarer where the city is dense.
+    return {{
+        {0, params.arterialPass, params.arterialPass, 1, 1, params.arterialWidth, 450},
+        {3, params.collectorPass, params.collectorPass, 1, 1, params.collectorWidth, 200},
+        {4, params.localPass1, params.localPass2, params.localPass3, params.localPass4, params.localWidth, 60},
+    }};
+}
+
 bool CityDesigner::inWideBlockCell(float x, float z) const
 {
     const CityPlan& p = *plan;

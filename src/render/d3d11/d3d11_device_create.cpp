@@ -192,6 +192,8 @@ void D3D11Renderer::Impl::makeStates()
     static_cast<void>(device->createSamplerState(clampSamplerDesc(false), pointSampler));
     static_cast<void>(device->createSamplerState(clampSamplerDesc(true), linearSampler));
     static_cast<void>(device->createRasterizerState(consoleRasterizerDesc(), consoleRasterizer));
+    sceneDepth.create(*device);
+    insetView.source = &sceneDepth;
 }
 
 bool D3D11Renderer::Impl::makeRawPlane(std::string* error)

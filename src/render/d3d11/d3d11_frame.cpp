@@ -35,6 +35,8 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
 
     wideAsked = input.wide;
     wideScale = input.wide ? std::max(input.widen, 1.0f) : 1.0f;
+    scene.pictureAsk.asked = wideAsked;
+    scene.pictureAsk.widthFactor = wideScale;
     gpuFrame = input.gpu && !input.movie;
     scene.hud.captionSet = input.hudShown;
     scene.hud.caption = input.hudShown && input.hudText ? *input.hudText : std::string();
@@ -135,6 +137,9 @@ void D3D11Renderer::Impl::endFrame()
         } else {
             ++drawnFrames;
             drawFrame();
+            // The poses this frame's models were drawn at are the ones the next frame carries.
+            if (scene.stageTake.objects.built())
+                scene.stageTake.objects.commit();
         }
         framePending = false;
     }

@@ -16,12 +16,14 @@
 #include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d11/d3d11_scene_depth.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/d3d11_sun_show.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
+#include "render/inset_view.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options.h"
 #include "render/options/renderer_options_source.h"
@@ -149,6 +151,17 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawFrame();
     // The frame composition marked the frame on display for bloom.
     bool markedForBloom() const;
+    // The frame's depth resolved into the resolved plane, or into the slot's depth copy for
+    // a picture of the frame's own, once a frame when asked; whether it was drawn.
+    bool drawSceneDepth();
+    // At the start of a drawn frame: the plane map at the internal scale, then the frame's
+    // picture of its own prepared, whose map the frame then draws under.
+    PictureResult beginPicture(const PictureInput& input);
+    // A fill, copy, upload or 2D primitive wrote video memory; skip it inside the frame's
+    // own drawing. Held pictures and worlds it covers go.
+    void noteVideoMemoryWrite(const LedgerRect& rect, bool skip);
+    // At the end of a frame that drew its own picture into a slot: the slot holds it.
+    void endPicture(const LedgerRect& worldRect, uint64_t hostFrame);
 
     // ConsoleFrameBackend: the frame targets and the scene step fill these in.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
@@ -170,6 +183,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
+    // The frame's map of console pixels onto the targets it draws into: the plane map, set
+    // at the start of each drawn frame, or the map of the frame's own picture.
+    DisplayMap frameMap;
+    // The scene-depth pass and the views its depth was drawn under.
+    SceneDepthPass sceneDepth;
+    InsetView insetView{&scene.ledger};
 
     // The HUD overlay, made by the first startHudOverlay with a device, and the HUD's draw list.
     D3D11HudRenderer hudOverlay;

@@ -33,13 +33,11 @@ bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& bui
 
 void releaseTreeAssetMeshes(TreeAssets& assets)
 {
-    // Swapped with empty arrays: clearing alone would keep the storage.
-    std::vector<float>().swap(assets.vertices);
-    std::vector<uint32_t>().swap(assets.indices);
-    std::vector<float>().swap(assets.instances);
-    assets.vertexCount = 0;
-    assets.indexCount = 0;
-    assets.instanceCount = 0;
+    // Swapped with empty arrays: clearing alone would keep the storage. The counts stay, as
+    // the forest pass draws from them.
+    std::vector<TreeVertex>().swap(assets.vertices);
+    for (std::vector<uint16_t>& indices : assets.levelIndices)
+        std::vector<uint16_t>().swap(indices);
 }
 
 } // namespace qv

@@ -184,6 +184,8 @@ public:
     std::unordered_map<uint64_t, PendingMovie> pendingMovies;
     SceneCapture* capture = nullptr;
     std::function<void(const Gpu&, const DrawCmd&)> savedHook;
+    // Windows decoded, textures made, paletted draws with a source upload, those the pack
+    // holds a replacement for, and windows widened for filtering.
     uint64_t asked = 0, made = 0, texturedDraws = 0, packDraws = 0, widened = 0;
 
 private:

@@ -1,5 +1,7 @@
 #include "render/pictures/texture_export.h"
 
+#include "render/terrain/tile_ground.h"
+
 #include "base/format_text.h"
 #include "base/text_utils.h"
 
@@ -96,11 +98,16 @@ std::optional<std::string> textureExportCommand(TextureExport& exporter, const s
     return reply;
 }
 
-void exportFrameTextures(TextureExport& exporter, const std::set<TextureKey>& sampled)
+void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& shown)
 {
     if (!exporter.running() || exporter.store.path.empty())
         return;
-    for (const TextureKey& key : sampled) {
+    // A frame that shows no texture keeps the request for the next one.
+    if (shown.empty()) {
+        exporter.captured.clear();
+        return;
+    }
+    for (const TextureKey& key : shown) {
         if (exporter.store.textures.count(key) != 0)
             continue;
         const auto grabbed = exporter.captured.find(key);
@@ -110,6 +117,10 @@ void exportFrameTextures(TextureExport& exporter, const std::set<TextureKey>& sa
         image.width = grabbed->second.width;
         image.height = grabbed->second.height;
         image.pixels = grabbed->second.pixels;
+        // Opaque, with the transparent texels carrying their nearest opaque neighbours'
+        // colours, so that a pack made from the dump filters cleanly at cut-out edges.
+        if (image.pixels.size() >= size_t(image.width) * image.height)
+            bleedIntoTransparent(image.pixels.data(), image.width, image.width, image.height);
         for (uint32_t& pixel : image.pixels)
             pixel |= 0xFF000000u;
         std::string error;
@@ -117,8 +128,8 @@ void exportFrameTextures(TextureExport& exporter, const std::set<TextureKey>& sa
             ++exporter.written;
         else if (exporter.firstFailure.empty())
             exporter.firstFailure = error;
-        exporter.captured.erase(grabbed);
     }
+    exporter.captured.clear();
     --exporter.framesLeft;
 }
 

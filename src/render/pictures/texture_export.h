@@ -41,9 +41,11 @@ std::optional<ExportWords> readExportWords(const std::string& arguments);
 // opens the store, arms the export and answers with one line.
 std::optional<std::string> textureExportCommand(TextureExport& exporter, const std::string& arguments);
 
-// Once a drawn frame while the export runs: writes each sampled texture the store lacks and
-// the capture grabbed, opaque, into the store; then counts the frame off.
-void exportFrameTextures(TextureExport& exporter, const std::set<TextureKey>& sampled);
+// Once a taken frame while the export runs, with the keys of the textures its visible,
+// textured items show: writes each the store lacks and the capture grabbed, made opaque over
+// colours bled into its transparent texels, into the store; then lets the grabbed textures
+// go and counts the frame off. A frame that shows none keeps the request.
+void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& shown);
 
 // Writes the texel bytes whole to folder/name.bin and gives the report's listing line; the
 // sizes are only printed.

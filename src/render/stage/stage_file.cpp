@@ -307,8 +307,9 @@ bool readFrameLine(std::string_view directive, std::string_view arguments, Stage
             p.h = h;
             p.centre[0] = centre[0] - float(area[0]);
             p.centre[1] = centre[1] - float(area[1]);
-            p.area[2] = area[2] - area[0];
-            p.area[3] = area[3] - area[1];
+            // The file's corners may lie anywhere in 32 bits: the spans wrap as the console's do.
+            p.area[2] = int32_t(uint32_t(area[2]) - uint32_t(area[0]));
+            p.area[3] = int32_t(uint32_t(area[3]) - uint32_t(area[1]));
         }
     } else if (directive == "display") {
         int32_t x = 0, y = 0, flag = 0;

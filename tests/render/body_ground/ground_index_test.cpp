@@ -57,8 +57,9 @@ TEST(GroundIndexTest, ABridgeOverARoad)
         SCOPED_TRACE(c.what);
         double height = -7.0, gap = -7.0;
         EXPECT_EQ(index.heightAt(c.point, c.expected, c.window, height, &gap, c.drop), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_DOUBLE_EQ(height, c.height);
+        }
         EXPECT_DOUBLE_EQ(gap, c.gap);
     }
 }

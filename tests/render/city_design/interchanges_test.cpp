@@ -61,6 +61,30 @@ struct LineGround : DesignerFixture {
     }
 
     PlanCell classAt(float x, float z) const { return designer.cellClassAt(x, z); }
+
+    // Lays the arterial pass over the land, with the line's corridor 40 m wide open to it and
+    // the street grid along x and z; gives the distances along the line of its crossings.
+    std::vector<float> layArterials()
+    {
+        plan.levelIndex.assign(plan.cellClass.size(), 1);
+        for (uint32_t r = 68; r < 72; ++r) // z from -20 to 20 m
+            for (uint32_t c = 0; c < plan.columns; ++c)
+                plan.cellClass[size_t(r) * plan.columns + c] = uint8_t(PlanCell::corridor);
+        plan.motorwayHalfWidth = plan.designLines[0].halfWidth;
+        designer.orientStreetGrid();
+        std::fill(designer.gridCos4.begin(), designer.gridCos4.end(), 1.0f);
+        std::fill(designer.gridSin4.begin(), designer.gridSin4.end(), 0.0f);
+        designer.corridorsOpen = true;
+        designer.layStreetPass(streetPasses(params)[0]);
+        std::vector<MotorwayCrossing> crossings;
+        designer.motorwayCrossings(crossings, true);
+        std::vector<float> alongs;
+        for (const MotorwayCrossing& c : crossings) {
+            alongs.push_back(c.lineAlong);
+            EXPECT_FLOAT_EQ(c.sine, 1);
+        }
+        return alongs;
+    }
 };
 
 // The side the line lies on in the slip road's own frame: the sign of the line's offset along
@@ -113,6 +137,54 @@ TEST(Interchanges, DiamondOnTheMotorway)
     ASSERT_EQ(g.designer.interchanges.size(), 1u);
     EXPECT_NEAR(g.designer.interchanges[0].along, 1500, 1e-3f);
     EXPECT_NEAR(g.designer.interchanges[0].halfLength, 3.8f + 22.95f + 2, 1e-3f);
+}
+
+// The arterial pass lays its streets over land with the motorway's corridor across it, the
+// streets running along and across the line; the interchange step then builds its diamonds
+// where the laid arterials cross, at least the motorway's spacing apart.
+TEST(Interchanges, DiamondsWhereTheLaidArterialsCross)
+{
+    LineGround g(3000, false);
+    // The arterials across the line lie 700 m apart.
+    EXPECT_EQ(g.layArterials(), (std::vector<float>{405, 1105, 1805, 2505}));
+
+    // The first lies too near the line's start for the ramps; the second gets the diamond, and
+    // the motorway's spacing of 2400 m leaves the others without.
+    g.designer.placeInterchanges(0);
+    EXPECT_EQ(g.plan.interchangeCount, 1u);
+    ASSERT_EQ(g.designer.interchanges.size(), 1u);
+    EXPECT_FLOAT_EQ(g.designer.interchanges[0].along, 1105);
+    ASSERT_EQ(g.plan.slipRoads.size(), 4u);
+    // Each slip road comes down beside the wall to the street, before and after it.
+    std::vector<float> feet;
+    for (const CitySlipRoad& road : g.plan.slipRoads) {
+        const size_t last = road.points.size() - 3;
+        EXPECT_NEAR(std::fabs(road.points[last + 1]), 22.95f, 1e-3f);
+        EXPECT_NEAR(road.points[last + 2], -6.5f, 1e-4f);
+        feet.push_back(std::round((road.points[last] - 1105) * 10) / 10);
+    }
+    EXPECT_EQ(feet, (std::vector<float>{-14.7f, 14.7f, -14.7f, 14.7f}));
+}
+
+TEST(Interchanges, HalfDiamondWhereALaidArterialCrossesNearTheEnd)
+{
+    // An expressway of 550 m: the crossing at 405 m has room for the near-end ramps before it
+    // but not after.
+    LineGround g(550, true);
+    EXPECT_EQ(g.layArterials(), (std::vector<float>{405}));
+    g.designer.placeInterchanges(0);
+    EXPECT_EQ(g.plan.interchangeCount, 1u);
+    EXPECT_EQ(g.plan.stats.halfDiamonds, 1u);
+    ASSERT_EQ(g.plan.lineCrossings.size(), 1u);
+    EXPECT_EQ(g.plan.lineCrossings[0].outcome, CrossingOutcome::built);
+    EXPECT_EQ(g.plan.lineCrossings[0].shortTaper, 1);
+    ASSERT_EQ(g.plan.slipRoads.size(), 2u);
+    const float landing = 405 - 14.7f - 12 - 6.5f / 0.08f;
+    for (const CitySlipRoad& road : g.plan.slipRoads) {
+        EXPECT_EQ(road.pathSideA, -road.sideA);
+        EXPECT_NEAR(road.sA1, landing, 1e-3f);
+        EXPECT_NEAR(road.sA0, landing - 50, 1e-3f);
+    }
 }
 
 // Near an expressway's end with room only before the crossing: the two slip roads before it.
@@ -330,6 +402,28 @@ TEST(IslandSlipRoads, LinksThatGetNone)
             level = kLevelRaised;
         g.designer.layIslandSlipRoads();
         EXPECT_TRUE(g.plan.slipRoads.empty());
+    }
+    {
+        SCOPED_TRACE("of two links on one island only the longer");
+        IslandLink g(600);
+        DesignLine longer = g.plan.designLines[0];
+        longer.points.clear();
+        longer.pointFlags.clear();
+        for (float x = 0; x <= 800.5f; x += 50) {
+            longer.points.insert(longer.points.end(), {x, 400, 0});
+            longer.pointFlags.push_back(kLevelAtGrade);
+        }
+        longer.length = 800;
+        g.plan.designLines.push_back(longer);
+        g.plan.expresswayRoutes.push_back(g.plan.expresswayRoutes[0]);
+        g.designer.linkLine = {0, 1};
+        g.designer.indexMotorway();
+        g.designer.layIslandSlipRoads();
+        ASSERT_EQ(g.plan.slipRoads.size(), 2u);
+        for (const CitySlipRoad& road : g.plan.slipRoads) {
+            EXPECT_EQ(road.lineA, 1u);
+            EXPECT_FLOAT_EQ(road.sA0, 310);
+        }
     }
     {
         SCOPED_TRACE("the left turn lands in the water: only the right one");

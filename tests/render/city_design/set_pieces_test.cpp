@@ -279,6 +279,26 @@ TEST(Stadiums, CandidatesAndTheirSites)
     EXPECT_FLOAT_EQ(wet.plan.stats.stadiumSitesHa, 0);
 }
 
+// The first three stadiums take three styles; the fourth takes the first value drawn at its
+// site, as a stadium alone there does.
+TEST(Stadiums, StylesOfTheFirstThree)
+{
+    StadiumGround g;
+    g.plan.stadiumSites = {-250, -250, 0, 250, 250, 0, -250, 250, 0, 250, -250, 0};
+    g.designer.placeStadiums();
+    ASSERT_EQ(g.plan.stadiums.size(), 4u);
+    std::vector<int32_t> styles;
+    for (size_t i = 0; i < 3; ++i)
+        styles.push_back(stadiumShape(g.plan.stadiums[i].seed).roofKind);
+    std::sort(styles.begin(), styles.end());
+    EXPECT_EQ(styles, (std::vector<int32_t>{0, 1, 2}));
+    StadiumGround alone;
+    alone.plan.stadiumSites = {250, -250, 0};
+    alone.designer.placeStadiums();
+    ASSERT_EQ(alone.plan.stadiums.size(), 1u);
+    EXPECT_EQ(g.plan.stadiums[3].seed, alone.plan.stadiums[0].seed);
+}
+
 TEST(Stadiums, RingAndAccessRoads)
 {
     StadiumGround g;

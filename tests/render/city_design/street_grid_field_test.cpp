@@ -131,6 +131,16 @@ TEST(StreetGridField, AngleAtAPoint)
 
 TEST(StreetGridField, DowntownFromTallTowers)
 {
+    {
+        SCOPED_TRACE("a plan of no cells has no coarse grid and no field");
+        FieldGround empty(0);
+        empty.designer.towers.push_back({10, 10, 15, 15, 1, 0, 60, 0});
+        empty.designer.orientStreetGrid();
+        empty.designer.buildDowntownField();
+        EXPECT_TRUE(empty.plan.downtown.empty());
+        EXPECT_EQ(empty.designer.gridAngleAt(10, 10), 0);
+        EXPECT_EQ(empty.designer.densityAt(10, 10), 0);
+    }
     for (float height : {39.9f, 40.0f}) {
         SCOPED_TRACE(height);
         FieldGround g(80);

@@ -189,6 +189,15 @@ TEST(StreetCrossings, LevelAlongALine)
         EXPECT_EQ(g.designer.levelAt(0, k.along), k.level) << k.along;
     EXPECT_EQ(g.designer.levelAt(1, 0), 0);
     EXPECT_EQ(g.designer.levelAt(-1, 0), 0);
+    // The highest level of the points within the window and 30 m either side of it.
+    const struct {
+        float along, half;
+        uint8_t level;
+    } windows[] = {{150, 0, 0}, {150, 20, kLevelCut}, {270, 0, kLevelRaised}, {260, 0, 0}, {-30, 0, kLevelRaised},
+                   {-40, 0, 0}, {200, 0, 1}};
+    for (const auto& k : windows)
+        EXPECT_EQ(g.designer.highestLevelNear(0, k.along, k.half), k.level) << k.along << " " << k.half;
+    EXPECT_EQ(g.designer.highestLevelNear(1, 0, 1000), 0);
 }
 
 TEST(StreetCrossings, StreetsOverTheLines)

@@ -32,12 +32,9 @@ struct PassGround : DesignerFixture {
         designer.lineSamples.reset(0, 0, extent, extent, 48);
         designer.lineSegments.reset(0, 0, extent, extent, 96);
     }
-    StreetPass arterials() const { return {0, 700, 700, 1, 1, params.arterialWidth, 450}; }
-    StreetPass collectors() const { return {3, 320, 320, 1, 1, params.collectorWidth, 200}; }
-    StreetPass locals() const
-    {
-        return {4, params.localPass1, params.localPass2, params.localPass3, params.localPass4, params.localWidth, 60};
-    }
+    StreetPass arterials() const { return streetPasses(params)[0]; }
+    StreetPass collectors() const { return streetPasses(params)[1]; }
+    StreetPass locals() const { return streetPasses(params)[2]; }
 };
 
 // Every street of the kind is straight along x or z; gives the smallest gap between two
@@ -67,6 +64,28 @@ float closestParallel(const CityPlan& plan, uint8_t kind)
             if (spans[i].alongX == spans[j].alongX && spans[i].from < spans[j].to && spans[j].from < spans[i].to)
                 least = std::min(least, std::fabs(spans[i].at - spans[j].at));
     return least;
+}
+
+TEST(StreetPass, ThePassesFromTheParameters)
+{
+    const CityDesignParams params;
+    const std::array<StreetPass, 3> passes = streetPasses(params);
+    const struct {
+        uint8_t kind;
+        float spacingDense, spacingSparse, aspectDense, aspectSparse, width, minLength;
+    } expected[] = {{0, 700, 700, 1, 1, 24, 450}, {3, 320, 320, 1, 1, 16, 200}, {4, 90, 120, 1.35f, 2, 10, 60}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const StreetPass& p = passes[i];
+        const auto& e = expected[i];
+        EXPECT_EQ(p.kind, e.kind);
+        EXPECT_FLOAT_EQ(p.spacingDense, e.spacingDense);
+        EXPECT_FLOAT_EQ(p.spacingSparse, e.spacingSparse);
+        EXPECT_FLOAT_EQ(p.aspectDense, e.aspectDense);
+        EXPECT_FLOAT_EQ(p.aspectSparse, e.aspectSparse);
+        EXPECT_FLOAT_EQ(p.width, e.width);
+        EXPECT_FLOAT_EQ(p.minLength, e.minLength);
+    }
 }
 
 TEST(StreetPass, ThreePassesOnASquareGrid)

@@ -12,7 +12,9 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/object_list.h"
 #include "render/options/renderer_options.h"
+#include "render/resolved_model.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,36 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         renderer->present(PresentAsk{});
         EXPECT_EQ(impl.gpuWait.framesMarked - marked, c.quiet ? 2u : 1u);
     }
+}
+
+TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    ObjectList& objects = impl.scene.stageTake.objects;
+    std::vector<ResolvedModel> models(1);
+    models[0].identity = 7;
+    models[0].position[0] = 3.0;
+    objects.beginFrame();
+    objects.carryPoses(models, 1, nullptr);
+
+    gpu.publishedDraws = {fillAt(0, 0, 16, 16)};
+    renderer->takeFrame(consoleFrame());
+    ASSERT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(objects.counts().framesDrawn, 1u);
+    EXPECT_FALSE(objects.built());
+    objects.beginFrame();
+    objects.carryPoses(models, 2, nullptr);
+    EXPECT_TRUE(models[0].hasPrevious) << "the drawn pose is carried";
+    EXPECT_EQ(models[0].previousPosition[0], 3.0);
+
+    // A frame that builds no poses leaves the drawn ones as they are.
+    renderer->present(PresentAsk{});
+    objects.beginFrame();
+    renderer->takeFrame(consoleFrame());
+    ASSERT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(objects.counts().framesDrawn, 1u);
 }
 
 TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)

@@ -1,5 +1,6 @@
 #include "render/ground_build/terrain_stage.h"
 
+#include "render/ground_build/drawable_stage.h"
 #include "render/ground_build/look_from.h"
 #include "render/options/renderer_options.h"
 
@@ -103,16 +104,7 @@ TEST(GroundFrameTest, ADrawableGroundGetsItsBlockAndListsAndOtherwiseOnlyEmptied
     options.terrainRange = 2;
     TerrainStage stage{TerrainStageTasks{}};
     stage.options = &options;
-    stage.drawsBuiltGround = true;
-    stage.backendReady = true;
-    stage.asked = true;
-    stage.depthAvailable = true;
-    stage.set = std::make_unique<TerrainSet>();
-    stage.set->cell = 64;
-    stage.set->units = 0.25f;
-    stage.set->grid_width = stage.set->grid_height = 4;
-    stage.ground = std::make_unique<TerrainGround>();
-    stage.ground->built = true;
+    test::holdDrawableGround(stage);
     test::lookFrom(stage.camera, 128, 300, -500, 0, 0.4f);
     stage.camera.h = 200;
     stage.patches.resize(3);

@@ -130,6 +130,130 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     EXPECT_GT(totalSeen, 10000u);
 }
 
+// Whether any of a 3 x 3 x 3 lattice of points through the box (y downward) shows on the
+// screen.
+bool boxSeen(const PatchRig& rig, const float box[6])
+{
+    for (int n = 0; n < 27; ++n) {
+        const float fx = float(n % 3) / 2, fy = float(n / 3 % 3) / 2, fz = float(n / 9) / 2;
+        if (rig.pointSeen(box[0] + fx * (box[3] - box[0]), box[1] + fy * (box[4] - box[1]),
+                          box[2] + fz * (box[5] - box[2])))
+            return true;
+    }
+    return false;
+}
+
+// Every building cell and standing structure with a point on the screen is listed, with the
+// structure's level by its distance; one wholly behind the camera, or not standing, is not.
+TEST(GroundPatchesTest, BuildingsInViewAgainstABruteForceCull)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    TerrainSet& set = *stage.set;
+    set.kinds.resize(2);
+    set.kinds[0].minY = 0, set.kinds[0].maxY = 30;
+    set.kinds[1].minY = 10, set.kinds[1].maxY = 120;
+    for (uint32_t row = 0; row < kSide; ++row)
+        for (uint32_t column = 0; column < kSide; ++column)
+            if ((column * 7 + row * 3) % 5 == 0)
+                stage.ground->buildingCells.push_back(
+                    {(float(column) + 0.5f) * kCell, (float(row) + 0.5f) * kCell, 1 + (column + row) % 2, 0});
+    stage.ground->buildingCells.push_back({0, 0, 3, 0}); // a kind the set lacks
+    StructureSet& structures = stage.structures;
+    structures.meshes.resize(1);
+    structures.meshes[0].levels.resize(2);
+    constexpr double kChange = 150; // metres
+    structures.lodDistances = {{kChange}};
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> spot(0, kSide * kCell), reach(20, 300);
+    for (int p = 0; p < 60; ++p) {
+        StructurePlacement placement;
+        placement.standing = p % 7 != 3;
+        placement.firstRange = 5;
+        const float x = spot(random), z = spot(random), w = reach(random), top = reach(random);
+        const float bounds[6] = {x, -top, z, x + w, 0, z + w};
+        std::copy(std::begin(bounds), std::end(bounds), placement.bounds);
+        structures.placements.push_back(placement);
+    }
+    stage.structuresStood = true;
+
+    std::uniform_real_distribution<float> across(-500, kSide * kCell + 500), up(20, 900), turn(-3.14159f, 3.14159f),
+        tilt(-0.2f, 1.2f);
+    uint32_t cellsSeen = 0, structuresSeen = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        rig.look(across(random), up(random), across(random), turn(random), tilt(random));
+        stage.collectBuildingsInView();
+        const float* r = stage.camera.rotation;
+        const auto behind = [&](const float box[6]) {
+            for (int n = 0; n < 8; ++n) {
+                const float d[3] = {box[n & 1 ? 3 : 0] - stage.camera.position[0],
+                                    box[n & 2 ? 4 : 1] - stage.camera.position[1],
+                                    box[n & 4 ? 5 : 2] - stage.camera.position[2]};
+                if (r[6] * d[0] + r[7] * d[1] + r[8] * d[2] > 1)
+                    return false;
+            }
+            return true;
+        };
+
+        for (size_t i = 0; i < stage.ground->buildingCells.size(); ++i) {
+            const TerrainGround::BuildingCell& cell = stage.ground->buildingCells[i];
+            const bool listed = std::find(stage.buildingCellsInView.begin(), stage.buildingCellsInView.end(),
+                                          uint32_t(i)) != stage.buildingCellsInView.end();
+            if (cell.kind > set.kinds.size()) {
+                EXPECT_FALSE(listed);
+                continue;
+            }
+            const TerrainKind& kind = set.kinds[cell.kind - 1];
+            const float box[6] = {cell.x - kCell / 2, -kind.maxY, cell.z - kCell / 2,
+                                  cell.x + kCell / 2, -kind.minY, cell.z + kCell / 2};
+            if (boxSeen(rig, box)) {
+                ++cellsSeen;
+                EXPECT_TRUE(listed) << "cell " << i;
+            }
+            if (behind(box)) {
+                EXPECT_FALSE(listed) << "cell " << i;
+            }
+        }
+
+        for (size_t p = 0; p < structures.placements.size(); ++p) {
+            const StructurePlacement& placement = structures.placements[p];
+            std::vector<StructureLod> lods;
+            for (const StructureLod& lod : stage.structureLods)
+                if (lod.placement == p)
+                    lods.push_back(lod);
+            if (!placement.standing || behind(placement.bounds)) {
+                EXPECT_TRUE(lods.empty()) << "structure " << p;
+                continue;
+            }
+            if (!boxSeen(rig, placement.bounds))
+                continue;
+            ++structuresSeen;
+            double squared = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const double c = stage.camera.position[axis];
+                const double gap = c -
+                                   std::clamp(c, double(placement.bounds[axis]), double(placement.bounds[axis + 3]));
+                squared += gap * gap;
+            }
+            const double metres = std::sqrt(squared) * kUnits;
+            ASSERT_FALSE(lods.empty()) << "structure " << p;
+            if (metres > 0.92 * kChange && metres < 1.08 * kChange)
+                EXPECT_EQ(lods.size(), 2u);
+            else
+                EXPECT_EQ(lods.front().mesh, metres >= kChange ? 6u : 5u) << metres;
+        }
+    }
+    EXPECT_GT(cellsSeen, 200u);
+    EXPECT_GT(structuresSeen, 40u);
+
+    // With buildings off nothing is listed.
+    rig.options.terrainBuildings = false;
+    stage.collectBuildingsInView();
+    EXPECT_TRUE(stage.buildingCellsInView.empty());
+    EXPECT_TRUE(stage.structureLods.empty());
+}
+
 // A folder's tiny cells would make the range hold hundreds of millions of root squares: the
 // walk is held to 1024 of them a side.
 TEST(GroundPatchesTest, TinyCellsDoNotMakeTheWalkEndless)

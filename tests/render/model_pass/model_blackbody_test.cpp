@@ -36,8 +36,9 @@ TEST(ModelBlackbodyTest, TheTableRunsFrom500To3500KelvinAtUnitLuminance)
     float lastExponent = -1e9f;
     for (const Float4& e : block.mbEntry) {
         const float luminance = 0.2126f * e[0] + 0.7152f * e[1] + 0.0722f * e[2];
-        if (luminance > 0.0f)
+        if (luminance > 0.0f) {
             EXPECT_NEAR(luminance, 1.0f, 1e-5f);
+        }
         EXPECT_GT(e[3], lastExponent); // hotter is brighter
         lastExponent = e[3];
     }

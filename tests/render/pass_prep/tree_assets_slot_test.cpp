@@ -16,8 +16,8 @@ TEST(TreeAssetsSlotTest, TheBuildIsStartedOnceAndTakenWhenDone)
         ++builds;
         released.wait();
         TreeAssets assets;
-        assets.vertices = {1, 2, 3};
-        assets.vertexCount = 1;
+        assets.vertices.resize(3);
+        assets.models = 9;
         return assets;
     };
     TreeAssetsSlot slot;
@@ -27,7 +27,7 @@ TEST(TreeAssetsSlotTest, TheBuildIsStartedOnceAndTakenWhenDone)
     slot.build.wait();
     EXPECT_TRUE(pollTreeAssets(slot, build));
     EXPECT_TRUE(slot.ready);
-    EXPECT_EQ(slot.assets.vertexCount, 1u);
+    EXPECT_EQ(slot.assets.models, 9u);
     EXPECT_EQ(slot.assets.vertices.size(), 3u);
     EXPECT_TRUE(pollTreeAssets(slot, build));
     EXPECT_EQ(builds, 1);
@@ -54,17 +54,12 @@ TEST(TreeAssetsSlotTest, AFailedBuildIsNotStartedAgain)
 TEST(TreeAssetsSlotTest, ReleasingTheMeshesKeepsNothing)
 {
     TreeAssets assets;
-    assets.vertices.assign(300, 1.0f);
-    assets.indices.assign(90, 2u);
-    assets.instances.assign(40, 3.0f);
-    assets.vertexCount = 100;
-    assets.indexCount = 90;
-    assets.instanceCount = 10;
+    buildTreeModels(assets);
     releaseTreeAssetMeshes(assets);
     EXPECT_EQ(assets.vertices.capacity(), 0u);
-    EXPECT_EQ(assets.indices.capacity(), 0u);
-    EXPECT_EQ(assets.instances.capacity(), 0u);
-    EXPECT_EQ(assets.vertexCount + assets.indexCount + assets.instanceCount, 0u);
+    for (const std::vector<uint16_t>& indices : assets.levelIndices)
+        EXPECT_EQ(indices.capacity(), 0u);
+    EXPECT_EQ(assets.modelVertices[0], 5352u) << "the counts the pass draws from stay";
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST(TextureExportTest, FramesWriteSampledTexturesOpaque)
     exporter.captured[notSampled] = texels(2, 2, 2);
     EXPECT_FALSE(exporter.wants(sampled));
 
-    exportFrameTextures(exporter, {sampled, neverGrabbed});
+    dumpFrameTextures(exporter, {sampled, neverGrabbed});
     EXPECT_EQ(exporter.written, 1u);
     EXPECT_EQ(exporter.framesLeft, 1u);
     EXPECT_EQ(exporter.firstFailure, "");
@@ -124,21 +124,36 @@ TEST(TextureExportTest, FramesWriteSampledTexturesOpaque)
     reopened.textures.at(sampled).decode.wait();
     ASSERT_EQ(reopened.textureAsync(sampled.key, sampled.palette, sampled.depth, &image),
               ReplacementStore::Fetch::Given);
-    const TextureImage expected = texels(3, 2, 1);
-    ASSERT_EQ(image->pixels.size(), expected.pixels.size());
-    for (size_t i = 0; i < expected.pixels.size(); ++i)
-        EXPECT_EQ(image->pixels[i], expected.pixels[i] | 0xFF000000u) << i;
+    // Every texel opaque; the transparent ones (every third) carry an opaque neighbour's colour.
+    const TextureImage grabbed = texels(3, 2, 1);
+    ASSERT_EQ(image->pixels.size(), grabbed.pixels.size());
+    for (size_t i = 0; i < grabbed.pixels.size(); ++i) {
+        EXPECT_EQ(image->pixels[i] >> 24, 0xFFu) << i;
+        if (grabbed.pixels[i] >> 24) {
+            EXPECT_EQ(image->pixels[i], grabbed.pixels[i] | 0xFF000000u) << i;
+        }
+    }
+    EXPECT_EQ(image->pixels[0], grabbed.pixels[1] | 0xFF000000u) << "the nearest opaque texel's colour";
+    EXPECT_TRUE(exporter.captured.empty()) << "the frame's grabbed textures are let go";
 
-    // The last frame counts off and the export is idle; a further frame changes nothing.
-    exportFrameTextures(exporter, {});
+    // A frame that shows no texture keeps the request; the next one counts off, and an idle
+    // export changes nothing.
+    exporter.captured[notSampled] = texels(2, 2, 2);
+    dumpFrameTextures(exporter, {});
+    EXPECT_TRUE(exporter.running());
+    EXPECT_TRUE(exporter.captured.empty());
+    exporter.captured[notSampled] = texels(2, 2, 2);
+    exporter.captured[sampled] = texels(3, 2, 1);
+    dumpFrameTextures(exporter, {sampled, notSampled});
     EXPECT_FALSE(exporter.running());
-    exportFrameTextures(exporter, {notSampled});
-    EXPECT_EQ(exporter.written, 1u);
+    EXPECT_EQ(exporter.written, 2u) << "the texture dumped before is not dumped again";
+    dumpFrameTextures(exporter, {TextureKey{0x13, 0, 8}});
+    EXPECT_EQ(exporter.written, 2u);
 
     // Arming again at the same folder keeps the store and counts what is there.
     EXPECT_EQ(textureExportCommand(exporter, " export " + dir),
               "exporting the textures 3D primitives sample over the next 1 drawn frames into " + dir +
-                  " (1 there already)\n");
+                  " (2 there already)\n");
     EXPECT_EQ(exporter.written, 0u);
 }
 
@@ -150,7 +165,7 @@ TEST(TextureExportTest, FailedWriteKeepsTheFirstReason)
     exporter.store.path = folder / "gone";
     exporter.captured[TextureKey{1, 2, 8}] = texels(1, 1, 0);
     exporter.captured[TextureKey{3, 2, 8}] = texels(1, 1, 0);
-    exportFrameTextures(exporter, {TextureKey{1, 2, 8}, TextureKey{3, 2, 8}});
+    dumpFrameTextures(exporter, {TextureKey{1, 2, 8}, TextureKey{3, 2, 8}});
     EXPECT_EQ(exporter.written, 0u);
     EXPECT_EQ(exporter.firstFailure, "cannot write tex_0000000000000001_0000000000000002_8.png");
 }

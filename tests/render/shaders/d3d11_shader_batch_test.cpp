@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -106,6 +107,30 @@ TEST_F(ShaderBatchTest, WorkLogsEveryProgramAndMarksTheWorkerReady)
     // A worker that comes later finds nothing left.
     state->work();
     EXPECT_EQ(state->log->programs.size(), 2u);
+}
+
+TEST_F(ShaderBatchTest, EightWorkersOnThreeJobsCompileEachJobOnce)
+{
+    state->items.push_back({&row(4, "ps"), "float4 ps() : SV_Target { return 1; }", {}});
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 8; ++i)
+        workers.emplace_back([this] { state->work(); });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(state->done.load(), 3u);
+    // Every worker took one number past the last job on its way out.
+    EXPECT_EQ(state->next.load(), 3u + 8u);
+    EXPECT_TRUE(state->items[0].result.ok);
+    EXPECT_FALSE(state->items[1].result.ok);
+    EXPECT_TRUE(state->items[2].result.ok);
+    std::lock_guard lock(state->log->mutex);
+    ASSERT_EQ(state->log->programs.size(), 3u);
+    int vs = 0, ps = 0;
+    for (const ShaderLog::Entry& entry : state->log->programs)
+        (entry.entry == "vs" ? vs : ps) += 1;
+    EXPECT_EQ(vs, 1);
+    EXPECT_EQ(ps, 2);
+    EXPECT_TRUE(state->log->workerReady);
 }
 
 TEST(ShaderLogHandleTest, CompileShaderGivesABlobOrTheCompilersWords)

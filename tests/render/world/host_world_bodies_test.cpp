@@ -281,8 +281,9 @@ TEST(HostWorldBodiesTest, EveryRegistryAndPackageFailure)
         SCOPED_TRACE(c.what);
         BodiesFixture f;
         f.addBody(42, 10, "Kart");
-        if (c.paced)
+        if (c.paced) {
             ASSERT_TRUE(f.refresh()) << "the stage folder is read while waiting";
+        }
         c.change(f);
         EXPECT_FALSE(f.refresh(c.paced));
         EXPECT_EQ(f.world.stepError(), std::string("body Kart: ") + c.line);

@@ -312,8 +312,9 @@ TEST(HostWorldTest, AReplayOfARecordedRunGivesTheSameSteps)
         EXPECT_EQ(replay.world.worldDrawn(), expected.drawn);
         EXPECT_EQ(replay.world.stepError(), expected.error);
         EXPECT_EQ(replay.world.history().selection().fraction, expected.fraction);
-        if (expected.drawn)
+        if (expected.drawn) {
             EXPECT_EQ(replay.world.stage().cameras[0].position[0], expected.eyeX);
+        }
     }
     EXPECT_EQ(replay.world.history().counters().steps, live.world.history().counters().steps);
     EXPECT_EQ(replay.world.history().counters().cuts, 1u);

@@ -1,0 +1,40 @@
+// The frame code's part in the frame's picture of its own: the plane map and the picture
+// prepared at the start of a drawn frame, video memory written outside the frame's drawing
+// noted in the ledger, and the slot drawn into recorded at the frame's end.
+#include "render/d3d11/d3d11_impl.h"
+
+#include <algorithm>
+
+namespace qv {
+
+PictureResult D3D11Renderer::Impl::beginPicture(const PictureInput& input)
+{
+    const uint32_t scale = std::max(options.internalScale, 1u);
+    frameMap = DisplayMap{};
+    frameMap.scaleX = frameMap.scaleY = float(scale);
+    frameMap.targetWidth = 1024 * scale;
+    frameMap.targetHeight = 512 * scale;
+    insetView.doneThisFrame = false;
+    const PictureResult result = scene.preparePicture(input, *this);
+    if (result.plan.hasPicture)
+        frameMap = result.plan.map;
+    return result;
+}
+
+void D3D11Renderer::Impl::noteVideoMemoryWrite(const LedgerRect& rect, bool skip)
+{
+    FrameLedger& ledger = scene.ledger;
+    ledger.counts.picturesReplaced += ledger.pictures.dropOverwritten(rect, skip);
+    ledger.counts.worldsReplaced += ledger.worlds.dropOverwritten(rect, skip);
+}
+
+void D3D11Renderer::Impl::endPicture(const LedgerRect& worldRect, uint64_t hostFrame)
+{
+    const int32_t slot = scene.pictures.current;
+    if (slot < 0 || slot > 1)
+        return;
+    scene.pictures.slots[size_t(slot)] = {worldRect, frameMap, hostFrame};
+    scene.pictures.setSlot(scene.ledger.currentPicture, slot);
+}
+
+} // namespace qv

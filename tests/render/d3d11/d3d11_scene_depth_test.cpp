@@ -1,0 +1,192 @@
+// The scene-depth pass drawn through the Vulkan executor: the frame's depth resolved into
+// the resolved plane or a picture slot's depth copy under the frame's map and scissor, the
+// view rows it was drawn with kept in the inset view, and the cases that draw nothing.
+#include "render/d3d11/d3d11_impl.h"
+#include "renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+using D3D11SceneDepthTest = D3D11RendererFixture;
+
+// The float texture's texels, read through a copy the host may map.
+std::vector<float> readFloats(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& texture)
+{
+    gfx::D3d11Texture2DDesc desc = texture.desc();
+    desc.usage = gfx::D3d11Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = gfx::kCpuRead;
+    gfx::Ref<gfx::D3d11Texture2D> staging;
+    std::vector<float> texels;
+    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+        return texels;
+    impl.context->copyResource(*staging, texture);
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        return texels;
+    texels.resize(size_t(desc.width) * desc.height);
+    for (uint32_t row = 0; row < desc.height; ++row)
+        std::memcpy(&texels[size_t(row) * desc.width], mapped.data + size_t(row) * mapped.rowPitch, desc.width * 4);
+    impl.context->unmap(*staging, 0);
+    return texels;
+}
+
+// The plane map at the scale: console pixels times the scale, no offsets.
+DisplayMap planeMap(uint32_t scale)
+{
+    DisplayMap map;
+    map.scaleX = map.scaleY = float(scale);
+    map.targetWidth = 1024 * scale;
+    map.targetHeight = 512 * scale;
+    return map;
+}
+
+// A positioned camera 256 from its screen, centred on the console's 320 x 240 picture.
+ViewSource groundCamera()
+{
+    ViewSource camera;
+    camera.present = true;
+    camera.translation[2] = -100.0f;
+    camera.projectionDistance = 256.0f;
+    camera.centre[0] = 160.0f;
+    camera.centre[1] = 120.0f;
+    camera.depth = 2.0f;
+    camera.label = "the ground's camera";
+    return camera;
+}
+
+// The texels inside the rectangle hold `inside`, the others `outside`: the counts of those
+// that do not.
+std::pair<size_t, size_t> misses(const std::vector<float>& texels, uint32_t width, const gfx::D3d11Rect& rect,
+                                 float inside, float outside)
+{
+    size_t in = 0, out = 0;
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const int32_t x = int32_t(i % width), y = int32_t(i / width);
+        const bool within = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+        if (within && texels[i] != inside)
+            ++in;
+        if (!within && texels[i] != outside)
+            ++out;
+    }
+    return {in, out};
+}
+
+TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
+{
+    struct Case {
+        uint32_t samples;
+        float depth;
+    };
+    for (const Case& c : {Case{1, 0.25f}, Case{4, 0.5f}}) {
+        SCOPED_TRACE(c.samples);
+        auto renderer = make();
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.internalScale = 2;
+        impl.options.msaa = c.samples;
+        std::string reason;
+        ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
+        impl.context->clearDepthStencilView(*impl.planes.depthView, gfx::kClearDepth, c.depth, 0);
+
+        impl.frameMap = planeMap(2);
+        impl.sceneDepth.scissor = {16, 8, 336, 248};
+        impl.sceneDepth.camera = groundCamera();
+        impl.insetView.depthRect = {0, 0, 320, 240};
+        impl.insetView.asked = true;
+        impl.scene.ledger.open({0, 0, 320, 240}, false, true, 7);
+        ASSERT_TRUE(impl.drawSceneDepth());
+        EXPECT_FALSE(impl.drawSceneDepth()) << "once a frame";
+
+        ASSERT_TRUE(impl.planes.resolved);
+        const std::vector<float> texels = readFloats(impl, *impl.planes.resolved);
+        ASSERT_EQ(texels.size(), 2048u * 1024u);
+        EXPECT_EQ(misses(texels, 2048, {32, 16, 672, 496}, c.depth, 0.0f), std::make_pair(size_t(0), size_t(0)));
+
+        // The rows it was drawn with: the lens and centre in plane pixels, the depth
+        // rectangle through the map, the samples and scale, kept under the frame's world.
+        const ViewRows& rows = impl.insetView.rows();
+        EXPECT_EQ(rows[3], (std::array<float, 4>{0.0f, 0.0f, -100.0f, 2.0f}));
+        EXPECT_EQ(rows[4], (std::array<float, 4>{512.0f, 320.0f, 240.0f, 0.0625f}));
+        EXPECT_EQ(rows[5], (std::array<float, 4>{0.0f, 0.0f, 640.0f, 480.0f}));
+        EXPECT_EQ(rows[6], (std::array<float, 4>{1.0f, float(c.samples), 1.0f, 2.0f}));
+        EXPECT_EQ(rows[7], (std::array<float, 4>{0.0f, 0.0f, 2.0f, 2.0f}));
+        EXPECT_EQ(impl.insetView.label(), "the ground's camera");
+        EXPECT_EQ(impl.insetView.lastId(), 0u);
+        ASSERT_EQ(impl.insetView.kept().size(), 1u);
+        EXPECT_EQ(impl.insetView.kept()[0].world, impl.scene.ledger.currentWorld);
+    }
+}
+
+TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    std::string reason;
+    ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason)) << reason;
+    ASSERT_TRUE(impl.ensureTargetAt(1, {640, 480}, &reason)) << reason;
+    impl.context->clearDepthStencilView(*impl.pictureTargets.depthView, gfx::kClearDepth, 0.75f, 0);
+
+    // The picture's map: the world rectangle at scale 2.
+    DisplayMap map = planeMap(2);
+    map.targetWidth = 640;
+    map.targetHeight = 480;
+    impl.frameMap = map;
+    impl.scene.picturePlan.hasPicture = true;
+    impl.scene.picturePlan.map = map;
+    impl.scene.pictures.current = 1;
+    impl.sceneDepth.scissor = {0, 0, 160, 240};
+    impl.sceneDepth.camera = groundCamera();
+    impl.insetView.asked = true;
+    ASSERT_TRUE(impl.drawSceneDepth());
+
+    const std::vector<float> texels = readFloats(impl, *impl.pictureSlots[1].depthCopy);
+    ASSERT_EQ(texels.size(), 640u * 480u);
+    EXPECT_EQ(misses(texels, 640, {0, 0, 320, 480}, 0.75f, 0.0f).first, 0u);
+    EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";
+    EXPECT_EQ(impl.insetView.lastId(), 2u) << "slot 1's view";
+    EXPECT_EQ(impl.insetView.viewsWithId(), 1u);
+    EXPECT_FALSE(impl.planes.resolved) << "the plane's depth is left alone";
+}
+
+TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
+{
+    struct Case {
+        const char* what;
+        bool source, asked, done, ownPicture;
+        uint64_t refused;
+    };
+    const Case cases[] = {
+        {"not asked", true, false, false, false, 0},
+        {"no depth source", false, true, false, false, 0},
+        {"already drawn this frame", true, true, true, false, 0},
+        {"a picture of its own without its targets", true, true, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto renderer = make();
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        std::string reason;
+        ASSERT_TRUE(impl.planes.mirror || impl.createPlanes(&reason)) << reason;
+        if (!c.source)
+            impl.insetView.source = nullptr;
+        impl.insetView.asked = c.asked;
+        impl.insetView.doneThisFrame = c.done;
+        impl.scene.picturePlan.hasPicture = c.ownPicture;
+        EXPECT_FALSE(impl.drawSceneDepth());
+        EXPECT_TRUE(impl.insetView.doneThisFrame);
+        EXPECT_EQ(impl.sceneDepth.refused, c.refused);
+        EXPECT_EQ(impl.insetView.viewsSet(), 0u);
+    }
+}
+
+} // namespace
+} // namespace qv
