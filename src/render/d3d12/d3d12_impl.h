@@ -103,6 +103,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     int32_t queuedPresents() const;
     void workOffModels();
 
+    // Carries the world's own set into the picture's targets (a frame step after the world
+    // and the models are drawn); nothing without the world's set or the picture's depth.
+    void resolveWorld(const WorldResolveAsk& ask);
+
     // The frame's bindings: the destination (the console's video memory at the internal
     // scale), its display map and viewport, the fixed raster state and samplers, the view
     // constants at b3, and the frame's light records as the vertex buffer.

@@ -4,6 +4,7 @@
 // and the 64-byte Upscale block the carry programs read at b1.
 
 #include "render/d3d12/d3d12_texture.h"
+#include "render/display_map.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,17 @@ static_assert(sizeof(UpscaleBlock) == 64);
 // The block from a source texture, a destination texture and a rectangle {x0, y0, x1, y1};
 // the mode zero.
 UpscaleBlock upscaleBlock(const D3D12Texture& source, const D3D12Texture& destination, const int32_t rect[4]);
+
+// What the world's resolve needs of the frame: whether it draws a picture of its own held
+// in a slot, the slot being drawn, and the maps of the console's rectangle onto the
+// world's set and onto the picture.
+struct WorldResolveAsk {
+    bool ownPicture = false;
+    bool slotHeld = false;
+    int32_t slot = 0;
+    DisplayMap worldMap;
+    DisplayMap pictureMap;
+};
 
 struct WorldCarry {
     D3D12Texture colour;

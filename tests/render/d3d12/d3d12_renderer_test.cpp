@@ -2,6 +2,7 @@
 #include "temp_folder.h"
 
 #include "console/gpu.h"
+#include "platform/gfx/d3d12_device.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
@@ -345,6 +346,54 @@ TEST_F(D3D12RendererTest, TheMaskDumpWritesTheBitOfTheMirrorsDepthAsAPgm)
     EXPECT_NE(renderer->info("dumpmask " + path).find("64x48 from (0, 0) of the frame's own picture's depth"),
               std::string::npos)
         << "the frame's own picture is dumped whole";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheWorldsSetIsCarriedIntoThePictureInItsFourPasses)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.display = {0, 0, 320, 240};
+    ASSERT_TRUE(impl.ensureTarget(TargetSize{640, 480}, nullptr));
+    ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{640, 480}, nullptr));
+    std::string error;
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, impl.planes.depthViewFormat(),
+                                              impl.planes.depthShaderFormat(), &error))
+        << error;
+    WorldResolveAsk ask;
+    ask.ownPicture = ask.slotHeld = true;
+    ask.worldMap.width = ask.pictureMap.width = 320;
+    ask.worldMap.height = ask.pictureMap.height = 240;
+    ask.worldMap.targetWidth = 320;
+    ask.worldMap.targetHeight = 240;
+    ask.pictureMap.scaleX = ask.pictureMap.scaleY = 2.0f;
+    ask.pictureMap.targetWidth = 640;
+    ask.pictureMap.targetHeight = 480;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    device.work().draws().take();
+
+    impl.resolveWorld(ask);
+    EXPECT_EQ(impl.upscaleSet.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.worldCarry.carries, 1u);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    const auto draws = device.work().draws().take();
+    ASSERT_EQ(draws.size(), 4u) << "the world's mark, its colour, its layer and the mark raised";
+    EXPECT_EQ(draws[0].state.stencilReference, 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 320.0f) << "the mark is drawn in the world's own set";
+    EXPECT_EQ(draws[1].state.viewport[2], 640.0f) << "the colour at the picture's size";
+    EXPECT_EQ(draws[1].state.everyScissor.back(), (std::array<int32_t, 4>{0, 0, 640, 480}));
+    EXPECT_TRUE(draws[3].state.renderTargets.empty());
+    EXPECT_EQ(draws[3].state.stencilReference, 1u);
 }
 
 } // namespace
