@@ -75,6 +75,9 @@ D3D12Texture* D3D12ConsoleCopies::mirrorRectCopy(const Mirror& mirror, uint64_t 
     gpu_.copyTexture(rectCopy, 0, 0, *mirror.single, &box);
     rectSerial = serial;
     std::memcpy(rectSource, rect, sizeof(rectSource));
+    ++rectCopies;
+    if (s > 1)
+        ++scaledRectCopies;
     return &rectCopy;
 }
 

@@ -50,6 +50,8 @@ public:
     uint32_t largestWidth = 0;
     uint32_t largestHeight = 0;
     uint64_t feedbackBatches = 0;
+    uint64_t rectCopies = 0; // rectangles copied, and those at an internal scale above 1
+    uint64_t scaledRectCopies = 0;
 
 private:
     void resolveMirror(const Mirror& mirror);

@@ -229,8 +229,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
     ReplacementSource replacements;
     std::vector<std::unique_ptr<D3D12Texture>> images;
-    std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
-    BackendTexture foundTexture;      // what the last lookup handed out
+    // The console's video memory as taken at the last redraw; zero before the first.
+    std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
+    BackendTexture foundTexture; // what the last lookup handed out
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;

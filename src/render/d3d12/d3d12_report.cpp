@@ -71,10 +71,11 @@ std::string D3D12Renderer::Impl::mainReport() const
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
-    // No video-memory copies are drawn by this backend yet.
     text += formatText(
-        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n", 0ull, 0ull,
-        pipelines.graphicsCount(), static_cast<unsigned long long>(gpu.counters().barriersQueued),
+        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
+        static_cast<unsigned long long>(consoleCopies.rectCopies),
+        static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
+        static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +

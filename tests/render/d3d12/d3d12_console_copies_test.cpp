@@ -79,6 +79,8 @@ TEST_F(D3D12ConsoleCopiesRig, ARectangleCopyServesItsFrameAtTheInternalScale)
     const int32_t outside[4] = {1000, 0, 1030, 8};
     EXPECT_EQ(copies.mirrorRectCopy(view(2), 7, outside), nullptr) << "past video memory";
     EXPECT_EQ(copies.mirrorRectCopy({}, 8, rect), nullptr) << "no mirror";
+    EXPECT_EQ(copies.rectCopies, 2u);
+    EXPECT_EQ(copies.scaledRectCopies, 2u);
 }
 
 TEST_F(D3D12ConsoleCopiesRig, AFeedbackCopyWrapsOnlyGrowsAndIsNotMadeAtScaleOne)

@@ -28,6 +28,7 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_EQ(impl.gpu.device(), nullptr);
         EXPECT_EQ(impl.swapChain.get(), nullptr);
         EXPECT_EQ(impl.refreshHz, 60);
+        EXPECT_EQ(impl.vramMirror, std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));
         void* out = nullptr;
