@@ -45,7 +45,7 @@ struct UpscalePlan {
     uint32_t phases = 16;
     uint64_t frameCounter = 0; // the jitter's running index, kept for the renderer's life
     int32_t effectiveMode = 0;
-    std::string reason;
+    std::string reason = "renderer.upscaler is off"; // why the world is not carried
     std::string linearLightText;
     uint64_t carried[2] = {}; // by the picture flag
     uint64_t carriedWithoutLinearWorld = 0;

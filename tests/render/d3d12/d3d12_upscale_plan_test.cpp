@@ -63,6 +63,7 @@ TEST(UpscalePlanTest, TheJitterIsTheHaltonSequenceAndRunsOn)
 TEST(UpscalePlanTest, EveryReasonNotToCarryTheWorld)
 {
     UpscalePlan plan;
+    EXPECT_EQ(plan.reason, "renderer.upscaler is off") << "before the first frame";
     UpscaleAsk off = carriedAsk(0, 0.5f);
     EXPECT_FALSE(plan.plan(off));
     EXPECT_EQ(plan.reason, "renderer.upscaler is off");
