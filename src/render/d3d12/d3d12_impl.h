@@ -107,6 +107,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // and the models are drawn); nothing without the world's set or the picture's depth.
     void resolveWorld(const WorldResolveAsk& ask);
 
+    // Draws the source into the target over the rectangle through the display rectangle
+    // (x, y, width, height of the source shown), with the given pixel program or the plain
+    // picture program; a draw the state cannot commit is counted as failed.
+    bool drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source, const float displayRect[4],
+                     const D3D12Program* pixel);
+
     // The frame's bindings: the destination (the console's video memory at the internal
     // scale), its display map and viewport, the fixed raster state and samplers, the view
     // constants at b3, and the frame's light records as the vertex buffer.
@@ -220,6 +226,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t framesBuilt = 0;
     uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
     uint64_t redraws = 0;
+    uint64_t drawFailures = 0; // the backend's own draws the draw state would not commit
     const Gpu* publishedFrame = nullptr;
     const SceneCapture* hookedCapture = nullptr;
     // The rectangle of video memory changed since the scan-out last read it: x0, y0, x1, y1.

@@ -55,7 +55,8 @@ std::string D3D12Renderer::Impl::mainReport() const
     text += formatText("  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
                        "built over %llu\n",
                        static_cast<unsigned long long>(framesBuilt), 0ull, 0ull,
-                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws), 0ull,
+                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws),
+                       static_cast<unsigned long long>(drawFailures),
                        static_cast<unsigned long long>(framesNeverDrawn));
     text += formatText(
         "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "

@@ -399,3 +399,37 @@ TEST_F(D3D12RendererTest, TheWorldsSetIsCarriedIntoThePictureInItsFourPasses)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePicturePassDrawsOneTriangleOverItsRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, nullptr));
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    device.work().draws().take();
+
+    const float shown[4] = {0, 0, 320, 240};
+    EXPECT_TRUE(impl.drawPicture(impl.pictureTargets.slots[0].colour, D3D12_RECT{10, 20, 170, 140},
+                                 impl.planes.vramMirror, shown, nullptr))
+        << impl.drawState.failure;
+    EXPECT_EQ(impl.drawState.textures[0], nullptr) << "t0 is emptied after the draw";
+    EXPECT_EQ(impl.drawFailures, 0u);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    const auto draws = device.work().draws().take();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args.vertexCount, 3u);
+    EXPECT_EQ(draws[0].state.viewport[0], 10.0f);
+    EXPECT_EQ(draws[0].state.viewport[2], 160.0f);
+    EXPECT_EQ(draws[0].state.everyScissor.back(), (std::array<int32_t, 4>{10, 20, 170, 140}));
+    EXPECT_EQ(draws[0].state.renderTargets.size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
