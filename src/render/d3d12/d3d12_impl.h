@@ -76,6 +76,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // The frame's drawing into the back buffer, left open for the present.
     bool prerender();
+    // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
+    // resolve, and the changed rectangle of the console's words uploaded, then emptied.
+    void resolveMirror();
+    void uploadConsoleWords();
     void present(const PresentAsk& ask);
     bool failedPresent() const { return present_.failureName != nullptr; }
 
@@ -238,6 +242,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     // The console's video memory as taken at the last redraw; zero before the first.
     std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
+    D3D12Texture vramTexture;    // the console's raw words, R16_UINT 1024×512
     BackendTexture foundTexture; // what the last lookup handed out
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.

@@ -199,7 +199,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  copies 0 (0 at the internal scale); pipelines 0; barriers 15; debug messages 0
+  copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
   swap chain blocking, 320x240, 3 presents, 0 remade
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
   pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
@@ -429,6 +429,35 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsOneTriangleOverItsRectangle)
     EXPECT_EQ(draws[0].state.viewport[2], 160.0f);
     EXPECT_EQ(draws[0].state.everyScissor.back(), (std::array<int32_t, 4>{10, 20, 170, 140}));
     EXPECT_EQ(draws[0].state.renderTargets.size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ScanOutUploadsOnlyTheChangedConsoleWordsAndEmptiesTheRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.vramMirror[size_t(20) * 1024 + 10] = 0x7FFF;
+    impl.changedOpen = true;
+    impl.changed[0] = 10;
+    impl.changed[1] = 20;
+    impl.changed[2] = 42;
+    impl.changed[3] = 36;
+    const uint64_t before = impl.gpu.counters().texelBytes;
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "the rectangle's rows, 2 bytes a word";
+    EXPECT_EQ(impl.vramTexture.format, DXGI_FORMAT_R16_UINT);
+    EXPECT_FALSE(impl.changedOpen);
+    EXPECT_EQ(impl.changed[2], 0);
+
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "no change uploads nothing";
+    EXPECT_FALSE(impl.changedOpen);
 }
 
 } // namespace
