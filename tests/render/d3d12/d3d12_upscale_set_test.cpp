@@ -2,13 +2,17 @@
 
 #include "d3d12_pipeline_rig.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_rr_passes.h"
+#include "render/d3d12/d3d12_target_clears.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qv::test {
@@ -188,6 +192,75 @@ TEST_F(CarryRig, TheGivePassKeepsItsRecentCeilingsAndCopiesWithoutItsPrograms)
     passes.drawGive(r.rig.gpu, state, fixed, RrPrograms{}, colour, whole, whole, output, 3.0f, nullptr);
     EXPECT_EQ(passes.givesWithCeiling, 1u) << "without its programs the give pass is a plain copy";
     EXPECT_TRUE(run().empty());
+}
+
+TEST_F(CarryRig, BetweenPicturesOfEqualSizeEachPixelLoadsItsOwnSourcePixel)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
+
+    D3D12Texture source = r.rig.committed(4, 4);
+    D3D12Texture target = r.rig.committed(4, 4, 1, true);
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | (i * 16) << 8 | (255 - i * 16);
+    r.rig.gpu.uploadTexels(source, texels.data(), 16, 0, 0, 4, 4, 4, 0);
+    const int32_t whole[4] = {0, 0, 4, 4};
+    set.upscale(r.rig.gpu, state, fixed, source, target, D3D12_RECT{0, 0, 4, 4}, whole, 0.0f);
+    ASSERT_EQ(set.failedDraws, 0u) << state.failure;
+    r.rig.gpu.submit(false);
+    r.rig.gpu.finish();
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, 4, 4, bytes, pitch));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            uint32_t got = 0;
+            std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
+            EXPECT_EQ(got, texels[y * 4 + x]) << x << "," << y;
+        }
+}
+
+TEST_F(CarryRig, TheNoisePassMultipliesTheColourByAtMostItsAmountAndKeepsAlpha)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
+
+    D3D12RrPasses passes;
+    D3D12Texture target = r.rig.committed(16, 16, 1, true);
+    const auto noisy = [&](uint32_t seed) {
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 0.25f};
+        clearColourTarget(r.rig.gpu, target, grey);
+        passes.drawNoise(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{0, 0, 16, 16}, 0.1f, seed);
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+        std::vector<uint8_t> pixels;
+        for (uint32_t y = 0; y < 16; ++y)
+            pixels.insert(pixels.end(), bytes.begin() + y * pitch, bytes.begin() + y * pitch + 64);
+        return pixels;
+    };
+    const std::vector<uint8_t> first = noisy(7);
+    ASSERT_EQ(first.size(), 16u * 16 * 4);
+    bool varied = false;
+    for (size_t i = 0; i < first.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_GE(first[i + c], 114) << i;
+            EXPECT_LE(first[i + c], 142) << i;
+        }
+        EXPECT_EQ(first[i + 3], 64) << "alpha is left as it was";
+        varied = varied || first[i] != first[0];
+    }
+    EXPECT_TRUE(varied);
+    EXPECT_EQ(noisy(7), first) << "the same seed gives the same pattern";
+    EXPECT_NE(noisy(8), first);
+    EXPECT_EQ(passes.noisePasses, 3u);
 }
 
 } // namespace
