@@ -263,5 +263,50 @@ TEST_F(CarryRig, TheNoisePassMultipliesTheColourByAtMostItsAmountAndKeepsAlpha)
     EXPECT_EQ(passes.noisePasses, 3u);
 }
 
+TEST_F(CarryRig, TheGivePassPlacesTheOutputAtTheTargetRectangle)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
+
+    D3D12RrPasses passes;
+    D3D12Texture source = r.rig.committed(4, 4);
+    D3D12Texture target = r.rig.committed(8, 8, 1, true);
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | (i * 16) << 8 | (255 - i * 16);
+    r.rig.gpu.uploadTexels(source, texels.data(), 16, 0, 0, 4, 4, 4, 0);
+    // The over buffers exist once the cap was asked, and hold no light; an unlit shade of
+    // zeros weighs nothing. The executor reads every slot the program declares, so both
+    // are bound (with no ceiling the pass leaves the over buffer out).
+    const int32_t whole[4] = {0, 0, 4, 4};
+    (void)passes.capColour(r.rig.gpu, state, fixed, rr, source, whole, 1.0f, false, nullptr, RrScaleSetting{}, 0.0f);
+    const float none[4] = {0, 0, 0, 0};
+    clearColourTarget(r.rig.gpu, passes.over[passes.currentOver], none);
+    D3D12Texture shade = r.rig.committed(4, 4, 1, true);
+    clearColourTarget(r.rig.gpu, shade, none);
+    const float black[4] = {0, 0, 0, 1};
+    clearColourTarget(r.rig.gpu, target, black);
+    passes.drawGive(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{2, 2, 6, 6}, D3D12_RECT{0, 0, 4, 4}, source,
+                    1000.0f, &shade);
+    r.rig.gpu.submit(false);
+    r.rig.gpu.finish();
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, 8, 8, bytes, pitch));
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t got = 0;
+        std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
+        return got;
+    };
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(at(x + 2, y + 2), texels[y * 4 + x]) << x << "," << y;
+    EXPECT_EQ(at(1, 1), 0xFF000000u) << "outside the target rectangle nothing is drawn";
+    EXPECT_EQ(passes.givesWithCeiling, 1u);
+    EXPECT_EQ(passes.givesWithShade, 1u);
+}
+
 } // namespace
 } // namespace qv::test
