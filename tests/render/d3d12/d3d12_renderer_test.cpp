@@ -3,11 +3,14 @@
 
 #include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -458,6 +461,58 @@ TEST_F(D3D12RendererTest, ScanOutUploadsOnlyTheChangedConsoleWordsAndEmptiesTheR
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "no change uploads nothing";
     EXPECT_FALSE(impl.changedOpen);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRectangle)
+{
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+
+    // A 1024 × 512 source whose left half is red and right half blue.
+    std::vector<uint32_t> texels(size_t(1024) * 512);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = (i % 1024) < 512 ? 0xFF0000FFu : 0xFFFF0000u;
+    D3D12Texture source;
+    ASSERT_TRUE(impl.gpu.textureFromPixels(texels.data(), 1024, 512, source));
+    D3D12TextureDesc desc;
+    desc.width = 16;
+    desc.height = 16;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.renderTarget = true;
+    desc.shaderView = true;
+    D3D12Texture target;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, target, &reason)) << reason;
+    const float black[4] = {0, 0, 0, 1};
+    impl.pictureTargets.clearTarget(target, black);
+
+    // The right half of the source shown in the rectangle (4, 4)-(12, 12).
+    const float shown[4] = {512, 0, 512, 512};
+    ASSERT_TRUE(impl.drawPicture(target, D3D12_RECT{4, 4, 12, 12}, source, shown, nullptr)) << impl.drawState.failure;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t got = 0;
+        std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
+        return got;
+    };
+    EXPECT_EQ(at(4, 4), texels[1023]) << "blue: the shown half";
+    EXPECT_EQ(at(11, 11), texels[1023]);
+    EXPECT_EQ(at(3, 4), 0xFF000000u) << "outside the rectangle nothing is drawn";
+    EXPECT_EQ(at(12, 11), 0xFF000000u);
 }
 
 } // namespace
