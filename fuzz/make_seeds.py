@@ -484,6 +484,17 @@ def bake_seeds(bake_out, city_out):
     street = struct.pack("<I4fBf6B", 4, 0, 0, 10, 0, 4, 7.5, 0, 0, 0, 0, 0, 1)
     plan += struct.pack("<I", 1) + street + struct.pack("<III", 0, 0, 0) + struct.pack("<If", 0, 0.0)
     plan += struct.pack("<IIIII", 0, 0, 0, 0, 128) + struct.pack("<II", 0, 0) + bytes(632)
+    # A cache bake of the harness's key around a text and a list; its trailer is left wrong,
+    # which the fuzzer mends as it explores.
+    envelope_key = b"format 12\n"
+    envelope_hash = 0x14650FB0739D0383
+    for b in envelope_key:
+        envelope_hash = ((envelope_hash ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    payload = struct.pack("<I", 6) + b"ground" + struct.pack("<I3I", 3, 1, 2, 3)
+    envelope = (b"QVGB" + struct.pack("<II", 12, len(envelope_key)) + envelope_key
+                + struct.pack("<Q", envelope_hash) + payload)
+    write(os.path.join(os.path.dirname(bake_out), "bake_file"), "ground.bin",
+          envelope + struct.pack("<QQ", len(envelope), 0))
     write(city_out, "city_design.bin", b"QVCD" + struct.pack("<IIII", 2, 4, 632, len(key)) + key
           + struct.pack("<Q", key_hash) + plan)
 

@@ -227,12 +227,65 @@ void csFoliageArgs(uint3 id : SV_DispatchThreadID)
     uArgs[base + 4u] = 0u;
 }
 
+// Whether a tree (foot A.xyz, y down, radius A.w; height B.x) can matter to the models:
+// near one of their spheres, or standing between one and the sun. No spheres: every tree.
+bool forestRtNear(float4 A, float4 B)
+{
+    uint count = min(uint(frReach.x), 16u);
+    if (count == 0u)
+        return true;
+    float2 foot = A.xz - frEye.xz;
+    for (uint i = 0u; i < count; ++i) {
+        float4 s = frSpheres[i];
+        float2 v = foot - s.xz;
+        float reach = s.w + A.w * 1.2 + 1.0;
+        float dy = clamp(-s.y, A.y, A.y + B.x) + s.y;
+        float vv = dot(v, v);
+        float around = frReach.y + reach;
+        if (frReach.y > 0.0 && vv + dy * dy <= around * around)
+            return true;
+        if (frSun.w >= 0.5) {
+            float along = dot(v, frSun.xy);
+            if (along < -reach || vv - along * along > reach * reach)
+                continue;
+            if (A.y + B.x + 1.0 >= -s.y - s.w + max(0.0, along - reach) * frSun.z)
+                return true;
+        }
+    }
+    return false;
+}
+
+// One instance slot a thread: a live tree of the arena as an instance of its model's
+// structure, or 64 zero bytes (an instance without a structure is inactive).
 [numthreads(64, 1, 1)]
 void csForestRtInstances(uint3 id : SV_DispatchThreadID)
 {
-    // Will write the ray-traced forest's instances from frBlas and frSpheres; neutral for now.
-    if (id.x < frN.x)
-        uRtInst[id.x] = float4(0.0, 0.0, 0.0, 0.0);
+    uint slot = id.x;
+    if (slot >= frN.x)
+        return;
+    uint base = slot * 4u;
+    uint n = min(tCount[frN.y], frN.w);
+    if (slot < n) {
+        uint t = (frN.z + slot) * 4u;
+        float4 A = tTrees[t];
+        float4 B = tTrees[t + 1u];
+        float4 C = tTrees[t + 2u];
+        float species = floor(B.z);
+        if (species < 3.0 && frac(B.z) / 0.98 >= 0.5 && forestRtNear(A, B)) {
+            uint model = uint(species) + 3u * uint(min(2.0, floor(B.w * 3.0)));
+            float3 o = float3(A.x, -A.y, A.z) - frEye.xyz;
+            uRtInst[base] = float4(C.z * A.w, 0.0, -C.w * A.w, o.x);
+            uRtInst[base + 1u] = float4(0.0, -B.x, 0.0, o.y);
+            uRtInst[base + 2u] = float4(C.w * A.w, 0.0, C.z * A.w, o.z);
+            uint4 pair = frBlas[model / 2u];
+            uint2 blas = (model % 2u) == 0u ? pair.xy : pair.zw;
+            uRtInst[base + 3u] = asfloat(uint4((RT_ID_TREE | model) | (RT_MASK_TREES << 24),
+                                               RT_INSTANCE_CULL_DISABLE << 24, blas.x, blas.y));
+            return;
+        }
+    }
+    for (uint r = 0u; r < 4u; ++r)
+        uRtInst[base + r] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
 TerrainPixel vsPatch(uint id : SV_VertexID)

@@ -28,4 +28,9 @@ std::string formatCut(std::size_t buffer, const char* format, ...)
     return text.data();
 }
 
+std::string formatMegabytes(uint64_t bytes)
+{
+    return formatText("%.0f MB", double(bytes) * (1.0 / 1048576.0));
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -11,5 +12,8 @@ namespace qv {
 // The same into a buffer of the given size: a report whose line has a fixed buffer cuts
 // the line at one character less than it holds.
 [[gnu::format(printf, 2, 3)]] std::string formatCut(std::size_t buffer, const char* format, ...);
+
+// "%.0f MB" of the size over 1,048,576.
+std::string formatMegabytes(uint64_t bytes);
 
 } // namespace qv

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -235,6 +239,38 @@ TEST(ModelPackagesTest, AThirdQueuedPackageWaitsForAWorker)
     EXPECT_EQ(three->error, "no aircraft.txt in three (no folder three)");
     EXPECT_EQ(settled(one), -1);
     EXPECT_EQ(settled(two), -1);
+}
+
+TEST(ModelPackagesTest, TheRegistryJoinsItsWorkersWhenItGoes)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> waiting{0};
+    PackageServices services = memoryServices({});
+    services.resolve = [&](const std::string& name, PackageResolution& out) {
+        ++waiting;
+        while (!release.load())
+            std::this_thread::yield();
+        out.missing = true;
+        out.reason = "no folder " + name;
+        return false;
+    };
+    auto packages = std::make_unique<ModelPackages>(services);
+    const std::vector<ModelPackages::Entry> entries = {packages->enqueue("one"), packages->enqueue("two"),
+                                                       packages->enqueue("three")};
+    while (waiting.load() < 2)
+        std::this_thread::yield();
+    // The two workers are held in their loads while the registry goes.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    packages.reset();
+    opener.join();
+    EXPECT_EQ(entries[0]->state.load(), -1);
+    EXPECT_EQ(entries[1]->state.load(), -1);
+    // Whatever a worker started had settled by the time the registry was gone.
+    for (const ModelPackages::Entry& entry : entries)
+        EXPECT_TRUE(!entry->started.load() || entry->state.load() != 0) << entry->name;
 }
 
 TEST(ModelPackagesTest, AWaitCountsOnTheInstalledClock)

@@ -1,6 +1,8 @@
 // The Direct3D 11 executor's exact scenes drawn through the Direct3D 12 device and its
-// executor on lavapipe: the same quads, clears, blending and scissor give the same pixels;
-// and an indirect execution draws the count its count buffer holds.
+// executor on lavapipe: the same clears, quads, culling, indexed and indirect draws, textures
+// (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
+// leaving give the same pixels; and an indirect execution draws the count its count buffer
+// holds.
 #include "d3d12_fixture.h"
 #include "pixel_quads.h"
 
@@ -92,6 +94,38 @@ public:
         const std::vector<uint8_t> bytes = rootBlob(parameters);
         EXPECT_EQ(device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&root)), S_OK);
 
+        pipeline = makePipeline(picture, blend, depth);
+        if (depth != DXGI_FORMAT_UNKNOWN) {
+            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                     0};
+            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
+                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
+                                           depthViews->GetCPUDescriptorHandleForHeapStart());
+        }
+
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
+        target = make(D3D12_HEAP_TYPE_DEFAULT,
+                      textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+                      D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        device->CreateRenderTargetView(target.Get(), nullptr, view());
+        vertices = buffer(D3D12_HEAP_TYPE_UPLOAD, 64 * sizeof(Corner));
+        readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
+        bindState();
+    }
+    ~SceneRig() { scope.reset(); }
+
+    // A pipeline over the root signature: the picture's program or the colour's, blended as
+    // given, tested against a depth target of the format with LESS, or as `tests` says.
+    ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
+                                             DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
+                                             const D3D12_DEPTH_STENCIL_DESC* tests = nullptr)
+    {
+        std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
@@ -133,29 +167,13 @@ public:
             desc.DepthStencilState.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
             desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
             desc.DSVFormat = depth;
-            const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
-                                                     0};
-            EXPECT_EQ(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
-            depthTarget = make(D3D12_HEAP_TYPE_DEFAULT,
-                               textureDesc12(8, 8, depth, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
-                               D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
-            device->CreateDepthStencilView(depthTarget.Get(), nullptr,
-                                           depthViews->GetCPUDescriptorHandleForHeapStart());
         }
-        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
-
-        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
-                                                  0};
-        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
-        target = make(D3D12_HEAP_TYPE_DEFAULT,
-                      textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
-                      D3D12_BARRIER_LAYOUT_RENDER_TARGET);
-        device->CreateRenderTargetView(target.Get(), nullptr, view());
-        vertices = buffer(D3D12_HEAP_TYPE_UPLOAD, 64 * sizeof(Corner));
-        readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
-        bindState();
+        if (tests)
+            desc.DepthStencilState = *tests;
+        ComPtr<ID3D12PipelineState> made;
+        EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&made)), S_OK);
+        return made;
     }
-    ~SceneRig() { scope.reset(); }
 
     D3D12_CPU_DESCRIPTOR_HANDLE view() { return targets->GetCPUDescriptorHandleForHeapStart(); }
     // What a list sets before it draws.
@@ -175,6 +193,44 @@ public:
         list->OMSetRenderTargets(1, &rtv, FALSE, depthViews ? &dsv : nullptr);
     }
     void clear(const std::array<float, 4>& colour) { list->ClearRenderTargetView(view(), colour.data(), 0, nullptr); }
+    // An 8 × 8 texture of the format whose rows of blocks reach it through the device's copy
+    // from an upload buffer, in the list before the work that reads it.
+    ComPtr<ID3D12Resource> uploaded(DXGI_FORMAT format, const std::vector<std::vector<uint8_t>>& rows)
+    {
+        const ComPtr<ID3D12Resource> upload = buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+        for (size_t y = 0; y < rows.size(); ++y)
+            write(upload.Get(), rows[y].data(), rows[y].size(), y * 256);
+        ComPtr<ID3D12Resource> out = make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, format),
+                                          D3D12_BARRIER_LAYOUT_COPY_DEST);
+        D3D12_TEXTURE_COPY_LOCATION to{out.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+        D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+        from.PlacedFootprint = {0, {format, 8, 8, 1, 256}};
+        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        kept.push_back(upload);
+        return out;
+    }
+    // Gives the picture's program the texture, point-sampled, through its two tables.
+    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr)
+    {
+        if (!views) {
+            const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
+                                                      D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+            const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
+                                                         D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+            ASSERT_EQ(device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
+            ASSERT_EQ(device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
+            D3D12_SAMPLER_DESC point{};
+            point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+            point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+            point.MaxLOD = D3D12_FLOAT32_MAX;
+            device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
+        }
+        device->CreateShaderResourceView(texture, view, views->GetCPUDescriptorHandleForHeapStart());
+        ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
+        list->SetDescriptorHeaps(2, heaps);
+        list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+        list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    }
     // The corners go to the next place of the vertex buffer, read when the list executes.
     void drawQuad(const std::array<Corner, 6>& corners, const std::array<float, 4>& colour)
     {
@@ -208,10 +264,40 @@ public:
     std::unique_ptr<D3d12ExecutorScope> scope;
     ComPtr<ID3D12RootSignature> root;
     ComPtr<ID3D12PipelineState> pipeline;
-    ComPtr<ID3D12DescriptorHeap> targets, depthViews;
+    ComPtr<ID3D12DescriptorHeap> targets, depthViews, views, samplers;
+    std::vector<ComPtr<ID3D12Resource>> kept; // upload buffers, until the rig goes
     ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
     uint32_t used = 0;
 };
+
+// A barrier taking every subresource of the texture from one layout to the next, after all
+// the work before it.
+void textureBarrierOf(SceneRig& rig, ID3D12Resource* texture, D3D12_BARRIER_LAYOUT before, D3D12_BARRIER_LAYOUT after)
+{
+    D3D12_TEXTURE_BARRIER b{};
+    b.SyncBefore = b.SyncAfter = D3D12_BARRIER_SYNC_ALL;
+    b.AccessBefore = b.AccessAfter = D3D12_BARRIER_ACCESS_COMMON;
+    b.LayoutBefore = before;
+    b.LayoutAfter = after;
+    b.pResource = texture;
+    b.Subresources.IndexOrFirstMipLevel = 0xFFFFFFFFu;
+    D3D12_BARRIER_GROUP group{};
+    group.Type = D3D12_BARRIER_TYPE_TEXTURE;
+    group.NumBarriers = 1;
+    group.pTextureBarriers = &b;
+    rig.list->Barrier(1, &group);
+}
+
+// A view of the format over a resource of the typeless one.
+D3D12_SHADER_RESOURCE_VIEW_DESC textureView(DXGI_FORMAT format)
+{
+    D3D12_SHADER_RESOURCE_VIEW_DESC desc{};
+    desc.Format = format;
+    desc.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+    desc.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    desc.Texture2D.MipLevels = 1;
+    return desc;
+}
 
 } // namespace
 
@@ -252,6 +338,87 @@ TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0.25f, 0.5f, 0.75f, 1.0f});
+    // The second rectangle reaches past the target: it is cut at its edge.
+    const D3D12_RECT rects[] = {{1, 2, 3, 4}, {6, 6, 20, 20}};
+    const float red[4] = {1, 0, 0, 1};
+    rig.list->ClearRenderTargetView(rig.view(), red, 2, rects);
+    std::vector<uint32_t> expected(64, rgba(64, 128, 191, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
+                expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    // A clear after a draw in the same list covers what the draw made.
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    rig.list->ClearRenderTargetView(rig.view(), red, 1, rects);
+    expected.assign(64, rgba(0, 255, 0, 255));
+    for (int y = 2; y < 4; ++y)
+        for (int x = 1; x < 3; ++x)
+            expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, BackFacesAreCulledAsDirect3DWindsThem)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    // Clockwise on the picture: a front face, drawn; the same corners the other way round
+    // are culled.
+    const std::array<Corner, 6> front = quad(0, 0, 4, 8, 0.5f);
+    std::array<Corner, 6> back = quad(4, 0, 8, 8, 0.5f);
+    std::swap(back[1], back[2]);
+    std::swap(back[4], back[5]);
+    rig.drawQuad(front, {1, 1, 1, 1});
+    rig.drawQuad(back, {1, 1, 1, 1});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+}
+
+TEST(D3D12ExecutorSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    // Four corners of the left half and four of the right, drawn through sixteen-bit indices;
+    // the right half's draw takes its numbers from an argument buffer.
+    const std::array<Corner, 8> corners = {Corner{0, 0, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{4, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0},
+                                           Corner{4, 8, 0.5f, 0, 0}, Corner{8, 8, 0.5f, 0, 0}};
+    rig.write(rig.vertices.Get(), corners.data(), sizeof corners);
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    const ComPtr<ID3D12Resource> index = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(index.Get(), indices, sizeof indices);
+    // Index count, instances, first index, base vertex, first instance.
+    const int32_t arguments[5] = {6, 1, 0, 4, 0};
+    const ComPtr<ID3D12Resource> argumentBuffer = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof arguments);
+    rig.write(argumentBuffer.Get(), arguments, sizeof arguments);
+    D3D12_INDIRECT_ARGUMENT_DESC argument{};
+    argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED;
+    const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{20, 1, &argument, 0};
+    ComPtr<ID3D12CommandSignature> signature;
+    ASSERT_EQ(rig.device->CreateCommandSignature(&signatureDesc, nullptr, IID_PPV_ARGS(&signature)), S_OK);
+
+    const D3D12_VERTEX_BUFFER_VIEW vertexView{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof corners),
+                                              sizeof(Corner)};
+    const D3D12_INDEX_BUFFER_VIEW indexView{index->GetGPUVirtualAddress(), UINT(sizeof indices), DXGI_FORMAT_R16_UINT};
+    rig.clear({0, 0, 0, 1});
+    rig.list->IASetVertexBuffers(0, 1, &vertexView);
+    rig.list->IASetIndexBuffer(&indexView);
+    const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, green, 0);
+    rig.list->DrawIndexedInstanced(6, 1, 0, 0, 0);
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, blue, 0);
+    rig.list->ExecuteIndirect(signature.Get(), 1, argumentBuffer.Get(), 0, nullptr, 0);
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 255, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+    EXPECT_EQ(rig.executor->executed(), 2u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
 {
     SceneRig rig(nullptr, true);
@@ -260,83 +427,224 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     std::vector<uint32_t> texels(64);
     for (uint32_t i = 0; i < 64; ++i)
         texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
-    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+    std::vector<std::vector<uint8_t>> rows(8);
     for (int y = 0; y < 8; ++y)
-        rig.write(upload.Get(), texels.data() + y * 8, 32, y * 256);
-    const ComPtr<ID3D12Resource> source = rig.make(
-        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
-    D3D12_TEXTURE_COPY_LOCATION to{source.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
-    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
-    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 1, 256}};
-    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        rows[y].assign(reinterpret_cast<const uint8_t*>(texels.data() + y * 8),
+                       reinterpret_cast<const uint8_t*>(texels.data() + y * 8 + 8));
+    const ComPtr<ID3D12Resource> source = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, rows);
 
-    const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
-                                              D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 4,
-                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
-    ComPtr<ID3D12DescriptorHeap> views, samplers;
-    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewDesc, IID_PPV_ARGS(&views)), S_OK);
-    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplers)), S_OK);
-    rig.device->CreateShaderResourceView(source.Get(), nullptr, views->GetCPUDescriptorHandleForHeapStart());
-    D3D12_SAMPLER_DESC point{};
-    point.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-    point.AddressU = point.AddressV = point.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-    point.MaxLOD = D3D12_FLOAT32_MAX;
-    rig.device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
-    ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
-    rig.list->SetDescriptorHeaps(2, heaps);
-    rig.list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
-    rig.list->SetGraphicsRootDescriptorTable(2, samplers->GetGPUDescriptorHandleForHeapStart());
+    rig.bindPicture(source.Get());
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuad)
+TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+    const ComPtr<ID3D12Resource> first = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> firstViews;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&firstViews)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE firstTarget = firstViews->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(first.Get(), nullptr, firstTarget);
+
+    rig.list->OMSetRenderTargets(1, &firstTarget, FALSE, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    rig.list->ClearRenderTargetView(firstTarget, black, 0, nullptr);
+    rig.drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
+    textureBarrierOf(rig, first.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+    // The rig's own target again, drawn with the first target's picture.
+    rig.bindState();
+    rig.list->SetPipelineState(sampling.Get());
+    rig.bindPicture(first.Get());
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
+    EXPECT_EQ(rig.executor->executed(), 2u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
+{
+    for (const SampledFormat& c : sampledFormats()) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig(nullptr, true);
+        ASSERT_TRUE(rig.executor);
+        const FormatInfo& info = formatInfo(c.format);
+        std::vector<uint8_t> row;
+        for (uint32_t i = 0; i < 8 / info.blockWidth; ++i)
+            row.insert(row.end(), c.texel.begin(), c.texel.end());
+        const ComPtr<ID3D12Resource> source = rig.uploaded(
+            c.format, std::vector<std::vector<uint8_t>>(8 / info.blockHeight, row));
+        rig.bindPicture(source.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        const std::vector<uint32_t> got = rig.pixels();
+        EXPECT_EQ(got, std::vector<uint32_t>(64, c.expected)) << std::hex << got[0];
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, TypelessTexturesAreDrawnAndReadThroughCastViews)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+    // Drawn as sRGB (linear 0.25 is stored as 137), read as plain UNORM (137 back).
+    const ComPtr<ID3D12Resource> cast = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> castViews;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&castViews)), S_OK);
+    D3D12_RENDER_TARGET_VIEW_DESC srgb{};
+    srgb.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    srgb.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2D;
+    const D3D12_CPU_DESCRIPTOR_HANDLE castTarget = castViews->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(cast.Get(), &srgb, castTarget);
+    rig.list->OMSetRenderTargets(1, &castTarget, FALSE, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0.25f, 0.25f, 0.25f, 1});
+    textureBarrierOf(rig, cast.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+    rig.bindState();
+    rig.list->SetPipelineState(sampling.Get());
+    const D3D12_SHADER_RESOURCE_VIEW_DESC plain = textureView(DXGI_FORMAT_R8G8B8A8_UNORM);
+    rig.bindPicture(cast.Get(), &plain);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(137, 137, 137, 255)));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, DepthDrawnIsReadAsATextureInEachDepthFamily)
+{
+    struct Case {
+        DXGI_FORMAT resource, depth, read;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT},
+        {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_R24_UNORM_X8_TYPELESS},
+        {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.depth));
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12PipelineState> tested = rig.makePipeline(false, nullptr, c.depth);
+        const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+        const ComPtr<ID3D12Resource> depth = rig.make(
+            D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, c.resource, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+            D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+        const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+        ComPtr<ID3D12DescriptorHeap> depthViews;
+        ASSERT_EQ(rig.device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&depthViews)), S_OK);
+        D3D12_DEPTH_STENCIL_VIEW_DESC asDepth{};
+        asDepth.Format = c.depth;
+        asDepth.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2D;
+        const D3D12_CPU_DESCRIPTOR_HANDLE depthTarget = depthViews->GetCPUDescriptorHandleForHeapStart();
+        rig.device->CreateDepthStencilView(depth.Get(), &asDepth, depthTarget);
+
+        const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.view();
+        rig.list->OMSetRenderTargets(1, &target, FALSE, &depthTarget);
+        rig.list->SetPipelineState(tested.Get());
+        rig.list->ClearDepthStencilView(depthTarget, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 4, 8, 0.0f), {0, 0, 0, 1});
+        textureBarrierOf(rig, depth.Get(), D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE,
+                         D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+        rig.bindState();
+        rig.list->SetPipelineState(sampling.Get());
+        const D3D12_SHADER_RESOURCE_VIEW_DESC asRead = textureView(c.read);
+        rig.bindPicture(depth.Get(), &asRead);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        // Depth 0 on the left reads as red 0, depth 1 on the right as red 255.
+        EXPECT_EQ(rig.pixels(), picture(rgba(255, 0, 0, 255), rgba(0, 0, 0, 255), 0, 0, 4, 8));
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
 {
     struct Case {
         DXGI_FORMAT format;
-        const char* refusal; // null: drawn
+        uint32_t stencilAt; // the stencil's byte in a texel; 0: none
     };
     const Case cases[] = {
-        {DXGI_FORMAT_D32_FLOAT, nullptr},
-        {DXGI_FORMAT_D16_UNORM, nullptr},
-        {DXGI_FORMAT_D24_UNORM_S8_UINT, "DrawInstanced in the list '' was not run: depth targets with stencil are not "
-                                        "drawn into here (the unnamed resource at "},
+        {DXGI_FORMAT_D32_FLOAT, 0},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, 3},
+        {DXGI_FORMAT_D16_UNORM, 0},
+        {DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(formatName(c.format));
         SceneRig rig(nullptr, false, c.format);
         ASSERT_TRUE(rig.executor);
         rig.clear({0, 0, 0, 1});
-        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
-                                        0.5f, 0, 0, nullptr);
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(),
+                                        D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 0.5f, 7, 0, nullptr);
         rig.drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1}); // behind: hidden
         rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}); // in front: drawn
-        const std::vector<uint32_t> got = rig.pixels();
-        if (c.refusal) {
-            ASSERT_FALSE(rig.soft().messages().empty());
-            EXPECT_EQ(rig.soft().messages()[0].rfind(c.refusal, 0), 0u) << rig.soft().messages()[0];
-            continue;
-        }
-        EXPECT_EQ(got, picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
-        // The depth the draws wrote reaches the memory: the front quad's, and the clear's.
+        EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
+        // The depth the draws wrote reaches the memory: the front quad's, and the clear's;
+        // a stencil plane comes back beside it as the clear left it.
         const Resource& memory = asResource(rig.depthTarget.Get())->memory();
         const uint32_t texel = formatInfo(c.format).blockBytes;
         const auto depthAt = [&](uint32_t x) {
             uint32_t word = 0;
-            std::memcpy(&word, memory.readable() + x * texel, texel);
-            if (c.format == DXGI_FORMAT_D32_FLOAT) {
+            std::memcpy(&word, memory.readable() + x * texel, 4);
+            if (c.format == DXGI_FORMAT_D32_FLOAT || c.format == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {
                 float value;
                 std::memcpy(&value, &word, 4);
                 return double(value);
             }
-            return (word & 0xFFFF) / 65535.0;
+            return c.format == DXGI_FORMAT_D16_UNORM ? (word & 0xFFFF) / 65535.0 : (word & 0xFFFFFF) / 16777215.0;
         };
         EXPECT_NEAR(depthAt(0), 0.25, 1e-4);
         EXPECT_NEAR(depthAt(7), 0.5, 1e-4);
+        if (c.stencilAt) {
+            EXPECT_EQ(memory.readable()[c.stencilAt], 7);
+            EXPECT_EQ(memory.readable()[7 * texel + c.stencilAt], 7);
+        }
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
+}
+
+TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
+{
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D24_UNORM_S8_UINT);
+    ASSERT_TRUE(rig.executor);
+    // The first draw writes the reference where it covers; the second draws only there.
+    D3D12_DEPTH_STENCIL_DESC marking{};
+    marking.StencilEnable = TRUE;
+    marking.StencilReadMask = marking.StencilWriteMask = 0xFF;
+    marking.FrontFace = {D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_REPLACE,
+                         D3D12_COMPARISON_FUNC_ALWAYS};
+    marking.BackFace = marking.FrontFace;
+    D3D12_DEPTH_STENCIL_DESC marked = marking;
+    marked.FrontFace = {D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
+                        D3D12_COMPARISON_FUNC_EQUAL};
+    marked.BackFace = marked.FrontFace;
+    const ComPtr<ID3D12PipelineState> mark = rig.makePipeline(false, nullptr, DXGI_FORMAT_D24_UNORM_S8_UINT, &marking);
+    const ComPtr<ID3D12PipelineState> within = rig.makePipeline(false, nullptr, DXGI_FORMAT_D24_UNORM_S8_UINT, &marked);
+    rig.clear({0, 0, 0, 1});
+    rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(),
+                                    D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0, nullptr);
+    rig.list->OMSetStencilRef(5);
+    rig.list->SetPipelineState(mark.Get());
+    rig.drawQuad(quad(2, 2, 6, 6, 0.5f), {1, 0, 0, 1});
+    rig.list->SetPipelineState(within.Get());
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {0, 1, 0, 1});
+    std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 2, 2, 6, 6);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 4; ++x)
+            expected[y * 8 + x] = rgba(0, 255, 0, 255);
+    EXPECT_EQ(rig.pixels(), expected);
+    const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+    EXPECT_EQ(memory.readable()[(2 * 8 + 2) * 4 + 3], 5) << "the reference written where the first draw went";
+    EXPECT_EQ(memory.readable()[3], 0) << "the clear's stencil elsewhere";
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, BlendingMixesBySourceAlpha)
@@ -360,6 +668,42 @@ TEST(D3D12ExecutorSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
     rig.clear({0, 0, 0, 1});
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 0, 1});
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 0, 255), 2, 3, 5, 7));
+}
+
+TEST(D3D12ExecutorSceneTest, AnExecutorLeavingGivesTheDeviceWhatItDrewAndDrawsNoMore)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 1});
+    const std::vector<uint32_t> drawn = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8);
+    EXPECT_EQ(rig.pixels(), drawn);
+    rig.scope.reset();
+    // The device alone now: its memory holds the drawn picture, and a draw is only recorded.
+    rig.drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(rig.pixels(), drawn);
+    EXPECT_EQ(rig.executor->executed(), 1u);
+    EXPECT_EQ(rig.soft().work().draws().total(), 2u);
+}
+
+TEST(D3D12ExecutorSceneTest, CopiesMoveWhatTheDeviceDrew)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.clear({0, 0, 0, 1});
+    rig.drawQuad(quad(0, 0, 2, 2, 0.5f), {1, 0, 1, 1});
+    // The drawn corner goes to another texture at (5, 6), which then comes back whole over the
+    // target, cleared meanwhile: both copies are the device's own, after the draw in the list.
+    const ComPtr<ID3D12Resource> other = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COPY_DEST);
+    D3D12_TEXTURE_COPY_LOCATION otherAt{other.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION targetAt{rig.target.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    const D3D12_BOX corner{0, 0, 0, 2, 2, 1};
+    rig.list->CopyTextureRegion(&otherAt, 5, 6, 0, &targetAt, &corner);
+    rig.clear({0, 0, 0, 0});
+    rig.list->CopyTextureRegion(&targetAt, 0, 0, 0, &otherAt, nullptr);
+    EXPECT_EQ(rig.pixels(), picture(0, rgba(255, 0, 255, 255), 5, 6, 7, 8));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)

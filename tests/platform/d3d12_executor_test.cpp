@@ -5,6 +5,7 @@
 #include "d3d12_fixture.h"
 
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/d3d12_newer_types.h"
 #include "platform/gfx/glslang_compiler.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 class D3d12ExecutorRig : public D3d12Rig {
 public:
-    D3d12ExecutorRig()
+    explicit D3d12ExecutorRig(const D3d12Config& config = {}) : D3d12Rig(config)
     {
         std::string reason;
         EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
@@ -97,18 +98,21 @@ D3D12_ROOT_PARAMETER1 viewParameter(D3D12_ROOT_PARAMETER_TYPE type, uint32_t reg
 }
 
 // Each thread writes what it read from the table, the large root-constant block, the
-// small one, and a byte-address buffer behind a root view, each at its own scale.
+// small one, a byte-address buffer behind a root view and a constant buffer behind another,
+// each at its own scale.
 constexpr const char* kGather = R"(
 StructuredBuffer<uint> input : register(t0);
 ByteAddressBuffer extra : register(t1);
 RWStructuredBuffer<uint> output : register(u0);
 cbuffer Large : register(b0) { uint4 large[12]; };
 cbuffer Small : register(b1) { uint4 small; };
+cbuffer Viewed : register(b2) { uint4 viewed; };
 [numthreads(8, 1, 1)]
 void main(uint3 id : SV_DispatchThreadID)
 {
     uint i = id.x;
-    output[i] = input[i] * 100000 + large[i / 4][i % 4] * 1000 + small[i % 4] * 10 + extra.Load(4 * (i % 2));
+    output[i] = viewed[i % 4] * 100000000 + input[i] * 100000 + large[i / 4][i % 4] * 1000 + small[i % 4] * 10 +
+                extra.Load(4 * (i % 2));
 }
 )";
 
@@ -126,7 +130,7 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     table.DescriptorTable = {1, &range};
     const ComPtr<ID3D12RootSignature> root = rig.root(
         {table, constantsParameter(0, 48), viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0), constantsParameter(1, 4),
-         viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 1)});
+         viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 1), viewParameter(D3D12_ROOT_PARAMETER_TYPE_CBV, 2)});
     const ComPtr<ID3D12PipelineState> pipeline = rig.compute(kGather, root.Get());
 
     // The input reaches its default-heap buffer through the device's own copy in the list.
@@ -141,6 +145,11 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     const uint32_t extraWords[2] = {3, 7};
     const ComPtr<ID3D12Resource> extra = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 64);
     rig.write(extra.Get(), extraWords, sizeof extraWords, 16);
+    // The root constant buffer lies 256 bytes into its buffer, past a block it must not read.
+    const uint32_t viewedWords[4] = {1, 2, 3, 4}, unviewed[4] = {9, 9, 9, 9};
+    const ComPtr<ID3D12Resource> viewed = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 512);
+    rig.write(viewed.Get(), unviewed, sizeof unviewed);
+    rig.write(viewed.Get(), viewedWords, sizeof viewedWords, 256);
     const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 128,
                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
     const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 128);
@@ -159,6 +168,7 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     rig.list->SetComputeRootUnorderedAccessView(2, output->GetGPUVirtualAddress());
     rig.list->SetComputeRoot32BitConstants(3, 4, small, 0);
     rig.list->SetComputeRootShaderResourceView(4, extra->GetGPUVirtualAddress() + 16);
+    rig.list->SetComputeRootConstantBufferView(5, viewed->GetGPUVirtualAddress() + 256);
     rig.list->Dispatch(4, 1, 1);
     rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 128);
     // The heap is read when the list executes, not when it was recorded.
@@ -167,13 +177,77 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
 
     const std::vector<uint32_t> got = rig.words(readback.Get(), 32);
     for (uint32_t i = 0; i < 32; ++i)
-        EXPECT_EQ(got[i], (i + 1) * 100000 + (40 + i) * 1000 + small[i % 4] * 10 + extraWords[i % 2]) << i;
+        EXPECT_EQ(got[i], viewedWords[i % 4] * 100000000 + (i + 1) * 100000 + (40 + i) * 1000 + small[i % 4] * 10 +
+                              extraWords[i % 2])
+            << i;
     EXPECT_EQ(rig.executor->executed(), 1u);
     EXPECT_EQ(rig.executor->skipped(), 0u);
     // The 16-byte block fits the push constants; the 192-byte one goes through the ring.
     EXPECT_EQ(rig.executor->pushedBlocks(), 1u);
     EXPECT_EQ(rig.executor->ringBlocks(), 1u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, TheObjectsAListsWorkUsesLiveUntilItRan)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    ComPtr<ID3D12PipelineState> pipeline = rig.compute("RWByteAddressBuffer counts : register(u0);\n"
+                                                       "[numthreads(1, 1, 1)] void main() { counts.Store(4, 7); }\n",
+                                                       root.Get());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    const ID3D12PipelineState* named = pipeline.Get();
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, output->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
+    // The caller lets go of the pipeline and the root signature before the list runs.
+    const int64_t live = rig.config().tally->live();
+    pipeline.Reset();
+    root.Reset();
+    EXPECT_EQ(rig.config().tally->live(), live) << "the list holds what its work uses";
+    rig.run();
+
+    EXPECT_EQ(rig.words(readback.Get(), 2), (std::vector<uint32_t>{0, 7}));
+    EXPECT_EQ(rig.executor->executed(), 1u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    // Once run, the list holds them no more; the device's record of the work still names
+    // the pipeline, and reaches nothing through its name.
+    EXPECT_LT(rig.config().tally->live(), live);
+    const auto records = rig.soft().work().draws().take();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state.pipelineState, named);
+    EXPECT_EQ(records[0].state.pipelineState.Get(), nullptr);
+    EXPECT_TRUE(records[0].state.rootSignature);
+}
+
+TEST(D3D12ExecutorTest, WhileItRunsTheWorkTheDeviceHasNoRayTracing)
+{
+    D3d12Config config;
+    config.allOptionalFeatures = true;
+    D3d12ExecutorRig rig(config);
+    ASSERT_TRUE(rig.executor);
+    const auto tier = [&rig] {
+        D3D12_FEATURE_DATA_D3D12_OPTIONS5 options{};
+        EXPECT_EQ(rig.device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS5, &options, sizeof options), S_OK);
+        return options.RaytracingTier;
+    };
+    // Ray-query programs cannot run on Vulkan here: the passes that need them see a device
+    // without the tier, and a build is refused as on one.
+    EXPECT_EQ(tier(), D3D12_RAYTRACING_TIER_NOT_SUPPORTED);
+    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC build{};
+    build.Inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
+    rig.list->BuildRaytracingAccelerationStructure(&build, 0, nullptr);
+    ASSERT_EQ(rig.soft().messages().size(), 1u);
+    EXPECT_EQ(rig.soft().messages()[0],
+              "BuildRaytracingAccelerationStructure in the list '': the device has no ray tracing");
+    // A device that records only has the tier its config gives.
+    rig.scope.reset();
+    EXPECT_EQ(tier(), D3D12_RAYTRACING_TIER_1_2);
 }
 
 TEST(D3D12ExecutorTest, WorkTheRootSignatureOrHeapsCannotFeedIsRefusedWithItsReason)

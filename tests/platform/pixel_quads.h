@@ -1,6 +1,8 @@
 #pragma once
-// The quads the executors' scene tests draw on an 8 × 8 target, in pixel coordinates, and
-// the pictures they expect.
+// The quads the executors' scene tests draw on an 8 × 8 target, in pixel coordinates, the
+// pictures they expect, and the texels of the formats they sample.
+
+#include "platform/gfx/format.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +34,30 @@ inline std::vector<uint32_t> picture(uint32_t background, uint32_t inside, int l
         for (int x = left; x < right; ++x)
             out[y * 8 + x] = inside;
     return out;
+}
+
+// One block of a format, repeated over an 8 × 8 texture, and the colour it samples as.
+struct SampledFormat {
+    const char* name;
+    Format format;
+    std::vector<uint8_t> texel;
+    uint32_t expected;
+};
+
+inline std::vector<SampledFormat> sampledFormats()
+{
+    return {
+        {"BGRA", DXGI_FORMAT_B8G8R8A8_UNORM, {0x10, 0x20, 0x30, 0xFF}, rgba(0x30, 0x20, 0x10, 0xFF)},
+        {"B5G6R5 red", DXGI_FORMAT_B5G6R5_UNORM, {0x00, 0xF8}, rgba(255, 0, 0, 255)},
+        {"B5G5R5A1 green", DXGI_FORMAT_B5G5R5A1_UNORM, {0xE0, 0x83}, rgba(0, 255, 0, 255)},
+        {"R10G10B10A2 blue", DXGI_FORMAT_R10G10B10A2_UNORM, {0x00, 0x00, 0xF0, 0xFF}, rgba(0, 0, 255, 255)},
+        {"BC1 red", DXGI_FORMAT_BC1_UNORM, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, rgba(255, 0, 0, 255)},
+        {"BC7 mode 6 white",
+         DXGI_FORMAT_BC7_UNORM,
+         {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+         rgba(255, 255, 255, 255)},
+        {"sRGB grey", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {188, 188, 188, 255}, rgba(128, 128, 128, 255)},
+    };
 }
 
 } // namespace qv::plat::gfx::test

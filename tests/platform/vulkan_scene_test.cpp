@@ -49,6 +49,8 @@ using test::Corner;
 using test::picture;
 using test::quad;
 using test::rgba;
+using test::SampledFormat;
+using test::sampledFormats;
 
 class VulkanSceneTest : public test::VulkanFixture {
 protected:
@@ -340,25 +342,7 @@ TEST_F(VulkanTextureSceneTest, ATargetDrawnIsSampledByTheNextDraw)
 
 TEST_F(VulkanTextureSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
 {
-    struct Case {
-        const char* name;
-        Format format;
-        std::vector<uint8_t> texel; // one block, repeated over the 8 × 8 texture
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {"BGRA", DXGI_FORMAT_B8G8R8A8_UNORM, {0x10, 0x20, 0x30, 0xFF}, rgba(0x30, 0x20, 0x10, 0xFF)},
-        {"B5G6R5 red", DXGI_FORMAT_B5G6R5_UNORM, {0x00, 0xF8}, rgba(255, 0, 0, 255)},
-        {"B5G5R5A1 green", DXGI_FORMAT_B5G5R5A1_UNORM, {0xE0, 0x83}, rgba(0, 255, 0, 255)},
-        {"R10G10B10A2 blue", DXGI_FORMAT_R10G10B10A2_UNORM, {0x00, 0x00, 0xF0, 0xFF}, rgba(0, 0, 255, 255)},
-        {"BC1 red", DXGI_FORMAT_BC1_UNORM, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, rgba(255, 0, 0, 255)},
-        {"BC7 mode 6 white",
-         DXGI_FORMAT_BC7_UNORM,
-         {0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-         rgba(255, 255, 255, 255)},
-        {"sRGB grey", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {188, 188, 188, 255}, rgba(128, 128, 128, 255)},
-    };
-    for (const Case& c : cases) {
+    for (const SampledFormat& c : sampledFormats()) {
         const FormatInfo& info = formatInfo(c.format);
         const uint32_t blocksWide = 8 / info.blockWidth;
         std::vector<uint8_t> bytes;

@@ -664,7 +664,7 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
                 const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
                 if (!checkTextureBarrier(b))
                     continue;
-                r.resource = b.pResource;
+                r.resource = reinterpret_cast<uintptr_t>(b.pResource);
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
                 r.layoutBefore = b.LayoutBefore, r.layoutAfter = b.LayoutAfter;
@@ -672,7 +672,7 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_BUFFER: {
                 const D3D12_BUFFER_BARRIER& b = group.pBufferBarriers[i];
-                r.resource = b.pResource;
+                r.resource = reinterpret_cast<uintptr_t>(b.pResource);
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
                 if (b.SyncBefore == D3D12_BARRIER_SYNC_NONE && b.AccessBefore != D3D12_BARRIER_ACCESS_NO_ACCESS)
@@ -956,7 +956,7 @@ void D3d12CommandList::BuildRaytracingAccelerationStructure(
 {
     if (!recording("BuildRaytracingAccelerationStructure"))
         return;
-    if (!device().config().allOptionalFeatures) {
+    if (!device().rayTracing()) {
         fail("BuildRaytracingAccelerationStructure", "the device has no ray tracing");
         return;
     }

@@ -45,8 +45,12 @@ struct D3d12Config {
     // Variable-rate shading's tier when the optional features are on: tier 1 takes one
     // rate per draw only; tier 2 adds the rate combiners and the rate image.
     uint32_t shadingRateTier = 2;
-    // The ray tracing tier when the optional features are on (D3D12_RAYTRACING_TIER).
+    // The ray tracing tier when the optional features are on and no executor is installed
+    // (D3D12_RAYTRACING_TIER).
     uint32_t raytracingTier = 12;
+    // Keeps the tier while an executor runs the device's work, for tests whose compute work
+    // feeds structure builds the device makes itself; ray-query programs still cannot run.
+    bool rayTracingUnderExecutor = false;
     uint64_t timestampFrequency = 10'000'000;
     uint64_t ticksPerStamp = 1000; // between two timestamps the device writes
     // The SDK version the device tells through its configuration interface; 0: the

@@ -352,8 +352,8 @@ HRESULT D3d12Device::CheckFeatureSupport(D3D12_FEATURE feature, void* data, UINT
     case D3D12_FEATURE_D3D12_OPTIONS5:
         if (auto* d = featureData<D3D12_FEATURE_DATA_D3D12_OPTIONS5>(data, size)) {
             *d = {};
-            d->RaytracingTier = all ? D3D12_RAYTRACING_TIER(config_.raytracingTier)
-                                    : D3D12_RAYTRACING_TIER_NOT_SUPPORTED;
+            d->RaytracingTier = rayTracing() ? D3D12_RAYTRACING_TIER(config_.raytracingTier)
+                                             : D3D12_RAYTRACING_TIER_NOT_SUPPORTED;
             return S_OK;
         }
         break;
@@ -842,7 +842,7 @@ void D3d12Device::GetRaytracingAccelerationStructurePrebuildInfo(
     *info = {};
     StructureInputs read;
     std::string reason;
-    if (!config_.allOptionalFeatures)
+    if (!rayTracing())
         reason = "the device has no ray tracing";
     else if (!inputs)
         reason = "no inputs";

@@ -137,6 +137,11 @@ public:
     // The executor the lists' work runs on; null while the device only records.
     D3d12Executor* executor() const { return executor_.load(); }
     void setExecutor(D3d12Executor* executor) { executor_.store(executor); }
+    // Whether the device has ray tracing: with the optional features, and only while it
+    // records. No executor runs ray queries (the Vulkan one takes its programs from glslang,
+    // which compiles none, and lavapipe traces no rays), so with one installed the device
+    // tells no ray tracing tier and the passes that need it take their not-available paths.
+    bool rayTracing() const { return config_.allOptionalFeatures && (!executor() || config_.rayTracingUnderExecutor); }
 
     // GPU virtual addresses: every buffer and heap gets a range of its own.
     uint64_t mapAddresses(D3d12Resource* resource, uint64_t bytes);

@@ -35,27 +35,30 @@ struct D3d12VertexBuffer {
 };
 
 // An object a list's recorded work holds a reference to, so it lives until the work has
-// run; compared by the interface it points to.
+// run; compared by the interface's address. Let go, it only names the object: the address
+// is kept as a number, and nothing can reach the object through it.
 template <class T>
 class D3d12Held {
 public:
     D3d12Held() = default;
-    D3d12Held(T* object) : object_(object), held_(object) {}
-    T* Get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    D3d12Held(T* object) : name_(reinterpret_cast<uintptr_t>(object)), held_(object) {}
+    // The object while it is held; null once let go.
+    T* Get() const { return held_.Get(); }
+    explicit operator bool() const { return name_ != 0; }
     // Keeps naming the object but lets the reference go.
     void letGo() { held_.Reset(); }
-    friend bool operator==(const D3d12Held& a, const D3d12Held& b) { return a.Get() == b.Get(); }
-    friend bool operator==(const D3d12Held& a, const T* b) { return a.Get() == b; }
+    friend bool operator==(const D3d12Held& a, const D3d12Held& b) { return a.name_ == b.name_; }
+    friend bool operator==(const D3d12Held& a, const T* b) { return a.name_ == reinterpret_cast<uintptr_t>(b); }
 
 private:
-    T* object_ = nullptr;
+    uintptr_t name_ = 0;
     Microsoft::WRL::ComPtr<T> held_;
 };
 
 // The state bound on a list for one of its draws or dispatches. A list's recorded work
-// holds the objects bound; the device's record of the work that ran names them only, as
-// the objects hold the device and a record holding them would keep it alive.
+// holds the objects bound; the device's record of the work that ran names them only (their
+// Get() is null), as the objects hold the device and a record holding them would keep it
+// alive.
 struct D3d12Snapshot {
     std::string list; // the list's name
     D3d12Held<ID3D12PipelineState> pipelineState;
@@ -88,11 +91,11 @@ struct D3d12Snapshot {
     D3d12Snapshot named() const;
 };
 
-// A group of enhanced barriers: its type and, for each barrier, the resource (by
-// interface pointer) and its sync, access and layout changes.
+// A group of enhanced barriers: its type and, for each barrier, the resource (named by its
+// interface's address, which reaches nothing) and its sync, access and layout changes.
 struct D3d12BarrierRecord {
     uint32_t type = 0; // D3D12_BARRIER_TYPE
-    const void* resource = nullptr;
+    uintptr_t resource = 0;
     uint32_t syncBefore = 0, syncAfter = 0;
     uint32_t accessBefore = 0, accessAfter = 0;
     uint32_t layoutBefore = 0, layoutAfter = 0; // textures only

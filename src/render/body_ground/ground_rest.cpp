@@ -27,14 +27,16 @@ const NodePose* lastPoseNamed(const std::vector<NodePose>& poses, const std::str
     return found;
 }
 
-// The height (upward, metres) of the point the sprung part's pose carries the body's origin
-// to, or of the origin itself without the pose.
-double bodyHeight(const Vector3& position, const std::array<float, 9>& attitude, const std::vector<NodePose>& poses,
-                  const SprungPart* sprung, const Vector3& v, double scale)
+// The chassis's and the sprung part's heights (upward, metres); both the chassis's without
+// a sprung part.
+std::array<double, 2> heightsOf(const Vector3& position, const std::array<float, 9>& attitude,
+                                const std::vector<NodePose>& poses, const SprungPart* sprung, const Vector3& v,
+                                double metresPerUnit)
 {
-    const NodePose* pose = sprung ? lastPoseNamed(poses, sprung->name) : nullptr;
-    const Vector3 local = pose ? rest::carry(*pose, {0, 0, 0}) : Vector3{0, 0, 0};
-    return -scale * rest::dot(rest::add(position, rest::toWorld(attitude, local)), v);
+    if (sprung)
+        return bodyPartHeight(v, metresPerUnit, position, attitude, poses, sprung->name);
+    const double chassis = bodyPartHeight(v, metresPerUnit, position, attitude, {}, {})[0];
+    return {chassis, chassis};
 }
 
 // Turns each row by the rotation that takes q onto g (Rodrigues' formula), in single precision.
@@ -71,6 +73,17 @@ Vector3 rest::carry(const NodePose& pose, const Vector3& p)
     const Vector3 d = rest::sub(p, pose.pivot);
     const Vector3 turned = applyMatrix(r, d);
     return rest::add(rest::add(pose.pivot, turned), pose.translation);
+}
+
+std::array<double, 2> bodyPartHeight(const Vector3& down, double metresPerUnit, const Vector3& point,
+                                     const std::array<float, 9>& rotation, const std::vector<NodePose>& parts,
+                                     const std::string& name)
+{
+    const double scale = metresPerUnit > 0 ? metresPerUnit : 1.0;
+    const NodePose* pose = lastPoseNamed(parts, name);
+    const Vector3 moved = pose ? rest::carry(*pose, {0, 0, 0}) : Vector3{0, 0, 0};
+    return {-scale * rest::dot(point, down),
+            -scale * rest::dot(rest::add(point, rest::toWorld(rotation, moved)), down)};
 }
 
 bool normalize3(Vector3& v)
@@ -249,8 +262,7 @@ void solveGroundRest(RestResult& result, const GroundIndex& ground, const RestCo
         return;
     }
 
-    result.heightsPlaced[0] = -scale * rest::dot(body.position, v);
-    result.heightsPlaced[1] = bodyHeight(body.position, body.rotation, body.nodes, sprung, v, scale);
+    result.heightsPlaced = heightsOf(body.position, body.rotation, body.nodes, sprung, v, metresPerUnit);
     std::vector<NodePose> working = body.nodes;
     for (const NodePose& given : body.ground.nodes) {
         for (NodePose& pose : working) {
@@ -281,8 +293,7 @@ void solveGroundRest(RestResult& result, const GroundIndex& ground, const RestCo
         if (!measureUnderside(ground, *sprung, rested, metresPerUnit, reference, result.undersideRested))
             result.undersideRested = {0.0, 0.0};
     }
-    result.heightsDrawn[0] = -scale * rest::dot(p, v);
-    result.heightsDrawn[1] = bodyHeight(p, rows, working, sprung, v, scale);
+    result.heightsDrawn = heightsOf(p, rows, working, sprung, v, metresPerUnit);
     result.heightsKnown = true;
     if (commit) {
         body.position = p;

@@ -47,6 +47,14 @@ struct RestSpring {
                 std::array<double, 2>& pitchRollDrawn);
 };
 
+// The heights (upward, metres) of a body's point and of the point to which the last pose of
+// the named part carries the body's origin, the body placed at `point` with `rotation`: each
+// −(down · p) × the metres a unit (1 when that is not above 0). Without such a pose both are
+// the point's.
+std::array<double, 2> bodyPartHeight(const Vector3& down, double metresPerUnit, const Vector3& point,
+                                     const std::array<float, 9>& rotation, const std::vector<NodePose>& parts,
+                                     const std::string& name);
+
 // Divides v by its length when that is above 1e-12; whether it did.
 bool normalize3(Vector3& v);
 

@@ -86,6 +86,11 @@ bool D3D12DeviceMaker::createDeviceObjects(const std::string& adapterChoice, boo
     gpu_.holdDevice(device.Get(), debugFlag);
     if (!gpu_.checkFloor(error))
         return false;
+    // The device is asked again with the executor in: what the executor cannot run, the
+    // device then lacks.
+    installExecutor(device.Get());
+    if (executor() && !gpu_.checkFloor(error))
+        return false;
 
     ID3D12Device10* queueDevice = streamlineLoaded_ ? streamline_.queueDevice(device.Get()) : device.Get();
     const D3D12_COMMAND_QUEUE_DESC queueDesc{D3D12_COMMAND_LIST_TYPE_DIRECT, D3D12_COMMAND_QUEUE_PRIORITY_NORMAL,

@@ -12,7 +12,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+namespace qv::plat::gfx {
+class D3d12ExecutorScope;
+class VulkanD3d12Executor;
+} // namespace qv::plat::gfx
 
 namespace qv {
 
@@ -32,9 +38,8 @@ struct D3D12AdapterFacts {
 
 class D3D12DeviceMaker {
 public:
-    D3D12DeviceMaker(D3D12Gpu& gpu, plat::gfx::D3d12Entry& entry, D3D12Streamline& streamline)
-        : gpu_(gpu), entry_(entry), streamline_(streamline)
-    {}
+    D3D12DeviceMaker(D3D12Gpu& gpu, plat::gfx::D3d12Entry& entry, D3D12Streamline& streamline);
+    ~D3D12DeviceMaker();
 
     // What creation reads; the settings' defaults apply without them.
     const BackendSettings* settings = nullptr;
@@ -66,9 +71,14 @@ public:
     bool streamlineLoaded() const { return streamlineLoaded_; }
     const std::string& streamlineReason() const { return streamlineReason_; }
     D3D12Texture& rawPlane() { return rawPlane_; }
+    // The executor the device's work runs on; null while the device records only.
+    const plat::gfx::VulkanD3d12Executor* executor() const { return executorScope_ ? executor_.get() : nullptr; }
 
 private:
     void askDebugLayer(bool gpuValidation);
+    // Installs the executor into the device made, when the settings let it, before the
+    // device is asked what it can do: what the executor cannot run, the device lacks.
+    void installExecutor(ID3D12Device10* device);
 
     D3D12Gpu& gpu_;
     plat::gfx::D3d12Entry& entry_;
@@ -83,6 +93,11 @@ private:
     bool streamlineLoaded_ = false;
     std::string streamlineReason_;
     D3D12Texture rawPlane_;
+    // Opened once, with the first device; the device it is installed into is held while
+    // the scope lasts.
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor_;
+    D3D12Held<ID3D12Device10> executorDevice_;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> executorScope_;
 };
 
 } // namespace qv

@@ -187,9 +187,11 @@ void D3D12DrawState::setImageConstants(uint32_t targetWidth, uint32_t targetHeig
 
 void D3D12DrawState::beginList()
 {
-    if (gpu_.lastSignaled() == submissionSeen_)
+    // A new list, or outside code that recorded into this one, leaves nothing bound.
+    if (gpu_.lastSignaled() == submissionSeen_ && gpu_.rebinds() == rebindsSeen_)
         return;
     submissionSeen_ = gpu_.lastSignaled();
+    rebindsSeen_ = gpu_.rebinds();
     graphicsPipeline_ = nullptr;
     computePipeline_ = nullptr;
     targetsChanged = texturesChanged = samplersChanged = true;

@@ -164,6 +164,7 @@ private:
     std::optional<uint32_t> bindingTier_;
     uint32_t bindingTier() const;
     uint64_t submissionSeen_ = UINT64_MAX;
+    uint64_t rebindsSeen_ = 0;
     ID3D12PipelineState* graphicsPipeline_ = nullptr;
     ID3D12PipelineState* computePipeline_ = nullptr;
     uint64_t computeViewsSet_[D3D12Program::constantSlots] = {};

@@ -103,6 +103,25 @@ void D3D12Gpu::shutdown()
     allocators_.clear();
 }
 
+void D3D12Gpu::setHeapsAndRoot()
+{
+    ID3D12DescriptorHeap* visible[] = {gpuViews_.Get(), gpuSamplers_.Get()};
+    if (visible[0] && visible[1])
+        list_->SetDescriptorHeaps(2, visible);
+    if (rootSignature_) {
+        list_->SetGraphicsRootSignature(rootSignature_.Get());
+        list_->SetComputeRootSignature(rootSignature_.Get());
+    }
+}
+
+void D3D12Gpu::rebindHeaps()
+{
+    if (!listOpen_)
+        return;
+    setHeapsAndRoot();
+    ++rebinds_;
+}
+
 void D3D12Gpu::openCommandList()
 {
     if (listOpen_)
@@ -149,15 +168,9 @@ void D3D12Gpu::openCommandList()
     allocator->Reset();
     currentAllocator_ = allocator;
     list_->Reset(currentAllocator_.Get(), nullptr);
-    ID3D12DescriptorHeap* visible[] = {gpuViews_.Get(), gpuSamplers_.Get()};
-    if (visible[0] && visible[1])
-        list_->SetDescriptorHeaps(2, visible);
-    if (rootSignature_) {
-        list_->SetGraphicsRootSignature(rootSignature_.Get());
-        list_->SetComputeRootSignature(rootSignature_.Get());
-    }
-    ringListUse_ = 0;
     listOpen_ = true;
+    setHeapsAndRoot();
+    ringListUse_ = 0;
 
     naming_ = debugFlag_ && device_->GetDeviceRemovedReason() == S_OK;
     if (naming_) {

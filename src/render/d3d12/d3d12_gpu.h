@@ -18,6 +18,7 @@
 #include "render/d3d12/d3d12_upload_ring.h"
 #include "render/d3d12/host_ui_slots.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -154,6 +155,11 @@ public:
 
     // Command list, submission and the fence.
     void openCommandList();
+    // After code outside the system recorded into the open list: the two visible heaps and
+    // the root signature are set on it again, and every draw state binds all it draws with
+    // anew, its pipeline first.
+    void rebindHeaps();
+    uint64_t rebinds() const { return rebinds_; }
     uint64_t submit(bool midFrame);
     void waitForFence(uint64_t value);
     void finish();
@@ -301,6 +307,8 @@ public:
     // Builds a staged world mesh's bottom level into its own result buffer and asks for its
     // compacted size (a failure of the asking goes into the mesh's reason only).
     [[nodiscard]] bool buildStagedMesh(RtStagedMesh& mesh, D3D12Texture& destination, std::string* error);
+    // A staged mesh that will not be built gives its buffers back under the fence.
+    void dropStagedMesh(RtStagedMesh& mesh);
     [[nodiscard]] bool askCompactedSize(D3D12Texture& structure, RtCompactQuery& query, std::string* error);
     // true once the query's answer was consumed, whatever came of it; false while the GPU
     // has not passed it or nothing is pending. compacted tells whether the structure moved.
@@ -316,6 +324,9 @@ public:
     // A raw view of count 32-bit words of the buffer.
     [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
     const D3D12RtCounters& rtCounters() const { return rtCounters_; }
+    // A pool's maker counts the bytes it holds, and takes them off when the pool goes.
+    void countStructureBytes(uint64_t bytes) { rtCounters_.bytesHeld += bytes; }
+    void forgetStructureBytes(uint64_t bytes) { rtCounters_.bytesHeld -= std::min(bytes, rtCounters_.bytesHeld); }
     const D3D12Texture& rtScratch() const { return rtScratch_; }
 
     // Swap-chain buffers and samplers.
@@ -331,6 +342,8 @@ public:
 
 private:
     enum class Heap { Views, Targets, Depth, Samplers };
+    // The visible heaps and the root signature on the open list.
+    void setHeapsAndRoot();
     struct Deferred {
         uint64_t fence;
         D3D12Held<IUnknown> companion;
@@ -363,6 +376,7 @@ private:
     D3D12DebugMessages debugMessages_;
     plat::Event fenceEvent_{plat::Event::Reset::automatic};
     uint64_t lastSignaled_ = 0;
+    uint64_t rebinds_ = 0;
     bool listOpen_ = false;
     bool lastMidFrame_ = false;
     std::array<uint64_t, 2> frameFence_{};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <tuple>
 
 namespace qv {
@@ -391,6 +392,15 @@ bool D3D12Gpu::buildStagedMesh(RtStagedMesh& mesh, D3D12Texture& destination, st
     if (!askCompactedSize(destination, mesh.query, &reason))
         mesh.reason = "its compacted size not asked for: " + reason;
     return true;
+}
+
+void D3D12Gpu::dropStagedMesh(RtStagedMesh& mesh)
+{
+    // ComPtr answers & with a reference object of its own.
+    for (D3D12Held<ID3D12Resource>* held :
+         {std::addressof(mesh.upload), std::addressof(mesh.result), std::addressof(mesh.scratch)})
+        if (*held)
+            releaseLater(std::move(*held));
 }
 
 bool D3D12Gpu::askCompactedSize(D3D12Texture& structure, RtCompactQuery& query, std::string* error)

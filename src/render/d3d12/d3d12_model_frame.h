@@ -5,13 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace qv {
 
+class GpuTiming;
 struct D3D12Texture;
+struct ModelLighting;
 struct ModelStudio;
 
 // One primitive of an asset: a run of indices with its material and level.
@@ -22,6 +25,9 @@ struct ModelPrimitiveView {
     int32_t level = -1;    // negative for every level
     bool winding = false;  // drawn with the second description of a pair when it differs from the model's
     uint32_t morphTargets = 0;
+    int32_t variant = -1;    // negative: shown in every variant
+    int32_t node = -1;       // the node it hangs from; negative for none
+    bool paintSheet = false; // it takes the paint sheet
 };
 
 // What the primitive draws read of a material.
@@ -29,18 +35,70 @@ struct ModelMaterialView {
     bool masked = false;
     bool glass = false;
     bool doubleSided = false;
+    bool readsBehind = false; // its glass reads the picture behind it
+    uint8_t consoleLook = 0;  // 1 lit by the console's lighting, 2 the console's flat colour
+    int32_t picture = -1;     // into the copy's material textures; negative for none
+    // Two rows of an affine map of the texture coordinates.
+    std::array<float, 6> mapping{1, 0, 0, 0, 1, 0};
+    int32_t sampler = 0;
+    bool nearest = false;
+    std::array<float, 4> factors{1, 1, 1, 1};
+};
+
+// A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
+// its levels' bytes largest first. Not ready without a size or a level.
+struct ModelTextureView {
+    uint8_t kind = 0;
+    bool srgb = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<std::span<const uint8_t>> levels;
+    bool ready() const { return width != 0 && height != 0 && !levels.empty(); }
+};
+
+// One of an asset's material texture references: the name of the asset's image it names
+// (its path when it has no name; empty when it names none) and its prepared texture.
+struct ModelTextureRefView {
+    std::string image;
+    ModelTextureView prepared;
+};
+
+// One of an asset's liveries: its name, its image's name and its prepared sheet; the size
+// of its picture (0, 0 when the picture holds no pixels) and the size it states.
+struct ModelLiveryView {
+    std::string name;
+    std::string image;
+    ModelTextureView sheet;
+    std::array<uint32_t, 2> pictureSize{};
+    std::array<uint32_t, 2> statedSize{};
 };
 
 // The per-draw block (448 bytes, the programs' ModelDraw at b5) as the pass hands it to
 // whoever fills it.
 using ModelDrawBlock = std::array<float, 112>;
 
+// What the pass hands the filler of one primitive's block: the primitive, its role and the
+// level drawn, the self-shadow record chosen (its matrix; the slot's shadow index and the
+// record's texel size, 0 without an index), whether the copy's morph rows can be read, and
+// the copy's picture sizes.
+struct ModelDrawContext {
+    size_t primitive = 0;
+    int32_t role = 0;
+    int32_t level = 0;
+    const std::array<float, 16>* shadow = nullptr;
+    int32_t shadowIndex = -1;
+    float shadowTexel = 0.0f;
+    bool morphView = false;
+    std::span<const uint32_t> widths{};
+    std::span<const uint32_t> heights{};
+};
+
 // Fills a primitive's per-draw block from the placed model it belongs to; lent by the
 // model packages for the frame.
 class ModelDrawFiller {
 public:
     virtual ~ModelDrawFiller() = default;
-    virtual void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const = 0;
+    virtual void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const = 0;
 };
 
 // What the pass reads of a model asset, lent by the model packages for the frame.
@@ -54,6 +112,28 @@ struct ModelAssetView {
     std::span<const float> streamRows; // four floats a row: the morph deltas
     std::span<const ModelPrimitiveView> primitives;
     std::span<const ModelMaterialView> materials;
+    std::span<const ModelTextureRefView> textures;
+    std::span<const ModelLiveryView> liveries;
+    int32_t paintSheetMaterial = -1; // negative for none
+};
+
+// A placed model's paint as the model packages made it: whether it is painted yet, and
+// its painted pictures prepared as textures.
+struct ModelPaintView {
+    bool painted = false;
+    std::vector<ModelTextureView> pictures;
+};
+
+// A placed model's console lighting, drawn for materials of the console's look: three light
+// rows and the back colour, three colour rows and the lighting exponent, and the flat colour
+// with its weight when it has one.
+struct ModelConsoleLight {
+    std::array<std::array<float, 3>, 3> lightRows{};
+    std::array<float, 3> back{};
+    std::array<std::array<float, 3>, 3> colourRows{};
+    float exponent = 0.0f;
+    bool hasFlat = false;
+    std::array<float, 4> flat{};
 };
 
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.
@@ -63,6 +143,12 @@ struct PlacedModelView {
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
+    std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
+    bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
+    std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world
+    int32_t livery = -1;                                  // the livery it wears; negative for none
+    std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
+    const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
 };
 
 struct D3D12ModelFrame {
@@ -74,6 +160,11 @@ struct D3D12ModelFrame {
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};
+    const ModelLighting* look = nullptr; // the frame's look; none: the defaults
+    uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    bool rayGi = false;                  // global illumination by ray this frame
+    std::array<double, 3> eye{};         // world units
+    float metresPerUnit = 0.0f;          // the camera's ground scale; 0: none
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;
@@ -84,6 +175,7 @@ struct D3D12ModelFrame {
     const ModelStudio* studio = nullptr; // the frame's lighting environment; none: the neutral one
     bool indirectOff = false;            // debug.indirect = off: the opaque surfaces take the direct light only
     uint32_t samplerOverride = 0;
+    GpuTiming* timing = nullptr; // the backend's GPU timing ledger, whose probes the scopes stamp
     uint64_t frameKey = 0;
     uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
 };

@@ -74,8 +74,10 @@ bool D3D12ModelPass::createModelLayout()
     return true;
 }
 
-bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
+bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu, D3D12DrawState& drawState)
 {
+    gpu_ = &gpu;
+    drawState_ = &drawState;
     if (resourcesTried_)
         return resourcesMade_;
     resourcesTried_ = true;
@@ -86,10 +88,9 @@ bool D3D12ModelPass::ensureResources(D3D12Gpu& gpu)
             resourceFailure_ = "the device would not give the pass its resources";
         return false;
     }
-    // The split-sum table is drawn once, by the first run that has a draw state.
-    if (drawState_)
-        drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"),
-                       nullptr, nullptr, nullptr);
+    // The split-sum table is drawn once, as the resources are made.
+    drawFullScreen(sky_.dfg, 0, ModelSkyTargets::cubeSize, ModelSkyTargets::cubeSize, programs_.model("psDfg"), nullptr,
+                   nullptr, nullptr);
     fillBlackbodyTable(state_.environment);
     return true;
 }
@@ -100,104 +101,18 @@ void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
     if (!frame.placedModels)
         return;
     for (const PlacedModelView& model : *frame.placedModels)
-        runCopies_.push_back(model.asset
-                                 ? copies_.uploadModel(*gpu_, *model.asset, false, state_.runs, state_.uploads, notes_)
-                                 : nullptr);
-}
-
-void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
-{
-    static const std::vector<PlacedModelView> none;
-    const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
-    state_.drawn = drawnModels(placed, runCopies_, state_.nodesReady);
-    Outcome& report = state_.world;
-    D3D12DrawState& s = *drawState_;
-    const float one[4] = {1, 1, 1, 1};
-
-    beginScope("models backdrop");
-    bindFrameBlocks(frame, true);
-    bindFrameTargets(frame, true);
-    s.setBlend(presets_.opaque, one);
-
-    const RasterPair oneSided = {&presets_.oneSided, &presets_.oneSidedMirrored};
-    const RasterPair twoSided = {&presets_.twoSided, &presets_.twoSidedMirrored};
-    const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair) {
-        ModelDrawOptions o;
-        o.level = model.level;
-        o.fadeLevel = model.fadeLevel;
-        o.rasterPair = &pair;
-        o.doubleSidedPair = &pair == &oneSided ? &twoSided : nullptr;
-        o.drawnCounter = counter;
-        o.triangles = &report.triangles;
-        return o;
-    };
-    const auto programs = [&](const char* vertex, const char* pixel) {
-        s.vertexProgram = programs_.model(vertex);
-        s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
-        s.pixelAsked = pixel ? programs_.model(pixel) : nullptr;
-        s.desc.inputLayout = modelLayout_;
-    };
-    const auto eachDrawn = [&](auto&& draw) {
-        for (size_t i = 0; i < kModelSlots && i < placed.size(); ++i)
-            if (state_.drawn[i])
-                draw(placed[i], *runCopies_[i], uint32_t(i));
-    };
-
-    // Depth first, so that the opaque sweep shades each covered pixel once. Cut-outs are
-    // laid too when the occlusion reads the depth.
-    beginScope("models depth");
-    const bool cutOutsToo = state_.lookFlags[1];
-    s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
-    s.depthTarget = frame.depth;
-    s.targetsChanged = true;
-    s.depthStencil = presets_.lay;
-    for (int32_t sweep = 0; sweep < 2; ++sweep) {
-        programs("vsModel", sweep == 0 ? nullptr : "psModelDepthCut");
-        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
-            drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided), cutOutsToo, sweep);
-        });
-    }
-
-    beginScope("models opaque barriers");
-    bindFrameTargets(frame, true);
-    const bool direct = frame.indirectOff && programs_.path("psModelDirect");
-    report.pathShaded = false;
-    report.directOnly = direct;
-    programs("vsModel", nullptr);
-    s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
-
-    beginScope("models opaque");
-    for (int32_t sweep = 0; sweep < 2; ++sweep) {
-        s.depthStencil = sweep == 0 ? presets_.test : presets_.lay;
-        const uint32_t before = report.calls;
-        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
-            if (sweep == 0)
-                report.instances++;
-            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided), true, cutOutsToo, sweep);
-        });
-        if (sweep == 1)
-            report.depthWrites += report.calls - before;
-    }
-    report.depthWrites += report.depthFirstCalls;
-
-    if (state_.lookMode == 7) {
-        beginScope("models wireframe");
-        s.depthStencil = presets_.test;
-        programs("vsModel", "psModelWire");
-        const RasterPair wire = {&presets_.wire, &presets_.wireMirrored};
-        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
-            drawModelWire(model, copy, slot, options(model, &report.wire, wire));
-        });
-    }
+        runCopies_.push_back(model.asset ? copies_.uploadModel(*gpu_, *model.asset, false, state_.passFrames,
+                                                               state_.uploads, notes_, state_.textures)
+                                         : nullptr);
 }
 
 void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
 {
-    gpu_ = &gpu;
-    drawState_ = &drawState;
-    state_.runs++;
+    timing_ = frame.timing;
+    scopeChanged_ = std::chrono::steady_clock::now();
+    state_.passFrames++;
     state_.world = Outcome{};
-    if (!ensureResources(gpu)) {
+    if (!ensureResources(gpu, drawState)) {
         state_.world.reason = resourceFailure_;
         return;
     }
@@ -205,9 +120,11 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (const std::string note = tooManyModelsNote(placed); !note.empty())
         notes_.noteOnce(note);
     uploadPlaced(frame);
-    copies_.evictIdleModels(state_.runs);
+    copies_.evictIdleModels(state_.passFrames);
+    paints_.trim(state_.passFrames);
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
+    takeLook(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);
@@ -218,10 +135,10 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
 
 void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
 {
-    gpu_ = &gpu;
-    drawState_ = &drawState;
+    timing_ = frame.timing;
+    scopeChanged_ = std::chrono::steady_clock::now();
     state_.inset = Outcome{};
-    if (!ensureResources(gpu)) {
+    if (!ensureResources(gpu, drawState)) {
         state_.inset.reason = resourceFailure_;
         return;
     }
@@ -242,8 +159,9 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
                               LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
     clearDepth(*frame.depth, 0.0f, 0, &inset);
+    takeLook(frame);
     drawModelPasses(frame);
-    state_.nodesReady.fill(false);
+    state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
     releaseSlots(drawState);
     state_.world.drew = true;

@@ -4,10 +4,13 @@
 // the models' GPU copies, its programs, its fixed-function presets and sky textures, and
 // the record of what each run drew.
 
+#include "render/d3d12/d3d12_model_glass.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
+#include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
@@ -21,6 +24,7 @@
 namespace qv {
 
 class D3D12Gpu;
+class GpuTiming;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
@@ -37,9 +41,10 @@ public:
     // model programs' own failure, "the model programs were not made" or "no mip chain
     // for the captured sky".
     [[nodiscard]] bool createModelLayout();
-    // The vertex layout, the presets and samplers, the sky textures and the black-body
-    // table, made on the first call; every later call gives the first answer.
-    [[nodiscard]] bool ensureResources(D3D12Gpu& gpu);
+    // Points the pass at the device and draw state; makes the vertex layout, the presets and
+    // samplers, the sky textures and the black-body table and draws the split-sum table on
+    // the first call; every later call gives the first answer.
+    [[nodiscard]] bool ensureResources(D3D12Gpu& gpu, D3D12DrawState& drawState);
     const std::string& resourceFailure() const { return resourceFailure_; }
     uint32_t modelLayout() const { return modelLayout_; }
 
@@ -52,6 +57,9 @@ public:
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
+    // The sky's textures, the split-sum table and what the frame's lights, history and
+    // top level give (empty where this run has none) in their texture slots.
+    void bindSharedTextures();
     // The frame block at b4, the studio at b7 and the black-body block at b8, each at least
     // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
     // material ones biased by the frame's mip bias when asked.
@@ -93,8 +101,13 @@ public:
     // The frame's depth resolved into the kept target at the viewport's size, and the
     // pass's scissor set; false, noted, when its target cannot be had.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
+    // page of their own, and the texture made a structured view of them; false for none or
+    // when staging is refused (the texture keeps its earlier view).
+    [[nodiscard]] bool stageArray(D3D12Texture& texture, const void* items, uint32_t count);
     // Closes the open timing scope, adding its milliseconds to its name ("models start"
-    // before the first), and opens the named one (none: close only).
+    // before the first) and stamping the frame's GPU timing probe of that name, and opens
+    // the named one (none: close only).
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
     const D3D12Texture& colourCopy() const { return colourCopy_; }
@@ -111,12 +124,32 @@ public:
     const ModelNotes& notes() const { return notes_; }
     ModelNotes& notes() { return notes_; }
     D3D12ModelCopies& copies() { return copies_; }
+    // The textures of the placed models' paints, trimmed once a world's run.
+    ModelPaintCache& paints() { return paints_; }
+    // The photograph the look may show behind and over the models.
+    D3D12Texture& photograph() { return photograph_; }
+    // This run's see-through draws.
+    const std::vector<ModelGlassItem>& glass() const { return glass_; }
     // This run's GPU copies, one a placed model (null without an asset or a copy).
     const std::vector<const D3D12ModelGpu*>& runCopies() const { return runCopies_; }
+    // The ray-tracing and history state of the pass.
+    D3D12ModelRays& rays() { return rays_; }
+    const D3D12ModelRays& rays() const { return rays_; }
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
+    // The look's mode and its eleven flags for this run.
+    void takeLook(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
+    void drawBackdrop(const D3D12ModelFrame& frame);
+    void drawFloor();
+    void drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);
+    void drawOver(const D3D12ModelFrame& frame);
+    // Sets a texture slot, marking the draw state's textures changed only when it changes.
+    void setTexture(size_t slot, D3D12Texture* texture);
+    void usePrograms(const char* vertex, const char* pixel);
+    // A placed model's draw options in a pass; the colour passes bind the paint sheet.
+    ModelDrawOptions drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour);
     void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
@@ -131,8 +164,12 @@ private:
     ModelSkyTargets sky_;
     ModelNotes notes_;
     D3D12ModelCopies copies_;
+    ModelPaintCache paints_;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
+    D3D12ModelRays rays_;
+    std::vector<ModelGlassItem> glass_;
+    D3D12Texture photograph_;
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;
@@ -140,6 +177,7 @@ private:
     D3D12KeptTarget overDepth_;
     D3D12_RECT screenScissor_{};
     const char* openScope_ = nullptr;
+    GpuTiming* timing_ = nullptr;
     std::chrono::steady_clock::time_point scopeChanged_ = std::chrono::steady_clock::now();
     std::map<std::string, double> scopeTotals_;
 };

@@ -4,6 +4,9 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/gpu_timing.h"
+
+#include <cstring>
 
 namespace qv {
 
@@ -36,8 +39,8 @@ void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed,
                               uint32_t slot, const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive)
 {
     ModelDrawCounts counts;
-    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, options, sweep, primitive, notes_,
-                   counts);
+    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, options, sweep, primitive,
+                   notes_, counts);
     if (counts.refused > 0) {
         state_.refusedDraws += counts.refused;
         state_.lastRefusal = counts.lastRefusal;
@@ -192,6 +195,21 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
     return true;
 }
 
+bool D3D12ModelPass::stageArray(D3D12Texture& texture, const void* items, uint32_t count)
+{
+    constexpr uint32_t kOwnPageItems = 524289; // above 8 MiB
+    if (count == 0)
+        return false;
+    const uint64_t bytes = uint64_t(count) * 16;
+    gpu_->openCommandList();
+    const D3D12RingSpan span = count >= kOwnPageItems ? gpu_->stageOwnPage(bytes, false)
+                                                      : gpu_->stageInRing(gpu_->uploadRing(), bytes, 256, false);
+    if (!span)
+        return false;
+    std::memcpy(span.cpu, items, bytes);
+    return gpu_->makeBufferView(texture, span.resource, span.offset, count, 16);
+}
+
 void D3D12ModelPass::beginScope(const char* name)
 {
     const auto now = std::chrono::steady_clock::now();
@@ -201,6 +219,9 @@ void D3D12ModelPass::beginScope(const char* name)
     scopeChanged_ = now;
     if (openScope_ && gpu_ && gpu_->listOpen())
         gpu_->list()->EndEvent();
+    // The GPU's time is stamped where a scope closes, under the closed scope's name.
+    if (timing_ && (openScope_ || name))
+        timing_->probe(openScope_ ? openScope_ : "models start");
     openScope_ = name;
     if (name && gpu_)
         gpu_->beginEvent(name);

@@ -5,6 +5,7 @@
 // Building it makes no device object.
 
 #include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
@@ -31,6 +32,21 @@ struct ModelRadianceCache {
     uint32_t lightRingCount = 3;
 };
 
+// The floor under the models, placed by the floor passes: up to four placements (a matrix
+// and a value each), the one chosen (-1: none), its two constant rows, and its textures.
+struct ModelFloor {
+    struct Placement {
+        std::array<float, 16> matrix{};
+        float value = 0.0f;
+    };
+    std::array<Placement, 4> placements{};
+    int32_t chosen = -1;
+    std::array<float, 8> rows{};
+    D3D12Texture map;
+    bool mapValid = false;
+    D3D12Texture texture;
+};
+
 struct D3D12ModelPassState {
     // Upload statistics.
     ModelUploadStats uploads;
@@ -41,14 +57,25 @@ struct D3D12ModelPassState {
     float lookScale = 1.0f;
     uint8_t lookMode = 0; // 7: wireframe over the models
     std::array<bool, 11> lookFlags{};
+    // The frame's lighting keeps the console's look off the models (the world lights them
+    // while the model settings do not allow it); set with the frame's lighting words.
+    bool consoleWithheld = false;
 
     // Switches.
     bool occlusionHalf = false;
     bool gtaoHalf = false;
     bool rayAlpha = false;
 
-    // Model nodes: whether each slot's node array was staged for this run.
-    std::array<bool, kModelSlots> nodesReady{};
+    // The floor.
+    ModelFloor floor;
+    // The screen's depth: whether the world's and the over-depth target were bound this
+    // run, and whether the over-depth one was tried.
+    bool worldDepthBound = false;
+    bool overDepthBound = false;
+    bool overDepthTried = false;
+
+    // Each model slot's nodes, probes and self-shadow.
+    ModelSlotRecords slots;
     // The self-shadows' level value, replaced each frame by one of three.
     float shadowLevelValue = 0.6f;
 
@@ -74,10 +101,8 @@ struct D3D12ModelPassState {
     std::string smoke = "nothing to draw";
 
     // Counters.
-    uint64_t passFrames = 0;
-    uint64_t runs = 0;
-    uint64_t textureBytes = 0;
-    std::array<uint64_t, 3> texturesByKind{}; // RGBA8, BC7, BC5
+    uint64_t passFrames = 0; // advanced once by each world's run: the copies' clock
+    ModelTextureCounts textures;
     uint64_t refusedDraws = 0;
     std::string lastRefusal;
     int64_t lastDrawnList = -1;

@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/d3d12/d3d12_programs.h"
 
@@ -14,13 +15,80 @@ namespace {
 
 constexpr uint32_t kDrawBlockBytes = sizeof(ModelDrawBlock);
 constexpr uint32_t kMorphSlot = 107;
+constexpr uint32_t kNodesSlot = 110;
+constexpr uint32_t kProbesSlot = 124;
 constexpr uint32_t kMaxMorphTargets = 8;
 constexpr uint32_t kLastSlot = 126;
 // The block's defaults: mdDecalFactor (row 11), mdParams (row 13) at 1, 1, 1, 1; mdLook.x
 // (row 12) and mdLayer.x (row 27) at 1.
 constexpr size_t kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
 
-ModelDrawBlock defaultBlock()
+constexpr uint32_t kDecalSlot = 109;
+constexpr size_t kDecal0Row = 9, kDecal1Row = 10, kConsoleRow = 20;
+
+// mdConsole from the placed model's console lighting and the material's look in mdLook.w,
+// or mdLook.w = 0 when the material has no console look, the model no console lighting, or
+// the frame keeps the look off.
+void writeConsoleLook(const ModelMaterialView* material, const PlacedModelView& placed, bool withheld,
+                      ModelDrawBlock& block)
+{
+    const bool on = material && material->consoleLook != 0 && placed.console && !withheld;
+    block[kLookRow * 4 + 3] = on ? float(material->consoleLook) : 0.0f;
+    if (!on)
+        return;
+    const ModelConsoleLight& light = *placed.console;
+    float* rows = &block[kConsoleRow * 4];
+    for (size_t r = 0; r < 3; ++r) {
+        std::copy(light.lightRows[r].begin(), light.lightRows[r].end(), rows + r * 4);
+        rows[r * 4 + 3] = light.back[r];
+        std::copy(light.colourRows[r].begin(), light.colourRows[r].end(), rows + (3 + r) * 4);
+        rows[(3 + r) * 4 + 3] = r == 0 ? light.exponent : 0.0f;
+    }
+    if (light.hasFlat)
+        std::copy(light.flat.begin(), light.flat.end(), rows + 6 * 4);
+}
+
+// The paint sheet a primitive draws with, its mapping, sample code, size and factors
+// written into mdDecal0, mdDecal1, mdLook.z and mdDecalFactor; null (the block left alone)
+// without one or when the texture chosen has no shader view.
+const D3D12Texture* choosePaintSheet(const ModelAssetView& asset, const PlacedModelView& placed,
+                                     const D3D12ModelGpu& copy, ModelDrawBlock& block)
+{
+    const ModelMaterialView* sheet = asset.paintSheetMaterial >= 0 &&
+                                             size_t(asset.paintSheetMaterial) < asset.materials.size()
+                                         ? &asset.materials[size_t(asset.paintSheetMaterial)]
+                                         : nullptr;
+    if (!sheet && (asset.liveries.empty() || placed.livery < 0))
+        return nullptr;
+    const bool livery = placed.livery >= 0 && size_t(placed.livery) < asset.liveries.size() &&
+                        size_t(placed.livery) < copy.liveryTextures.size();
+    const bool picture = sheet && sheet->picture >= 0 && size_t(sheet->picture) < copy.materialTextures.size();
+    const D3D12Texture* texture = livery    ? &copy.liveryTextures[size_t(placed.livery)]
+                                  : picture ? &copy.materialTextures[size_t(sheet->picture)]
+                                            : nullptr;
+    if (!texture || texture->shaderViewSlot == 0)
+        return nullptr;
+    static const ModelMaterialView identity;
+    const ModelMaterialView& m = sheet ? *sheet : identity;
+    std::copy_n(m.mapping.begin(), 3, &block[kDecal0Row * 4]);
+    std::copy_n(m.mapping.begin() + 3, 3, &block[kDecal1Row * 4]);
+    block[kDecal1Row * 4 + 3] = sheet ? float(1 + sheet->sampler + (sheet->nearest ? 16 : 0)) : 1.0f;
+    std::array<uint32_t, 2> size{};
+    if (livery) {
+        const ModelLiveryView& l = asset.liveries[size_t(placed.livery)];
+        size = l.pictureSize[0] != 0 && l.pictureSize[1] != 0 ? l.pictureSize : l.statedSize;
+    } else if (size_t(sheet->picture) < copy.textureWidths.size()) {
+        size = {copy.textureWidths[size_t(sheet->picture)], copy.textureHeights[size_t(sheet->picture)]};
+    }
+    block[kDecal0Row * 4 + 3] = float(size[0]);
+    block[kLookRow * 4 + 2] = float(size[1]);
+    std::copy(m.factors.begin(), m.factors.end(), &block[kDecalFactorRow * 4]);
+    return texture;
+}
+
+} // namespace
+
+ModelDrawBlock modelDrawDefaults()
 {
     ModelDrawBlock block{};
     for (size_t row : {kDecalFactorRow, kParamsRow})
@@ -29,8 +97,6 @@ ModelDrawBlock defaultBlock()
     block[kLayerRow * 4] = 1.0f;
     return block;
 }
-
-} // namespace
 
 uint32_t modelDrawBlockSize(uint32_t declared)
 {
@@ -41,20 +107,34 @@ uint32_t modelDrawBlockSize(uint32_t declared)
 
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
-                    ModelDrawCounts& counts)
+                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
+                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts)
 {
+    // Each form keeps its own zero record for a slot without one.
+    static const std::array<float, 16> kNoShadow{};
     const ModelAssetView& asset = *placed.asset;
     state.vertexBuffer = {copy.vertexBuffer.gpuAddress, UINT(copy.vertexBuffer.bytes),
                           UINT(ModelAssetView::vertexBytes)};
     state.indexBuffer = {copy.indexBuffer.gpuAddress, UINT(copy.indexBuffer.bytes / 4 * 4), DXGI_FORMAT_R32_UINT};
     const bool morphOn = copy.streamView.shaderViewSlot != 0;
-    D3D12Texture* morph = morphOn ? const_cast<D3D12Texture*>(&copy.streamView) : nullptr;
-    if (state.textures[kMorphSlot] != morph) {
-        state.textures[kMorphSlot] = morph;
-        state.texturesChanged = true;
-    }
+    const auto bind = [&state](uint32_t at, const D3D12Texture* texture) {
+        D3D12Texture* held = const_cast<D3D12Texture*>(texture);
+        if (state.textures[at] != held) {
+            state.textures[at] = held;
+            state.texturesChanged = true;
+        }
+    };
+    bind(kMorphSlot, morphOn ? &copy.streamView : nullptr);
     slot = std::min(slot, kLastSlot);
+    bind(kNodesSlot, slots.nodesReady[slot] ? &slots.stagedNodes[slot] : &slots.residentNodes[slot]);
+    bind(kProbesSlot, slots.giLevel > 0 && slots.probes[slot].shaderViewSlot != 0 ? &slots.probes[slot] : nullptr);
+    const int32_t shadowIndex = slots.shadowIndex[slot];
+    const ModelShadowRecord* record = shadowIndex >= 0 && size_t(shadowIndex) < slots.shadows.size()
+                                          ? &slots.shadows[size_t(shadowIndex)]
+                                          : nullptr;
+    const std::array<float, 16>* shadow = options.shadowOverride ? options.shadowOverride
+                                          : record               ? &record->matrix
+                                                                 : &kNoShadow;
     const uint32_t blockSize = modelDrawBlockSize(programs ? programs->largestConstants()[5] : 0);
 
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
@@ -72,14 +152,30 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         if (p.morphTargets > kMaxMorphTargets)
             notes.noteOnce(asset.name + ": a primitive has more than eight morph targets; the first eight are drawn");
 
-        ModelDrawBlock block = defaultBlock();
-        if (placed.filler)
-            placed.filler->fillDraw(i, role, options.level, block);
+        ModelDrawBlock block = modelDrawDefaults();
+        if (placed.filler) {
+            ModelDrawContext context;
+            context.primitive = i;
+            context.role = role;
+            context.level = options.level;
+            context.shadow = shadow;
+            context.shadowIndex = shadowIndex;
+            context.shadowTexel = shadowIndex >= 0 && record ? record->texelSize : 0.0f;
+            context.morphView = morphOn;
+            context.widths = copy.textureWidths;
+            context.heights = copy.textureHeights;
+            placed.filler->fillDraw(context, block);
+        }
+        writeConsoleLook(material, placed, options.consoleWithheld, block);
+        const D3D12Texture* sheet = options.paintSheet && p.paintSheet ? choosePaintSheet(asset, placed, copy, block)
+                                                                       : nullptr;
         block[kLayerRow * 4 + 2] = float(slot);
         block[kLayerRow * 4 + 3] = 0.0f;
         // Staged at the size the programs declare, the rest zeroed; the device's zero buffer
         // stands in when the ring has no room.
         state.constants[5] = gpu.uploadConstants(block.data(), kDrawBlockBytes, blockSize);
+        if (options.paintSheet)
+            bind(kDecalSlot, sheet);
 
         if (options.rasterPair) {
             const RasterPair& pair = material && material->doubleSided && options.doubleSidedPair
@@ -95,7 +191,7 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         }
         if (options.drawnCounter)
             ++*options.drawnCounter;
-        if (options.triangles)
+        if (options.paintSheet && options.triangles)
             *options.triangles += p.indexCount / 3;
     }
 }

@@ -18,6 +18,7 @@ class D3D12Programs;
 class ModelNotes;
 struct D3D12DrawState;
 struct D3D12ModelGpu;
+struct ModelSlotRecords;
 struct PlacedModelView;
 
 using RasterPair = std::array<const D3D12_RASTERIZER_DESC*, 2>;
@@ -27,8 +28,13 @@ struct ModelDrawOptions {
     int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
     const RasterPair* rasterPair = nullptr;
     const RasterPair* doubleSidedPair = nullptr;
-    uint32_t* drawnCounter = nullptr; // grows by one a primitive drawn
-    uint64_t* triangles = nullptr;    // grows by each primitive's triangles when given
+    // Bind the paint sheet at t109 and count the triangles drawn.
+    bool paintSheet = false;
+    // The frame's lighting keeps the console's look off the models.
+    bool consoleWithheld = false;
+    const std::array<float, 16>* shadowOverride = nullptr; // replaces every slot's shadow matrix
+    uint32_t* drawnCounter = nullptr;                      // grows by one a primitive drawn
+    uint64_t* triangles = nullptr;                         // grows by each primitive's triangles with the paint sheet
 };
 
 // What a run of the routine leaves behind for the pass.
@@ -37,12 +43,17 @@ struct ModelDrawCounts {
     std::string lastRefusal;
 };
 
-// The routine. `sweep` is the depth and opaque forms' split; `primitive` is the glass
-// form's one primitive (ignored by the others).
+// The routine. `slots` gives the slot's nodes, probes and shadow; `sweep` is the depth and
+// opaque forms' split; `primitive` is the glass form's one primitive (ignored by the
+// others).
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive, ModelNotes& notes,
-                    ModelDrawCounts& counts);
+                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
+                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts);
+
+// A per-draw block at its defaults: mdDecalFactor, mdParams, mdLook.x and mdLayer.x at 1,
+// the rest 0.
+std::array<float, 112> modelDrawDefaults();
 
 // The size a per-draw block is staged at: 448 bytes or the largest any program declares
 // at b5, rounded up to 256 (256 when that overflows).

@@ -13,6 +13,9 @@ namespace qv {
 
 class D3D12Gpu;
 
+// The full-screen draws name their depth-stencil description, a record of 52 bytes.
+static_assert(sizeof(D3D12_DEPTH_STENCIL_DESC) == 52);
+
 struct ModelStatePresets {
     D3D12_RASTERIZER_DESC oneSided{};
     D3D12_RASTERIZER_DESC oneSidedMirrored{};

@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_texture.h"
 #include "render/model_pass/model_resource_trim.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ namespace qv {
 class D3D12Gpu;
 class ModelNotes;
 struct ModelAssetView;
+struct ModelTextureView;
 
 // An upload-heap buffer the programs read in place, kept mapped.
 struct D3D12KeptBuffer {
@@ -48,17 +50,34 @@ struct ModelUploadStats {
     double ms = 0;
 };
 
+// The textures made for the models' copies: their bytes and their count by kind.
+struct ModelTextureCounts {
+    uint64_t bytes = 0;
+    std::array<uint64_t, 3> byKind{}; // RGBA8, BC7, BC5
+};
+
+// The problem text of a picture that was not made ready: the asset's name, the role ("the
+// map", or "livery <name>'s sheet") and the picture's name.
+std::string textureNotReadyNote(const std::string& asset, const std::string& role, const std::string& picture);
+
+// One prepared texture made with all its levels and its shader view, its bytes counted
+// under its kind and added to `bytes`. False, counting nothing, for an unknown kind, more
+// levels than its size has, a level shorter than its size needs, or a refused texture.
+[[nodiscard]] bool uploadModelTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out,
+                                      ModelTextureCounts& counts, uint64_t& bytes);
+
 // An upload buffer of the size padded to 256 bytes holding the bytes; false for no bytes
 // or when the device refuses.
 [[nodiscard]] bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer& out);
 
 class D3D12ModelCopies {
 public:
-    // The asset's copy, made on first use. `ahead` (uploads before the frame that needs
-    // them) leaves found copies' last use alone and counts into the caller's statistics.
-    // Null when the device would not take the buffers; the next call tries again.
+    // The asset's copy, made on first use with its material textures and livery sheets.
+    // `ahead` (uploads before the frame that needs them) leaves found copies' last use
+    // alone and counts into the caller's statistics. Null when the device would not take
+    // the buffers; the next call tries again.
     D3D12ModelGpu* uploadModel(D3D12Gpu& gpu, const ModelAssetView& asset, bool ahead, uint64_t frame,
-                               ModelUploadStats& stats, ModelNotes& notes);
+                               ModelUploadStats& stats, ModelNotes& notes, ModelTextureCounts& textures);
     // Lets go of copies idle for more than 120 frames, oldest first, while the idle ones
     // hold more than 512 MiB.
     void evictIdleModels(uint64_t frame) { trimModelResources(copies_, frame); }

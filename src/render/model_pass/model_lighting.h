@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -52,6 +53,7 @@ struct ModelLighting {
     // Feature switches read by modelPassFeatures.
     bool switchC = false;
     const void* sourceHandle = nullptr;
+    std::string photographName; // the photograph the handle names, for the reports
     bool switchD = false;
     bool floorE = false;
     bool floorF = false;

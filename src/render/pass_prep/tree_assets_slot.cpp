@@ -1,9 +1,16 @@
 #include "render/pass_prep/tree_assets_slot.h"
 
+#include "render/shaders/cache_folder.h"
+
 #include <chrono>
 #include <exception>
 
 namespace qv {
+
+TreeAssets loadTreeAssets()
+{
+    return makeTreeAssets(cacheFolder("forest-cache", "forest"), {"assets", "../assets"}, true);
+}
 
 bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& buildAssets)
 {

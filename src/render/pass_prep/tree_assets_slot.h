@@ -21,6 +21,9 @@ struct TreeAssetsSlot {
     std::future<TreeAssets> build;
 };
 
+// The worker's task: the forest cache folder, "assets" then "../assets", the fallback on.
+TreeAssets loadTreeAssets();
+
 // True once the assets are in the slot.
 [[nodiscard]] bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& buildAssets);
 

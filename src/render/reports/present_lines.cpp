@@ -27,9 +27,4 @@ std::string presentsThatDrewReport(uint64_t afterDisplay, uint64_t beforeDisplay
                       static_cast<unsigned long long>(afterDisplay), static_cast<unsigned long long>(beforeDisplay));
 }
 
-std::string formatMegabytes(uint64_t bytes)
-{
-    return formatText("%.0f MB", double(bytes) * (1.0 / 1048576.0));
-}
-
 } // namespace qv

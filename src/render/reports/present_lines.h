@@ -1,7 +1,9 @@
 #pragma once
 
 // The reports' lines on how pictures reach the display beside the presents' own line: the
-// frames-in-flight gate, the presents that drew a frame, and sizes in megabytes.
+// frames-in-flight gate and the presents that drew a frame; sizes in megabytes come from base.
+
+#include "base/format_text.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +18,5 @@ struct FramesInFlight;
 std::string framesInFlightReport(const PresentState& state, const FramesInFlight& gate);
 // "  presents that drew a frame: ..." with its line feed.
 std::string presentsThatDrewReport(uint64_t afterDisplay, uint64_t beforeDisplay);
-// "%.0f MB" of the size over 1,048,576.
-std::string formatMegabytes(uint64_t bytes);
 
 } // namespace qv

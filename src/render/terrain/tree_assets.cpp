@@ -1,7 +1,6 @@
 #include "render/terrain/tree_assets.h"
 
 #include "base/fnv64.h"
-#include "render/shaders/cache_folder.h"
 #include "render/terrain/tree_caches.h"
 
 namespace qv {
@@ -76,11 +75,6 @@ TreeAssets makeTreeAssets(const std::filesystem::path& cacheFolder, const std::v
     assets.status += impostors ? "impostors loaded, " : "impostors baked, ";
     assets.status += lighting ? "lighting loaded" : "lighting baked";
     return assets;
-}
-
-TreeAssets loadTreeAssets()
-{
-    return makeTreeAssets(cacheFolder("forest-cache", "forest"), {"assets", "../assets"}, true);
 }
 
 } // namespace qv

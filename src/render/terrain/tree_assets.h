@@ -130,7 +130,5 @@ void bakeImpostors(const TreeAssets& assets, const std::vector<uint32_t>& branch
 // the impostors and the lighting from their caches or baked and cached. Never fails.
 TreeAssets makeTreeAssets(const std::filesystem::path& cacheFolder, const std::vector<std::filesystem::path>& folders,
                           bool fallbackSearch);
-// The worker's task: the forest cache folder, "assets" then "../assets", the fallback on.
-TreeAssets loadTreeAssets();
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #include "render/world/contact_shadow.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 namespace qv {
 
@@ -16,9 +17,17 @@ constexpr double mostInset = 0.25;
 
 int32_t shadowCell(const std::string& name)
 {
-    int x = 0, z = 0, used = 0;
-    if (std::sscanf(name.c_str(), "x%d z%d%n", &x, &z, &used) != 2 || size_t(used) != name.size() || x < -1 || x > 1 ||
-        z < -1 || z > 1)
+    // "x%d z%d", read so that a number too long for an int is no cell rather than undefined.
+    const char* at = name.data();
+    const char* end = at + name.size();
+    int x = 0, z = 0;
+    if (at == end || *at++ != 'x')
+        return -1;
+    auto read = std::from_chars(at, end, x);
+    if (read.ec != std::errc() || end - read.ptr < 2 || read.ptr[0] != ' ' || read.ptr[1] != 'z')
+        return -1;
+    read = std::from_chars(read.ptr + 2, end, z);
+    if (read.ec != std::errc() || read.ptr != end || x < -1 || x > 1 || z < -1 || z > 1)
         return -1;
     return x + 3 * z + 4;
 }

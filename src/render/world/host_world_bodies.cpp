@@ -74,6 +74,9 @@ void HostWorld::contactShadow(const BodyModel& body, uint64_t id, uint64_t model
     drawn.model = body.model;
     drawn.model.identity = bodyIdentity(id, modelKey ^ shadowKeyMark);
     drawn.model.weights.clear();
+    // The shadow is drawn in the body's own light, whether the title gives the body one or not.
+    drawn.light = body.light;
+    drawn.lightIndex = -2;
     drawn.nodeMatrices = contactShadowNodes(shadowCells_, footprint.lowest, footprint.highest);
     bodyModels_.push_back(std::move(drawn));
     ++contactShadows_;

@@ -76,6 +76,9 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     status_ = statusOf(host, worldWord);
     const TitleWorld* description = nullptr;
     if (status_.empty()) {
+        // Another title module may name another model registry: it is read again at its next use.
+        if (host.title != lastTitle_)
+            registryRead_ = false;
         lastTitle_ = host.title;
         readSettings(*host.settings);
         description = host.traceReplay ? host.replayWorld : answered ? &answer : nullptr;

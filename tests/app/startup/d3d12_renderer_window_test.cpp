@@ -1,12 +1,15 @@
 // The Direct3D 12 backend in the program's renderer set, on a real SDL window of an Xvfb
 // server of the test's own, with the demo disc running: F9 reaches it and leaves it again
 // without a crash, it presents while in force, and it leaves nothing of its device behind;
-// a device below the floor hands the settings' choice to d3d11 with its sentence.
+// its frames run on Vulkan (lavapipe) and are read back whole; a device below the floor
+// hands the settings' choice to d3d11 with its sentence.
 #include "app/input/host_keys.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
+#include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_entry.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/canvas_renderer.h"
 #include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_renderer.h"
@@ -56,6 +59,29 @@ protected:
         ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     }
 
+    // Reads the settings' text and starts the renderer set over it, its Direct3D 12 device
+    // made from the config; what the start prints is captured from here on.
+    void startHost(HostSetup& host, const test::TempFolder& folder, const char* settings,
+                   const gfx::D3d12Config& config)
+    {
+        host.settingsPath = folder.write("settings.ini", settings);
+        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(host.readSettings(reason)) << reason;
+        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+    }
+    // Runs console frames, each taken and presented by the renderer in force.
+    void frames(HostSetup& host, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            IRenderer* current = host.presentation.current();
+            current->takeFrame(host.frameInput());
+            window.host.pumpMessages();
+            current->present({});
+        }
+    }
+
     test::RealWindow window;
     test::GuestConsole console;
     std::string reason;
@@ -68,38 +94,25 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
     {
         test::TempFolder folder;
         HostSetup host;
-        host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = classic\n");
-        host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(host.readSettings(reason)) << reason;
-        ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = classic\n", config));
         HostKeyActions actions;
         host.fillKeyActions(actions);
         registerHostKeys(window.host, actions);
 
-        const auto frames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-                IRenderer* current = host.presentation.current();
-                current->takeFrame(host.frameInput());
-                window.host.pumpMessages();
-                current->present({});
-            }
-        };
         const auto settingsText = [&] {
             std::string reply;
             EXPECT_TRUE(host.settingsCommand("", reply));
             return reply;
         };
 
-        frames(3);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         for (int press = 0; press < 3; ++press)
             window.host.onF9();
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << printed;
         EXPECT_NE(printed.find("renderer: d3d12  (have classic, canvas, d3d11, d3d12)\n"), std::string::npos)
             << printed;
-        frames(10);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 10));
         EXPECT_NE(settingsText().find("renderer now: d3d12\n"), std::string::npos);
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
         EXPECT_GE(d3d12.impl().presents, 10u);
@@ -109,8 +122,47 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         window.host.onF9();
         testing::internal::GetCapturedStdout();
         EXPECT_STREQ(host.presentation.current()->name(), "classic");
-        frames(3);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         EXPECT_NE(settingsText().find("renderer now: classic\n"), std::string::npos);
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
+TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
+{
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        // The program's settings as they come: the executor is on unless it is turned off.
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        IRenderer& renderer = *host.presentation.current();
+        ASSERT_STREQ(renderer.name(), "d3d12");
+        ASSERT_NO_FATAL_FAILURE(frames(host, 30));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(" was not run: "), std::string::npos) << "work the executor refused:\n" << printed;
+        EXPECT_EQ(printed.find("[vk] the Direct3D 12 device's work did not finish"), std::string::npos) << printed;
+
+        auto& impl = static_cast<D3D12Renderer&>(renderer).impl();
+        EXPECT_GE(impl.presents, 30u);
+        EXPECT_FALSE(impl.failedPresent());
+        const gfx::VulkanD3d12Executor* executor = impl.maker.executor();
+        ASSERT_NE(executor, nullptr);
+        gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+        EXPECT_EQ(device.executor(), executor);
+        // Every draw and dispatch the frames' lists held ran on Vulkan.
+        EXPECT_EQ(executor->executed(), device.work().draws().total());
+        EXPECT_EQ(executor->skipped(), 0u);
+
+        // The scanned-out picture comes back from the executed lists at the window's size.
+        std::vector<uint32_t> picture;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer.readPicture(picture, width, height));
+        EXPECT_EQ(width, 640u);
+        EXPECT_EQ(height, 480u);
+        EXPECT_EQ(picture.size(), size_t(width) * height);
+        renderer.stop();
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }
@@ -122,11 +174,7 @@ TEST_F(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
     config.enhancedBarriers = false;
     test::TempFolder folder;
     HostSetup host;
-    host.settingsPath = folder.write("settings.ini", "[renderer]\nbackend = d3d12\n");
-    host.hooks.makeRenderers = rendererSet(config, folder.root() / "cache");
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(host.readSettings(reason)) << reason;
-    ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(host.presentation.current()->name(), "d3d11");
     EXPECT_NE(printed.find("renderer d3d12: "), std::string::npos) << printed;

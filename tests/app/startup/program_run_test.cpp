@@ -1,7 +1,7 @@
 // The program itself, run as a process: it boots the demo disc's lift headless and ends
 // cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
 // server of the test's own, run as a user starts it, it puts its pictures and traces beside
-// itself.
+// itself, and with the Direct3D 12 renderer in force its frames run on Vulkan and are shot.
 #include "test_paths.h"
 #include <gtest/gtest.h>
 
@@ -318,48 +318,68 @@ std::vector<fs::path> screenshotsIn(const fs::path& folder)
     return found;
 }
 
+// The program run as a user starts it, on an X server of its own, from the checkout's layout:
+// the program in build/, started from the checkout's root, with its debug server on a free
+// port and a client connected to it.
+struct XRun {
+    // False, with the reason and the log so far, when the program never listened.
+    bool start(std::string& reason)
+    {
+        if (!server.start(reason))
+            return false;
+        fs::create_directories(build);
+        fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
+        const std::string userDir = temp.path("user");
+        const uint16_t port = freePort();
+        const std::string portText = std::to_string(port);
+        child = ::fork();
+        if (child == 0) {
+            if (::chdir(temp.root().c_str()) != 0)
+                ::_exit(126);
+            ::setenv("DISPLAY", server.name().c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::execl((build / "quillore").c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(),
+                    "--debug", portText.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        end.pid = child;
+        const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+        bool listens = false;
+        for (int tries = 0; child > 0 && tries < 1500 && !listens; ++tries) {
+            listens = readFile(log).find(listening) != std::string::npos;
+            if (!listens && ::waitpid(child, &status, WNOHANG) == child)
+                break;
+            if (!listens)
+                ::usleep(20'000);
+        }
+        if (!listens || !client.connect(port)) {
+            reason = "the program did not answer on its debug port:\n" + readFile(log);
+            return false;
+        }
+        return true;
+    }
+
+    Xvfb server;
+    TempFolder temp;
+    fs::path build = temp.root() / "build";
+    fs::path log = build / "quillore.log";
+    pid_t child = -1;
+    int status = 0;
+    LineClient client;
+    ChildEnd end{-1};
+};
+
 TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 {
-    Xvfb server;
+    XRun run;
     std::string reason;
-    ASSERT_TRUE(server.start(reason)) << reason;
-    // The checkout's layout: the program in build/, started from the checkout's root.
-    TempFolder temp;
-    const fs::path build = temp.root() / "build";
-    fs::create_directories(build);
-    const fs::path program = build / "quillore";
-    fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
-    const fs::path log = build / "quillore.log";
-    const std::string userDir = temp.path("user");
-    const uint16_t port = freePort();
-    const std::string portText = std::to_string(port);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::chdir(temp.root().c_str()) != 0)
-            ::_exit(126);
-        ::setenv("DISPLAY", server.name().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--debug",
-                portText.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const ChildEnd end{child};
-    const std::string listening = "debug server listening on 127.0.0.1:" + portText + " (tools/dbg)\n";
+    ASSERT_TRUE(run.start(reason)) << reason;
+    const pid_t child = run.child;
+    const fs::path& build = run.build;
+    const fs::path& log = run.log;
     int status = 0;
-    bool exited = false;
-    for (int tries = 0; tries < 1500 && readFile(log).find(listening) == std::string::npos; ++tries) {
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            exited = true;
-            break;
-        }
-        ::usleep(20'000);
-    }
-    ASSERT_FALSE(exited) << readFile(log);
-    LineClient client;
-    ASSERT_TRUE(client.connect(port)) << readFile(log);
+    LineClient& client = run.client;
 
     // The debug port's shot, once a picture has been shown, to a name relative to the program.
     std::string reply;
@@ -374,7 +394,7 @@ TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
     // the keyboard is lost, so F2 is pressed again after a second without a picture.
     std::vector<fs::path> shots;
     for (int presses = 0; presses < 10 && shots.empty(); ++presses) {
-        ASSERT_TRUE(pressF2(server.name(), child)) << "the program's window was not found";
+        ASSERT_TRUE(pressF2(run.server.name(), child)) << "the program's window was not found";
         for (int tries = 0; tries < 50 && shots.empty(); ++tries) {
             ::usleep(20'000);
             shots = screenshotsIn(build);
@@ -405,6 +425,45 @@ TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
     EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
+}
+
+TEST(ProgramRunTest, WithTheDirect3D12RendererUnderXvfbItsFramesRunOnVulkanAndAreShot)
+{
+    XRun run;
+    std::string reason;
+    ASSERT_TRUE(run.start(reason)) << reason;
+    LineClient& client = run.client;
+    // The modern mode draws with the backend the settings name.
+    std::string set = client.ask("settings set renderer.backend d3d12");
+    EXPECT_EQ(set.rfind("renderer.backend = d3d12", 0), 0u) << set;
+    const std::string mode = client.ask("settings mode modern");
+    EXPECT_NE(mode.find("(mode modern, held; the file says console)"), std::string::npos) << mode;
+    EXPECT_NE(mode.find("; renderer d3d12 (switched)\n"), std::string::npos) << mode;
+    std::string now;
+    for (int tries = 0; tries < 500 && now.find("renderer now: d3d12\n") == std::string::npos; ++tries) {
+        now = client.ask("settings");
+        ::usleep(20'000);
+    }
+    ASSERT_NE(now.find("renderer now: d3d12\n"), std::string::npos) << now << readFile(run.log);
+
+    // The shot is the picture the Direct3D 12 renderer presented, read back from its device
+    // once its lists ran on Vulkan.
+    std::string reply;
+    for (int tries = 0; tries < 1000 && reply.rfind("wrote ", 0) != 0; ++tries) {
+        reply = client.ask("shot d3d12_shot.bmp");
+        ::usleep(20'000);
+    }
+    EXPECT_EQ(reply.rfind("wrote d3d12_shot.bmp (", 0), 0u) << reply;
+    EXPECT_NE(reply.find(", d3d12)"), std::string::npos) << reply;
+    EXPECT_GT(fs::file_size(run.build / "d3d12_shot.bmp"), 54u);
+
+    EXPECT_EQ(client.ask("quit"), "host exits at its next safe point\nok\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.child, &status, 0), run.child);
+    const std::string text = readFile(run.log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_NE(text.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" was not run: "), std::string::npos) << "work the executor refused:\n" << text;
 }
 
 } // namespace

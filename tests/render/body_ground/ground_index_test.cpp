@@ -77,6 +77,34 @@ TEST(GroundIndexTest, CellsWithoutListsAndPointsOutsideEveryTriangle)
     EXPECT_TRUE(index.heightAt({0.5, 0, -0.5}, 0, 10, height, nullptr, 0));
 }
 
+TEST(GroundIndexTest, RebuiltOnlyWhenItsModelsOrUpChange)
+{
+    // A triangle 100 units a side covers 50 by 50 cells of 2 (listed), 100 by 100 of 1 (not).
+    std::vector<std::array<Vector3, 3>> big = {{Vector3{0, 0, 0}, Vector3{100, 0, 0}, Vector3{0, 0, -100}}};
+    GroundModel model;
+    model.key = 3;
+    model.triangles = &big;
+    model.scale = 0.0;
+    GroundIndex index;
+    ASSERT_TRUE(index.rebuild({model}, {0, 1, 0}));
+    double height = 0.0;
+    EXPECT_TRUE(index.heightAt({1, 0, -1}, 0, 10, height, nullptr, 0)) << "a scale of 0 makes cells of 2";
+    model.scale = 0.5;
+    ASSERT_TRUE(index.rebuild({model}, {0, 1, 0})) << "the same key and up: kept as made";
+    EXPECT_TRUE(index.heightAt({1, 0, -1}, 0, 10, height, nullptr, 0));
+    big.push_back(big[0]);
+    ASSERT_TRUE(index.rebuild({model}, {0, 1, 0}));
+    EXPECT_EQ(index.triangleCount(), 1u);
+
+    // Another up remakes it, and so does another model.
+    ASSERT_TRUE(index.rebuild({model}, {0, 2, 0}));
+    EXPECT_EQ(index.triangleCount(), 2u);
+    big.pop_back();
+    model.key = 4;
+    ASSERT_TRUE(index.rebuild({model}, {0, 2, 0}));
+    EXPECT_EQ(index.triangleCount(), 1u);
+}
+
 TEST(GroundIndexTest, NumbersWithoutACellAreKeptOutOfTheGrid)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace qv {
@@ -125,6 +127,36 @@ TEST(GroundRestTest, FailuresBeforeAnyRest)
     }
 }
 
+TEST(GroundRestTest, NumbersWithoutACellFindNoGround)
+{
+    Ground ground(0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vector3 position;
+        float attitude;
+    };
+    const Case cases[] = {
+        {"far beyond any cell", {1e300, -1.3, 0}, 1.0f},
+        {"not a number", {nan, -1.3, 0}, 1.0f},
+        {"an attitude that is not a number", {0, -1.3, 0}, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldBody body = bodyOnBridge(0.0);
+        body.position = c.position;
+        body.rotation.fill(c.attitude);
+        body.ground.unsprung = body.rotation;
+        const WorldBody before = body;
+        RestSpring spring;
+        RestResult r;
+        solveGroundRest(r, ground.index, fourWheels(), 1.0, true, body, &shell, spring, 0.0, 3.0);
+        EXPECT_FALSE(r.solved);
+        EXPECT_EQ(std::memcmp(body.position.data(), before.position.data(), sizeof body.position), 0)
+            << "the body is left where the title put it";
+    }
+}
+
 TEST(GroundRestTest, TwelveContactsUseTheFirstEight)
 {
     Ground ground(0.0);
@@ -227,6 +259,20 @@ TEST(GroundRestTest, TheSpringFollowsTheRestedAttitude)
         EXPECT_NEAR(r.pitchRollRested[1], 0.0, 1e-6);
     }
 
+    // Measured only, the spring never runs.
+    {
+        Ground climbing(slope);
+        RestSpring spring;
+        spring.valid = true;
+        RestResult r;
+        WorldBody body = bodyOnBridge(0.0);
+        solveGroundRest(r, climbing.index, fourWheels(), 1.0, false, body, &shell, spring, 1.0, hz);
+        ASSERT_TRUE(r.solved);
+        EXPECT_EQ(r.springHz, 0.0);
+        EXPECT_FALSE(spring.valid);
+        EXPECT_EQ(body.position, bodyOnBridge(0.0).position) << "nor is the body moved";
+    }
+
     // Without a spring the shell takes the rested attitude at once.
     Ground climbing(slope);
     RestSpring spring;
@@ -236,6 +282,32 @@ TEST(GroundRestTest, TheSpringFollowsTheRestedAttitude)
     EXPECT_EQ(r.springHz, 0.0);
     EXPECT_FALSE(spring.valid);
     EXPECT_EQ(body.nodes[0].rotation, (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+TEST(GroundRestTest, HeightsOfABodyAndItsPart)
+{
+    const float half = float(std::sqrt(0.5));
+    // The shell turns a quarter about z round a pivot 1 along x, then moves 0.4 up (y is down).
+    const std::vector<NodePose> parts = {{"shell", {0, 0, 0, 1}, {}, {0, -5, 0}},
+                                         {"shell", {0, 0, half, half}, {1, 0, 0}, {0, -0.4, 0}}};
+    struct Case {
+        const char* what;
+        double metresPerUnit;
+        const char* name;
+        std::array<double, 2> heights;
+    };
+    const Case cases[] = {
+        {"the last pose of the name", 0.5, "shell", {1.0, 1.7}},
+        {"no metres a unit counts as one", 0.0, "shell", {2.0, 3.4}},
+        {"a part without a pose", 0.5, "boot", {1.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<double, 2> h = bodyPartHeight({0, 1, 0}, c.metresPerUnit, {0, -2, 0}, identityRotation, parts,
+                                                       c.name);
+        EXPECT_NEAR(h[0], c.heights[0], 1e-6);
+        EXPECT_NEAR(h[1], c.heights[1], 1e-6);
+    }
 }
 
 TEST(GroundRestTest, ABodyRestsThroughItsModel)

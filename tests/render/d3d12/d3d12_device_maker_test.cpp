@@ -72,7 +72,9 @@ struct Made {
 // Runs device creation over a fresh software machine set up by `machine`.
 class MakerRig {
 public:
-    MakerRig() : maker(gpu, entry, streamline) {}
+    // The device records its work: what creation decides is the same either way, and the
+    // executor's own test below installs it.
+    MakerRig() : maker(gpu, entry, streamline) { settings.values["renderer.executor"] = "false"; }
 
     Made create()
     {
@@ -95,8 +97,10 @@ public:
 
 std::string adapterLine(const char* choice, const char* suffix = "")
 {
-    return std::string("d3d12: adapter Quillore software adapter (0 MB), ") + choice +
-           "; feature level 12_1, shader model 6.6, runtime SDK " + std::to_string(D3D12_SDK_VERSION) + suffix + "\n";
+    return std::string("d3d12: the device's work is recorded, not run (renderer.executor is off)\n"
+                       "d3d12: adapter Quillore software adapter (0 MB), ") +
+           choice + "; feature level 12_1, shader model 6.6, runtime SDK " + std::to_string(D3D12_SDK_VERSION) +
+           suffix + "\n";
 }
 
 TEST(D3D12DeviceMakerTest, ADeviceBelowTheFloorIsRefusedWithTheMissingFeatures)
@@ -128,6 +132,36 @@ TEST(D3D12DeviceMakerTest, ADeviceBelowTheFloorIsRefusedWithTheMissingFeatures)
         EXPECT_EQ(rig.gpu.queue() != nullptr, c.error == nullptr);
         EXPECT_EQ(rig.maker.rawPlane().resource != nullptr, c.error == nullptr);
         EXPECT_EQ(made.printed, c.error ? "" : adapterLine("asked for by performance"));
+    }
+}
+
+TEST(D3D12DeviceMakerTest, WithTheExecutorTheDeviceHasNoRayTracingAndItsPassesSayWhy)
+{
+    struct Case {
+        const char* executor;
+        uint32_t tier;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"true", 0, "d3d12: the device's work runs on Vulkan (llvmpipe"},
+        {"false", D3D12_RAYTRACING_TIER_1_1, "d3d12: the device's work is recorded, not run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executor);
+        MakerRig rig;
+        rig.settings.values["renderer.executor"] = c.executor;
+        rig.entry.config().allOptionalFeatures = true;
+        rig.entry.config().raytracingTier = D3D12_RAYTRACING_TIER_1_1;
+        const Made made = rig.create();
+        ASSERT_TRUE(made.ok) << made.error;
+        EXPECT_NE(made.printed.find(c.printed), std::string::npos) << made.printed;
+        EXPECT_EQ(rig.maker.executor() != nullptr, c.tier == 0);
+        // Ray-query programs cannot run on Vulkan here: the device the passes see has no
+        // tier, and the capability says why as on a card without it.
+        EXPECT_EQ(rig.gpu.features().raytracingTier, c.tier);
+        std::string reason;
+        EXPECT_EQ(rig.maker.caps().supports("ray-tracing", &reason), c.tier != 0);
+        EXPECT_EQ(reason, c.tier ? "" : "Ray tracing needs a card with DirectX Raytracing 1.1");
     }
 }
 

@@ -1,65 +1,15 @@
-#include "d3d12_gpu_rig.h"
+#include "d3d12_structure_rig.h"
 
-#include "platform/gfx/d3d12_resource.h"
-#include "platform/gfx/d3d12_structures.h"
 #include "platform/gfx/d3d12_work.h"
+#include "render/d3d12/world_mesh_staging.h"
 
 #include <functional>
+#include <thread>
 
 namespace qv::test {
 namespace {
 
 using plat::gfx::StructureHeader;
-
-// A device layer over a software device of the given ray tracing tier, its features asked.
-struct StructureRig : D3D12GpuRig {
-    explicit StructureRig(uint32_t tier = D3D12_RAYTRACING_TIER_1_2) : D3D12GpuRig(configFor(tier), false)
-    {
-        std::string error;
-        EXPECT_TRUE(gpu.checkFloor(&error)) << error;
-    }
-    static plat::gfx::D3d12Config configFor(uint32_t tier)
-    {
-        plat::gfx::D3d12Config config = deviceConfig(true);
-        config.raytracingTier = tier;
-        return config;
-    }
-    // Submits what was recorded and waits for it.
-    void run()
-    {
-        gpu.submit(false);
-        gpu.finish();
-    }
-    std::vector<uint8_t> bytesAt(uint64_t address, size_t n)
-    {
-        uint64_t offset = 0;
-        plat::gfx::D3d12Resource* resource = softDevice().resourceAt(address, offset);
-        std::vector<uint8_t> out(n);
-        EXPECT_NE(resource, nullptr);
-        if (resource && resource->memory().readable())
-            std::memcpy(out.data(), resource->memory().readable() + offset, n);
-        return out;
-    }
-    StructureHeader headerAt(uint64_t address)
-    {
-        StructureHeader header;
-        const std::vector<uint8_t> bytes = bytesAt(address, sizeof header);
-        std::memcpy(&header, bytes.data(), sizeof header);
-        return header;
-    }
-    // A buffer of float triangles (three vertices each, stride 12) for bottom levels.
-    D3D12HostBuffer triangles(uint32_t count)
-    {
-        std::string error;
-        D3D12HostBuffer buffer = gpu.createUploadBuffer(uint64_t(count) * 36, &error);
-        EXPECT_TRUE(buffer.resource) << error;
-        for (uint32_t i = 0; buffer.mapped && i < count * 9; ++i) {
-            const float value = float(i % 7);
-            std::memcpy(buffer.mapped + i * 4, &value, 4);
-        }
-        return buffer;
-    }
-};
 
 RtGeometry plainGeometry(const D3D12HostBuffer& vertices, uint32_t triangleCount)
 {
@@ -289,35 +239,22 @@ TEST(D3D12GpuStructuresTest, GeometryDescriptionsFollowIndicesAndMicromaps)
     }
 }
 
-// A world mesh as the worker stages it: an upload buffer of vertices then indices, a
-// result buffer of the prebuild size and a scratch buffer.
+// A world mesh as the worker stages it, on a thread of its own: an upload buffer of
+// vertices then indices, a result buffer of the prebuild size and a scratch buffer.
 RtStagedMesh stageMesh(StructureRig& rig, uint32_t triangleCount)
 {
+    std::vector<float> positions(size_t(triangleCount) * 9);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = float(i % 7);
+    std::vector<uint32_t> indices(size_t(triangleCount) * 3);
+    for (uint32_t i = 0; i < indices.size(); ++i)
+        indices[i] = i;
     RtStagedMesh mesh;
-    mesh.vertexCount = triangleCount * 3;
-    mesh.indexCount = triangleCount * 3;
-    mesh.indexOffset = uint64_t(mesh.vertexCount) * 12;
-    std::string error;
-    D3D12HostBuffer upload = rig.gpu.createUploadBuffer(mesh.indexOffset + mesh.indexCount * 4, &error);
-    EXPECT_TRUE(upload.resource) << error;
-    for (uint32_t i = 0; upload.mapped && i < mesh.indexCount; ++i)
-        std::memcpy(upload.mapped + mesh.indexOffset + i * 4, &i, 4);
-    mesh.upload = upload.resource;
-    RtGeometry g = plainGeometry(upload, triangleCount);
-    g.indexAddress = upload.resource->GetGPUVirtualAddress() + mesh.indexOffset;
-    g.indexCount = mesh.indexCount;
-    g.indexFormat = DXGI_FORMAT_R32_UINT;
-    RtGeometryDescStorage storage;
-    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs = rtGeometryDescs(&g, 1, true, storage);
-    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO info{};
-    rig.device->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &info);
-    mesh.resultBytes = info.ResultDataMaxSizeInBytes;
-    D3D12Texture result;
-    D3D12Texture scratch;
-    EXPECT_TRUE(rig.gpu.createAccelerationBuffer(mesh.resultBytes, result, "bottom", &error)) << error;
-    EXPECT_TRUE(rig.gpu.createGpuBuffer(scratch, info.ScratchDataSizeInBytes, 0, true, &error)) << error;
-    mesh.result = result.resource;
-    mesh.scratch = scratch.resource;
+    bool staged = false;
+    std::thread worker([&] { staged = stageWorldMesh(rig.device.Get(), positions, indices, mesh); });
+    worker.join();
+    EXPECT_TRUE(staged) << mesh.reason;
+    EXPECT_FALSE(rig.gpu.listOpen()) << "the worker records nothing";
     return mesh;
 }
 
@@ -377,6 +314,27 @@ TEST(D3D12GpuStructuresTest, ACompactionThatSavesNothingLeavesTheStructure)
     EXPECT_EQ(structure.resource.Get(), built);
     EXPECT_EQ(rig.gpu.rtCounters().compactions, 0u);
     EXPECT_EQ(rig.gpu.rtCounters().bytesHeld, 512u);
+}
+
+TEST(D3D12GpuStructuresTest, AMeshTheWorkerStagedButNobodyBuiltGoesBackUnderTheFence)
+{
+    StructureRig rig;
+    RtStagedMesh mesh = stageMesh(rig, 2);
+    const size_t before = rig.gpu.deferredCount();
+    rig.gpu.dropStagedMesh(mesh);
+    EXPECT_EQ(rig.gpu.deferredCount(), before + 3);
+    EXPECT_FALSE(mesh.upload);
+    EXPECT_FALSE(mesh.result);
+    EXPECT_FALSE(mesh.scratch);
+
+    RtStagedMesh empty;
+    EXPECT_FALSE(stageWorldMesh(rig.device.Get(), {1, 2, 3, 4, 5, 6}, {}, empty));
+    EXPECT_EQ(empty.reason, "the mesh has no triangles");
+    EXPECT_FALSE(empty.upload);
+    D3D12Texture structure;
+    std::string error;
+    EXPECT_FALSE(rig.gpu.buildStagedMesh(empty, structure, &error));
+    EXPECT_EQ(error, "the mesh has no triangles");
 }
 
 TEST(D3D12GpuStructuresTest, AMeshNotStagedGivesItsReason)

@@ -1,15 +1,35 @@
 #pragma once
 // A model asset made here for the model pass's tests: n vertices of 48 bytes whose first
 // float counts up, indices in reverse, and rows of morph deltas, with the view the pass
-// reads of them.
+// reads of them; and a depth target such as the pass draws into.
 
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace qv::test {
+
+// A depth target the programs can read too.
+inline D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
+{
+    D3D12TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depth = true;
+    desc.shaderView = true;
+    D3D12Texture depth;
+    std::string error;
+    EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
+    return depth;
+}
 
 struct OwnedModelAsset {
     OwnedModelAsset(uint64_t serial, size_t vertexCount, size_t morphRows = 0)

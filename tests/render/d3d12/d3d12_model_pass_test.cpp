@@ -7,6 +7,8 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/gpu_timing.h"
+#include "render/model_pass/model_lighting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,18 @@ D3D12Texture depthTarget(D3D12Gpu& gpu)
     std::string error;
     EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
     return depth;
+}
+
+// An 8 × 8 frame over the picture and depth given.
+D3D12ModelFrame frameOver(D3D12Texture& picture, D3D12Texture* depth, const std::vector<PlacedModelView>* placed)
+{
+    D3D12ModelFrame frame;
+    frame.placedModels = placed;
+    frame.picture = &picture;
+    frame.depth = depth;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    return frame;
 }
 
 // Every model program made as an empty record, or none past the entry to refuse.
@@ -98,7 +112,7 @@ TEST(D3D12ModelPassTest, BeforeTheFirstFrameTheReportsReadTheirStartingTexts)
     EXPECT_EQ(s.secondList, -1);
     EXPECT_EQ(s.lastDrawnList, -1);
     EXPECT_EQ(s.historyFrames, 32u);
-    EXPECT_EQ(s.nodesReady.size(), 127u);
+    EXPECT_EQ(s.slots.nodesReady.size(), 127u);
     EXPECT_EQ(s.drawn.size(), 127u);
     for (const ModelPassOutcome* o : {&s.world, &s.inset}) {
         EXPECT_FALSE(o->drew);
@@ -157,7 +171,7 @@ TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
 {
     PassRig rig;
     rig.startPrograms();
-    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu)) << rig.pass.resourceFailure();
+    ASSERT_TRUE(rig.pass.ensureResources(rig.device.gpu, rig.device.state)) << rig.pass.resourceFailure();
     const ModelSkyTargets& sky = rig.pass.sky();
     EXPECT_EQ(sky.captured.mipLevels, 8u);
     EXPECT_EQ(sky.captured.slices, 6u);
@@ -173,8 +187,23 @@ TEST(D3D12ModelPassTest, ResourcesAreMadeOnceWithTheirSkyViews)
     EXPECT_EQ(slots.count(0), 0u);
     EXPECT_EQ(rig.pass.state().environment.mbRange[1], 3500.0f);
     const uint32_t layout = rig.pass.modelLayout();
-    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu));
+    EXPECT_TRUE(rig.pass.ensureResources(rig.device.gpu, rig.device.state));
     EXPECT_EQ(rig.pass.modelLayout(), layout);
+}
+
+TEST(D3D12ModelPassTest, AFullSamplerHeapLeavesThePassWithoutResourcesForGood)
+{
+    PassRig rig;
+    rig.startPrograms();
+    D3D12_SAMPLER_DESC desc{};
+    desc.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    desc.MaxAnisotropy = 1;
+    while (rig.device.gpu.createSampler(desc) < 250) {
+    }
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_FALSE(rig.pass.ensureResources(rig.device.gpu, rig.device.state));
+        EXPECT_EQ(rig.pass.resourceFailure(), "the device would not give the pass its resources");
+    }
 }
 
 TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
@@ -182,7 +211,7 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     PassRig rig;
     rig.startPrograms();
     rig.place(130);
-    rig.pass.state().nodesReady.fill(true);
+    rig.pass.state().slots.nodesReady.fill(true);
     rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
     for (int run = 0; run < 2; ++run)
         rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
@@ -201,6 +230,17 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     EXPECT_EQ(rig.pass.notes().texts(), notes);
     EXPECT_EQ(rig.pass.state().uploads.uploads, 129u); // the second run found every copy
     EXPECT_NE(rig.pass.state().studioKey, 0u);         // the neutral studio's block
+
+    // With every model holding its asset the whole of the first 127 is drawn, the note
+    // standing once.
+    rig.placed[5].asset = &rig.assets[5].view;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    drawn = 0;
+    for (bool d : rig.pass.state().drawn)
+        drawn += d;
+    EXPECT_EQ(drawn, 127u);
+    EXPECT_EQ(rig.pass.state().world.instances, 127u);
+    EXPECT_EQ(rig.pass.notes().texts(), notes);
 }
 
 TEST(D3D12ModelPassTest, DrawnSlotsWantACopyAndReadyNodes)
@@ -283,7 +323,8 @@ struct DrawingRig {
                 return std::string();
             },
             false, MicromapAsk{}, r.programs, true);
-        EXPECT_TRUE(pass.ensureResources(r.rig.gpu)) << pass.resourceFailure();
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        run(); // the split-sum table's draw
     }
     std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
     {
@@ -318,17 +359,7 @@ TEST(D3D12ModelPassTest, TheScreensDepthIsResolvedInsideTheViewport)
     D3D12ModelFrame frame;
     frame.viewport = {10, 20, 64, 32};
     frame.scissor = {0, 0, 40, 30};
-    D3D12Texture depth;
-    D3D12TextureDesc desc;
-    desc.width = 96;
-    desc.height = 64;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depth = true;
-    desc.shaderView = true;
-    std::string error;
-    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 96, 64);
     frame.depth = &depth;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);                   // points the pass at the device
     EXPECT_FALSE(d.pass.bindScreenDepth(frame, d.pass.worldDepth())); // no shader view said
@@ -390,6 +421,57 @@ TEST(D3D12ModelPassTest, ARefusedFullScreenDrawIsCountedWithItsReason)
     d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
     EXPECT_EQ(d.pass.state().refusedDraws, 1u) << d.pass.state().lastRefusal;
     d.state.targets[0] = nullptr;
+}
+
+TEST(D3D12ModelPassTest, AfterOutsideCodeTheHeapsAreBoundAgainAndEveryBindingWithThem)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    D3D12Texture target = d.r.rig.committed(8, 8, 1, true);
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    // Outside code takes the list's root signature; the device puts its own back.
+    d.r.rig.gpu.list()->SetGraphicsRootSignature(nullptr);
+    d.r.rig.gpu.rebindHeaps();
+    EXPECT_EQ(d.r.rig.gpu.rebinds(), 1u);
+    d.pass.drawFullScreen(target, 0, 8, 8, d.r.pixel, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+    const auto draws = d.run();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].state.rootSignature, draws[0].state.rootSignature);
+    // Every root argument the first draw had is set again (the tables' places differ).
+    const auto kinds = [](const plat::gfx::D3d12Snapshot& state) {
+        std::vector<plat::gfx::D3d12RootArgument::Kind> out;
+        for (const plat::gfx::D3d12RootArgument& argument : state.rootArguments)
+            out.push_back(argument.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds(draws[1].state), kinds(draws[0].state));
+    EXPECT_EQ(draws[1].state.pipelineState, draws[0].state.pipelineState);
+    // With no list recording there is nothing to bind again.
+    d.r.rig.gpu.rebindHeaps();
+    EXPECT_EQ(d.r.rig.gpu.rebinds(), 1u);
+    d.state.targets[0] = nullptr;
+}
+
+TEST(D3D12ModelPassTest, ArraysAreStagedInTheRingOrPast8MiBInAPageOfTheirOwn)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    D3D12Texture view;
+    EXPECT_FALSE(d.pass.stageArray(view, nullptr, 0));
+    EXPECT_EQ(view.shaderViewSlot, 0u);
+    const std::vector<std::array<float, 4>> small(3, {1, 2, 3, 4});
+    ASSERT_TRUE(d.pass.stageArray(view, small.data(), 3));
+    EXPECT_NE(view.shaderViewSlot, 0u);
+    EXPECT_EQ(d.r.rig.gpu.ownPageRing().current.size(), 0u);
+    // 524289 items are 16 bytes past 8 MiB.
+    const std::vector<std::array<float, 4>> large(524289);
+    ASSERT_TRUE(d.pass.stageArray(view, large.data(), 524289));
+    ASSERT_EQ(d.r.rig.gpu.ownPageRing().current.size(), 1u);
+    EXPECT_EQ(view.gpuAddress, d.r.rig.gpu.ownPageRing().current[0].resource->GetGPUVirtualAddress());
 }
 
 TEST(D3D12ModelPassTest, ThePictureIsCopiedAndTheCopyKeptWhileItsSizeHolds)
@@ -471,15 +553,12 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     std::vector<PlacedModelView> placed(3, PlacedModelView{&asset.view});
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
-    D3D12ModelFrame frame;
-    frame.placedModels = &placed;
-    frame.picture = &picture;
-    frame.depth = &depth;
-    frame.viewport = {0, 0, 8, 8};
-    frame.scissor = {0, 0, 8, 8};
-    d.pass.state().nodesReady[0] = true;
-    d.pass.state().nodesReady[2] = true;
-    d.pass.state().lookMode = 7;
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    d.pass.state().slots.nodesReady[0] = true;
+    d.pass.state().slots.nodesReady[2] = true;
+    ModelLighting look;
+    look.viewMode = 7;
+    frame.look = &look;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
 
     const ModelPassOutcome& report = d.pass.state().world;
@@ -489,7 +568,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(report.calls, 4u);           // plain in sweep 0, masked in sweep 1
     EXPECT_EQ(report.depthWrites, 4u);     // sweep 1's two and the depth pass's two
     EXPECT_EQ(report.wire, 4u);
-    EXPECT_EQ(report.triangles, 10u);
+    EXPECT_EQ(report.triangles, 4u); // the opaque sweeps', which bind the paint sheet
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
     const auto draws = d.run();
     EXPECT_EQ(draws.size(), 10u);
@@ -497,6 +576,156 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
+}
+
+TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
+{
+    struct Case {
+        const char* name;
+        bool depth;
+        float opacity;
+        std::vector<std::string> scopesDrawing; // the scopes of the full-screen draws, in order
+        const char* photograph;
+        float factor; // the blend factor of the photograph laid over, when it is
+        const char* lens = "f/2.8 focused at 20.00 m, circles to 12 pixels";
+    };
+    const Case cases[] = {
+        {"everything over the models",
+         true,
+         0.25f,
+         {"models backdrop", "models over", "models over", "models over", "models over"},
+         "dusk.png behind, over the model at 0.750000, edges drawn",
+         0.25f,
+         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+        {"an opaque model: the photograph stays behind",
+         true,
+         1.0f,
+         {"models backdrop", "models over", "models over", "models over"},
+         "dusk.png behind, edges drawn",
+         -1.0f,
+         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+        // Without depth the flags that need it are off; the photograph is still behind.
+        {"no depth",
+         false,
+         0.25f,
+         {"models backdrop"},
+         "dusk.png behind, over the model at 0.750000, edges drawn",
+         -1.0f,
+         "off"},
+    };
+    for (const Case& c : cases) {
+        DrawingRig d;
+        D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+        D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+        d.pass.photograph() = d.r.rig.committed(4, 4);
+        ModelLighting look;
+        int handle = 0;
+        look.sourceHandle = &handle;
+        look.photographName = "dusk.png";
+        look.photoValue = c.opacity;
+        look.photoSwitch = true;
+        look.fNumber = 2.8f;
+        D3D12ModelFrame frame = frameOver(picture, c.depth ? &depth : nullptr, nullptr);
+        frame.look = &look;
+        frame.hasDepth = c.depth;
+        frame.metresPerUnit = 0.5f;
+        d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        const ModelPassOutcome& report = d.pass.state().world;
+        EXPECT_EQ(report.photograph, c.photograph) << c.name;
+        EXPECT_EQ(report.lens, c.lens) << c.name;
+        EXPECT_EQ(report.screen, "off") << c.name;
+        EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+        const auto draws = d.run();
+        EXPECT_EQ(draws.size(), c.scopesDrawing.size()) << c.name;
+        if (c.factor >= 0.0f && draws.size() >= 3) {
+            // The depth resolve, then the photograph over, blended by the opacity.
+            EXPECT_EQ(draws[2].state.blendFactor[0], c.factor) << c.name;
+            EXPECT_EQ(draws[2].state.blendFactor[3], c.factor) << c.name;
+        }
+        EXPECT_EQ(d.pass.overDepth().width, c.depth ? 8u : 0u) << c.name;
+        d.state.targets[0] = nullptr;
+        d.state.depthTarget = nullptr;
+    }
+}
+
+TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(8, 6);
+    std::vector<ModelMaterialView> materials = {{false, true, true, true}}; // double-sided glass reading behind
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, -1, -1, false, 0}, {3, 3, 0, -1, false, 0, -1, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    const std::vector<std::array<double, 3>> centres = {{0, 0, 5}};
+    PlacedModelView model{&asset.view};
+    model.nodeCentres = centres;
+    const std::vector<PlacedModelView> placed = {model};
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = depthTarget(d.r.rig.gpu);
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    d.pass.state().slots.nodesReady[0] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    ASSERT_EQ(d.pass.glass().size(), 2u);
+    EXPECT_TRUE(d.pass.glass()[0].backFaces);
+    const ModelPassOutcome& report = d.pass.state().world;
+    EXPECT_EQ(report.transparent, 1u); // back and front faces, counted once
+    EXPECT_EQ(report.calls, 1u);       // the glass stays out of the opaque sweeps
+    EXPECT_EQ(d.pass.colourCopy().width, 8u);
+    EXPECT_EQ(d.state.textures[119], nullptr); // emptied after the glass
+    const auto draws = d.run();
+    // The depth pre-pass, the opaque sweep and the glass twice.
+    ASSERT_EQ(draws.size(), 4u);
+    const D3D12_RASTERIZER_DESC& back = d.pass.presets().backFaces;
+    EXPECT_EQ(back.CullMode, D3D12_CULL_MODE_FRONT);
+
+    // Nothing reads the picture behind: no copy is made.
+    DrawingRig plain;
+    materials[0].readsBehind = false;
+    plain.pass.state().slots.nodesReady[0] = true;
+    plain.pass.drawModels(plain.r.rig.gpu, plain.state, frame);
+    EXPECT_EQ(plain.pass.glass().size(), 2u);
+    EXPECT_EQ(plain.pass.colourCopy().resource, nullptr);
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+    plain.state.targets[0] = nullptr;
+    plain.state.depthTarget = nullptr;
+}
+
+// A clock that stamps every point and reads nothing back.
+class StampingClock : public GpuClock {
+public:
+    bool working() const override { return true; }
+    void beginFrame(uint32_t) override {}
+    void endFrame(uint32_t) override {}
+    void stamp(uint32_t, uint32_t point) override { points.push_back(point); }
+    bool readTimes(uint32_t, bool, bool&, double*, uint32_t) override { return false; }
+    std::vector<uint32_t> points;
+};
+
+TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
+{
+    DrawingRig d;
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.timing = &timing;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> expected = {"models start",         "models backdrop",        "models depth",
+                                               "models depth resolve", "models opaque barriers", "models opaque",
+                                               "models glass",         "models exhausts",        "models over"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(clock.points.size(), expected.size());
+    EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    d.state.targets[0] = nullptr;
 }
 
 } // namespace

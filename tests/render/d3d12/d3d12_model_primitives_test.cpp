@@ -3,7 +3,9 @@
 #include "d3d12_model_asset_fixture.h"
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +22,14 @@ using plat::gfx::WorkRecord;
 // constants would fill it.
 class MarkingFiller : public ModelDrawFiller {
 public:
-    void fillDraw(size_t primitive, int32_t role, int32_t level, ModelDrawBlock& block) const override
+    void fillDraw(const ModelDrawContext& c, ModelDrawBlock& block) const override
     {
-        block[0] = float(primitive);
-        block[1] = float(role);
-        block[2] = float(level);
+        block[0] = float(c.primitive);
+        block[1] = float(c.role);
+        block[2] = float(c.level);
+        last = c;
     }
+    mutable ModelDrawContext last;
 };
 
 // Primitives of three indices each: 0 every level; 1 level 0 masked; 2 level 1; 3 level 2;
@@ -42,7 +46,8 @@ struct PrimitiveRig {
         asset.view.materials = materials;
         placed = {&asset.view, &filler, false};
         ModelUploadStats stats;
-        copy = copies.uploadModel(r.rig.gpu, asset.view, false, 1, stats, notes);
+        ModelTextureCounts textures;
+        copy = copies.uploadModel(r.rig.gpu, asset.view, false, 1, stats, notes, textures);
         EXPECT_NE(copy, nullptr);
         target = r.rig.committed(8, 8, 1, true);
         state.targets[0] = &target;
@@ -58,7 +63,7 @@ struct PrimitiveRig {
     std::vector<uint32_t> draw(ModelDrawForm form, const ModelDrawOptions& options, const FormSweep& sweep,
                                size_t primitive = 0)
     {
-        drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, options, sweep, primitive, notes,
+        drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, slots, options, sweep, primitive, notes,
                        counts);
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
@@ -79,6 +84,7 @@ struct PrimitiveRig {
     D3D12ModelGpu* copy = nullptr;
     ModelNotes notes;
     ModelDrawCounts counts;
+    ModelSlotRecords slots;
     D3D12Texture target;
 };
 
@@ -163,11 +169,13 @@ TEST(D3D12ModelPrimitivesTest, MoreThanEightMorphTargetsAreNotedOnce)
     uint64_t triangles = 0;
     options.triangles = &triangles;
     rig.draw(ModelDrawForm::Wire, options, {});
+    EXPECT_EQ(triangles, 0u); // counted only with the paint sheet
+    options.paintSheet = true;
     rig.draw(ModelDrawForm::Wire, options, {});
     const std::vector<std::string> notes = {
         "model 11: a primitive has more than eight morph targets; the first eight are drawn"};
     EXPECT_EQ(rig.notes.texts(), notes);
-    EXPECT_EQ(triangles, 10u);
+    EXPECT_EQ(triangles, 5u);
 }
 
 TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
@@ -176,6 +184,147 @@ TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
     EXPECT_EQ(modelDrawBlockSize(448), 512u);
     EXPECT_EQ(modelDrawBlockSize(513), 768u);
     EXPECT_EQ(modelDrawBlockSize(UINT32_MAX), 256u);
+}
+
+TEST(D3D12ModelPrimitivesTest, TheSlotGivesItsNodesProbesAndShadow)
+{
+    PrimitiveRig rig;
+    ModelDrawOptions options;
+    // Slot 300 is slot 126: its resident nodes until this run's are staged.
+    rig.slots.residentNodes[126] = rig.r.rig.committed(4, 1);
+    rig.slots.stagedNodes[126] = rig.r.rig.committed(4, 1);
+    rig.slots.probes[126] = rig.r.rig.committed(4, 1);
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.textures[110], &rig.slots.residentNodes[126]);
+    EXPECT_EQ(rig.state.textures[124], nullptr); // no global illumination
+    EXPECT_EQ(rig.filler.last.shadowIndex, -1);
+    ASSERT_NE(rig.filler.last.shadow, nullptr);
+    EXPECT_EQ((*rig.filler.last.shadow)[0], 0.0f); // the zero record
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.0f);
+    EXPECT_TRUE(rig.filler.last.morphView);
+
+    rig.slots.nodesReady[126] = true;
+    rig.slots.giLevel = 1;
+    rig.slots.shadowIndex[126] = 1;
+    rig.slots.shadows.resize(2);
+    rig.slots.shadows[1].matrix[0] = 2.0f;
+    rig.slots.shadows[1].texelSize = 0.5f;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.state.textures[110], &rig.slots.stagedNodes[126]);
+    EXPECT_EQ(rig.state.textures[124], &rig.slots.probes[126]);
+    EXPECT_EQ(rig.filler.last.shadowIndex, 1);
+    EXPECT_EQ((*rig.filler.last.shadow)[0], 2.0f);
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.5f);
+
+    // The options' matrix stands in for every slot's.
+    const std::array<float, 16> over{3.0f};
+    options.shadowOverride = &over;
+    rig.draw(ModelDrawForm::Glass, options, {}, 0);
+    EXPECT_EQ(rig.filler.last.shadow, &over);
+    EXPECT_EQ(rig.filler.last.shadowTexel, 0.5f);
+    for (D3D12Texture*& t : rig.state.textures)
+        t = nullptr;
+}
+
+// The block most recently staged at that address, read from the upload ring's pages.
+const float* stagedBlock(D3D12Gpu& gpu, D3D12_GPU_VIRTUAL_ADDRESS at)
+{
+    D3D12UploadRing& ring = gpu.uploadRing();
+    std::vector<const D3D12RingPage*> pages;
+    for (const auto* list : {&ring.free, &ring.current, &ring.held})
+        for (const D3D12RingPage& page : *list)
+            pages.push_back(&page);
+    for (const auto& [fence, page] : ring.retired)
+        pages.push_back(&page);
+    for (const D3D12RingPage* page : pages) {
+        const D3D12_GPU_VIRTUAL_ADDRESS base = page->resource->GetGPUVirtualAddress();
+        if (at >= base && at < base + page->capacity)
+            return reinterpret_cast<const float*>(page->mapped + (at - base));
+    }
+    return nullptr;
+}
+
+TEST(D3D12ModelPrimitivesTest, ThePaintSheetAndTheConsoleLookFillTheirRows)
+{
+    PrimitiveRig rig;
+    // Primitive 1 (material 0) takes the paint sheet, whose material is material 0: its
+    // picture 4 × 2, its mapping, its third sampler sampled nearest, its factors, and the
+    // console's lighting.
+    rig.primitives[1].paintSheet = true;
+    ModelMaterialView& m = rig.materials[0];
+    m.picture = 0;
+    m.mapping = {2, 0, 0.5f, 0, 3, 0.25f};
+    m.sampler = 2;
+    m.nearest = true;
+    m.factors = {0.5f, 0.5f, 0.5f, 1};
+    m.consoleLook = 1;
+    rig.asset.view.paintSheetMaterial = 0;
+    const std::vector<ModelLiveryView> liveries = {{"race", "race.png", {}, {0, 0}, {16, 8}}};
+    rig.asset.view.liveries = liveries;
+    rig.copy->materialTextures.resize(1);
+    rig.copy->materialTextures[0] = rig.r.rig.committed(4, 2);
+    rig.copy->textureWidths = {4};
+    rig.copy->textureHeights = {2};
+    rig.copy->liveryTextures.resize(1);
+    rig.copy->liveryTextures[0] = rig.r.rig.committed(16, 8);
+    ModelConsoleLight light;
+    light.lightRows = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+    light.back = {0.1f, 0.2f, 0.3f};
+    light.exponent = 2.0f;
+    rig.placed.console = &light;
+
+    struct Case {
+        const char* name;
+        bool paintSheet;
+        int32_t livery;
+        bool withheld;
+        std::array<float, 4> decal0, decal1;
+        float height, console;
+        const D3D12Texture* sheet;
+    };
+    const Case cases[] = {
+        {"the material's sheet",
+         true,
+         -1,
+         false,
+         {2, 0, 0.5f, 4},
+         {0, 3, 0.25f, 19},
+         2,
+         1,
+         &rig.copy->materialTextures[0]},
+        {"the livery's, at its stated size",
+         true,
+         0,
+         false,
+         {2, 0, 0.5f, 16},
+         {0, 3, 0.25f, 19},
+         8,
+         1,
+         &rig.copy->liveryTextures[0]},
+        {"no sheet asked; the console look withheld", false, -1, true, {}, {}, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        ModelDrawOptions options;
+        options.paintSheet = c.paintSheet;
+        options.consoleWithheld = c.withheld;
+        rig.placed.livery = c.livery;
+        rig.state.textures[109] = nullptr;
+        rig.draw(ModelDrawForm::Glass, options, {}, 1);
+        const float* block = stagedBlock(rig.r.rig.gpu, rig.state.constants[5]);
+        ASSERT_NE(block, nullptr) << c.name;
+        EXPECT_EQ((std::array<float, 4>{block[36], block[37], block[38], block[39]}), c.decal0) << c.name;
+        EXPECT_EQ((std::array<float, 4>{block[40], block[41], block[42], block[43]}), c.decal1) << c.name;
+        EXPECT_EQ(block[50], c.height) << c.name;
+        EXPECT_EQ(block[51], c.console) << c.name;
+        EXPECT_EQ(rig.state.textures[109], c.sheet) << c.name;
+        if (c.paintSheet) {
+            EXPECT_EQ((std::array<float, 4>{block[44], block[45], block[46], block[47]}), m.factors) << c.name;
+            EXPECT_EQ(block[80], 1.0f) << c.name; // the first light row
+            EXPECT_EQ(block[83], 0.1f) << c.name; // the back colour's red
+            EXPECT_EQ(block[95], 2.0f) << c.name; // the exponent
+        }
+    }
+    rig.state.textures[109] = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "render/d3d12/d3d12_model_view.h"
 
+#include "render/d3d12/d3d12_model_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -98,6 +100,18 @@ TEST(D3D12ModelViewTest, TheLampTakenAwayAndTheSettingsHandedOn)
     EXPECT_EQ(pathLampsSetting(4), 4);
     EXPECT_EQ(rtxdiBiasSetting(7), 3);
     EXPECT_EQ(rtxdiBiasSetting(2), 2);
+}
+
+TEST(D3D12ModelViewTest, OnlyBothWorldFlagsLightTheFrameBySkyAndSun)
+{
+    const std::array<bool, 2> cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const std::array<bool, 2>& flags : cases) {
+        D3D12ModelFrame frame;
+        frame.worldFlags = flags;
+        const bool both = flags[0] && flags[1];
+        EXPECT_EQ(litBySkyAndSun(frame), both) << flags[0] << flags[1];
+        EXPECT_EQ(viewShowKind(frame), both ? 1 : 2) << flags[0] << flags[1];
+    }
 }
 
 } // namespace

@@ -80,11 +80,22 @@ constexpr size_t terrainBlockRows(std::string_view declaration)
     return rows;
 }
 
-// The host's record is exactly as long as the block the terrain program declares.
+// The host's record is exactly as long as the block the terrain program declares. Under the
+// sanitizers GCC cannot fold the text's walk at compile time, so that build checks it when the
+// tests run instead.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(terrainBlockRows(test::kTerrainBlockText) * 16 == sizeof(TerrainConstants),
               "TerrainConstants must be the size of shaders/terrain.hlsl's cbuffer Terrain");
 static_assert(terrainBlockRows("cbuffer T : register(b0) { float4 a, b; float4 c[3]; float4 d[LOOK_ROLES]; }") == 14);
 static_assert(terrainBlockRows("cbuffer T : register(b0) { float4 a; float b; }") == 0);
+#endif
+
+TEST(TerrainBlockLayoutTest, TheShadersBlockTextHasTheHostsRows)
+{
+    EXPECT_EQ(terrainBlockRows(test::kTerrainBlockText) * 16, sizeof(TerrainConstants));
+    EXPECT_EQ(terrainBlockRows("cbuffer T : register(b0) { float4 a, b; float4 c[3]; float4 d[LOOK_ROLES]; }"), 14u);
+    EXPECT_EQ(terrainBlockRows("cbuffer T : register(b0) { float4 a; float b; }"), 0u);
+}
 
 // The stage's Terrain block must lie as the terrain program declares it, row for row.
 TEST(TerrainBlockLayoutTest, TheHostsBlockIsTheTerrainProgramsLayout)

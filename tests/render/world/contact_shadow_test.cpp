@@ -11,8 +11,10 @@ TEST(ContactShadowTest, NodeNamesGiveCells)
         const char* name;
         int32_t cell;
     };
-    const Case cases[] = {{"x-1 z-1", 0}, {"x0 z0", 4}, {"x1 z1", 8}, {"x1 z-1", 2}, {"x2 z0", -1},
-                          {"x0 z0 ", -1}, {"x0", -1},   {"", -1},     {"z0 x0", -1}, {"x0 z-2", -1}};
+    const Case cases[] = {
+        {"x-1 z-1", 0}, {"x0 z0", 4},  {"x1 z1", 8},  {"x1 z-1", 2},  {"x2 z0", -1},           {"x0 z0 ", -1},
+        {"x0", -1},     {"", -1},      {"z0 x0", -1}, {"x0 z-2", -1}, {"x99999999999 z0", -1}, {"x0 z-99999999999", -1},
+        {"x+1 z0", -1}, {"x 0 z0", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(shadowCell(c.name), c.cell) << c.name;
 }

@@ -305,6 +305,23 @@ TEST(HostWorldBodiesTest, EveryRegistryAndPackageFailure)
     EXPECT_EQ(f.world.stepError(), "body 1: its package is still loading");
 }
 
+TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
+{
+    BodiesFixture f;
+    f.addBody(42, 10, "Kart");
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    // A title whose registry does not read leaves the world without entries.
+    RegistryTitle other;
+    other.answer = f.title.answer;
+    other.registry = "elsewhere.txt";
+    f.host.title = &other;
+    EXPECT_FALSE(f.refresh());
+    EXPECT_EQ(f.world.stepError(), "body Kart: no registry entry has its key");
+    // Back to the first title: its registry is read again.
+    f.host.title = &f.title;
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+}
+
 TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
 {
     plat::FakeClock clock;
@@ -331,6 +348,27 @@ TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
     EXPECT_TRUE(f.refresh()) << f.world.stepError();
     EXPECT_EQ(f.events.size(), 1u);
     EXPECT_EQ(clock.nowNs(), 20'120'000'000);
+}
+
+TEST(HostWorldBodiesTest, TwoShortWaitsMakeOneEvent)
+{
+    plat::FakeClock clock;
+    plat::ScopedClock installed(clock);
+    BodiesFixture f;
+    const std::string oak = f.folder.path("trees/oak");
+    f.addBody(42, 10, "Kart");
+    f.addBody(43, 30, "Oak");
+    for (const auto& [name, ns] : {std::pair{std::string("karts/kart"), 120'000'000}, std::pair{oak, 35'000'000}}) {
+        f.packages.packageNamed(name)->state_ = 0;
+        f.packages.packageNamed(name)->loadsAfterNs = ns;
+    }
+    EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0], "the world waited for 2 body package(s) still loading when first drawn (155 ms in all over "
+                           "the run): karts/kart " +
+                               oak);
+    EXPECT_TRUE(f.refresh());
+    EXPECT_EQ(f.events.size(), 1u) << "no new wait, nothing written";
 }
 
 TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
@@ -512,6 +550,8 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
     EXPECT_EQ(under.model.position[1], f.world.bodyModels()[1].model.position[1]);
     const uint64_t shadowHash = ((10 ^ 0x53484144574F57ull) + 1) * 0x9E3779B97F4A7C15ull;
     EXPECT_EQ(under.model.identity, 0x34567890ull | (shadowHash >> 40) << 32 | 1ull << 56);
+    EXPECT_EQ(under.lightIndex, -2) << "drawn in the body's own light";
+    EXPECT_EQ(under.light.back[2], 0.75f);
     ASSERT_EQ(under.nodeMatrices.size(), 32u);
     EXPECT_FLOAT_EQ(under.nodeMatrices[13], 0.02f) << "2 cm over the model's lowest point";
     EXPECT_EQ(under.nodeMatrices[16], 0.0f);

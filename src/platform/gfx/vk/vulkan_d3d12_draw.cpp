@@ -1,11 +1,13 @@
 // The Direct3D 12 executor's draws and the images they draw into: textures become images
-// in the general layout, uploaded from the memory when the host or the device's own
-// commands wrote it, and read back when the device syncs.
+// in the general layout (a depth format with stencil in its two planes), uploaded from the
+// memory when the host or the device's own commands wrote it, and read back when the device
+// syncs.
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/vk/vulkan_depth_staging.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/log.h"
@@ -14,21 +16,6 @@
 #include <cstring>
 
 namespace qv::plat::gfx {
-
-namespace {
-
-VkBufferImageCopy regionOf(const Resource& memory, uint32_t sub, VkImageAspectFlags aspects, uint64_t base)
-{
-    const SubresourceLayout layout = memory.layout(sub);
-    const uint32_t levels = memory.shape().mipLevels;
-    VkBufferImageCopy region{};
-    region.bufferOffset = base + layout.offset;
-    region.imageSubresource = {aspects, sub % levels, sub / levels, 1};
-    region.imageExtent = {layout.width, layout.height, layout.depth};
-    return region;
-}
-
-} // namespace
 
 void VulkanD3d12Executor::release(const VulkanDevice& device, Tracked& t)
 {
@@ -51,11 +38,6 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     t.format = imageFormat(shape.format, depthTarget);
     if (t.format == VK_FORMAT_UNDEFINED) {
         reason = "Vulkan has no format for " + formatName(shape.format);
-        return false;
-    }
-    // A depth image with stencil lays its planes out apart from the memory's packed texels.
-    if (formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT) {
-        reason = "depth targets with stencil are not drawn into here (" + resource.label() + ")";
         return false;
     }
     auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
@@ -83,24 +65,24 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
 void VulkanD3d12Executor::uploadImage(Tracked& t)
 {
     Resource& memory = t.resource->memory();
+    StagingPlan plan;
     VulkanStaging staging;
     std::string reason;
-    if (!submissions_->stage(memory.byteSize(), staging, reason)) {
+    if (!stagePlan(*submissions_, memory, t.format, formatAspects(t.format), plan, staging, reason)) {
         if (failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
         return;
     }
-    if (const uint8_t* bytes = memory.readable())
-        std::memcpy(staging.bytes, bytes, memory.byteSize());
+    if (!memory.readable())
+        std::memset(staging.bytes, 0, plan.bytes);
+    else if (combinedDepth(t.format))
+        moveCombined(memory.writable(), staging.bytes, memory, t.format, true);
     else
-        std::memset(staging.bytes, 0, memory.byteSize());
-    std::vector<VkBufferImageCopy> regions;
-    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub)
-        regions.push_back(regionOf(memory, sub, formatAspects(t.format), staging.offset));
+        std::memcpy(staging.bytes, memory.readable(), memory.byteSize());
     VkCommandBuffer commands = submissions_->commands();
     recordFullBarrier(commands);
-    vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, uint32_t(regions.size()),
-                           regions.data());
+    vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL,
+                           uint32_t(plan.regions.size()), plan.regions.data());
     recordFullBarrier(commands);
     submissions_->markUsed();
 }
@@ -109,14 +91,17 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
 {
     const VkFormat viewed = viewFormat(format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format,
                                        t.format);
-    const auto key = std::tuple{viewed, mip, slice};
+    // A view that reads a depth image with stencil sees one of its planes; a target's, both.
+    const VkImageAspectFlags aspect = viewAspect(
+        format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format, t.format);
+    const auto key = std::tuple{viewed, aspect, mip, slice};
     if (const auto found = t.views.find(key); found != t.views.end())
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
     info.viewType = VK_IMAGE_VIEW_TYPE_2D;
     info.format = viewed;
-    info.subresourceRange = {formatAspects(t.format), mip, 1, slice, 1};
+    info.subresourceRange = {aspect, mip, 1, slice, 1};
     VkImageView view = VK_NULL_HANDLE;
     if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
         return VK_NULL_HANDLE;
@@ -135,19 +120,17 @@ void VulkanD3d12Executor::readImagesBack()
             continue;
         Resource& memory = t.resource->memory();
         Pending p{&t, {}};
+        const StagingPlan plan = planStaging(memory, t.format, formatAspects(t.format), 0);
         std::string reason;
-        if (!makeVulkanBuffer(*device_, memory.byteSize(), p.buffer, reason)) {
+        if (!makeVulkanBuffer(*device_, plan.bytes, p.buffer, reason)) {
             if (failures_.insert(reason).second)
                 logLine("vk", "%s was not read back: %s", t.resource->label().c_str(), reason.c_str());
             continue;
         }
-        std::vector<VkBufferImageCopy> regions;
-        for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub)
-            regions.push_back(regionOf(memory, sub, formatAspects(t.format), 0));
         VkCommandBuffer commands = submissions_->commands();
         recordFullBarrier(commands);
         vkCmdCopyImageToBuffer(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, p.buffer.buffer,
-                               uint32_t(regions.size()), regions.data());
+                               uint32_t(plan.regions.size()), plan.regions.data());
         submissions_->markUsed();
         pending.push_back(p);
     }
@@ -157,7 +140,9 @@ void VulkanD3d12Executor::readImagesBack()
         logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
     for (Pending& p : pending) {
         Resource& memory = p.tracked->resource->memory();
-        if (uint8_t* bytes = memory.writable())
+        if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(p.tracked->format))
+            moveCombined(bytes, p.buffer.mapped, memory, p.tracked->format, false);
+        else if (bytes)
             std::memcpy(bytes, p.buffer.mapped, memory.byteSize());
         p.tracked->uploaded = memory.writeCount();
         p.tracked->newer = false;
@@ -293,6 +278,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         if (depthView)
             rendering.pDepthAttachment = &depth;
+        if (depthView && (formatAspects(formats.depth) & VK_IMAGE_ASPECT_STENCIL_BIT))
+            rendering.pStencilAttachment = &depth;
         vkCmdBeginRendering(commands, &rendering);
         // The viewport is turned upside down, so the picture lies as Direct3D lays it.
         const std::array<float, 6>& v = state.everyViewport[0];

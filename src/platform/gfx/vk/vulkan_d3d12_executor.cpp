@@ -69,7 +69,8 @@ uint64_t elementBytes(const D3d12Descriptor& d)
 {
     if (d.stride)
         return d.stride;
-    // The raw flag has one value in both view kinds' flag sets.
+    // Both kinds of view give their raw flag the same bit.
+    static_assert(uint32_t(D3D12_BUFFER_SRV_FLAG_RAW) == uint32_t(D3D12_BUFFER_UAV_FLAG_RAW));
     if (d.flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))
         return 4;
     return formatInfo(d.format).blockBytes;

@@ -60,10 +60,11 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        std::map<std::tuple<VkFormat, uint32_t, uint32_t>, VkImageView> views; // format, mip, slice
-        uint64_t uploaded = UINT64_MAX;                                        // the memory's write count last uploaded
-        uint64_t uploadedSync = 0;                                             // the sync it was uploaded after
-        bool newer = false;                                                    // the work wrote it since the last sync
+        // By format, aspect, mip and slice.
+        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t>, VkImageView> views;
+        uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
+        uint64_t uploadedSync = 0;      // the sync it was uploaded after
+        bool newer = false;             // the work wrote it since the last sync
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {

@@ -5,6 +5,7 @@
 #include "platform/gfx/d3d11_clear_boxes.h"
 #include "platform/log.h"
 
+#include "platform/gfx/vk/vulkan_depth_staging.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
@@ -16,116 +17,9 @@ namespace qv::plat::gfx {
 
 namespace {
 
-bool combinedDepth(VkFormat format)
-{
-    return format == VK_FORMAT_D24_UNORM_S8_UINT || format == VK_FORMAT_D32_SFLOAT_S8_UINT;
-}
-
 VkImageSubresourceLayers layers(VkImageAspectFlags aspect, uint32_t mip, uint32_t slice)
 {
     return {aspect, mip, slice, 1};
-}
-
-// The copy of one subresource between a buffer and an image.
-VkBufferImageCopy region(uint64_t offset, VkImageAspectFlags aspect, uint32_t mip, uint32_t slice,
-                         const SubresourceLayout& layout)
-{
-    VkBufferImageCopy r{};
-    r.bufferOffset = offset;
-    r.imageSubresource = layers(aspect, mip, slice);
-    r.imageExtent = {layout.width, layout.height, layout.depth};
-    return r;
-}
-
-// Where the depth of a combined texel lies in the host's bytes, and how wide the texel is.
-struct CombinedTexel {
-    uint32_t texelBytes;
-    uint32_t stencilAt;
-};
-
-CombinedTexel combinedTexel(VkFormat format)
-{
-    return format == VK_FORMAT_D24_UNORM_S8_UINT ? CombinedTexel{4, 3} : CombinedTexel{8, 4};
-}
-
-// How every subresource of a texture lies in staging memory: as in the host's memory, or
-// for a combined depth format all the depth first (4 bytes a texel), then all the stencil.
-struct StagingPlan {
-    uint64_t bytes = 0;
-    std::vector<VkBufferImageCopy> regions;
-};
-
-StagingPlan planStaging(const Resource& memory, VkFormat format, VkImageAspectFlags aspects, uint64_t offset)
-{
-    StagingPlan plan;
-    const uint32_t levels = memory.shape().mipLevels;
-    if (!combinedDepth(format)) {
-        plan.bytes = memory.byteSize();
-        for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
-            const SubresourceLayout l = memory.layout(sub);
-            plan.regions.push_back(region(offset + l.offset, aspects, sub % levels, sub / levels, l));
-        }
-        return plan;
-    }
-    uint64_t texels = 0;
-    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
-        const SubresourceLayout l = memory.layout(sub);
-        texels += uint64_t(l.width) * l.height * l.depth;
-    }
-    plan.bytes = texels * 5;
-    uint64_t depthAt = 0;
-    uint64_t stencilAt = texels * 4;
-    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
-        const SubresourceLayout l = memory.layout(sub);
-        plan.regions.push_back(region(offset + depthAt, VK_IMAGE_ASPECT_DEPTH_BIT, sub % levels, sub / levels, l));
-        plan.regions.push_back(region(offset + stencilAt, VK_IMAGE_ASPECT_STENCIL_BIT, sub % levels, sub / levels, l));
-        const uint64_t count = uint64_t(l.width) * l.height * l.depth;
-        depthAt += count * 4;
-        stencilAt += count;
-    }
-    return plan;
-}
-
-// The plan of a texture's subresources in staging memory taken for them.
-template <class Tracked>
-bool stagePlan(VulkanSubmissions& submissions, const Resource& memory, const Tracked& t, StagingPlan& plan,
-               VulkanStaging& staging, std::string& reason)
-{
-    plan = planStaging(memory, t.format, t.aspects, 0);
-    if (!submissions.stage(plan.bytes, staging, reason))
-        return false;
-    for (VkBufferImageCopy& r : plan.regions)
-        r.bufferOffset += staging.offset;
-    return true;
-}
-
-// Moves a combined depth format's texels between the host's memory and the staging plan's
-// depth and stencil runs, in either direction.
-void moveCombined(uint8_t* host, uint8_t* staging, const Resource& memory, VkFormat format, bool toStaging)
-{
-    const CombinedTexel texel = combinedTexel(format);
-    uint64_t texels = 0;
-    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
-        const SubresourceLayout l = memory.layout(sub);
-        texels += uint64_t(l.width) * l.height * l.depth;
-    }
-    uint8_t* depth = staging;
-    uint8_t* stencil = staging + texels * 4;
-    const uint32_t depthBytes = texel.texelBytes == 4 ? 3 : 4;
-    for (uint32_t sub = 0; sub < memory.subresourceCount(); ++sub) {
-        const SubresourceLayout l = memory.layout(sub);
-        const uint64_t count = uint64_t(l.width) * l.height * l.depth;
-        for (uint64_t i = 0; i < count; ++i, depth += 4, ++stencil) {
-            uint8_t* at = host + l.offset + i * texel.texelBytes;
-            if (toStaging) {
-                std::memcpy(depth, at, 4);
-                *stencil = at[texel.stencilAt];
-            } else {
-                std::memcpy(at, depth, depthBytes);
-                at[texel.stencilAt] = *stencil;
-            }
-        }
-    }
 }
 
 } // namespace
@@ -316,7 +210,7 @@ bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
     }
     StagingPlan plan;
     VulkanStaging staging;
-    if (!stagePlan(*submissions_, memory, t, plan, staging, reason))
+    if (!stagePlan(*submissions_, memory, t.format, t.aspects, plan, staging, reason))
         return false;
     if (combinedDepth(t.format))
         moveCombined(t.resource->memory().writable(), staging.bytes, memory, t.format, true);
@@ -347,7 +241,7 @@ bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reas
         reason = "a multisampled texture is not read back";
         return false;
     }
-    if (!stagePlan(*submissions_, memory, t, out.plan, out.staging, reason))
+    if (!stagePlan(*submissions_, memory, t.format, t.aspects, out.plan, out.staging, reason))
         return false;
     use(t, false);
     endRendering();

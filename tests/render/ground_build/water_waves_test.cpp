@@ -1,4 +1,4 @@
-#include "render/terrain/water_waves.h"
+#include "render/ground_build/water_waves.h"
 
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"

@@ -1,0 +1,28 @@
+// Ground and tile bakes in the cache: the envelope (magic, format, key, trailer) around a
+// payload of a text and a list, read as the cache reads a bake of its current key.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input_file.h"
+#include "render/bake/bake_cache.h"
+#include "render/bake/bake_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::string path = qv::fuzz::inputFolder().write("bake.bin", data, size);
+    constexpr qv::BakeFormat kFormat{{'Q', 'V', 'G', 'B'}, 12};
+    std::string text;
+    std::vector<uint32_t> numbers;
+    std::string reason;
+    (void)qv::readBakeFile(
+        path, kFormat, "format 12\n",
+        [&](qv::BakeReader& in) {
+            in.readString(text);
+            in.readVector(numbers);
+            return in.good();
+        },
+        &reason, nullptr);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "render/d3d12/d3d12_model_rays.h"
+
+#include "render/d3d12/d3d12_gpu.h"
+
+#include <algorithm>
+
+namespace qv {
+
+bool buildTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, std::string& reason)
+{
+    if (gpu.features().raytracingTier < D3D12_RAYTRACING_TIER_1_1) {
+        reason = "the device has no inline ray queries (DXR tier 1.1)";
+        return false;
+    }
+    rays.rows.reset(scene.paintSwitch, scene.paintColour, scene.paintParameters[0], scene.paintParameters[1]);
+    if (scene.rayTracingAsked) {
+        const size_t n = std::min(
+            {scene.levels.placements.size(), scene.surfaces.size(), size_t(D3D12ModelTopLevels::placementSlots)});
+        for (size_t b = 0; b < n; ++b) {
+            RtPlacementSurface& s = scene.surfaces[b];
+            RtPlacement& p = scene.levels.placements[b];
+            p.firstRow = p.hasCopy && s.copy ? rays.rows.geometryRows(*s.copy, s.primitives, s.materials, s.look,
+                                                                      scene.lampsOff, scene.listsEmitters)
+                                             : 0;
+        }
+        rays.rows.makeTables(gpu, scene.tables);
+    } else {
+        for (RtPlacement& p : scene.levels.placements)
+            p.firstRow = 0;
+    }
+    return rays.topLevels.build(gpu, scene.levels, reason);
+}
+
+void updateTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, uint64_t frameNumber)
+{
+    std::string reason;
+    const bool built = buildTopLevel(gpu, rays, scene, reason);
+    rays.topLevels.noteBuild(built, std::move(reason), frameNumber);
+}
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+// What the model pass keeps for each of the 127 model slots a run can draw: the node
+// matrices staged for this run (with whether they were) and the resident ones, the
+// global-illumination probes, and the self-shadow record the slot draws with.
+
+#include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_texture.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// A 4 × 4 matrix taking the world into a slot's self-shadow map, and the map's texel size.
+struct ModelShadowRecord {
+    std::array<float, 16> matrix{};
+    float texelSize = 0.0f;
+};
+
+struct ModelSlotRecords {
+    ModelSlotRecords() { shadowIndex.fill(-1); }
+
+    std::array<D3D12Texture, kModelSlots> stagedNodes;
+    std::array<bool, kModelSlots> nodesReady{};
+    std::array<D3D12Texture, kModelSlots> residentNodes;
+    std::array<D3D12Texture, kModelSlots> probes;
+    // The global-illumination level; the probes are read above 0.
+    uint32_t giLevel = 0;
+    // Each slot's shadow record, an index into shadows; negative for none.
+    std::array<int32_t, kModelSlots> shadowIndex{};
+    std::vector<ModelShadowRecord> shadows;
+};
+
+} // namespace qv

@@ -1,0 +1,218 @@
+// The model pass's frame drawn through the Vulkan executor on lavapipe: placed models land
+// where their vertices put them, in the colour their per-draw blocks carry, the nearer one
+// kept by the reversed depth whatever the order, and a model whose nodes are not ready
+// leaves its pixels alone.
+#include "render/d3d12/d3d12_model_pass.h"
+
+#include "d3d12_model_asset_fixture.h"
+#include "d3d12_pipeline_rig.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/model_pass/model_lighting.h"
+#include "render/shaders/shader_compiler_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace qv::test {
+namespace {
+
+// The model vertex's position is taken as clip space; a model's colour is its per-draw
+// block's mdParams row, which the placed model fills.
+constexpr const char* kModelPrograms = R"(
+cbuffer ModelDraw : register(b5) { float4 md[28]; };
+float4 vsModel(float3 p : POSITION) : SV_Position { return float4(p, 1); }
+float4 vsFull(uint id : SV_VertexID) : SV_Position
+{ return float4(float(id & 1) * 4 - 1, float(id >> 1) * 4 - 1, 0, 1); }
+float4 psModel(float4 p : SV_Position) : SV_Target { return md[13]; }
+float4 psOther(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
+Texture2D photograph : register(t115);
+float4 psPhoto(float4 p : SV_Position) : SV_Target { return photograph.Load(int3(p.xy, 0)); }
+)";
+
+class ColourFiller : public ModelDrawFiller {
+public:
+    explicit ColourFiller(std::array<float, 4> colour) : colour_(colour) {}
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock& block) const override
+    {
+        std::memcpy(&block[13 * 4], colour_.data(), sizeof colour_);
+    }
+
+private:
+    std::array<float, 4> colour_;
+};
+
+// A quad over x0..x1 (clip space) from top to bottom at depth z, as two triangles.
+struct Quad {
+    Quad(uint64_t serial, float x0, float x1, float z) : asset(serial, 4)
+    {
+        const float corners[4][3] = {{x0, -1, z}, {x1, -1, z}, {x0, 1, z}, {x1, 1, z}};
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(&asset.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
+        asset.indices = {0, 1, 2, 2, 1, 3};
+        asset.view.indices = asset.indices;
+        asset.view.primitives = primitives;
+        asset.view.materials = materials;
+    }
+    OwnedModelAsset asset;
+    // Masked, so the opaque pass's second sweep draws it and lays its depth (the executor
+    // does not run the depth pre-pass's draws, which have no colour target); double-sided,
+    // so the winding of the corners does not matter here.
+    const std::vector<ModelMaterialView> materials = {{true, false, true}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
+};
+
+const D3D12Program* addProgram(PipelineRig& r, const char* entry, const char* profile)
+{
+    std::vector<uint8_t> code;
+    std::string error;
+    EXPECT_TRUE(compileShaderText(kModelPrograms, entry, profile, 0, code, error)) << entry << ": " << error;
+    const D3D12Program* program = r.programs.addProgram(std::move(code), &error);
+    EXPECT_NE(program, nullptr) << error;
+    return program;
+}
+
+// The pass over an 8 × 8 picture and depth, its programs those above, drawing through the
+// executor.
+struct PictureRig {
+    PictureRig()
+    {
+        std::string reason;
+        EXPECT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        if (!executor)
+            return;
+        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
+        const D3D12Program* vsModel = addProgram(r, "vsModel", "vs_5_0");
+        const D3D12Program* vsFull = addProgram(r, "vsFull", "vs_5_0");
+        const D3D12Program* psModel = addProgram(r, "psModel", "ps_5_0");
+        const D3D12Program* psPhoto = addProgram(r, "psPhoto", "ps_5_0");
+        const D3D12Program* psOther = addProgram(r, "psOther", "ps_5_0");
+        pass.createModelPrograms(
+            [=](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+                refusedByList = false;
+                const std::string entry = row.entry;
+                out = entry == "vsModel"               ? vsModel
+                      : entry[0] == 'v'                ? vsFull
+                      : entry == "psModel"             ? psModel
+                      : entry.rfind("psPhoto", 0) == 0 ? psPhoto
+                                                       : psOther;
+                return std::string();
+            },
+            false, MicromapAsk{}, r.programs, true);
+
+        picture = r.rig.committed(8, 8, 1, true);
+        depth = sampledDepth(r.rig.gpu, 8, 8);
+        frame.picture = &picture;
+        frame.depth = &depth;
+        frame.hasDepth = true;
+        frame.viewport = {0, 0, 8, 8};
+        frame.scissor = {0, 0, 8, 8};
+
+        // The resources are made and the targets cleared as the world passes leave them
+        // (reversed depth clears to 0).
+        EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        pass.clearTarget(picture, grey, 0);
+        pass.clearDepth(depth, 0.0f, 0);
+    }
+    ~PictureRig()
+    {
+        state.targets[0] = nullptr;
+        state.depthTarget = nullptr;
+        for (D3D12Texture*& t : state.textures)
+            t = nullptr;
+    }
+    // The picture's pixels, row by row.
+    std::vector<std::array<uint8_t, 4>> pixels()
+    {
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(r.rig.gpu.readPlaneRect(picture, 0, 0, 8, 8, bytes, pitch));
+        std::vector<std::array<uint8_t, 4>> out;
+        for (uint32_t y = 0; y < 8 && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const uint8_t* p = &bytes[y * pitch + x * 4];
+                out.push_back({p[0], p[1], p[2], p[3]});
+            }
+        return out;
+    }
+
+    PipelineRig r;
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
+    D3D12DrawState state{r.rig.gpu, r.pipelines};
+    D3D12ModelPass pass;
+    D3D12Texture picture;
+    D3D12Texture depth;
+    D3D12ModelFrame frame;
+};
+
+constexpr std::array<uint8_t, 4> kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255};
+
+TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDrawsNone)
+{
+    PictureRig p;
+    ASSERT_TRUE(p.executor);
+    // Model 0 is near (greater depth) over the left half; model 1 far, drawn after it over
+    // columns 2 to 7; model 2 would cover everything nearest of all, but its nodes are not
+    // ready.
+    Quad nearLeft(1, -1.0f, 0.0f, 0.75f), farRight(2, -0.5f, 1.0f, 0.25f), everywhere(3, -1.0f, 1.0f, 1.0f);
+    const ColourFiller red({1, 0, 0, 1}), green({0, 1, 0, 1}), blue({0, 0, 1, 1});
+    const std::vector<PlacedModelView> placed = {{&nearLeft.asset.view, &red},
+                                                 {&farRight.asset.view, &green},
+                                                 {&everywhere.asset.view, &blue}};
+    p.frame.placedModels = &placed;
+    p.pass.state().slots.nodesReady[0] = true;
+    p.pass.state().slots.nodesReady[1] = true;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.state().world.instances, 2u);
+
+    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i)
+        EXPECT_EQ(pixels[i], i % 8 < 4 ? kRed : kGreen) << i % 8 << ", " << i / 8;
+    EXPECT_EQ(p.executor->skipped(), 0u);
+}
+
+TEST(D3D12ModelPassPictureTest, ThePhotographIsLaidBehindAndOverByTheModelsOpacity)
+{
+    PictureRig p;
+    ASSERT_TRUE(p.executor);
+    // A blue photograph behind; the left model drawn over it, then the photograph over all
+    // at half the model's opacity.
+    p.pass.photograph() = p.r.rig.committed(8, 8);
+    const std::vector<uint32_t> blue(64, 0xFFFF0000u);
+    p.r.rig.gpu.uploadTexels(p.pass.photograph(), blue.data(), 32, 0, 0, 8, 8, 4, 0);
+    Quad left(1, -1.0f, 0.0f, 0.75f);
+    const ColourFiller red({1, 0, 0, 1});
+    const std::vector<PlacedModelView> placed = {{&left.asset.view, &red}};
+    p.frame.placedModels = &placed;
+    p.pass.state().slots.nodesReady[0] = true;
+    ModelLighting look;
+    int photograph = 0;
+    look.sourceHandle = &photograph;
+    look.photographName = "blue.png";
+    look.photoValue = 0.5f;
+    p.frame.look = &look;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.state().world.photograph, "blue.png behind, over the model at 0.500000");
+
+    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i) {
+        // Where the model is: half red, half blue; elsewhere the photograph over itself.
+        const std::array<int, 4> expected = i % 8 < 4 ? std::array<int, 4>{128, 0, 128, 255}
+                                                      : std::array<int, 4>{0, 0, 255, 255};
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(pixels[i][c], expected[c], 1) << i % 8 << ", " << i / 8 << " channel " << c;
+    }
+}
+
+} // namespace
+} // namespace qv::test
