@@ -3,7 +3,7 @@
 // programs read.
 #include "render/d3d12/d3d12_impl.h"
 
-#include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_target_clears.h"
 
 #include <cstring>
 
@@ -76,16 +76,9 @@ void D3D12Renderer::Impl::stageLightRecords(const void* records, uint32_t count)
     lightRecordBytes = uint32_t(bytes);
 }
 
-void D3D12Renderer::Impl::clearDepthPlaneStencil()
+void D3D12Renderer::Impl::clearDepthPlane(bool depth, bool stencil)
 {
-    D3D12Texture& depth = planes.depthPlane;
-    if (!depth.resource || depth.depthViewSlot == 0)
-        return;
-    gpu.openCommandList();
-    gpu.transition(depth, d3d12_state::depthWrite);
-    gpu.flushBarriers();
-    gpu.list()->ClearDepthStencilView(gpu.depthHandle(depth.depthViewSlot), D3D12_CLEAR_FLAG_STENCIL, 0.0f, 0, 0,
-                                      nullptr);
+    clearDepthTarget(gpu, planes.depthPlane, depth, stencil, 0.0f);
 }
 
 } // namespace qv

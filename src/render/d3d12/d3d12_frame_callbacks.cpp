@@ -9,9 +9,6 @@ namespace qv {
 
 namespace {
 
-// The picture targets are not made on this backend: the frame code draws without them.
-constexpr const char* kNoPictureTargets = "this backend makes no picture targets yet";
-
 void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
 {
     out = BackendTexture();
@@ -23,25 +20,43 @@ void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
 
 } // namespace
 
-bool D3D12Renderer::Impl::ensureTarget(const TargetSize&, std::string* error)
+bool D3D12Renderer::Impl::ensureTarget(const TargetSize& size, std::string* error)
 {
+    if (pictureTargets.ensurePictureTargets(size.width, size.height, false))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
 }
 
-bool D3D12Renderer::Impl::ensureTargetAt(unsigned, const TargetSize&, std::string* error)
+bool D3D12Renderer::Impl::ensureTargetAt(unsigned index, const TargetSize& size, std::string* error)
 {
+    if (index < pictureTargets.slots.size() && pictureTargets.ensurePictureSlot(index, size.width, size.height, false))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
 }
 
-bool D3D12Renderer::Impl::copyTarget(int, int, std::string* error)
+bool D3D12Renderer::Impl::copyTarget(int from, int to, std::string* error)
 {
+    const int slots = int(pictureTargets.slots.size());
+    if (from >= 0 && from < slots && to >= 0 && to < slots && from != to &&
+        pictureTargets.copyTarget(uint32_t(from), uint32_t(to)))
+        return true;
     if (error)
-        *error = kNoPictureTargets;
+        *error = pictureTargets.set.error;
     return false;
+}
+
+D3D12ConsoleCopies::Mirror D3D12Renderer::Impl::consoleMirror()
+{
+    return {&planes.vramMirror, &planes.msaaMirror, mirrorNeedsResolve, planes.options().internalScale};
+}
+
+D3D12Texture* D3D12Renderer::Impl::mirrorRectCopy(const int32_t rect[4])
+{
+    return consoleCopies.mirrorRectCopy(consoleMirror(), framesHooked, rect);
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTexture(const TextureKey& key)
@@ -76,6 +91,13 @@ int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
         return 0;
     images.push_back(std::move(texture));
     return int(images.size());
+}
+
+void D3D12Renderer::Impl::returnImageTextures()
+{
+    for (auto& image : images)
+        gpu.poolTexture(std::move(*image));
+    images.clear();
 }
 
 // No light tables are drawn by this backend yet, so no source has a texture.

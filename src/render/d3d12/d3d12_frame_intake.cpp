@@ -180,14 +180,12 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     if (!gpu.textureFromPixels(pixels.data(), kVramWidth, kVramHeight, *texture))
         return;
     // The frame's pictures so far go back to the pool; the redraw is the frame's one picture.
-    for (auto& image : images)
-        gpu.poolTexture(std::move(*image));
-    images.clear();
+    returnImageTextures();
     images.push_back(std::move(texture));
     // The draws of the picture over the planes wait for the console batch pass; what they
     // start from is bound here.
     bindFrameConstants();
-    clearDepthPlaneStencil();
+    clearDepthPlane(false, true);
     ++redraws;
 }
 

@@ -29,7 +29,11 @@ D3D12Gpu::D3D12Gpu() = default;
 
 D3D12Gpu::~D3D12Gpu()
 {
-    // Pooled textures give their slots and blocks back to this layer: before it goes.
+    // The work recorded so far is finished and what waits on the fence is released
+    // before the device objects go; pooled textures give their slots and blocks back to
+    // this layer before it goes. A device whose objects were never made has no work.
+    if (fence_ && queue_ && list_)
+        shutdown();
     pool_.clear();
 }
 

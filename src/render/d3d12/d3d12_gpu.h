@@ -31,6 +31,8 @@
 
 namespace qv {
 
+struct D3D12Staged;
+
 // An HRESULT as "0x%08lX", for the backend's failure sentences.
 std::string hresultText(HRESULT result);
 
@@ -192,9 +194,15 @@ public:
     [[nodiscard]] bool createCommittedTexture(const D3D12TextureDesc& desc, D3D12Texture& out, std::string* error);
     [[nodiscard]] bool createPlacedTexture(const D3D12TextureDesc& desc, D3D12Texture& out);
     [[nodiscard]] bool textureFromPixels(const void* pixels, uint32_t width, uint32_t height, D3D12Texture& out);
-    // A plain one-sample texture goes back to the pool for textureFromPixels, stamped with
-    // the work recorded so far, while the pool holds at most 128 MiB; others are emptied.
+    // A plain one-sample texture (no target, depth or unordered view) goes back to the pool
+    // for textureFromPixels, stamped with the work recorded so far, while the pool holds at
+    // most 128 MiB; others are emptied.
     void poolTexture(D3D12Texture&& texture);
+    uint64_t pooledBytes() const { return poolBytes_; }
+    // Copies a staged upload into its texture or buffer, then hands the staging buffer to
+    // the fence; the staged record is left empty.
+    void commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged);
+    void commitStagedBuffer(D3D12Texture& buffer, D3D12Staged& staged);
     void setUploadHeapType(D3D12_HEAP_TYPE type) { uploadHeapType_ = type; }
     // Textures larger than this many bytes are refused (0: none are).
     void setRefusalThreshold(uint64_t bytes) { refuseAbove_ = bytes; }
@@ -351,6 +359,7 @@ private:
     D3D12_CPU_DESCRIPTOR_HANDLE cpuHandle(Heap heap, uint32_t slot) const;
     ID3D12DescriptorHeap* cpuHeap(Heap heap) const;
     void reclaimRings(uint64_t completed);
+    void releaseStaging(D3D12Staged& staged);
     D3D12HostBuffer makeHostBuffer(uint64_t size, D3D12_HEAP_TYPE heap, bool map, HRESULT& result);
     void stampRing(uint64_t v, bool midFrame);
     bool waitOnEvent(uint64_t value);

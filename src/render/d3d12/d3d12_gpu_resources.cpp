@@ -375,8 +375,9 @@ bool D3D12Gpu::textureFromPixels(const void* pixels, uint32_t width, uint32_t he
 void D3D12Gpu::poolTexture(D3D12Texture&& texture)
 {
     const uint64_t bytes = uint64_t(texture.width) * texture.height * 4;
-    if (!texture.resource || texture.isBuffer || texture.viewOnly || texture.samples != 1 || texture.slices != 1 ||
-        texture.owner != this || poolBytes_ + bytes > poolLimitBytes) {
+    const bool views = texture.targetViewSlot != 0 || texture.depthViewSlot != 0 || texture.unorderedViewSlot != 0;
+    if (!texture.resource || texture.isBuffer || texture.viewOnly || views || texture.samples != 1 ||
+        texture.slices != 1 || texture.depth != 1 || texture.owner != this || poolBytes_ + bytes > poolLimitBytes) {
         texture.reset();
         return;
     }

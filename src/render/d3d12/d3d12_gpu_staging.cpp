@@ -3,6 +3,7 @@
 // a page of their own, released once its fence passes.
 
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_staged.h"
 #include "render/d3d12/d3d12_stopwatch.h"
 
 #include "platform/gfx/align_up.h"
@@ -206,6 +207,46 @@ void D3D12Gpu::reclaimRings(uint64_t completed)
 void D3D12Gpu::retireFinished()
 {
     reclaimRings(fence_->GetCompletedValue());
+}
+
+void D3D12Gpu::commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged)
+{
+    if (texture.resource && staged.staging.resource) {
+        transition(texture, d3d12_state::copyDest);
+        flushBarriers();
+        for (const D3D12Staged::Footprint& f : staged.footprints) {
+            openCommandList();
+            D3D12_TEXTURE_COPY_LOCATION to{};
+            to.pResource = texture.resource.Get();
+            to.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+            to.SubresourceIndex = f.subresource;
+            D3D12_TEXTURE_COPY_LOCATION from{};
+            from.pResource = staged.staging.resource.Get();
+            from.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+            from.PlacedFootprint = {f.offset, {texture.format, f.width, f.height, 1, f.rowPitch}};
+            list_->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        }
+    }
+    releaseStaging(staged);
+}
+
+void D3D12Gpu::commitStagedBuffer(D3D12Texture& buffer, D3D12Staged& staged)
+{
+    if (buffer.resource && staged.staging.resource && staged.byteSize <= staged.staging.size &&
+        staged.byteSize <= buffer.byteSize) {
+        openCommandList();
+        transition(buffer, d3d12_state::copyDest);
+        flushBarriers();
+        list_->CopyBufferRegion(buffer.resource.Get(), 0, staged.staging.resource.Get(), 0, staged.byteSize);
+    }
+    releaseStaging(staged);
+}
+
+void D3D12Gpu::releaseStaging(D3D12Staged& staged)
+{
+    if (staged.staging.resource)
+        releaseLater(std::move(staged.staging.resource));
+    staged.staging = D3D12HostBuffer();
 }
 
 } // namespace qv

@@ -7,19 +7,27 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
+#include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_host_ui.h"
+#include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_model_link.h"
+#include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/d3d12/d3d12_rr_passes.h"
 #include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_upscale_plan.h"
+#include "render/d3d12/d3d12_upscale_set.h"
+#include "render/d3d12/d3d12_world_carry.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
@@ -68,12 +76,19 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // The frame's drawing into the back buffer, left open for the present.
     bool prerender();
+    // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
+    // resolve, and the changed rectangle of the console's words uploaded, then emptied.
+    void resolveMirror();
+    void uploadConsoleWords();
     void present(const PresentAsk& ask);
     bool failedPresent() const { return present_.failureName != nullptr; }
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     std::string mainReport() const;
+    // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
+    // PGM picture, and the answer's sentence.
+    std::string dumpMask(const std::string& path);
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
@@ -84,11 +99,23 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The whole of video memory as a picture, after the stream of frames was broken.
     void redrawVideoMemory(const Gpu& published);
     void forgetFrame();
+    // The frame's image textures go back to the pool, and the list is emptied.
+    void returnImageTextures();
     // The host's side: whether the backend still prepares, and what it lends.
     bool busy(std::string* reason);
     bool supportsWide() const;
     int32_t queuedPresents() const;
     void workOffModels();
+
+    // Carries the world's own set into the picture's targets (a frame step after the world
+    // and the models are drawn); nothing without the world's set or the picture's depth.
+    void resolveWorld(const WorldResolveAsk& ask);
+
+    // Draws the source into the target over the rectangle through the display rectangle
+    // (x, y, width, height of the source shown), with the given pixel program or the plain
+    // picture program; a draw the state cannot commit is counted as failed.
+    bool drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source, const float displayRect[4],
+                     const D3D12Program* pixel);
 
     // The frame's bindings: the destination (the console's video memory at the internal
     // scale), its display map and viewport, the fixed raster state and samplers, the view
@@ -97,8 +124,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void setDisplayViewport(const DisplayMap& map);
     // Stages count 40-byte records; nothing for none, or when they cannot be staged.
     void stageLightRecords(const void* records, uint32_t count);
-    // Clears the depth and mask plane's stencil, its depth left as it is.
-    void clearDepthPlaneStencil();
+    // Clears the depth and mask plane's depth (to 0), its stencil (to 0), or both.
+    void clearDepthPlane(bool depth, bool stencil);
 
     // The picture the host interface draws as an image when it shows the game inside
     // itself; made again only when its size changes.
@@ -115,6 +142,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool readWindowPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     // After the frame's submission: the fence a copy written to the readback buffer waits on.
     void noteReadbackFence();
+
+    // A rectangle of the console's picture (console pixels) copied for the batches of this
+    // frame that sample it; none when it cannot be had.
+    D3D12Texture* mirrorRectCopy(const int32_t rect[4]);
+    D3D12ConsoleCopies::Mirror consoleMirror();
 
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
@@ -146,6 +178,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12ProgramSet programSet;
     D3D12FixedStates fixedStates;
     D3D12Planes planes{gpu};
+    D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexFrames reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
@@ -197,6 +230,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t framesBuilt = 0;
     uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
     uint64_t redraws = 0;
+    uint64_t drawFailures = 0; // the backend's own draws the draw state would not commit
     const Gpu* publishedFrame = nullptr;
     const SceneCapture* hookedCapture = nullptr;
     // The rectangle of video memory changed since the scan-out last read it: x0, y0, x1, y1.
@@ -206,8 +240,19 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
     ReplacementSource replacements;
     std::vector<std::unique_ptr<D3D12Texture>> images;
-    std::vector<uint16_t> vramMirror; // the console's video memory as taken at the last redraw
-    BackendTexture foundTexture;      // what the last lookup handed out
+    // The console's video memory as taken at the last redraw; zero before the first.
+    std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
+    D3D12Texture vramTexture;    // the console's raw words, R16_UINT 1024×512
+    BackendTexture foundTexture; // what the last lookup handed out
+    // The world's picture: the frame's plan, the world's own set, the carry passes and
+    // Ray Reconstruction's side passes.
+    UpscalePlan upscalePlan;
+    WorldCarry worldCarry;
+    D3D12UpscaleSet upscaleSet;
+    D3D12RrPasses rrPasses;
+    D3D12ConsoleCopies consoleCopies{gpu};
+    D3D12ExposureMeter exposureMeter;
+    D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     uint64_t settleFrames = 0; // presents since the settle restarted the history

@@ -54,6 +54,7 @@ public:
     uint32_t threeElementLayout() const { return layouts_[0]; }
     uint32_t sixElementLayout() const { return layouts_[1]; }
     const ProgramLog& programLog() const { return log_; }
+    ProgramLog& programLog() { return log_; }
     const D3D12CompileSetup& setup() const { return setup_; }
 
     // A quarter of the hardware threads, at least one and at most four.

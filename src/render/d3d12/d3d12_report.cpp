@@ -27,6 +27,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return limit == 0 ? std::string("d3d12: no limit\n")
                           : "d3d12: committed textures over " + std::to_string(limit) + " bytes are refused from now\n";
     }
+    if (startsWith(topic, "dumpmask"))
+        return topic.size() > 9 ? dumpMask(topic.substr(9)) : std::string("dumpmask needs a PATH\n");
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
     if (topic == "reflex")
@@ -53,7 +55,8 @@ std::string D3D12Renderer::Impl::mainReport() const
     text += formatText("  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
                        "built over %llu\n",
                        static_cast<unsigned long long>(framesBuilt), 0ull, 0ull,
-                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws), 0ull,
+                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws),
+                       static_cast<unsigned long long>(drawFailures),
                        static_cast<unsigned long long>(framesNeverDrawn));
     text += formatText(
         "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
@@ -69,10 +72,11 @@ std::string D3D12Renderer::Impl::mainReport() const
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
-    // No video-memory copies are drawn by this backend yet.
     text += formatText(
-        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n", 0ull, 0ull,
-        pipelines.graphicsCount(), static_cast<unsigned long long>(gpu.counters().barriersQueued),
+        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
+        static_cast<unsigned long long>(consoleCopies.rectCopies),
+        static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
+        static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +

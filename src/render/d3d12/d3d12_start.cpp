@@ -58,6 +58,7 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.options = optionsSource.get();
     maker.presentState = &present_;
     maker.programFolder = programFolder;
+    planes.releaseSized = [this] { pictureTargets.planesRemade(); };
 }
 
 D3D12Renderer::Impl::~Impl()

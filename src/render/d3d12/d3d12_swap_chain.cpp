@@ -83,6 +83,8 @@ bool D3D12Renderer::Impl::prerender()
     if (!swapChain)
         return false;
     workOffModels();
+    resolveMirror();
+    uploadConsoleWords();
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     gpu.openCommandList();
     gpu.transition(back, d3d12_state::renderTarget);

@@ -6,6 +6,7 @@
 
 #include "render/hud/hud_draw_list.h"
 #include "render/hud/hud_geometry.h"
+#include "render/hud/hud_image_source.h"
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -21,15 +22,6 @@
 namespace qv {
 
 struct ShaderLogHandle;
-
-// A picture the HUD draws: source = texture page x and y, CLUT x and y in video memory;
-// colourMode = the texture depth (4, 8, other values 15-bit); the sampling; and a picture
-// index of the shared list when not 0.
-using OverlayImage = HudImageRef;
-
-// Gives an image's pixels as 32-bit RGBA words, with its width and height.
-using HudImageSource =
-    std::function<bool(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)>;
 
 // The Overlay block as one batch fills it.
 struct HudOverlayBlock {

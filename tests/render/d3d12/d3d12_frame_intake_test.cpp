@@ -189,8 +189,13 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
     EXPECT_EQ(impl.addImage(pixels, 0, 2), 0) << "a texture that cannot be made";
 
     std::string error;
+    EXPECT_TRUE(impl.ensureTarget(TargetSize{64, 64}, &error)) << error;
+    EXPECT_TRUE(impl.ensureTargetAt(1, TargetSize{64, 64}, &error)) << error;
+    impl.pictureTargets.set.error = "the last refusal";
     EXPECT_FALSE(impl.ensureTargetAt(2, TargetSize{64, 64}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "the last refusal") << "an index past the slots gives the targets' last error";
+    EXPECT_FALSE(impl.copyTarget(0, 1, &error)) << "slot 0 holds nothing";
+    EXPECT_TRUE(impl.copyTarget(1, 0, &error));
     EXPECT_EQ(impl.findTextureById(7), nullptr);
 
     testing::internal::CaptureStdout();

@@ -1,11 +1,18 @@
 #include "d3d12_renderer_rig.h"
+#include "temp_folder.h"
 
 #include "console/gpu.h"
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace qv::test {
@@ -24,6 +31,7 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_EQ(impl.gpu.device(), nullptr);
         EXPECT_EQ(impl.swapChain.get(), nullptr);
         EXPECT_EQ(impl.refreshHz, 60);
+        EXPECT_EQ(impl.vramMirror, std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));
         void* out = nullptr;
@@ -87,6 +95,29 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
         renderer->present(PresentAsk{});
         EXPECT_EQ(deviceTally->live(), deviceLive) << "a second start makes no more than the first";
         EXPECT_EQ(factoryTally->live(), factoryLive);
+    }
+    EXPECT_EQ(deviceTally->live(), 0);
+    EXPECT_EQ(factoryTally->live(), 0);
+}
+
+TEST_F(D3D12RendererTest, DestroyingARendererWithItsFrameResourcesInFlightReleasesEveryReference)
+{
+    {
+        auto renderer = make();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        std::string error;
+        ASSERT_TRUE(impl.ensureTarget(TargetSize{320, 240}, &error)) << error;
+        ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, &error)) << error;
+        const int32_t rect[4] = {0, 0, 64, 64};
+        ASSERT_NE(impl.mirrorRectCopy(rect), nullptr);
+        ASSERT_TRUE(impl.exposureMeter.ensure(impl.gpu));
+        const uint32_t pixels[4] = {1, 2, 3, 4};
+        EXPECT_EQ(impl.addImage(pixels, 2, 2), 1);
+        impl.returnImageTextures();
+        EXPECT_GT(impl.gpu.pooledBytes(), 0u);
+        // The work stays recorded and unsubmitted when the renderer goes.
+        EXPECT_TRUE(impl.gpu.listOpen());
     }
     EXPECT_EQ(deviceTally->live(), 0);
     EXPECT_EQ(factoryTally->live(), 0);
@@ -171,7 +202,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  copies 0 (0 at the internal scale); pipelines 0; barriers 15; debug messages 0
+  copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
   swap chain blocking, 320x240, 3 presents, 0 remade
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
   pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
@@ -284,6 +315,204 @@ TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWen
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
     EXPECT_FALSE(impl.pipelines.listGained());
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheMaskDumpWritesTheBitOfTheMirrorsDepthAsAPgm)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    TempFolder folder;
+    const std::string path = folder / "mask.pgm";
+    impl.display.width = 0;
+    EXPECT_EQ(renderer->info("dumpmask " + path), "the last frame drew no rectangle\n");
+
+    impl.display = {16, 8, 32, 16};
+    const std::string answer = renderer->info("dumpmask " + path);
+    EXPECT_EQ(answer,
+              "wrote " + path +
+                  ": 32x16 from (16, 8) of the mirror's depth, 1 sample(s) a pixel; the bit in every sample of 0 "
+                  "pixels, in some of 0, in none of 512\n");
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("P5\n32 16\n255\n", 0), 0u);
+    EXPECT_EQ(bytes.size(), std::string("P5\n32 16\n255\n").size() + 512);
+
+    EXPECT_EQ(renderer->info("dumpmask " + folder.path("no/such/folder/mask.pgm")),
+              "cannot write " + folder.path("no/such/folder/mask.pgm") + "\n");
+    ASSERT_TRUE(impl.ensureTarget(TargetSize{64, 48}, nullptr));
+    EXPECT_NE(renderer->info("dumpmask " + path).find("64x48 from (0, 0) of the frame's own picture's depth"),
+              std::string::npos)
+        << "the frame's own picture is dumped whole";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheWorldsSetIsCarriedIntoThePictureInItsFourPasses)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.display = {0, 0, 320, 240};
+    ASSERT_TRUE(impl.ensureTarget(TargetSize{640, 480}, nullptr));
+    ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{640, 480}, nullptr));
+    std::string error;
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, impl.planes.depthViewFormat(),
+                                              impl.planes.depthShaderFormat(), &error))
+        << error;
+    WorldResolveAsk ask;
+    ask.ownPicture = ask.slotHeld = true;
+    ask.worldMap.width = ask.pictureMap.width = 320;
+    ask.worldMap.height = ask.pictureMap.height = 240;
+    ask.worldMap.targetWidth = 320;
+    ask.worldMap.targetHeight = 240;
+    ask.pictureMap.scaleX = ask.pictureMap.scaleY = 2.0f;
+    ask.pictureMap.targetWidth = 640;
+    ask.pictureMap.targetHeight = 480;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    device.work().draws().take();
+
+    impl.resolveWorld(ask);
+    EXPECT_EQ(impl.upscaleSet.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.worldCarry.carries, 1u);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    const auto draws = device.work().draws().take();
+    ASSERT_EQ(draws.size(), 4u) << "the world's mark, its colour, its layer and the mark raised";
+    EXPECT_EQ(draws[0].state.stencilReference, 1u);
+    EXPECT_EQ(draws[0].state.viewport[2], 320.0f) << "the mark is drawn in the world's own set";
+    EXPECT_EQ(draws[1].state.viewport[2], 640.0f) << "the colour at the picture's size";
+    EXPECT_EQ(draws[1].state.everyScissor.back(), (std::array<int32_t, 4>{0, 0, 640, 480}));
+    EXPECT_TRUE(draws[3].state.renderTargets.empty());
+    EXPECT_EQ(draws[3].state.stencilReference, 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePicturePassDrawsOneTriangleOverItsRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, nullptr));
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    device.work().draws().take();
+
+    const float shown[4] = {0, 0, 320, 240};
+    EXPECT_TRUE(impl.drawPicture(impl.pictureTargets.slots[0].colour, D3D12_RECT{10, 20, 170, 140},
+                                 impl.planes.vramMirror, shown, nullptr))
+        << impl.drawState.failure;
+    EXPECT_EQ(impl.drawState.textures[0], nullptr) << "t0 is emptied after the draw";
+    EXPECT_EQ(impl.drawFailures, 0u);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    const auto draws = device.work().draws().take();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args.vertexCount, 3u);
+    EXPECT_EQ(draws[0].state.viewport[0], 10.0f);
+    EXPECT_EQ(draws[0].state.viewport[2], 160.0f);
+    EXPECT_EQ(draws[0].state.everyScissor.back(), (std::array<int32_t, 4>{10, 20, 170, 140}));
+    EXPECT_EQ(draws[0].state.renderTargets.size(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ScanOutUploadsOnlyTheChangedConsoleWordsAndEmptiesTheRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.vramMirror[size_t(20) * 1024 + 10] = 0x7FFF;
+    impl.changedOpen = true;
+    impl.changed[0] = 10;
+    impl.changed[1] = 20;
+    impl.changed[2] = 42;
+    impl.changed[3] = 36;
+    const uint64_t before = impl.gpu.counters().texelBytes;
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "the rectangle's rows, 2 bytes a word";
+    EXPECT_EQ(impl.vramTexture.format, DXGI_FORMAT_R16_UINT);
+    EXPECT_FALSE(impl.changedOpen);
+    EXPECT_EQ(impl.changed[2], 0);
+
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "no change uploads nothing";
+    EXPECT_FALSE(impl.changedOpen);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRectangle)
+{
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+
+    // A 1024 × 512 source whose left half is red and right half blue.
+    std::vector<uint32_t> texels(size_t(1024) * 512);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = (i % 1024) < 512 ? 0xFF0000FFu : 0xFFFF0000u;
+    D3D12Texture source;
+    ASSERT_TRUE(impl.gpu.textureFromPixels(texels.data(), 1024, 512, source));
+    D3D12TextureDesc desc;
+    desc.width = 16;
+    desc.height = 16;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.renderTarget = true;
+    desc.shaderView = true;
+    D3D12Texture target;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, target, &reason)) << reason;
+    const float black[4] = {0, 0, 0, 1};
+    impl.pictureTargets.clearTarget(target, black);
+
+    // The right half of the source shown in the rectangle (4, 4)-(12, 12).
+    const float shown[4] = {512, 0, 512, 512};
+    ASSERT_TRUE(impl.drawPicture(target, D3D12_RECT{4, 4, 12, 12}, source, shown, nullptr)) << impl.drawState.failure;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t got = 0;
+        std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
+        return got;
+    };
+    EXPECT_EQ(at(4, 4), texels[1023]) << "blue: the shown half";
+    EXPECT_EQ(at(11, 11), texels[1023]);
+    EXPECT_EQ(at(3, 4), 0xFF000000u) << "outside the rectangle nothing is drawn";
+    EXPECT_EQ(at(12, 11), 0xFF000000u);
 }
 
 } // namespace

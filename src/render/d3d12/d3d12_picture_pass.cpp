@@ -1,0 +1,52 @@
+// The picture pass: a picture drawn into a target over a rectangle through the 16-byte
+// display rectangle, with the backend's 2D picture programs unless the caller gives its
+// own pixel program.
+#include "render/d3d12/d3d12_impl.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t kConsoleGroup = 0;
+constexpr uint32_t kDisplayRectRegister = 2;
+
+} // namespace
+
+bool D3D12Renderer::Impl::drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source,
+                                      const float displayRect[4], const D3D12Program* pixel)
+{
+    D3D12DrawState& s = drawState;
+    s.targets[0] = &target;
+    s.targets[1] = s.targets[2] = nullptr;
+    s.depthTarget = nullptr;
+    s.target0View = 0;
+    s.depthView = 0;
+    s.targetsChanged = true;
+    s.viewport = {
+        float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top), 0.0f, 1.0f};
+    s.scissor = rect;
+    const FixedState fixed = copyFixedState(fixedStates);
+    s.desc.raster = fixed.raster;
+    s.setBlend(fixed.blend, nullptr);
+    s.depthStencil = fixedStates.noDepth;
+    s.stencilRef = 0;
+    for (const uint32_t slot : {0u, 1u})
+        if (s.samplers[slot] != fixed.sampler) {
+            s.samplers[slot] = fixed.sampler;
+            s.samplersChanged = true;
+        }
+    s.vertexProgram = programSet.program(kConsoleGroup, "bvs");
+    s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
+    s.pixelAsked = pixel ? pixel : programSet.program(kConsoleGroup, "bpsOut");
+    s.constants[kDisplayRectRegister] = gpu.uploadConstants(displayRect, 16, 16);
+    s.textures[0] = &source;
+    s.texturesChanged = true;
+    const bool drew = s.drawInstanced(3, 1, 0);
+    if (!drew)
+        ++drawFailures;
+    s.textures[0] = nullptr;
+    s.texturesChanged = true;
+    return drew;
+}
+
+} // namespace qv

@@ -1,0 +1,16 @@
+#pragma once
+// Whole-target clears the frame's passes use: each moves the texture to its render-target
+// or depth-write layout first. A texture without a resource or view is left alone.
+
+#include "platform/gfx/d3d12_api.h"
+
+namespace qv {
+
+class D3D12Gpu;
+struct D3D12Texture;
+
+void clearColourTarget(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4]);
+// Depth to the value, stencil to 0, each when asked; nothing when neither is.
+void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool stencil, float depthValue);
+
+} // namespace qv
