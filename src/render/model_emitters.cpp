@@ -2,6 +2,8 @@
 
 #include "render/placement_pose.h"
 
+#include <algorithm>
+
 namespace qv {
 
 void EmitterOutput::clear()
