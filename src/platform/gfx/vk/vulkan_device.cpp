@@ -1,10 +1,36 @@
 #include "platform/gfx/vk/vulkan_device.h"
 
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
 #include <vector>
 
 namespace qv::plat::gfx {
 
 namespace {
+
+// Keeps the Vulkan drivers the loader brought in loaded until the program ends. The loader
+// unloads a driver with its last instance, so a renderer switched away and back would load it
+// again, and what the driver keeps in its own globals to the end would be left behind by a
+// library no longer there (which the sanitizer run reports as leaked from nowhere).
+void holdLoadedDrivers()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            // Mesa's drivers are libvulkan_<name>.so; the loader itself is libvulkan.so.1.
+            if (name && std::strstr(name, "/libvulkan_"))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) {
+        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+    }
+}
 
 // The rank of a device kind: a GPU of its own first, a software driver last.
 int kindRank(VkPhysicalDeviceType type)
@@ -126,6 +152,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         return false;
     }
     vkGetDeviceQueue(made->device_, made->family_, 0, &made->queue_);
+    holdLoadedDrivers();
     auto cacheInfo = vulkanInfo<VkPipelineCacheCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO);
     result = vkCreatePipelineCache(made->device_, &cacheInfo, nullptr, &made->cache_);
     if (result != VK_SUCCESS) {
