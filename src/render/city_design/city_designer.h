@@ -169,6 +169,12 @@ struct LinkProfile {
     bool operator==(const LinkProfile&) const = default;
 };
 
+// The places where the designer's driver checks whether to stop: after the plan's cells, the
+// grid and downtown fields, the sites and boundary streets, the major street passes with the
+// interchanges and stadium roads, the street network's statistics, the buildings and the trees
+// with the park paths.
+enum class DesignStep : uint8_t { layout, zoning, sites, majorStreets, network, buildings, greenery };
+
 struct CityDesigner {
     // One of the title's raised street pieces, in metres, its ends' heights above its kind's
     // base.
@@ -189,7 +195,11 @@ struct CityDesigner {
     std::function<float(float, float)> groundHeight; // metres
     std::function<bool(float, float)> isWater;       // off the cover map or on water (offGround)
     const std::atomic<bool>* cancel = nullptr;       // steps stop when it reads true
-    std::string error;                               // empty while no step has failed
+    // Called by the driver at each of its checks, before it reads the error and the cancel
+    // flag: a caller may watch the design's progress there, or stop it.
+    std::function<void(DesignStep)> afterStep;
+    unsigned threads = 0; // the most worker threads a step fans out over; 0 the machine's count
+    std::string error;    // empty while no step has failed
     const TerrainSet* terrain = nullptr;
     CitySet* city = nullptr;
     CityDesignParams* params = nullptr;
@@ -227,6 +237,9 @@ struct CityDesigner {
     CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
     CityDesigner(const CityDesigner&) = delete;
     CityDesigner& operator=(const CityDesigner&) = delete;
+
+    // The worker threads a step may fan out over: `threads`, or the machine's count when 0.
+    [[nodiscard]] unsigned workerThreads() const;
 
     // The indexes.
     // Adds a street to the plan and to both street indexes; an arterial wider than a collector
@@ -392,6 +405,22 @@ struct CityDesigner {
     void placeInterchanges(uint8_t pass);
     // Up to two slip roads at grade from an expressway into an island no interchange serves.
     void layIslandSlipRoads();
+    // Rebuilds the street segment index whole from the live streets, keeping its buckets.
+    void indexStreetSegments();
+    // Carries every free street end on to the street it faces, then cuts every street back to
+    // the stretch between its outer connections and drops those that connect to fewer than two.
+    void tidyStreetEnds();
+    // Whether a live street passes near enough to a point to serve a ramp foot there.
+    [[nodiscard]] bool footServed(float x, float z) const;
+    // Zeroes the bytes of a plan-sized mask whose cell centres lie within the radius of a segment.
+    void clearCapsule(float x0, float z0, float x1, float z1, float radius, std::vector<uint8_t>& mask) const;
+    // Which ramp feet the finished network serves, the live streets and kilometres of each kind,
+    // the junctions, the street ends that meet nothing and the town blocks, into the plan.
+    void networkStatistics();
+    // Footpaths through every large park: a wobbling loop round its middle and up to four curved
+    // spokes to its centre, each clipped to the park's own cells.
+    void layParkPaths();
+
     // Cells of the given classes whose centre lies within the radius of a segment become `to`.
     void markCellsNear(float x0, float z0, float x1, float z1, float radius, PlanCell to);
 

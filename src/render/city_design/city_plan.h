@@ -324,7 +324,8 @@ struct CityPlan {
     std::vector<uint16_t> groundMarks; // non-zero where a designed building stands
     std::vector<float> stadiumSites;   // three a candidate: x, z and the ground's height (map units)
     std::vector<StadiumSite> stadiums;
-    std::vector<std::vector<float>> pavedLines; // x, z pairs painted as pavement
+    std::vector<std::vector<float>> pavedLines; // x, z pairs painted as pavement (the park paths)
+    float parkPathKm = 0;
     uint32_t gridColumns = 0;
     uint32_t gridRows = 0;
     float gridCell = 26.0f;

@@ -8,7 +8,7 @@ namespace qv {
 
 namespace {
 
-constexpr float kEndRoom = 25; // metres of a held end segment an arc leaves straight
+constexpr float kHeldEndStraight = 25; // metres of a held end segment an arc leaves straight
 
 struct Point {
     float x = 0;
@@ -60,9 +60,9 @@ void CityDesigner::smoothLink(std::vector<float>& path, float clear, bool keepEn
         }
         float before = la / 2, after = lc / 2;
         if (i == 1)
-            before = std::max(la - kEndRoom, 0.0f);
+            before = std::max(la - kHeldEndStraight, 0.0f);
         if (i + 2 == pulled.size())
-            after = keepEnd ? std::max(lc - kEndRoom, 0.0f) : lc;
+            after = keepEnd ? std::max(lc - kHeldEndStraight, 0.0f) : lc;
         const float half = std::tan(phi / 2);
         const float turn = ua.x * uc.z - ua.z * uc.x >= 0 ? 1.0f : -1.0f;
         bool placed = false;

@@ -1,6 +1,8 @@
 // Stadiums on their candidate sites: shape, facing, car parks, the built site and its roads.
 
 #include "render/city_design/city_designer.h"
+#include "render/city_design/polyline.h"
+#include "render/city_design/segment_geometry.h"
 #include "render/city_design/stadium_shape.h"
 
 #include <algorithm>
