@@ -113,8 +113,10 @@ void buildCityMeshes(CityDesigner& d, CityPlan& plan)
     mark = Clock::now();
     if (stopped(DesignStep::network))
         return;
+    d.placeBuildings();
     if (stopped(DesignStep::buildings))
         return;
+    d.plantTrees();
     d.layParkPaths();
     lap(stats.buildingsSeconds);
     if (stopped(DesignStep::greenery))

@@ -227,7 +227,8 @@ struct CityDesigner {
     std::vector<int32_t> linkLine;
     std::vector<LinkProfile> linkProfiles;
     std::vector<float> linkTunnelKm;
-    std::vector<float> gridCos4; // a coarse cell: cos and sin of four times the grid angle
+    std::vector<uint8_t> worksReach; // a coarse cell: 1 within the works' reach (the building step's)
+    std::vector<float> gridCos4;     // a coarse cell: cos and sin of four times the grid angle
     std::vector<float> gridSin4;
     uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
     uint8_t layingKind = 4;       // the kind of street being laid (passKind)
@@ -417,6 +418,20 @@ struct CityDesigner {
     // Which ramp feet the finished network serves, the live streets and kilometres of each kind,
     // the junctions, the street ends that meet nothing and the town blocks, into the plan.
     void networkStatistics();
+    // Fills the street land with buildings plot by plot along both sides of every live street,
+    // counts them and groups them into plots per terrain cell (the plan's city cells).
+    void placeBuildings();
+    // The building class the density, the meadow and the zoning give a point: 0 densest, 1
+    // dense, 2 middle, 3 thin, 4 the works (after placeBuildings has set the thresholds).
+    [[nodiscard]] uint8_t densityClassAt(float x, float z) const;
+    // Lists the buildings under the plots of their terrain cells (none on a pier or a bridge)
+    // and gives a plot to every other cell of the city's box, its own ground on a park.
+    void groupIntoPlots();
+
+    // Street trees along both sides of most streets and a few trees on the plots of low-rise
+    // buildings, then every tree handed to the plot of its terrain cell.
+    void plantTrees();
+
     // Footpaths through every large park: a wobbling loop round its middle and up to four curved
     // spokes to its centre, each clipped to the park's own cells.
     void layParkPaths();

@@ -39,6 +39,9 @@ struct IslandCity : test::DesignerFixture {
         city.styles[0].arch = 0;
         city.styles[1].arch = 1;
         city.styles[2].arch = 3;
+        city.styles[0].storeyHeight = 3;
+        city.styles[1].storeyHeight = 3.2f;
+        city.styles[2].storeyHeight = 4.5f;
         params.cellsPerTerrainCell = 32;
         designer.threads = threads;
     }
@@ -109,6 +112,22 @@ TEST(CityDesignDriver, AnIslandCityDesignedEndToEnd)
     EXPECT_EQ(s.looseEnds, 0u);
     EXPECT_EQ(s.streetEnds, 26u);
     EXPECT_EQ(s.townBlocks, 34u);
+
+    // The island has no tower, so no block is denser than another and every plot is of the
+    // densest class: offices and flats of 9 storeys and more, some on podiums, with street
+    // trees and no plot trees; the buildings and trees lie in the plots of 20 terrain cells.
+    EXPECT_EQ(s.buildings, 513u);
+    EXPECT_EQ(plan.buildingCounts.perClass[0], 513u);
+    EXPECT_EQ(plan.buildingCounts.podiums, 120u);
+    EXPECT_EQ(plan.buildingCounts.plotsTried, 9181u);
+    EXPECT_EQ(plan.buildings.size(), 633u);
+    EXPECT_FLOAT_EQ(s.heightP50, 38.4f);
+    EXPECT_FLOAT_EQ(s.heightP90, 69.0f);
+    EXPECT_FLOAT_EQ(s.heightMax, 92.8f);
+    EXPECT_EQ(plan.streetTrees, 2320u);
+    EXPECT_EQ(plan.plotTrees, 0u);
+    EXPECT_EQ(plan.cityCells.size(), 20u);
+    EXPECT_EQ(plan.roadsidePoints.size(), 3u * 2320u);
     uint32_t live = 0, open = 0;
     for (const StreetLine& street : plan.streets) {
         live += street.live ? 1 : 0;
