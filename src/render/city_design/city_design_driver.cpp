@@ -122,6 +122,7 @@ void buildCityMeshes(CityDesigner& d, CityPlan& plan)
     if (stopped(DesignStep::greenery))
         return;
 
+    d.bakeGroundSlices();
     lap(stats.finishSeconds);
     stats.designSeconds = secondsBetween(start, Clock::now());
 }

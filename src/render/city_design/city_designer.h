@@ -432,6 +432,15 @@ struct CityDesigner {
     // buildings, then every tree handed to the plot of its terrain cell.
     void plantTrees();
 
+    // The ground slices of every city cell: the ground classes painted from the cells, plazas,
+    // stadiums, lots, streets, buildings and park paths, and the sky each point sees past the
+    // buildings, on up to 24 threads twice over.
+    void bakeGroundSlices();
+    // Whether the point lies on a downtown island; 1 there or where a designed building stands,
+    // else the coarse downtown field under the point.
+    [[nodiscard]] bool inDowntown(float x, float z) const;
+    [[nodiscard]] float downtownAt(float x, float z) const;
+
     // Footpaths through every large park: a wobbling loop round its middle and up to four curved
     // spokes to its centre, each clipped to the park's own cells.
     void layParkPaths();

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,8 @@ CityPlan withoutTimes(CityPlan plan)
     return plan;
 }
 
-// A digest of what the design made: the cells, the streets, the street ends, the park paths
-// and the statistics without the timings.
+// A digest of what the design made: the cells, the streets, the street ends, the park paths,
+// the buildings, the trees, the ground slices and the statistics without the timings.
 uint64_t planDigest(const CityPlan& timed)
 {
     const CityPlan plan = withoutTimes(timed);
@@ -85,6 +86,12 @@ uint64_t planDigest(const CityPlan& timed)
     for (const std::vector<float>& path : plan.pavedLines)
         for (float v : path)
             h.f32(v);
+    for (const PlanBuilding& b : plan.buildings)
+        for (float v : {b.x, b.z, b.halfLength, b.halfWidth, b.height, b.rank})
+            h.f32(v);
+    for (float v : plan.roadsidePoints)
+        h.f32(v);
+    h.bytes(plan.groundSlices.data(), plan.groundSlices.size());
     h.bytes(plan.stats.bytes().data(), plan.stats.bytes().size());
     return h.value;
 }
@@ -128,6 +135,20 @@ TEST(CityDesignDriver, AnIslandCityDesignedEndToEnd)
     EXPECT_EQ(plan.plotTrees, 0u);
     EXPECT_EQ(plan.cityCells.size(), 20u);
     EXPECT_EQ(plan.roadsidePoints.size(), 3u * 2320u);
+
+    // Every city cell has its two ground rasters: carriageways, pavements, the lots' light
+    // paving, town ground and building bases, and the sky dimmed round the buildings.
+    const size_t area = size_t(plan.groundRes) * plan.groundRes;
+    ASSERT_EQ(plan.groundSlices.size(), 2 * area * plan.cityCells.size());
+    std::map<int, uint32_t> classes;
+    uint32_t dimmed = 0;
+    for (size_t c = 0; c < plan.cityCells.size(); ++c)
+        for (size_t i = 0; i < area; ++i) {
+            ++classes[plan.groundSlices[2 * area * c + i]];
+            dimmed += plan.groundSlices[2 * area * c + area + i] < 255 ? 1 : 0;
+        }
+    EXPECT_EQ(classes, (std::map<int, uint32_t>{{16, 61387}, {17, 28645}, {18, 86585}, {21, 26293}, {24, 124770}}));
+    EXPECT_EQ(dimmed, 250399u);
     uint32_t live = 0, open = 0;
     for (const StreetLine& street : plan.streets) {
         live += street.live ? 1 : 0;
