@@ -102,6 +102,7 @@ void buildCityMeshes(CityDesigner& d, CityPlan& plan)
     if (cancelled())
         return;
     d.tidyStreetEnds();
+    d.linkRampFeet();
     lap(stats.tidySeconds);
     if (cancelled())
         return;

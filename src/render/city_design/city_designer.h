@@ -411,6 +411,10 @@ struct CityDesigner {
     // Carries every free street end on to the street it faces, then cuts every street back to
     // the stretch between its outer connections and drops those that connect to fewer than two.
     void tidyStreetEnds();
+    // Joins every ramp foot no street serves to the street network by an arterial: the least
+    // costly path over the plan's cells within 1600 m, smoothed and ending 1 m past the street
+    // it meets.
+    void linkRampFeet();
     // Whether a live street passes near enough to a point to serve a ramp foot there.
     [[nodiscard]] bool footServed(float x, float z) const;
     // Zeroes the bytes of a plan-sized mask whose cell centres lie within the radius of a segment.
@@ -511,6 +515,24 @@ struct StreetRay {
     float best = 0;
 
     bool operator()(uint32_t id);
+};
+
+// The search window of one ramp foot's link, reused from foot to foot: size x size plan cells
+// from (firstColumn, firstRow), each with its cost, the cell it was reached from (-1 none) and
+// whether it lies on a street the link may end on.
+struct LinkSearch {
+    const CityDesigner& designer;
+    int32_t size = 0;
+    int32_t firstColumn = 0;
+    int32_t firstRow = 0;
+    float footWidth = 0;
+    std::vector<float> cost;
+    std::vector<int32_t> previous;
+    std::vector<uint8_t> target;
+
+    // Marks the window cells along a street segment of the index (a standing street that is
+    // no country road or motorway), away from the street's open ends.
+    void markTargets(uint32_t id);
 };
 
 // Finds where two streets cross near a point, reusing its list between questions.
