@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29577951308232f;
+constexpr float kSunDegreesPerRadian = 57.29577951308232f;
 
 } // namespace
 
@@ -42,7 +42,7 @@ void holdSunDirection(HeldSun& held, SunLight& body, bool bodyFlagged, const flo
         if (held.held) {
             const float cosine = world[0] * held.direction[0] + world[1] * held.direction[1] +
                                  world[2] * held.direction[2];
-            held.lastChange = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * kDegreesPerRadian;
+            held.lastChange = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * kSunDegreesPerRadian;
             if (held.lastChange > held.largestChange) {
                 held.largestChange = held.lastChange;
                 held.largestChangeFrame = held.frameCount;

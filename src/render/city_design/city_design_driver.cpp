@@ -106,6 +106,7 @@ void buildCityMeshes(CityDesigner& d, CityPlan& plan)
     lap(stats.tidySeconds);
     if (cancelled())
         return;
+    d.layCountryRoads();
     lap(stats.crossWaterSeconds);
     if (cancelled())
         return;

@@ -415,6 +415,10 @@ struct CityDesigner {
     // costly path over the plan's cells within 1600 m, smoothed and ending 1 m past the street
     // it meets.
     void linkRampFeet();
+    // Roads of the country kind from the open arterial ends facing open land, across the terrain
+    // map away from the town to a far target or on to an earlier country road; a joined road
+    // long enough becomes a road of the motorway's kind.
+    void layCountryRoads();
     // Whether a live street passes near enough to a point to serve a ramp foot there.
     [[nodiscard]] bool footServed(float x, float z) const;
     // Zeroes the bytes of a plan-sized mask whose cell centres lie within the radius of a segment.

@@ -41,22 +41,6 @@ float cellCost(uint8_t cls, bool nearFoot)
     }
 }
 
-// Replaces every segment by its points a quarter and three quarters along, keeping the ends.
-void cutCorners(std::vector<float>& path)
-{
-    const size_t n = path.size() / 2;
-    if (n < 2)
-        return;
-    std::vector<float> out = {path[0], path[1]};
-    for (size_t k = 0; k + 1 < n; ++k) {
-        const float* a = &path[2 * k];
-        out.insert(out.end(), {0.75f * a[0] + 0.25f * a[2], 0.75f * a[1] + 0.25f * a[3], 0.25f * a[0] + 0.75f * a[2],
-                               0.25f * a[1] + 0.75f * a[3]});
-    }
-    out.insert(out.end(), {path[2 * n - 2], path[2 * n - 1]});
-    path = std::move(out);
-}
-
 } // namespace
 
 void LinkSearch::markTargets(uint32_t id)
@@ -73,7 +57,8 @@ void LinkSearch::markTargets(uint32_t id)
     const float h = std::max(3.0f, line.width * 0.5f - 1);
     float before = 0;
     for (size_t j = 0; j < k; ++j)
-        before += std::hypot(line.points[2 * j + 2] - line.points[2 * j], line.points[2 * j + 3] - line.points[2 * j + 1]);
+        before += std::hypot(line.points[2 * j + 2] - line.points[2 * j],
+                             line.points[2 * j + 3] - line.points[2 * j + 1]);
     const float length = std::hypot(a[2] - a[0], a[3] - a[1]);
     const float total = polylineLength(line.points);
     const float endMargin = std::max(line.width, footWidth) * 0.5f + kTargetMargin;
@@ -206,7 +191,7 @@ void CityDesigner::linkRampFeet()
         std::reverse(path.begin(), path.end());
         simplifyPolyline(path, 2.0f);
         for (int pass = 0; pass < 3; ++pass)
-            cutCorners(path);
+            cutPolylineCorners(path);
         simplifyPolyline(path, 1.0f);
 
         const size_t n = path.size() / 2;

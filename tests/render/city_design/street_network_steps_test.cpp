@@ -244,5 +244,42 @@ TEST(ParkPaths, LoopAndSpokesOfALargeParkOnly)
     EXPECT_EQ(again.plan.pavedLines, f.plan.pavedLines);
 }
 
+TEST(CountryRoads, AnOpenArterialEndLeadsIntoTheCountry)
+{
+    // The plan's kilometre of land lies in a map of 4 km square (40 cells of 100 m).
+    LandPlan f;
+    f.terrain.grid_width = f.terrain.grid_height = 40;
+    f.terrain.cell = 100;
+    f.params.countryReach = 3000;
+    // Its west end lies on the town's land; the east end faces the open country.
+    f.street({500, 500, 990, 500}, 24, 0);
+    // Another arterial whose end faces the country 150 m from the first: too near.
+    f.street({500, 650, 990, 650}, 24, 0);
+    f.designer.layCountryRoads();
+
+    ASSERT_EQ(f.plan.streets.size(), 3u);
+    const StreetLine& road = f.plan.streets[2];
+    EXPECT_EQ(road.kind, 6);
+    EXPECT_FLOAT_EQ(road.width, 8);
+    EXPECT_TRUE(road.startJoined && road.endJoined && road.live);
+    EXPECT_FLOAT_EQ(road.points[0], 990);
+    EXPECT_FLOAT_EQ(road.points[1], 500);
+    // It ends at the centre of the target's cell, 2500 m out along the end's direction blended
+    // away from the town's centre.
+    EXPECT_FLOAT_EQ(road.points[road.points.size() - 2], 3450);
+    EXPECT_FLOAT_EQ(road.points[road.points.size() - 1], 550);
+    EXPECT_EQ(f.plan.stats.countryRoads, 1u);
+    EXPECT_EQ(f.plan.stats.countryRoadsMotorway, 0u);
+
+    // A map narrower than three routing cells has no inner cell: no road.
+    LandPlan narrow;
+    narrow.terrain.grid_width = 2;
+    narrow.terrain.grid_height = 40;
+    narrow.terrain.cell = 100;
+    narrow.street({500, 500, 990, 500}, 24, 0);
+    narrow.designer.layCountryRoads();
+    EXPECT_EQ(narrow.plan.streets.size(), 1u);
+}
+
 } // namespace
 } // namespace qv
