@@ -111,6 +111,7 @@ void buildCityMeshes(CityDesigner& d, CityPlan& plan)
     if (cancelled())
         return;
 
+    d.bridgeStreetsOverMotorway();
     d.networkStatistics();
     mark = Clock::now();
     if (stopped(DesignStep::network))

@@ -411,6 +411,13 @@ struct CityDesigner {
     // Carries every free street end on to the street it faces, then cuts every street back to
     // the stretch between its outer connections and drops those that connect to fewer than two.
     void tidyStreetEnds();
+    // The first half of that: every free end that is neither anchored nor cut carried on to the
+    // street it faces within half its width and 30 m, ending 1 m past it (on the index as built).
+    void extendStreetEnds();
+    // Settles every place a street meets a design line at grade: a street bridge or a cut, the
+    // side streets rising with a bridge's approaches or cut off them, and the height profiles
+    // of the bridges and their side ramps.
+    void bridgeStreetsOverMotorway();
     // Joins every ramp foot no street serves to the street network by an arterial: the least
     // costly path over the plan's cells within 1600 m, smoothed and ending 1 m past the street
     // it meets.

@@ -76,11 +76,9 @@ void CityDesigner::indexStreetSegments()
     }
 }
 
-void CityDesigner::tidyStreetEnds()
+void CityDesigner::extendStreetEnds()
 {
     std::vector<StreetLine>& streets = plan->streets;
-    indexStreetSegments();
-
     std::vector<EndNote> ends;
     for (size_t s = 0; s < streets.size(); ++s) {
         const StreetLine& street = streets[s];
@@ -111,6 +109,13 @@ void CityDesigner::tidyStreetEnds()
         else
             pts.insert(pts.end(), {note.x, note.z});
     }
+}
+
+void CityDesigner::tidyStreetEnds()
+{
+    std::vector<StreetLine>& streets = plan->streets;
+    indexStreetSegments();
+    extendStreetEnds();
     indexStreetSegments();
 
     std::vector<TrimNote> notes;

@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "open_ground_fixture.h"
 #include "render/city_design/polyline.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,58 @@ TEST(CountryRoads, AnOpenArterialEndLeadsIntoTheCountry)
     narrow.street({500, 500, 990, 500}, 24, 0);
     narrow.designer.layCountryRoads();
     EXPECT_EQ(narrow.plan.streets.size(), 1u);
+}
+
+TEST(StreetsOverMotorway, AnArterialIsBridgedAndALocalStreetCut)
+{
+    // The motorway runs along z 100 at grade; an arterial and a local street cross it square.
+    test::OpenGround g(-600, 120);
+    g.terrain.cell = 100;
+    const auto add = [&](float x, uint8_t kind) {
+        StreetLine line;
+        line.points = {x, -200, x, 400};
+        line.kind = kind;
+        line.width = 10;
+        line.live = true;
+        g.plan.streets.push_back(line);
+    };
+    g.designer.lineSegments.reset(-600, -600, 600, 600, 96);
+    add(0, 0);
+    add(200, 4);
+    g.designer.indexStreetSegments();
+    g.designer.bridgeStreetsOverMotorway();
+
+    const CityDesignStats& s = g.plan.stats;
+    EXPECT_EQ(s.crossingsCut, 1u);
+    EXPECT_EQ(s.streetBridges, 1u);
+    EXPECT_EQ(s.cutBridges, 0u);
+    // The local street is cut 6 m either side of the line into two stumps.
+    ASSERT_EQ(g.plan.streets.size(), 3u);
+    EXPECT_NEAR(polylineLength(g.plan.streets[1].points), 294, 1e-3f);
+    EXPECT_NEAR(polylineLength(g.plan.streets[2].points), 294, 1e-3f);
+    EXPECT_TRUE(g.plan.streets[1].endCut && g.plan.streets[2].startCut);
+    // The arterial's bridge stands 6.8 m over the line (0.3 + 5.3 + 1.2) and comes down to the
+    // ground at its ends, in 5 m steps.
+    ASSERT_EQ(g.plan.streetBridges.size(), 1u);
+    const StreetBridge& b = g.plan.streetBridges[0];
+    EXPECT_EQ(b.shaderClass, 2u);
+    EXPECT_FALSE(b.atInterchange || b.sideStreet || b.overCut);
+    float highest = 0;
+    for (size_t k = 2; k < b.points.size(); k += 3)
+        highest = std::min(highest, b.points[k]);
+    EXPECT_FLOAT_EQ(highest, -6.8f);
+    EXPECT_FLOAT_EQ(b.points[2], 0);
+    EXPECT_NEAR(b.points.back(), 0, 0.01f);
+    EXPECT_FLOAT_EQ(b.points[4] - b.points[1], 5);
+
+    // Without design lines nothing changes.
+    test::OpenGround none(-600, 120);
+    none.plan.designLines.clear();
+    none.terrain.cell = 100;
+    none.plan.streets.push_back(g.plan.streets[0]);
+    none.designer.bridgeStreetsOverMotorway();
+    EXPECT_EQ(none.plan.stats, CityDesignStats());
+    EXPECT_TRUE(none.plan.streetBridges.empty());
 }
 
 } // namespace
