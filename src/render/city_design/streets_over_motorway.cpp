@@ -85,6 +85,19 @@ PlanPoint directionAt(const std::vector<float>& points, float along)
     return last;
 }
 
+// A bridge's or side ramp's street, the crossed line and where it stands (map units) facing.
+void describeBridge(StreetBridge& b, const StreetLine& street, const MotorwayCrossing& c, PlanPoint at, PlanPoint dir)
+{
+    b.width = street.width;
+    b.shaderClass = shaderClassOf(street.kind);
+    b.line = c.line;
+    b.along = c.lineAlong;
+    b.x = at.x;
+    b.z = at.z;
+    b.dirX = dir.x;
+    b.dirZ = dir.z;
+}
+
 struct SideCut {
     uint32_t street = 0;
     float along = 0;
@@ -271,14 +284,7 @@ void CityDesigner::bridgeStreetsOverMotorway()
         }
         if (bridge.points.size() < 6)
             continue;
-        bridge.width = street.width;
-        bridge.shaderClass = shaderClassOf(street.kind);
-        bridge.line = c.line;
-        bridge.along = c.lineAlong;
-        bridge.x = c.x / units;
-        bridge.z = c.z / units;
-        bridge.dirX = c.dirX;
-        bridge.dirZ = c.dirZ;
+        describeBridge(bridge, street, c, {c.x / units, c.z / units}, {c.dirX, c.dirZ});
         bridge.atInterchange = prio == 0;
         bridge.overCut = overCut;
         p.streetBridges.push_back(std::move(bridge));
@@ -317,14 +323,7 @@ void CityDesigner::bridgeStreetsOverMotorway()
                 }
                 if (sideRamp.points.size() < 6)
                     continue;
-                sideRamp.width = side.width;
-                sideRamp.shaderClass = shaderClassOf(side.kind);
-                sideRamp.line = c.line;
-                sideRamp.along = c.lineAlong;
-                sideRamp.x = q.x / units;
-                sideRamp.z = q.z / units;
-                sideRamp.dirX = ds.x;
-                sideRamp.dirZ = ds.z;
+                describeBridge(sideRamp, side, c, {q.x / units, q.z / units}, ds);
                 sideRamp.sideStreet = true;
                 p.streetBridges.push_back(std::move(sideRamp));
                 ++p.stats.sideStreetRamps;
