@@ -235,5 +235,20 @@ TEST(CityDesignDriver, StopsAtEachCheckWithTheTimesBefore)
     }
 }
 
+TEST(CityDesignDriver, UnitsAndMissingStylesAtTheStart)
+{
+    // Without the terrain's scale the city's serves; a city without styles misses all five.
+    IslandCity city;
+    ASSERT_TRUE(city.read);
+    city.terrain.units = 0;
+    city.city.units = 0.5f;
+    city.city.styles.clear();
+    city.designer.afterStep = [&](DesignStep) { city.designer.error = "stop"; };
+    city.design();
+    EXPECT_FLOAT_EQ(city.designer.units, 0.5f);
+    EXPECT_EQ(city.plan.stats.missingStyleClasses, 31u);
+    EXPECT_EQ(city.plan.stats.layoutSeconds, 0.0);
+}
+
 } // namespace
 } // namespace qv
