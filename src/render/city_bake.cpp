@@ -135,8 +135,8 @@ void readBuilding(BakeBuffer& in, PlanBuilding& building)
     in.read(building.height);
     for (uint8_t& byte : building.bytes)
         in.readByte(byte);
-    in.read(building.value);
-    in.readBool(building.flag);
+    in.read(building.rank);
+    in.readBool(building.shaft);
     in.read(building.lotX);
     in.read(building.lotZ);
     in.read(building.lotHalfLength);

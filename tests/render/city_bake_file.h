@@ -149,8 +149,8 @@ public:
             for (float f : {b.x, b.z, b.halfLength, b.halfWidth, b.dirX, b.dirZ, b.height})
                 f32(f);
             raw(b.bytes.data(), 3);
-            u32(b.value);
-            flag(b.flag);
+            f32(b.rank);
+            flag(b.shaft);
             for (float f : {b.lotX, b.lotZ, b.lotHalfLength, b.lotHalfWidth})
                 f32(f);
         }

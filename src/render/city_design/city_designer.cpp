@@ -1,5 +1,7 @@
 #include "render/city_design/city_designer.h"
 
+#include "render/grid/parallel_for.h"
+
 #include <cmath>
 
 namespace qv {
@@ -44,6 +46,11 @@ CityDesigner::CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignP
     lineSamples.cell = 64;
     lineSegments.cell = 128;
     motorwayGrid.cell = 128;
+}
+
+unsigned CityDesigner::workerThreads() const
+{
+    return threads == 0 ? hardwareThreads() : threads;
 }
 
 void CityDesigner::addLine(StreetLine line)

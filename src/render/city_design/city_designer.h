@@ -169,6 +169,12 @@ struct LinkProfile {
     bool operator==(const LinkProfile&) const = default;
 };
 
+// The places where the designer's driver checks whether to stop: after the plan's cells, the
+// grid and downtown fields, the sites and boundary streets, the major street passes with the
+// interchanges and stadium roads, the street network's statistics, the buildings and the trees
+// with the park paths.
+enum class DesignStep : uint8_t { layout, zoning, sites, majorStreets, network, buildings, greenery };
+
 struct CityDesigner {
     // One of the title's raised street pieces, in metres, its ends' heights above its kind's
     // base.
@@ -189,7 +195,11 @@ struct CityDesigner {
     std::function<float(float, float)> groundHeight; // metres
     std::function<bool(float, float)> isWater;       // off the cover map or on water (offGround)
     const std::atomic<bool>* cancel = nullptr;       // steps stop when it reads true
-    std::string error;                               // empty while no step has failed
+    // Called by the driver at each of its checks, before it reads the error and the cancel
+    // flag: a caller may watch the design's progress there, or stop it.
+    std::function<void(DesignStep)> afterStep;
+    unsigned threads = 0; // the most worker threads a step fans out over; 0 the machine's count
+    std::string error;    // empty while no step has failed
     const TerrainSet* terrain = nullptr;
     CitySet* city = nullptr;
     CityDesignParams* params = nullptr;
@@ -217,7 +227,8 @@ struct CityDesigner {
     std::vector<int32_t> linkLine;
     std::vector<LinkProfile> linkProfiles;
     std::vector<float> linkTunnelKm;
-    std::vector<float> gridCos4; // a coarse cell: cos and sin of four times the grid angle
+    std::vector<uint8_t> worksReach; // a coarse cell: 1 within the works' reach (the building step's)
+    std::vector<float> gridCos4;     // a coarse cell: cos and sin of four times the grid angle
     std::vector<float> gridSin4;
     uint32_t facesOffTexture = 0; // faces the bridge colours passed over: their page or palette lies outside
     uint8_t layingKind = 4;       // the kind of street being laid (passKind)
@@ -227,6 +238,9 @@ struct CityDesigner {
     CityDesigner(const TerrainSet* terrain, CitySet* city, CityDesignParams* params);
     CityDesigner(const CityDesigner&) = delete;
     CityDesigner& operator=(const CityDesigner&) = delete;
+
+    // The worker threads a step may fan out over: `threads`, or the machine's count when 0.
+    [[nodiscard]] unsigned workerThreads() const;
 
     // The indexes.
     // Adds a street to the plan and to both street indexes; an arterial wider than a collector
@@ -392,6 +406,60 @@ struct CityDesigner {
     void placeInterchanges(uint8_t pass);
     // Up to two slip roads at grade from an expressway into an island no interchange serves.
     void layIslandSlipRoads();
+    // Rebuilds the street segment index whole from the live streets, keeping its buckets.
+    void indexStreetSegments();
+    // Carries every free street end on to the street it faces, then cuts every street back to
+    // the stretch between its outer connections and drops those that connect to fewer than two.
+    void tidyStreetEnds();
+    // The first half of that: every free end that is neither anchored nor cut carried on to the
+    // street it faces within half its width and 30 m, ending 1 m past it (on the index as built).
+    void extendStreetEnds();
+    // Settles every place a street meets a design line at grade: a street bridge or a cut, the
+    // side streets rising with a bridge's approaches or cut off them, and the height profiles
+    // of the bridges and their side ramps.
+    void bridgeStreetsOverMotorway();
+    // Joins every ramp foot no street serves to the street network by an arterial: the least
+    // costly path over the plan's cells within 1600 m, smoothed and ending 1 m past the street
+    // it meets.
+    void linkRampFeet();
+    // Roads of the country kind from the open arterial ends facing open land, across the terrain
+    // map away from the town to a far target or on to an earlier country road; a joined road
+    // long enough becomes a road of the motorway's kind.
+    void layCountryRoads();
+    // Whether a live street passes near enough to a point to serve a ramp foot there.
+    [[nodiscard]] bool footServed(float x, float z) const;
+    // Zeroes the bytes of a plan-sized mask whose cell centres lie within the radius of a segment.
+    void clearCapsule(float x0, float z0, float x1, float z1, float radius, std::vector<uint8_t>& mask) const;
+    // Which ramp feet the finished network serves, the live streets and kilometres of each kind,
+    // the junctions, the street ends that meet nothing and the town blocks, into the plan.
+    void networkStatistics();
+    // Fills the street land with buildings plot by plot along both sides of every live street,
+    // counts them and groups them into plots per terrain cell (the plan's city cells).
+    void placeBuildings();
+    // The building class the density, the meadow and the zoning give a point: 0 densest, 1
+    // dense, 2 middle, 3 thin, 4 the works (after placeBuildings has set the thresholds).
+    [[nodiscard]] uint8_t densityClassAt(float x, float z) const;
+    // Lists the buildings under the plots of their terrain cells (none on a pier or a bridge)
+    // and gives a plot to every other cell of the city's box, its own ground on a park.
+    void groupIntoPlots();
+
+    // Street trees along both sides of most streets and a few trees on the plots of low-rise
+    // buildings, then every tree handed to the plot of its terrain cell.
+    void plantTrees();
+
+    // The ground slices of every city cell: the ground classes painted from the cells, plazas,
+    // stadiums, lots, streets, buildings and park paths, and the sky each point sees past the
+    // buildings, on up to 24 threads twice over.
+    void bakeGroundSlices();
+    // Whether the point lies on a downtown island; 1 there or where a designed building stands,
+    // else the coarse downtown field under the point.
+    [[nodiscard]] bool inDowntown(float x, float z) const;
+    [[nodiscard]] float downtownAt(float x, float z) const;
+
+    // Footpaths through every large park: a wobbling loop round its middle and up to four curved
+    // spokes to its centre, each clipped to the park's own cells.
+    void layParkPaths();
+
     // Cells of the given classes whose centre lies within the radius of a segment become `to`.
     void markCellsNear(float x0, float z0, float x1, float z1, float radius, PlanCell to);
 
@@ -458,6 +526,24 @@ struct StreetRay {
     float best = 0;
 
     bool operator()(uint32_t id);
+};
+
+// The search window of one ramp foot's link, reused from foot to foot: size x size plan cells
+// from (firstColumn, firstRow), each with its cost, the cell it was reached from (-1 none) and
+// whether it lies on a street the link may end on.
+struct LinkSearch {
+    const CityDesigner& designer;
+    int32_t size = 0;
+    int32_t firstColumn = 0;
+    int32_t firstRow = 0;
+    float footWidth = 0;
+    std::vector<float> cost;
+    std::vector<int32_t> previous;
+    std::vector<uint8_t> target;
+
+    // Marks the window cells along a street segment of the index (a standing street that is
+    // no country road or motorway), away from the street's open ends.
+    void markTargets(uint32_t id);
 };
 
 // Finds where two streets cross near a point, reusing its list between questions.

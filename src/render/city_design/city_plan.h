@@ -227,15 +227,30 @@ struct PlanBuilding {
     float dirX = 1;
     float dirZ = 0;
     float height = 0;
-    std::array<uint8_t, 3> bytes = {0, 0, 0}; // the last is the lot's ground class
-    uint32_t value = 0;
-    bool flag = false;
+    std::array<uint8_t, 3> bytes = {0, 0, 0}; // style, building class, the lot's ground class
+    float rank = 0;                           // a draw of its own, 0..1
+    bool shaft = false;                       // the lower part of a split tower
     float lotX = 0;
     float lotZ = 0;
     float lotHalfLength = 0;
     float lotHalfWidth = 0;
 
     bool operator==(const PlanBuilding&) const = default;
+};
+
+// What the building step counted beside the statistics block: plots tried, podiums and split
+// towers, buildings by class (0 densest .. 6 core) and by style class, and kilometres of street
+// frontage (both sides) and of building frontage.
+struct BuildingCounts {
+    uint32_t plotsTried = 0;
+    uint32_t podiums = 0;
+    uint32_t splitTowers = 0;
+    std::array<uint32_t, 7> perClass{};
+    std::array<uint32_t, 8> perStyleClass{};
+    float streetFrontageKm = 0;
+    float buildingFrontageKm = 0;
+
+    bool operator==(const BuildingCounts&) const = default;
 };
 
 // Where one of the title's bridges comes down to an island: the foot's place in metres, its
@@ -324,7 +339,8 @@ struct CityPlan {
     std::vector<uint16_t> groundMarks; // non-zero where a designed building stands
     std::vector<float> stadiumSites;   // three a candidate: x, z and the ground's height (map units)
     std::vector<StadiumSite> stadiums;
-    std::vector<std::vector<float>> pavedLines; // x, z pairs painted as pavement
+    std::vector<std::vector<float>> pavedLines; // x, z pairs painted as pavement (the park paths)
+    float parkPathKm = 0;
     uint32_t gridColumns = 0;
     uint32_t gridRows = 0;
     float gridCell = 26.0f;
@@ -348,6 +364,10 @@ struct CityPlan {
     uint32_t zoneCount = 0;
     std::vector<ExpresswayRoute> expresswayRoutes;
     std::vector<PlanBuilding> buildings;
+    BuildingCounts buildingCounts;
+    std::array<float, 3> densityThresholds = {1, 1, 1}; // the densest, dense and middle classes' least density
+    uint32_t streetTrees = 0;
+    uint32_t plotTrees = 0;
     std::vector<float> roadsidePoints; // x, z and a value from 3 to 4.8 a point
     std::vector<CityCell> cityCells;
     std::vector<int32_t> cityCellIndex; // a terrain cell: its city cell, -1 none

@@ -1,4 +1,5 @@
 #include "render/city_design/city_set.h"
+#include "render/city_design/unit_hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +7,6 @@
 namespace qv {
 
 namespace {
-
-// A 32-bit value hashed to [0, 1).
-float unitHash(uint32_t v)
-{
-    v ^= v >> 15;
-    v *= 0x2C1B3C6Du;
-    v ^= v >> 12;
-    v *= 0x297A2D39u;
-    v ^= v >> 15;
-    return float(v & 0xFFFFFFu) / 16777216.0f;
-}
 
 // Two carriageways of a motorway are told apart by their width, within this.
 constexpr float kWidthMatch = 0.06f;

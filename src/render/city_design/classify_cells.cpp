@@ -356,7 +356,7 @@ void CityDesigner::classifyCells()
     };
     plan->stats.bridgesAndIslandsSeconds += secondsSince(started);
     const auto routed = std::chrono::steady_clock::now();
-    designExpresswayLinks(hardwareThreads());
+    designExpresswayLinks(workerThreads());
     plan->stats.routeSeconds += secondsSince(routed);
     if (cancelled())
         return;

@@ -135,4 +135,19 @@ void PathTurtle::arc(float radius, float angle, float step)
     headingZ = hz;
 }
 
+void cutPolylineCorners(std::vector<float>& polyline)
+{
+    const size_t n = polyline.size() / 2;
+    if (n < 2)
+        return;
+    std::vector<float> out = {polyline[0], polyline[1]};
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const float* a = &polyline[2 * k];
+        out.insert(out.end(), {0.75f * a[0] + 0.25f * a[2], 0.75f * a[1] + 0.25f * a[3], 0.25f * a[0] + 0.75f * a[2],
+                               0.25f * a[1] + 0.75f * a[3]});
+    }
+    out.insert(out.end(), {polyline[2 * n - 2], polyline[2 * n - 1]});
+    polyline = std::move(out);
+}
+
 } // namespace qv

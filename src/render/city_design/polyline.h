@@ -56,6 +56,10 @@ struct PathTurtle {
     void arc(float radius, float angle, float step);
 };
 
+// Cuts every corner once: each segment becomes its points a quarter and three quarters
+// along, the first and last points kept.
+void cutPolylineCorners(std::vector<float>& polyline);
+
 // Thins the polyline in place, keeping its ends and every point farther than the tolerance
 // from the line between its kept neighbours (Douglas-Peucker, without recursion).
 void simplifyPolyline(std::vector<float>& polyline, float tolerance);

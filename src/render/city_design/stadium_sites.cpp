@@ -2,6 +2,7 @@
 
 #include "render/city_design/city_designer.h"
 #include "render/city_design/polyline.h"
+#include "render/city_design/segment_geometry.h"
 #include "render/city_design/stadium_shape.h"
 
 #include <algorithm>

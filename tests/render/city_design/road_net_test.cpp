@@ -1,6 +1,7 @@
 #include "render/city_design/road_net.h"
 
 #include "render/city_design/city_plan.h"
+#include "render/city_design/segment_geometry.h"
 
 #include <gtest/gtest.h>
 
