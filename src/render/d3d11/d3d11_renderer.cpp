@@ -95,9 +95,6 @@ void D3D11Renderer::forgetFrame()
 {
     impl_->frameGpu = nullptr;
     impl_->frameCapture = nullptr;
-    // The capture may now live on without the renderer: the cache stops listening, and the
-    // next frame hooks it again.
-    impl_->textureCache.unhook();
 }
 
 void D3D11Renderer::present(const PresentAsk& ask)

@@ -101,8 +101,6 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     impl.planes.remade = true;
     EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 1);
     EXPECT_EQ(impl.takeScene(consoleFrame(19, otherCapture)), 3);
-    renderer->forgetFrame();
-    EXPECT_EQ(impl.textureCache.capture, nullptr) << "the capture lives on without the renderer";
 }
 
 TEST_F(D3D11SceneStepTest, AReseedCarriesEveryWordAndItsMaskBitIntoTheMirror)
