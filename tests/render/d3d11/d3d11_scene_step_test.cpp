@@ -7,6 +7,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/frame_input.h"
+#include "render/pictures/bgra_texture.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,48 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     EXPECT_EQ(texelAt(impl, mirror, 15, 205) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFound)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    const uint32_t pixel = 0xFF102030u;
+    auto& byContent = impl.textureCache.byContent[41];
+    byContent.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    byContent.width = 16;
+    byContent.height = 8;
+    byContent.x = 512;
+    byContent.y = 256;
+    impl.textureCache.drawIds[1][7] = 41;
+    const TextureKey key{1, 2, 4};
+    auto& byKey = impl.textureCache.byKey[key];
+    byKey.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    byKey.scale = 2;
+    impl.frameCounter = 30;
+
+    EXPECT_EQ(impl.findTextureById(8), nullptr) << "an id the cache never saw";
+    EXPECT_EQ(byContent.lastUsed, 0u);
+    const BackendTexture* drawn = impl.findTextureById(7);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->view, byContent.texture.view.get());
+    EXPECT_EQ(drawn->width, 16u);
+    EXPECT_EQ(drawn->originX, 512);
+    EXPECT_EQ(drawn->originY, 256);
+    EXPECT_EQ(byContent.lastUsed, 30u);
+
+    EXPECT_EQ(impl.findTexture({1, 2, 8}), nullptr) << "the bits per texel differ";
+    const BackendTexture* keyed = impl.findTexture(key);
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(keyed->scale, 2.0f);
+    EXPECT_EQ(byKey.lastUsed, 30u);
+
+    const uint32_t image[4] = {1, 2, 3, 4};
+    EXPECT_EQ(impl.addImage(image, 2, 2), 1);
+    EXPECT_EQ(impl.addImage(image, 1, 4), 2);
+    EXPECT_EQ(impl.addImage(image, 0, 4), 0);
+    EXPECT_EQ(impl.frameImages.size(), 2u);
 }
 
 TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
