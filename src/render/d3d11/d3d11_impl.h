@@ -389,8 +389,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> replayStaging;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> replayStagingView;
     uint32_t replayWidth = 0, replayHeight = 0;
-    // The output rectangle of the last composition: x, y, width, height.
-    std::array<int32_t, 4> outputRect{};
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

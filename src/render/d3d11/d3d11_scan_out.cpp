@@ -102,7 +102,11 @@ void D3D11Renderer::Impl::scanOut()
     request.pictureHeight = shownHeight;
     const DisplayPlan plan = scene.pictures.planDisplay(request);
     const DisplayFit::Rect& out = plan.chosen;
-    outputRect = {out.x, out.y, out.width, out.height};
+    // Where the picture lies in the output, which read-backs crop to.
+    pictureX = out.x;
+    pictureY = out.y;
+    pictureWidth = out.width;
+    pictureHeight = out.height;
 
     gfx::D3d11ShaderResourceView* picture = planes.mirrorRead.get();
     if (plan.slot == 0 || plan.slot == 1) {

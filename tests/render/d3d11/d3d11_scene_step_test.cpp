@@ -255,6 +255,45 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     EXPECT_EQ(impl.frameImages.size(), 2u);
 }
 
+TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhichReadBacksCropTo)
+{
+    for (uint32_t y = 0; y < 240; ++y)
+        for (uint32_t x = 0; x < 320; ++x)
+            gpu.vram.at(x, y) = x < 160 ? 0x001F : 0x7C00; // red, then blue
+    gpu.publishedDisplay.width = 320;
+    gpu.publishedDisplay.height = 240;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    const plat::Rect before = window.rect();
+    window.moveTo({before.left, before.top, before.right + 200, before.bottom + 100});
+    renderer->takeFrame(consoleFrame(1, capture));
+    renderer->present(PresentAsk{});
+    // The back buffer follows the wider window; the host asks for its whole size.
+    ASSERT_GT(impl.backHeight, 240u);
+    ASSERT_LT(impl.backHeight, 480u);
+    ASSERT_GT(impl.backWidth * 3 / 4, impl.backHeight);
+    FrameInput input = consoleFrame(2, capture);
+    input.hostUiWidth = int32_t(impl.backWidth);
+    input.hostUiHeight = int32_t(impl.backHeight);
+    renderer->takeFrame(input);
+    renderer->present(PresentAsk{});
+    // The 4:3 rectangle stepped down to the display's height, in the middle.
+    EXPECT_EQ(impl.pictureX, int32_t(impl.backWidth - 320) / 2);
+    EXPECT_EQ(impl.pictureY, int32_t(impl.backHeight - 240) / 2);
+    EXPECT_EQ(impl.pictureWidth, 320);
+    EXPECT_EQ(impl.pictureHeight, 240);
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    ASSERT_EQ(width, 320u);
+    ASSERT_EQ(height, 240u);
+    EXPECT_EQ(pixels[0], 0xF80000u) << "the display's first pixel, not the band about it";
+    EXPECT_EQ(pixels[159], 0xF80000u);
+    EXPECT_EQ(pixels[160], 0x0000F8u);
+    EXPECT_EQ(pixels[239 * 320 + 319], 0x0000F8u);
+}
+
 TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
 {
     auto renderer = make();
