@@ -30,12 +30,12 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     if (input.inBetween) {
         if (!input.movie)
             return 0;
-        ++frameCounter;
+        frameSerial = ++frameCounter;
         buildFrame(input);
         return 2;
     }
     if (!input.gpu) {
-        ++frameCounter;
+        frameSerial = ++frameCounter;
         textureCache.unhook();
         hookedCapture = nullptr;
         textureCache.swapDrawIds();
