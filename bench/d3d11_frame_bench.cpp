@@ -1,16 +1,20 @@
-// The CPU time a frame of the demo costs the Direct3D 11 backend on the software device,
-// with its work only recorded (renderer.executor off) and run on Vulkan (lavapipe), beside
-// the console renderer on the same frames in the same run. The window is a fake one at the
+// The CPU time a frame of the demo's race costs the Direct3D 11 backend on the software
+// device, the frame built from the console's captured draws and drawn, with its work only
+// recorded (renderer.executor off) and run on Vulkan (lavapipe), beside the console
+// renderer on the same frames in the same run. The window is a fake one at the
 // program's size (1280 × 960); the console's own run between frames is left out. The time
 // is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
 // `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
-// renderer's time over the backend's (1.0: as cheap; below 1: dearer).
+// renderer's time over the backend's (1.0: as cheap; below 1: dearer); `build_ms` is the
+// frame builder's share of `frame_ms`.
 
 #include "test_paths.h"
 
 #include "console/guest_console.h"
 #include "platform/window_fake.h"
+#include "render/capture/scene_capture.h"
 #include "render/classic_renderer.h"
+#include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/frame_input.h"
 #include "render/options/backend_settings.h"
@@ -60,11 +64,12 @@ struct Window {
 };
 
 // One frame handed to a renderer and presented; the process's CPU seconds it took.
-double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console)
+double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
 {
     qv::FrameInput input;
     input.frame = console.sys.frameCounter;
     input.gpu = &console.sys.gpu;
+    input.capture = &capture;
     input.ram = console.sys.bus.ram.data();
     input.scratchpad = console.sys.bus.scratchpad.data();
     input.pictureWidth = 1280;
@@ -78,7 +83,9 @@ double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console)
 void BM_D3D11DemoFrame(benchmark::State& state)
 {
     const bool executor = state.range(0) != 0;
+    qv::SceneCapture capture;
     qv::test::GuestConsole console;
+    console.sys.attachCapture(capture);
     Window backendWindow, consoleWindow;
     std::string reason;
     if (!backendWindow.ready || !consoleWindow.ready || !console.boot(QV_DEMO_DISC, reason)) {
@@ -92,9 +99,16 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError(("a renderer would not start: " + reason).c_str());
         return;
     }
-    // Past the start-up, into the intro's pictures.
-    if (!console.runFrames(120)) {
-        state.SkipWithError("the demo stopped");
+    // Start held through the intro and the title, into the race; the demo's state record
+    // (tests/guest/demo/demo.h) counts the race's frames.
+    constexpr uint32_t raceFrames = 0x80100000;
+    console.sys.pad.buttons = 1 << 3 | 1 << 0;
+    for (int i = 0; i < 250 && console.word(raceFrames) == 0; ++i)
+        if (!console.runFrames(1))
+            break;
+    console.sys.pad.buttons = 1 << 14;
+    if (console.word(raceFrames) == 0) {
+        state.SkipWithError("the demo did not reach its race");
         return;
     }
     double backendSeconds = 0, consoleSeconds = 0;
@@ -104,15 +118,17 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         if (!console.runFrames(1))
             state.SkipWithError("the demo stopped");
         state.ResumeTiming();
-        backendSeconds += drawFrame(backend, console);
-        consoleSeconds += drawFrame(consoleRenderer, console);
+        backendSeconds += drawFrame(backend, console, capture);
+        consoleSeconds += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
+    const double buildSeconds = backend.impl().buildMs / 1000.0;
     backend.stop();
     consoleRenderer.stop();
     const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
     state.counters["frame_ms"] = frameSeconds * 1000.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
+    state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
     state.counters["vs_console"] = backendSeconds > 0 ? consoleSeconds / backendSeconds : 0.0;
 }
 BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);

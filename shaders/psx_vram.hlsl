@@ -62,11 +62,15 @@ SamplerState smp : register(s0);
 SamplerState smpOut : register(s1);
 SamplerState tileSmp : register(s3);
 
+// The console vertex: a flat vertex's console pixel in pos.xy (height 0), or a 3D vertex's
+// camera-space position, projected as height * xy / z + offset.
 struct BatchVertex {
-    float2 pos : POSITION;
-    float4 colour : COLOR0;
-    float2 uv : TEXCOORD0;
-    float depth : TEXCOORD1;
+    float3 pos : POSITION;
+    float2 offset : OFFSET;
+    float height : HEIGHT;
+    float depth : DEPTH;
+    float2 uv : TEXCOORD;
+    float4 colour : COLOR;
 };
 
 struct BatchPixel {
@@ -83,17 +87,75 @@ struct BlitPixel {
 BatchPixel vs(BatchVertex v)
 {
     BatchPixel o;
-    o.pos = float4(vramToNdc(v.pos), saturate(v.depth * depthA.x + depthA.y), 1.0);
+    float2 screen = v.pos.xy;
+    if (v.height > 0.0)
+        screen = v.height * v.pos.xy / max(v.pos.z, 0.001) + v.offset;
+    // The modern depth runs reversed, 1 near: the console's screen depth turned about.
+    float depth = depthA.y > 0.0 ? saturate(16.0 / max(v.depth, 16.0)) : 0.0;
+    o.pos = float4(vramToNdc(screen), depth, 1.0);
     o.colour = v.colour;
     o.uv = v.uv;
     return o;
 }
 
+// The console's 4 by 4 dither offsets, in 8-bit steps.
+static const float kDither[16] = {-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2};
+
+// The colour as the console writes it: true colour, its 15-bit colour, or that dithered at
+// the console pixel the target pixel shows.
+float3 consoleColour(float3 rgb, float2 targetPixel)
+{
+    if (mode.w < 0.5)
+        return rgb;
+    float3 c = rgb * 255.0;
+    if (mode.w > 1.5) {
+        uint2 at = uint2(pxToVram(targetPixel)) & 3;
+        c += kDither[at.y * 4 + at.x];
+    }
+    return floor(clamp(c, 0.0, 255.0) / 8.0) * 8.0 / 255.0;
+}
+
+// The console texel the texture coordinate names, through the texture window, from the
+// texture made of the draw's texels (at its scale, for a replaced one).
+float4 consoleTexel(float2 uv)
+{
+    uint2 t = uint2(max(floor(uv), 0.0)) & 255;
+    t = (t & ~uint2(texB.zw)) | uint2(texC.xy);
+    float2 local = texA.xy + float2(t) - texA.zw;
+    float scale = max(texD.x, 1.0);
+    int2 size = int2(max(texB.xy * scale, 1.0));
+    int2 at = clamp(int2(floor(local * scale)), int2(0, 0), size - 1);
+    return tex.Load(int3(at, 0));
+}
+
 float4 ps(BatchPixel p) : SV_Target
 {
-    // The batch's texel fetch, palette and blend follow the draw state; until then the
-    // vertex colour is drawn as the console's flat shading would.
-    return float4(p.colour.rgb * mode.w, p.colour.a);
+    float kind = mode.x;
+    // Pictures: an upload's or a copy's texels as they are, alpha carrying the mask bit;
+    // the cut form keeps only the texels whose mask bit is set.
+    if (kind > 2.5 && kind < 4.5) {
+        float4 t = tex.SampleLevel(smp, p.uv * misc.xy, 0);
+        if (kind > 3.5 && t.a < 0.75)
+            discard;
+        return t;
+    }
+    if (kind < 1.5 && mode.y > 0.5) {
+        // The console reads a pixel's texel at the pixel's corner, rounded to the nearest
+        // texel edge: the coordinate half a target pixel back (the corner of a console pixel
+        // at any scale falls there for its first target pixel), plus a half.
+        float2 uv = p.uv - 0.5 * (ddx(p.uv) + ddy(p.uv)) + 0.5;
+        float4 t = consoleTexel(uv);
+        // A zero texel is transparent; the opaque pass keeps the texels without the
+        // semi-transparency bit, the translucent pass those with it.
+        if (t.a < 0.25)
+            discard;
+        bool semi = t.a > 0.75;
+        if (kind < 0.5 ? semi : !semi)
+            discard;
+        float3 rgb = mode.z > 0.5 ? saturate(t.rgb * p.colour.rgb * (255.0 / 128.0)) : t.rgb;
+        return float4(consoleColour(rgb, p.pos.xy), t.a);
+    }
+    return float4(consoleColour(p.colour.rgb, p.pos.xy), 0.5);
 }
 
 float4 psDisplay(BlitPixel p) : SV_Target

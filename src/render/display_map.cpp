@@ -152,4 +152,13 @@ PictureTransform displayMapTransform(const PicturePlacement& placement, const Di
     return out;
 }
 
+DisplayMap videoMemoryMap(uint32_t scale)
+{
+    DisplayMap map;
+    map.scaleX = map.scaleY = float(scale);
+    map.targetWidth = 1024 * scale;
+    map.targetHeight = 512 * scale;
+    return map;
+}
+
 } // namespace qv

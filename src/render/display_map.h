@@ -62,6 +62,9 @@ struct DisplayMap {
     DisplayMap scaled(double factor) const;
 };
 
+// The whole of video memory on a plane at a whole scale, with no offsets and no span.
+DisplayMap videoMemoryMap(uint32_t scale);
+
 // Carries a target pixel p of one picture to p * scale + offset in another. A scaleX of -1
 // marks a single texel, whose target pixel is the offset.
 struct PictureTransform {

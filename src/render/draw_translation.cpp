@@ -6,6 +6,7 @@
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
+#include "render/frame_textures.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -335,7 +336,8 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
             scene.stagedPalette(*frame.input->gpu, cmd, textureId);
         const bool namesUpload = frame.capture && cmd.textureUpload != 0 &&
                                  cmd.textureUpload < frame.capture->uploads.size();
-        if (namesUpload && (cmd.depth == 3 || cmd.paletteUpload != 0)) {
+        // The cache keys a texture by its upload under the same rule it notes the draw by.
+        if (namesUpload && frame_textures::keyedLookup(cmd)) {
             const TextureKey key{frame.capture->uploads[cmd.textureUpload].hash, textureId,
                                  uint8_t(cmd.depth == 1   ? 4
                                          : cmd.depth == 2 ? 8

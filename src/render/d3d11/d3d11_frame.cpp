@@ -156,18 +156,6 @@ void D3D11Renderer::Impl::endFrame()
     drawAfterPresent = quietFrame;
 }
 
-void D3D11Renderer::Impl::scanOut()
-{
-    if (!backBufferView)
-        return;
-    static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    gfx::D3d11RenderTargetView* target = backBufferView.get();
-    context->setRenderTargets(1, &target, nullptr);
-    context->clearRenderTargetView(*backBufferView, kBlack);
-    if (backBufferCopy)
-        context->copyResource(*backBufferCopy, backBufferView->resource());
-}
-
 bool D3D11Renderer::Impl::chainAfterRetry()
 {
     // A chain that could not be made again for another kind is tried again here, as the end

@@ -9,11 +9,7 @@ namespace qv {
 
 PictureResult D3D11Renderer::Impl::beginPicture(const PictureInput& input)
 {
-    const uint32_t scale = std::max(options.internalScale, 1u);
-    frameMap = DisplayMap{};
-    frameMap.scaleX = frameMap.scaleY = float(scale);
-    frameMap.targetWidth = 1024 * scale;
-    frameMap.targetHeight = 512 * scale;
+    frameMap = videoMemoryMap(std::max(options.internalScale, 1u));
     insetView.doneThisFrame = false;
     const PictureResult result = scene.preparePicture(input, *this);
     if (result.plan.hasPicture)

@@ -1,25 +1,59 @@
-// What the shared frame code asks of the backend. The scene step's textures and the stage's
-// uploads are not made by this backend yet: it answers that it has none, and the frame
-// builder draws without them.
+// What the shared frame code asks of the backend: the console textures of the cache by key
+// or by draw, the frame's own images, and texture handles. The stage's uploads are not made
+// by this backend yet.
 #include "render/d3d11/d3d11_impl.h"
+
+#include "render/pictures/bgra_texture.h"
 
 namespace qv {
 
-const BackendTexture* D3D11Renderer::Impl::findTexture(const TextureKey&)
+namespace {
+
+// The record the builder reads of a cached texture, from its entry, stamped as used.
+template <typename Entry>
+const BackendTexture* handOut(Entry& entry, uint64_t frame)
 {
-    return nullptr;
+    entry.lastUsed = frame;
+    BackendTexture& seen = entry.texture.seen;
+    seen.width = entry.width;
+    seen.height = entry.height;
+    seen.scale = float(entry.scale);
+    seen.view = entry.texture.view.get();
+    seen.originX = int32_t(entry.x);
+    seen.originY = int32_t(entry.y);
+    return &seen;
 }
 
-const BackendTexture* D3D11Renderer::Impl::findTextureById(uint32_t)
+} // namespace
+
+const BackendTexture* D3D11Renderer::Impl::findTexture(const TextureKey& key)
 {
-    return nullptr;
+    const auto found = textureCache.byKey.find(key);
+    return found == textureCache.byKey.end() ? nullptr : handOut(found->second, frameCounter);
 }
 
-int D3D11Renderer::Impl::addImage(const uint32_t*, int, int)
+const BackendTexture* D3D11Renderer::Impl::findTextureById(uint32_t id)
 {
-    return 0;
+    const auto& ids = textureCache.drawIds[1];
+    const auto named = ids.find(id);
+    if (named == ids.end())
+        return nullptr;
+    const auto found = textureCache.byContent.find(named->second);
+    return found == textureCache.byContent.end() ? nullptr : handOut(found->second, frameCounter);
 }
 
+int D3D11Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
+{
+    if (!device || !pixels || width < 1 || height < 1)
+        return 0;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> image = createBgraTexture(*device, pixels, width, height);
+    if (!image)
+        return 0;
+    frameImages.push_back(std::move(image));
+    return int(frameImages.size());
+}
+
+// Profile textures are not made by this backend yet; the batch draws without one.
 int D3D11Renderer::Impl::textureHandle(const void*, unsigned)
 {
     return 0;

@@ -12,6 +12,8 @@
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
 #include "render/console_frame_backend.h"
+#include "render/console_frame_builder.h"
+#include "render/d3d11/d3d11_console_texture.h"
 #include "render/d3d11/d3d11_gpu_clock.h"
 #include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_model_pass.h"
@@ -29,6 +31,7 @@
 #include "render/options/renderer_options_source.h"
 #include "render/options/texture_filter_warning.h"
 #include "render/pictures/console_texture_cache.h"
+#include "render/pictures/replacement_source.h"
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
@@ -46,6 +49,8 @@ class VulkanExecutor;
 } // namespace qv::plat::gfx
 
 namespace qv {
+
+struct BatchPass;
 
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
@@ -148,7 +153,36 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
     void updateTextureCache();
+    // Hooks the console texture cache's per-command function on the capture.
+    void hookScene(SceneCapture* capture);
+    // Runs the frame builder for the input.
+    void buildFrame(const FrameInput& input);
+    // Draws the whole of video memory into the mirror at the internal scale, its mask bits
+    // into the stencil.
+    void reseedMirror(const Gpu& gpu);
     void drawFrame();
+    // The frame drawing's steps: the console state and its view, the blocks and vertices,
+    // the batches and their passes, and the frame's own picture left.
+    void bindConsoleState();
+    void setFrameConstants(const DisplayMap& map);
+    void uploadBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length);
+    void uploadVertices();
+    void drawBatch(const ConsoleBatch& batch);
+    void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
+                          plat::gfx::D3d11ShaderResourceView* texture);
+    // The 2D path of one batch: its words into video memory, the ledger's pictures it
+    // covers, and where it is drawn.
+    void drawTwoD(const ConsoleBatch& batch, uint32_t index);
+    bool replayCopyAtScale(const ConsoleBatch& batch);
+    void leaveOwnTarget();
+    void blitPicture(plat::gfx::D3d11RenderTargetView* target, const plat::gfx::D3d11Viewport& viewport,
+                     const plat::gfx::D3d11Rect& scissor, plat::gfx::D3d11ShaderResourceView* picture,
+                     const std::array<float, 4>& blit);
+    void resolveMsaa();
+    // The sampler the scan-out reads the picture through, by "display.output_filter".
+    plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
+    bool makeOutputTarget(uint32_t width, uint32_t height);
+    void keepPictureCopy(bool toOffscreen);
     // The frame composition marked the frame on display for bloom.
     bool markedForBloom() const;
     // The frame's depth resolved into the resolved plane, or into the slot's depth copy for
@@ -304,8 +338,57 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool displayColour24 = false;
     bool displayInterlaced = false; // copied for the scan-out
 
-    // The console's textures as this device's textures, kept from frame to frame.
-    ConsoleTextureCache<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textureCache;
+    // The console's textures as this device's textures, kept from frame to frame, and the
+    // texture pack they are replaced from.
+    ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
+    ReplacementSource replacements;
+
+    // The scene step: the frame builder, the frame counter (every input that reaches the
+    // builder or the hook) and its value for the frame in hand, the last console frame
+    // drawn or reseeded, the capture the cache was hooked on, and what the report reads.
+    ConsoleFrameBuilder builder;
+    uint64_t frameCounter = 0;
+    uint64_t frameSerial = 0;
+    uint64_t lastConsoleFrame = 0;
+    bool displayOn = false;
+    const Gpu* builtGpu = nullptr;
+    const SceneCapture* hookedCapture = nullptr;
+    double buildMs = 0.0;
+    double textureMs = 0.0;
+    uint64_t reseeds = 0;
+    // The frame's own images, made from pixels while it is built; image n is entry n - 1.
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
+
+    // The frame drawing: the vertex buffer, the view draws are made through and the last
+    // Frame block uploaded, the frame's flags and the plan of its picture.
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertexBuffer;
+    uint32_t vertexCapacity = 0;
+    DisplayMap consoleView;
+    DisplayMap ownMap;
+    std::array<float, 12> lastFrameBlock{};
+    bool frameBlockSet = false;
+    bool ownPicture = false;
+    bool inOwnTarget = false;
+    bool ownTargetUsed = false;
+    bool secondDraw = false; // the batch is being drawn again into the own picture
+    bool mirrorMultisampled = false;
+    bool depthWritten = false;
+    PictureResult picturePlan;
+    LedgerRect resolveWorldRect;
+    // Counters of the drawing, and the report line of the last console draw over the world.
+    uint64_t uploadsCut = 0;
+    uint64_t movedToMirror = 0;
+    uint64_t drawnInBoth = 0;
+    uint64_t copiesReplayed = 0;
+    uint64_t passesAdjusted = 0;
+    std::string worldCoverLine;
+    uint64_t worldCoverLines = 0;
+    // Bound in place of a texture for passes that sample none: one transparent texel.
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blankTexture;
+    // The copy replay's staging texture, grown to the largest copy seen.
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> replayStaging;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> replayStagingView;
+    uint32_t replayWidth = 0, replayHeight = 0;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

@@ -31,11 +31,12 @@ PictureInput worldFrame(const LedgerRect& buffer, uint64_t hostFrame)
 
 TEST_F(D3D11FramePictureTest, TheHostsWideAskComesWithTheFrame)
 {
+    // The capture outlives the renderer hooked on it.
+    Gpu gpu;
+    SceneCapture capture;
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    Gpu gpu;
-    SceneCapture capture;
     FrameInput input;
     input.gpu = &gpu;
     input.capture = &capture;

@@ -49,6 +49,15 @@ protected:
         return input;
     }
 
+    // The first frame after the cache is hooked reseeds the mirror; the one after it, in
+    // sequence, is built.
+    void seedBefore(D3D11Renderer& renderer, const FrameInput& input)
+    {
+        FrameInput seed = input;
+        seed.frame = input.frame - 1;
+        renderer.takeFrame(seed);
+    }
+
     Gpu gpu;
     SceneCapture capture;
 };
@@ -206,7 +215,7 @@ TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
     const Case cases[] = {
         {"console without capture", false, false, false},
         {"console with capture", true, false, true},
-        {"movie", false, true, true},
+        {"movie", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +227,8 @@ TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
             input.capture = nullptr;
         if (c.movie)
             input.movie = &picture;
+        if (c.capture && !c.movie)
+            seedBefore(*renderer, input);
         renderer->takeFrame(input);
         EXPECT_EQ(renderer->impl().framesBuilt, c.built ? 1u : 0u);
         EXPECT_EQ(renderer->impl().framePending, c.built);
@@ -245,6 +256,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         D3D11Renderer::Impl& impl = renderer->impl();
         ASSERT_TRUE(impl.gpuWait.makeQueries(impl.device.get()));
         gpu.publishedDraws = c.draws;
+        seedBefore(*renderer, consoleFrame());
         renderer->takeFrame(consoleFrame());
         EXPECT_EQ(impl.quietFrame, c.quiet);
 
@@ -273,6 +285,7 @@ TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
     objects.carryPoses(models, 1, nullptr);
 
     gpu.publishedDraws = {fillAt(0, 0, 16, 16)};
+    seedBefore(*renderer, consoleFrame());
     renderer->takeFrame(consoleFrame());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(objects.counts().framesDrawn, 1u);
@@ -307,6 +320,7 @@ TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
     auto renderer = make();
     start(*renderer);
     gpu.publishedDraws = {fillAt(0, 0, 320, 240)};
+    seedBefore(*renderer, consoleFrame());
     renderer->takeFrame(consoleFrame());
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
@@ -331,6 +345,7 @@ TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
         window.moveTo({before.left, before.top, before.right + 80, before.bottom + 60});
         FrameInput input = consoleFrame();
         input.otherThread = otherThread;
+        seedBefore(*renderer, input);
         renderer->takeFrame(input);
         int32_t nowWidth = 0, nowHeight = 0;
         renderer->impl().presentWindow.clientSize(nowWidth, nowHeight);
@@ -419,6 +434,8 @@ TEST_F(D3D11FrameRoadTest, TheSunShowStagesFollowTheSunOfThePictureOnDisplay)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         impl.options.sunMode = c.sunMode;
+        // The seed takes video memory afresh, so the picture is held from after it.
+        seedBefore(*renderer, consoleFrame());
         impl.scene.ledger.pictures.note(c.held, 5);
         impl.scene.sunBodies.keep(5, c.sun);
         renderer->takeFrame(consoleFrame());

@@ -148,7 +148,7 @@ TEST_F(D3D11RendererTest, AStopUnhooksTheTextureCacheAndLetsItsTexturesGo)
     capture.drawHookFn = [&ownCalls](const Gpu&, const DrawCmd&) { ++ownCalls; };
     impl.textureCache.hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
     const uint32_t pixel = 0xFF102030u;
-    impl.textureCache.byContent[1].texture = createBgraTexture(*impl.device, &pixel, 1, 1);
+    impl.textureCache.byContent[1].texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
     impl.textureCache.drawIds[1][7] = 1;
     ASSERT_TRUE(impl.textureCache.byContent[1].texture);
     const int64_t liveWithTexture = factory->tally()->live();
