@@ -451,3 +451,47 @@ TEST_F(D3D12FrameIntakeTest, VideoMemoryWordsWrapAtItsEdgesAndWidenTheChangedRec
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    RendererOptions options;
+    options.msaa = 4;
+    impl.planes.setOptions(options);
+    std::string error;
+    ASSERT_TRUE(impl.planes.createPlanes(&error)) << error;
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 640, 480, true));
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
+                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureTargetSet& main = impl.pictureTargets.set;
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = picture.scaleY = 2.0f;
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+
+    impl.mirrorNeedsResolve = false;
+    impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.colour);
+    EXPECT_EQ(impl.drawState.targets[1], &main.layer);
+    EXPECT_FALSE(impl.mirrorNeedsResolve) << "the picture is not video memory";
+    impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.linearColour);
+    impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.msaaColour);
+    EXPECT_EQ(impl.drawState.targets[1], &impl.worldCarry.layer);
+    impl.bindFrameConstants();
+    EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
+    EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";
+}
+
+} // namespace
+} // namespace qv::test
