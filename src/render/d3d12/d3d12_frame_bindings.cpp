@@ -3,7 +3,10 @@
 // programs read.
 #include "render/d3d12/d3d12_impl.h"
 
+#include "render/d3d12/d3d12_model_view.h"
 #include "render/d3d12/d3d12_target_clears.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -12,7 +15,11 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kLightRecordBytes = 40;
+constexpr uint32_t kFrameRegister = 0;
 constexpr uint32_t kViewConstantsRegister = 3;
+constexpr uint8_t kConsoleGroup = 0; // the console picture's programs
+constexpr uint32_t kVramColumns = 1024;
+constexpr uint32_t kVramRows = 512;
 
 // The whole of video memory at the internal scale.
 DisplayMap vramMap(uint32_t scale)
@@ -32,21 +39,52 @@ void D3D12Renderer::Impl::setDisplayViewport(const DisplayMap& map)
     drawState.viewport = {viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
 }
 
-void D3D12Renderer::Impl::bindFrameConstants()
+void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
 {
     const RendererOptions& options = planes.options();
-    const bool multisampled = options.msaa > 1 && planes.msaaMirror.resource;
-    drawState.targets[0] = multisampled ? &planes.msaaMirror : &planes.vramMirror;
-    drawState.targets[1] = nullptr; // no layer plane is drawn by this backend yet
+    const bool multisampled = options.msaa > 1;
+    const bool intoMemory = !destination.ownPicture;
+    D3D12Texture* colour = nullptr;
+    D3D12Texture* layer = nullptr;
+    D3D12Texture* depth = nullptr;
+    if (destination.ownPicture && destination.worldCarried) {
+        colour = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
+        layer = destination.layerOutput ? &worldCarry.layer : nullptr;
+        depth = &worldCarry.depth;
+    } else if (destination.ownPicture) {
+        // With MSAA the picture is drawn into the main targets and resolved into its slot.
+        D3D12PictureSlot& slot = pictureTargets.slots[std::min(destination.slot, 1u)];
+        D3D12PictureTargetSet& main = pictureTargets.set;
+        if (multisampled)
+            colour = destination.linear ? &main.linearColour : &main.colour;
+        else
+            colour = destination.linear ? &slot.linearColour : &slot.colour;
+        layer = multisampled ? &main.layer : &slot.layer;
+        depth = &main.depth;
+    } else {
+        colour = multisampled && planes.msaaMirror.resource ? &planes.msaaMirror : &planes.vramMirror;
+        depth = &planes.depthPlane; // no layer plane is made by this backend yet
+    }
+    const auto made = [](D3D12Texture* texture) { return texture && texture->resource ? texture : nullptr; };
+    drawState.targets[0] = made(colour);
+    drawState.targets[1] = drawState.targets[0] ? made(layer) : nullptr;
     drawState.targets[2] = nullptr;
-    drawState.depthTarget = planes.depthPlane.resource ? &planes.depthPlane : nullptr;
+    drawState.depthTarget = made(depth);
     drawState.target0View = 0;
     drawState.depthView = 0;
     drawState.targetsChanged = true;
 
-    frameMap = vramMap(std::max(options.internalScale, 1u));
+    frameMap = destination.ownPicture ? destination.pictureMap : vramMap(std::max(options.internalScale, 1u));
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
+
+    drawState.vertexProgram = programSet.program(kConsoleGroup, "bvs");
+    drawState.pixelAsked = programSet.program(kConsoleGroup, "bps");
+    drawState.pixelProgram = drawState.pixelAsked;
+    drawState.desc.vertexProgram = drawState.vertexProgram ? drawState.vertexProgram->id : 0;
+    drawState.desc.pixelProgram = drawState.pixelProgram ? drawState.pixelProgram->id : 0;
+    drawState.desc.inputLayout = programSet.sixElementLayout();
+    drawState.texturesChanged = true;
 
     const bool samplersDiffer = drawState.samplers[0] != fixedStates.pointClampSampler ||
                                 drawState.samplers[2] != fixedStates.linearClampSampler;
@@ -56,8 +94,57 @@ void D3D12Renderer::Impl::bindFrameConstants()
         drawState.samplersChanged = true;
 
     drawState.constants[kViewConstantsRegister] = gpu.uploadConstants(
-        viewConstants.data(), uint32_t(viewConstants.size()), uint32_t(viewConstants.size()));
-    mirrorNeedsResolve = mirrorNeedsResolve || multisampled;
+        viewConstants.data(), uint32_t(viewConstants.size()),
+        std::max(uint32_t(viewConstants.size()), programs.largestConstants()[kViewConstantsRegister]));
+    bindAtmosphere();
+    stageViewConstants(frameMap, destination.worldCarried);
+    mirrorNeedsResolve = mirrorNeedsResolve || (intoMemory && multisampled);
+}
+
+void D3D12Renderer::Impl::stageViewConstants(const DisplayMap& map, bool jitterApplies)
+{
+    frameBlock = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX, upscalePlan.jitterY);
+    const uint32_t bytes = uint32_t(sizeof(frameBlock));
+    drawState.constants[kFrameRegister] = gpu.uploadConstants(
+        frameBlock.data(), bytes, std::max(bytes, programs.largestConstants()[kFrameRegister]));
+}
+
+void D3D12Renderer::Impl::bindAtmosphere()
+{
+    const auto bound = [](D3D12Texture& table) { return table.resource ? &table : nullptr; };
+    drawState.textures[4] = bound(atmosphere.transmittance);
+    drawState.textures[5] = bound(atmosphere.sky);
+    drawState.textures[6] = bound(atmosphere.skyRecords);
+    if (atmosphere.secondGroup) {
+        drawState.textures[50] = bound(atmosphere.multiple);
+        drawState.textures[51] = bound(atmosphere.airLight);
+        drawState.textures[52] = bound(atmosphere.airTransmittance);
+        drawState.textures[53] = bound(atmosphere.skySurface);
+    }
+    drawState.texturesChanged = true;
+}
+
+void D3D12Renderer::Impl::writeVramWords(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t* words)
+{
+    if (width == 0 || height == 0 || !words)
+        return;
+    for (uint32_t i = 0; i < height; ++i)
+        for (uint32_t j = 0; j < width; ++j)
+            vramMirror[size_t((y + i) % kVramRows) * kVramColumns + (x + j) % kVramColumns] =
+                words[size_t(i) * width + j];
+    const bool wraps = uint64_t(x) + width > kVramColumns || uint64_t(y) + height > kVramRows;
+    const int32_t rect[4] = {wraps ? 0 : int32_t(x), wraps ? 0 : int32_t(y),
+                             wraps ? int32_t(kVramColumns) : int32_t(x + width),
+                             wraps ? int32_t(kVramRows) : int32_t(y + height)};
+    if (!changedOpen || changed[0] >= changed[2]) {
+        std::copy(rect, rect + 4, changed);
+        changedOpen = true;
+        return;
+    }
+    changed[0] = std::min(changed[0], rect[0]);
+    changed[1] = std::min(changed[1], rect[1]);
+    changed[2] = std::max(changed[2], rect[2]);
+    changed[3] = std::max(changed[3], rect[3]);
 }
 
 void D3D12Renderer::Impl::stageLightRecords(const void* records, uint32_t count)

@@ -161,19 +161,7 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
 {
     const size_t words = size_t(kVramWidth) * kVramHeight;
     const uint16_t* source = published.vram.data();
-    vramMirror.assign(source, source + words);
-    if (changedOpen) {
-        changed[0] = std::min(changed[0], 0);
-        changed[1] = std::min(changed[1], 0);
-        changed[2] = std::max(changed[2], kVramWidth);
-        changed[3] = std::max(changed[3], kVramHeight);
-    } else {
-        changed[0] = 0;
-        changed[1] = 0;
-        changed[2] = kVramWidth;
-        changed[3] = kVramHeight;
-        changedOpen = true;
-    }
+    writeVramWords(0, 0, kVramWidth, kVramHeight, source);
     std::vector<uint32_t> pixels(words);
     vramPicture(vramMirror.data(), words, pixels.data());
     auto texture = std::make_unique<D3D12Texture>();

@@ -13,6 +13,7 @@
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_model_link.h"
@@ -52,6 +53,31 @@ namespace qv {
 class Gpu;
 class SceneCapture;
 struct FrameInput;
+
+// Where a frame's console draws go: the console's video memory at the internal scale,
+// unless the frame has a picture of its own in a slot, into whose targets the world may
+// be carried this frame.
+struct FrameDestination {
+    bool ownPicture = false;
+    bool linear = false;       // the picture is drawn in linear colour
+    bool worldCarried = false; // the world's own set is carried into the picture
+    bool layerOutput = false;  // the frame writes its layer
+    uint32_t slot = 0;         // the picture slot in use, 0 or 1
+    DisplayMap pictureMap;     // the console's rectangle onto the picture
+};
+
+// The atmosphere's tables the world's programs sample: t4-t6 always, t50-t53 once the
+// second group has been made.
+struct AtmosphereTables {
+    D3D12Texture transmittance; // atmoT
+    D3D12Texture sky;           // atmoSky
+    D3D12Texture skyRecords;    // atmoCorr
+    D3D12Texture multiple;      // atmoMulti
+    D3D12Texture airLight;      // atmoAirL
+    D3D12Texture airTransmittance;
+    D3D12Texture skySurface; // atmoSkySurf
+    bool secondGroup = false;
+};
 
 struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
@@ -117,11 +143,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source, const float displayRect[4],
                      const D3D12Program* pixel);
 
-    // The frame's bindings: the destination (the console's video memory at the internal
-    // scale), its display map and viewport, the fixed raster state and samplers, the view
-    // constants at b3, and the frame's light records as the vertex buffer.
-    void bindFrameConstants();
+    // The frame's bindings: the destination and its display map, the viewport, the fixed
+    // raster state, the console-draw programs and samplers, the view constants at b3, the
+    // atmosphere's tables and the frame's view block at b0.
+    void bindFrameConstants(const FrameDestination& destination = {});
     void setDisplayViewport(const DisplayMap& map);
+    // The 48-byte view block of the map at b0, the jitter taken off while the world is
+    // carried; kept in frameBlock.
+    void stageViewConstants(const DisplayMap& map, bool jitterApplies);
+    void bindAtmosphere();
+    // Writes rows of console words into the host copy, wrapping at the memory's edges, and
+    // widens the rectangle the scan-out uploads (to the whole memory when a write wraps).
+    void writeVramWords(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t* words);
     // Stages count 40-byte records; nothing for none, or when they cannot be staged.
     void stageLightRecords(const void* records, uint32_t count);
     // Clears the depth and mask plane's depth (to 0), its stencil (to 0), or both.
@@ -183,6 +216,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
+    std::array<float, 12> frameBlock{};       // the view block last staged at b0
+    AtmosphereTables atmosphere;
     D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
     uint32_t lightRecordBytes = 0;
     bool mirrorNeedsResolve = false;
@@ -193,6 +228,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
     PresentState present_;
     GpuTiming timing;
+    D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
     D3D12ChainBuffers chainBuffers;
     int32_t refreshHz = 60;

@@ -59,6 +59,7 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.presentState = &present_;
     maker.programFolder = programFolder;
     planes.releaseSized = [this] { pictureTargets.planesRemade(); };
+    timing.setClock(&gpuClock);
 }
 
 D3D12Renderer::Impl::~Impl()

@@ -110,6 +110,9 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     gpu.transition(back, d3d12_state::present);
     gpu.submit(false);
     noteReadbackFence();
+    // The frame's end makes the GPU's clock ready, at every frame until it works.
+    if (!gpuClock.working() && gpu.device())
+        gpuClock.makeReady(gpu);
     frameDrawn = false;
     newContent = false;
     // No upscaler runs here, so a settle's history is whole again at its first present.

@@ -136,6 +136,13 @@ void D3D12UpscaleSet::upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
     UpscaleBlock block = upscaleBlock(source, target, sourceRect);
     const bool same = source.width == target.width && source.height == target.height;
     block.mode = {same ? 1.0f : 0.0f, 0.0f, 0.0f, conversion};
+    if (!drawTexture(gpu, state, fixed, source, target, scissor, block))
+        ++failedDraws;
+}
+
+bool D3D12UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
+                                  D3D12Texture& target, const D3D12_RECT& scissor, const UpscaleBlock& block)
+{
     preparePass(gpu, state, fixed, &target, nullptr, scissor, program(psUpscale), block);
     state.textures[kColourSlot] = &source;
     state.texturesChanged = true;
@@ -145,9 +152,10 @@ void D3D12UpscaleSet::upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
     }
     state.depthStencil = depthAndStencilOff();
     state.stencilRef = 0;
-    drawPass(state);
+    const bool drew = state.drawInstanced(3, 1, 0);
     state.textures[kColourSlot] = nullptr;
     state.texturesChanged = true;
+    return drew;
 }
 
 } // namespace qv

@@ -63,6 +63,11 @@ public:
     void upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
                  D3D12Texture& target, const D3D12_RECT& scissor, const int32_t sourceRect[4], float conversion);
 
+    // The source sampled at t84 into the target through psUpscale with the block; false
+    // when the draw state would not commit the draw (it is not counted here).
+    [[nodiscard]] bool drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
+                                   D3D12Texture& target, const D3D12_RECT& scissor, const UpscaleBlock& block);
+
     uint64_t failedDraws = 0; // carry draws the draw state would not commit
 
 private:

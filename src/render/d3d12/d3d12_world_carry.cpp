@@ -4,6 +4,7 @@
 
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/d3d12_upscale_set.h"
 
 #include <algorithm>
 
@@ -104,6 +105,17 @@ void WorldCarry::clearTargets(D3D12Gpu& gpu, float depthValue, bool colourToo, b
         clearColourTarget(gpu, samples >= 2 ? msaaColour : colour, kBlack);
     clearColourTarget(gpu, layer, kBlack);
     clearDepthTarget(gpu, depth, true, stencilToo, depthValue);
+}
+
+void WorldCarry::carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, D3D12UpscaleSet& setUp, const FixedState& fixed,
+                              D3D12Texture& source, D3D12Texture& target, int32_t first, int32_t second, float value)
+{
+    const int32_t whole[4] = {0, 0, int32_t(source.width), int32_t(source.height)};
+    UpscaleBlock block = upscaleBlock(source, target, whole);
+    block.mode = {0.0f, float(first), float(second), value};
+    const D3D12_RECT scissor{0, 0, LONG(target.width), LONG(target.height)};
+    if (!setUp.drawTexture(gpu, state, fixed, source, target, scissor, block))
+        ++drawsRefused;
 }
 
 } // namespace qv

@@ -13,6 +13,9 @@
 namespace qv {
 
 class D3D12Gpu;
+class D3D12UpscaleSet;
+struct D3D12DrawState;
+struct FixedState;
 
 // Four float4: source and destination (width, height, 1/width, 1/height), the mode
 // (x same size, w the conversion) and the clamp rectangle (x0, y0, last x, last y).
@@ -59,6 +62,11 @@ struct WorldCarry {
     [[nodiscard]] bool ensureTargets(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples,
                                      DXGI_FORMAT colourFormat, DXGI_FORMAT typelessDepth, DXGI_FORMAT depthView,
                                      DXGI_FORMAT depthShaderView, std::string* error);
+    // One carry of the source into the whole target through the set-up's upscaling pass:
+    // the mode (0, first, second, value), the source clamped to its own edges. A draw the
+    // state would not commit is counted in drawsRefused.
+    void carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, D3D12UpscaleSet& setUp, const FixedState& fixed,
+                      D3D12Texture& source, D3D12Texture& target, int32_t first, int32_t second, float value);
     // Releases the set; the next ask always makes it again.
     void releaseTargets();
     // The colour (when asked) to opaque black, the layer to opaque black and the depth to

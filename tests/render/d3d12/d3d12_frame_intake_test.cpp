@@ -3,6 +3,7 @@
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_model_view.h"
 #include "render/d3d12/vram_picture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
@@ -286,6 +287,210 @@ TEST_F(D3D12FrameIntakeTest, TheSurfaceFollowsTheHostWindowExceptOnPoseFrames)
     impl.surface.clientSize(width, height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVideoMemory)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(1, 640, 480, true));
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
+                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureSlot& slot = impl.pictureTargets.slots[1];
+
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = picture.scaleY = 1.999f; // rounds to the 640×480 target: the viewport is the whole target
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+
+    struct Case {
+        const char* what;
+        FrameDestination destination;
+        D3D12Texture* colour;
+        D3D12Texture* layer;
+        D3D12Texture* depth;
+        float viewportWidth;
+    };
+    const Case cases[] = {
+        {"video memory", {}, &impl.planes.vramMirror, nullptr, &impl.planes.depthPlane, 1024.0f},
+        {"the picture in display colour",
+         {true, false, false, false, 1, picture},
+         &slot.colour,
+         &slot.layer,
+         &impl.pictureTargets.set.depth,
+         640.0f},
+        {"the picture in linear colour",
+         {true, true, false, false, 1, picture},
+         &slot.linearColour,
+         &slot.layer,
+         &impl.pictureTargets.set.depth,
+         640.0f},
+        {"the carried world without its layer",
+         {true, true, true, false, 1, picture},
+         &impl.worldCarry.colour,
+         nullptr,
+         &impl.worldCarry.depth,
+         640.0f},
+        {"the carried world with its layer",
+         {true, true, true, true, 1, picture},
+         &impl.worldCarry.colour,
+         &impl.worldCarry.layer,
+         &impl.worldCarry.depth,
+         640.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        impl.bindFrameConstants(c.destination);
+        const D3D12DrawState& state = impl.drawState;
+        EXPECT_EQ(state.targets[0], c.colour);
+        EXPECT_EQ(state.targets[1], c.layer);
+        EXPECT_EQ(state.targets[2], nullptr);
+        EXPECT_EQ(state.depthTarget, c.depth);
+        EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
+        EXPECT_EQ(state.viewport.Width, c.viewportWidth);
+        // The console's draws: their program pair and six-element layout.
+        ASSERT_NE(state.vertexProgram, nullptr);
+        ASSERT_NE(state.pixelProgram, nullptr);
+        EXPECT_EQ(state.desc.vertexProgram, state.vertexProgram->id);
+        EXPECT_EQ(state.desc.pixelProgram, state.pixelProgram->id);
+        EXPECT_EQ(state.desc.inputLayout, impl.programSet.sixElementLayout());
+        // The view block at b0 is the frame's map.
+        EXPECT_NE(state.constants[0], 0u);
+        EXPECT_EQ(impl.frameBlock, viewportFor(impl.frameMap, false, 0.0f, 0.0f));
+        EXPECT_EQ(impl.frameBlock[0], c.destination.ownPicture ? 320.0f : 1024.0f);
+        EXPECT_FALSE(impl.mirrorNeedsResolve) << "one sample";
+    }
+}
+
+TEST_F(D3D12FrameIntakeTest, TheViewBlockTakesTheJitterOffOnlyWhileTheWorldIsCarried)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.upscalePlan.jitterOn = true;
+    impl.upscalePlan.jitterX = 0.5f;
+    impl.upscalePlan.jitterY = -0.25f;
+    DisplayMap map;
+    map.scaleX = map.scaleY = 2.0f;
+    map.originX = 10.0f;
+    map.originY = 20.0f;
+    impl.stageViewConstants(map, false);
+    EXPECT_EQ(impl.frameBlock[4], 10.0f);
+    impl.stageViewConstants(map, true);
+    EXPECT_EQ(impl.frameBlock[4], 9.75f);
+    EXPECT_EQ(impl.frameBlock[5], 20.125f);
+}
+
+TEST_F(D3D12FrameIntakeTest, TheAtmosphereTablesAreBoundAndTheSecondGroupOnceMade)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    D3D12TextureDesc desc;
+    desc.width = 32;
+    desc.height = 4;
+    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.shaderView = true;
+    for (D3D12Texture* table :
+         {&impl.atmosphere.transmittance, &impl.atmosphere.sky, &impl.atmosphere.skyRecords, &impl.atmosphere.multiple,
+          &impl.atmosphere.airLight, &impl.atmosphere.airTransmittance, &impl.atmosphere.skySurface})
+        ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, *table, nullptr));
+    impl.bindAtmosphere();
+    const D3D12DrawState& state = impl.drawState;
+    EXPECT_EQ(state.textures[4], &impl.atmosphere.transmittance);
+    EXPECT_EQ(state.textures[5], &impl.atmosphere.sky);
+    EXPECT_EQ(state.textures[6], &impl.atmosphere.skyRecords);
+    EXPECT_EQ(state.textures[50], nullptr) << "the second group is not made yet";
+    impl.atmosphere.secondGroup = true;
+    impl.bindAtmosphere();
+    EXPECT_EQ(state.textures[50], &impl.atmosphere.multiple);
+    EXPECT_EQ(state.textures[51], &impl.atmosphere.airLight);
+    EXPECT_EQ(state.textures[52], &impl.atmosphere.airTransmittance);
+    EXPECT_EQ(state.textures[53], &impl.atmosphere.skySurface);
+}
+
+TEST_F(D3D12FrameIntakeTest, VideoMemoryWordsWrapAtItsEdgesAndWidenTheChangedRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const auto word = [&](uint32_t x, uint32_t y) { return impl.vramMirror[size_t(y) * 1024 + x]; };
+    const auto changed = [&] {
+        return std::array<int32_t, 4>{impl.changed[0], impl.changed[1], impl.changed[2], impl.changed[3]};
+    };
+
+    const std::vector<uint16_t> small = {1, 2, 3, 4, 5, 6};
+    impl.writeVramWords(10, 20, 3, 2, small.data());
+    EXPECT_EQ(word(10, 20), 1u);
+    EXPECT_EQ(word(12, 21), 6u);
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 20, 13, 22}));
+    impl.writeVramWords(30, 5, 3, 2, small.data());
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "the union";
+    impl.writeVramWords(0, 0, 0, 4, small.data());
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "no width, no change";
+
+    std::vector<uint16_t> row(40);
+    for (uint16_t i = 0; i < 40; ++i)
+        row[i] = uint16_t(100 + i);
+    impl.writeVramWords(1000, 511, 40, 1, row.data());
+    EXPECT_EQ(word(1023, 511), 123u);
+    EXPECT_EQ(word(0, 511), 124u) << "column 1024 wraps to 0";
+    EXPECT_EQ(word(15, 511), 139u);
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{0, 0, 1024, 512})) << "a wrapping write marks the whole memory";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    RendererOptions options;
+    options.msaa = 4;
+    impl.planes.setOptions(options);
+    std::string error;
+    ASSERT_TRUE(impl.planes.createPlanes(&error)) << error;
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 640, 480, true));
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
+                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureTargetSet& main = impl.pictureTargets.set;
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = picture.scaleY = 2.0f;
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+
+    impl.mirrorNeedsResolve = false;
+    impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.colour);
+    EXPECT_EQ(impl.drawState.targets[1], &main.layer);
+    EXPECT_FALSE(impl.mirrorNeedsResolve) << "the picture is not video memory";
+    impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.linearColour);
+    impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.msaaColour);
+    EXPECT_EQ(impl.drawState.targets[1], &impl.worldCarry.layer);
+    impl.bindFrameConstants();
+    EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
+    EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";
 }
 
 } // namespace

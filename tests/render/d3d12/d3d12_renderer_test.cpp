@@ -169,6 +169,21 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_EQ(impl.present_.remakes, 2u);
 }
 
+TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFrames)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.timing.clock(), &impl.gpuClock);
+    start(*renderer);
+    EXPECT_FALSE(impl.gpuClock.working()) << "not before a frame's end";
+    renderer->show();
+    renderer->present(PresentAsk{});
+    EXPECT_TRUE(impl.gpuClock.working());
+    EXPECT_NE(impl.gpuClock.readback(), nullptr);
+    renderer->present(PresentAsk{});
+    EXPECT_TRUE(impl.gpuClock.working()) << "kept";
+}
+
 TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
 {
     Gpu console;

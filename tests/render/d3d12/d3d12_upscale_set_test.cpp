@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace qv::test {
@@ -63,6 +64,35 @@ protected:
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
         return r.rig.softDevice().work().draws().take();
+    }
+
+    // Through the executor: a 4×4 picture carried into a target of its size by the pass
+    // given (false when its draw was refused) arrives pixel for pixel.
+    void expectCarriedExactly(const std::function<bool(D3D12Texture& source, D3D12Texture& target)>& carry)
+    {
+        std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+        std::string reason;
+        ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
+
+        D3D12Texture source = r.rig.committed(4, 4);
+        D3D12Texture target = r.rig.committed(4, 4, 1, true);
+        std::vector<uint32_t> texels(16);
+        for (uint32_t i = 0; i < 16; ++i)
+            texels[i] = 0xFF000000u | (i * 16) << 8 | (255 - i * 16);
+        r.rig.gpu.uploadTexels(source, texels.data(), 16, 0, 0, 4, 4, 4, 0);
+        ASSERT_TRUE(carry(source, target)) << state.failure;
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        ASSERT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, 4, 4, bytes, pitch));
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint32_t got = 0;
+                std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
+                EXPECT_EQ(got, texels[y * 4 + x]) << x << "," << y;
+            }
     }
 
     TempFolder cache;
@@ -196,31 +226,11 @@ TEST_F(CarryRig, TheGivePassKeepsItsRecentCeilingsAndCopiesWithoutItsPrograms)
 
 TEST_F(CarryRig, BetweenPicturesOfEqualSizeEachPixelLoadsItsOwnSourcePixel)
 {
-    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
-    std::string reason;
-    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-    plat::gfx::D3d12ExecutorScope scope(r.rig.softDevice(), *executor);
-
-    D3D12Texture source = r.rig.committed(4, 4);
-    D3D12Texture target = r.rig.committed(4, 4, 1, true);
-    std::vector<uint32_t> texels(16);
-    for (uint32_t i = 0; i < 16; ++i)
-        texels[i] = 0xFF000000u | (i * 16) << 8 | (255 - i * 16);
-    r.rig.gpu.uploadTexels(source, texels.data(), 16, 0, 0, 4, 4, 4, 0);
-    const int32_t whole[4] = {0, 0, 4, 4};
-    set.upscale(r.rig.gpu, state, fixed, source, target, D3D12_RECT{0, 0, 4, 4}, whole, 0.0f);
-    ASSERT_EQ(set.failedDraws, 0u) << state.failure;
-    r.rig.gpu.submit(false);
-    r.rig.gpu.finish();
-    std::vector<uint8_t> bytes;
-    uint32_t pitch = 0;
-    ASSERT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, 4, 4, bytes, pitch));
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            uint32_t got = 0;
-            std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
-            EXPECT_EQ(got, texels[y * 4 + x]) << x << "," << y;
-        }
+    expectCarriedExactly([&](D3D12Texture& source, D3D12Texture& target) {
+        const int32_t whole[4] = {0, 0, 4, 4};
+        set.upscale(r.rig.gpu, state, fixed, source, target, D3D12_RECT{0, 0, 4, 4}, whole, 0.0f);
+        return set.failedDraws == 0;
+    });
 }
 
 TEST_F(CarryRig, TheNoisePassMultipliesTheColourByAtMostItsAmountAndKeepsAlpha)
@@ -306,6 +316,44 @@ TEST_F(CarryRig, TheGivePassPlacesTheOutputAtTheTargetRectangle)
     EXPECT_EQ(at(1, 1), 0xFF000000u) << "outside the target rectangle nothing is drawn";
     EXPECT_EQ(passes.givesWithCeiling, 1u);
     EXPECT_EQ(passes.givesWithShade, 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(CarryRig, OneCarryOfATextureDrawsOverTheWholeTargetAndCountsARefusal)
+{
+    WorldCarry carry;
+    carry.carryTexture(r.rig.gpu, state, set, fixed, bit, colour, 3, 5, 0.5f);
+    EXPECT_EQ(carry.drawsRefused, 0u) << state.failure;
+    EXPECT_EQ(state.textures[84], nullptr) << "t84 is emptied after the draw";
+    const auto draws = run();
+    ASSERT_EQ(draws.size(), 1u);
+    const D3d12Snapshot& drawn = draws[0].state;
+    EXPECT_EQ(drawn.renderTargets.size(), 1u);
+    EXPECT_EQ(drawn.depthStencil, 0u);
+    EXPECT_EQ(drawn.stencilReference, 0u);
+    EXPECT_EQ(drawn.viewport[2], 64.0f);
+    EXPECT_EQ(drawn.everyScissor.back(), (std::array<int32_t, 4>{0, 0, 64, 32}));
+    EXPECT_EQ(draws[0].args.vertexCount, 3u);
+
+    D3D12UpscaleSet unmade; // without its programs the draw cannot be committed
+    D3D12DrawState fresh{r.rig.gpu, r.pipelines};
+    carry.carryTexture(r.rig.gpu, fresh, unmade, fixed, bit, colour, 0, 0, 0.0f);
+    EXPECT_EQ(carry.drawsRefused, 1u);
+    EXPECT_EQ(unmade.failedDraws, 0u) << "counted by the carry, not the set";
+}
+
+TEST_F(CarryRig, ACarryBetweenEqualSizesLeavesEveryPixelAsItWas)
+{
+    WorldCarry carry;
+    expectCarriedExactly([&](D3D12Texture& source, D3D12Texture& target) {
+        carry.carryTexture(r.rig.gpu, state, set, fixed, source, target, 0, 0, 0.0f);
+        return carry.drawsRefused == 0;
+    });
 }
 
 } // namespace
