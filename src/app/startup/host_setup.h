@@ -80,6 +80,10 @@ public:
     TitleModules titles;
     TitleModule* titleModule = nullptr;
     std::string titleName;
+    // Made when a GPU trace, the debug server or a renderer that draws the scene first attaches
+    // it to the machine. Declared before the renderers, so that they let go of their hooks on
+    // it before it goes.
+    std::unique_ptr<SceneCapture> sceneCapture;
     Presentation presentation;
     std::string settingsPath;
     std::string profileName;
@@ -115,8 +119,6 @@ public:
     double stageDecideMs = -1;
     double stageApplyMs = -1;
     System* machine = nullptr;
-    // Made when a GPU trace first attaches it to the machine.
-    std::unique_ptr<SceneCapture> sceneCapture;
     HostWindow* window = nullptr;
     std::string d3d12Refusal;
     HostHooks hooks;

@@ -10,6 +10,7 @@
 #include "base/number_text.h"
 #include "base/yes_no_word.h"
 #include "console/system.h"
+#include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
 
@@ -69,6 +70,13 @@ FrameInput HostSetup::frameInput()
     input.frame = frameNumber();
     if (machine) {
         input.gpu = &machine->gpu;
+        // A renderer that draws the scene builds its frames from the console's draws as captured.
+        IRenderer* renderer = presentation.current();
+        if (renderer && renderer->supports("stage") && !machine->captureAttached()) {
+            if (!sceneCapture)
+                sceneCapture = std::make_unique<SceneCapture>();
+            machine->attachCapture(*sceneCapture);
+        }
         if (sceneCapture && machine->captureAttached())
             input.capture = sceneCapture.get();
         input.ram = machine->bus.ram.data();

@@ -1,7 +1,8 @@
 // The Direct3D 11 backend on a real SDL window of an Xvfb server of the test's own, with the
 // demo disc running, its device's work run on Vulkan (lavapipe) or only recorded: either way
-// it starts, presents, and leaves nothing of its device behind; the picture it presents,
-// read back, is the same both ways.
+// it starts, presents, and leaves nothing of its device behind. The host hands it the
+// console's draws as captured, so the picture run on Vulkan shows the game, where the device
+// that only records presents its cleared back buffer.
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
@@ -16,6 +17,8 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 // After the test framework: the X headers define macros such as None that it uses as names.
 #include "app/real_window.h"
 
@@ -91,7 +94,11 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
         EXPECT_EQ(factory->tally()->live(), liveBefore) << c.setting << ": objects of the device left behind";
     }
     ASSERT_EQ(pictures.size(), 2u);
-    EXPECT_TRUE(pictures[0] == pictures[1]) << "the picture run on Vulkan differs from the one the device made";
+    const auto colours = [](const std::vector<uint32_t>& picture) {
+        return std::set<uint32_t>(picture.begin(), picture.end()).size();
+    };
+    EXPECT_GT(colours(pictures[0]), 16u) << "the picture run on Vulkan shows the game's frame";
+    EXPECT_EQ(colours(pictures[1]), 1u) << "the device that only records presents one colour";
 }
 
 } // namespace
