@@ -22,6 +22,30 @@ void appendColour(uint16_t c, std::vector<uint8_t>& out)
     out.push_back(c == 0 ? 0 : (c & 0x8000) ? 128 : 255);
 }
 
+// Puts a box of that size at the end of the current shelf, or on a new one below it; false
+// when the square of that side has no room for it.
+struct Shelves {
+    uint32_t x = 0, y = 0, height = 0;
+
+    bool put(uint32_t side, uint32_t width, uint32_t boxHeight, uint32_t& placeX, uint32_t& placeY)
+    {
+        if (width > side || boxHeight > side)
+            return false;
+        if (x + width > side) {
+            y += height;
+            x = 0;
+            height = 0;
+        }
+        if (y + boxHeight > side)
+            return false;
+        placeX = x;
+        placeY = y;
+        x += width;
+        height = std::max(height, boxHeight);
+        return true;
+    }
+};
+
 } // namespace
 
 PrimAtlas::BoxKey PrimAtlas::keyOf(uint16_t page, uint16_t palette, const uint8_t* u, const uint8_t* v, size_t corners)
@@ -129,19 +153,12 @@ const PrimAtlas::Box* PrimAtlas::use(const BoxKey& key)
 
 bool PrimAtlas::place(Box& box)
 {
-    if (box.width > side_ || box.height > side_)
+    Shelves shelves{cursorX_, shelfY_, shelfHeight_};
+    if (!shelves.put(side_, box.width, box.height, box.x, box.y))
         return false;
-    if (cursorX_ + box.width > side_) {
-        shelfY_ += shelfHeight_;
-        cursorX_ = 0;
-        shelfHeight_ = 0;
-    }
-    if (shelfY_ + box.height > side_)
-        return false;
-    box.x = cursorX_;
-    box.y = shelfY_;
-    cursorX_ += box.width;
-    shelfHeight_ = std::max(shelfHeight_, box.height);
+    cursorX_ = shelves.x;
+    shelfY_ = shelves.y;
+    shelfHeight_ = shelves.height;
     return true;
 }
 
@@ -160,32 +177,20 @@ bool PrimAtlas::layOut(uint32_t side)
         order.emplace_back(&key, &box);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
-    std::vector<std::pair<uint32_t, uint32_t>> places;
-    uint32_t x = 0, y = 0, rowHeight = 0;
-    for (const auto& entry : order) {
-        const Box& box = *entry.second;
-        if (box.width > side || box.height > side)
+    std::vector<std::pair<uint32_t, uint32_t>> places(order.size());
+    Shelves rows;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (!rows.put(side, order[i].second->width, order[i].second->height, places[i].first, places[i].second))
             return false;
-        if (x + box.width > side) {
-            y += rowHeight;
-            x = 0;
-            rowHeight = 0;
-        }
-        if (y + box.height > side)
-            return false;
-        places.emplace_back(x, y);
-        x += box.width;
-        rowHeight = std::max(rowHeight, box.height);
-    }
     for (size_t i = 0; i < order.size(); ++i) {
         order[i].second->x = places[i].first;
         order[i].second->y = places[i].second;
         order[i].second->changed = true;
     }
     side_ = side;
-    cursorX_ = x;
-    shelfY_ = y;
-    shelfHeight_ = rowHeight;
+    cursorX_ = rows.x;
+    shelfY_ = rows.y;
+    shelfHeight_ = rows.height;
     dirty_ = true;
     return true;
 }
