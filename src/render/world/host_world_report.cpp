@@ -35,6 +35,8 @@ std::string HostWorld::command(const std::string& argument, const Host& host)
 {
     if (argument == "steps")
         return history_.stepsText();
+    if (argument == "prims")
+        return primsText();
     if (argument.size() > 3 && argument.starts_with("dial"))
         return dial(argument.substr(4));
     return report(host);
@@ -110,6 +112,7 @@ std::string HostWorld::longReport() const
                 titleEye_[0], titleEye_[1], titleEye_[2]);
         else
             text += "    camera: the title's, standing in the world (it rides with no body)\n";
+        text += effectsReport();
     }
     for (const BodyReport& body : bodyReports_) {
         text += formatText("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +

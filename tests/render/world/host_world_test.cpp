@@ -554,3 +554,40 @@ TEST(HostWorldTest, LampDialsAreHeldOnceSet)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(HostWorldTest, TheEffectPrimitivesOfAStepAreListedAndReported)
+{
+    WorldFixture f;
+    TitleWorld answer = worldOf(f.stage, 1);
+    WorldGlow glow;
+    glow.views = 1;
+    glow.blend = 1;
+    const double at[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (size_t c = 0; c < 4; ++c) {
+        glow.corners[c].offset = {at[c][0], 1 + at[c][1], 12};
+        glow.corners[c].setPackedColour(0x102030u);
+    }
+    answer.glows.push_back(glow);
+    glow.farLimit = 5;
+    answer.glows.push_back(glow);
+    ASSERT_TRUE(f.drawOver(answer, 1)) << f.world.stepError() << f.world.status();
+    EXPECT_EQ(f.world.command("prims", f.host),
+              "effects: 1 primitives; atlas 256x256, 0 boxes kept, 0 sampled this frame, version 0\n"
+              "the camera's view:\n"
+              "  quad   134.4,94.4      185.6,94.4      185.6,145.6     134.4,145.6    rgb "
+              "302010/302010/302010/302010  blend 1  depth 10 - ?\n");
+    EXPECT_NE(f.world.longReport().find("    effects: 1 primitives drawn over 1 view (`world prims` lists them); atlas "
+                                        "256x256, 0 boxes kept, 0 sampled this frame, version 0\n"
+                                        "      left out: 1 beyond their far, 0 nearer than their near, 0 behind the "
+                                        "eye, 0 on a body not in the world, 0 one-sided turned away\n"),
+              std::string::npos)
+        << f.world.longReport();
+    ASSERT_EQ(f.world.effectDraws().size(), 1u);
+    EXPECT_EQ(f.world.effectDraws()[0].size(), 1u);
+}
+
+} // namespace
+} // namespace qv
