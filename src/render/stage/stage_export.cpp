@@ -1,0 +1,223 @@
+#include "render/stage/stage_export.h"
+
+#include "base/format_text.h"
+#include "core/scene_parts.h"
+#include "render/stage/environment_file.h"
+#include "render/stage/stage_frame.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+// The terrain part the stage's ground stands in for when a scenery names nothing else.
+constexpr uint8_t terrainGround = 8;
+
+void writeScenery(std::string& text, const StageFrame& stage)
+{
+    if (stage.scenery.empty())
+        return;
+    text += "\n# the world's own geometry: model packages, each where it lies (render/stage_frame.h Scenery)\n";
+    for (const StageFrame::Scenery& s : stage.scenery) {
+        text += "scenery " + s.path + "\n";
+        if (s.name != s.path)
+            text += "scenery_name " + s.name + "\n";
+        text += formatText("scenery_at %.4f %.4f %.4f\n", s.at[0], s.at[1], s.at[2]);
+        text += formatText("scenery_axes %g %g %g  %g %g %g  %g %g %g   # its +X, +Y, +Z in the world\n", s.axes[0],
+                           s.axes[1], s.axes[2], s.axes[3], s.axes[4], s.axes[5], s.axes[6], s.axes[7], s.axes[8]);
+        text += formatText("scenery_units_per_metre %.6f\n", s.unitsPerMetre);
+        text += formatText("scenery_colour_scale %.6f\n", s.colourScale);
+        if (s.console)
+            text += "scenery_console 1   # baked materials shaded by their own corners where there is no linear "
+                    "world\n";
+        if (s.shown != SceneryShown::always) {
+            const bool unlit = s.shown == SceneryShown::unlit;
+            const bool keeps = !s.keepsPlaceOf.empty();
+            text += formatText("scenery_shown %s%s%s   # drawn only where the world is%s lit by its own air%s\n",
+                               unlit ? "unlit" : "lit", keeps ? " " : "", s.keepsPlaceOf.c_str(), unlit ? " not" : "",
+                               keeps ? ", or where what it keeps the place of did not read" : "");
+        }
+        if (s.replaces.size() == 1 && s.replaces[0] == terrainGround)
+            continue;
+        std::string parts;
+        for (uint8_t part : s.replaces)
+            parts += (parts.empty() ? "" : ",") + std::string(partName(part));
+        text += "scenery_replaces " + (parts.empty() ? std::string("none") : parts) +
+                "   # the title's classes it stands in for\n";
+    }
+}
+
+void writeLights(std::string& text, const StageFrame& stage)
+{
+    if (stage.lights.empty())
+        return;
+    text += "\n# the world's own lights: X Y Z REACH (world units) R G B (irradiance at a metre, times the reference "
+            "white)\n"
+            "# [NX NY NZ A: a lamp face's facing and its disc's radius, metres [UX UY UZ VL: the rectangle its glow "
+            "fills, metres [D S [F SIDE]: the lamp dial a share S of its strength is on, its fitting and the side of "
+            "its long half-axis it leans to]]]\n";
+    if (!stage.lampBeam.empty()) {
+        text += formatText("lamp_beam_tilt %g\n", stage.lampBeamTilt);
+        const size_t stride = StageFrame::lampBeamColumns * StageFrame::lampKinds;
+        auto value = [&](size_t dial, size_t row, size_t column) {
+            const size_t at = row * stride + column * StageFrame::lampKinds + dial;
+            return at < stage.lampBeam.size() ? stage.lampBeam[at] : 0.0f;
+        };
+        for (size_t dial = 0; dial < StageFrame::lampKinds; ++dial) {
+            bool any = false;
+            for (size_t row = 0; row < StageFrame::lampBeamRows && !any; ++row)
+                for (size_t column = 0; column < StageFrame::lampBeamColumns && !any; ++column)
+                    any = value(dial, row, column) != 0.0f;
+            for (size_t row = 0; any && row < StageFrame::lampBeamRows; ++row) {
+                text += formatText("lamp_beam %u %u", unsigned(dial), unsigned(row));
+                for (size_t column = 0; column < StageFrame::lampBeamColumns; ++column)
+                    text += formatText(" %.4f", value(dial, row, column));
+                text += "\n";
+            }
+        }
+    }
+    for (const StageFrame::Light& l : stage.lights) {
+        text += formatText("light %.1f %.1f %.1f %g %.5g %.5g %.5g", l.position[0], l.position[1], l.position[2],
+                           l.reach, l.colour[0], l.colour[1], l.colour[2]);
+        if (l.radius > 0.0f || l.facing[0] != 0.0f || l.facing[1] != 0.0f || l.facing[2] != 0.0f) {
+            text += formatText(" %.4f %.4f %.4f %.3f", l.facing[0], l.facing[1], l.facing[2], l.radius);
+            // The reader takes the numbers by their place, so the rectangle is written
+            // whenever the dial follows it, even when it is empty.
+            const bool dial = l.share > 0.0f || l.fitting >= 0;
+            if (dial || l.glowU[0] != 0.0f || l.glowU[1] != 0.0f || l.glowU[2] != 0.0f || l.glowV != 0.0f)
+                text += formatText(" %.4f %.4f %.4f %.4f", l.glowU[0], l.glowU[1], l.glowU[2], l.glowV);
+            if (dial)
+                text += formatText(" %d %.4f", l.dial, l.share);
+            if (l.fitting >= 0)
+                text += formatText(" %d %d", l.fitting, l.side);
+        }
+        text += "\n";
+    }
+}
+
+void writeFrame(std::string& text, const StageFrame& stage)
+{
+    if (stage.groundLevelVertices != 0)
+        text += formatText("ground_level %.6f %u\n", stage.groundLevel, stage.groundLevelVertices);
+    if (stage.hasRamp) {
+        text += "\n# the depth cue in force: the hardware's own ramp (docs/M4.md 2)\n";
+        text += formatText("ramp %d %d %u\n", stage.ramp[0], stage.ramp[1], stage.rampH);
+        text += formatText("ramp_far %d %d %d        # sixteenths of a level, as FC is\n", stage.rampFar[0],
+                           stage.rampFar[1], stage.rampFar[2]);
+        text += formatText("ramp_events %llu\n", static_cast<unsigned long long>(stage.rampEvents));
+        text += formatText("ramp_share %.6f %u %d\n", stage.rampShare, stage.rampDistinct, stage.rampOverflow ? 1 : 0);
+    }
+    if (stage.hasHaze)
+        text += formatText("haze %u %u %u\n", stage.haze[0], stage.haze[1], stage.haze[2]);
+    if (stage.hasFogBand) {
+        const StageFrame::FogBand& b = stage.fogBand;
+        text += formatText("fog_band %.6f %.6f %.6f %s %s   # start, end, curve (render/fog.h); the metric; whose "
+                           "colour\n",
+                           b.start, b.end, b.curve,
+                           !b.metricStated ? "unsaid"
+                           : b.radial      ? "radial"
+                                           : "planar",
+                           b.ownColour ? "own" : "hardware");
+        if (stage.groundReach > 0.0f)
+            text += formatText("ground_reach %.1f   # the title's own ground ends here, along the view axis (SZ3 "
+                               "units)\n",
+                               stage.groundReach);
+    }
+    if (stage.projection.present) {
+        const StageFrame::Projection& p = stage.projection;
+        text += "\n# the projection: H, the centre, and the drawing area, in the canvas's pixels\n";
+        text += formatText("projection %.6f %.6f %.6f %d %d %d %d\n", p.h, p.centre[0], p.centre[1], p.area[0],
+                           p.area[1], p.area[2], p.area[3]);
+    }
+    if (stage.display.present)
+        text += formatText("display %d %d %u %u %d\n", stage.display.x, stage.display.y, stage.display.width,
+                           stage.display.height, stage.display.depth24 ? 1 : 0);
+    bool first = true;
+    for (const FrameCamera& c : stage.cameras) {
+        if (!c.hasRotation)
+            continue;
+        if (std::exchange(first, false))
+            text += "\n# viewpoints: rotation (world -> view, three rows), position, lens\n";
+        text += formatText("camera_r %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", c.rotation[0], c.rotation[1],
+                           c.rotation[2], c.rotation[3], c.rotation[4], c.rotation[5], c.rotation[6], c.rotation[7],
+                           c.rotation[8]);
+        if (c.hasPosition)
+            text += formatText("camera_pos %.4f %.4f %.4f\n", c.position[0], c.position[1], c.position[2]);
+        text += formatText("camera_lens %u %d %d   # H, then OFX and OFY as the GTE holds them: 1/65536 of a pixel\n",
+                           c.lensH, c.lensOfx, c.lensOfy);
+        text += "camera_end\n";
+    }
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string& reason)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        reason = "cannot write " + path;
+        return false;
+    }
+    out << text;
+    out.close();
+    if (!out) {
+        reason = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool exportStage(const std::string& folder, const StageFrame& stage, std::string& reason)
+{
+    std::error_code error;
+    if (!folder.empty() && !fs::create_directories(folder, error) && !fs::is_directory(folder, error)) {
+        reason = "cannot make " + folder;
+        return false;
+    }
+    std::string text = "# a stage, written by Vada R (docs/STAGE.md). One directive per line.\n"
+                       "# Every convention is a directive: a field this file does not name is\n"
+                       "# absent when it is read, and the reader says which.\n"
+                       "version 1\n";
+    text += formatText("from %s\n", stage.source == StageSource::gameFrame ? "game_frame" : "stage_folder");
+    text += formatText("frame %llu\n", static_cast<unsigned long long>(stage.frame));
+    text += formatText("time %.6f        # the world's own clock, seconds: what a title animates with\n",
+                       stage.worldClock);
+    if (stage.hasTerrain) {
+        text += "\n# the ground: a folder a TerrainSet can load (render/terrain_data.h)\nterrain " +
+                stage.terrainFolder + "\n";
+        if (!stage.terrainName.empty())
+            text += "terrain_name " + stage.terrainName + "\n";
+        text += formatText("terrain_hash %llu\n", static_cast<unsigned long long>(stage.terrainHash));
+    } else if (stage.noTerrain) {
+        text += "\n# the ground: none - this world has no ground to stand in for\nterrain none\n";
+    }
+    writeScenery(text, stage);
+    writeLights(text, stage);
+    writeFrame(text, stage);
+    const std::string base = folder.empty() ? std::string() : folder + "/";
+    if (!writeText(base + "stage.txt", text, reason))
+        return false;
+
+    const std::string environment = base + "environment.txt";
+    if (!stage.environment.present) {
+        // A stage with no prepared atmosphere leaves none behind from an earlier export.
+        if (!fs::remove(environment, error) && error) {
+            reason = "cannot remove stale " + environment + ": " + error.message();
+            return false;
+        }
+        return true;
+    }
+    const std::string atmosphere = environmentFileText(stage.environment);
+    StageEnvironment check;
+    if (!parseEnvironmentText(check, environment, atmosphere, reason))
+        return false;
+    return writeText(environment, atmosphere, reason);
+}
+
+} // namespace qv
