@@ -127,6 +127,37 @@ bool LampTable::parse(std::string_view text, std::string& reason)
     return true;
 }
 
+uint32_t appendLampTableRows(const LampTable& table, std::vector<std::array<float, 4>>& rows)
+{
+    const uint32_t base = uint32_t(rows.size());
+    const size_t across = table.horizontalAngles.size();
+    const size_t down = table.verticalAngles.size();
+    auto groups = [](const std::vector<AngleRun>& runs) { return float((runs.size() + 3) / 4); };
+    rows.push_back({float(across), float(down), groups(table.horizontalRuns), groups(table.verticalRuns)});
+    rows.push_back({table.horizontalAngles.front(), table.horizontalAngles.back(), table.verticalAngles.front(),
+                    table.verticalAngles.back()});
+    for (const std::vector<AngleRun>* runs : {&table.horizontalRuns, &table.verticalRuns}) {
+        for (size_t group = 0; group < 2; ++group) {
+            std::array<float, 4> firsts{}, inverses{}, counts{};
+            for (size_t k = 0; k < 4 && group * 4 + k < runs->size(); ++k) {
+                const AngleRun& run = (*runs)[group * 4 + k];
+                firsts[k] = run.first;
+                inverses[k] = 1.0f / run.step;
+                counts[k] = float(run.count);
+            }
+            rows.push_back(firsts);
+            rows.push_back(inverses);
+            rows.push_back(counts);
+        }
+    }
+    const float scale = 1.0f / table.largest;
+    auto at = [&](size_t h, size_t v) { return table.intensities[v * across + h] * scale; };
+    for (size_t v = 0; v + 1 < down; ++v)
+        for (size_t h = 0; h + 1 < across; ++h)
+            rows.push_back({at(h, v), at(h + 1, v), at(h, v + 1), at(h + 1, v + 1)});
+    return base;
+}
+
 bool readLampTableText(const PackageFolder& package, const std::string& name, std::string& text, std::string& reason)
 {
     text.clear();

@@ -58,6 +58,29 @@ TEST(LampTableTest, ReadsAGoodTableWithRowsSortedAndRuns)
     EXPECT_EQ(table.intensities.size(), 38u);
 }
 
+TEST(LampTableTest, TheShadersRowsOfATable)
+{
+    LampTable table;
+    std::string reason;
+    ASSERT_TRUE(table.parse(goodTable, reason)) << reason;
+    std::vector<std::array<float, 4>> rows(3);
+    EXPECT_EQ(appendLampTableRows(table, rows), 3u);
+    ASSERT_EQ(rows.size(), 3u + 14u + 2u);
+    EXPECT_EQ(rows[3], (std::array<float, 4>{3, 2, 1, 1}));
+    EXPECT_EQ(rows[4], (std::array<float, 4>{-10, 10, -5, 5}));
+    EXPECT_EQ(rows[5], (std::array<float, 4>{-10, 0, 0, 0}));
+    EXPECT_EQ(rows[6], (std::array<float, 4>{0.1f, 0, 0, 0}));
+    EXPECT_EQ(rows[7], (std::array<float, 4>{2, 0, 0, 0}));
+    EXPECT_EQ(rows[8], (std::array<float, 4>{}));
+    EXPECT_EQ(rows[11], (std::array<float, 4>{-5, 0, 0, 0}));
+    EXPECT_EQ(rows[13], (std::array<float, 4>{1, 0, 0, 0}));
+    // The cells over the largest, 8: lower and upper horizontal at the lower row, then the upper row.
+    EXPECT_EQ(rows[17], (std::array<float, 4>{0.5f, 1.0f, 0.125f, 0.25f}));
+    EXPECT_EQ(rows[18], (std::array<float, 4>{1.0f, 0.5f, 0.25f, 0.375f}));
+    EXPECT_EQ(lampTableBeam(3, false), 22u);
+    EXPECT_EQ(lampTableBeam(3, true), 23u);
+}
+
 TEST(LampTableTest, EveryFaultHasItsSentence)
 {
     std::string nineSteps = "h 0";
