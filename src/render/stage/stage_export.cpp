@@ -155,6 +155,32 @@ void writeFrame(std::string& text, const StageFrame& stage)
     }
 }
 
+// The sun as a light; its fitted sprites are not written yet.
+void writeSun(std::string& text, const StageFrame& stage)
+{
+    if (!stage.hasSunLight)
+        return;
+    const SunLight& sun = stage.sun;
+    text += "\n# the sun as a light (render/sun_light.h). `sun_size` is in the pixels\n"
+            "# of the frame that measured it and is kept for the report; what a\n"
+            "# reader places the sun by is `sun_angle`, the tangent of the half-angle\n"
+            "# the disc and the halo subtend, because a host opening this folder has\n"
+            "# its own lens.\n";
+    text += formatText("sun_world %.7f %.7f %.7f\n", sun.world[0], sun.world[1], sun.world[2]);
+    text += formatText("sun_colour %.6f %.6f %.6f\n", sun.colour[0], sun.colour[1], sun.colour[2]);
+    text += formatText("sun_sprite_colour %.6f %.6f %.6f\n", sun.spriteColour[0], sun.spriteColour[1],
+                       sun.spriteColour[2]);
+    text += formatText("sun_size %.6f %.6f %.6f\n", sun.size[0], sun.size[1], sun.size[2]);
+    text += formatText("sun_angle %.8f %.8f %.8f   # measured at H %.3f\n", sun.angle[0], sun.angle[1], sun.angle[2],
+                       sun.h);
+    text += formatText("sun_power %.8f %.6f %u\n", sun.power, sun.opacity, sun.primitives);
+    text += formatText("sun_present %d   # 1 the frame drew it, 0 the producer was holding it\n", sun.drawn ? 1 : 0);
+    text += formatText("sun_modulate %.6f %.6f\n", sun.coreModulate, sun.coronaModulate);
+    if (sun.blendGiven)
+        text += formatText("sun_blend %d   # gpu.h BlendMode: 0 opaque, 1 half, 2 add, 3 subtract, 4 add-quarter\n",
+                           sun.blend);
+}
+
 bool writeText(const std::string& path, const std::string& text, std::string& reason)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -200,6 +226,7 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
     writeScenery(text, stage);
     writeLights(text, stage);
     writeFrame(text, stage);
+    writeSun(text, stage);
     const std::string base = folder.empty() ? std::string() : folder + "/";
     if (!writeText(base + "stage.txt", text, reason))
         return false;

@@ -91,6 +91,16 @@ StageFrame richStage()
     camera.lensOfx = -65536;
     stage.cameras.push_back(camera);
     stage.environment.present = true;
+    stage.hasSunLight = true;
+    stage.sun.world[0] = 0.6f;
+    stage.sun.world[2] = 0.8f;
+    stage.sun.colour[1] = 0.5f;
+    stage.sun.angle[0] = 0.01f;
+    stage.sun.power = 0.25f;
+    stage.sun.primitives = 3;
+    stage.sun.drawn = true;
+    stage.sun.blend = 2;
+    stage.sun.blendGiven = true;
     return stage;
 }
 
@@ -142,6 +152,12 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     ASSERT_EQ(back.cameras.size(), 1u);
     EXPECT_EQ(back.cameras[0].lensOfx, -65536);
     EXPECT_TRUE(back.environment.present);
+    ASSERT_TRUE(back.hasSunLight);
+    EXPECT_EQ(back.sun.world[0], 0.6f);
+    EXPECT_EQ(back.sun.colour[1], 0.5f);
+    EXPECT_EQ(back.sun.angle[0], 0.01f);
+    EXPECT_EQ(back.sun.primitives, 3u);
+    EXPECT_EQ(back.sun.blend, 2);
 
     // The stage read back writes the same folder again, save that it now comes from one.
     const std::string again = folder / "again";
