@@ -187,6 +187,8 @@ private:
     void gatherEffects(const TitleWorld& world);
     // The report's effects lines; empty when there is nothing to say.
     std::string effectsReport() const;
+    // The report's lines of the bodies rested on the drawn ground; empty when none was.
+    std::string groundReport() const;
     [[nodiscard]] bool resolveBodies(const TitleWorld& world);
     // The packages that finished loading since the last call and the held stage's scenery
     // not yet handed over, for the renderer to upload.
