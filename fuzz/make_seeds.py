@@ -388,7 +388,7 @@ def debug_scene_seeds(out):
 def world_command_seeds(out):
     # The world command's argument, without its first word.
     for name, line in (("report", b""), ("steps", b"steps"), ("dial", b"dial 2 0.5"), ("refused", b"dial 4 nan"),
-                       ("alone", b"dial")):
+                       ("alone", b"dial"), ("prims", b"prims")):
         write(out, name, line)
 
 
