@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "core/scene_parts.h"
+#include "core/sky_record.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/stage_frame.h"
 
@@ -155,6 +156,46 @@ void writeFrame(std::string& text, const StageFrame& stage)
     }
 }
 
+void writeSkyBlock(std::string& text, const SkyRecord& sky)
+{
+    text += "\n# the sky this stage is under (core/title_module.h, SkyRecord):\n"
+            "# boundaries at world heights, top to bottom, each with the colour it\n"
+            "# takes toward the sun and away from it.\n";
+    if (!sky.name.empty())
+        text += "sky_name " + sky.name + "\n";
+    text += formatText("sky_hash %llu\n", static_cast<unsigned long long>(sky.hash));
+    text += formatText("sky_zenith %u %u %u\n", sky.zenith[0], sky.zenith[1], sky.zenith[2]);
+    if (sky.hasGround)
+        text += formatText("sky_ground %u %u %u\n", sky.ground[0], sky.ground[1], sky.ground[2]);
+    for (const SkyRecord::Layer& l : sky.layers)
+        text += formatText("sky_layer %.4f %.4f %.4f  %u %u %u  %u %u %u  %d %d\n", l.height, l.distance, l.radius,
+                           l.towardSun[0], l.towardSun[1], l.towardSun[2], l.awayFromSun[0], l.awayFromSun[1],
+                           l.awayFromSun[2], l.turns ? 1 : 0, l.glows ? 1 : 0);
+    text += formatText("sky_glow %.4f %.4f %.4f\n", sky.glow[0], sky.glow[1], sky.glow[2]);
+    text += formatText("sky_sun %.4f %.4f %d\n", sky.sunAt[0], sky.sunAt[1], sky.sunDrawn ? 1 : 0);
+    for (const SkyRecord::ZenithSample& z : sky.zenithAt)
+        text += formatText("sky_zenith_at %.4f %u %u %u\n", z.height, z.colour[0], z.colour[1], z.colour[2]);
+    for (const SkyRecord::HazeSample& h : sky.hazeAt)
+        text += formatText("sky_haze_at %.4f %.6f %.6f\n", h.distance, h.opacity, h.weight);
+    if (sky.metresPerUnit > 0.0f)
+        text += formatText("sky_metres_per_unit %.6f\n", sky.metresPerUnit);
+    if (sky.shape != SkyRecord::Shape::dome)
+        return;
+    const size_t triangles = sky.domeCorners.size() / 3;
+    text += formatText("# drawn as a dome (SkyRecord::Shape::Dome): %zu triangles, each corner's\n", triangles);
+    text += "# direction from the eye in the world's axes and its colour\nsky_shape dome\n";
+    text += formatText("sky_dome_fade %.6f\n", sky.domeFade);
+    for (size_t t = 0; t < triangles; ++t) {
+        text += "sky_dome";
+        for (size_t k = 0; k < 3; ++k) {
+            const SkyRecord::DomeCorner& c = sky.domeCorners[3 * t + k];
+            text += formatText("  %.6f %.6f %.6f %u %u %u", c.direction[0], c.direction[1], c.direction[2], c.colour[0],
+                               c.colour[1], c.colour[2]);
+        }
+        text += "\n";
+    }
+}
+
 // The sun as a light; its fitted sprites are not written yet.
 void writeSun(std::string& text, const StageFrame& stage)
 {
@@ -226,6 +267,12 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
     writeScenery(text, stage);
     writeLights(text, stage);
     writeFrame(text, stage);
+    if (stage.hasSky)
+        writeSkyBlock(text, stage.sky);
+    if (stage.skyMaskStated)
+        text += formatText("sky_mask %d   # the backdrop raises the console's mask bit (1) or leaves it clear (0), as "
+                           "measured\n",
+                           stage.skyMaskRaised ? 1 : 0);
     writeSun(text, stage);
     const std::string base = folder.empty() ? std::string() : folder + "/";
     if (!writeText(base + "stage.txt", text, reason))

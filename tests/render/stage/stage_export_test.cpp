@@ -1,3 +1,4 @@
+#include "core/sky_record.h"
 #include "render/stage/stage_export.h"
 #include "render/stage/stage_frame.h"
 #include "temp_folder.h"
@@ -91,6 +92,27 @@ StageFrame richStage()
     camera.lensOfx = -65536;
     stage.cameras.push_back(camera);
     stage.environment.present = true;
+    stage.hasSky = true;
+    stage.sky.name = "dusk";
+    stage.sky.hash = 5;
+    stage.sky.zenith[2] = 200;
+    stage.sky.hasGround = true;
+    stage.sky.ground[0] = 30;
+    SkyRecord::Layer layer;
+    layer.height = 100.0f;
+    layer.towardSun[0] = 255;
+    layer.turns = true;
+    stage.sky.layers = {layer, layer};
+    stage.sky.sunAt[1] = 12.5f;
+    stage.sky.zenithAt = {{50.0f, {1, 2, 3}}};
+    stage.sky.hazeAt = {{10.0f, 0.5f, 0.25f}};
+    stage.sky.shape = SkyRecord::Shape::dome;
+    stage.sky.domeFade = 0.5f;
+    stage.sky.domeCorners.resize(8);
+    stage.sky.domeCorners[4].direction[1] = 1.0f;
+    stage.sky.domeCorners[4].colour[2] = 9;
+    stage.skyMaskStated = true;
+    stage.skyMaskRaised = true;
     stage.hasSunLight = true;
     stage.sun.world[0] = 0.6f;
     stage.sun.world[2] = 0.8f;
@@ -152,6 +174,24 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     ASSERT_EQ(back.cameras.size(), 1u);
     EXPECT_EQ(back.cameras[0].lensOfx, -65536);
     EXPECT_TRUE(back.environment.present);
+    ASSERT_TRUE(back.hasSky);
+    EXPECT_EQ(back.sky.name, "dusk");
+    EXPECT_EQ(back.sky.hash, 5u);
+    EXPECT_TRUE(back.sky.hasGround);
+    ASSERT_EQ(back.sky.layers.size(), 2u);
+    EXPECT_TRUE(back.sky.layers[1].turns);
+    EXPECT_EQ(back.sky.sunAt[1], 12.5f);
+    EXPECT_EQ(back.sky.hazeAt.size(), 1u);
+    EXPECT_EQ(back.sky.shape, SkyRecord::Shape::dome);
+    // Eight corners make two whole triangles; the rest is not written.
+    ASSERT_EQ(back.sky.domeCorners.size(), 6u);
+    EXPECT_EQ(back.sky.domeCorners[4].colour[2], 9);
+    EXPECT_EQ(SkyRecord::hashOf(back.sky), [&] {
+        SkyRecord six = stage.sky;
+        six.domeCorners.resize(6);
+        return SkyRecord::hashOf(six);
+    }());
+    EXPECT_TRUE(back.skyMaskRaised);
     ASSERT_TRUE(back.hasSunLight);
     EXPECT_EQ(back.sun.world[0], 0.6f);
     EXPECT_EQ(back.sun.colour[1], 0.5f);
