@@ -5,6 +5,9 @@
 #include "core/sky_record.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/stage_frame.h"
+#include "render/stage/sun_profile.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -196,7 +199,38 @@ void writeSkyBlock(std::string& text, const SkyRecord& sky)
     }
 }
 
-// The sun as a light; its fitted sprites are not written yet.
+// A sprite's fitted profile under the name N: N_where, N_centre, N_fit ... N_level.
+void writeSpriteFit(std::string& text, const char* name, const SunProfile& p)
+{
+    text += formatText("\n# %s: the sprite this was fitted from, and the fit itself.\n", name);
+    text += "# r g b are the mean colour of the texels at that radius, a is how many\n"
+            "# of them were drawn at all, and occ is how much of that circle is still\n"
+            "# on the sprite - which is what lets a round reader stop at the corners.\n";
+    text += formatText("%s_where %u %u %u %u %u %u %u %u   # page, clut, uv, size\n", name, p.where[0], p.where[1],
+                       p.where[2], p.where[3], p.where[4], p.where[5], p.where[6], p.where[7]);
+    text += formatText("%s_centre %s\n", name, p.centre ? p.centre : "middle");
+    text += formatText("%s_fit %.9g %.9g %.9g\n", name, p.fit[0], p.fit[1], p.fit[2]);
+    text += formatText("%s_quality %.6f %.6f %u %u\n", name, p.quality[0], p.quality[1], p.qualityCounts[0],
+                       p.qualityCounts[1]);
+    text += formatText("%s_texels %u %u %u %d %d   # texels lit opaque, ok, and why not\n", name, p.texels, p.lit,
+                       p.opaque, p.ok ? 1 : 0, int(p.whyNot));
+    for (int i = 0; i < SunProfile::pointCount; ++i) {
+        const SunProfile::Point& pt = p.points[i];
+        text += formatText("%s_pt %u %.9g %.9g %.9g %.9g %.9g\n", name, unsigned(i), pt.r, pt.g, pt.b, pt.a, pt.occ);
+    }
+    if (p.outlineSpan == 0)
+        return;
+    text += formatText("%s_outline %u %u %.9g   # the span, the levels, how far from round\n", name, p.outlineSpan,
+                       p.outlineLevels, p.outlineRoundness);
+    for (int i = 0; i < std::min<int>(p.outlineLevels, SunProfile::levelCount); ++i) {
+        text += formatText("%s_level %u %.9g", name, unsigned(i), p.levels[i].value);
+        for (float sample : p.levels[i].samples)
+            text += formatText(" %.9g", sample);
+        text += "\n";
+    }
+}
+
+// The sun as a light and its fitted sprites.
 void writeSun(std::string& text, const StageFrame& stage)
 {
     if (!stage.hasSunLight)
@@ -220,6 +254,10 @@ void writeSun(std::string& text, const StageFrame& stage)
     if (sun.blendGiven)
         text += formatText("sun_blend %d   # gpu.h BlendMode: 0 opaque, 1 half, 2 add, 3 subtract, 4 add-quarter\n",
                            sun.blend);
+    if (stage.hasSunCore)
+        writeSpriteFit(text, "sun_core", stage.sunCore);
+    if (stage.hasSunCorona)
+        writeSpriteFit(text, "sun_corona", stage.sunCorona);
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string& reason)

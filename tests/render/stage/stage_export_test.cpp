@@ -123,6 +123,15 @@ StageFrame richStage()
     stage.sun.drawn = true;
     stage.sun.blend = 2;
     stage.sun.blendGiven = true;
+    stage.hasSunCorona = true;
+    stage.sunCorona.where[0] = 0x1F;
+    stage.sunCorona.fit[1] = 0.1f;
+    stage.sunCorona.ok = true;
+    stage.sunCorona.points[47].occ = 0.75f;
+    stage.sunCorona.outlineSpan = 2;
+    stage.sunCorona.outlineLevels = 2;
+    stage.sunCorona.levels[1].value = 3.5f;
+    stage.sunCorona.levels[1].samples[63] = 0.125f;
     return stage;
 }
 
@@ -198,6 +207,10 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     EXPECT_EQ(back.sun.angle[0], 0.01f);
     EXPECT_EQ(back.sun.primitives, 3u);
     EXPECT_EQ(back.sun.blend, 2);
+    EXPECT_FALSE(back.hasSunCore);
+    ASSERT_TRUE(back.hasSunCorona);
+    EXPECT_EQ(back.sunCorona.hash(), stage.sunCorona.hash());
+    EXPECT_EQ(back.sunCorona.levels[1].samples[63], 0.125f);
 
     // The stage read back writes the same folder again, save that it now comes from one.
     const std::string again = folder / "again";
