@@ -3,6 +3,7 @@
 #include "base/format_text.h"
 #include "core/scene_parts.h"
 #include "core/sky_record.h"
+#include "core/sun_record.h"
 #include "render/stage/environment_file.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage/sun_profile.h"
@@ -230,6 +231,68 @@ void writeSpriteFit(std::string& text, const char* name, const SunProfile& p)
     }
 }
 
+// The title's sun record: its light as the frame held it, its rules and its sprites' fits.
+void writeSunRecordBlock(std::string& text, const SunRecord& r, const std::vector<SunProfile>& fits)
+{
+    text += "\n# the sun as data (core/title_module.h SunRecord; render/sun_law.h runs it):\n"
+            "# the light as the frame it was read on held it - the vector and the disc's\n"
+            "# corners as loaded into the GTE - the title's rules, and the fitted profile of\n"
+            "# every sprite the record draws, named by the palette, page and texels it was\n"
+            "# fitted from.\n";
+    if (r.hasLight) {
+        text += formatText("sun_record_light %d %d %d", r.lightVector[0], r.lightVector[1], r.lightVector[2]);
+        for (const auto& corner : r.discCorners)
+            text += formatText("  %d %d %d", corner[0], corner[1], corner[2]);
+        text += "   # the vector, then the disc's corners: GTE units\n";
+        text += formatText("sun_record_word %d %u %u   # draws a disc; past the grey's point 0 nothing, 1 the grey, "
+                           "else the sky's glow; measured at H\n",
+                           r.drawsDisc ? 1 : 0, r.afterGrey, r.measuredAtH);
+    }
+    if (r.hasRules) {
+        text += formatText("sun_record_window %d %d %d   # |sx| < half-width + a, |sy| < b; k = (span - S) x 4096 / "
+                           "span\n",
+                           r.windowA, r.windowB, r.span);
+        text += formatText("sun_record_disc %u %u %u %u %u %u %u   # uv, palette, page, grey\n", r.discU0, r.discV0,
+                           r.discU1, r.discV1, r.discPalette, r.discPage, r.discGrey);
+        text += formatText("sun_record_glow %u %u %u %u %u %u %d %d %d %d %d %d %d   # uv, palette, page; from, "
+                           "shift, side, grey; turn x, y, quarter\n",
+                           r.glowU0, r.glowV0, r.glowU1, r.glowV1, r.glowPalette, r.glowPage, r.glowFrom, r.glowShift,
+                           r.glowSide, r.glowGrey, r.glowTurnX, r.glowTurnY, r.glowQuarter);
+        text += formatText("sun_record_chain %u %d %d %d %d %d %d %d %d %u %u %u %u %u %u %u %u   # page; fold at, "
+                           "a, b; brightness at, shift, base, cap, random; quadrants u v stride size; sprites u v "
+                           "stride size\n",
+                           r.chainPage, r.foldAt, r.foldA, r.foldB, r.brightnessAt, r.brightnessShift, r.chainBase,
+                           r.chainCap, r.chainRandom, r.quadrantU, r.quadrantV, r.quadrantStride, r.quadrantSize,
+                           r.spriteU, r.spriteV, r.spriteStride, r.spriteSize);
+        for (const SunRecord::Element& e : r.elements)
+            text += formatText("sun_record_element %u %u %u %d %d   # kind, threshold, palette, size, place\n", e.kind,
+                               e.threshold, e.palette, e.size, e.place);
+        text += formatText("sun_record_grey %d %d %d %d %d %d %d %u   # from, mul, shift; rect; page\n", r.greyFrom,
+                           r.greyMul, r.greyShift, r.greyRect[0], r.greyRect[1], r.greyRect[2], r.greyRect[3],
+                           r.greyPage);
+        text += formatText("sun_record_sky %d   # the sky's glow: (mul x (k - from) x 2) >> 16 levels\n", r.skyMul);
+    }
+    if (r.glareRules) {
+        const int32_t* g = r.glare;
+        text += formatText(
+            "sun_record_glare %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %u %u %u %u %d %d   # ceiling, "
+            "halve at, size, narrow below and shift, held at, window x y, cue shift; points, step; wobble step, "
+            "shift, first's; phase mask, stride; hub mask, stride, shift; rim; page; mask test; counter a second\n",
+            g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15], g[16],
+            g[17], g[18], r.rim[0], r.rim[1], r.rim[2], r.glarePage, r.maskTest ? 1 : 0, r.countsPerSecond);
+        text += formatText("sun_record_roll %d", r.turn);
+        for (const auto& [low, high] : r.heldRanges)
+            text += formatText(" %d-%d", low, high);
+        text += "   # the finer table the glare turns by: a turn, the ranges held at a turn less one\n";
+    }
+    if (r.glareBase)
+        text += formatText("sun_record_glare_base %d %u %u %u   # the stage draws a glare; its hub's colour before "
+                           "the cue (first: known)\n",
+                           r.hubColourKnown ? 1 : 0, r.hubColour[0], r.hubColour[1], r.hubColour[2]);
+    for (size_t i = 0; i < fits.size(); ++i)
+        writeSpriteFit(text, ("sun_sprite" + std::to_string(i)).c_str(), fits[i]);
+}
+
 // The sun as a light and its fitted sprites.
 void writeSun(std::string& text, const StageFrame& stage)
 {
@@ -312,6 +375,8 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
                            "measured\n",
                            stage.skyMaskRaised ? 1 : 0);
     writeSun(text, stage);
+    if (stage.hasSunRecord)
+        writeSunRecordBlock(text, stage.sunRecord, stage.sunRecordProfiles);
     const std::string base = folder.empty() ? std::string() : folder + "/";
     if (!writeText(base + "stage.txt", text, reason))
         return false;

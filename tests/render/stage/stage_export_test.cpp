@@ -1,4 +1,5 @@
 #include "core/sky_record.h"
+#include "core/sun_record.h"
 #include "render/stage/stage_export.h"
 #include "render/stage/stage_frame.h"
 #include "temp_folder.h"
@@ -123,6 +124,29 @@ StageFrame richStage()
     stage.sun.drawn = true;
     stage.sun.blend = 2;
     stage.sun.blendGiven = true;
+    stage.hasSunRecord = true;
+    SunRecord& record = stage.sunRecord;
+    record.hasLight = true;
+    record.lightVector[2] = -4096;
+    record.discCorners[3][1] = -12;
+    record.measuredAtH = 256;
+    record.hasRules = true;
+    record.span = 300;
+    record.discPage = 0x1F;
+    record.glowQuarter = 1;
+    record.spriteSize = 16;
+    record.elements = {{1, 2, 3, -4, 5}};
+    record.greyRect[3] = -1;
+    record.skyMul = 7;
+    record.glareRules = true;
+    record.glare[18] = -9;
+    record.countsPerSecond = 60;
+    record.turn = 4096;
+    record.heldRanges = {{10, 20}, {-5, 5}};
+    record.glareBase = true;
+    record.hubColour[1] = 8;
+    stage.sunRecordProfiles.resize(2);
+    stage.sunRecordProfiles[1].fit[2] = 0.5f;
     stage.hasSunCorona = true;
     stage.sunCorona.where[0] = 0x1F;
     stage.sunCorona.fit[1] = 0.1f;
@@ -140,6 +164,7 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     test::TempFolder folder("stage_export");
     const std::string out = folder / "out";
     const StageFrame stage = richStage();
+    const SunRecord& record = stage.sunRecord;
     std::string reason;
     ASSERT_TRUE(exportStage(out, stage, reason)) << reason;
     const std::string text = fileText(out + "/stage.txt");
@@ -207,6 +232,16 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     EXPECT_EQ(back.sun.angle[0], 0.01f);
     EXPECT_EQ(back.sun.primitives, 3u);
     EXPECT_EQ(back.sun.blend, 2);
+    ASSERT_TRUE(back.hasSunRecord);
+    EXPECT_TRUE(back.sunRecord.hasRules);
+    EXPECT_TRUE(back.sunRecord.glareRules);
+    EXPECT_EQ(back.sunRecord.discCorners[3][1], -12);
+    EXPECT_EQ(back.sunRecord.elements.size(), 1u);
+    EXPECT_EQ(back.sunRecord.glare[18], -9);
+    EXPECT_EQ(back.sunRecord.heldRanges, record.heldRanges);
+    EXPECT_EQ(back.sunRecord.hubColour[1], 8);
+    ASSERT_EQ(back.sunRecordProfiles.size(), 2u);
+    EXPECT_EQ(back.sunRecordProfiles[1].fit[2], 0.5f);
     EXPECT_FALSE(back.hasSunCore);
     ASSERT_TRUE(back.hasSunCorona);
     EXPECT_EQ(back.sunCorona.hash(), stage.sunCorona.hash());
