@@ -388,8 +388,15 @@ def debug_scene_seeds(out):
 def world_command_seeds(out):
     # The world command's argument, without its first word.
     for name, line in (("report", b""), ("steps", b"steps"), ("dial", b"dial 2 0.5"), ("refused", b"dial 4 nan"),
-                       ("alone", b"dial")):
+                       ("alone", b"dial"), ("prims", b"prims")):
         write(out, name, line)
+
+
+def lamp_table_seeds(out):
+    # A lamp's measured table: horizontal angles, then rows of a vertical angle and intensities.
+    write(out, "headlamp", b"# a headlamp\nh -20 -10 0 10 20\nv 10 0 1 2 1 0\nv 0 1 4 9 4 1\nv -10 0 1 2 1 0\n")
+    write(out, "two_lines", b"h 0 5 10\nh 15 20\nv 5 1 1 1 1 1 end\nv 0 2 2 2 2 2\n")
+    write(out, "refused", b"h 0 1\nv nan 1 1\nv 1 -1 1\n")
 
 
 def input_recording_seeds(out):
@@ -612,6 +619,7 @@ def main(argv):
     input_recording_seeds(os.path.join(out, "input_recording"))
     debug_scene_seeds(os.path.join(out, "debug_scene"))
     world_command_seeds(os.path.join(out, "world_command"))
+    lamp_table_seeds(os.path.join(out, "lamp_table"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))

@@ -11,6 +11,7 @@
 #include "render/frame_input.h"
 #include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
+#include "render/world/effect_views.h"
 #include "render/world/world_history.h"
 #include "render/world/world_packages.h"
 
@@ -137,6 +138,8 @@ public:
     // report when it draws a stage.
     std::string report(const Host& host) const;
     std::string longReport() const;
+    // The `world prims` listing: the effect primitives of the last step's views.
+    std::string primsText() const;
     // Shows the four lamp dials, holding dial N at V when both are given.
     std::string dial(const std::string& argument);
 
@@ -164,6 +167,12 @@ public:
     uint64_t failedSteps() const { return failedSteps_; }
     uint64_t stageReadWaits() const { return stageReadWaits_; }
     const std::array<double, 7>& phaseMs() const { return phaseMs_; }
+    // The last step's effect primitives: their listing, their drawing records a view (the
+    // camera's, then each inset's) and the atlas image they are textured from.
+    const std::vector<EffectListing>& effectListings() const { return effectListings_; }
+    const std::vector<std::vector<EffectDraw>>& effectDraws() const { return effectDraws_; }
+    const std::shared_ptr<const PrimAtlasImage>& atlasImage() const { return atlasImage_; }
+    const EffectCounts& effectCounts() const { return effectCounts_; }
 
 private:
     // The status text of a refresh: empty when the title's world is to be asked.
@@ -174,6 +183,12 @@ private:
     void setDepthCue(const TitleWorld& world);
     void setView(const TitleWorld& world);
     void addInsetViews(const TitleWorld& world);
+    // The effect primitives of every view, once the views are placed.
+    void gatherEffects(const TitleWorld& world);
+    // The report's effects lines; empty when there is nothing to say.
+    std::string effectsReport() const;
+    // The report's lines of the bodies rested on the drawn ground; empty when none was.
+    std::string groundReport() const;
     [[nodiscard]] bool resolveBodies(const TitleWorld& world);
     // The packages that finished loading since the last call and the held stage's scenery
     // not yet handed over, for the renderer to upload.
@@ -250,6 +265,11 @@ private:
     const TitleModule* lastTitle_ = nullptr;
     std::vector<uint16_t> vram_;
     std::vector<BodyReport> bodyReports_;
+    PrimAtlas atlas_;
+    std::vector<EffectListing> effectListings_;
+    std::vector<std::vector<EffectDraw>> effectDraws_;
+    EffectCounts effectCounts_;
+    std::shared_ptr<const PrimAtlasImage> atlasImage_;
     std::vector<std::string> leftOut_;
     uint64_t goodSteps_ = 0;
     uint64_t failedSteps_ = 0;

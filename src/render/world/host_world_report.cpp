@@ -1,11 +1,13 @@
 // The `world` command: the host world's report, the kept steps and the lamp dials.
 
 #include "base/format_text.h"
+#include "core/title_module.h"
 #include "render/capture/capture_records.h"
 #include "render/capture/scene_trace_writer.h"
 #include "render/renderer.h"
 #include "render/world/host_world.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qv {
@@ -35,6 +37,8 @@ std::string HostWorld::command(const std::string& argument, const Host& host)
 {
     if (argument == "steps")
         return history_.stepsText();
+    if (argument == "prims")
+        return primsText();
     if (argument.size() > 3 && argument.starts_with("dial"))
         return dial(argument.substr(4));
     return report(host);
@@ -94,8 +98,10 @@ std::string HostWorld::longReport() const
     if (packageWaits_ > 0)
         text += formatText("    waited for %u body package%s still loading when first drawn: %.0f ms in all\n",
                            packageWaits_, packageWaits_ == 1 ? "" : "s", waitMsTotal_);
-    if (worldDrawn_) {
+    if (worldDrawn_)
         addHaze(text, stage_, hazeSource_);
+    text += groundReport();
+    if (worldDrawn_) {
         if (cameraRidesTitle_ && cameraMoved_)
             text += formatText("    camera: rides with the focus body, moved with its rest by %.3f %.3f %.3f (%+.1f cm "
                                "up; debug.camera_rides on); the title's eye %.3f %.3f %.3f\n",
@@ -110,6 +116,7 @@ std::string HostWorld::longReport() const
                 titleEye_[0], titleEye_[1], titleEye_[2]);
         else
             text += "    camera: the title's, standing in the world (it rides with no body)\n";
+        text += effectsReport();
     }
     for (const BodyReport& body : bodyReports_) {
         text += formatText("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +
@@ -122,6 +129,31 @@ std::string HostWorld::longReport() const
         if (!body.ground.empty())
             text += "      ground: " + body.ground + "\n";
     }
+    if (lastTitle_ && !lastTitle_->registryPath().empty())
+        text += "    model registry " + lastTitle_->registryPath() + "\n";
+    return text;
+}
+
+std::string HostWorld::groundReport() const
+{
+    const BodyRest::Counts& n = bodyRest_.counts();
+    if (n.rested + n.measuredOnly + n.unsolved + n.refused == 0)
+        return {};
+    const std::string& last = n.lastFailure;
+    std::string text = formatText(
+        "    bodies on the drawn ground (render/body_ground, debug.body_ground %s, spring %.1f Hz; %zu triangles): "
+        "%llu "
+        "rested, %llu measured and not rested, %llu as the title placed them%s%s; %.0f us a body on the mean, %.0f at "
+        "worst (the ground's index made once a folder)\n",
+        settings_.bodyGround ? "on" : "off", settings_.springHz, bodyRest_.ground().triangleCount(),
+        (unsigned long long)n.rested, (unsigned long long)n.measuredOnly, (unsigned long long)n.unsolved,
+        last.empty() ? "" : " - the last: ", last.c_str(),
+        n.totalUs / double(std::max<uint64_t>(1, n.rested + n.measuredOnly + n.unsolved + n.refused)), n.longestUs);
+    if (n.refused > 0)
+        text += formatText("    kept as the title placed them, beyond what a rest is for (more than %.0f deg off its "
+                           "attitude or a contact %.0f cm under): %llu - the last: %s\n",
+                           6.0, 25.0, (unsigned long long)n.refused,
+                           n.lastRefusal.empty() ? "?" : n.lastRefusal.c_str());
     return text;
 }
 

@@ -229,6 +229,7 @@ bool HostWorld::step(double position)
         }
     }
 
+    gatherEffects(world);
     stepError_.clear();
     worldDrawn_ = true;
     changed_ = !drawnBetween_.hasSteps || between.olderLanded != drawnBetween_.olderLanded ||

@@ -554,3 +554,133 @@ TEST(HostWorldTest, LampDialsAreHeldOnceSet)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(HostWorldTest, TheEffectPrimitivesOfAStepAreListedAndReported)
+{
+    WorldFixture f;
+    TitleWorld answer = worldOf(f.stage, 1);
+    WorldGlow glow;
+    glow.views = 1;
+    glow.blend = 1;
+    const double at[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (size_t c = 0; c < 4; ++c) {
+        glow.corners[c].offset = {at[c][0], 1 + at[c][1], 12};
+        glow.corners[c].setPackedColour(0x102030u);
+    }
+    answer.glows.push_back(glow);
+    glow.farLimit = 5;
+    answer.glows.push_back(glow);
+    ASSERT_TRUE(f.drawOver(answer, 1)) << f.world.stepError() << f.world.status();
+    EXPECT_EQ(f.world.command("prims", f.host),
+              "effects: 1 primitives; atlas 256x256, 0 boxes kept, 0 sampled this frame, version 0\n"
+              "the camera's view:\n"
+              "  quad   134.4,94.4      185.6,94.4      185.6,145.6     134.4,145.6    rgb "
+              "302010/302010/302010/302010  blend 1  depth 10 - ?\n");
+    EXPECT_NE(f.world.longReport().find("    effects: 1 primitives drawn over 1 view (`world prims` lists them); atlas "
+                                        "256x256, 0 boxes kept, 0 sampled this frame, version 0\n"
+                                        "      left out: 1 beyond their far, 0 nearer than their near, 0 behind the "
+                                        "eye, 0 on a body not in the world, 0 one-sided turned away\n"),
+              std::string::npos)
+        << f.world.longReport();
+    ASSERT_EQ(f.world.effectDraws().size(), 1u);
+    EXPECT_EQ(f.world.effectDraws()[0].size(), 1u);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The whole `world` answer over a scripted run: a failed step, then two drawn ones with a
+// mirror, a primitive and a primitive left out.
+TEST(HostWorldTest, TheWorldAnswersOfAScriptedRun)
+{
+    WorldFixture f;
+    std::vector<std::string> answers;
+    TitleWorld answer = worldOf(f.stage, 1);
+    answer.camera.lens = 0;
+    f.drawOver(answer, 1);
+    answers.push_back(f.world.command("", f.host));
+
+    answer = worldOf(f.stage, 2, 1.0);
+    answer.camera.changes = 1;
+    MirrorView mirror;
+    mirror.lens[0] = 100;
+    mirror.lens[1] = 60;
+    mirror.lens[2] = 20;
+    mirror.window[0] = 100;
+    mirror.window[1] = 8;
+    mirror.window[2] = 220;
+    mirror.window[3] = 48;
+    mirror.label = "mirror";
+    answer.mirrorViews.push_back(mirror);
+    WorldGlow glow;
+    glow.views = 3;
+    for (size_t c = 0; c < 4; ++c) {
+        glow.corners[c].offset = {c == 1 || c == 2 ? 1.0 : -1.0, c >= 2 ? 2.0 : 0.0, 12};
+        glow.corners[c].setPackedColour(0xFFFFFFu);
+    }
+    answer.glows.push_back(glow);
+    glow.views = 1;
+    glow.corners[0].offset[2] = -40;
+    answer.glows.push_back(glow);
+    answer.notes = {"the sky"};
+    f.drawOver(answer, 2, 2);
+    answers.push_back(f.world.command("", f.host));
+    answers.push_back(f.world.command("prims", f.host));
+
+    const std::vector<std::string> golden = {
+        "  world (modern.world): 1 steps over 1 refreshes, the period not measured yet, taken as 2 refreshes; drawing "
+        "1.00 of the way from step 1 (refresh 1) to 1 (refresh 1)\n"
+        "    0 cuts; 0 body poses held across a body's own cut; 0 refreshes with no world; 0 spells of none between "
+        "refreshes that had one\n"
+        "    0 steps through a coarser camera of the title's\n"
+        "    refreshes drawn by the engine 0, left the game's 1 - this one the game's: the title gave no camera with a "
+        "lens\n"
+        "    a frame waits for its stage folder and packages (a run stepped, uncapped or replayed); refreshes left the "
+        "game's while the stage folder was read 0, bodies not drawn for a package still loading 0; packages fetched "
+        "ahead 0\n"
+        "d3d11 info\n",
+        "  world (modern.world): 2 steps over 3 refreshes, one every 1 refreshes; drawing 1.00 of the way from step 1 "
+        "(refresh 1) to 2 (refresh 2) - a cut, the step before held: the camera's shot changed\n"
+        "    1 cuts (the last at refresh 2: the camera's shot changed); 0 body poses held across a body's own cut; 0 "
+        "refreshes with no world; 0 spells of none between refreshes that had one\n"
+        "    0 steps through a coarser camera of the title's\n"
+        "    refreshes drawn by the engine 1, left the game's 2 - this one the engine's, stage STAGE\n"
+        "    inset 0 mirror: x 100.0-220.0, y 8.0-48.0, lens 100 about 60.0,20.0, its view 1 times the camera's; 0 "
+        "models by parameters of its own\n"
+        "    the title left out: the sky\n"
+        "    a frame waits for its stage folder and packages (a run stepped, uncapped or replayed); refreshes left the "
+        "game's while the stage folder was read 0, bodies not drawn for a package still loading 0; packages fetched "
+        "ahead 0\n"
+        "    haze: none - neither the title's world nor its stage folder states one\n"
+        "    camera: the title's, standing in the world (it rides with no body)\n"
+        "    effects: 2 primitives drawn over 2 views (`world prims` lists them); atlas 256x256, 0 boxes kept, 0 "
+        "sampled this frame, version 0\n"
+        "      left out: 0 beyond their far, 0 nearer than their near, 1 behind the eye, 0 on a body not in the world, "
+        "0 one-sided turned away\n"
+        "d3d11 info\n",
+        "effects: 2 primitives; atlas 256x256, 0 boxes kept, 0 sampled this frame, version 0\n"
+        "the camera's view:\n"
+        "  quad   108.8,94.4      160.0,94.4      160.0,145.6     108.8,145.6    rgb FFFFFF/FFFFFF/FFFFFF/FFFFFF  "
+        "blend 0  depth 10 - ?\n"
+        "inset 0:\n"
+        "  quad    40.0,10.0       60.0,10.0       60.0,30.0       40.0,30.0     rgb FFFFFF/FFFFFF/FFFFFF/FFFFFF  "
+        "blend 0  depth 10 - ?\n",
+    };
+    ASSERT_EQ(answers.size(), golden.size());
+    for (size_t i = 0; i < answers.size(); ++i) {
+        // The stage folder is a temporary one.
+        std::string answer = answers[i];
+        if (size_t at = answer.find(f.stage); at != std::string::npos)
+            answer.replace(at, f.stage.size(), "STAGE");
+        EXPECT_EQ(answer, golden[i]) << i;
+    }
+}
+
+} // namespace
+} // namespace qv
