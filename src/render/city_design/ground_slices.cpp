@@ -268,7 +268,9 @@ void GroundSliceJob::run() const
                 const uint8_t k = planClass[size_t(r) * d + q];
                 if (cls == kTerrainTexture || cls == kTitleAsphalt || k == 9 || k == 10)
                     continue;
-                const auto [x, z] = pointOf(q, r);
+                // Named copies, as a lambda may not capture structured bindings on every compiler.
+                const auto [px, pz] = pointOf(q, r);
+                const float x = px, z = pz;
                 float least = 1e30f;
                 int kind = -1;
                 designer.lineSegments.forEachInBox(
