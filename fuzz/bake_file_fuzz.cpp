@@ -1,5 +1,6 @@
 // Ground and tile bakes in the cache: the envelope (magic, format, key, trailer) around a
-// payload of a text and a list, read as the cache reads a bake of its current key.
+// payload of a text and a list, read as the cache reads a bake of its current key; and the
+// same bytes read as a tile bake's fields.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,10 @@
 #include "input_file.h"
 #include "render/bake/bake_cache.h"
 #include "render/bake/bake_reader.h"
+#include "render/bake/tile_bake.h"
+#include "render/terrain/tile_ground.h"
+
+#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -24,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             return in.good();
         },
         &reason, nullptr);
+    qv::BakeReader fields;
+    std::FILE* file = nullptr;
+    if (qv::openBakeFile(path, fields, file)) {
+        qv::TileGround ground;
+        qv::readTileBakeFields(fields, ground);
+        std::fclose(file);
+    }
     return 0;
 }

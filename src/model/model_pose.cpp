@@ -287,6 +287,13 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
                     values[i] = std::clamp(combined, description.controls[i].lo, description.controls[i].hi);
         }
     }
+    poseDescribed(description, asset, values, entry && state, model);
+    model.shadowLevel = description.shadowLevel;
+}
+
+void poseDescribed(const AircraftDescription& description, const ModelAsset& asset,
+                   const std::vector<float>& controlValues, bool withMotors, PlacedModel& model)
+{
     std::vector<float> partValues(description.parts.size());
     for (size_t i = 0; i < partValues.size(); ++i)
         partValues[i] = description.parts[i].rest;
@@ -294,13 +301,12 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
     inputs.parts = &description.parts;
     inputs.partValues = &partValues;
     inputs.controls = &description.controls;
-    inputs.controlValues = &values;
+    inputs.controlValues = &controlValues;
     inputs.drives = &description.drives;
     inputs.nozzles = &description.nozzles;
-    inputs.motors = entry && state ? &description.motors : nullptr;
+    inputs.motors = withMotors ? &description.motors : nullptr;
     int32_t unresolved = 0;
     poseModel(asset, inputs, model, unresolved);
-    model.shadowLevel = description.shadowLevel;
 }
 
 int32_t applyParameterDrives(const ModelAsset& asset, const PoseInputs& inputs, PlacedModel& model)

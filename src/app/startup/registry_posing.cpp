@@ -154,19 +154,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
     std::copy_n(ask.pose.position, 3, model.position);
     std::copy_n(ask.pose.rotation, 9, model.rotation);
     model.unitsPerMetre = ask.pose.scale;
-    std::vector<float> partValues(description.parts.size());
-    for (size_t i = 0; i < partValues.size(); ++i)
-        partValues[i] = description.parts[i].rest;
-    PoseInputs inputs;
-    inputs.parts = &description.parts;
-    inputs.partValues = &partValues;
-    inputs.controls = &description.controls;
-    inputs.controlValues = &values;
-    inputs.drives = &description.drives;
-    inputs.nozzles = &description.nozzles;
-    inputs.motors = &description.motors;
-    int32_t unresolved = 0;
-    qv::poseModel(*package.asset, inputs, model, unresolved);
+    poseDescribed(description, *package.asset, values, true, model);
     out.exhausts = !model.nozzleFlames.empty();
 
     LodCamera camera;
