@@ -167,6 +167,9 @@ public:
     uint64_t failedSteps() const { return failedSteps_; }
     uint64_t stageReadWaits() const { return stageReadWaits_; }
     const std::array<double, 7>& phaseMs() const { return phaseMs_; }
+    // The last step's timings and the renderer's build of the last pose, in milliseconds, for
+    // the report of a slow present.
+    std::string timingsText() const;
     // The last step's effect primitives: their listing, their drawing records a view (the
     // camera's, then each inset's) and the atlas image they are textured from.
     const std::vector<EffectListing>& effectListings() const { return effectListings_; }

@@ -229,7 +229,10 @@ bool HostWorld::step(double position)
         }
     }
 
+    // No lamp streaks are drawn from the bodies yet: their phase stays 0.
+    phase = Clock::now();
     gatherEffects(world);
+    phaseMs_[6] = msSince(phase);
     stepError_.clear();
     worldDrawn_ = true;
     changed_ = !drawnBetween_.hasSteps || between.olderLanded != drawnBetween_.olderLanded ||
