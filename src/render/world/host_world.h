@@ -134,6 +134,8 @@ public:
     [[nodiscard]] bool drawPose(double time);
     // How long the last drawn pose took the renderer, in milliseconds; 0 when none was drawn.
     double lastPoseMs() const { return lastPoseMs_; }
+    // The world time, in refreshes, up to which the title's steps reach; 0 before the first.
+    double dataEnd() const;
     // Where the world's answers come from, the long report, and the renderer's overlay
     // report when it draws a stage.
     std::string report(const Host& host) const;

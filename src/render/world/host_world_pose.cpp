@@ -28,6 +28,12 @@ bool HostWorld::drawPose(double time)
     return true;
 }
 
+double HostWorld::dataEnd() const
+{
+    const size_t count = history_.count();
+    return count ? double(history_.slot(count - 1).landed) : 0.0;
+}
+
 std::string HostWorld::timingsText() const
 {
     const std::array<double, 7>& p = phaseMs_;

@@ -394,6 +394,21 @@ TEST(HostWorldTest, TheStageFrameOfAStep)
     EXPECT_FLOAT_EQ(float(f.world.stage().worldClock), float(0.25 / 60));
 }
 
+TEST(HostWorldTest, TheWorldsDataReachesItsNewestStepAndItsTimingsAreTold)
+{
+    WorldFixture f;
+    EXPECT_EQ(f.world.dataEnd(), 0.0) << "no step yet";
+    TitleWorld world = worldOf(f.stage, 1);
+    ASSERT_TRUE(f.drawOver(world, 1));
+    world.step = 2;
+    ASSERT_TRUE(f.drawOver(world, 3, 2));
+    EXPECT_EQ(f.world.dataEnd(), 3.0) << "the refresh the newest step landed at, not the last refresh";
+    const std::string timings = f.world.timingsText();
+    EXPECT_EQ(timings.rfind("the timeline ", 0), 0u) << timings;
+    EXPECT_NE(timings.find(", the bodies "), std::string::npos) << timings;
+    EXPECT_NE(timings.find(", the backend's build 0.0"), std::string::npos) << "no pose drawn yet: " << timings;
+}
+
 TEST(HostWorldTest, WhoseDepthCueTheStepTakes)
 {
     struct Case {
