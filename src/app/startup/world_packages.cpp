@@ -1,5 +1,7 @@
 #include "app/startup/world_packages.h"
 
+#include "app/startup/model_package_files.h"
+
 #include "model/model_asset.h"
 #include "model/model_registry.h"
 #include "model/scheme_choice.h"
@@ -51,6 +53,15 @@ public:
     const PackageControls* controls() const override
     {
         return loaded() && entry_->asset ? &owner_.controlsOf(*entry_) : nullptr;
+    }
+    const std::vector<PackageLamp>& lamps() const override
+    {
+        static const std::vector<PackageLamp> none;
+        return loaded() && entry_->asset ? owner_.lampsOf(*entry_) : none;
+    }
+    const PackageFolder* folder() const override
+    {
+        return loaded() ? packageFolderOf(entry_->description.source.get()) : nullptr;
     }
     std::shared_ptr<const ModelPackage> drawable() const override
     {
@@ -200,6 +211,32 @@ const PackageControls& HostWorldPackages::controlsOf(const ModelPackages::Packag
     }
     for (const ModelAsset::MaterialInfo& material : package.asset->materials)
         out.materials.push_back(material.name);
+    return out;
+}
+
+const std::vector<PackageLamp>& HostWorldPackages::lampsOf(const ModelPackages::Package& package)
+{
+    const auto [at, made] = lamps_.try_emplace(package.asset->serial);
+    std::vector<PackageLamp>& out = at->second;
+    if (!made)
+        return out;
+    for (const AircraftDescription::Lamp& lamp : package.description.lamps) {
+        PackageLamp l;
+        l.name = lamp.name;
+        l.node = lamp.node;
+        l.table = lamp.table;
+        l.control = lamp.control;
+        std::copy(std::begin(lamp.position), std::end(lamp.position), l.at.begin());
+        std::copy(std::begin(lamp.axis), std::end(lamp.axis), l.axis.begin());
+        std::copy(std::begin(lamp.up), std::end(lamp.up), l.up.begin());
+        l.width = lamp.size[0];
+        l.height = lamp.size[1];
+        std::copy(std::begin(lamp.colour), std::end(lamp.colour), l.colour.begin());
+        l.reach = lamp.reach;
+        l.values = lamp.inputs;
+        l.candelas = lamp.candelas;
+        out.push_back(std::move(l));
+    }
     return out;
 }
 

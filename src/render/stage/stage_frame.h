@@ -15,6 +15,7 @@
 
 namespace qv {
 
+struct LampTable;
 struct ModelPackage;
 
 // One viewpoint: a world-to-view rotation, the lens as the geometry unit holds it, and a
@@ -131,6 +132,11 @@ struct StageFrame {
         float share = 0.0f;
         int32_t fitting = -1;
         int32_t side = 1;
+        // How the shader shapes the beam (1: a plain lamp), the lamp table it is measured by
+        // (an index into the frame's tables, -1 none) and which way up the table lies.
+        float beamCode = 1.0f;
+        int32_t table = -1;
+        float tableUpSign = 1.0f;
     };
     struct Projection {
         bool present = false;
@@ -214,6 +220,8 @@ struct StageFrame {
     uint32_t groundLevelVertices = 0;
     std::vector<Scenery> scenery;
     std::vector<Light> lights;
+    // The measured tables the lights name, each once.
+    std::vector<std::shared_ptr<const LampTable>> lampTables;
     // Dial d, row r, column c at r x 52 + c x 4 + d.
     std::vector<float> lampBeam;
     float lampBeamTilt = 0.0f;

@@ -12,6 +12,7 @@
 #include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/effect_views.h"
+#include "render/world/lamp_table_cache.h"
 #include "render/world/world_history.h"
 #include "render/world/world_packages.h"
 
@@ -45,6 +46,23 @@ struct BodyReport {
     // " NAME VALUE" a lamp level, then "; inset N:" and the levels seen in inset N.
     std::string controls;
     std::string ground;
+};
+
+// One lamp of a body lit as a light by the step, for the `world lamps` listing: where it
+// is and faces in the world, its face, candelas, and its package's colour and reach.
+struct LampReport {
+    uint64_t bodyId = 0;
+    std::string name;
+    std::string tablePath;
+    std::array<double, 3> position = {};
+    std::array<double, 3> axis = {};
+    std::array<double, 3> right = {};
+    std::array<double, 3> up = {};
+    float width = 0.0f;
+    float height = 0.0f;
+    float candelas = 0.0f;
+    std::array<float, 3> colour = {};
+    float reach = 0.0f;
 };
 
 // A body drawn by the step: its model, and its nodes posed as the title poses its parts
@@ -190,6 +208,11 @@ private:
     void addInsetViews(const TitleWorld& world);
     // The effect primitives of every view, once the views are placed.
     void gatherEffects(const TitleWorld& world);
+    // The body's lamps, each lit by its control, as lights of the stage.
+    void bodyLamps(const WorldPackage& package, const WorldBody& body, const BodyModel& drawn, StageFrame& stage);
+    // The `world lamps` listing and the report's line on the lamps lit.
+    std::string lampsText() const;
+    std::string lampsLine() const;
     // The report's effects lines; empty when there is nothing to say.
     std::string effectsReport() const;
     // The report's lines of the bodies rested on the drawn ground; empty when none was.
@@ -270,6 +293,12 @@ private:
     const TitleModule* lastTitle_ = nullptr;
     std::vector<uint16_t> vram_;
     std::vector<BodyReport> bodyReports_;
+    // The lamps the last step lit, read once a run each table.
+    LampTableCache lampTables_;
+    uint32_t lampsLit_ = 0;
+    uint32_t bodiesLit_ = 0;
+    std::string lampReason_;
+    std::vector<LampReport> lampReports_;
     PrimAtlas atlas_;
     std::vector<EffectListing> effectListings_;
     std::vector<std::vector<EffectDraw>> effectDraws_;

@@ -1,6 +1,10 @@
 #include "app/startup/world_packages.h"
 
+#include "app/startup/model_package_files.h"
 #include "model/model_asset.h"
+#include "render/stage/archive_cache.h"
+#include "render/stage/package_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,47 @@ TEST(WorldPackagesTest, TheModelsGeometryPlacedByItsNodes)
     EXPECT_EQ(triangles[0][1], (Vector3{1, 0, 1}));
     EXPECT_EQ(triangles[1][0], (Vector3{12, 0, 1})) << "the wheel's vertex, moved with its node";
     EXPECT_EQ(triangles[1][1], (Vector3{10, 0, 0})) << "vertex 0 placed by the wheel's node";
+}
+
+TEST(WorldPackagesTest, APackagesLampsAndTheFolderTheirTablesAreReadFrom)
+{
+    HostWorldPackages packages(modelPackageServices());
+    ModelPackages::Package package;
+    package.asset = std::make_shared<ModelAsset>();
+    AircraftDescription::Lamp lamp;
+    lamp.name = "head";
+    lamp.node = "nose";
+    lamp.table = "lamps/head.txt";
+    lamp.control = "light_head";
+    lamp.position[1] = 0.5f;
+    lamp.size[0] = 0.2f;
+    lamp.size[1] = 0.1f;
+    lamp.colour[2] = 0.25f;
+    lamp.reach = 30.0f;
+    lamp.inputs = {0.0f, 1.0f};
+    lamp.candelas = {0.0f, 2000.0f};
+    package.description.lamps = {lamp};
+    const std::vector<PackageLamp>& lamps = packages.lampsOf(package);
+    ASSERT_EQ(lamps.size(), 1u);
+    const PackageLamp& l = lamps[0];
+    EXPECT_EQ(l.name + " " + l.node + " " + l.table + " " + l.control, "head nose lamps/head.txt light_head");
+    EXPECT_EQ(l.at, (std::array<float, 3>{0.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(l.width, 0.2f);
+    EXPECT_EQ(l.height, 0.1f);
+    EXPECT_EQ(l.colour, (std::array<float, 3>{1.0f, 1.0f, 0.25f}));
+    EXPECT_EQ(l.reach, 30.0f);
+    EXPECT_EQ(l.candelas, lamp.candelas);
+    EXPECT_EQ(&packages.lampsOf(package), &lamps) << "made once";
+
+    test::TempFolder folder("lamp_package");
+    folder.write("kart/aircraft.txt", "version 1\n");
+    ArchiveCache archives;
+    PackageResolution resolved;
+    ASSERT_TRUE(resolveModelPackage(folder.path("kart"), archives, resolved));
+    const PackageFolder* from = packageFolderOf(resolved.source.get());
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(from->base, folder.path("kart"));
+    EXPECT_EQ(packageFolderOf(nullptr), nullptr);
 }
 
 TEST(WorldPackagesTest, ABodysTexelsAsThePaintSamplesThem)

@@ -674,6 +674,8 @@ TEST(HostWorldTest, TheWorldAnswersOfAScriptedRun)
         "ahead 0\n"
         "    haze: none - neither the title's world nor its stage folder states one\n"
         "    camera: the title's, standing in the world (it rides with no body)\n"
+        "    lamps as lights: none - the modern style's frames take none; 0 lit on 0 bodies through 0 measured "
+        "tables\n"
         "    effects: 2 primitives drawn over 2 views (`world prims` lists them); atlas 256x256, 0 boxes kept, 0 "
         "sampled this frame, version 0\n"
         "      left out: 0 beyond their far, 0 nearer than their near, 1 behind the eye, 0 on a body not in the world, "
