@@ -59,6 +59,16 @@ public:
         static const std::vector<PackageLamp> none;
         return loaded() && entry_->asset ? owner_.lampsOf(*entry_) : none;
     }
+    const std::vector<PackageStreakSet>& streakSets() const override
+    {
+        static const std::vector<PackageStreakSet> none;
+        return loaded() && entry_->asset ? owner_.streaksOf(*entry_).first : none;
+    }
+    const std::vector<PackageFlareSet>& flareSets() const override
+    {
+        static const std::vector<PackageFlareSet> none;
+        return loaded() && entry_->asset ? owner_.streaksOf(*entry_).second : none;
+    }
     const PackageFolder* folder() const override
     {
         return loaded() ? packageFolderOf(entry_->description.source.get()) : nullptr;
@@ -238,6 +248,48 @@ const std::vector<PackageLamp>& HostWorldPackages::lampsOf(const ModelPackages::
         out.push_back(std::move(l));
     }
     return out;
+}
+
+const std::pair<std::vector<PackageStreakSet>, std::vector<PackageFlareSet>>&
+HostWorldPackages::streaksOf(const ModelPackages::Package& package)
+{
+    const auto [at, made] = streaks_.try_emplace(package.asset->serial);
+    auto& [streaks, flares] = at->second;
+    if (!made)
+        return at->second;
+    for (const ModelAsset::StreakSet& set : package.asset->streakSets) {
+        PackageStreakSet s;
+        s.node = set.node;
+        s.control = set.control;
+        std::copy(std::begin(set.colour), std::end(set.colour), s.colour.begin());
+        s.decay = set.decay;
+        s.steps = set.steps;
+        s.cueA = set.cueA;
+        s.cueB = set.cueB;
+        s.hasCue = set.hasCue;
+        s.growth = set.growth;
+        s.lag = set.lag;
+        s.far = set.far;
+        for (const ModelAsset::StreakRecord& record : set.records) {
+            PackageStreakSet::Record r;
+            std::copy(std::begin(record.centre), std::end(record.centre), r.centre.begin());
+            for (size_t f = 0; f < 3; ++f)
+                std::copy(std::begin(record.fins[f]), std::end(record.fins[f]), r.fins[f].begin());
+            s.records.push_back(r);
+        }
+        streaks.push_back(std::move(s));
+    }
+    for (const ModelAsset::FlareSet& set : package.asset->flareSets) {
+        PackageFlareSet f;
+        f.node = set.node;
+        f.control = set.control;
+        std::copy(std::begin(set.colour), std::end(set.colour), f.colour.begin());
+        f.rim = set.rim;
+        f.far = set.far;
+        f.points = set.points;
+        flares.push_back(std::move(f));
+    }
+    return at->second;
 }
 
 std::shared_ptr<const ModelPackage> HostWorldPackages::drawableOf(const ModelPackages::Package& package)

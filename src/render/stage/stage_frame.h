@@ -43,6 +43,17 @@ struct InsetModel {
     std::vector<float> materialMultipliers;
 };
 
+// A lamp streak's or flare's quad in the world, as a view saw it drawn: corners in world
+// units, their colours (0 to 1, and as bytes), its size, and two constants of its drawing.
+struct StreakWorldQuad {
+    double corners[4][3] = {};
+    float colours[4][3] = {};
+    uint8_t bytes[4][3] = {};
+    float size = 0.0f;
+    float one = 1.0f;
+    float range = 512.0f;
+};
+
 // A view the title draws inside its picture (a mirror and the like), drawn with the modern
 // world seen through its rectangle on the canvas.
 struct StageInset {
@@ -65,6 +76,7 @@ struct StageInset {
     float viewScale = 1.0f;
     size_t insetIndex = 0;
     std::vector<InsetModel> ownModels;
+    std::vector<StreakWorldQuad> streakQuads;
 };
 
 // The parts of a frame that may be absent, in the order of StageFrame::missingWhy.
@@ -220,6 +232,8 @@ struct StageFrame {
     uint32_t groundLevelVertices = 0;
     std::vector<Scenery> scenery;
     std::vector<Light> lights;
+    // The bodies' lamp streaks and flares seen by the camera's view.
+    std::vector<StreakWorldQuad> streakQuads;
     // The measured tables the lights name, each once.
     std::vector<std::shared_ptr<const LampTable>> lampTables;
     // Dial d, row r, column c at r x 52 + c x 4 + d.

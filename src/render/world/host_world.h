@@ -13,6 +13,7 @@
 #include "render/stage/stage_frame.h"
 #include "render/world/effect_views.h"
 #include "render/world/lamp_table_cache.h"
+#include "render/world/streak_quads.h"
 #include "render/world/world_history.h"
 #include "render/world/world_packages.h"
 
@@ -85,6 +86,16 @@ struct BodyModel {
     int32_t lightIndex = -1;
     // The contact shadow's model, drawn under the body that follows it.
     bool shadow = false;
+    // The title's body it stands for and the body's control values.
+    uint64_t bodyId = 0;
+    LampList controls;
+};
+
+// One view's lamp streaks: each drawn body's history of recorded steps, and the records of
+// the quads the last step drew, for the `world streaks` listing.
+struct StreakView {
+    std::map<uint64_t, StreakHistory> histories;
+    StreakList list;
 };
 
 // How many bodies light the world through their lamps.
@@ -160,6 +171,8 @@ public:
     std::string longReport() const;
     // The `world prims` listing: the effect primitives of the last step's views.
     std::string primsText() const;
+    // The `world streaks` listing: the camera's view's streak and flare quads, then each inset's.
+    std::string streaksText() const;
     // Shows the four lamp dials, holding dial N at V when both are given.
     std::string dial(const std::string& argument);
 
@@ -213,6 +226,19 @@ private:
     // The `world lamps` listing and the report's line on the lamps lit.
     std::string lampsText() const;
     std::string lampsLine() const;
+    // After the bodies are placed: the streaks and flares of the camera's view and of every
+    // inset; a cut forgets what the views kept.
+    void afterResolve(const TitleWorld& world);
+    void streaks(StreakView& state, double position, const EffectView& view, double viewScale,
+                 std::vector<StreakWorldQuad>& out);
+    void modelStreaks(StreakView& state, const BodyModel& body, const std::vector<float>& matrices,
+                      const EffectView& view, double viewScale, std::vector<StreakWorldQuad>& out);
+    void addStreakQuad(StreakView& state, const BodyModel& body, bool flare, uint32_t set, uint32_t record,
+                       uint32_t step, uint32_t fin, const double corners[4][2], const uint8_t colours[4][3],
+                       double depth, double size, const EffectView& view, std::vector<StreakWorldQuad>& out);
+    void forgetStepCaches();
+    // The report's line on the streaks and flares; empty when there are none.
+    std::string streaksLine() const;
     // The report's effects lines; empty when there is nothing to say.
     std::string effectsReport() const;
     // The report's lines of the bodies rested on the drawn ground; empty when none was.
@@ -299,6 +325,8 @@ private:
     uint32_t bodiesLit_ = 0;
     std::string lampReason_;
     std::vector<LampReport> lampReports_;
+    // The camera's view, then one a inset.
+    std::vector<StreakView> streakViews_;
     PrimAtlas atlas_;
     std::vector<EffectListing> effectListings_;
     std::vector<std::vector<EffectDraw>> effectDraws_;

@@ -164,6 +164,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     BodyModel drawn;
     drawn.package = package;
     drawn.name = entry->name;
+    drawn.bodyId = body.id;
+    drawn.controls = body.lamps;
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;

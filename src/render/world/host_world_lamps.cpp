@@ -5,7 +5,7 @@
 #include "render/stage/package_folder.h"
 #include "render/world/host_world.h"
 #include "render/world/lamp_table.h"
-#include "render/world/pose_model_nodes.h"
+#include "render/world/node_in_world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,41 +70,6 @@ bool unit(Triple& v)
     return true;
 }
 
-// A node's matrix (columns first) carried into the world by the model's place: the linear
-// part R, rows first, with the model's scale, and the translation T.
-struct NodeInWorld {
-    double linear[9] = {};
-    Triple translation = {};
-
-    Triple apply(const std::array<float, 3>& v, bool point) const
-    {
-        Triple out = point ? translation : Triple{};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                out[size_t(r)] += linear[3 * r + c] * v[size_t(c)];
-        return out;
-    }
-};
-
-NodeInWorld nodeInWorld(const ResolvedModel& model, const float* node)
-{
-    NodeInWorld world;
-    const double s = model.scale;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            double sum = 0;
-            for (int k = 0; k < 3; ++k)
-                sum += double(model.orientation[k * 3 + r]) * node[c * 4 + k];
-            world.linear[r * 3 + c] = s * sum;
-        }
-        double along = 0;
-        for (int k = 0; k < 3; ++k)
-            along += double(model.orientation[k * 3 + r]) * node[12 + k];
-        world.translation[size_t(r)] = model.position[r] + s * along;
-    }
-    return world;
-}
-
 } // namespace
 
 void HostWorld::bodyLamps(const WorldPackage& package, const WorldBody& body, const BodyModel& drawn, StageFrame& stage)
@@ -122,13 +87,8 @@ void HostWorld::bodyLamps(const WorldPackage& package, const WorldBody& body, co
     const BodyMesh* mesh = package.bodyMesh();
     const PackageFolder* folder = package.folder();
     const ResolvedModel& model = drawn.model;
-    // Posed matrices when the body's parts were posed, else the nodes at rest.
     std::vector<float> rest;
-    const std::vector<float>* matrices = &drawn.nodeMatrices;
-    if (mesh && drawn.nodeMatrices.size() != mesh->nodes.size() * 16) {
-        restNodeMatrices(*mesh, rest);
-        matrices = &rest;
-    }
+    const std::vector<float>* matrices = mesh ? &bodyNodeMatrices(drawn.nodeMatrices, *mesh, rest) : nullptr;
     uint32_t lit = 0;
     for (const PackageLamp& lamp : lamps) {
         const float candelas = lampCandelas(lamp, controlValue(lamp.control, body, package.controls()));

@@ -41,6 +41,8 @@ std::string HostWorld::command(const std::string& argument, const Host& host)
         return primsText();
     if (argument == "lamps")
         return lampsText();
+    if (argument == "streaks")
+        return streaksText();
     if (argument.size() > 3 && argument.starts_with("dial"))
         return dial(argument.substr(4));
     return report(host);
@@ -132,6 +134,7 @@ std::string HostWorld::longReport() const
     }
     if (worldDrawn_) {
         text += lampsLine();
+        text += streaksLine();
         text += effectsReport();
     }
     if (lastTitle_ && !lastTitle_->registryPath().empty())

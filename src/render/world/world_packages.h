@@ -10,6 +10,7 @@
 #include "render/stage/stage_frame.h"
 #include "render/world/body_controls.h"
 #include "render/world/package_lamp.h"
+#include "render/world/package_streaks.h"
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,9 @@ public:
     // are read from (null when it has none).
     virtual const std::vector<PackageLamp>& lamps() const = 0;
     virtual const PackageFolder* folder() const = 0;
+    // Its model's lamp streaks and flares; none until it has loaded a model.
+    virtual const std::vector<PackageStreakSet>& streakSets() const = 0;
+    virtual const std::vector<PackageFlareSet>& flareSets() const = 0;
     // The package as the renderers upload and draw it; null until it has loaded a model.
     virtual std::shared_ptr<const ModelPackage> drawable() const = 0;
     // The livery a body wears: true with its paint (null for the package's own maps); false

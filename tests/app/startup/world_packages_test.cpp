@@ -100,6 +100,32 @@ TEST(WorldPackagesTest, APackagesLampsAndTheFolderTheirTablesAreReadFrom)
     EXPECT_EQ(l.candelas, lamp.candelas);
     EXPECT_EQ(&packages.lampsOf(package), &lamps) << "made once";
 
+    ModelAsset::StreakSet streak;
+    streak.node = 1;
+    streak.control = "light_tail";
+    streak.steps = 6;
+    streak.hasCue = true;
+    streak.lag = 2;
+    streak.records.resize(1);
+    streak.records[0].fins[2][1] = 0.5f;
+    ModelAsset::FlareSet flare;
+    flare.node = 2;
+    flare.rim = {1, 2, 3, 4, 5, 6};
+    flare.points = {{0.0f, 1.0f, 0.0f}};
+    package.asset->streakSets = {streak};
+    package.asset->flareSets = {flare};
+    package.asset->serial = 99;
+    const auto& [streaks, flares] = packages.streaksOf(package);
+    ASSERT_EQ(streaks.size(), 1u);
+    EXPECT_EQ(streaks[0].node, 1);
+    EXPECT_EQ(streaks[0].steps, 6);
+    EXPECT_TRUE(streaks[0].hasCue);
+    EXPECT_EQ(streaks[0].lag, 2);
+    EXPECT_EQ(streaks[0].records[0].fins[2][1], 0.5f);
+    ASSERT_EQ(flares.size(), 1u);
+    EXPECT_EQ(flares[0].rim, flare.rim);
+    EXPECT_EQ(flares[0].points, flare.points);
+
     test::TempFolder folder("lamp_package");
     folder.write("kart/aircraft.txt", "version 1\n");
     ArchiveCache archives;

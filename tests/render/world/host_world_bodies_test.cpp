@@ -60,6 +60,8 @@ public:
     const PackageControls* controls() const override { return state_ > 0 ? &controlList : nullptr; }
     const std::vector<PackageLamp>& lamps() const override { return lampList; }
     const PackageFolder* folder() const override { return lampFolder.base.empty() ? nullptr : &lampFolder; }
+    const std::vector<PackageStreakSet>& streakSets() const override { return streakList; }
+    const std::vector<PackageFlareSet>& flareSets() const override { return flareList; }
     // Records the package handed to the renderer (a test cannot make a drawable one).
     std::shared_ptr<const ModelPackage> drawable() const override
     {
@@ -100,6 +102,8 @@ public:
     PackageControls controlList;
     std::vector<PackageLamp> lampList;
     PackageFolder lampFolder;
+    std::vector<PackageStreakSet> streakList;
+    std::vector<PackageFlareSet> flareList;
 
 private:
     std::string name_;
@@ -858,6 +862,85 @@ TEST(HostWorldLampsTest, TheCurveBetweenItsPoints)
     EXPECT_EQ(lampCandelas(lamp, 0.5f), 15.0f);
     EXPECT_EQ(lampCandelas(lamp, 2.0f), 10.0f);
     EXPECT_EQ(lampCandelas(lamp, 4.0f), 0.0f);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A body 10 units ahead of a camera looking down +z, with a streak set and a flare on its
+// only node, both driven by "light_tail".
+struct StreakFixture : BodiesFixture {
+    FakePackage& kart = *packages.packageNamed("karts/kart");
+
+    StreakFixture()
+    {
+        kart.mesh.nodes = {{"hull", {}}};
+        PackageStreakSet set;
+        set.node = 0;
+        set.control = "light_tail";
+        set.colour = {1.0f, 0.0f, 0.0f};
+        set.steps = 4;
+        PackageStreakSet::Record record;
+        record.fins = {{{0.0f, 0.1f, 0.0f}, {0.1f, 0.0f, 0.0f}, {0.1f, 0.1f, 0.0f}}};
+        set.records = {record};
+        kart.streakList = {set};
+        PackageFlareSet flare;
+        flare.node = 0;
+        flare.control = "light_tail";
+        flare.colour = {1.0f, 0.5f, 0.0f};
+        flare.rim = {-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f};
+        flare.points = {{0.0f, 0.0f, 0.0f}};
+        kart.flareList = {flare};
+        WorldBody& body = addBody(5, 10, "lit");
+        body.position = {0, 0, 10};
+        body.lamps = {{"light_tail", 1.0f}};
+    }
+};
+
+TEST(HostWorldStreaksTest, ABodysStreaksGrowOverItsStepsAndItsFlareFansOutAroundItsPoint)
+{
+    StreakFixture f;
+    // The step drawn is the one before the newest: four refreshes draw three steps.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    const std::string listing = f.world.command("streaks", f.host);
+    EXPECT_EQ(listing.substr(0, listing.find('\n')), "streaks: 6 quads, 1 bodies kept; flares: 2 triangles") << listing;
+    // The flare around the body's point, 10 ahead: H x scale / depth = 25.6 pixels a metre.
+    EXPECT_NE(listing.find("  body 5 flare set 0 point 0 triangle 0: 0.0,0.0 -2.6,-2.6 2.6,-2.6  rgb "
+                           "FF7F00/000000/000000\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" rgb FF0000/FF0000/BF0000/BF0000\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" rgb BF0000/BF0000/8F0000/8F0000\n"), std::string::npos) << listing;
+    const StageFrame& stage = f.world.stage();
+    ASSERT_EQ(stage.streakQuads.size(), 8u);
+    // The flare's first rim corner back in the world: 0.1 across and 0.1 down at depth 10.
+    const StreakWorldQuad& fan = stage.streakQuads[0];
+    EXPECT_NEAR(fan.corners[1][0], -0.1, 1e-6);
+    EXPECT_NEAR(fan.corners[1][1], -0.1, 1e-6);
+    EXPECT_NEAR(fan.corners[1][2], 10.0, 1e-6);
+    EXPECT_EQ(fan.bytes[0][1], 127);
+    EXPECT_FLOAT_EQ(fan.colours[0][1], 127.0f / 255.0f);
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("    streaks and flares: 8 quads of its bodies' lamps, 0 in its insets "
+                        "(`world streaks` lists them)\n"),
+              std::string::npos);
+
+    // Dark, the flare shows nothing; a body that leaves the world loses its history (each
+    // seen a refresh later, when the step is drawn).
+    f.title.answer.bodies[0].lamps = {{"light_tail", 0.0f}};
+    ASSERT_TRUE(f.refresh());
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.command("streaks", f.host).rfind("streaks: 0 quads, 1 bodies kept; flares: 0 triangles\n", 0),
+              0u);
+    f.title.answer.bodies.clear();
+    ASSERT_TRUE(f.refresh());
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.command("streaks", f.host), "streaks: 0 quads, 0 bodies kept; flares: 0 triangles\n");
+    EXPECT_EQ(f.world.command("", f.host).find("streaks and flares"), std::string::npos);
 }
 
 } // namespace
