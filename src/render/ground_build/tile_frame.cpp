@@ -113,9 +113,9 @@ void TileStage::followPalette(const VramWordMap& words)
         liveMapCount = -1;
         return;
     }
-    if (liveMapCount == int64_t(words.changes) && liveGeneration == generation)
+    if (liveMapCount == int64_t(words.changes()) && liveGeneration == generation)
         return;
-    liveMapCount = int64_t(words.changes);
+    liveMapCount = int64_t(words.changes());
     liveGeneration = generation;
     const TileGround& ground = *tileGround;
     livePalette.assign(ground.paletteWords.size() * 4, 1.0f);

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace qv {
 namespace {
@@ -246,6 +247,15 @@ TEST(TileFrameTest, TheViewBlockAndItsEdgeCases)
     EXPECT_TRUE(tiles.visibleChunks.empty());
 }
 
+// Video memory words as the scene keeps them, by y x 1024 + x.
+struct Words {
+    std::unordered_map<uint32_t, uint16_t> at;
+    uint64_t changes = 0;
+
+    void put(uint32_t x, uint32_t y, uint16_t word) { at[y * 1024 + x] = word; }
+    VramWordMap map() const { return VramWordMap(at, changes); }
+};
+
 // The ratio and mask the programs take for a changed word, written out as the law reads.
 std::array<float, 4> changedWord(uint16_t old, uint16_t word)
 {
@@ -272,7 +282,7 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     ground->paletteWords[3] = 0; // never followed
     TileStage tiles;
     tiles.tileGround = ground;
-    VramWordMap words;
+    Words words;
     words.changes = 1;
     std::vector<std::array<float, 4>> expected(64, {1, 1, 1, 2});
     uint32_t changed = 0;
@@ -293,7 +303,7 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     }
     // Words outside the palette's rectangle and a row below it are not the palette's.
     words.put(512 + 16, 480, 7);
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     ASSERT_EQ(tiles.livePalette.size(), 256u);
     for (uint32_t i = 0; i < 64; ++i)
         for (size_t k = 0; k < 4; ++k)
@@ -303,14 +313,14 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     EXPECT_EQ(tiles.paletteChanges, 1u);
 
     // Called again on the same words: nothing to do.
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     EXPECT_EQ(tiles.paletteChanges, 1u);
     // The title puts every word back: ratios 1, masks 2.
-    VramWordMap back;
+    Words back;
     back.changes = 2;
     for (uint32_t i = 0; i < 64; ++i)
         back.put(512 + i % 16, 480 + i / 16, ground->paletteWords[i]);
-    tiles.followPalette(back);
+    tiles.followPalette(back.map());
     EXPECT_EQ(tiles.liveWords, 0u);
     EXPECT_FALSE(tiles.paletteLive);
     EXPECT_EQ(tiles.paletteChanges, 2u);
@@ -318,18 +328,18 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
         EXPECT_EQ(tiles.livePalette[i * 4 + 3], 2);
     // A new tile set generation is followed again even on the same words.
     ++tiles.generation;
-    tiles.followPalette(back);
+    tiles.followPalette(back.map());
     EXPECT_EQ(tiles.paletteChanges, 3u);
 
     // A tile set that cannot carry a palette drops the live one at once.
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     ASSERT_TRUE(tiles.paletteLive);
     ground->paletteVram = false;
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     EXPECT_FALSE(tiles.paletteLive);
     EXPECT_EQ(tiles.liveMapCount, -1);
     EXPECT_EQ(tiles.paletteChanges, 5u);
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     EXPECT_EQ(tiles.paletteChanges, 5u);
 }
 
@@ -342,9 +352,9 @@ TEST(TileFrameTest, AWordSetToZeroIsTransparent)
     ground->paletteWords = {0x7C1F};
     TileStage tiles;
     tiles.tileGround = ground;
-    VramWordMap words;
+    Words words;
     words.put(0, 0, 0);
-    tiles.followPalette(words);
+    tiles.followPalette(words.map());
     const float share = 8.0f / 255;
     EXPECT_NEAR(tiles.livePalette[0], share / (31 * 8.0f / 255 + share), 1e-6f);
     EXPECT_NEAR(tiles.livePalette[1], 1, 1e-6f);
