@@ -220,7 +220,8 @@ bool compareTitleMap(TileStage& tiles, const std::vector<uint16_t>* titleMap)
     if (!readFolderSet(tiles))
         return false;
     const TerrainSet& set = *tiles.folderSet;
-    if (titleMap->size() != size_t(set.grid_width) * set.grid_height || set.map.size() != titleMap->size()) {
+    if (titleMap->empty() || titleMap->size() != size_t(set.grid_width) * set.grid_height ||
+        set.map.size() != titleMap->size()) {
         tiles.reason = "the title's map is not the folder's size";
         return false;
     }
