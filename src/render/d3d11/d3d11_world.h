@@ -78,6 +78,9 @@ inline constexpr std::array<ForestSubset, 16> kForestSubsets{{{0, 0, 0},
                                                               {3, 3, 1},
                                                               {2, 3, 0},
                                                               {2, 3, 1}}};
+// The world group's compile workers: a quarter of the hardware threads, one to four.
+uint32_t worldBatchThreads(uint32_t hardwareThreads);
+
 // The culled trees' buckets: their capacities in trees; bucket b starts after those before it.
 inline constexpr std::array<uint32_t, 4> kTreeBucketCapacity{262144, 262144, 262144, 393216};
 inline constexpr uint32_t kCulledTrees = 1179648;

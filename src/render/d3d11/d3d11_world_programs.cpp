@@ -101,6 +101,11 @@ gfx::Ref<gfx::D3d11Buffer> constantBlock(gfx::D3d11Device& device, uint32_t byte
 
 } // namespace
 
+uint32_t worldBatchThreads(uint32_t hardwareThreads)
+{
+    return std::clamp(hardwareThreads / 4, 1u, 4u);
+}
+
 uint32_t makeIndexBuffer16(gfx::D3d11Device& device, const std::vector<uint16_t>& indices,
                            gfx::Ref<gfx::D3d11Buffer>& out)
 {
@@ -141,7 +146,7 @@ bool D3D11Renderer::Impl::createWorldPrograms()
     if (!w.error.empty() || !device)
         return false;
     if (!w.batch.started())
-        w.batch = D3D11ShaderBatch::start(2, std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u), shaders);
+        w.batch = D3D11ShaderBatch::start(2, worldBatchThreads(std::thread::hardware_concurrency()), shaders);
     const bool finished = w.batch.finished();
     if (finished && !w.summaryPrinted) {
         std::printf("d3d11: %s\n", shaders.summary(2).c_str());
