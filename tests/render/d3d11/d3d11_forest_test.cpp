@@ -121,6 +121,17 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_TRUE(impl->createWorldPrograms()) << "made once";
 }
 
+TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
+{
+    gfx::Ref<gfx::D3d11Buffer> buffer;
+    EXPECT_EQ(makeIndexBuffer16(*impl->device, {0, 1, 2}, buffer), 3u);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->desc().byteWidth, 6u);
+    impl->device->script().refuseBindFlags(gfx::kBindIndexBuffer);
+    EXPECT_EQ(makeIndexBuffer16(*impl->device, {0, 1, 2, 3}, buffer), 4u);
+    EXPECT_EQ(buffer, nullptr);
+}
+
 TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 {
     impl->world.makeTrees = []() -> TreeAssets { throw std::runtime_error("no room for the trees"); };
