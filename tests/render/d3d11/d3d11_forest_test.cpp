@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -76,12 +77,34 @@ protected:
 
 TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArrived)
 {
+    // The forest's assets wait until the batch is seen finished.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    impl->world.makeTrees = [release] {
+        while (!release->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return smallTreeAssets();
+    };
+    ::testing::internal::CaptureStdout();
+    impl->checkStageReady();
+    const std::string first = impl->scene.terrain->notReadyReason;
+    while (!impl->world.batch.finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    impl->checkStageReady();
+    EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets are loading on a worker");
+    EXPECT_TRUE(impl->world.error.empty());
+    const std::string printedFirst = ::testing::internal::GetCapturedStdout();
+    release->store(true);
+    // Seen at once unless the batch could finish before its first poll.
+    if (first != "forest assets are loading on a worker") {
+        EXPECT_EQ(first, "the terrain shaders are compiling on a worker");
+    }
     std::vector<std::string> reasons;
     ASSERT_TRUE(waitForWorldPrograms(&reasons)) << impl->world.error;
     const D3D11World& w = impl->world;
-    EXPECT_EQ(reasons.front(), "the terrain shaders are compiling on a worker");
     EXPECT_EQ(reasons.back(), "the ground is not uploaded yet");
-    EXPECT_NE(printed.find("d3d11: "), std::string::npos) << "the batch's summary, once";
+    const std::string all = printedFirst + printed;
+    EXPECT_NE(all.find("d3d11: "), std::string::npos) << "the batch's summary";
+    EXPECT_EQ(all.find("d3d11: "), all.rfind("d3d11: ")) << "once";
     for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
         EXPECT_NE(w.programs[p], nullptr) << "program " << p;
     EXPECT_NE(w.terrainLayout, nullptr);
