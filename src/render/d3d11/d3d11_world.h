@@ -122,6 +122,10 @@ plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11
                                                                 plat::gfx::D3d11Address address);
 
 struct D3D11World {
+    // Lets every device object go, as the renderer stops: the next start makes them again. The
+    // batch and a forest build still running are kept, and the assets' maker.
+    void releaseDeviceObjects();
+
     template <class T>
     using Ref = plat::gfx::Ref<T>;
     using Srv = plat::gfx::D3d11ShaderResourceView;

@@ -44,4 +44,20 @@ gfx::Ref<gfx::D3d11SamplerState> anisotropicSampler(gfx::D3d11Device& device, gf
     return sampler;
 }
 
+void D3D11World::releaseDeviceObjects()
+{
+    D3D11ShaderBatch keptBatch = std::move(batch);
+    // Assets handed over were dropped once uploaded: the next start builds them again.
+    const bool handedOver = treesHandedOver;
+    TreeAssetsSlot keptTrees;
+    if (!handedOver)
+        keptTrees = std::move(trees);
+    std::function<TreeAssets()> maker = std::move(makeTrees);
+    *this = D3D11World{};
+    batch = std::move(keptBatch);
+    if (!handedOver)
+        trees = std::move(keptTrees);
+    makeTrees = std::move(maker);
+}
+
 } // namespace qv

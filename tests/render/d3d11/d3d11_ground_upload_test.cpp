@@ -188,5 +188,19 @@ TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
     EXPECT_FALSE(impl->world.batch.started()) << "the world's programs are not asked for";
 }
 
+TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
+{
+    stageGround(false);
+    impl->uploadGround();
+    ASSERT_TRUE(impl->world.groundUploaded);
+    renderer->stop();
+    EXPECT_FALSE(impl->world.groundUploaded);
+    EXPECT_EQ(impl->world.heights.texture, nullptr);
+    start(*renderer);
+    impl->uploadGround();
+    EXPECT_TRUE(impl->world.groundUploaded);
+    EXPECT_EQ(impl->world.groundUploads, 1u);
+}
+
 } // namespace
 } // namespace qv
