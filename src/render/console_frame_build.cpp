@@ -13,7 +13,7 @@
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
-#include "render/vram_word_map.h"
+#include "render/ground_build/vram_word_map.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,6 +6,7 @@
 // own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_spectrum,
 // d3d11_tile_set).
 
+#include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
 #include "render/ground_build/water_waves.h"
 #include "render/pass_prep/tree_assets_slot.h"

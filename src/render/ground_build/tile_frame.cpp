@@ -4,7 +4,7 @@
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_build/tile_map_follow.h"
 #include "render/ground_build/tile_stage.h"
-#include "render/vram_word_map.h"
+#include "render/ground_build/vram_word_map.h"
 
 #include <algorithm>
 #include <cmath>

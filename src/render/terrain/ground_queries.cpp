@@ -1,6 +1,5 @@
 #include "render/terrain/ground_queries.h"
 
-#include "render/city_design/city_set.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 
@@ -87,53 +86,6 @@ float surfaceBelow(const TerrainKind& kind, float x, float z, const std::functio
         }
     }
     return best;
-}
-
-float buildingHeight(const CitySet& city, const CityBuilding& building, float t)
-{
-    if (building.height > 0)
-        return building.height;
-    if (building.height < 0)
-        return -building.height;
-    float metres = 3;
-    if (building.style < city.styles.size()) {
-        const CityStyle& style = city.styles[building.style];
-        const float low = style.lo0 + (style.lo1 - style.lo0) * t;
-        const float high = style.hi0 + (style.hi1 - style.hi0) * t;
-        const float storeys = std::floor(low + (high - low) * building.rank + 0.5f);
-        metres = style.storeyHeight * std::max(storeys, 1.0f);
-    }
-    return metres / std::max(city.units, 0.0001f);
-}
-
-void buildGridPatch(unsigned n, std::vector<float>& vertices, std::vector<uint32_t>& indices)
-{
-    vertices.clear();
-    indices.clear();
-    const uint32_t N = 1u << n;
-    const uint32_t side = N + 1;
-    for (uint32_t i = 0; i <= N; ++i)
-        for (uint32_t j = 0; j <= N; ++j)
-            vertices.insert(vertices.end(), {float(j) / float(N), float(i) / float(N), 0.0f});
-    for (uint32_t r = 0; r < N; ++r)
-        for (uint32_t c = 0; c < N; ++c) {
-            const uint32_t a = c + r * side, b = c + (r + 1) * side;
-            indices.insert(indices.end(), {a, a + 1, b, b, a + 1, b + 1});
-        }
-    // The skirts: the first row, the last row, the first column, the last column.
-    const auto edges = {std::array<uint32_t, 2>{0, 1}, std::array<uint32_t, 2>{N * side, 1},
-                        std::array<uint32_t, 2>{0, side}, std::array<uint32_t, 2>{N, side}};
-    for (const std::array<uint32_t, 2>& edge : edges) {
-        const uint32_t s = uint32_t(vertices.size() / 3);
-        for (uint32_t j = 0; j <= N; ++j) {
-            const size_t e = size_t(edge[0] + j * edge[1]) * 3;
-            vertices.insert(vertices.end(), {vertices[e], vertices[e + 1], 1.0f});
-        }
-        for (uint32_t j = 0; j < N; ++j) {
-            const uint32_t e0 = edge[0] + j * edge[1], e1 = edge[0] + (j + 1) * edge[1];
-            indices.insert(indices.end(), {e0, e1, s + j, s + j, e1, s + j + 1});
-        }
-    }
 }
 
 } // namespace qv

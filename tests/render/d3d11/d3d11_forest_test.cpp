@@ -160,7 +160,13 @@ TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
     impl->world.makeTrees = []() -> TreeAssets { throw std::runtime_error("no room for the trees"); };
     EXPECT_FALSE(waitForWorldPrograms());
     EXPECT_EQ(impl->world.error, "forest assets failed: no room for the trees");
+    // The trees may fail before the shaders have compiled; the stage says so once they have.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     impl->checkStageReady();
+    while (impl->world.batch.started() && !impl->world.batch.finished() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        impl->checkStageReady();
+    }
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets failed: no room for the trees");
 }
 

@@ -1,6 +1,6 @@
 #include "render/ground_build/ground_projection.h"
 #include "render/ground_build/tile_stage.h"
-#include "render/vram_word_map.h"
+#include "render/ground_build/vram_word_map.h"
 
 #include <gtest/gtest.h>
 

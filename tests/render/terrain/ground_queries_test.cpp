@@ -1,6 +1,5 @@
 #include "render/terrain/ground_queries.h"
 
-#include "render/city_design/city_set.h"
 #include "render/terrain/title_ground.h"
 
 #include <gtest/gtest.h>
@@ -71,73 +70,6 @@ TEST(SurfaceBelowTest, TheHighestAcceptedQuadOverThePoint)
     EXPECT_FLOAT_EQ(surfaceBelow(kind, 30, 30, anyQuad), -62);
     EXPECT_EQ(surfaceBelow(kind, 16, 16, [](const TerrainQuad&) { return false; }), 1e30f);
     EXPECT_EQ(surfaceBelow(kind, 40, 0, anyQuad), 1e30f);
-}
-
-TEST(BuildingHeightTest, OwnHeightStyleOrThreeMetres)
-{
-    CitySet city;
-    city.units = 0.5f;
-    CityStyle style;
-    style.storeyHeight = 3.5f;
-    style.lo0 = 2;
-    style.hi0 = 4;
-    style.lo1 = 10;
-    style.hi1 = 20;
-    city.styles = {style};
-    struct Case {
-        float height;
-        uint32_t style;
-        float share;
-        float t;
-        float units;
-    };
-    const Case cases[] = {
-        {7, 0, 0.5f, 1, 7},     {-12, 0, 0.5f, 1, 12}, {0, 5, 0.5f, 1, 6},   // 3 m at 0.5 m a unit
-        {0, 0, 0, 0, 14},       {0, 0, 1, 0, 28},      {0, 0, 0.5f, 1, 105}, // 15 storeys
-        {0, 0, 0.5f, 0.5f, 63},                                              // 6 .. 12, 9 storeys
-    };
-    for (const Case& c : cases) {
-        CityBuilding building;
-        building.height = c.height;
-        building.style = c.style;
-        building.rank = c.share;
-        EXPECT_FLOAT_EQ(buildingHeight(city, building, c.t), c.units) << c.height << " " << c.style << " " << c.t;
-    }
-    // A style of no storeys still stands one storey high.
-    city.styles[0].lo0 = city.styles[0].hi0 = 0;
-    CityBuilding low;
-    EXPECT_FLOAT_EQ(buildingHeight(city, low, 0), 7);
-}
-
-TEST(GridPatchTest, CountsSkirtsAndQuads)
-{
-    for (unsigned n : {0u, 1u, 3u, 5u}) {
-        std::vector<float> vertices = {9};
-        std::vector<uint32_t> indices = {9};
-        buildGridPatch(n, vertices, indices);
-        const uint32_t N = 1u << n;
-        ASSERT_EQ(vertices.size(), size_t(3) * ((N + 1) * (N + 1) + 4 * (N + 1))) << n;
-        ASSERT_EQ(indices.size(), size_t(6) * N * N + 24 * N) << n;
-        const uint32_t count = uint32_t(vertices.size() / 3);
-        for (uint32_t index : indices)
-            ASSERT_LT(index, count);
-        // The grid lies at z 0, its skirts at z 1 under the four edges in order.
-        for (uint32_t v = 0; v < count; ++v)
-            EXPECT_EQ(vertices[3 * v + 2], v < (N + 1) * (N + 1) ? 0 : 1);
-        const uint32_t skirts = (N + 1) * (N + 1);
-        EXPECT_EQ(vertices[3 * (skirts + 2 * (N + 1)) + 1], 0);                // first column, j 0
-        EXPECT_EQ(vertices[3 * (skirts + 3 * (N + 1) + N) + 0], 1);            // last column, j N
-        EXPECT_EQ(vertices[3 * (skirts + 1 * (N + 1) + N) + 1], 1);            // last row, j N
-        EXPECT_EQ(vertices[3 * (N + 1) * (N + 1) - 3 + 0], 1);                 // the grid's last vertex
-        EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 6), // the first quad
-                  (std::vector<uint32_t>{0, 1, N + 1, N + 1, 1, N + 2}));
-    }
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
-    buildGridPatch(0, vertices, indices);
-    EXPECT_EQ(vertices.size(), 36u);
-    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 0, 1, 4, 4, 1, 5,  2,  3, 6,
-                                              6, 3, 7, 0, 2, 8, 8, 2, 9, 1, 3, 10, 10, 3, 11}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "render/vram_word_map.h"
+#include "render/ground_build/vram_word_map.h"
 
 namespace qv {
 
