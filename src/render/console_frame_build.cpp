@@ -9,11 +9,11 @@
 #include "render/frame_input.h"
 #include "render/frame_models.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_build/vram_word_map.h"
 #include "render/ground_follow.h"
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
-#include "render/ground_build/vram_word_map.h"
 
 #include <algorithm>
 #include <chrono>

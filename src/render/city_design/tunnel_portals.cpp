@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 constexpr float kPortalLeastSine = 0.3f; // a street crossing flatter than this is taken at this angle
-constexpr float kStreetMargin = 9; // metres kept beside a crossing street's half width
+constexpr float kStreetMargin = 9;       // metres kept beside a crossing street's half width
 
 // A standing street crossing a line: metres along the line, the sine of the angle between
 // them and the street's width.
