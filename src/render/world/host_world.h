@@ -267,6 +267,8 @@ private:
     WorldPackages* packages_;
     WorldRegistry registry_;
     bool registryRead_ = false;
+    // What reading the registry had to say, for the world report.
+    std::vector<std::string> registryMessages_;
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;

@@ -329,9 +329,13 @@ TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
     f.host.title = &other;
     EXPECT_FALSE(f.refresh());
     EXPECT_EQ(f.world.stepError(), "body Kart: no registry entry has its key");
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("    model registry elsewhere.txt\n    registry: it does not read: no such file\n"),
+              std::string::npos);
     // Back to the first title: its registry is read again.
     f.host.title = &f.title;
     EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.command("", f.host).find("    registry: "), std::string::npos);
 }
 
 TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
