@@ -1,0 +1,95 @@
+// What the ground holds at a point, on a 4 x 4 cell ground made here, and the absent line.
+#include "render/reports/ground_at_point.h"
+
+#include "render/ground_build/terrain_stage.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// Cells of 100 units from -200 to 200 on both axes; kind 2 at cell (2, 3), none elsewhere.
+void makeGround(TerrainStage& stage)
+{
+    auto set = std::make_unique<TerrainSet>();
+    set->grid_width = 4;
+    set->grid_height = 4;
+    set->cell = 100;
+    set->origin_x = -2;
+    set->origin_z = -2;
+    set->kinds.resize(2);
+    set->map.assign(16, 0);
+    set->map[3 * 4 + 2] = 0x1202; // the bits above the kind's nine are not the kind's
+    auto ground = std::make_unique<TerrainGround>();
+    ground->built = true;
+    ground->kindSummary = {{0, 0, 10, 1}, {0, 0, 35, 13}};
+    ground->texelsPerCell = 2;
+    ground->texelsAcross = ground->texelsDown = 8;
+    ground->cover.assign(64, 2);
+    ground->colour.assign(64, 0);
+    ground->cover[7 * 8 + 5] = 7;
+    ground->colour[7 * 8 + 5] = 0xFF332211u;
+    ground->heightsPerCell = 2;
+    ground->heightsAcross = ground->heightsDown = 9;
+    ground->heights.assign(81, 20);
+    ground->heights[7 * 9 + 5] = 100;
+    ground->heightStep = 0.5f;
+    ground->heightBase = -10;
+    ground->forestTexelsPerCell = 1;
+    ground->forestAcross = ground->forestDown = 4;
+    ground->forestMap.assign(64, 0);
+    ground->bareMap.assign(64, 0);
+    const uint8_t forest[4] = {255, 0, 51, 102};
+    std::copy(forest, forest + 4, &ground->forestMap[(3 * 4 + 2) * 4]);
+    ground->bareMap[(3 * 4 + 2) * 4 + 1] = 255;
+    stage.set = std::move(set);
+    stage.ground = std::move(ground);
+}
+
+TEST(GroundAtPointTest, TheCellItsKindAndTheMapsThere)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    EXPECT_EQ(groundAtPointReport(nullptr, 0, 0), "no ground loaded\n");
+    EXPECT_EQ(groundAtPointReport(&stage, 0, 0), "no ground loaded\n");
+    makeGround(stage);
+    stage.ground->built = false;
+    EXPECT_EQ(groundAtPointReport(&stage, 0, 0), "no ground loaded\n");
+    stage.ground->built = true;
+
+    const struct {
+        float x, z;
+        const char* answer;
+    } cases[] = {
+        {50, 150,
+         "ground at 50 150: cell 2 3, tile kind 2 (flags 13: built ground water own pavement), cover urban; pavement "
+         "35, ground 40 units up; city kind -1, designed cell kind -1; town open -1.00 here, -1.00 at the cell's "
+         "centre; city edge presence -1.00; the rim's rule does not apply; texel 17 34 51; forest map density 1.00 "
+         "rock 0.00 clearing 0.20 water 0.40; bare map bare 0.00 band 1.00 relief's land 0.00 hill 0.00\n"},
+        {-150, -150,
+         "ground at -150 -150: cell 0 0, tile kind 0 (flags 0:), cover vegetation; pavement 0, ground 0 units up; "
+         "city kind -1, designed cell kind -1; town open -1.00 here, -1.00 at the cell's centre; city edge presence "
+         "-1.00; the rim's rule does not apply; texel 0 0 0; forest map density 0.00 rock 0.00 clearing 0.00 water "
+         "0.00; bare map bare 0.00 band 0.00 relief's land 0.00 hill 0.00\n"},
+        // The floor of a small negative fraction is -1: left of and above the first cell.
+        {-200.5f, 0, "off the map\n"},
+        {0, -200.5f, "off the map\n"},
+        {200, 0, "off the map\n"},
+        {0, 400, "off the map\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(groundAtPointReport(&stage, c.x, c.z), c.answer) << c.x << " " << c.z;
+}
+
+TEST(GroundAtPointTest, TheAbsentLineTakesAGivenReasonEvenWhenEmpty)
+{
+    EXPECT_EQ(noneLine("projection", "nothing knows where the picture plane is", nullptr),
+              "  projection: none - nothing knows where the picture plane is\n");
+    EXPECT_EQ(noneLine("projection", "nothing knows where the picture plane is", "the pass said so"),
+              "  projection: none - the pass said so\n");
+    EXPECT_EQ(noneLine("sun", "no light", ""), "  sun: none - \n");
+}
+
+} // namespace
+} // namespace qv
