@@ -5,6 +5,7 @@
 #include "app/display/host_window.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
+#include "app/startup/host_d3d11.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
@@ -40,10 +41,7 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     host.hooks.makeRenderers = [&factory](HostSetup& setup) {
         std::vector<std::unique_ptr<IRenderer>> made;
         made.push_back(std::make_unique<ClassicRenderer>());
-        made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                       std::make_unique<RendererSettingsSource>(setup.settings),
-                                                       setup.titleModule, setup.shaderLog,
-                                                       [&factory] { return factory; }));
+        made.push_back(test::hostD3D11(setup, factory));
         return made;
     };
     testing::internal::CaptureStdout();
