@@ -12,6 +12,7 @@
 #include "render/present_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
+#include "render/reports/frame_report.h"
 #include "render/reports/ledger_status.h"
 #include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
@@ -245,6 +246,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     b.gpuTiming.settle();
     text += b.gpuTiming.report("  ");
     text += b.presentTimings.report("  ");
+    text += frameReport(b.scene.stage);
     if (o.skyMode == SkyMode::physical)
         text += formatCut(512,
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
