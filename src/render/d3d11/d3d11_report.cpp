@@ -18,6 +18,7 @@
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/textures_report.h"
+#include "render/reports/water_lines.h"
 #include "render/reports/window_output.h"
 #include "render/sun_law_check.h"
 #include "render/wide_view.h"
@@ -112,7 +113,8 @@ std::string terrainBlock(const D3D11Renderer::Impl& b)
         "culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
         "not compiled", 0ull, 0u, 0u, 0u, 0u, 0u, 0.0, 0u, 0u, 0u, 0u, 0u, "arrival", 0u, 0ull,
         note.empty() ? "" : " - ", note.c_str());
-    text += "    the sea's waves: the analytic trains (modern.water_waves)\n";
+    // This backend keeps no sea spectrum: its sea is drawn by the analytic trains.
+    text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.foliageStable)
         text += "    the forest's arena was asked to be filled by identity and was not: no table could be made for "
                 "this frame's groups\n";
