@@ -8,10 +8,12 @@
 #include "render/kept_two_d.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
+#include "render/reports/model_pass_report.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/streets_report.h"
 #include "render/shaders/shader_programs_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -134,35 +136,33 @@ std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string
     return sink.report;
 }
 
-// The model pass's section. This backend's model pass does not draw models yet: it reports
-// it was not asked, or why it cannot draw.
-std::string modelPassReport(const D3D11ModelPass& pass)
+// What this backend's model pass keeps of its last frame, as the model report reads it. The
+// pass does not draw models yet: it was not asked, or it says why it cannot draw.
+ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
 {
     const D3D11ModelPass::Status& status = pass.worldStatus;
-    if (!status.drawn && status.reason.empty())
-        return "model pass: not yet asked to draw anything\n";
-    if (!status.drawn)
-        return "model pass: cannot draw: " + status.reason + "\n";
-    const auto plural = [](int32_t n) { return n == 1 ? "" : "s"; };
-    return formatCut(700,
-                     "model pass: %d instance%s, %d calls (%llu triangles; %d of them depth first), %d transparent, "
-                     "%d wire, %d exhaust%s; %d shadow calls into %u slice%s of %ux%u%s\n",
-                     status.modelsDrawn, plural(status.modelsDrawn), status.totalDraws, 0ull, status.depthDraws,
-                     status.glassDraws, status.wireframeDraws, status.exhaustsDrawn, plural(status.exhaustsDrawn),
-                     status.shadowDraws, 0u, "s", 4096u, 4096u, status.selfShadow.c_str());
-}
-
-// The smoke and flames line: the reason they were not drawn, as the pass keeps it.
-std::string effectsLine(const D3D11ModelPass& pass)
-{
-    return "  smoke and flames: " + pass.effectStatus + "\n";
+    ModelPassRecord record;
+    record.asked = status.drawn || !status.reason.empty();
+    record.drawn = status.drawn;
+    record.whyNot = status.reason;
+    record.instances = uint32_t(std::max(0, status.modelsDrawn));
+    record.calls = uint32_t(std::max(0, status.totalDraws));
+    record.depthFirst = uint32_t(std::max(0, status.depthDraws));
+    record.transparent = uint32_t(std::max(0, status.glassDraws));
+    record.wire = uint32_t(std::max(0, status.wireframeDraws));
+    record.exhausts = uint32_t(std::max(0, status.exhaustsDrawn));
+    record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
+    record.shadowNote = status.selfShadow;
+    record.floor = status.floor;
+    record.effectsWhyNot = pass.effectStatus;
+    return record;
 }
 
 std::string modelTopic(const D3D11Renderer::Impl& backend)
 {
     // The frame keeps no list of its resolved insets here, so the insets text is empty.
-    return modelPassReport(backend.modelPass) + effectsLine(backend.modelPass) +
-           insetsStatus(InsetSky{}, backend.insetStatus);
+    const ModelPassRecord record = modelPassRecord(backend.modelPass);
+    return modelPassReport(record) + modelEffectsLine(record) + insetsStatus(InsetSky{}, backend.insetStatus);
 }
 
 InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
