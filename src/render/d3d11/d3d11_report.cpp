@@ -13,6 +13,7 @@
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/frame_report.h"
+#include "render/reports/frame_topic.h"
 #include "render/reports/ledger_status.h"
 #include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
@@ -20,7 +21,6 @@
 #include "render/reports/textures_report.h"
 #include "render/reports/water_lines.h"
 #include "render/reports/window_output.h"
-#include "render/sun_law_check.h"
 #include "render/wide_view.h"
 
 namespace qv {
@@ -249,13 +249,13 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += b.gpuTiming.report("  ");
     text += b.presentTimings.report("  ");
     text += frameReport(b.scene.stage);
+    text += frameTopic(b.scene);
     if (o.skyMode == SkyMode::physical)
         text += formatCut(512,
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
                           0ull, 0ull, 0, 0ull, " - ", "this backend does not bake the atmosphere's tables yet");
-    text += describeSunRecord(b.scene.sunLaw, b.scene.stageTake.folderSun.text);
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);
         text += drawnWithLine(b);
