@@ -2,8 +2,10 @@
 
 #include "base/format_text.h"
 #include "core/title_module.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
 #include "render/reports/small_texts.h"
+#include "render/reports/terrain_section.h"
 #include "render/scene_resolve.h"
 #include "render/sun_law_check.h"
 
@@ -141,6 +143,8 @@ std::string frameTopic(SceneResolve& scene)
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
+    if (scene.terrain)
+        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
     text += sceneryLine(scene);
     text += cameraLines(scene);
     text += objectListLine(scene);

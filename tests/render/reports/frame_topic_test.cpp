@@ -20,6 +20,7 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
               "the unstaged palette, 0 left alone with the palette where its own upload put it, no title module)\n"
               "    live palettes (render/live_palettes.h): 0 words of the kept palettes changed by the game (0 "
               "written the last frame), 0 changes over 0 frames\n"
+              "  terrain: console (not asked, no title module)\n"
               "  object list (render/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
               "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
               "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "

@@ -1,0 +1,88 @@
+// The terrain section by the terrain mode, and the advanced ground's lines on a ground made
+// here.
+#include "render/reports/terrain_section.h"
+
+#include "render/options/renderer_options.h"
+#include "render/reports/small_ground.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(TerrainSectionTest, TheTerrainLineByItsMode)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    EXPECT_EQ(terrainSection(stage, "no title module"), "  terrain: console (not asked, no title module)\n");
+    RendererOptions options;
+    stage.options = &options;
+    options.terrainMode = TerrainMode::none;
+    options.terrainWordKnown = false;
+    stage.groundPrimitives = 4;
+    stage.flaggedPrimitives = 4;
+    EXPECT_EQ(terrainSection(stage, "courses 1 and 2"),
+              "  terrain: off (terrain_ground 4 seen, 4 replaced this frame (4 of them raise the mask bit: base 1, the "
+              "texels' bits on top), not drawn, courses 1 and 2, the setting was not a value this build knows)\n");
+    options.terrainWordKnown = true;
+    options.terrainMode = TerrainMode::advanced;
+    stage.flaggedPrimitives = 1;
+    stage.loadRunning = true;
+    EXPECT_EQ(terrainSection(stage, "x"),
+              std::string("  terrain: advanced (terrain_ground 4 seen, 4 replaced this frame (1 of them raise the mask "
+                          "bit: base 0, the texels' bits on top), left to the console: ") +
+                  stage.whyNotDrawn() + ", x)\n    ground: being built on a worker thread\n");
+    stage.loadRunning = false; // no load task was started, so none is waited for
+    stage.groundError = "terrain.txt names no cells";
+    EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
+}
+
+TEST(TerrainSectionTest, TheAdvancedGroundsLines)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    options.waterMode = WaterMode::physical;
+    stage.options = &options;
+    test::makeSmallGround(stage);
+    stage.ask.folder = "stages/valley/ground";
+    TerrainGround& g = *stage.ground;
+    g.buildSeconds = 1.25;
+    g.altitudeMin = -10;
+    g.altitudeMax = 250;
+    g.forestTexels = 16;
+    g.vegetationTexels = 8;
+    g.clearingTexels = 2;
+    g.rockTexels = 1;
+    g.coverQuads = {3, 1, 0, 12};
+    g.coverColour[3] = {120, 118.5f, 100};
+    g.coverRow[3] = 4.5f;
+    stage.loadSeconds = 2.5;
+    stage.border.state = BorderState::noCoverMap;
+    stage.water.state = WaterState::noWater;
+    const std::string text = terrainSection(stage, "no title module");
+    const size_t ground = text.find("    ground: ");
+    ASSERT_NE(ground, std::string::npos) << text;
+    EXPECT_EQ(text.substr(ground),
+              "    ground: stages/valley/ground - 4x4 cells of 100 units at 2 heights and 2 texels per cell, built in "
+              "1.2 s; altitude -10..250 units, sea 0; 0 building cells, 0 building vertices; 0 nodes and 0 texels no "
+              "tile covered (0 and 0 of them in a crack in a tile, filled from across it); 0 nodes under a "
+              "structure's top, the ground round it laid under it; forest map 4x4: 50.0% vegetation, of it 25.0% "
+              "clearing, 12.5% rock\n"
+              "      the load: landed 2.50 s after it was asked for, the console's ground drawn meanwhile; no bake\n"
+              "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n"
+              "      the canopy tiles: 0 kinds at 256x256 over a cell (0.4 units a texel), 0.0 MB, baked in 0.00 s\n"
+              "      of them 0 hold trees; over those, a texel is 0% covered and the canopy stands 0% of a crown high\n"
+              "      the two answers: 0 kinds have no placements (0 cells of the map, their ground quads 0 water, 0 "
+              "vegetation, 0 urban, 0 bare); of 0 cells the forest map calls forest, 0 (0.0%) are of such a kind "
+              "and can never hold a tree, at a claimed density of 0.00\n"
+              "      water fields: not built: this map has no water on it\n"
+              "      drawn as advanced\n"
+              "      the ground quads of the tile set, by what their own texels say:\n"
+              "        bare             3 quads, mean texel   0.0,  0.0,  0.0 through palette row 0.0\n"
+              "        water            1 quads, mean texel   0.0,  0.0,  0.0 through palette row 0.0\n"
+              "        vegetation       0 quads, mean texel   0.0,  0.0,  0.0 through palette row 0.0\n"
+              "        urban           12 quads, mean texel 120.0,118.5,100.0 through palette row 4.5\n");
+}
+
+} // namespace
+} // namespace qv
