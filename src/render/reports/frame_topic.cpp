@@ -4,6 +4,7 @@
 #include "core/title_module.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
+#include "render/reports/haze_report.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
 #include "render/scene_resolve.h"
@@ -140,6 +141,7 @@ std::string frameTopic(SceneResolve& scene)
     std::string text = fogLine(scene);
     // The scene resolve keeps no live palettes of its own yet: their counts are none.
     text += "    live palettes (render/live_palettes.h): " + livePalettesStatus(LivePaletteCounts{}) + "\n";
+    text += hazeReport(scene.fog, scene.gradientSeen);
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);

@@ -3,7 +3,9 @@
 // composite, the scenery and camera lines and the object list.
 #include "render/reports/frame_topic.h"
 
+#include "render/fog.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/haze_report.h"
 #include "render/scene_resolve.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,9 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
               "the unstaged palette, 0 left alone with the palette where its own upload put it, no title module)\n"
               "    live palettes (render/live_palettes.h): 0 words of the kept palettes changed by the game (0 "
               "written the last frame), 0 changes over 0 frames\n"
+              "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
+              "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "
+              "over the run), 0 frames with a ramp\n"
               "  terrain: console (not asked, no title module)\n"
               "  object list (render/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
               "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
@@ -44,6 +49,43 @@ TEST(FrameTopicTest, TheBuildLinesAndTheWorstClearedByAsking)
               "cameras and objects 0.25, the walk 0.25, after it 0.25\n"
               "    the frame's build, the worst since asked (frame 0, 0 primitives): 0.00 ms - before the cameras "
               "0.00, the cameras and objects 0.00, the walk 0.00, after it 0.00\n");
+}
+
+TEST(FrameTopicTest, TheHazeByTheCueSeen)
+{
+    FogBand band;
+    band.cue.dqa = -1200;
+    band.cue.dqb = 0x1400000;
+    band.cue.h = 256;
+    band.cue.farColour[0] = 16 * 200;
+    band.cue.farColour[1] = 16 * 100;
+    band.cue.farColour[2] = 16 * 50;
+    band.cue.uses = 9;
+    band.cueRecords = 1;
+    band.lastFrameBatches = 40;
+    band.lastFrameHazed = 12;
+    band.batchesHazed = 500;
+    band.framesWithCue = 30;
+    const std::string depths = "clear to " + std::to_string(band.cue.depthAt(0)) + ", complete at " +
+                               std::to_string(band.cue.depthAt(4096));
+    EXPECT_EQ(hazeReport(band, false),
+              "  atmosphere: off - the game's own ramp: " + depths +
+                  ", far colour 200,100,50 (DQA -1200 DQB 20971520 H 256)\n    off: the picture is whatever the "
+                  "game's own fog left; 12 of the last frame's 40 3D batches hazed (500 over the run), 30 frames "
+                  "with a ramp\n");
+    band.cueRecords = 3;
+    band.cueShare = 0.5;
+    band.cueOverflow = true;
+    EXPECT_NE(hazeReport(band, false)
+                  .find("H 256, 3 ramps that frame and more than the record holds, this one over "
+                        "50% of the cues)\n"),
+              std::string::npos);
+    RendererOptions options;
+    options.fog = true;
+    band.options = &options;
+    const std::string on = hazeReport(band, true);
+    EXPECT_TRUE(on.starts_with("  atmosphere: on")) << on;
+    EXPECT_EQ(on.find("off: the picture"), std::string::npos);
 }
 
 TEST(FrameTopicTest, TheCountedLines)
