@@ -3,6 +3,7 @@
 #include "base/format_text.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
@@ -133,6 +134,8 @@ std::string terrainSection(const TerrainStage& stage, const std::string& binding
 {
     const TerrainMode mode = stage.options ? stage.options->terrainMode : TerrainMode::game;
     std::string text = terrainLine(stage, mode, bindings);
+    if (mode == TerrainMode::modern)
+        return text + describeTiles(stage.tiles);
     if (mode != TerrainMode::advanced)
         return text;
     if (stage.set && stage.ground && stage.ground->built)
