@@ -177,8 +177,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       b.adapterText.empty() ? "unknown" : b.adapterText.c_str(), ull(b.adapterMb),
                       b.adapterAsked ? "asked for by performance" : "the default adapter");
     text += windowLines(b);
-    text += formatCut(512, "  world clock: %.3f s; %llu frames built against %llu guest vblanks\n", 0.0,
-                      ull(b.framesBuilt), ull(b.frameCounter));
+    text += formatCut(512, "  world clock: %.3f s; %llu frames built against %llu guest vblanks\n",
+                      b.scene.stage.worldClock, ull(b.framesBuilt), ull(b.frameCounter));
     text += textureLines(b);
     SceneSizeAsk sizes;
     sizes.windowWidth = b.backWidth;
