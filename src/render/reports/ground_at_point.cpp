@@ -28,6 +28,39 @@ const char* coverName(uint8_t cover)
     return kNames[std::min<uint8_t>(cover, 3)];
 }
 
+// The city's buildings of the cell's kind within 25 m of the point, at most eight.
+std::string buildingLines(const CitySet& city, const TerrainSet& set, int32_t cx, int32_t cz, float x, float z,
+                          int32_t designedKind, int32_t cityKind)
+{
+    const int32_t kind = designedKind >= 0 ? designedKind : cityKind;
+    const char* naming = designedKind >= 0 ? "designed cell's building" : "title kind's building";
+    static const char* const kNone = "  no building of the city's within 25 m\n";
+    if (size_t(kind) >= city.kinds.size() || city.kinds[size_t(kind)].buildingCount == 0)
+        return kNone;
+    const CityKind& k = city.kinds[size_t(kind)];
+    const float centreX = (float(set.origin_x) + float(cx) + 0.5f) * set.cell;
+    const float centreZ = (float(set.origin_z) + float(cz) + 0.5f) * set.cell;
+    const float reach = 25.0f / std::max(city.units, 0.0001f);
+    std::string text;
+    unsigned listed = 0;
+    for (uint32_t i = 0; i < k.buildingCount && listed < 8; ++i) {
+        const size_t index = size_t(k.firstBuilding) + i;
+        if (index >= city.buildings.size())
+            break;
+        const CityBuilding& b = city.buildings[index];
+        const float dx = x - (centreX + b.x), dz = z - (centreZ + b.z);
+        const float u = b.axisX, v = b.axisZ;
+        // Along the building's direction its half length, across it its half width.
+        if (std::fabs(u * dx + v * dz) > b.halfWidth + reach || std::fabs(u * dz - v * dx) > b.halfDepth + reach)
+            continue;
+        ++listed;
+        text += formatText("  %s %u: style %u, %.0f x %.0f m, %.0f m high%s\n", naming, i, b.style,
+                           double(2 * b.halfWidth * city.units), double(2 * b.halfDepth * city.units),
+                           double(city.buildingHeight(b, 1) * city.units), b.halfWidth > 0 ? "" : " (taken off)");
+    }
+    return listed ? text : kNone;
+}
+
 } // namespace
 
 std::string noneLine(const char* label, const char* defaultReason, const char* reason)
@@ -104,7 +137,7 @@ std::string groundAtPointReport(const TerrainStage* stage, float x, float z)
         }
     }
 
-    return formatText(
+    std::string text = formatText(
         "ground at %.0f %.0f: cell %d %d, tile kind %u (flags %u:%s%s%s%s), cover %s; pavement %.0f, "
         "ground %.0f units up; city kind %d, designed cell kind %d; town open %.2f here, %.2f at the "
         "cell's centre; city edge presence %.2f; the rim's rule %s; texel %u %u %u; forest map density "
@@ -116,6 +149,9 @@ std::string groundAtPointReport(const TerrainStage* stage, float x, float z)
         double(openCentre), double(presence), rimRule ? "takes its made ground for grass" : "does not apply",
         colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu, double(forest[0]), double(forest[1]),
         double(forest[2]), double(forest[3]), double(bare[0]), double(bare[1]), double(bare[2]), double(bare[3]));
+    if (stage->city && (designedKind >= 0 || cityKind >= 0))
+        text += buildingLines(*stage->city, set, cx, cz, x, z, designedKind, cityKind);
+    return text;
 }
 
 } // namespace qv

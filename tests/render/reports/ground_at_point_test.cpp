@@ -1,6 +1,7 @@
 // What the ground holds at a point, on a 4 x 4 cell ground made here, and the absent line.
 #include "render/reports/ground_at_point.h"
 
+#include "render/city_design/city_set.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/reports/small_ground.h"
 #include "render/terrain/terrain_ground.h"
@@ -42,6 +43,41 @@ TEST(GroundAtPointTest, TheCellItsKindAndTheMapsThere)
     };
     for (const auto& c : cases)
         EXPECT_EQ(groundAtPointReport(&stage, c.x, c.z), c.answer) << c.x << " " << c.z;
+}
+
+TEST(GroundAtPointTest, TheCitysBuildingsWithin25Metres)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    test::makeSmallGround(stage);
+    auto city = std::make_unique<CitySet>();
+    city->units = 0.5f; // metres a unit: 25 m is 50 units
+    city->kindMap = {-1, -1, 0};
+    city->kinds.resize(1);
+    city->kinds[0].buildingCount = 11;
+    CityBuilding near;
+    near.halfWidth = 8;
+    near.halfDepth = 4;
+    near.height = 20;
+    near.style = 3;
+    city->buildings.assign(11, near);
+    city->buildings[0].x = 200; // 200 units along x from the point: past 8 + 50
+    city->buildings[1].halfWidth = 0;
+    city->buildings[2].z = 53; // across its axis: 53 is within 4 + 50
+    stage.city = std::move(city);
+    const std::string text = groundAtPointReport(&stage, 50, 150);
+    const std::string expected = "city kind 0, designed cell kind -1;";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    std::string buildings = "  title kind's building 1: style 3, 0 x 4 m, 10 m high (taken off)\n";
+    for (unsigned i = 2; i < 9; ++i)
+        buildings += "  title kind's building " + std::to_string(i) + ": style 3, 8 x 4 m, 10 m high\n";
+    EXPECT_TRUE(text.ends_with("hill 0.00\n" + buildings)) << text;
+
+    stage.city->cellKind.assign(16, -1);
+    stage.city->cellKind[3 * 4 + 2] = 0;
+    stage.city->kinds[0].buildingCount = 1;
+    EXPECT_TRUE(groundAtPointReport(&stage, 50, 150).ends_with("  no building of the city's within 25 m\n"));
+    stage.city->kinds[0].buildingCount = 0;
+    EXPECT_TRUE(groundAtPointReport(&stage, 50, 150).ends_with("  no building of the city's within 25 m\n"));
 }
 
 TEST(GroundAtPointTest, TheAbsentLineTakesAGivenReasonEvenWhenEmpty)
