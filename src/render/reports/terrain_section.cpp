@@ -76,6 +76,20 @@ std::string borderLine(const ForestBorder& border)
     }
 }
 
+std::string titleMapLine(const TitleMapFollow& map)
+{
+    if (!map.reason.empty())
+        return "      the title's map: " + map.reason + "\n";
+    if (map.lastTitleMap.empty())
+        return "      the title's map: none handed over (the title reads none, a trace that does not carry it, or a "
+               "folder)\n";
+    if (map.overrides.empty())
+        return formatText("      the title's map: as the folder's (%u cells differ in kind)\n", map.cellsDiffering);
+    return formatText("      the title's map: %zu cells drawn with the kind the title gave them, not the folder's; the "
+                      "ground made again %u times\n",
+                      map.overrides.size(), map.remakes);
+}
+
 std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const TerrainGround& g)
 {
     const float forestNodes = float(g.forestAcross) * float(g.forestDown);
@@ -95,6 +109,21 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
     text += formatCut(512, "      the load: landed %.2f s after it was asked for, %s; %s\n", stage.loadSeconds,
                       stage.loadWaited ? "the frame waiting for it" : "the console's ground drawn meanwhile",
                       stage.bakeNote.empty() ? "no bake" : stage.bakeNote.c_str());
+    if (set.bare_ground)
+        text += formatCut(
+            512,
+            "      the title's bare land (`bare_ground`, %zu palette rules): %u map nodes mostly bare, %u "
+            "in the tree line's band before it; %.3f s\n",
+            set.cover_palette.size(), g.bareNodes, g.treeLineNodes, g.bareSeconds);
+    text += titleMapLine(stage.titleMapFollow);
+    const StandDensity& density = stage.density;
+    if (density.built)
+        text += formatCut(512,
+                          "      stand density: retained %.1f%% of post-border cover; variation %.2f, scale %.0f m, "
+                          "edge %.2f, seed %u; baked in %.3f s\n",
+                          density.coverAfter * 100.0 / std::max(density.coverBefore, 1.0),
+                          double(density.params.variation), double(density.params.scale), double(density.params.edge),
+                          unsigned(density.params.seed), density.seconds);
     text += borderLine(stage.border);
     text += formatCut(512,
                       "      the canopy tiles: %u kinds at %ux%u over a cell (%.1f units a texel), %.1f MB, baked in "

@@ -36,6 +36,44 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
     EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
 }
 
+TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    stage.options = &options;
+    test::makeSmallGround(stage);
+    stage.set->bare_ground = true;
+    stage.set->cover_palette.resize(2);
+    stage.ground->bareNodes = 40;
+    stage.ground->treeLineNodes = 7;
+    stage.ground->bareSeconds = 0.0625;
+    stage.titleMapFollow.lastTitleMap.assign(16, 0);
+    stage.titleMapFollow.cellsDiffering = 3;
+    stage.density.built = true;
+    stage.density.coverBefore = 800;
+    stage.density.coverAfter = 600;
+    stage.density.seconds = 0.125;
+    std::string text = terrainSection(stage, "x");
+    for (const char* line :
+         {"      the title's bare land (`bare_ground`, 2 palette rules): 40 map nodes mostly bare, 7 in the tree "
+          "line's "
+          "band before it; 0.062 s\n",
+          "      the title's map: as the folder's (3 cells differ in kind)\n",
+          "      stand density: retained 75.0% of post-border cover; variation 0.70, scale 650 m, edge 0.25, seed 137; "
+          "baked in 0.125 s\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    stage.titleMapFollow.overrides = {{1, 2}, {2, 2}};
+    stage.titleMapFollow.remakes = 5;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("      the title's map: 2 cells drawn with the kind the title gave them, "
+                        "not the folder's; the ground made again 5 times\n"),
+              std::string::npos);
+    stage.titleMapFollow.reason = "the title's map has another size";
+    EXPECT_NE(terrainSection(stage, "x").find("      the title's map: the title's map has another size\n"),
+              std::string::npos);
+}
+
 TEST(TerrainSectionTest, TheAdvancedGroundsLines)
 {
     TerrainStage stage{TerrainStageTasks{}};
@@ -69,6 +107,8 @@ TEST(TerrainSectionTest, TheAdvancedGroundsLines)
               "structure's top, the ground round it laid under it; forest map 4x4: 50.0% vegetation, of it 25.0% "
               "clearing, 12.5% rock\n"
               "      the load: landed 2.50 s after it was asked for, the console's ground drawn meanwhile; no bake\n"
+              "      the title's map: none handed over (the title reads none, a trace that does not carry it, or a "
+              "folder)\n"
               "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n"
               "      the canopy tiles: 0 kinds at 256x256 over a cell (0.4 units a texel), 0.0 MB, baked in 0.00 s\n"
               "      of them 0 hold trees; over those, a texel is 0% covered and the canopy stands 0% of a crown high\n"
