@@ -76,6 +76,18 @@ std::string borderLine(const ForestBorder& border)
     }
 }
 
+std::string lookLine(const TerrainSet& set, const GroundLook* look, const std::string& lookError)
+{
+    if (!look)
+        return "      its look: " + (lookError.empty() ? std::string("none") : lookError) +
+               " - no photographs, every colour grey\n";
+    const auto roles = unsigned(std::count(look->named.begin(), look->named.end(), true));
+    const auto colours = unsigned(std::count(look->colourNamed.begin(), look->colourNamed.end(), true));
+    return formatCut(512, "      its look (`ground_look %s`): %u of %zu roles at %u square, %u of %zu colours%s\n",
+                     set.ground_look.c_str(), roles, kGroundLookRoles, look->side, colours, kGroundLookColours,
+                     colours < kGroundLookColours ? ", the rest grey" : "");
+}
+
 std::string titleMapLine(const TitleMapFollow& map)
 {
     if (!map.reason.empty())
@@ -115,6 +127,8 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
             "      the title's bare land (`bare_ground`, %zu palette rules): %u map nodes mostly bare, %u "
             "in the tree line's band before it; %.3f s\n",
             set.cover_palette.size(), g.bareNodes, g.treeLineNodes, g.bareSeconds);
+    if (!set.ground_look.empty() || set.bare_ground || set.upland)
+        text += lookLine(set, stage.look.get(), stage.lookError);
     text += titleMapLine(stage.titleMapFollow);
     const StandDensity& density = stage.density;
     if (density.built)

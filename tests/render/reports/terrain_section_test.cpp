@@ -63,6 +63,19 @@ TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
           "      stand density: retained 75.0% of post-border cover; variation 0.70, scale 650 m, edge 0.25, seed 137; "
           "baked in 0.125 s\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_NE(text.find("      its look: none - no photographs, every colour grey\n"), std::string::npos) << text;
+    stage.set->ground_look = "valley_look";
+    auto look = std::make_shared<GroundLook>();
+    look->side = 512;
+    look->named[0] = look->named[3] = true;
+    look->colourNamed.fill(true);
+    stage.look = look;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("      its look (`ground_look valley_look`): 2 of 9 roles at 512 square, "
+                        "19 of 19 colours\n"),
+              std::string::npos);
+    look->colourNamed[4] = false;
+    EXPECT_NE(terrainSection(stage, "x").find("18 of 19 colours, the rest grey\n"), std::string::npos);
     stage.titleMapFollow.overrides = {{1, 2}, {2, 2}};
     stage.titleMapFollow.remakes = 5;
     EXPECT_NE(terrainSection(stage, "x")
