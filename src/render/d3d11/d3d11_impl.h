@@ -51,6 +51,8 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+struct CanvasLayout;
+struct DisplayPlan;
 
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
@@ -183,6 +185,19 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
     bool makeOutputTarget(uint32_t width, uint32_t height);
     void keepPictureCopy(bool toOffscreen);
+    // The plan's picture scaled into its rectangle of the target by the scan-out program,
+    // inside the region.
+    void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
+                          plat::gfx::D3d11ShaderResourceView* picture, const plat::gfx::D3d11Rect& region);
+    // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
+    // the last flag is handed to the stage.
+    void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                 bool overMovie);
+    // The pixels of one of the HUD's images, from the console frame the picture was built from.
+    bool hudImage(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) const;
+    // The host's interface over the back buffer, when the host gave one to draw, and a copy
+    // of the picture with it for read-backs.
+    void drawHostInterface(bool toOffscreen);
     // The frame composition marked the frame on display for bloom.
     bool markedForBloom() const;
     // The frame's depth resolved into the resolved plane, or into the slot's depth copy for
@@ -229,6 +244,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     HudDrawList hudDraw;
+    HudShapeList hudShapes;
+    uint64_t hudPasses = 0;
+    uint64_t hostInterfaceDraws = 0;
     // Draws the draw list's batches of one layer (0 main, 1 glow) into the target.
     void drawOverlayLayers(int layer, plat::gfx::D3d11RenderTargetView& target);
 

@@ -428,9 +428,10 @@ void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, u
             ++stats_.imageFailures;
             continue;
         }
+        D3d11Rect scissor;
+        if (!hudScissor(batch, mesh, width, height, scissor))
+            continue;
         bindBatch(context, batch, layer, hudOverlayBlock(batch, width, height, imageWidth, imageHeight), image.get());
-        const D3d11Rect scissor = batch.clipOn ? D3d11Rect{batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]}
-                                               : D3d11Rect{0, 0, int32_t(width), int32_t(height)};
         context.setScissorRects(1, &scissor);
         context.draw(batch.vertexCount, batch.firstVertex);
         ++stats_.batches;

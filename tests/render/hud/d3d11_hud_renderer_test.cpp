@@ -26,8 +26,11 @@ constexpr uint32_t kCanvasHeight = 32;
 
 using qv::test::batchOf;
 
+// Vertices of a mesh whose canvas covers the whole target.
 void addVertices(HudMesh& mesh, uint32_t count)
 {
+    mesh.canvasX1 = int32_t(kCanvasWidth);
+    mesh.canvasY1 = int32_t(kCanvasHeight);
     for (uint32_t i = 0; i < count; ++i)
         mesh.vertices.push_back({float(i % 7), float(i % 5), 0.0f, 0.0f, 0xFF00FF00u});
 }
@@ -464,9 +467,10 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     EXPECT_EQ(mesh.canvasX1, 52);
     EXPECT_EQ(mesh.canvasY1, 40);
 
+    // The shapes are cut at the canvas (and the target's bottom edge).
     hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
     EXPECT_EQ(describe(context->takeRecords()),
-              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend over+over vertices 0+6
+              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,8,52,32 blend over+over vertices 0+6
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
 
