@@ -148,6 +148,8 @@ void D3D11Renderer::Impl::bindConsoleState()
     gfx::D3d11SamplerState* linear = linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
+    if (atmoTablesMade)
+        bindAtmosphereTables();
     frameBlockSet = false;
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
@@ -163,6 +165,15 @@ void D3D11Renderer::Impl::drawFrame()
     ownMap = consoleView;
     frameBlockSet = false;
     setFrameConstants(consoleView);
+    uploadAtmoBlock();
+
+    atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
+    if (atmosphereOn) {
+        gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);
+        prepareAtmosphere();
+        gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
+        atmosphereOn = atmoTablesMade && correctionView;
+    }
 
     // The frame's picture of its own.
     const std::vector<ConsoleBatch>& batches = builder.batches;
@@ -206,6 +217,7 @@ void D3D11Renderer::Impl::drawFrame()
     gpuTiming.beginSpan(GpuTiming::Span::Scene);
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
+    uploadAtmoBlock();
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.depthView)
@@ -318,7 +330,7 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
 {
     if (isCopy(batch) && replayCopyAtScale(batch))
         return;
-    const BatchDrawState state = batchDrawState(batch, options.depth, false);
+    const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
     passesAdjusted += state.atmosphereAsGradient;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
@@ -336,8 +348,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                            gfx::D3d11ShaderResourceView* texture)
 {
     uint32_t worldOrder = UINT32_MAX;
-    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, false, scene, &options, false,
-                                             0.0f);
+    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
+                                             false, 0.0f);
     std::array<float, 4 * BatchDrawInfo::rowCount> block{};
     for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
         std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);

@@ -11,6 +11,8 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
+#include "render/atmosphere/atmo_gpu.h"
+#include "render/atmosphere/atmo_table_watch.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d11/d3d11_console_texture.h"
@@ -238,6 +240,35 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The scene-depth pass and the views its depth was drawn under.
     SceneDepthPass sceneDepth;
     InsetView insetView{&scene.ledger};
+
+    // The physical sky's tables, made on the first frame that wants them and rendered again
+    // only when their inputs change; the sky table's read-back; the correction table with its
+    // rows and the correction entries it was built from; what was rendered, and why not.
+    AtmoTables atmoTables;
+    bool atmoTablesMade = false;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> skyReadBack;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> correctionTable;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> correctionView;
+    int32_t correctionRows = 0;
+    int64_t correctionBuiltFor = -1;
+    AtmoTableWatch atmoWatch;
+    uint64_t atmoRenders = 0;
+    uint64_t skyReadBacks = 0;
+    std::string atmoStatus;
+    // The frame shades with the physical sky's tables.
+    bool atmosphereOn = false;
+    [[nodiscard]] bool createAtmosphereTables();
+    // The frame's atmosphere step: the tables whose inputs changed rendered, the sky table
+    // read back when a fit asks for it, the correction table refreshed and the tables bound.
+    void prepareAtmosphere();
+    void renderAtmosphereTable(DeviceProgram program, AtmoTableTexture& table, uint32_t width, uint32_t height,
+                               AtmoTableTexture* second);
+    void readSkyTableBack();
+    void updateCorrectionTable();
+    // The sky state's prepared block, with the transport tables marked absent, into b3.
+    void uploadAtmoBlock();
+    // The transmittance, sky and correction tables at t4 to t6.
+    void bindAtmosphereTables();
 
     // The HUD overlay, made by the first startHudOverlay with a device, and the HUD's draw list.
     D3D11HudRenderer hudOverlay;

@@ -121,6 +121,7 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     if (!device || !context || !planes.mirror)
         return;
     layerCollected = false;
+    uploadAtmoBlock();
     scene.beginFrame();
     // Video memory is taken afresh: no held picture or world stands any more.
     scene.ledger.clear();
