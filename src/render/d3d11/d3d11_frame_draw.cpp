@@ -71,9 +71,13 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
 
 void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
 {
-    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,   map.scaleX,
-                                         map.originX, map.originY, map.spanLeft, map.spanRight,
-                                         map.offsetX, map.offsetY, 0.0f,         0.0f};
+    // The float geometry is drawn half a target pixel right and down, so that each target
+    // pixel is covered by the console's rule, at its corner; the console geometry is moved
+    // by the frame builder already.
+    const float coverageShift = options.consoleGeometry ? 0.0f : 0.5f;
+    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,    map.scaleX,
+                                         map.originX, map.originY, map.spanLeft,  map.spanRight,
+                                         map.offsetX, map.offsetY, coverageShift, 0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
