@@ -218,10 +218,19 @@ void D3D11Renderer::Impl::drawFrame()
         context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     }
 
+    // The frame's layers are collected in the layer plane when the sun's layer effects want
+    // them.
+    const bool collecting = showStages.layer && drawsAnything && makeLayerPlanes();
+    const bool collectedBefore = layerCollectedLast;
+    layerCollected = collecting;
+
     gpuTiming.beginSpan(GpuTiming::Span::Scene);
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
+    insetView.doneThisFrame = false;
     uploadAtmoBlock();
+    if (collecting)
+        clearLayerPlane(!collectedBefore);
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.depthView)
@@ -233,10 +242,17 @@ void D3D11Renderer::Impl::drawFrame()
     for (const ConsoleBatch& batch : batches)
         if (batch.batchKind == BatchKind::ground)
             worldOrder = std::min(worldOrder, batch.sequence);
+    bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
-        if (inOwnTarget && batch.sequence > worldOrder)
-            leaveOwnTarget();
+        if (!worldPassed && batch.sequence > worldOrder) {
+            worldPassed = true;
+            // The world's depth is taken for its insets once the world is drawn.
+            if (drawSceneDepth())
+                bindConsoleState();
+            if (inOwnTarget)
+                leaveOwnTarget();
+        }
         switch (batch.batchKind) {
         case BatchKind::ground:
         case BatchKind::marker:
@@ -251,8 +267,23 @@ void D3D11Renderer::Impl::drawFrame()
     }
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
+    if (!insetView.doneThisFrame && drawSceneDepth())
+        bindConsoleState();
     leaveOwnTarget();
     gpuTiming.endSpan(GpuTiming::Span::Scene);
+
+    if (collecting) {
+        gpuTiming.beginSpan(GpuTiming::Span::LayerPlane);
+        context->setRenderTargets(0, nullptr, nullptr);
+        if (layerPlanes.multisampled && layerPlanes.layer)
+            context->resolveSubresource(*layerPlanes.layer, 0, *layerPlanes.multisampled, 0, DXGI_FORMAT_R8_UNORM);
+        layerCollectedLast = true;
+        gpuTiming.endSpan(GpuTiming::Span::LayerPlane);
+    } else if (drawsAnything) {
+        layerCollected = false;
+        layerCollectedLast = false;
+        layerClear = "not at all - the plane was not collected";
+    }
 
     if (ownPicture) {
         context->setRenderTargets(0, nullptr, nullptr);

@@ -346,6 +346,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     D3D11SunShowState sunShow;
     // Set by the frame drawing when this frame's layers were collected in the layer plane.
     bool layerCollected = false;
+    bool layerCollectedLast = false; // and the frame before this one
     // The shown rectangle in console pixels: x, y, width, height.
     std::array<float, 4> shownRect() const;
 

@@ -120,7 +120,7 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
 {
     if (!device || !context || !planes.mirror)
         return;
-    layerCollected = false;
+    layerCollected = layerCollectedLast = false;
     uploadAtmoBlock();
     scene.beginFrame();
     // Video memory is taken afresh: no held picture or world stands any more.
