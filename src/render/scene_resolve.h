@@ -301,6 +301,10 @@ public:
     SceneResolve& operator=(const SceneResolve&) = delete;
 
     void beginFrame();
+    // Once a frame: framebuffer feedback is on when this backend reads its own pictures and
+    // the title names pictures a sprite reads back; answers it. (Whether fogged palettes are
+    // resolved is worked out where the per-command resolve reads it, stagedPalette.)
+    bool updateWorldFlags();
 
     // The route of the draw and the part it draws (0 none).
     DrawRoute classifyDraw(const DrawCmd& cmd, uint32_t& part);
