@@ -24,6 +24,7 @@
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/d3d11_sun_show.h"
 #include "render/d3d11/gpu_frame_wait.h"
+#include "render/display_fit.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
@@ -197,6 +198,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
                  bool overMovie);
     // The pixels of one of the HUD's images, from the console frame the picture was built from.
     bool hudImage(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) const;
+    // The debug view of the depth of the world on display over the output rectangle (read
+    // from a picture slot when the display shows one), when modern.depth and
+    // debug.depth_show ask for it; whether it was drawn.
+    bool drawDepthView(const DisplayFit::Rect& out, bool fromSlot);
+    uint64_t depthViewsDrawn = 0;
     // The host's interface over the back buffer, when the host gave one to draw, and a copy
     // of the picture with it for read-backs.
     void drawHostInterface(bool toOffscreen);

@@ -125,6 +125,8 @@ void D3D11Renderer::Impl::scanOut()
                               drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
         if (!composed)
             drawPlainPicture(*target, plan, picture, {regionX, regionY, regionX + regionWidth, regionY + regionHeight});
+        if (drawDepthView(out, plan.slot == 0 || plan.slot == 1))
+            context->setRenderTargets(1, &target, nullptr);
         drawHud(hudCanvasLayout(plan, uint32_t(std::max(displayHeight, 1))), *target, width, height, false);
     }
     keepPictureCopy(toOffscreen);
