@@ -218,6 +218,8 @@ void D3D11Renderer::Impl::drawFrame()
         context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     }
 
+    // This backend meters no exposure, which the busy answer reads.
+    scene.atmosphere.metering.hasMeter = false;
     // The frame's layers are collected in the layer plane when the sun's layer effects want
     // them.
     const bool collecting = showStages.layer && drawsAnything && makeLayerPlanes();
