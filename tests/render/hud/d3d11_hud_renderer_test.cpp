@@ -212,11 +212,12 @@ FullVS/UpPS into 32x16 view 32x16 clip 0,0,32,16 blend add vertices 0+3
 FullVS/UpPS into 64x32 view 64x32 clip 0,0,64,32 blend replace vertices 0+3
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
-    // The composite's block, the last one written: the target and the glow's strength.
+    // The composite's block, the last one written: the target, the glow's strength and a
+    // pixel-art scale of 1.
     float block[20];
     std::memcpy(block, context->bound().stage(ShaderStage::Pixel).constants[0]->memory().readable(), sizeof(block));
-    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32,          0, 0, 0, 0, 0, 0, 0, 0,
-                                0,  0,  0,         1.5f * 0.5f / 3.0f, 0, 0, 0, 0};
+    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 1.5f * 0.5f / 3.0f, 0, 0, 0, 0, 0, 0, 0,
+                                0,  1,  0,         0,         0, 0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
     EXPECT_EQ(hud.stats().width, kCanvasWidth);
@@ -258,11 +259,11 @@ TEST_F(D3D11HudRendererTest, OverlayBlockOfEachBatch)
         std::array<float, 20> floats;
     };
     const Case cases[] = {
-        {"pixel art in a corner box", &art, 16, 8, {100,       50,     0.01f, 0.02f, 1, 1, 2, 4, 16, 8,
-                                                    1.0f / 16, 0.125f, 20,    10,    3, 0, 8, 5, 0,  0}},
-        {"a glowing light shape", &lit, 0, 0, {100, 50, 0.01f, 0.02f, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a point-sampled light image", &pointed, 4, 2, {100,   50,   0.01f, 0.02f, 0, 1, 1, 1, 4, 2,
-                                                         0.25f, 0.5f, 0,     0,     0, 0, 0, 0, 0, 0}},
+        {"pixel art in a corner box", &art, 16, 8, {100,       50,     0.01f, 0.02f, 1, 1, 0, 2, 16, 8,
+                                                    1.0f / 16, 0.125f, 20,    10,    3, 4, 5, 2, 0,  0}},
+        {"a glowing light shape", &lit, 0, 0, {100, 50, 0.01f, 0.02f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"a point-sampled light image", &pointed, 4, 2, {100,   50,   0.01f, 0.02f, 0, 1, 0, 1, 4, 2,
+                                                         0.25f, 0.5f, 0,     0,     0, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const HudOverlayBlock block = hudOverlayBlock(*c.batch, 100, 50, c.imageW, c.imageH);
