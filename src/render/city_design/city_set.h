@@ -182,6 +182,8 @@ struct CitySet : CityPlanFile {
     // How far a kind's buildings and vehicles rise above its base and reach past its cell,
     // every building's top raised by extraHeight (world units).
     void cityKindExtents(CityKind& kind, float extraHeight) const;
+
+    bool operator==(const CitySet&) const = default;
 };
 
 } // namespace qv
