@@ -10,6 +10,16 @@ namespace qv {
 
 namespace {
 
+// Lines and their sections may come from a bake: a support row or a pier's columns never run
+// to more than these, whatever spacing a broken file gives.
+constexpr uint32_t kMostPierStations = 1u << 16;
+constexpr uint32_t kMostColumns = 256;
+
+uint32_t heldCount(float count, uint32_t most)
+{
+    return count >= 0 && count <= float(most) ? uint32_t(count) : (count > 0 ? most : 0);
+}
+
 // The half widths of a section each side of its axis, metres: the median's edge, the
 // express carriageway's outer edge, the separator's far side, the road's edge and the wall's
 // outer face.
@@ -324,7 +334,11 @@ void LineBuilder::pierRow()
     if (!(spacing > 0))
         return;
     const float w4 = p_.w.w4 / mpu_;
-    for (float sigma = spacing / 2; sigma < length - spacing / 4; sigma += spacing) {
+    const uint32_t stations = heldCount(std::ceil((length - spacing / 4 - spacing / 2) / spacing), kMostPierStations);
+    for (uint32_t station = 0; station < stations; ++station) {
+        const float sigma = spacing / 2 + float(station) * spacing;
+        if (!(sigma < length - spacing / 4))
+            break;
         uint32_t o = 0;
         float w = 0;
         locate(sigma, false, o, w);
@@ -338,7 +352,7 @@ void LineBuilder::pierRow()
         const float tx = p_.tangents[2 * size_t(o)], tz = p_.tangents[2 * size_t(o) + 1];
         addStructBox(mesh_, x, z, tx, tz, 1.1f / mpu_, w4 - 0.8f / mpu_, yc, yd, kStructConcrete, false, true);
         const float a = p_.w.w4 - 2.5f;
-        const auto m = uint32_t(std::ceil(2 * a / r_.columnSpacing));
+        const uint32_t m = heldCount(std::ceil(2 * a / r_.columnSpacing), kMostColumns);
         std::vector<float> offsets;
         if (m >= 2)
             for (uint32_t k = 0; k <= m; ++k)
@@ -396,7 +410,7 @@ void LineBuilder::crossingFrames()
                     if (beam) {
                         addStructBox(mesh_, px, pz, d2x, d2z, h / mpu_, 0.45f / mpu_, yd, yd + 1 / mpu_,
                                      kStructConcrete, true, false);
-                        auto columns = uint32_t(std::ceil(2 * h / 7));
+                        uint32_t columns = heldCount(std::ceil(2 * h / 7), kMostColumns);
                         if (columns < 3)
                             columns = 2;
                         for (uint32_t c = 0; c < columns; ++c) {
@@ -443,7 +457,7 @@ void LineBuilder::spans()
                 }
             }
         const float length = span.end - span.start;
-        const auto m = uint32_t(std::ceil(length / std::max(1.2f * span.titleSpan, 50.0f)));
+        const uint32_t m = heldCount(std::ceil(length / std::max(1.2f * span.titleSpan, 50.0f)), kMostPierStations);
         if (m < 2)
             continue;
         const float middle = w.w1 + r_.separator_m / 2;
