@@ -162,6 +162,33 @@ TEST(MotorwayTest, PiersUnderARaisedLine)
     EXPECT_EQ(build({straight(21, 5, -4, 1)}).stats.piers, 0u);
 }
 
+TEST(MotorwayTest, FramesWhereARaisedLineCrossesAnother)
+{
+    // Line 0 raised 10 m along x over 100 m; line 1 at grade along z at x = 52.5, with a
+    // collector lane a side (its road's edge 20.9 m out, its wall's face 21.4 m).
+    DesignLine over = straight(21, 5, -10, 1);
+    DesignLine under;
+    under.points = {52.5f, -50, 0, 52.5f, 50, 0};
+    under.length = 100;
+    under.section.collector_lanes = 1;
+    const Built b = build({over, under});
+    // Two beams at the separators (5 quads and six columns of 4, as 2 x 17.65 m / 7 rounds
+    // up to 6) and two wall piers of 4 quads under line 0; its deck, caps and one pier, at
+    // 25 m: the one at 75 m would stand 22.5 m from line 1, within its wall's face and 3 m
+    // more; line 1's deck of 17 quads (its separators' top has no width) and its caps.
+    const uint32_t frames = 2 * (5 + 24) * 2 + 2 * 4 * 2;
+    EXPECT_EQ(b.mesh.triangleCount(), 24u + 4 + 34 + frames + 34 + 4);
+    EXPECT_EQ(b.stats.streetBridgePiers, 2u);
+    EXPECT_EQ(b.stats.piers, 1u);
+    // Without collector lanes only the wall piers stand there and no beam is counted; line 1
+    // is narrower (11 quads, its wall's face at 17.65 m), so the pier at 75 m stands too.
+    under.section.collector_lanes = 0;
+    const Built plain = build({over, under});
+    EXPECT_EQ(plain.stats.streetBridgePiers, 0u);
+    EXPECT_EQ(plain.stats.piers, 2u);
+    EXPECT_EQ(plain.mesh.triangleCount(), 24u + 4 + 2 * 34 + 2 * 4 * 2 + 22 + 4);
+}
+
 TEST(MotorwayTest, SlipRoadsOpenTheWall)
 {
     CitySlipRoad slip;
