@@ -22,8 +22,8 @@ int32_t chunkOf(float sum, float size)
     const double c = std::floor(double(sum) / 3 / size);
     if (!(c == c))
         return 0;
-    return int32_t(std::clamp(c, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
+    return int32_t(
+        std::clamp(c, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 } // namespace
