@@ -112,6 +112,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     std::string mainReport() const;
+    // The display output the window lies on, one line.
+    std::string outputReport() const;
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
     // PGM picture, and the answer's sentence.
     std::string dumpMask(const std::string& path);
