@@ -321,6 +321,10 @@ public:
     // heap: its slot, 0 when the heap has none left. giveTargetView hands a slot back.
     uint32_t makeSliceTargetView(const D3D12Texture& texture, uint32_t slice, uint32_t level);
     void giveTargetView(uint32_t& slot) { giveSlot(Heap::Targets, slot); }
+    // A CPU view slot holding a two-dimensional array shader view of one level of the
+    // texture, all its slices; 0 without a resource or a free slot. giveShaderView frees it.
+    uint32_t makeLevelShaderView(const D3D12Texture& texture, uint32_t level);
+    void giveShaderView(uint32_t& slot) { giveSlot(Heap::Views, slot); }
     // A raw view of count 32-bit words of the buffer.
     [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
     const D3D12RtCounters& rtCounters() const { return rtCounters_; }

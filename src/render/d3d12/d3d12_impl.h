@@ -16,6 +16,7 @@
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
+#include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -212,6 +213,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Pipelines pipelines;
     D3D12ProgramSet programSet;
     D3D12FixedStates fixedStates;
+    // Draws the lower levels of the world's textures; given its programs with the device.
+    D3D12MipChain mipChain;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexFrames reflex;

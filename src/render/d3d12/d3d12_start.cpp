@@ -18,6 +18,8 @@ namespace gfx = plat::gfx;
 
 namespace {
 
+constexpr uint8_t kMipChainGroup = 9; // the mip chain's two programs
+
 std::filesystem::path ownFolder()
 {
     std::filesystem::path path;
@@ -127,6 +129,8 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
                                        std::thread::hardware_concurrency(), error))
             return false;
         createFixedStates(gpu, fixedStates);
+        mipChain.setPrograms(programSet.program(kMipChainGroup, "vsMip"), programSet.program(kMipChainGroup, "psMip"),
+                             D3D12MipChain::makeSampler(gpu));
         if (!planes.createPlanes(error))
             return false;
     }
