@@ -201,6 +201,14 @@ public:
     uint64_t pooledBytes() const { return poolBytes_; }
     // Copies a staged upload into its texture or buffer, then hands the staging buffer to
     // the fence; the staged record is left empty.
+    // Stages level 0 of each of `layers` layers (source + i × layerStride, rows rowPitch
+    // apart) into subresource i × levels, all in one staging buffer of the record; or a
+    // buffer's bytes. Safe from several threads, each with its own record; false with the
+    // record's error ("nothing to stage", or the staging buffer's refusal).
+    [[nodiscard]] bool stageTexels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
+                                   uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
+                                   D3D12Staged& staged);
+    [[nodiscard]] bool stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged);
     void commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged);
     void commitStagedBuffer(D3D12Texture& buffer, D3D12Staged& staged);
     void setUploadHeapType(D3D12_HEAP_TYPE type) { uploadHeapType_ = type; }

@@ -4,6 +4,7 @@
 // colour; and the 688-byte ModelMaterial block (b6) filled from it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qv {

@@ -1,12 +1,7 @@
 #include "render/d3d12/d3d12_mip_chain.h"
 
-#include "d3d12_pipeline_rig.h"
-#include "platform/gfx/d3d12_executor.h"
-#include "platform/gfx/vk/vulkan_d3d12_executor.h"
-#include "render/d3d12/d3d12_draw_state.h"
-#include "render/d3d12/d3d12_fixed_programs.h"
+#include "d3d12_mip_chain_rig.h"
 #include "render/d3d12/d3d12_readbacks.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +12,8 @@
 namespace qv::test {
 namespace {
 
-// The mip chain with its two programs made on the pipeline rig, drawn through the Vulkan
-// executor on lavapipe.
-class D3D12MipChainTest : public ::testing::Test {
+class D3D12MipChainTest : public MipChainRig {
 protected:
-    void SetUp() override
-    {
-        const D3D12CompileSetup setup{cache.root(), {}, nullptr};
-        ASSERT_TRUE(programs.make(setup, false, r.programs, log)) << programs.failure();
-        chain.setPrograms(programs.program(0), programs.program(1), D3D12MipChain::makeSampler(r.rig.gpu));
-        std::string reason;
-        ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
-    }
-    void TearDown() override { scope.reset(); }
-
     // An RGBA8 texture with every level and `slices` layers that can be drawn into.
     D3D12Texture chained(uint32_t width, uint32_t height, uint32_t slices = 1)
     {
@@ -55,15 +37,6 @@ protected:
         EXPECT_TRUE(readSubresource(r.rig.gpu, t, subresource, 4, bytes, width, rows, failure)) << failure;
         return bytes;
     }
-
-    TempFolder cache;
-    PipelineRig r;
-    ProgramLog log;
-    D3D12FixedPrograms programs{{{9, "vsMip", "vs_5_0"}, {9, "psMip", "ps_5_0"}}};
-    D3D12DrawState state{r.rig.gpu, r.pipelines};
-    D3D12MipChain chain;
-    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
-    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
 };
 
 TEST_F(D3D12MipChainTest, A4096By4TextureGetsThirteenLevelsEachTheAverageOfTheOneAbove)
