@@ -62,6 +62,12 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.programFolder = programFolder;
     planes.releaseSized = [this] { pictureTargets.planesRemade(); };
     timing.setClock(&gpuClock);
+    // The title's texture pack stands in for console textures when modern.textures asks,
+    // up to the device's largest texture side.
+    replacements.options = &planes.options();
+    replacements.titleModule = titleModule;
+    replacements.titleTextures = true;
+    replacements.largestSide = D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION;
 }
 
 D3D12Renderer::Impl::~Impl()

@@ -539,3 +539,31 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRecta
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLargestSide)
+{
+    RendererOptions options;
+    options.modernTextures = true;
+    auto renderer = make({}, {}, options);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    EXPECT_FALSE(impl.replacements.wantsPack()) << "before a frame reads the options";
+    Gpu console;
+    FrameInput input;
+    input.gpu = &console;
+    renderer->takeFrame(input);
+    EXPECT_TRUE(impl.replacements.wantsPack());
+    EXPECT_EQ(impl.replacements.largestSide, 16384u);
+    EXPECT_EQ(&impl.replacements.options->modernTextures, &impl.planes.options().modernTextures);
+
+    auto plain = make();
+    start(*plain);
+    plain->takeFrame(input);
+    EXPECT_FALSE(plain->impl().replacements.wantsPack()) << "modern.textures off: the title's own texels";
+}
+
+} // namespace
+} // namespace qv::test
