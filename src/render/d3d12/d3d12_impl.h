@@ -30,6 +30,7 @@
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
+#include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
@@ -215,6 +216,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FixedStates fixedStates;
     // Draws the lower levels of the world's textures; given its programs with the device.
     D3D12MipChain mipChain;
+    // The advanced ground's programs, made on the first readiness check.
+    WorldPrograms worldPrograms;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexFrames reflex;
