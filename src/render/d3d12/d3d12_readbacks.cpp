@@ -120,6 +120,26 @@ bool readSubresource(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t subresource,
     return true;
 }
 
+bool readBuffer(D3D12Gpu& gpu, D3D12Texture& buffer, uint64_t offset, uint64_t size, std::vector<uint8_t>& out,
+                std::string& failure)
+{
+    D3D12HostBuffer host = gpu.createReadbackBuffer(size, nullptr);
+    if (!host.resource) {
+        failure = "no readback buffer";
+        return false;
+    }
+    gpu.copyBufferToHost(host, 0, buffer, offset, size);
+    runRecorded(gpu);
+    const uint8_t* mapped = mapForReading(host);
+    if (!mapped) {
+        failure = "would not map";
+        return false;
+    }
+    out.assign(mapped, mapped + size);
+    unmap(host);
+    return true;
+}
+
 std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
                             uint32_t slice, uint32_t bytesPerTexel, const std::string& label, bool orNone)
 {

@@ -29,6 +29,11 @@ uint32_t readbackPitch(uint32_t width, uint32_t bytesPerPixel);
 [[nodiscard]] bool readSubresource(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t subresource, uint32_t bytesPerTexel,
                                    std::vector<uint8_t>& out, uint32_t& width, uint32_t& rows, std::string& failure);
 
+// Bytes [offset, offset + size) of a buffer, read back; false with "no readback buffer" or
+// "would not map".
+[[nodiscard]] bool readBuffer(D3D12Gpu& gpu, D3D12Texture& buffer, uint64_t offset, uint64_t size,
+                              std::vector<uint8_t>& out, std::string& failure);
+
 // Level `level` of slice `slice` written to folder/label.bin, and its listing line (or
 // "  label: no readback buffer\n" / "  label: would not map\n"); nothing for a texture
 // without a resource, or, with `orNone`, "  label: none\n".
