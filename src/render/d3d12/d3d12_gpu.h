@@ -58,6 +58,7 @@ struct D3D12GpuCounters {
     double texelMs = 0;
     uint64_t mipBytes = 0;
     double mipMs = 0;
+    uint64_t bufferBytes = 0; // written into buffers by updateBuffer
     uint64_t flushes = 0;
     uint64_t barriersQueued = 0;
     uint64_t ringWaits = 0;
@@ -209,6 +210,10 @@ public:
                                    uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
                                    D3D12Staged& staged);
     [[nodiscard]] bool stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged);
+    // Writes bytes into a device buffer at the offset through the upload ring (a page of
+    // their own past 8 MiB); false, recording nothing, for no resource, no bytes, a range
+    // past the buffer or no staging room.
+    [[nodiscard]] bool updateBuffer(D3D12Texture& buffer, uint64_t offset, const void* bytes, uint64_t length);
     void commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged);
     void commitStagedBuffer(D3D12Texture& buffer, D3D12Staged& staged);
     void setUploadHeapType(D3D12_HEAP_TYPE type) { uploadHeapType_ = type; }

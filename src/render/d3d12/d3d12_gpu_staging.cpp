@@ -249,6 +249,23 @@ bool D3D12Gpu::stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged)
     return true;
 }
 
+bool D3D12Gpu::updateBuffer(D3D12Texture& buffer, uint64_t offset, const void* bytes, uint64_t length)
+{
+    if (!buffer.resource || !buffer.isBuffer || length == 0 || offset > buffer.byteSize ||
+        length > buffer.byteSize - offset)
+        return false;
+    openCommandList();
+    const D3D12RingSpan span = stage(length, kConstantGrain);
+    if (!span)
+        return false;
+    std::memcpy(span.cpu, bytes, length);
+    transition(buffer, d3d12_state::copyDest);
+    flushBarriers();
+    list_->CopyBufferRegion(buffer.resource.Get(), offset, span.resource, span.offset, length);
+    counters_.bufferBytes += length;
+    return true;
+}
+
 void D3D12Gpu::commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged)
 {
     if (texture.resource && staged.staging.resource) {
