@@ -16,6 +16,7 @@
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
+#include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -29,6 +30,7 @@
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
+#include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
@@ -112,6 +114,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     std::string mainReport() const;
+    // The display output the window lies on, one line.
+    std::string outputReport() const;
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
     // PGM picture, and the answer's sentence.
     std::string dumpMask(const std::string& path);
@@ -210,6 +214,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Pipelines pipelines;
     D3D12ProgramSet programSet;
     D3D12FixedStates fixedStates;
+    // Draws the lower levels of the world's textures; given its programs with the device.
+    D3D12MipChain mipChain;
+    // The advanced ground's programs, made on the first readiness check.
+    WorldPrograms worldPrograms;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexFrames reflex;

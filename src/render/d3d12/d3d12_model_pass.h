@@ -28,6 +28,9 @@ class GpuTiming;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
+struct ModelMaterialPart;
+struct ModelMaterialPass;
+struct ModelReplacementTexture;
 
 class D3D12ModelPass {
 public:
@@ -54,6 +57,11 @@ public:
     // The run again for an inset after the world's run of the same frame; the world's
     // record and blocks are as they were afterwards.
     void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // A part's sixteen material textures (t90-t102, t111-t113) and its block at b6; kept
+    // in d3d12_model_material.cpp. Nothing before ensureResources pointed the pass at a device.
+    void bindMaterial(const D3D12ModelGpu& copy, const ModelMaterialPart& part,
+                      const std::vector<ModelReplacementTexture>* replacements, bool baseOnly,
+                      const ModelMaterialPass& pass);
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 

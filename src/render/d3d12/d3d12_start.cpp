@@ -18,6 +18,8 @@ namespace gfx = plat::gfx;
 
 namespace {
 
+constexpr uint8_t kMipChainGroup = 9; // the mip chain's two programs
+
 std::filesystem::path ownFolder()
 {
     std::filesystem::path path;
@@ -60,6 +62,12 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.programFolder = programFolder;
     planes.releaseSized = [this] { pictureTargets.planesRemade(); };
     timing.setClock(&gpuClock);
+    // The title's texture pack stands in for console textures when modern.textures asks,
+    // up to the device's largest texture side.
+    replacements.options = &planes.options();
+    replacements.titleModule = titleModule;
+    replacements.titleTextures = true;
+    replacements.largestSide = D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION;
 }
 
 D3D12Renderer::Impl::~Impl()
@@ -127,6 +135,8 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
                                        std::thread::hardware_concurrency(), error))
             return false;
         createFixedStates(gpu, fixedStates);
+        mipChain.setPrograms(programSet.program(kMipChainGroup, "vsMip"), programSet.program(kMipChainGroup, "psMip"),
+                             D3D12MipChain::makeSampler(gpu));
         if (!planes.createPlanes(error))
             return false;
     }
