@@ -151,6 +151,23 @@ struct PlacedModelView {
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
 };
 
+// The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
+// and the settings that go with them as they were read.
+struct ModelRayAsks {
+    bool shadows = false;     // renderer.rt_shadows
+    bool occlusion = false;   // renderer.rt_ao
+    bool reflections = false; // renderer.rt_reflections
+    bool gi = false;          // renderer.rt_gi
+    bool pathTracing = false; // renderer.path_tracing in force
+    int32_t shadowRays = 16;  // debug.rt_shadow_rays
+    int32_t occlusionRays = 4;
+    int32_t giRays = 256;
+    int32_t giPixelRays = 2;
+    float reflectRoughness = 0.0f;
+
+    bool any() const { return shadows || occlusion || reflections || gi || pathTracing; }
+};
+
 struct D3D12ModelFrame {
     std::array<float, 2> displaySize{1024.0f, 512.0f};
     std::array<float, 2> displayOrigin{};
@@ -162,9 +179,25 @@ struct D3D12ModelFrame {
     std::array<bool, 2> worldFlags{};
     const ModelLighting* look = nullptr; // the frame's look; none: the defaults
     uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
-    bool rayGi = false;                  // global illumination by ray this frame
-    std::array<double, 3> eye{};         // world units
-    float metresPerUnit = 0.0f;          // the camera's ground scale; 0: none
+    ModelRayAsks rays;
+    // The camera: its rotation row by row (the third row looks forward), its eye in world
+    // units, the lens H and the screen offset (console pixels), and the ground scale.
+    std::array<float, 9> cameraRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> eye{};
+    float lensH = 0.0f;
+    std::array<float, 2> screenOffset{};
+    float metresPerUnit = 0.0f; // 0: none
+    // The lighting: the frame's exposure and the sky's (0: none), the record's second flag,
+    // the sun's direction (toward it) and the stage's environment as nine coefficients a
+    // colour when it carries them.
+    float exposure = 0.0f;
+    float skyExposure = 0.0f;
+    bool lightingSecond = false;
+    std::array<double, 3> sunDirection{0.0, -1.0, 0.0};
+    bool hasEnvironment = false;
+    std::array<std::array<float, 9>, 3> environment{};
+    uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
+    uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;

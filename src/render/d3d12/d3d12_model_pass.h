@@ -17,6 +17,7 @@
 #include "render/d3d12/d3d12_model_upload.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,9 +26,21 @@ namespace qv {
 
 class D3D12Gpu;
 class GpuTiming;
+struct LightingChoice;
+struct ModelFrameState;
+struct ModelLighting;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
+
+// The key of what the models' environment is made of: the environment kind, the block's
+// ground and environment rows, the sky's key while the studio lights, and the world's
+// state and the frame's count while the world lights.
+uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block, uint64_t skyKey, uint64_t worldKey,
+                        uint64_t frameCount);
+// What the frame block is filled from: the frame's camera through its viewport, its sun
+// and environment, and the look.
+ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look);
 
 class D3D12ModelPass {
 public:
@@ -54,6 +67,18 @@ public:
     // The run again for an inset after the world's run of the same frame; the world's
     // record and blocks are as they were afterwards.
     void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The words of a view's run: the lighting words and switches, the frame block, the lamp
+    // grid's words and the ray-tracing words.
+    void prepareFrame(const D3D12ModelFrame& frame);
+    // The ray-tracing words mfRt to mfRt10 from the pass's state and the frame's asks.
+    void rtConstants(const D3D12ModelFrame& frame);
+    RtSwitches rtSwitches() const;
+    // The environment's cube, its prefiltered levels and its light coefficients, made again
+    // only when their key changes.
+    void drawEnvironment(const D3D12ModelFrame& frame);
+    // Draws a cube's lower levels from its first (the backend's mip chain); none: the
+    // captured cube keeps its first level only.
+    void setMipChain(std::function<void(D3D12Texture&)> make) { mipChain_ = std::move(make); }
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
@@ -138,8 +163,9 @@ public:
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
-    // The look's mode and its eleven flags for this run.
+    // The look's mode and its eleven flags for this run, by the run's lighting words.
     void takeLook(const D3D12ModelFrame& frame);
+    LightingChoice lightingChoice() const;
     void drawModelPasses(const D3D12ModelFrame& frame);
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
@@ -154,6 +180,7 @@ private:
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
     D3D12ModelPrograms programs_;
+    std::function<void(D3D12Texture&)> mipChain_;
     D3D12Programs* programList_ = nullptr;
     bool mipChainReady_ = false;
     uint32_t modelLayout_ = 0;

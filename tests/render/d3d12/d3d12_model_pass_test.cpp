@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -311,6 +313,29 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
         slot = nullptr;
 }
 
+using RecordedDraws = std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>>;
+
+// The draws made into the pass's environment textures, which a run makes again only when
+// their key changes.
+bool drawsEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, const plat::gfx::D3d12Snapshot& state)
+{
+    if (state.renderTargets.empty())
+        return false;
+    const ModelSkyTargets& sky = pass.sky();
+    std::set<uint64_t> handles = {gpu.targetHandle(sky.coefficients.targetViewSlot).ptr};
+    for (uint32_t slot : sky.capturedFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    for (uint32_t slot : sky.prefilteredFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    return handles.count(state.renderTargets[0]) != 0;
+}
+
+RecordedDraws withoutEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, RecordedDraws draws)
+{
+    std::erase_if(draws, [&](const auto& draw) { return drawsEnvironment(pass, gpu, draw.state); });
+    return draws;
+}
+
 // A pass whose vertex programs are the test's full-screen triangle and whose pixel
 // programs are its tinted sampler, over a device with pipelines.
 struct DrawingRig {
@@ -326,11 +351,12 @@ struct DrawingRig {
         EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
         run(); // the split-sum table's draw
     }
-    std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
+    // The draws since the last run, but the environment's.
+    RecordedDraws run()
     {
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
-        return r.rig.softDevice().work().draws().take();
+        return withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     }
     PipelineRig r;
     D3D12DrawState state{r.rig.gpu, r.pipelines};
@@ -401,7 +427,7 @@ TEST(D3D12ModelPassTest, TheFirstRunDrawsTheSplitSumTableOnce)
         pass.drawModels(r.rig.gpu, state, frame);
     r.rig.gpu.submit(false);
     r.rig.gpu.finish();
-    const auto draws = r.rig.softDevice().work().draws().take();
+    const auto draws = withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].state.viewport[2], 128.0f);
     EXPECT_EQ(draws[0].args.vertexCount, 3u);
@@ -587,7 +613,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         std::vector<std::string> scopesDrawing; // the scopes of the full-screen draws, in order
         const char* photograph;
         float factor; // the blend factor of the photograph laid over, when it is
-        const char* lens = "f/2.8 focused at 20.00 m, circles to 12 pixels";
+        const char* lens = "f/2.8 focused at 20.00 m, circles to 4 pixels";
     };
     const Case cases[] = {
         {"everything over the models",
@@ -596,14 +622,14 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
          {"models backdrop", "models over", "models over", "models over", "models over"},
          "dusk.png behind, over the model at 0.750000, edges drawn",
          0.25f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         {"an opaque model: the photograph stays behind",
          true,
          1.0f,
          {"models backdrop", "models over", "models over", "models over"},
          "dusk.png behind, edges drawn",
          -1.0f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         // Without depth the flags that need it are off; the photograph is still behind.
         {"no depth",
          false,
@@ -629,7 +655,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         frame.look = &look;
         frame.hasDepth = c.depth;
         frame.metresPerUnit = 0.5f;
-        d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
+        look.focusDistance = 20.0f;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
         const ModelPassOutcome& report = d.pass.state().world;
         EXPECT_EQ(report.photograph, c.photograph) << c.name;
@@ -719,13 +745,100 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {"models start",         "models backdrop",        "models depth",
-                                               "models depth resolve", "models opaque barriers", "models opaque",
-                                               "models glass",         "models exhausts",        "models over"};
+    const std::vector<std::string> expected = {
+        "models start",           "models environment", "models backdrop", "models depth",    "models depth resolve",
+        "models opaque barriers", "models opaque",      "models glass",    "models exhausts", "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
     d.state.targets[0] = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+size_t environmentDraws(DrawingRig& d)
+{
+    d.r.rig.gpu.submit(false);
+    d.r.rig.gpu.finish();
+    const RecordedDraws draws = d.r.rig.softDevice().work().draws().take();
+    return size_t(std::count_if(draws.begin(), draws.end(),
+                                [&](const auto& draw) { return drawsEnvironment(d.pass, d.r.rig.gpu, draw.state); }));
+}
+
+TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    // Six faces captured, six levels of six faces prefiltered, and the coefficients.
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 1u);
+
+    // The studio lights this frame, so the sky's key counts; under the stage's sky and sun
+    // it does not, but the world's state does.
+    frame.skyKey = 7;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.worldFlags = {true, true};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.skyKey = 8;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    frame.worldKey = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 4u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
+TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    // The world: lit by the stage's sky and sun at an exposure of 2, asking every ray
+    // feature while no top level was built.
+    D3D12ModelFrame world = frameOver(picture, &depth, nullptr);
+    world.hasDepth = true;
+    world.worldFlags = {true, true};
+    world.exposure = 2.0f;
+    world.rays = {true, true, true, true, true, 16, 4, 256, 2, 0.5f};
+    world.eye = {10, -5, 3};
+    world.lensH = 200;
+    world.displaySize = {8, 8};
+    world.frameNumber = 5;
+    d.pass.drawModels(d.r.rig.gpu, d.state, world);
+    const D3D12ModelPassState& s = d.pass.state();
+    ASSERT_TRUE(s.world.drew) << s.world.reason;
+    EXPECT_TRUE(s.lighting.worldLit);
+    EXPECT_EQ(s.lighting.exposure, 2.0f);
+    for (const Float4* word : {&s.frameBlock.mfRt, &s.frameBlock.mfRt2, &s.frameBlock.mfRt3, &s.frameBlock.mfRt8,
+                               &s.frameBlock.mfRt9, &s.frameBlock.mfRt10})
+        EXPECT_EQ(*word, (Float4{0, 0, 0, 0}));
+    const ModelFrame worldBlock = s.frameBlock;
+    const ModelLightingWords worldWords = s.lighting;
+    const std::array<bool, 11> worldSwitches = s.lookFlags;
+
+    // The inset: the studio's light from another eye, over the right half.
+    D3D12ModelFrame inset = frameOver(picture, &depth, nullptr);
+    inset.hasDepth = false;
+    inset.viewport = {4, 0, 4, 8};
+    inset.eye = {0, 0, 0};
+    inset.frameNumber = 5;
+    d.pass.drawInset(d.r.rig.gpu, d.state, inset);
+    ASSERT_TRUE(s.inset.drew) << s.inset.reason;
+    EXPECT_EQ(std::memcmp(&s.frameBlock, &worldBlock, sizeof worldBlock), 0);
+    EXPECT_EQ(s.lighting, worldWords);
+    EXPECT_EQ(s.lookFlags, worldSwitches);
+    EXPECT_TRUE(s.world.drew);
 }
 
 } // namespace
