@@ -177,8 +177,10 @@ struct D3D12ModelFrame {
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};
-    const ModelLighting* look = nullptr; // the frame's look; none: the defaults
-    uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    const ModelLighting* look = nullptr;          // the frame's look; none: the defaults
+    std::shared_ptr<const ModelLighting> ownLook; // the copy look points at, when the frame holds one
+    std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
+    uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
     ModelRayAsks rays;
     // The camera: its rotation row by row (the third row looks forward), its eye in world
     // units, the lens H and the screen offset (console pixels), and the ground scale.
