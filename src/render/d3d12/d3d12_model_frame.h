@@ -14,6 +14,8 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct GridLamp;
+struct LampTable;
 struct ModelLighting;
 struct ModelStudio;
 
@@ -198,6 +200,15 @@ struct D3D12ModelFrame {
     std::array<double, 3> sunDirection{0.0, -1.0, 0.0};
     bool hasEnvironment = false;
     std::array<std::array<float, 9>, 3> environment{};
+    // The lamps: whether the frame's models want them, the modern world's lamps with their
+    // light tables, the beam table (1092 floats: 21 rows of 13 float4) and its angle in
+    // degrees (negative: no lean), and debug.lamp_reach_m.
+    bool lampsWanted = false;
+    std::span<const GridLamp> lamps;
+    std::span<const LampTable* const> lampTables;
+    std::span<const float> beamTable;
+    float beamAngle = -1.0f;
+    float lampReachMetres = 0.0f;
     uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
     uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;

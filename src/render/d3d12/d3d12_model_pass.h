@@ -166,6 +166,8 @@ private:
     // The look's mode and its eleven flags for this run, by the run's lighting words.
     void takeLook(const D3D12ModelFrame& frame);
     LightingChoice lightingChoice() const;
+    // Builds the lamp grid and stages its arrays; the beam table's words with it.
+    void buildLampGrid(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
@@ -200,6 +202,8 @@ private:
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;
+    // The lamp grid's rows, cells and index list (t57, t58, t59).
+    std::array<D3D12Texture, 3> lampArrays_;
     D3D12KeptTarget worldDepth_;
     D3D12KeptTarget overDepth_;
     D3D12_RECT screenScissor_{};

@@ -76,8 +76,10 @@ void D3D12ModelPass::bindSharedTextures()
 {
     // The lights, the kept history of the light at each pixel and the top level are made by
     // passes of their own; until a run has them their slots stay empty.
-    for (size_t slot : {57, 58, 59, 60, 61, 67, 68, 77, 78, 79, 106, 127})
+    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106, 127})
         setTexture(slot, nullptr);
+    for (size_t k = 0; k < lampArrays_.size(); ++k)
+        setTexture(57 + k, state_.gridInUse ? &lampArrays_[k] : nullptr);
     setTexture(103, &sky_.prefiltered);
     setTexture(104, &sky_.dfg);
     setTexture(105, &sky_.coefficients);

@@ -7,6 +7,7 @@
 #include "render/model_pass/model_lighting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -80,19 +81,57 @@ void D3D12ModelPass::prepareFrame(const D3D12ModelFrame& frame)
 
     // The grid is kept while the frame, the light scale and the camera stay as they were.
     const float lightScale = state_.frameBlock.mfShow[1] * 3.1415927f;
-    LampGridKey key{frame.frameNumber, lightScale, frame.eye};
-    const bool unchanged = state_.gridKnown && key == state_.gridKey;
-    if (!state_.lampsWanted)
+    const LampGridKey key{frame.frameNumber, lightScale, frame.eye};
+    state_.lampsWanted = frame.lampsWanted;
+    if (!state_.lampsWanted) {
         state_.gridInUse = false;
-    else if (!unchanged) {
+    } else if (!state_.gridKnown || !(key == state_.gridKey)) {
+        buildLampGrid(frame);
         state_.gridKey = key;
         state_.gridKnown = true;
     }
-    state_.frameBlock.mfLightGrid0 = {};
-    state_.frameBlock.mfLightGrid1 = {};
+    const LampGrid& grid = state_.grid;
+    state_.frameBlock.mfLightGrid0 = {grid.originX, grid.originZ, grid.cellSize, float(grid.cellsX)};
+    const bool used = state_.gridInUse && grid.cellsX > 0 && grid.cellsZ > 0;
+    state_.frameBlock.mfLightGrid1 = {float(grid.cellsZ), float(grid.stats.lamps), 0.0f, used ? 1.0f : 0.0f};
     rtConstants(frame);
     state_.frameWorldFlag = frame.worldFlags[0];
     state_.viewSamples = std::max(1, frame.samples);
+}
+
+void D3D12ModelPass::buildLampGrid(const D3D12ModelFrame& frame)
+{
+    const float metres = state_.frameBlock.mfDepth[2] > 0 ? state_.frameBlock.mfDepth[2] : 1.0f;
+    ModelBlackbody& beams = state_.environment;
+    if (frame.beamTable.size() == beams.mbBeam.size() * 4) {
+        std::memcpy(beams.mbBeam.data(), frame.beamTable.data(), sizeof beams.mbBeam);
+        // Each cell between table points: per zone, its value at the four corners.
+        constexpr size_t columns = 13;
+        for (size_t row = 0; row + 1 < 21; ++row)
+            for (size_t column = 0; column + 1 < columns; ++column)
+                for (size_t zone = 0; zone < 4; ++zone)
+                    beams.mbBeamCell[(row * (columns - 1) + column) * 4 + zone] = {
+                        beams.mbBeam[row * columns + column][zone], beams.mbBeam[row * columns + column + 1][zone],
+                        beams.mbBeam[(row + 1) * columns + column][zone],
+                        beams.mbBeam[(row + 1) * columns + column + 1][zone]};
+        const float angle = frame.beamAngle * 0.017453292f;
+        beams.mbBeamHead = {std::cos(angle), std::sin(angle), frame.beamAngle < 0 ? 1.0f : 0.0f, 0.0f};
+    }
+    LampGridInputs in;
+    in.lamps = frame.lamps;
+    in.camera = frame.eye;
+    in.lightScale = state_.frameBlock.mfShow[1] * 3.1415927f;
+    in.reachCap = frame.lampReachMetres > 0 ? frame.lampReachMetres / metres : 0.0f;
+    in.firstCellSize = 15.0f / metres;
+    in.beamAngle = frame.beamAngle;
+    in.profiles = frame.lampTables;
+    LampGrid& grid = state_.grid;
+    grid.build(in, state_.staticEmitters);
+    const bool holds = grid.stats.lamps > 0 || grid.stats.emitters > 0;
+    state_.gridInUse = holds && grid.cellsX > 0 && grid.cellsZ > 0 &&
+                       stageArray(lampArrays_[0], grid.rows.data(), uint32_t(grid.rows.size())) &&
+                       stageArray(lampArrays_[1], grid.cells.data(), uint32_t(grid.cells.size())) &&
+                       stageArray(lampArrays_[2], grid.index.data(), uint32_t(grid.index.size() / 4));
 }
 
 RtSwitches D3D12ModelPass::rtSwitches() const

@@ -4,6 +4,7 @@
 // texts its report lines begin with, so a report of a pass that never ran reads plainly.
 // Building it makes no device object.
 
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_model_outcome.h"
 #include "render/d3d12/d3d12_model_prepare.h"
 #include "render/d3d12/d3d12_model_slots.h"
@@ -82,6 +83,8 @@ struct D3D12ModelPassState {
     bool gridInUse = false;
     bool gridKnown = false;
     LampGridKey gridKey;
+    LampGrid grid;
+    StaticEmitterGrid staticEmitters;
 
     // The environment's textures: the key they were last made for and the builds made.
     uint64_t environmentKey = 0;

@@ -5,6 +5,7 @@
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/gpu_timing.h"
@@ -839,6 +840,48 @@ TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
     EXPECT_EQ(s.lighting, worldWords);
     EXPECT_EQ(s.lookFlags, worldSwitches);
     EXPECT_TRUE(s.world.drew);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCameraMoves)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    GridLamp lamp;
+    lamp.position = {4, 0, 4};
+    lamp.reach = 8;
+    lamp.colour = {1, 1, 1};
+    const GridLamp lamps[] = {lamp};
+    frame.lamps = lamps;
+    std::vector<float> beams(1092, 0.5f);
+    frame.beamTable = beams;
+    frame.frameNumber = 3;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_FALSE(s.gridInUse) << "no lamps wanted";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 0.0f);
+
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_TRUE(s.gridInUse);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[2], 2.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 1.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+    EXPECT_EQ(s.environment.mbBeamHead[2], 1.0f) << "a negative beam angle: no lean";
+    EXPECT_EQ(s.environment.mbBeamCell[959], (Float4{0.5f, 0.5f, 0.5f, 0.5f}));
+    const float origin = s.frameBlock.mfLightGrid0[0];
+
+    // The same frame with the camera moved a little builds the grid again from it.
+    frame.eye = {0.25, 0, 0};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[0], origin - 0.25f);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
 }
 
 } // namespace
