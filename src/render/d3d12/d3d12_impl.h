@@ -231,7 +231,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // The models' side of the frame: the pass that draws them (made with its first
     // programs), the assets queued ahead of need, the camera the frame's steps project
-    // them by, and the camera's motion history.
+    // them by, and the frame's motion with the camera's history.
     // The model programs once, then the ray-query or the path programs once, each with
     // the model programs first.
     void createModelPrograms();
@@ -246,7 +246,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<D3D12ModelPass> models;
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
-    MotionHistory motionHistory;
+    D3D12MotionRecord motion;
     size_t modelTrails = 0;        // the scene's trails this frame
     bool modelTrailsDrawn = false; // cleared at each frame's start
     bool worldRaysWantModels = false;

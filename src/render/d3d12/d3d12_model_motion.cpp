@@ -112,6 +112,8 @@ const MotionBlock& MotionHistory::update(MotionBlock& out, const MotionCamera& c
             titleCutsMoved++;
     }
     storedReason.clear();
+    if (!reason.empty())
+        lastWithout = reason;
     out[5][1] = current.centre[0];
     out[5][2] = current.centre[1];
     if (out[3][3] > 0.5f)
@@ -134,8 +136,39 @@ void MotionHistory::drop(const std::string& why, bool countsCut)
     storedReason = why;
     if (countsCut) {
         cuts++;
+        titleCuts++;
         titleCutPending = true;
     }
+}
+
+std::string D3D12MotionRecord::describe(bool shown, bool depthOn) const
+{
+    if (!shown)
+        return "  motion: off (renderer.motion_vectors, debug.motion_show)\n";
+    const MotionHistory& h = history;
+    double move = 0.0;
+    for (size_t i = 0; i < 3; ++i)
+        move += double(h.currentPosition[i] - h.keptPosition[i]) * double(h.currentPosition[i] - h.keptPosition[i]);
+    const bool withReason = !h.lastWithout.empty();
+    std::string text(1024, '\0');
+    const int n = std::snprintf(
+        text.data(), text.size(),
+        "  motion: from the depth, the camera's (the models draw their own over it - the line below; the sea's "
+        "waves, the traffic, the smoke and the game's own geometry carry only the camera's); each frame's rectangle "
+        "its own; %s; %llu frames, %llu with a history, %llu without (%llu cuts)%s%s; last frame's camera moved "
+        "%.3f units (now at %.2f %.2f %.2f, before at %.2f %.2f %.2f)\n"
+        "    cuts the producer said it made (its shot changed, or the world changed hands): %llu, of which the "
+        "cameras' turn or move alone would have found %llu (%llu would have carried another shot's history)\n",
+        depthOn ? "target pixels, now to before" : "NOT DRAWN: it needs the scene's depth (modern.depth)",
+        static_cast<unsigned long long>(cameraFrames), static_cast<unsigned long long>(h.framesWithHistory),
+        static_cast<unsigned long long>(h.framesWithout), static_cast<unsigned long long>(h.cuts),
+        withReason ? " - the last without: " : "", withReason ? h.lastWithout.c_str() : "", std::sqrt(move),
+        h.currentPosition[0], h.currentPosition[1], h.currentPosition[2], h.keptPosition[0], h.keptPosition[1],
+        h.keptPosition[2], static_cast<unsigned long long>(h.titleCuts),
+        static_cast<unsigned long long>(h.titleCutsMoved),
+        static_cast<unsigned long long>(h.titleCuts - std::min(h.titleCuts, h.titleCutsMoved)));
+    text.resize(n > 0 ? std::min(size_t(n), text.size() - 1) : 0);
+    return text;
 }
 
 } // namespace qv

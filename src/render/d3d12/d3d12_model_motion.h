@@ -59,10 +59,12 @@ struct MotionHistory {
     bool keptSecond = false;
     bool titleCutPending = false;
     uint64_t cuts = 0;
-    uint64_t titleCutsMoved = 0;
+    uint64_t titleCuts = 0;      // announced by the frame's producer
+    uint64_t titleCutsMoved = 0; // of them, those the cameras' turn or move alone would have found
     MotionBlock block{};
     std::string reason;       // why the last block has no history; empty with one
     std::string storedReason; // given by whoever dropped the history
+    std::string lastWithout;  // the reason of the last frame without a history
     std::array<float, 3> keptPosition{};
     std::array<float, 3> currentPosition{};
     uint64_t frames = 0;
@@ -74,6 +76,21 @@ struct MotionHistory {
     // The history is let go with the reason; a change of world or a title cut counts a cut
     // and asks the next frame whether the cameras would have found it.
     void drop(const std::string& why, bool countsCut);
+};
+
+// The frame's motion as the reports see it: the camera's history, the frames whose camera
+// and models' motion was drawn, the serial of the last, and the two notes.
+struct D3D12MotionRecord {
+    MotionHistory history;
+    uint64_t cameraFrames = 0;
+    uint64_t modelFrames = 0;
+    uint64_t lastSerial = 0;
+    std::string note;       // why the motion's target was refused
+    std::string modelsNote; // what the models' motion did
+
+    // The report's motion lines: off when not shown, else how the motion is drawn and the
+    // history's counts, the last move and the producer's cuts.
+    std::string describe(bool shown, bool depthOn) const;
 };
 
 } // namespace qv

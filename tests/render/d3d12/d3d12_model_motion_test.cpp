@@ -135,3 +135,30 @@ TEST(MotionHistoryTest, ADroppedHistoryGivesItsReasonOnceAndCountsTheTitlesCuts)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12MotionRecordTest, TheReportLineSaysHowTheMotionIsDrawnAndWhatItsHistoryHeld)
+{
+    D3D12MotionRecord record;
+    EXPECT_EQ(record.describe(false, true), "  motion: off (renderer.motion_vectors, debug.motion_show)\n");
+    MotionBlock block{};
+    record.history.update(block, knownCamera());
+    MotionCamera moved = knownCamera();
+    moved.position = {3, 4, 0};
+    record.history.drop("the title cut to another shot", true);
+    record.history.update(block, moved);
+    record.cameraFrames = 2;
+    EXPECT_EQ(record.describe(true, false),
+              "  motion: from the depth, the camera's (the models draw their own over it - the line below; the sea's "
+              "waves, the traffic, the smoke and the game's own geometry carry only the camera's); each frame's "
+              "rectangle its own; NOT DRAWN: it needs the scene's depth (modern.depth); 2 frames, 0 with a history, 2 "
+              "without (1 cuts) - the last without: the title cut to another shot; last frame's camera moved 5.000 "
+              "units (now at 3.00 4.00 0.00, before at 0.00 0.00 0.00)\n"
+              "    cuts the producer said it made (its shot changed, or the world changed hands): 1, of which the "
+              "cameras' turn or move alone would have found 0 (1 would have carried another shot's history)\n");
+}
+
+} // namespace
+} // namespace qv::test
