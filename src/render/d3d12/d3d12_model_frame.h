@@ -151,6 +151,9 @@ struct PlacedModelView {
     int32_t livery = -1;                                  // the livery it wears; negative for none
     std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
+    int32_t parent = -1;                                  // the placed model it is attached to; -1 a root
+    std::array<double, 3> sphereCentre{};                 // its bounding sphere in the world
+    double sphereRadius = 0.0;
 };
 
 // The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,

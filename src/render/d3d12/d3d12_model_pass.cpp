@@ -129,6 +129,8 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     beginScope("models environment");
     drawEnvironment(frame);
+    beginScope("models shadows");
+    drawSelfShadows(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);

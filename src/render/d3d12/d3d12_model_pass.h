@@ -11,6 +11,7 @@
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_rays.h"
+#include "render/d3d12/d3d12_model_shadow_map.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
@@ -73,6 +74,12 @@ public:
     // The ray-tracing words mfRt to mfRt10 from the pass's state and the frame's asks.
     void rtConstants(const D3D12ModelFrame& frame);
     RtSwitches rtSwitches() const;
+    // The sun's shadow maps of the placed models: a slice of the map for each root model
+    // and those attached to it, none while the sun's shadow is traced by ray.
+    void drawSelfShadows(const D3D12ModelFrame& frame);
+    const SelfShadowMap& shadowMap() const { return shadowMap_; }
+    // Makes the self-shadow map of the slices asked for; the device's by default.
+    void setShadowMapMaker(SelfShadowMap::Maker make) { shadowMaker_ = std::move(make); }
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -204,6 +211,8 @@ private:
     D3D12Texture colourCopy_;
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
+    SelfShadowMap shadowMap_;
+    SelfShadowMap::Maker shadowMaker_;
     D3D12KeptTarget worldDepth_;
     D3D12KeptTarget overDepth_;
     D3D12_RECT screenScissor_{};

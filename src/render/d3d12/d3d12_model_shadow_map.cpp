@@ -74,20 +74,26 @@ void SelfShadowMap::ensure(uint32_t wanted, uint64_t passFrame, const Maker& mak
         refusals++;
         nextAttempt = passFrame + retryFrames;
     };
+    // A made map replaces the earlier one; a refused one leaves it.
+    const auto tryMake = [&](uint32_t n) {
+        D3D12Texture made;
+        if (!make(n, made, refusal))
+            return false;
+        map.reset();
+        map = std::move(made);
+        slices = n;
+        return true;
+    };
     if (!(fourRefused && wanted < mostSlices)) {
-        if (make(mostSlices, refusal)) {
-            slices = mostSlices;
+        if (tryMake(mostSlices))
             return;
-        }
         fourRefused = true;
         if (wanted == mostSlices) {
             fail();
             return;
         }
     }
-    if (make(wanted, refusal))
-        slices = wanted;
-    else
+    if (!tryMake(wanted))
         fail();
 }
 
@@ -99,9 +105,9 @@ std::string SelfShadowMap::shortNote(uint32_t wanted) const
            " slices asked for: the models past them go without";
 }
 
-SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu, SelfShadowMap& map)
+SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu)
 {
-    return [&gpu, &map](uint32_t slices, std::string& reason) {
+    return [&gpu](uint32_t slices, D3D12Texture& made, std::string& reason) {
         D3D12TextureDesc desc;
         desc.width = SelfShadowMap::size;
         desc.height = SelfShadowMap::size;
@@ -112,12 +118,7 @@ SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu, SelfShadowMap& map)
         desc.shaderView = true;
         desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
         desc.clearDepth = 1.0f;
-        D3D12Texture made;
-        if (!gpu.createCommittedTexture(desc, made, &reason))
-            return false;
-        map.map.reset();
-        map.map = std::move(made);
-        return true;
+        return gpu.createCommittedTexture(desc, made, &reason);
     };
 }
 

@@ -38,8 +38,8 @@ struct SelfShadowMap {
     static constexpr uint32_t mostSlices = 4;
     static constexpr uint64_t retryFrames = 300;
 
-    // Makes a map of the slices asked for into map, or says why not.
-    using Maker = std::function<bool(uint32_t slices, std::string& reason)>;
+    // Makes a map of the slices asked for into the texture, or says why not.
+    using Maker = std::function<bool(uint32_t slices, D3D12Texture& made, std::string& reason)>;
 
     uint32_t slices = 0; // of the map made; 0 none
     bool fourRefused = false;
@@ -58,6 +58,6 @@ struct SelfShadowMap {
 
 // The device's maker of the map: a 4096 × 4096 array of R32 slices with a depth view and
 // a shader view of the whole array.
-SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu, SelfShadowMap& map);
+SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu);
 
 } // namespace qv

@@ -316,6 +316,13 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
 
 using RecordedDraws = std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>>;
 
+// The self-shadow map refused, for the tests of the other steps.
+bool noShadowMap(uint32_t, D3D12Texture&, std::string& reason)
+{
+    reason = "not in this test";
+    return false;
+}
+
 // The draws made into the pass's environment textures, which a run makes again only when
 // their key changes.
 bool drawsEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, const plat::gfx::D3d12Snapshot& state)
@@ -350,6 +357,7 @@ struct DrawingRig {
             },
             false, MicromapAsk{}, r.programs, true);
         EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        pass.setShadowMapMaker(noShadowMap);
         run(); // the split-sum table's draw
     }
     // The draws since the last run, but the environment's.
@@ -746,9 +754,10 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {
-        "models start",           "models environment", "models backdrop", "models depth",    "models depth resolve",
-        "models opaque barriers", "models opaque",      "models glass",    "models exhausts", "models over"};
+    const std::vector<std::string> expected = {"models start",           "models environment", "models shadows",
+                                               "models backdrop",        "models depth",       "models depth resolve",
+                                               "models opaque barriers", "models opaque",      "models glass",
+                                               "models exhausts",        "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
@@ -882,6 +891,77 @@ TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCame
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(s.frameBlock.mfLightGrid0[0], origin - 0.25f);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttachments)
+{
+    DrawingRig d;
+    std::vector<uint32_t> asked;
+    // A small map of the slices asked for, refusing four.
+    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+        asked.push_back(slices);
+        if (slices == 4) {
+            reason = "too large";
+            return false;
+        }
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+    });
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    std::deque<OwnedModelAsset> assets;
+    std::vector<PlacedModelView> placed;
+    // Three roots, the second with an attachment; then a fourth root, past the three slices
+    // a refused four left.
+    for (int i = 0; i < 5; ++i) {
+        assets.emplace_back(uint64_t(i + 1), 3);
+        placed.push_back({&assets.back().view});
+        placed.back().sphereCentre = {double(10 * i), 0, 0};
+        placed.back().sphereRadius = 1;
+    }
+    placed[2].parent = 1;
+    placed[2].sphereCentre = {13, 0, 0};
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    assets[0].view.primitives = triangle;
+    const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &firstFour);
+    for (size_t i = 0; i < placed.size(); ++i)
+        d.pass.state().slots.nodesReady[i] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    EXPECT_EQ(s.world.slices, 3u);
+    frame.placedModels = &placed;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3, 4}));
+    EXPECT_EQ(d.pass.shadowMap().slices, 3u);
+    EXPECT_EQ(s.world.slices, 3u);
+    EXPECT_EQ((std::vector<int32_t>(s.slots.shadowIndex.begin(), s.slots.shadowIndex.begin() + 5)),
+              (std::vector<int32_t>{0, 1, 1, 2, -1}));
+    bool noted = false;
+    for (const std::string& note : d.pass.notes().texts())
+        noted = noted || note == "the device gave the self-shadow 3 of the 4 slices asked for: the models past them go "
+                                 "without";
+    EXPECT_TRUE(noted);
+    // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
+    EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
+    // The first slice is drawn: one shadow call of model 0's primitive.
+    EXPECT_EQ(s.world.shadowCalls, 1u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+
+    // A frame whose sun's shadow is traced by ray gives no model a slice.
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.slots.shadowIndex[0], -1);
 }
 
 } // namespace

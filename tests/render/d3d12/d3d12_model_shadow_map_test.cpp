@@ -12,7 +12,7 @@ namespace {
 // A maker that makes up to `most` slices and records every count it was asked for.
 SelfShadowMap::Maker countingMaker(std::vector<uint32_t>& asked, uint32_t most)
 {
-    return [&asked, most](uint32_t slices, std::string& reason) {
+    return [&asked, most](uint32_t slices, D3D12Texture&, std::string& reason) {
         asked.push_back(slices);
         if (slices <= most)
             return true;
