@@ -116,7 +116,8 @@ struct ModelAssetView {
     std::span<const ModelMaterialView> materials;
     std::span<const ModelTextureRefView> textures;
     std::span<const ModelLiveryView> liveries;
-    int32_t paintSheetMaterial = -1; // negative for none
+    int32_t paintSheetMaterial = -1;    // negative for none
+    std::span<const float> emitterRows; // 14 floats an emitter
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -151,8 +152,13 @@ struct PlacedModelView {
     int32_t livery = -1;                                  // the livery it wears; negative for none
     std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
-    int32_t parent = -1;                                  // the placed model it is attached to; -1 a root
-    std::array<double, 3> sphereCentre{};                 // its bounding sphere in the world
+    // Its place: position in the world, basis (its axes in the world, column after column)
+    // and scale.
+    std::array<double, 3> position{};
+    std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float scale = 1.0f;
+    int32_t parent = -1;                  // the placed model it is attached to; -1 a root
+    std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
 };
 
@@ -207,6 +213,10 @@ struct D3D12ModelFrame {
     // light tables, the beam table (1092 floats: 21 rows of 13 float4) and its angle in
     // degrees (negative: no lean), and debug.lamp_reach_m.
     bool lampsWanted = false;
+    // The placed models' emitters join the lamps (the path tracer with debug.pt_emitters,
+    // lamps sampled by ris), each at least debug.pt_emitter_least bright.
+    bool emittersWanted = false;
+    float emitterLeast = 0.0f;
     std::span<const GridLamp> lamps;
     std::span<const LampTable* const> lampTables;
     std::span<const float> beamTable;

@@ -57,6 +57,10 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.rays.giPixelRays = options.rtGiPixelRays;
     frame.rays.reflectRoughness = options.rtReflectRoughness;
     frame.indirectOff = options.indirectOff;
+    frame.emittersWanted = options.pathTracing && options.ptEmitters && options.ptLamps != LampSampling::restir &&
+                           options.ptLamps != LampSampling::permute;
+    frame.emitterLeast = options.ptEmitterLeast;
+    frame.lampReachMetres = options.lampReach;
 
     frame.cameraRotation = {camera.rotation[0], camera.rotation[1], camera.rotation[2],
                             camera.rotation[3], camera.rotation[4], camera.rotation[5],

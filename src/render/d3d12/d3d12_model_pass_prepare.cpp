@@ -117,7 +117,33 @@ void D3D12ModelPass::buildLampGrid(const D3D12ModelFrame& frame)
         const float angle = frame.beamAngle * 0.017453292f;
         beams.mbBeamHead = {std::cos(angle), std::sin(angle), frame.beamAngle < 0 ? 1.0f : 0.0f, 0.0f};
     }
+    bool staticUsed = false;
+    state_.movingList.clear();
+    if (frame.emittersWanted && frame.placedModels && !frame.placedModels->empty()) {
+        const size_t count = std::min(frame.placedModels->size(), size_t(kModelSlots));
+        std::vector<EmitterPlacement> models(count);
+        for (size_t i = 0; i < count; ++i) {
+            const PlacedModelView& p = (*frame.placedModels)[i];
+            models[i] = {p.asset ? p.asset->emitterRows : std::span<const float>{}, p.position, p.basis, p.scale};
+            state_.emitterKeys[i] = emitterKey(models[i], frame.emitterLeast);
+            state_.placeKeys[i] = state_.emitterKeys[i] != 0 ? placeKey(models[i]) : 0;
+        }
+        const std::span<uint8_t> classes(state_.emitterClasses.data(), count);
+        const bool changed = state_.emitterSets.classify({state_.emitterKeys.data(), count},
+                                                         {state_.placeKeys.data(), count}, classes);
+        if (changed || state_.emitterSets.setHash() != state_.staticListVersion) {
+            gatherEmitters(models, kModelSlots, frame.emitterLeast, state_.staticList, classes, 1);
+            state_.staticListVersion = state_.emitterSets.setHash();
+        }
+        gatherEmitters(models, kModelSlots, frame.emitterLeast, state_.movingList, classes, 2);
+        staticUsed = state_.staticListVersion != 0 && !state_.staticList.empty();
+    }
     LampGridInputs in;
+    if (staticUsed) {
+        in.staticEmitters = state_.staticList;
+        in.staticVersion = state_.staticListVersion;
+    }
+    in.movingEmitters = state_.movingList;
     in.lamps = frame.lamps;
     in.camera = frame.eye;
     in.lightScale = state_.frameBlock.mfShow[1] * 3.1415927f;

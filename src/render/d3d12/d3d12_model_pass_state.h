@@ -4,6 +4,7 @@
 // texts its report lines begin with, so a report of a pass that never ran reads plainly.
 // Building it makes no device object.
 
+#include "render/d3d12/d3d12_model_emitters.h"
 #include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_model_outcome.h"
 #include "render/d3d12/d3d12_model_prepare.h"
@@ -85,6 +86,15 @@ struct D3D12ModelPassState {
     LampGridKey gridKey;
     LampGrid grid;
     StaticEmitterGrid staticEmitters;
+    // The placed models' emitters: their keys and classes a slot, the sets, and the static
+    // list with the set's hash it was gathered for, and the moving list.
+    std::array<uint64_t, kModelSlots> emitterKeys{};
+    std::array<uint64_t, kModelSlots> placeKeys{};
+    std::array<uint8_t, kModelSlots> emitterClasses{};
+    EmitterSets emitterSets;
+    std::vector<GridLamp> staticList;
+    uint64_t staticListVersion = 0;
+    std::vector<GridLamp> movingList;
 
     // The environment's textures: the key they were last made for and the builds made.
     uint64_t environmentKey = 0;

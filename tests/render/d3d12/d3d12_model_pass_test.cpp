@@ -966,3 +966,44 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ThePlacedModelsEmittersJoinTheGridAsStaticOnesOnTheirFirstFrame)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset asset(1, 3);
+    const std::vector<float> rows = {0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0};
+    asset.view.emitterRows = rows;
+    std::vector<PlacedModelView> placed = {{&asset.view}};
+    placed[0].position = {5, 0, 5};
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.grid.stats.emitters, 0u) << "not asked";
+    EXPECT_FALSE(s.gridInUse);
+
+    frame.emittersWanted = true;
+    frame.frameNumber = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 1);
+    EXPECT_EQ(s.grid.stats.emitters, 1u);
+    EXPECT_EQ(s.grid.stats.moving, 0u);
+    EXPECT_EQ(s.grid.stats.lamps, 0u);
+    EXPECT_TRUE(s.gridInUse) << "a grid of emitters alone is in use";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 0.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+
+    // Moved: its key changed, so it moves and is drawn from the moving list.
+    placed[0].position = {6, 0, 5};
+    frame.frameNumber = 2;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 2);
+    EXPECT_EQ(s.grid.stats.moving, 1u);
+}
+
+} // namespace
+} // namespace qv::test
