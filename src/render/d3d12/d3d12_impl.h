@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/camera_source.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_console_copies.h"
@@ -18,6 +19,7 @@
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
+#include "render/d3d12/d3d12_model_motion.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_planes.h"
@@ -52,8 +54,11 @@
 
 namespace qv {
 
+class D3D12ModelPass;
+class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
+struct D3D12ModelFrame;
 struct FrameInput;
 
 // Where a frame's console draws go: the console's video memory at the internal scale,
@@ -231,6 +236,28 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool mirrorNeedsResolve = false;
     // The model pass; none until one is given, and then the packages wait in the queues.
     std::unique_ptr<D3D12ModelLink> modelPass;
+
+    // The models' side of the frame: the pass that draws them (made with its first
+    // programs), the assets queued ahead of need, the camera the frame's steps project
+    // them by, and the frame's motion with the camera's history.
+    // The model programs once, then the ray-query or the path programs once, each with
+    // the model programs first.
+    void createModelPrograms();
+    void createRayQueryPrograms();
+    void createPathPrograms();
+    // Fills the frame for the current view; false with "not drawn: " and why.
+    [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
+    // Frame steps: the models' trails once a frame when the scene has any, and the models'
+    // top level built before the world passes when the world's rays want it.
+    void drawModelTrails();
+    void buildModelTopLevelEarly();
+    std::unique_ptr<D3D12ModelPass> models;
+    std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
+    CameraSource modelCamera;
+    D3D12MotionRecord motion;
+    size_t modelTrails = 0;        // the scene's trails this frame
+    bool modelTrailsDrawn = false; // cleared at each frame's start
+    bool worldRaysWantModels = false;
     D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;

@@ -7,6 +7,8 @@
 #include "platform/os.h"
 #include "platform/window.h"
 #include "render/d3d12/d3d12_dxc_loader.h"
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_model_upload_queue.h"
 #include "render/present_report.h"
 #include "render/shaders/cache_folder.h"
 
