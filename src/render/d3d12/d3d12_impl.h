@@ -25,7 +25,7 @@
 #include "render/d3d12/d3d12_reflex_frames.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
-#include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
@@ -204,7 +204,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     plat::Window* hostWindow = nullptr;
     PresentWindow surface;
     D3D12Gpu gpu;
-    AbsentStreamline streamline;
+    StreamlineLink streamline;
     D3D12DeviceMaker maker;
     D3D12Programs programs;
     D3D12Pipelines pipelines;
