@@ -22,7 +22,7 @@
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
-#include "render/d3d12/d3d12_reflex_frames.h"
+#include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
 #include "render/d3d12/d3d12_streamline_link.h"
@@ -212,7 +212,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FixedStates fixedStates;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
-    ReflexFrames reflex;
+    ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code

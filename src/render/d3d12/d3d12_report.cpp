@@ -32,7 +32,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
     if (topic == "reflex")
-        return "  reflex: " + (maker.reflexStatus().empty() ? std::string("off") : maker.reflexStatus()) + "\n";
+        return reflex.describeDriverFrames();
     if (topic == "model" || topic == "models")
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
     return mainReport();

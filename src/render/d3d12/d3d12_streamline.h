@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace qv::plat::sl {
+struct ReflexState;
+} // namespace qv::plat::sl
+
 namespace qv {
 
 class D3D12Streamline {
@@ -23,6 +27,15 @@ public:
     // Reflex's mode (0 off, 1 low latency, 2 with boost); false when the link refused.
     virtual bool setReflexMarker(uint32_t /*frameIndex*/, int32_t /*marker*/) { return false; }
     virtual bool setReflexMode(int32_t /*mode*/) { return false; }
+    // Reflex's low-latency mode set and checked (false, with the reason, when the driver
+    // has none); the driver's sleep until the frame of the index should begin; its state.
+    virtual bool turnOnReflex(uint32_t /*mode*/, std::string& reason)
+    {
+        reason = "slReflexSetOptions refused";
+        return false;
+    }
+    virtual bool reflexSleep(uint32_t /*frameIndex*/) { return false; }
+    virtual bool reflexState(plat::sl::ReflexState& /*state*/) const { return false; }
 };
 
 } // namespace qv

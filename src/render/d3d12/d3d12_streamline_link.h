@@ -51,10 +51,10 @@ public:
     // turning it on (false with the reason when the driver has no low-latency mode), a
     // marker for a frame index, the driver's sleep for one and its state.
     bool setReflexMode(int32_t mode) override;
-    [[nodiscard]] bool turnOnReflex(uint32_t mode, std::string& reason);
+    [[nodiscard]] bool turnOnReflex(uint32_t mode, std::string& reason) override;
     bool setMarker(uint32_t frameIndex, uint32_t marker);
-    [[nodiscard]] bool reflexSleep(uint32_t frameIndex);
-    [[nodiscard]] bool reflexState(plat::sl::ReflexState& state) const;
+    [[nodiscard]] bool reflexSleep(uint32_t frameIndex) override;
+    [[nodiscard]] bool reflexState(plat::sl::ReflexState& state) const override;
     bool reflexReady() const { return reflexSleep_ && reflexSetOptions_ && reflexGetState_ && pclSetMarker_; }
 
     // Streamline's log callback: errors and warnings kept, at most six.

@@ -232,7 +232,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
         {"d3d12 refuse", "d3d12: no limit\n"},
         {"d3d12 refuse x", "d3d12: no limit\n"},
-        {"reflex", "  reflex: off\n"},
+        {"reflex", "reflex: not available\n"},
         {"models", "  models: no model pass on this backend\n"},
     };
     for (const Topic& t : topics)
