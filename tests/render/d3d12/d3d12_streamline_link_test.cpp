@@ -1,9 +1,8 @@
 #include "render/d3d12/d3d12_streamline_link.h"
 
 #include "d3d12_gpu_rig.h"
-#include "fake_interposer.h"
-#include "platform/os_backend.h"
 #include "render/d3d12/d3d12_dlss.h"
+#include "streamline_rig.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@ namespace {
 
 namespace sl = plat::sl;
 using test::FakeInterposer;
+using test::LinkRig;
 
 TEST(StreamlineLinkTest, TheRealLoaderFindsNoInterposerHere)
 {
@@ -46,33 +46,6 @@ TEST(StreamlineLinkTest, TheRealLoaderFindsNoInterposerHere)
     EXPECT_FALSE(link.evaluateDlss(rig.gpu, request, false, refused));
     EXPECT_EQ(refused, "DLSS is not ready");
 }
-
-// A link over the fake interposer, loaded for DLSS and Reflex on a software device.
-struct LinkRig {
-    test::TempFolder folder;
-    plat::FakeOs os{folder.root()};
-    plat::ScopedOs installed{os};
-    FakeInterposer fake;
-    test::D3D12GpuRig device{true};
-    std::unique_ptr<StreamlineLink> link;
-
-    std::filesystem::path programFolder() const { return folder.root(); }
-    void install()
-    {
-        std::filesystem::path program;
-        std::string reason;
-        ASSERT_TRUE(plat::programPath(program, reason)) << reason;
-        fake.installInto(os, program.parent_path());
-        link = std::make_unique<StreamlineLink>(program.parent_path(), test::trustEveryFile);
-    }
-    bool load(std::string& reason, bool dlss = true, bool reflex = true)
-    {
-        testing::internal::CaptureStdout();
-        const bool ok = link->loadStreamline(reason, dlss, reflex);
-        testing::internal::GetCapturedStdout();
-        return ok;
-    }
-};
 
 TEST(StreamlineLinkTest, AnInterposerWithoutEveryEntryPointIsLetGo)
 {
