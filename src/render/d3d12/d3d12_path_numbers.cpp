@@ -1,5 +1,7 @@
 #include "render/d3d12/d3d12_path_numbers.h"
 
+#include "base/lowbias32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -32,12 +34,7 @@ float signNotZero(float v)
 
 uint32_t giHash(uint32_t x)
 {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
+    return lowbias32(x);
 }
 
 std::array<float, 2> giNoise(uint32_t x, uint32_t y, uint32_t frame, uint32_t dimension)
