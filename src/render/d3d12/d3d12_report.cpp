@@ -81,6 +81,8 @@ std::string D3D12Renderer::Impl::mainReport() const
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
             std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    text += "  " + streamline.describe() + "\n";
+    text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();

@@ -112,19 +112,6 @@ ID3D12Device10* StreamlineLink::upgradeDeviceForStreamline(ID3D12Device10* devic
     return device;
 }
 
-void* StreamlineLink::upgradeFactory(void* factory)
-{
-    if (!loaded_)
-        return factory;
-    void* object = factory;
-    if (module_.entry.upgradeInterface(&object) == 0 && object) {
-        upgradedFactory_ = object;
-        return object;
-    }
-    deviceText_ = "slUpgradeInterface refused the factory";
-    return factory;
-}
-
 sl::AdapterInfo StreamlineLink::adapterOf(ID3D12Device10* device)
 {
     luid_ = device ? device->GetAdapterLuid() : LUID{};
@@ -224,7 +211,6 @@ void StreamlineLink::shutdown()
     reflexGetState_ = nullptr;
     pclSetMarker_ = nullptr;
     upgradedDevice_.Reset();
-    upgradedFactory_ = nullptr;
     StreamlineLink* self = this;
     gLoadedLink.compare_exchange_strong(self, nullptr);
     module_ = {};

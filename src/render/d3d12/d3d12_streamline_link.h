@@ -1,6 +1,6 @@
 #pragma once
 // The backend's one link to NVIDIA Streamline: loading and starting it beside the program,
-// handing it the device (and the factory the swap chain is made through), fetching DLSS's,
+// handing it the device, fetching DLSS's,
 // Ray Reconstruction's, Reflex's and PC Latency's functions, the per-frame DLSS exchange
 // (d3d12_dlss.cpp) and the Streamline report line. Lives as long as the backend. On this
 // platform the interposer is never there: the link says so and everything else is driven
@@ -38,8 +38,6 @@ public:
     [[nodiscard]] bool loadStreamline(std::string& reason, bool dlss, bool reflex);
     // The device to make the direct queue on: the upgraded one when Streamline took it.
     ID3D12Device10* upgradeDeviceForStreamline(ID3D12Device10* device);
-    // The factory the swap chain is made through: the upgraded one when Streamline took it.
-    void* upgradeFactory(void* factory);
     [[nodiscard]] bool startDlssOn(ID3D12Device10* device, std::string& reason);
     [[nodiscard]] bool startReflexOn(ID3D12Device10* device, std::string& reason);
     void shutdown();
@@ -102,7 +100,6 @@ private:
     bool deviceSet_ = false;
     std::string deviceText_;
     D3D12Held<ID3D12Device10> upgradedDevice_;
-    void* upgradedFactory_ = nullptr;
     uint64_t evaluates_ = 0;
     uint64_t skipped_ = 0;
     uint64_t dlssMemory_ = 0;
