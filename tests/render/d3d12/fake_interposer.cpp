@@ -1,5 +1,7 @@
 #include "fake_interposer.h"
 
+#include "platform/gfx/d3d12_api.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
