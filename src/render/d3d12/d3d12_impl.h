@@ -25,10 +25,10 @@
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
-#include "render/d3d12/d3d12_reflex_frames.h"
+#include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
-#include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
@@ -213,7 +213,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     plat::Window* hostWindow = nullptr;
     PresentWindow surface;
     D3D12Gpu gpu;
-    AbsentStreamline streamline;
+    StreamlineLink streamline;
     D3D12DeviceMaker maker;
     D3D12Programs programs;
     D3D12Pipelines pipelines;
@@ -225,7 +225,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     WorldPrograms worldPrograms;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
-    ReflexFrames reflex;
+    ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code

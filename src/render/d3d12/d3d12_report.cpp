@@ -33,7 +33,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
     if (topic == "reflex")
-        return "  reflex: " + (maker.reflexStatus().empty() ? std::string("off") : maker.reflexStatus()) + "\n";
+        return reflex.describeDriverFrames();
     if (topic == "model" || topic == "models")
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
     return mainReport();
@@ -86,6 +86,8 @@ std::string D3D12Renderer::Impl::mainReport() const
     const std::string removed = gpu.reportDeviceRemoved();
     if (!removed.empty())
         text += "  " + removed + "\n";
+    text += "  " + streamline.describe() + "\n";
+    text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();

@@ -143,7 +143,7 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
             return false;
     }
     if (maker.reflexRunning())
-        reflex.start(&streamline);
+        reflex.start(&streamline, maker.reflexMode());
     wantedKind = wantedKind == PresentState::kPaced ? PresentState::kPaced : 0;
     return createSwapChain(wantedKind, error);
 }

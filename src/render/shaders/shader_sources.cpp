@@ -108,9 +108,10 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 6> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 7> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
+        {"// @PATH_MATERIAL@", "path_material"},
         {"// @RT_SUN@", "rt_sun"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},

@@ -220,6 +220,8 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
   swap chain blocking, 320x240, 3 presents, 0 remade
   output: the window's monitor is on no output DXGI names
+  streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
+  reflex: not available: not asked for
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
   pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
   the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
@@ -233,7 +235,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
         {"d3d12 refuse", "d3d12: no limit\n"},
         {"d3d12 refuse x", "d3d12: no limit\n"},
-        {"reflex", "  reflex: off\n"},
+        {"reflex", "reflex: not available\n"},
         {"models", "  models: no model pass on this backend\n"},
     };
     for (const Topic& t : topics)
