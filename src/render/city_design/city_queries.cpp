@@ -1,6 +1,7 @@
 #include "render/city_design/city_queries.h"
 
 #include "render/city_design/city_set.h"
+#include "render/terrain/ground_queries.h"
 #include "render/terrain/terrain_set.h"
 
 #include <algorithm>
@@ -41,44 +42,7 @@ const TerrainKind* titleKindAt(const TerrainSet& terrain, const CellPoint& at)
     return terrain.validKind(k) ? &terrain.kinds[k - 1] : nullptr;
 }
 
-// The y at (x, z) of a triangle that covers it, or nothing.
-bool triangleY(const std::array<int16_t, 3>& a, const std::array<int16_t, 3>& b, const std::array<int16_t, 3>& c,
-               float x, float z, float& y)
-{
-    const float d = float(b[2] - c[2]) * float(a[0] - c[0]) + float(c[0] - b[0]) * float(a[2] - c[2]);
-    if (std::fabs(d) < 1e-9f)
-        return false;
-    const float l0 = (float(b[2] - c[2]) * (x - c[0]) + float(c[0] - b[0]) * (z - c[2])) / d;
-    const float l1 = (float(c[2] - a[2]) * (x - c[0]) + float(a[0] - c[0]) * (z - c[2])) / d;
-    const float l2 = 1 - l0 - l1;
-    if (l0 < 0 || l1 < 0 || l2 < 0)
-        return false;
-    y = l0 * a[1] + l1 * b[1] + l2 * c[1];
-    return true;
-}
-
 } // namespace
-
-float surfaceBelow(const TerrainKind& kind, float x, float z, const std::function<bool(const TerrainQuad&)>& accept)
-{
-    float best = kNothing;
-    const auto vertex = [&](uint8_t i) -> const std::array<int16_t, 3>* {
-        return i < kind.vertices.size() ? &kind.vertices[i] : nullptr;
-    };
-    for (const TerrainQuad& quad : kind.quads) {
-        if (!accept(quad))
-            continue;
-        for (const auto& corners : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{2, 1, 3}}) {
-            const auto* a = vertex(quad.corners[size_t(corners[0])]);
-            const auto* b = vertex(quad.corners[size_t(corners[1])]);
-            const auto* c = vertex(quad.corners[size_t(corners[2])]);
-            float y = 0;
-            if (a != nullptr && b != nullptr && c != nullptr && triangleY(*a, *b, *c, x, z, y))
-                best = std::min(best, y);
-        }
-    }
-    return best;
-}
 
 bool largeFlatQuad(const TerrainKind& kind, const TerrainQuad& quad, float cell)
 {

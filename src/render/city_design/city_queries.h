@@ -18,10 +18,6 @@ struct TerrainSet;
 using PointQuery = std::function<float(float x, float z)>;
 using PointAction = std::function<void(float x, float z)>;
 
-// The smallest y of the accepted quads' triangles of a title kind that cover a point given
-// from the cell's centre; 1e30 where none does.
-float surfaceBelow(const TerrainKind& kind, float x, float z, const std::function<bool(const TerrainQuad&)>& accept);
-
 // Whether a quad of the title's counts as a surface: a raised face whose corners span a
 // quarter of a cell or more.
 bool largeFlatQuad(const TerrainKind& kind, const TerrainQuad& quad, float cell);

@@ -4,6 +4,7 @@
 // own.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
