@@ -6,7 +6,7 @@
 
 #include "render/d3d11/apply_sun_show.h"
 #include "render/display_plan.h"
-#include "render/hud/hud_canvas_layout.h"
+#include "render/hud_canvas_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "render/hud/hud_canvas_layout.h"
+#include "render/hud_canvas_layout.h"
 
 #include "render/display_plan.h"
 
