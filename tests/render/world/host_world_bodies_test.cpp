@@ -950,3 +950,26 @@ TEST(HostWorldStreaksTest, ABodysStreaksGrowOverItsStepsAndItsFlareFansOutAround
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(HostWorldStreaksTest, AnInsetSeesTheLampsByTheValuesTheTitleGivesIt)
+{
+    StreakFixture f;
+    MirrorView mirror;
+    mirror.lens[0] = 200;
+    mirror.window[2] = mirror.window[3] = 50;
+    f.title.answer.mirrorViews = {mirror};
+    f.title.answer.bodies[0].mirrorLamps = {{{"light_tail", 0.0f}}};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    const std::string listing = f.world.command("streaks", f.host);
+    EXPECT_EQ(listing.rfind("streaks: 0 quads, 1 bodies kept; flares: 2 triangles\n", 0), 0u) << listing;
+    EXPECT_NE(listing.find("inset 0: streaks: 0 quads, 1 bodies kept; flares: 0 triangles\n"), std::string::npos)
+        << listing;
+    EXPECT_TRUE(f.world.stage().insets[0].streakQuads.empty());
+}
+
+} // namespace
+} // namespace qv
