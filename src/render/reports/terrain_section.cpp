@@ -54,26 +54,52 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
     return text + ")\n";
 }
 
-std::string borderLine(const ForestBorder& border)
+// The border's head line and, beneath it, its overlay, what it stands off and its grid.
+std::string borderLines(const ForestBorder& border, const TerrainSet& set)
 {
-    if (border.built)
-        return formatCut(512,
-                         "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the land "
-                         "cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
-                         border.nodesAcross, border.nodesDown, double(border.nodeMetres), double(border.buildSeconds),
-                         0u, double(border.landCleared * 100.0f),
-                         double(share(float(border.bufferNodes), float(border.nodes))),
-                         double(share(float(border.fullForestNodes), float(border.nodes))));
-    switch (border.state) {
-    case BorderState::off:
-        return "      the border: off - the forest is the cover map's own share, which this title draws over its roads "
-               "and down to its waterline\n";
-    case BorderState::noMap: return "      the border: not built: this terrain has no map\n";
-    case BorderState::noCoverMap:
-        return "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n";
-    case BorderState::abandoned: return "      the border: abandoned part-way: the record moved under it\n";
-    default: return "      the border: not built\n";
+    if (!border.built) {
+        switch (border.state) {
+        case BorderState::off:
+            return "      the border: off - the forest is the cover map's own share, which this title draws over its "
+                   "roads and down to its waterline\n";
+        case BorderState::noMap: return "      the border: not built: this terrain has no map\n";
+        case BorderState::noCoverMap:
+            return "      the border: not built: this ground carries no cover map, so nothing says what is water or "
+                   "made\n";
+        case BorderState::abandoned: return "      the border: abandoned part-way: the record moved under it\n";
+        default: return "      the border: not built\n";
+        }
     }
+    std::string text = formatCut(512,
+                                 "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the "
+                                 "land cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
+                                 border.nodesAcross, border.nodesDown, double(border.nodeMetres),
+                                 double(border.buildSeconds), 0u, double(border.landCleared * 100.0f),
+                                 double(share(float(border.bufferNodes), float(border.nodes))),
+                                 double(share(float(border.fullForestNodes), float(border.nodes))));
+    if (border.overlayRead)
+        text += formatCut(512, "        the overlay: landuse.txt%s, %u features -%s%s%s%s\n",
+                          border.overlayTraced ? " (traced from the classifier, not authored)" : "", border.features,
+                          border.overlayRoads ? " roads" : "", border.overlayTowns ? " towns" : "",
+                          border.overlayWater ? " water" : "",
+                          border.badLines != 0 ? " (and lines it could not read)" : "");
+    else
+        text += "        the overlay: none beside the terrain; every class below was derived\n";
+    const BorderParams& p = border.params;
+    const char* fromCell = " (from the title's own cell)";
+    text += formatCut(
+        640,
+        "        what it stands off: sea %u nodes at %.0f m, river %u at %.0f, town %u at %.0f, road %u at "
+        "%.0f, the map's own edge at %.0f; the buffer %.0f m, the town closed at %.0f and a city is "
+        "%.0f%% building tiles over %.0f m%s; the line wanders +-%.0f%% of each over %.0f m, seed %08X\n",
+        border.seaNodes, double(p.coast), border.riverNodes, double(p.river), border.townNodes, double(p.town),
+        border.roadNodes, double(p.road), double(p.mapEdge), double(p.band), double(p.townClose),
+        double(p.townShare * 100.0f), double(border.townRadius), border.townRadiusDerived ? fromCell : "",
+        double(p.wander * 100.0f), double(p.wanderScale), p.seed);
+    text += formatCut(512, "        the grid: a cell is %.0f m, the distance smoothed over %.0f m%s%s\n",
+                      double(set.cell * border.units), double(border.smoothing), border.smoothDerived ? fromCell : "",
+                      set.units > 0 ? "" : " - and this terrain names no `units`, so a metre is a guess");
+    return text;
 }
 
 std::string lookLine(const TerrainSet& set, const GroundLook* look, const std::string& lookError)
@@ -138,7 +164,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
                           density.coverAfter * 100.0 / std::max(density.coverBefore, 1.0),
                           double(density.params.variation), double(density.params.scale), double(density.params.edge),
                           unsigned(density.params.seed), density.seconds);
-    text += borderLine(stage.border);
+    text += borderLines(stage.border, set);
     text += formatCut(512,
                       "      the canopy tiles: %u kinds at %ux%u over a cell (%.1f units a texel), %.1f MB, baked in "
                       "%.2f s\n",

@@ -87,6 +87,50 @@ TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
               std::string::npos);
 }
 
+TEST(TerrainSectionTest, ABuiltBorder)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    stage.options = &options;
+    test::makeSmallGround(stage);
+    ForestBorder& border = stage.border;
+    border.built = true;
+    border.nodesAcross = border.nodesDown = 33;
+    border.nodeMetres = 12.5f;
+    border.buildSeconds = 0.25f;
+    border.landCleared = 0.125f;
+    border.nodes = 1000;
+    border.bufferNodes = 250;
+    border.fullForestNodes = 500;
+    border.seaNodes = 10, border.riverNodes = 20, border.townNodes = 30, border.roadNodes = 40;
+    border.townRadius = 1200;
+    border.townRadiusDerived = true;
+    border.units = 0.5f;
+    border.smoothing = 150;
+    const std::string expected =
+        "      the border: 33x33 nodes at 12 m, built in 0.25 s (ground 0); 12.5% of the land cleared, 25.0% inside "
+        "the "
+        "buffer, 50.0% full forest\n"
+        "        the overlay: none beside the terrain; every class below was derived\n"
+        "        what it stands off: sea 10 nodes at 240 m, river 20 at 80, town 30 at 900, road 40 at 90, the map's "
+        "own "
+        "edge at 1400; the buffer 320 m, the town closed at 700 and a city is 34% building tiles over 1200 m (from "
+        "the title's own cell); the line wanders +-80% of each over 3500 m, seed 9E3779B9\n"
+        "        the grid: a cell is 50 m, the distance smoothed over 150 m - and this terrain names no `units`, so a "
+        "metre is a guess\n";
+    EXPECT_NE(terrainSection(stage, "x").find(expected), std::string::npos) << terrainSection(stage, "x");
+    border.overlayRead = true;
+    border.overlayTraced = true;
+    border.features = 12;
+    border.overlayRoads = border.overlayWater = true;
+    border.badLines = 1;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("        the overlay: landuse.txt (traced from the classifier, not "
+                        "authored), 12 features - roads water (and lines it could not read)\n"),
+              std::string::npos);
+}
+
 TEST(TerrainSectionTest, TheAdvancedGroundsLines)
 {
     TerrainStage stage{TerrainStageTasks{}};
