@@ -36,13 +36,22 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
     EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
 }
 
-TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
-{
+// A stage under modern.terrain = advanced with the small ground built.
+class AdvancedGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        options.terrainMode = TerrainMode::advanced;
+        stage.options = &options;
+        test::makeSmallGround(stage);
+    }
+
     TerrainStage stage{TerrainStageTasks{}};
     RendererOptions options;
-    options.terrainMode = TerrainMode::advanced;
-    stage.options = &options;
-    test::makeSmallGround(stage);
+};
+
+TEST_F(AdvancedGroundTest, TheBareLandTheTitlesMapAndTheStandDensity)
+{
     stage.set->bare_ground = true;
     stage.set->cover_palette.resize(2);
     stage.ground->bareNodes = 40;
@@ -87,13 +96,8 @@ TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
               std::string::npos);
 }
 
-TEST(TerrainSectionTest, ABuiltBorder)
+TEST_F(AdvancedGroundTest, ABuiltBorder)
 {
-    TerrainStage stage{TerrainStageTasks{}};
-    RendererOptions options;
-    options.terrainMode = TerrainMode::advanced;
-    stage.options = &options;
-    test::makeSmallGround(stage);
     ForestBorder& border = stage.border;
     border.built = true;
     border.nodesAcross = border.nodesDown = 33;
@@ -131,14 +135,9 @@ TEST(TerrainSectionTest, ABuiltBorder)
               std::string::npos);
 }
 
-TEST(TerrainSectionTest, TheAdvancedGroundsLines)
+TEST_F(AdvancedGroundTest, TheAdvancedGroundsLines)
 {
-    TerrainStage stage{TerrainStageTasks{}};
-    RendererOptions options;
-    options.terrainMode = TerrainMode::advanced;
     options.waterMode = WaterMode::physical;
-    stage.options = &options;
-    test::makeSmallGround(stage);
     stage.ask.folder = "stages/valley/ground";
     TerrainGround& g = *stage.ground;
     g.buildSeconds = 1.25;
