@@ -102,6 +102,62 @@ std::string borderLines(const ForestBorder& border, const TerrainSet& set)
     return text;
 }
 
+std::string structuresLine(const TerrainStage& stage)
+{
+    const StructureSet& structures = stage.structures;
+    std::string text = "      structures: ";
+    if (stage.structuresRunning)
+        return text + "being read\n";
+    if (!structures.loaded)
+        return text + (structures.status.empty() ? std::string("none") : structures.status) + "\n";
+    text += structures.status + formatText("; %u of the title's faces they stand in for; %u standing",
+                                           structures.taggedQuads, structures.stoodCount);
+    if (!stage.backendDrawsStructures)
+        text += ", none drawn: this backend does not draw them (the title's own stand)";
+    else if (stage.options && !stage.options->terrainStructures)
+        text += ", none drawn: modern.terrain_structures = false (the title's own stand)";
+    const auto crossing = std::count_if(stage.structureLods.begin(), stage.structureLods.end(),
+                                        [](const StructureLod& lod) { return lod.second; });
+    text += formatText("; %zu levels drawn this frame, %zu of the models in view crossing between two",
+                       stage.structureLods.size(), size_t(crossing));
+    for (const std::string& note : structures.notes)
+        text += "; " + note;
+    return text + "\n";
+}
+
+std::string reliefLines(const TerrainSet& set, const TerrainGround& g)
+{
+    if (!g.reliefNote.empty())
+        return "      its relief: not used - " + g.reliefNote + "\n";
+    std::string text = formatCut(512,
+                                 "      its relief (`relief %s`): %u cells, %u height nodes moved, the most %.1f m; %u "
+                                 "bare texels made forest, %u forest bare%s\n",
+                                 set.relief.c_str(), g.reliefCells, g.reliefNodesMoved, double(g.reliefMostMoved),
+                                 g.reliefBareToForest, g.reliefForestToBare,
+                                 g.reliefCellsRefused != 0 ? " - and cells the title built on, which keep its heights"
+                                                           : "");
+    text += formatCut(512, "      its look: upland %.0f, canopy_aspect %.2f, shadow_skim %.1f m, bare_relief %.1f\n",
+                      set.upland ? 1.0 : 0.0, double(set.canopy_aspect), double(set.shadow_skim),
+                      double(set.bare_relief));
+    if (g.detailCells != 0)
+        text += formatCut(512,
+                          "        its detail, finer than the nodes: %u cells' bricks (%.1f MB), the most %.1f m\n",
+                          g.detailCells, double(g.detailAtlas.size() * 2) / 1048576.0, double(g.detailMost));
+    if (set.relief_built_margin > 0)
+        text += formatCut(512,
+                          "        kept off the title's structures by %.0f m of their faces (`relief_built_margin`), "
+                          "not by their whole cells%s\n",
+                          double(set.relief_built_margin),
+                          g.reliefCellsRefused == 0 ? "; none of the file's within it" : "");
+    if (g.reliefCellsRefused != 0)
+        text += set.relief_built_margin > 0
+                    ? formatText("        %u cells the file moved within that of a structure: those nodes refused\n",
+                                 g.reliefCellsRefused)
+                    : formatText("        %u cells the file moved carry the title's buildings: refused\n",
+                                 g.reliefCellsRefused);
+    return text;
+}
+
 std::string lookLine(const TerrainSet& set, const GroundLook* look, const std::string& lookError)
 {
     if (!look)
@@ -147,6 +203,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
     text += formatCut(512, "      the load: landed %.2f s after it was asked for, %s; %s\n", stage.loadSeconds,
                       stage.loadWaited ? "the frame waiting for it" : "the console's ground drawn meanwhile",
                       stage.bakeNote.empty() ? "no bake" : stage.bakeNote.c_str());
+    text += structuresLine(stage);
     if (set.bare_ground)
         text += formatCut(
             512,
@@ -155,6 +212,8 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
             set.cover_palette.size(), g.bareNodes, g.treeLineNodes, g.bareSeconds);
     if (!set.ground_look.empty() || set.bare_ground || set.upland)
         text += lookLine(set, stage.look.get(), stage.lookError);
+    if (!set.relief.empty())
+        text += reliefLines(set, g);
     text += titleMapLine(stage.titleMapFollow);
     const StandDensity& density = stage.density;
     if (density.built)

@@ -96,6 +96,54 @@ TEST_F(AdvancedGroundTest, TheBareLandTheTitlesMapAndTheStandDensity)
               std::string::npos);
 }
 
+TEST_F(AdvancedGroundTest, TheStructuresAndTheRelief)
+{
+    stage.structuresRunning = true;
+    EXPECT_NE(terrainSection(stage, "x").find("      structures: being read\n"), std::string::npos);
+    stage.structuresRunning = false;
+    stage.structures.status = "none: the folder has no structures";
+    EXPECT_NE(terrainSection(stage, "x").find("      structures: none: the folder has no structures\n"),
+              std::string::npos);
+    stage.structures.loaded = true;
+    stage.structures.status = "3 models, 5 placements";
+    stage.structures.taggedQuads = 40;
+    stage.structures.stoodCount = 5;
+    stage.structures.notes = {"one placement off the map"};
+    stage.structureLods.resize(3);
+    stage.structureLods[1].second = true;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("      structures: 3 models, 5 placements; 40 of the title's faces they "
+                        "stand in for; 5 standing, none drawn: this backend does not draw them "
+                        "(the title's own stand); 3 levels drawn this frame, 1 of the models in "
+                        "view crossing between two; one placement off the map\n"),
+              std::string::npos)
+        << terrainSection(stage, "x");
+
+    stage.set->relief = "relief.bin";
+    stage.ground->reliefNote = "relief.bin: made for another grid";
+    std::string text = terrainSection(stage, "x");
+    EXPECT_NE(text.find("      its relief: not used - relief.bin: made for another grid\n"), std::string::npos);
+    EXPECT_EQ(text.find("its look: upland"), std::string::npos);
+    stage.ground->reliefNote.clear();
+    stage.ground->reliefCells = 6;
+    stage.ground->reliefNodesMoved = 120;
+    stage.ground->reliefMostMoved = 3.25f;
+    stage.ground->reliefCellsRefused = 2;
+    stage.set->relief_built_margin = 15;
+    stage.set->canopy_aspect = 1.5f;
+    text = terrainSection(stage, "x");
+    EXPECT_NE(
+        text.find("      its relief (`relief relief.bin`): 6 cells, 120 height nodes moved, the most 3.2 m; 0 "
+                  "bare texels made forest, 0 forest bare - and cells the title built on, which keep its "
+                  "heights\n"
+                  "      its look: upland 0, canopy_aspect 1.50, shadow_skim 0.0 m, bare_relief 0.0\n"
+                  "        kept off the title's structures by 15 m of their faces (`relief_built_margin`), not by "
+                  "their whole cells\n"
+                  "        2 cells the file moved within that of a structure: those nodes refused\n"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(AdvancedGroundTest, ABuiltBorder)
 {
     ForestBorder& border = stage.border;
@@ -163,6 +211,7 @@ TEST_F(AdvancedGroundTest, TheAdvancedGroundsLines)
               "structure's top, the ground round it laid under it; forest map 4x4: 50.0% vegetation, of it 25.0% "
               "clearing, 12.5% rock\n"
               "      the load: landed 2.50 s after it was asked for, the console's ground drawn meanwhile; no bake\n"
+              "      structures: none\n"
               "      the title's map: none handed over (the title reads none, a trace that does not carry it, or a "
               "folder)\n"
               "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n"
