@@ -21,6 +21,7 @@
 #include "render/d3d11/d3d11_scene_depth.h"
 #include "render/d3d11/d3d11_state_tables.h"
 #include "render/d3d11/d3d11_sun_show.h"
+#include "render/d3d11/d3d11_world.h"
 #include "render/d3d11/gpu_frame_wait.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
@@ -51,6 +52,7 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+struct TileGround;
 
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
@@ -507,6 +509,28 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
                      plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* read, uint32_t samples);
     bool makePictureTargets(uint32_t width, uint32_t height);
     bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
+
+    // The advanced world: its programs and fixed objects, the forest, the ground's and the
+    // city's uploads, the wave spectrum and the tile set.
+    D3D11World world;
+    bool createWorldPrograms();
+    bool makePatchMesh(uint32_t level);
+    bool createForestMeshes();
+    bool createForestCullBuffers();
+    bool makeForestViewArray(const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
+                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
+    void bindForestResources();
+    // One of the sixteen forest parts; `flag` is the caller's pass flag.
+    void drawForestPart(uint32_t part, bool shadow, uint32_t cascade, bool flag);
+    void uploadGroundResources();
+    bool createWaveSpectrum();
+    void runWaterWaves(float time);
+    bool createTilePrograms();
+    void uploadTileMesh();
+    void uploadTileChunks(const TileGround& tiles, uint64_t key);
+    void updateTileSampler();
 };
 
 } // namespace qv

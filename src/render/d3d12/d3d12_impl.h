@@ -223,7 +223,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool mirrorNeedsResolve = false;
     // The model pass; none until one is given, and then the packages wait in the queues.
     std::unique_ptr<D3D12ModelLink> modelPass;
-    D3D12HostUi hostUi;
+    D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
     PresentState present_;
