@@ -182,10 +182,6 @@ struct CitySet : CityPlanFile {
     // How far a kind's buildings and vehicles rise above its base and reach past its cell,
     // every building's top raised by extraHeight (world units).
     void cityKindExtents(CityKind& kind, float extraHeight) const;
-    // A building's height in world units: its own when it gives one, else its style's storeys
-    // at the growth (0 the style's first range, 1 its second) by its rank; 3 metres without
-    // a style.
-    float buildingHeight(const CityBuilding& building, float growth) const;
 };
 
 } // namespace qv

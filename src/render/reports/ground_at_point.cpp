@@ -1,6 +1,7 @@
 #include "render/reports/ground_at_point.h"
 
 #include "base/format_text.h"
+#include "render/city_design/building_height.h"
 #include "render/city_design/city_set.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
@@ -56,7 +57,7 @@ std::string buildingLines(const CitySet& city, const TerrainSet& set, int32_t cx
         ++listed;
         text += formatText("  %s %u: style %u, %.0f x %.0f m, %.0f m high%s\n", naming, i, b.style,
                            double(2 * b.halfWidth * city.units), double(2 * b.halfDepth * city.units),
-                           double(city.buildingHeight(b, 1) * city.units), b.halfWidth > 0 ? "" : " (taken off)");
+                           double(buildingHeight(city, b, 1) * city.units), b.halfWidth > 0 ? "" : " (taken off)");
     }
     return listed ? text : kNone;
 }
