@@ -233,7 +233,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (startsWith(text, "modeldump "))
         return "the model pass has not drawn\n";
     if (startsWith(text, "terraindump "))
-        return "the advanced ground is not on the device\n";
+        return groundDump(backend, from(text, 12));
     if (text == "shaders")
         return shaderProgramsStatus(backend.shaders);
     if (text == "air")

@@ -18,4 +18,8 @@ std::string d3d11Report(D3D11Renderer::Impl& backend);
 // header, written to the path.
 std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path);
 
+// The advanced ground's resources read back into the folder, a listing line each; a sentence
+// when the ground is not on the device.
+std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder);
+
 } // namespace qv

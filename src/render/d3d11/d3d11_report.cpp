@@ -23,6 +23,8 @@
 #include "render/reports/window_output.h"
 #include "render/wide_view.h"
 
+#include <bit>
+
 namespace qv {
 
 namespace {
@@ -99,40 +101,95 @@ std::string scaleLine(const D3D11Renderer::Impl& b)
                      b.targetStatus.empty() ? "" : "  - ", b.targetStatus.c_str());
 }
 
-// The advanced ground's block: this backend does not upload or draw that ground yet, so its
-// programs are not compiled and every count is none; the note says why the stage leaves it.
+// A note of the world's, or else why the stage leaves the ground to the console.
+std::string groundNote(const D3D11Renderer::Impl& b, const std::string& own)
+{
+    if (!own.empty())
+        return own;
+    const TerrainStage* stage = b.scene.terrain.get();
+    return stage ? stage->whyNotDrawn() : "this backend has no terrain stage";
+}
+
+// While the forest's assets load on a worker: a build exists, has not landed nor failed, and
+// its assets were not taken.
+bool treeAssetsLoading(const D3D11World& world)
+{
+    return world.trees.build.valid() && !world.trees.ready && world.trees.failure.empty() && !world.treesHandedOver;
+}
+
+// The sea's spectrum as the world built it; the view's metres a pixel and the bands' still
+// distances are not kept.
+SeaSpectrumState seaState(const D3D11World& world)
+{
+    SeaSpectrumState sea;
+    sea.built = world.spectrumBuilt;
+    sea.note = world.spectrumError;
+    sea.buildSeconds = world.spectrumSeconds;
+    const WaveConstants& waves = world.waveConstants;
+    for (size_t i = 0; i < 3 && i < waves.cascadeSizes.size(); ++i)
+        sea.tiles[i] = waves.cascadeSizes[i];
+    sea.cascades = waves.cascadeCount;
+    for (uint32_t i = 0; i < waves.cascadeCount && i < world.waveUpdates.size(); ++i)
+        sea.frozen += world.waveUpdates[i] ? 0 : 1;
+    sea.peakWavelength = waves.peakWavelength;
+    sea.significantHeight = waves.significantHeight;
+    sea.slopeVariance = waves.resolvedSlope;
+    return sea;
+}
+
+// The advanced ground's block. The last frame's draw counts are not kept by the world's
+// passes yet, so they read none.
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
-    const TerrainStage* stage = b.scene.terrain.get();
-    const std::string note = stage ? stage->whyNotDrawn() : "this backend has no terrain stage";
+    const D3D11World& w = b.world;
+    const std::string note = groundNote(b, w.error);
     const RendererOptions& o = b.options;
     std::string text = formatCut(
         512,
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
         "%.0f ms); last frame %u patch draws, %u building draws, %u foliage draws indirect (%u cells, %u candidates "
         "culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
-        "not compiled", 0ull, 0u, 0u, 0u, 0u, 0u, 0.0, 0u, 0u, 0u, 0u, 0u, "arrival", 0u, 0ull,
+        w.programsMade ? "compiled" : "not compiled", ull(w.groundUploads), w.heightsWidth, w.heightsHeight,
+        w.colourWidth, w.colourHeight, w.pageCount, w.groundUploadMs, 0u, 0u, 0u, 0u, 0u, "arrival", 0u, 0ull,
         note.empty() ? "" : " - ", note.c_str());
-    // This backend keeps no sea spectrum: its sea is drawn by the analytic trains.
-    text += seaWavesStatus(o, SeaSpectrumState{});
+    if (!w.cityUploadError.empty())
+        text += "  city upload: " + w.cityUploadError + "\n";
+    if (!w.cityError.empty())
+        text += "  city shaders: " + w.cityError + "\n";
+    text += seaWavesStatus(o, seaState(w));
     if (o.foliageStable)
-        text += "    the forest's arena was asked to be filled by identity and was not: no table could be made for "
-                "this frame's groups\n";
+        text += "    the forest's arena was asked to be filled by identity and was not: " +
+                (w.arenaError.empty() ? std::string("no table could be made for this frame's groups") : w.arenaError) +
+                "\n";
     text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
-    text += "      CPU assets: not loaded\n";
+    text += "      CPU assets: " +
+            (treeAssetsLoading(w)   ? std::string("loading on a worker")
+             : w.forestText.empty() ? std::string("not loaded")
+                                    : w.forestText) +
+            "\n";
     text += formatCut(512,
                       "      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, %.3f s "
                       "submission\n",
-                      o.canopyCapture ? "pending" : "disabled", 64u, 64u, 4u, 0ull, 0.0);
+                      !o.canopyCapture   ? "disabled"
+                      : w.stand.captured ? "ready"
+                                         : "pending",
+                      64u, 64u, 4u, ull(w.stand.captures), 0.0);
+    if (!w.canopyError.empty())
+        text += "      capture fallback: " + w.canopyError + "\n";
     text += formatCut(512,
                       "      baked lighting: %s, %ux%ux%u probes/model, six directions, %.1f MiB; sky occlusion "
                       "%.2f, self-shadow %.2f\n",
-                      "unavailable", 32u, 48u, 32u, 3.375, double(o.treeOcclusion), double(o.treeSelfShadow));
+                      w.light0 && w.light1 ? "uploaded" : "unavailable", 32u, 48u, 32u, 3.375, double(o.treeOcclusion),
+                      double(o.treeSelfShadow));
+    // The mesh table's rows by role: first vertex, vertices a model, wood and leaf indices,
+    // where the twigs begin, all indices, the cards a model (a float's bits).
+    const ForestMeshTable& m = w.meshTable;
     for (unsigned role = 0; role < 4; ++role)
         text += formatCut(512,
                           "      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
                           "+ leaf %u; cards %.0f\n",
-                          role, 0u, 0u, 0u, 0u, 0u, 0.0);
+                          role, m[1][role], m[0][role], m[2][role], m[4][role], m[3][role],
+                          double(std::bit_cast<float>(m[6][role])));
     // The forest's slot table, (bucket, level, part) by slot, and the slots the colour pass draws.
     static constexpr uint8_t kSlots[16][3] = {{0, 0, 0}, {0, 0, 1}, {1, 2, 0}, {1, 2, 1}, {2, 2, 0}, {2, 2, 1},
                                               {0, 1, 0}, {0, 1, 1}, {0, 3, 0}, {0, 3, 1}, {1, 3, 0}, {1, 3, 1},
@@ -233,14 +290,20 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
-        const TerrainStage* stage = b.scene.terrain.get();
-        const std::string note = stage ? stage->whyNotDrawn() : "";
+        const D3D11World& w = b.world;
+        const std::string note = groundNote(b, w.tileError);
+        const char* sampled = !w.tileSampler                                        ? "not yet"
+                              : w.tileFilter == plat::gfx::D3d11Filter::Point       ? "nearest, no mip"
+                              : w.tileFilter == plat::gfx::D3d11Filter::Anisotropic ? "anisotropic"
+                                                                                    : "trilinear";
         text += formatCut(512,
                           "  tile gpu: shaders %s, uploaded %llu times (%llu of the chunks made again alone, %llu "
                           "vertices and %llu indices now; atlas %ux%u, %u mip levels, sampled %s; the last in %.1f "
                           "ms); last frame %u chunk draws, %u triangles, %u mask-bit draws; %llu frames drawn, %llu of "
                           "them at the camera pass's marker (the game drew no ground primitive)%s%s\n",
-                          "not compiled", 0ull, 0ull, 0ull, 0ull, 0u, 0u, 0u, "not yet", 0.0, 0u, 0u, 0u, 0ull, 0ull,
+                          w.tileProgramsMade ? "compiled" : "not compiled", ull(w.tileUploads), ull(w.tileChunkUpdates),
+                          ull(w.tileVertexCount), ull(w.tileIndexCount), w.tileAtlasWidth, w.tileAtlasHeight,
+                          w.tileColourLevels, sampled, w.tileUploadMs, 0u, 0u, 0u, 0ull, 0ull,
                           note.empty() ? "" : " - ", note.c_str());
     }
     if (o.terrainMode == TerrainMode::advanced)

@@ -54,26 +54,108 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
     return text + ")\n";
 }
 
-std::string borderLine(const ForestBorder& border)
+// The border's head line and, beneath it, its overlay, what it stands off and its grid.
+std::string borderLines(const ForestBorder& border, const TerrainSet& set)
 {
-    if (border.built)
-        return formatCut(512,
-                         "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the land "
-                         "cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
-                         border.nodesAcross, border.nodesDown, double(border.nodeMetres), double(border.buildSeconds),
-                         0u, double(border.landCleared * 100.0f),
-                         double(share(float(border.bufferNodes), float(border.nodes))),
-                         double(share(float(border.fullForestNodes), float(border.nodes))));
-    switch (border.state) {
-    case BorderState::off:
-        return "      the border: off - the forest is the cover map's own share, which this title draws over its roads "
-               "and down to its waterline\n";
-    case BorderState::noMap: return "      the border: not built: this terrain has no map\n";
-    case BorderState::noCoverMap:
-        return "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n";
-    case BorderState::abandoned: return "      the border: abandoned part-way: the record moved under it\n";
-    default: return "      the border: not built\n";
+    if (!border.built) {
+        switch (border.state) {
+        case BorderState::off:
+            return "      the border: off - the forest is the cover map's own share, which this title draws over its "
+                   "roads and down to its waterline\n";
+        case BorderState::noMap: return "      the border: not built: this terrain has no map\n";
+        case BorderState::noCoverMap:
+            return "      the border: not built: this ground carries no cover map, so nothing says what is water or "
+                   "made\n";
+        case BorderState::abandoned: return "      the border: abandoned part-way: the record moved under it\n";
+        default: return "      the border: not built\n";
+        }
     }
+    std::string text = formatCut(512,
+                                 "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the "
+                                 "land cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
+                                 border.nodesAcross, border.nodesDown, double(border.nodeMetres),
+                                 double(border.buildSeconds), 0u, double(border.landCleared * 100.0f),
+                                 double(share(float(border.bufferNodes), float(border.nodes))),
+                                 double(share(float(border.fullForestNodes), float(border.nodes))));
+    if (border.overlayRead)
+        text += formatCut(512, "        the overlay: landuse.txt%s, %u features -%s%s%s%s\n",
+                          border.overlayTraced ? " (traced from the classifier, not authored)" : "", border.features,
+                          border.overlayRoads ? " roads" : "", border.overlayTowns ? " towns" : "",
+                          border.overlayWater ? " water" : "",
+                          border.badLines != 0 ? " (and lines it could not read)" : "");
+    else
+        text += "        the overlay: none beside the terrain; every class below was derived\n";
+    const BorderParams& p = border.params;
+    const char* fromCell = " (from the title's own cell)";
+    text += formatCut(
+        640,
+        "        what it stands off: sea %u nodes at %.0f m, river %u at %.0f, town %u at %.0f, road %u at "
+        "%.0f, the map's own edge at %.0f; the buffer %.0f m, the town closed at %.0f and a city is "
+        "%.0f%% building tiles over %.0f m%s; the line wanders +-%.0f%% of each over %.0f m, seed %08X\n",
+        border.seaNodes, double(p.coast), border.riverNodes, double(p.river), border.townNodes, double(p.town),
+        border.roadNodes, double(p.road), double(p.mapEdge), double(p.band), double(p.townClose),
+        double(p.townShare * 100.0f), double(border.townRadius), border.townRadiusDerived ? fromCell : "",
+        double(p.wander * 100.0f), double(p.wanderScale), p.seed);
+    text += formatCut(512, "        the grid: a cell is %.0f m, the distance smoothed over %.0f m%s%s\n",
+                      double(set.cell * border.units), double(border.smoothing), border.smoothDerived ? fromCell : "",
+                      set.units > 0 ? "" : " - and this terrain names no `units`, so a metre is a guess");
+    return text;
+}
+
+std::string structuresLine(const TerrainStage& stage)
+{
+    const StructureSet& structures = stage.structures;
+    std::string text = "      structures: ";
+    if (stage.structuresRunning)
+        return text + "being read\n";
+    if (!structures.loaded)
+        return text + (structures.status.empty() ? std::string("none") : structures.status) + "\n";
+    text += structures.status + formatText("; %u of the title's faces they stand in for; %u standing",
+                                           structures.taggedQuads, structures.stoodCount);
+    if (!stage.backendDrawsStructures)
+        text += ", none drawn: this backend does not draw them (the title's own stand)";
+    else if (stage.options && !stage.options->terrainStructures)
+        text += ", none drawn: modern.terrain_structures = false (the title's own stand)";
+    const auto crossing = std::count_if(stage.structureLods.begin(), stage.structureLods.end(),
+                                        [](const StructureLod& lod) { return lod.second; });
+    text += formatText("; %zu levels drawn this frame, %zu of the models in view crossing between two",
+                       stage.structureLods.size(), size_t(crossing));
+    for (const std::string& note : structures.notes)
+        text += "; " + note;
+    return text + "\n";
+}
+
+std::string reliefLines(const TerrainSet& set, const TerrainGround& g)
+{
+    if (!g.reliefNote.empty())
+        return "      its relief: not used - " + g.reliefNote + "\n";
+    std::string text = formatCut(512,
+                                 "      its relief (`relief %s`): %u cells, %u height nodes moved, the most %.1f m; %u "
+                                 "bare texels made forest, %u forest bare%s\n",
+                                 set.relief.c_str(), g.reliefCells, g.reliefNodesMoved, double(g.reliefMostMoved),
+                                 g.reliefBareToForest, g.reliefForestToBare,
+                                 g.reliefCellsRefused != 0 ? " - and cells the title built on, which keep its heights"
+                                                           : "");
+    text += formatCut(512, "      its look: upland %.0f, canopy_aspect %.2f, shadow_skim %.1f m, bare_relief %.1f\n",
+                      set.upland ? 1.0 : 0.0, double(set.canopy_aspect), double(set.shadow_skim),
+                      double(set.bare_relief));
+    if (g.detailCells != 0)
+        text += formatCut(512,
+                          "        its detail, finer than the nodes: %u cells' bricks (%.1f MB), the most %.1f m\n",
+                          g.detailCells, double(g.detailAtlas.size() * 2) / 1048576.0, double(g.detailMost));
+    if (set.relief_built_margin > 0)
+        text += formatCut(512,
+                          "        kept off the title's structures by %.0f m of their faces (`relief_built_margin`), "
+                          "not by their whole cells%s\n",
+                          double(set.relief_built_margin),
+                          g.reliefCellsRefused == 0 ? "; none of the file's within it" : "");
+    if (g.reliefCellsRefused != 0)
+        text += set.relief_built_margin > 0
+                    ? formatText("        %u cells the file moved within that of a structure: those nodes refused\n",
+                                 g.reliefCellsRefused)
+                    : formatText("        %u cells the file moved carry the title's buildings: refused\n",
+                                 g.reliefCellsRefused);
+    return text;
 }
 
 std::string lookLine(const TerrainSet& set, const GroundLook* look, const std::string& lookError)
@@ -121,6 +203,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
     text += formatCut(512, "      the load: landed %.2f s after it was asked for, %s; %s\n", stage.loadSeconds,
                       stage.loadWaited ? "the frame waiting for it" : "the console's ground drawn meanwhile",
                       stage.bakeNote.empty() ? "no bake" : stage.bakeNote.c_str());
+    text += structuresLine(stage);
     if (set.bare_ground)
         text += formatCut(
             512,
@@ -129,6 +212,8 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
             set.cover_palette.size(), g.bareNodes, g.treeLineNodes, g.bareSeconds);
     if (!set.ground_look.empty() || set.bare_ground || set.upland)
         text += lookLine(set, stage.look.get(), stage.lookError);
+    if (!set.relief.empty())
+        text += reliefLines(set, g);
     text += titleMapLine(stage.titleMapFollow);
     const StandDensity& density = stage.density;
     if (density.built)
@@ -138,7 +223,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
                           density.coverAfter * 100.0 / std::max(density.coverBefore, 1.0),
                           double(density.params.variation), double(density.params.scale), double(density.params.edge),
                           unsigned(density.params.seed), density.seconds);
-    text += borderLine(stage.border);
+    text += borderLines(stage.border, set);
     text += formatCut(512,
                       "      the canopy tiles: %u kinds at %ux%u over a cell (%.1f units a texel), %.1f MB, baked in "
                       "%.2f s\n",

@@ -1,6 +1,7 @@
 // `renderer info` on the Direct3D 11 backend: each topic word reaches its answer, the words
 // that name none give the whole report, and the raw dump writes the mirror's bytes whole.
 #include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -15,6 +16,8 @@
 
 namespace qv {
 namespace {
+
+namespace gfx = plat::gfx;
 
 class D3D11InfoTest : public D3D11RendererFixture {};
 
@@ -120,6 +123,42 @@ TEST_F(D3D11InfoTest, DumpRawWritesTheMirrorsMegabyteWhole)
     const std::string missing = folder / "no/such/folder/vram.bin";
     EXPECT_EQ(renderer->info("dumpraw " + missing), "cannot write " + missing + "\n");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    test::TempFolder folder("terraindump");
+    EXPECT_EQ(renderer->info("terraindump " + folder.root().string()), "the advanced ground is not on the device\n");
+
+    impl.world.groundUploaded = true;
+    gfx::D3d11Texture2DDesc heights;
+    heights.width = heights.height = 4;
+    heights.mipLevels = 2;
+    heights.format = DXGI_FORMAT_R16_UNORM;
+    heights.bindFlags = gfx::kBindShaderResource;
+    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, impl.world.heights.texture), gfx::Result::Ok);
+    const auto buffer = [&](const std::vector<uint32_t>& words, gfx::Ref<gfx::D3d11Buffer>& out) {
+        const gfx::D3d11BufferDesc desc{
+            uint32_t(words.size() * 4), gfx::D3d11Usage::Default, gfx::kBindShaderResource, 0, 0, 0};
+        const gfx::D3d11InitialData initial{words.data(), 0, 0};
+        ASSERT_EQ(impl.device->createBuffer(desc, &initial, out), gfx::Result::Ok);
+    };
+    // Two trees in the first band, none in the others; the bands beyond the buffer are empty.
+    std::vector<uint32_t> counts(32, 0);
+    counts[0] = 2;
+    buffer(counts, impl.world.counts);
+    buffer(std::vector<uint32_t>(48, 7), impl.world.culled);
+    const std::string report = renderer->info("terraindump " + folder.root().string());
+    std::string names;
+    for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1)
+        names += report.substr(at + 2, report.find(' ', at + 2) - at - 2) + " ";
+    EXPECT_EQ(names, "height_l0 height_l1 fCount fTrees_b0 fTrees_b1 fTrees_b2 fTrees_b3 ") << report;
+    EXPECT_EQ(std::filesystem::file_size(folder / "height_l1.bin"), 8u);
+    EXPECT_EQ(std::filesystem::file_size(folder / "fTrees_b0.bin"), 128u);
+    EXPECT_EQ(std::filesystem::file_size(folder / "fTrees_b1.bin"), 0u);
 }
 
 } // namespace

@@ -36,13 +36,22 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
     EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
 }
 
-TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
-{
+// A stage under modern.terrain = advanced with the small ground built.
+class AdvancedGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        options.terrainMode = TerrainMode::advanced;
+        stage.options = &options;
+        test::makeSmallGround(stage);
+    }
+
     TerrainStage stage{TerrainStageTasks{}};
     RendererOptions options;
-    options.terrainMode = TerrainMode::advanced;
-    stage.options = &options;
-    test::makeSmallGround(stage);
+};
+
+TEST_F(AdvancedGroundTest, TheBareLandTheTitlesMapAndTheStandDensity)
+{
     stage.set->bare_ground = true;
     stage.set->cover_palette.resize(2);
     stage.ground->bareNodes = 40;
@@ -87,14 +96,96 @@ TEST(TerrainSectionTest, TheBareLandTheTitlesMapAndTheStandDensity)
               std::string::npos);
 }
 
-TEST(TerrainSectionTest, TheAdvancedGroundsLines)
+TEST_F(AdvancedGroundTest, TheStructuresAndTheRelief)
 {
-    TerrainStage stage{TerrainStageTasks{}};
-    RendererOptions options;
-    options.terrainMode = TerrainMode::advanced;
+    stage.structuresRunning = true;
+    EXPECT_NE(terrainSection(stage, "x").find("      structures: being read\n"), std::string::npos);
+    stage.structuresRunning = false;
+    stage.structures.status = "none: the folder has no structures";
+    EXPECT_NE(terrainSection(stage, "x").find("      structures: none: the folder has no structures\n"),
+              std::string::npos);
+    stage.structures.loaded = true;
+    stage.structures.status = "3 models, 5 placements";
+    stage.structures.taggedQuads = 40;
+    stage.structures.stoodCount = 5;
+    stage.structures.notes = {"one placement off the map"};
+    stage.structureLods.resize(3);
+    stage.structureLods[1].second = true;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("      structures: 3 models, 5 placements; 40 of the title's faces they "
+                        "stand in for; 5 standing, none drawn: this backend does not draw them "
+                        "(the title's own stand); 3 levels drawn this frame, 1 of the models in "
+                        "view crossing between two; one placement off the map\n"),
+              std::string::npos)
+        << terrainSection(stage, "x");
+
+    stage.set->relief = "relief.bin";
+    stage.ground->reliefNote = "relief.bin: made for another grid";
+    std::string text = terrainSection(stage, "x");
+    EXPECT_NE(text.find("      its relief: not used - relief.bin: made for another grid\n"), std::string::npos);
+    EXPECT_EQ(text.find("its look: upland"), std::string::npos);
+    stage.ground->reliefNote.clear();
+    stage.ground->reliefCells = 6;
+    stage.ground->reliefNodesMoved = 120;
+    stage.ground->reliefMostMoved = 3.25f;
+    stage.ground->reliefCellsRefused = 2;
+    stage.set->relief_built_margin = 15;
+    stage.set->canopy_aspect = 1.5f;
+    text = terrainSection(stage, "x");
+    EXPECT_NE(
+        text.find("      its relief (`relief relief.bin`): 6 cells, 120 height nodes moved, the most 3.2 m; 0 "
+                  "bare texels made forest, 0 forest bare - and cells the title built on, which keep its "
+                  "heights\n"
+                  "      its look: upland 0, canopy_aspect 1.50, shadow_skim 0.0 m, bare_relief 0.0\n"
+                  "        kept off the title's structures by 15 m of their faces (`relief_built_margin`), not by "
+                  "their whole cells\n"
+                  "        2 cells the file moved within that of a structure: those nodes refused\n"),
+        std::string::npos)
+        << text;
+}
+
+TEST_F(AdvancedGroundTest, ABuiltBorder)
+{
+    ForestBorder& border = stage.border;
+    border.built = true;
+    border.nodesAcross = border.nodesDown = 33;
+    border.nodeMetres = 12.5f;
+    border.buildSeconds = 0.25f;
+    border.landCleared = 0.125f;
+    border.nodes = 1000;
+    border.bufferNodes = 250;
+    border.fullForestNodes = 500;
+    border.seaNodes = 10, border.riverNodes = 20, border.townNodes = 30, border.roadNodes = 40;
+    border.townRadius = 1200;
+    border.townRadiusDerived = true;
+    border.units = 0.5f;
+    border.smoothing = 150;
+    const std::string expected =
+        "      the border: 33x33 nodes at 12 m, built in 0.25 s (ground 0); 12.5% of the land cleared, 25.0% inside "
+        "the "
+        "buffer, 50.0% full forest\n"
+        "        the overlay: none beside the terrain; every class below was derived\n"
+        "        what it stands off: sea 10 nodes at 240 m, river 20 at 80, town 30 at 900, road 40 at 90, the map's "
+        "own "
+        "edge at 1400; the buffer 320 m, the town closed at 700 and a city is 34% building tiles over 1200 m (from "
+        "the title's own cell); the line wanders +-80% of each over 3500 m, seed 9E3779B9\n"
+        "        the grid: a cell is 50 m, the distance smoothed over 150 m - and this terrain names no `units`, so a "
+        "metre is a guess\n";
+    EXPECT_NE(terrainSection(stage, "x").find(expected), std::string::npos) << terrainSection(stage, "x");
+    border.overlayRead = true;
+    border.overlayTraced = true;
+    border.features = 12;
+    border.overlayRoads = border.overlayWater = true;
+    border.badLines = 1;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("        the overlay: landuse.txt (traced from the classifier, not "
+                        "authored), 12 features - roads water (and lines it could not read)\n"),
+              std::string::npos);
+}
+
+TEST_F(AdvancedGroundTest, TheAdvancedGroundsLines)
+{
     options.waterMode = WaterMode::physical;
-    stage.options = &options;
-    test::makeSmallGround(stage);
     stage.ask.folder = "stages/valley/ground";
     TerrainGround& g = *stage.ground;
     g.buildSeconds = 1.25;
@@ -120,6 +211,7 @@ TEST(TerrainSectionTest, TheAdvancedGroundsLines)
               "structure's top, the ground round it laid under it; forest map 4x4: 50.0% vegetation, of it 25.0% "
               "clearing, 12.5% rock\n"
               "      the load: landed 2.50 s after it was asked for, the console's ground drawn meanwhile; no bake\n"
+              "      structures: none\n"
               "      the title's map: none handed over (the title reads none, a trace that does not carry it, or a "
               "folder)\n"
               "      the border: not built: this ground carries no cover map, so nothing says what is water or made\n"
