@@ -4,6 +4,7 @@
 // resolved, and the next frame's composition commits them as the history.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
