@@ -1,10 +1,10 @@
 #include "render/d3d12/d3d12_forest_objects.h"
 
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_index_list.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/terrain/tree_assets.h"
 
-#include <cstring>
 #include <numeric>
 
 namespace qv {
@@ -60,14 +60,10 @@ bool D3D12ForestObjects::create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12D
         return fail(error, "the cluster meshes were refused: ", words);
 
     for (size_t i = 0; i < 2; ++i) {
-        const std::vector<uint16_t>& list = assets.levelIndices[i * 2];
-        std::vector<uint8_t> bytes((list.size() * 2 + 3) & ~size_t(3), 0);
-        if (!list.empty())
-            std::memcpy(bytes.data(), list.data(), list.size() * 2);
-        if (!bufferOf(gpu, indices[i], bytes.data(), bytes.size(), 0, words))
+        uint32_t count = 0;
+        if (!uploadIndexList(gpu, words, indices[i], assets.levelIndices[i * 2], count))
             return fail(error, "the cluster meshes' indices were refused: ", words);
-        indexBytes[i] = uint32_t(list.size() * 2);
-        gpu.transition(indices[i], d3d12_state::vertexIndexInput);
+        indexBytes[i] = count * 2;
     }
 
     const std::array<float, 24> table = forestSpeciesTable();
