@@ -6,7 +6,7 @@
 // A root signature and a program make one pipeline layout: every register the program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views, 2D textures and arrays of them, and samplers. The descriptors are read from the bound heaps
+// descriptor set. Tables hold buffer views, 2D textures and samplers. The descriptors are read from the bound heaps
 // when the work runs, so a list sees its heaps as they are at execution. The first root-constant block of a program
 // that fits the 128 bytes every device has for push constants is given as push constants; larger blocks, and any
 // further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the
@@ -60,7 +60,7 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        // By format, aspect, mip and slice.
+        // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
         std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t>, VkImageView> views;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
         uint64_t uploadedSync = 0;      // the sync it was uploaded after
