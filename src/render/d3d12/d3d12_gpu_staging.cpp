@@ -215,12 +215,12 @@ bool D3D12Gpu::stageTexels(const void* source, uint32_t rowPitch, uint32_t width
 {
     const uint64_t rowBytes = uint64_t(width) * bytesPerTexel;
     if (!source || rowBytes == 0 || height == 0 || layers == 0) {
-        staged.error = "nothing to stage";
+        staged.text = "nothing to stage";
         return false;
     }
     const uint64_t pitch = alignUp(rowBytes, uint64_t(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
     const uint64_t layerBytes = alignUp(pitch * height, uint64_t(D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT));
-    staged.staging = createStagingBuffer(layerBytes * layers, &staged.error);
+    staged.staging = createStagingBuffer(layerBytes * layers, &staged.text);
     if (!staged.staging.resource)
         return false;
     const auto* from = static_cast<const uint8_t*>(source);
@@ -238,10 +238,10 @@ bool D3D12Gpu::stageTexels(const void* source, uint32_t rowPitch, uint32_t width
 bool D3D12Gpu::stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged)
 {
     if (!bytes || size == 0) {
-        staged.error = "nothing to stage";
+        staged.text = "nothing to stage";
         return false;
     }
-    staged.staging = createStagingBuffer(size, &staged.error);
+    staged.staging = createStagingBuffer(size, &staged.text);
     if (!staged.staging.resource)
         return false;
     std::memcpy(staged.staging.mapped, bytes, size);

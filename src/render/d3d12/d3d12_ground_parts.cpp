@@ -82,9 +82,9 @@ void runStagingJob(GroundPart& part)
     try {
         part.stage(part.staged);
     } catch (const std::exception& e) {
-        part.staged.error = e.what();
+        part.staged.text = e.what();
     } catch (...) {
-        part.staged.error = "the staging failed";
+        part.staged.text = "the staging failed";
     }
     part.stagingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -118,8 +118,8 @@ void GroundPartQueue::queueTexturePart(GroundSlot target, uint32_t width, uint32
                   levels](D3D12Staged& staged) {
         if (!gpu.stageTexels(source, rowPitch, width, height, bytesPerTexel, uint32_t(std::max(layers, 0)), layerStride,
                              levels, staged) &&
-            staged.error.empty())
-            staged.error = "nothing to stage";
+            staged.text.empty())
+            staged.text = "nothing to stage";
     };
     start(part);
 }
@@ -133,8 +133,8 @@ void GroundPartQueue::queueBufferPart(GroundSlot target, std::function<std::vect
     D3D12Gpu& gpu = gpu_;
     part.stage = [&gpu, producer = std::move(producer)](D3D12Staged& staged) {
         const std::vector<uint8_t> bytes = floatPartBytes(producer());
-        if (!gpu.stageBytes(bytes.data(), bytes.size(), staged) && staged.error.empty())
-            staged.error = "nothing to stage";
+        if (!gpu.stageBytes(bytes.data(), bytes.size(), staged) && staged.text.empty())
+            staged.text = "nothing to stage";
     };
     start(part);
 }
@@ -149,8 +149,8 @@ void GroundPartQueue::waitAll()
 bool recordGroundPart(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12MipChain& chain,
                       GroundPart& part, D3D12Texture& slot, std::string& reason)
 {
-    if (!part.staged.staging.resource || !part.staged.error.empty()) {
-        reason = part.message + part.staged.error;
+    if (!part.staged.staging.resource || !part.staged.text.empty()) {
+        reason = part.message + part.staged.text;
         return false;
     }
     std::string error;

@@ -71,6 +71,46 @@ uint32_t D3D12MipChain::levelsFor(uint32_t side)
     return levels;
 }
 
+bool D3D12MipChain::drawLevel(D3D12Gpu& gpu, ID3D12GraphicsCommandList7* list, ID3D12PipelineState* pipeline,
+                              D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, D3D12Texture& texture, uint32_t i)
+{
+    uint32_t view = gpu.makeLevelShaderView(texture, i - 1);
+    D3D12_CPU_DESCRIPTOR_HANDLE ringCpu{};
+    D3D12_GPU_DESCRIPTOR_HANDLE table{};
+    if (view == 0 || !gpu.allocRingViews(1, &ringCpu, &table)) {
+        gpu.giveShaderView(view);
+        return false;
+    }
+    // The ring holds its own copy of the view, so the slot goes back at once.
+    gpu.device()->CopyDescriptorsSimple(1, ringCpu, gpu.viewHandle(view), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    gpu.giveShaderView(view);
+
+    const uint32_t w = std::max(1u, texture.width >> i);
+    const uint32_t h = std::max(1u, texture.height >> i);
+    const D3D12_VIEWPORT viewport{0, 0, float(w), float(h), 0, 1};
+    const D3D12_RECT scissor{0, 0, LONG(w), LONG(h)};
+    list->RSSetViewports(1, &viewport);
+    list->RSSetScissorRects(1, &scissor);
+    list->SetPipelineState(pipeline);
+    list->SetGraphicsRootDescriptorTable(kTextureTable, table);
+    list->SetGraphicsRootDescriptorTable(kSamplerTable, samplerTable);
+    list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    const float above[2] = {float(std::max(1u, texture.width >> (i - 1))),
+                            float(std::max(1u, texture.height >> (i - 1)))};
+    for (uint32_t u = 0; u < texture.slices; ++u) {
+        uint32_t target = gpu.makeSliceTargetView(texture, u, i);
+        if (target == 0)
+            return false;
+        const float block[8] = {float(w), float(h), 0, float(u), above[0], above[1], 0, 0};
+        list->SetGraphicsRootConstantBufferView(kBlockParameter, gpu.uploadConstants(block, sizeof block, 0));
+        const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu.targetHandle(target);
+        list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
+        list->DrawInstanced(3, 1, 0, 0);
+        gpu.giveTargetView(target);
+    }
+    return true;
+}
+
 bool D3D12MipChain::make(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12Texture& texture)
 {
     if (!vertex_ || !pixel_ || !texture.resource)
@@ -98,58 +138,27 @@ bool D3D12MipChain::make(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawStat
     const D3D12_GPU_DESCRIPTOR_HANDLE samplerTable = drawState.samplerTable(samplers);
 
     bool drawn = true;
-    for (uint32_t i = 1; i < texture.mipLevels && drawn; ++i) {
+    for (uint32_t i = 1; i < texture.mipLevels; ++i) {
+        if (!drawn) {
+            // A level the chain did not reach keeps what it held; its layout joins the rest,
+            // so that the whole texture is in one recorded state afterwards.
+            gpu.queueMipBarrier(texture, i, layout, sync, access, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
+                                D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
+            continue;
+        }
         gpu.queueMipBarrier(texture, i, layout, sync, access, D3D12_BARRIER_LAYOUT_RENDER_TARGET,
                             D3D12_BARRIER_SYNC_RENDER_TARGET, D3D12_BARRIER_ACCESS_RENDER_TARGET);
         gpu.flushBarriers();
-
-        uint32_t view = gpu.makeLevelShaderView(texture, i - 1);
-        D3D12_CPU_DESCRIPTOR_HANDLE ringCpu{};
-        D3D12_GPU_DESCRIPTOR_HANDLE table{};
-        if (view == 0 || !gpu.allocRingViews(1, &ringCpu, &table)) {
-            gpu.giveShaderView(view);
-            drawn = false;
-            break;
-        }
-        gpu.device()->CopyDescriptorsSimple(1, ringCpu, gpu.viewHandle(view), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-        gpu.giveShaderView(view);
-
-        const uint32_t w = std::max(1u, texture.width >> i);
-        const uint32_t h = std::max(1u, texture.height >> i);
-        const D3D12_VIEWPORT viewport{0, 0, float(w), float(h), 0, 1};
-        const D3D12_RECT scissor{0, 0, LONG(w), LONG(h)};
-        list->RSSetViewports(1, &viewport);
-        list->RSSetScissorRects(1, &scissor);
-        list->SetPipelineState(pipeline);
-        list->SetGraphicsRootDescriptorTable(kTextureTable, table);
-        list->SetGraphicsRootDescriptorTable(kSamplerTable, samplerTable);
-        list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        const float above[2] = {float(std::max(1u, texture.width >> (i - 1))),
-                                float(std::max(1u, texture.height >> (i - 1)))};
-        for (uint32_t u = 0; u < texture.slices; ++u) {
-            uint32_t target = gpu.makeSliceTargetView(texture, u, i);
-            if (target == 0) {
-                drawn = false;
-                break;
-            }
-            const float block[8] = {float(w), float(h), 0, float(u), above[0], above[1], 0, 0};
-            list->SetGraphicsRootConstantBufferView(kBlockParameter, gpu.uploadConstants(block, sizeof block, 0));
-            const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu.targetHandle(target);
-            list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
-            list->DrawInstanced(3, 1, 0, 0);
-            gpu.giveTargetView(target);
-        }
+        drawn = drawLevel(gpu, list, pipeline, samplerTable, texture, i);
         // The level is read by the next one.
         gpu.queueMipBarrier(texture, i, D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_SYNC_RENDER_TARGET,
                             D3D12_BARRIER_ACCESS_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
                             D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
     }
     gpu.flushBarriers();
-    if (drawn) {
-        texture.layout = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
-        texture.sync = D3D12_BARRIER_SYNC_ALL_SHADING;
-        texture.access = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
-    }
+    texture.layout = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
+    texture.sync = D3D12_BARRIER_SYNC_ALL_SHADING;
+    texture.access = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
     // The list's pipeline, tables and targets are no longer the draw state's.
     gpu.rebindHeaps();
     ++chainsMade_;

@@ -6,6 +6,8 @@
 // texture array made from CPU layers with its chain, and a rectangle patched into a
 // texture with its chain made again.
 
+#include "platform/gfx/d3d12_api.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,6 +52,11 @@ public:
     static uint32_t levelsFor(uint32_t side);
 
 private:
+    // One level of every layer drawn from the level above; false when a view slot, ring
+    // room or target slot ran out.
+    bool drawLevel(D3D12Gpu& gpu, ID3D12GraphicsCommandList7* list, ID3D12PipelineState* pipeline,
+                   D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, D3D12Texture& texture, uint32_t level);
+
     const D3D12Program* vertex_ = nullptr;
     const D3D12Program* pixel_ = nullptr;
     uint32_t sampler_ = 0;

@@ -25,6 +25,9 @@
 
 namespace qv {
 
+struct ModelMaterialPart;
+struct ModelMaterialPass;
+struct ModelReplacementTexture;
 class D3D12Gpu;
 class GpuTiming;
 struct LightingChoice;
@@ -33,9 +36,6 @@ struct ModelLighting;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
-struct ModelMaterialPart;
-struct ModelMaterialPass;
-struct ModelReplacementTexture;
 
 // The key of what the models' environment is made of: the environment kind, the block's
 // ground and environment rows, the sky's key while the studio lights, and the world's
@@ -71,11 +71,6 @@ public:
     // The run again for an inset after the world's run of the same frame; the world's
     // record and blocks are as they were afterwards.
     void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
-    // A part's sixteen material textures (t90-t102, t111-t113) and its block at b6; kept
-    // in d3d12_model_material.cpp. Nothing before ensureResources pointed the pass at a device.
-    void bindMaterial(const D3D12ModelGpu& copy, const ModelMaterialPart& part,
-                      const std::vector<ModelReplacementTexture>* replacements, bool baseOnly,
-                      const ModelMaterialPass& pass);
     // The words of a view's run: the lighting words and switches, the frame block, the lamp
     // grid's words and the ray-tracing words.
     void prepareFrame(const D3D12ModelFrame& frame);
@@ -104,6 +99,11 @@ public:
     // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
     // material ones biased by the frame's mip bias when asked.
     void bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias);
+    // A part's sixteen material textures (t90-t102, t111-t113) and its block at b6; kept
+    // in d3d12_model_material.cpp. Nothing before ensureResources pointed the pass at a device.
+    void bindMaterial(const D3D12ModelGpu& copy, const ModelMaterialPart& part,
+                      const std::vector<ModelReplacementTexture>* replacements, bool baseOnly,
+                      const ModelMaterialPass& pass);
     // A placed model's triangles in the form of each model pass: the depth pre-pass (its
     // masked primitives in sweep 1 when cut-outs are laid too), the opaque sweeps, the
     // wireframe, one glass primitive and the self-shadow maps. Refused draws are counted.

@@ -79,13 +79,13 @@ std::string D3D12Renderer::Impl::mainReport() const
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
-    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
-            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
-            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
     text += outputReport();
     const std::string removed = gpu.reportDeviceRemoved();
     if (!removed.empty())
         text += "  " + removed + "\n";
+    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
+            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
+            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
     text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);

@@ -97,11 +97,11 @@ TEST(D3D12GroundPartsTest, AStagingFailureIsThePartsOwnRefusal)
     part.message = "the kind map was refused: ";
     part.stage = [](D3D12Staged&) { throw std::runtime_error("out of memory for the kinds"); };
     runStagingJob(part);
-    EXPECT_EQ(part.staged.error, "out of memory for the kinds");
-    part.staged.error.clear();
+    EXPECT_EQ(part.staged.text, "out of memory for the kinds");
+    part.staged.text.clear();
     part.stage = [](D3D12Staged&) { throw 7; };
     runStagingJob(part);
-    EXPECT_EQ(part.staged.error, "the staging failed");
+    EXPECT_EQ(part.staged.text, "the staging failed");
     EXPECT_GE(part.stagingMs, 0.0);
 }
 

@@ -60,7 +60,7 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        // By format, aspect, mip and slice.
+        // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
         std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t>, VkImageView> views;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
         uint64_t uploadedSync = 0;      // the sync it was uploaded after
