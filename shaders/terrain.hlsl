@@ -92,13 +92,13 @@ StructuredBuffer<float4> tFClusters : register(t23);
 StructuredBuffer<uint> tFKind : register(t24);
 StructuredBuffer<float4> tTrees : register(t25);
 StructuredBuffer<uint> tCount : register(t26);
-Texture2DArray tLeaf : register(t27);
+Texture2D tLeaf : register(t27);
 StructuredBuffer<float4> tTreeKind : register(t28);
 Texture2DArray tCanopyTile : register(t29);
 Texture2DArray tCanopyAlb : register(t30);
 Texture2DArray tTreeColourViews : register(t41);
 Texture2DArray tTreeNormalViews : register(t42);
-Texture2DArray tBark : register(t43);
+Texture2D tBark : register(t43);
 Texture3D tTreeLight0 : register(t44);
 Texture3D tTreeLight1 : register(t45);
 Texture2D tCapturedSky : register(t46);
@@ -215,15 +215,17 @@ void csFoliageScan(uint3 id : SV_DispatchThreadID)
     // Will turn the counts into each kind's first place in uGroup; neutral for now.
 }
 
+// Each forest part's indirect draw from its slot (bucket, index count, first index, base
+// vertex): as many instances as its bucket kept, at most the bucket's capacity.
 [numthreads(16, 1, 1)]
 void csFoliageArgs(uint3 id : SV_DispatchThreadID)
 {
-    // Writes each foliage slot's indirect draw: no instances until the cull counts them.
+    uint4 slot = fSlot[id.x];
     uint base = id.x * 5u;
-    uArgs[base] = fSlot[id.x].x;
-    uArgs[base + 1u] = 0u;
-    uArgs[base + 2u] = fSlot[id.x].y;
-    uArgs[base + 3u] = 0u;
+    uArgs[base] = slot.y;
+    uArgs[base + 1u] = min(tCount[slot.x], slot.x == 3u ? 393216u : 262144u);
+    uArgs[base + 2u] = slot.z;
+    uArgs[base + 3u] = slot.w;
     uArgs[base + 4u] = 0u;
 }
 
@@ -435,59 +437,115 @@ float4 psBuildingRr(TerrainPixel p) : SV_Target
     return terrainLit(p, kCityStone);
 }
 
-TerrainPixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
+struct FoliagePixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 normal : TEXCOORD1;
+    float4 card : TEXCOORD2;  // u, v, 1 for a leaf card, shade
+    float4 light : TEXCOORD3; // the point in the model's light volumes, the species
+};
+
+// A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
+// (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
+// four float4 of tTrees: A its foot (x, y up, z) and crown radius, B its height, -, its
+// species (whole part) and its variant's share; C.zw the cosine and sine of its turn. A mesh
+// vertex is four float4 of tFMesh: the position and u, the normal and v, (leaf, shade, part,
+// card) and the pivot.
+FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
-    // Will build a tree's cards from tFMesh at its instance in tTrees; neutral (collapsed) for now.
-    TerrainPixel o = (TerrainPixel)0;
-    o.pos = float4(0.0, 0.0, 0.0, 1.0);
+    uint t = (uint(tPass.w) + instance) * 4u;
+    float4 A = tTrees[t];
+    float4 B = tTrees[t + 1u];
+    float4 C = tTrees[t + 2u];
+    uint species = min(uint(max(B.z, 0.0)), 2u);
+    uint model = species + 3u * min(uint(max(B.w, 0.0) * 3.0), 2u);
+    uint v = (uint(tPass3.w) + model * uint(tPass2.x) + id) * 4u;
+    float4 r0 = tFMesh[v];
+    float4 r1 = tFMesh[v + 1u];
+    float4 r2 = tFMesh[v + 2u];
+    float2 turn = dot(C.zw, C.zw) > 0.0 ? normalize(C.zw) : float2(1.0, 0.0);
+    float3 m = r0.xyz;
+    float3 local = float3(m.x * turn.x - m.z * turn.y, m.y, m.x * turn.y + m.z * turn.x);
+    float3 n = r1.xyz;
+    FoliagePixel o;
+    o.world = A.xyz + local * float3(A.w, B.x, A.w);
+    o.pos = terrainProject(o.world);
+    o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
+    o.card = float4(r0.w, r1.w, r2.x, r2.y);
+    // The nine models' volumes lie one after another along z.
+    o.light = float4(m.x * 0.5 + 0.5, 1.0 - m.y, (float(model) + m.z * 0.5 + 0.5) / 9.0, float(species));
     return o;
 }
 
-float psFoliageDepth(TerrainPixel p) : SV_Target
+// The card's leaf or the wood's bark, tinted by the species; alpha is the leaf's coverage.
+float4 foliageAlbedo(FoliagePixel p)
 {
+    float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
+    float4 bark = tBark.Sample(tBarkSmp, p.card.xy);
+    float3 tint = tTreeKind[uint(p.light.w) * 2u + 1u].rgb;
+    if (p.card.z >= 0.5)
+        return float4(leaf.rgb * tint * p.card.w, leaf.a);
+    return float4(bark.rgb * (0.8 + 0.2 * p.card.w), 1.0);
+}
+
+// Lit by the sun and the sky, as far as the tree's own light volumes let them through.
+float4 foliageLit(FoliagePixel p)
+{
+    float4 albedo = foliageAlbedo(p);
+    clip(albedo.a - 0.5);
+    float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
+    float3 n = normalize(p.normal);
+    float sun = saturate(dot(n, tSun.xyz)) * lerp(0.35, 1.0, seen.z);
+    return float4(albedo.rgb * (sun * tLight.rgb + tSH[0].rgb * (0.4 + 0.6 * seen.w)), 1.0);
+}
+
+float psFoliageDepth(FoliagePixel p) : SV_Target
+{
+    clip(foliageAlbedo(p).a - 0.5);
     return p.pos.z;
 }
 
-float4 psFoliageFarColour(TerrainPixel p) : SV_Target
+float4 psFoliageFarColour(FoliagePixel p) : SV_Target
 {
-    // Will shade the far canopy from tCanopyAlb; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    return float4(foliageAlbedo(p).rgb, 1.0);
 }
 
-float4 psFoliageColour(TerrainPixel p) : SV_Target
+float4 psFoliageColour(FoliagePixel p) : SV_Target
 {
-    // Will shade a leaf card from tLeaf with the tree light; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    float4 albedo = foliageAlbedo(p);
+    clip(albedo.a - 0.5);
+    return float4(albedo.rgb, 1.0);
 }
 
-float psFoliageShadow(TerrainPixel p) : SV_Target
+float psFoliageShadow(FoliagePixel p) : SV_Target
 {
+    clip(foliageAlbedo(p).a - 0.5);
     return p.pos.z;
 }
 
-float4 psFoliageStencil(TerrainPixel p) : SV_Target
+float4 psFoliageStencil(FoliagePixel p) : SV_Target
 {
+    clip(foliageAlbedo(p).a - 0.5);
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
-float4 psFoliageFar(TerrainPixel p) : SV_Target
+// The far trees are single cards: lit as the near ones.
+float4 psFoliageFar(FoliagePixel p) : SV_Target
 {
-    // Will light the far canopy with the sun and the haze; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    return foliageLit(p);
 }
 
-float4 psFoliage(TerrainPixel p) : SV_Target
+float4 psFoliage(FoliagePixel p) : SV_Target
 {
-    // Will light the near foliage with its tree light volumes; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    return foliageLit(p);
 }
 
-float4 psFoliageFarRr(TerrainPixel p) : SV_Target
+float4 psFoliageFarRr(FoliagePixel p) : SV_Target
 {
     return psFoliageFar(p);
 }
 
-float4 psFoliageRr(TerrainPixel p) : SV_Target
+float4 psFoliageRr(FoliagePixel p) : SV_Target
 {
     return psFoliage(p);
 }

@@ -1,40 +1,107 @@
-// The ocean's wave cascades by FFT: spectrum at the time, row and column passes, packing.
+// The ocean's wave cascades by FFT: the spectrum advanced to the time, 256-point transforms
+// along the rows and the columns, and the packing of slopes, displacement and Jacobian.
+// The scratch holds four planes of 256 x 256 complex values, plane after plane, row by row;
+// each plane carries two real fields, one in its real part and one in its imaginary part.
 
 cbuffer Wave : register(b0) {
-    float4 wfA;
-    float4 wfB;
-    float4 wfC;
+    float4 wfA; // N, the patch length, the time, the cascade
+    float4 wfB; // 1 / N, gravity, the slopes' scale, the drift
+    float4 wfC; // the chop
 };
 
 Texture2D<float4> wfH0 : register(t0);
-RWTexture2D<float4> wfBuf : register(u0);
+RWStructuredBuffer<float2> wfBuf : register(u0);
 RWTexture2D<float4> wfOut : register(u1);
 RWTexture2D<float4> wfOutA : register(u2);
 RWTexture2D<float4> wfOutB : register(u3);
 
+#define WAVE_N 256u
+#define WAVE_PLANE 65536u
+
+float2 waveMul(float2 a, float2 b)
+{
+    return float2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
+}
+
 [numthreads(16, 16, 1)]
 void csWaveTime(uint3 id : SV_DispatchThreadID)
 {
-    // Will advance the initial spectrum wfH0 to the time in wfA; neutral (still water) for now.
-    wfBuf[id.xy] = float4(0.0, 0.0, 0.0, 0.0);
+    if (id.x >= WAVE_N || id.y >= WAVE_N)
+        return;
+    float dk = 6.28318530718 / max(0.0001, wfA.y);
+    float kx = (id.x < WAVE_N / 2u ? float(id.x) : float(id.x) - 256.0) * dk;
+    float kz = (id.y < WAVE_N / 2u ? float(id.y) : float(id.y) - 256.0) * dk;
+    float4 h0 = wfH0[uint2((id.x + WAVE_N / 2u) % WAVE_N, (id.y + WAVE_N / 2u) % WAVE_N)];
+    float k = sqrt(kx * kx + kz * kz);
+    float omega = sqrt(max(1e-6, wfB.y * k)) * wfB.w;
+    float phase = omega * wfA.z;
+    float2 e = float2(cos(phase), sin(phase));
+    float2 h = waveMul(h0.xy, e) + waveMul(h0.zw, float2(e.x, -e.y));
+    float chop = wfC.x;
+    float q = chop / max(1e-6, k);
+    uint at = id.y * WAVE_N + id.x;
+    wfBuf[at] = waveMul(float2(-kz, kx), h);
+    wfBuf[WAVE_PLANE + at] = h * (1.0 + chop * kx / max(1e-6, k));
+    wfBuf[2u * WAVE_PLANE + at] = waveMul(float2(0.0, q * (kx * kx - kz)), h);
+    wfBuf[3u * WAVE_PLANE + at] = waveMul(float2(q * kz * kz, q * kx * kz), h);
 }
 
-[numthreads(128, 1, 1)]
-void csWaveRow(uint3 id : SV_DispatchThreadID)
+groupshared float2 waveLine[WAVE_N];
+
+uint waveReversed(uint i)
 {
-    // Will run the inverse FFT along the rows of wfBuf; neutral for now.
+    return reversebits(i) >> 24;
 }
 
-[numthreads(128, 1, 1)]
-void csWaveCol(uint3 id : SV_DispatchThreadID)
+// One unnormalised inverse transform of the line whose values lie `step` apart from `first`.
+void waveTransform(uint thread, uint first, uint step)
 {
-    // Will run the inverse FFT along the columns into wfOut; neutral for now.
+    waveLine[waveReversed(thread)] = wfBuf[first + thread * step];
+    waveLine[waveReversed(thread + 128u)] = wfBuf[first + (thread + 128u) * step];
+    GroupMemoryBarrierWithGroupSync();
+    [unroll] for (uint s = 1u; s <= 8u; ++s) {
+        uint m = 1u << s;
+        uint halfSize = m >> 1;
+        uint j = thread % halfSize;
+        uint i0 = ((thread >> (s - 1u)) << s) + j;
+        uint i1 = i0 + halfSize;
+        float angle = 6.28318530718 * float(j) / float(m);
+        float2 u = waveLine[i0];
+        float2 v = waveMul(waveLine[i1], float2(cos(angle), sin(angle)));
+        waveLine[i0] = u + v;
+        waveLine[i1] = u - v;
+        GroupMemoryBarrierWithGroupSync();
+    }
+    wfBuf[first + thread * step] = waveLine[thread];
+    wfBuf[first + (thread + 128u) * step] = waveLine[thread + 128u];
+}
+
+// Group (row, plane).
+[numthreads(128, 1, 1)]
+void csWaveRow(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    waveTransform(thread.x, group.y * WAVE_PLANE + group.x * WAVE_N, 1u);
+}
+
+// Group (column, plane).
+[numthreads(128, 1, 1)]
+void csWaveCol(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    waveTransform(thread.x, group.y * WAVE_PLANE + group.x, WAVE_N);
 }
 
 [numthreads(16, 16, 1)]
 void csWavePack(uint3 id : SV_DispatchThreadID)
 {
-    // Will pack heights, derivatives and the Jacobian into wfOutA and wfOutB; neutral (flat) for now.
-    wfOutA[id.xy] = float4(0.0, 0.0, 0.0, 0.0);
-    wfOutB[id.xy] = float4(0.0, 0.0, 0.0, 1.0);
+    if (id.x >= WAVE_N || id.y >= WAVE_N)
+        return;
+    uint at = id.y * WAVE_N + id.x;
+    float2 s = wfBuf[at] * wfB.z;
+    float2 d = wfBuf[WAVE_PLANE + at];
+    float2 e = wfBuf[2u * WAVE_PLANE + at];
+    float2 f = wfBuf[3u * WAVE_PLANE + at];
+    float j = (1.0 + e.y) * (1.0 + f.x) - f.y * f.y;
+    wfOut[id.xy] = float4(s.x, s.y, s.x * s.x + s.y * s.y, f.y);
+    wfOutA[id.xy] = float4(d.y, d.x, d.x * d.x, e.y);
+    wfOutB[id.xy] = float4(e.x, j, j * j, f.x);
 }

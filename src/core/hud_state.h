@@ -3,6 +3,7 @@
 // for byte, kept with its frame and carried in input recordings, so it holds no pointers.
 // Also the records through which the host asks for it and hands it back to be drawn.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,8 @@ struct HudRead {
     std::vector<uint8_t> marks;
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
+    // The title's three numbers of the answer, as an asker starts them.
+    std::array<uint32_t, 3> values{0xFFFFFFFFu, 0xFFFFFFFFu, 0u};
     std::string reason;
 };
 

@@ -8,6 +8,8 @@
 #include "render/fog_bands.h"
 #include "render/frame_input.h"
 #include "render/frame_models.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/ground_build/vram_word_map.h"
 #include "render/ground_follow.h"
 #include "render/options/render_setting_keys.h"
 #include "render/options/renderer_options.h"
@@ -255,6 +257,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
 
     if (!stage && scene.title)
         scene.pixelMap.fill(scene.vramPixels, *uploads, scene.title->paletteAreas());
+    // The tile ground recolours the tiles whose palette words the title changed.
+    if (options.terrainMode == TerrainMode::modern)
+        scene.terrain->tiles.followPalette(VramWordMap(scene.vramPixels, scene.pixelMap.changes));
 
     if (frame.sunBatch != none)
         finishSunBatch(frame.sunBatch, frame.sunFirstVertex, scene, &options);

@@ -60,6 +60,11 @@ GroundFrameSky groundFrameSky(const SceneResolve& scene, const FogBand& band, fl
         sky.fog = band.shaderConstants();
         sky.fogColour = band.colour();
     }
+    // The tile ground drops chunks wholly in the full fog unless the title's own ground
+    // reaches them.
+    sky.tileFog.fullDepth = band.applies() ? band.fullDepth() : 0;
+    sky.tileFog.reach = band.applies() && band.titleBand ? std::max(band.titleReach, 0.0f) : 0;
+    sky.tileFog.radial = band.radial();
     sky.time = float(scene.terrain->frameSeconds);
     sky.internalScale = internalScale;
     return sky;

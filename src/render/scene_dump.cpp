@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t unreliableFlags = 0x0183E000;
 constexpr int32_t noMinimum = 1073741824;
 constexpr int32_t noMaximum = -1073741824;
-constexpr uint64_t waitFrames = 8;
+constexpr uint64_t waitFrames = SceneDumpRequest::waitFrames;
 
 using View = std::array<float, 3>;
 

@@ -17,6 +17,9 @@ class SceneCapture;
 // capture frames, the OBJ and text files of one frame (path empty: none pending), and the
 // movie frames uploaded over a range.
 struct SceneDumpRequest {
+    // A pending dump waits at most this many capture frames for one that draws.
+    static constexpr uint64_t waitFrames = 8;
+
     uint64_t coverageFrom = 0;
     uint64_t coverageTo = 0;
     uint64_t frame = 0;

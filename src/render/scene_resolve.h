@@ -20,6 +20,7 @@
 #include "render/ground_follow.h"
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
+#include "render/model_history.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
 #include "render/sprite_shapes.h"
@@ -300,6 +301,10 @@ public:
     SceneResolve& operator=(const SceneResolve&) = delete;
 
     void beginFrame();
+    // Once a frame: framebuffer feedback is on when this backend reads its own pictures and
+    // the title names pictures a sprite reads back; answers it. (Whether fogged palettes are
+    // resolved is worked out where the per-command resolve reads it, stagedPalette.)
+    bool updateWorldFlags();
 
     // The route of the draw and the part it draws (0 none).
     DrawRoute classifyDraw(const DrawCmd& cmd, uint32_t& part);
@@ -519,6 +524,8 @@ public:
     // The backend's entries of the frame, committed at the start of each drawn frame, and
     // the records of the pictures the builder built.
     FrameEntries frameEntries;
+    // The placed models' states in the last committed frame.
+    ModelHistory modelHistory;
     PictureRecords pictureRecords;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.

@@ -74,12 +74,10 @@ public:
         return stepWith ? stepWith(worldTime, scheduled) : -1.0;
     }
     double timeline() override { return timelineAt; }
-    void posingReport(std::string& text) override { text = posing; }
 
     // The world's answer to a step; none: it did not step active.
     std::function<double(const std::function<double()>& worldTime, bool scheduled)> stepWith;
     double timelineAt = 0.0;
-    std::string posing;
 };
 
 } // namespace qv::test

@@ -371,6 +371,26 @@ TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGround)
                  "modern.terrain is console or off, so nothing read a projection off the frame");
 }
 
+// In the modern mode each built frame follows the title's palette words on the tile set.
+TEST(ConsoleFrameBuildTest, TheModernModeFollowsThePaletteWords)
+{
+    SyntheticFrame frame;
+    auto tiles = std::make_shared<TileGround>();
+    tiles->built = true;
+    tiles->paletteVram = true;
+    tiles->paletteVramX = 16;
+    tiles->paletteVramY = 500;
+    tiles->paletteWords = {0x1111, 0x2222};
+    frame.scene->terrain->tiles.tileGround = tiles;
+    frame.scene->vramPixels[500 * 1024 + 17] = 0x2223;
+    frame.build();
+    EXPECT_EQ(frame.scene->terrain->tiles.paletteChanges, 0u); // not the modern mode
+    frame.options.terrainMode = TerrainMode::modern;
+    frame.build();
+    EXPECT_EQ(frame.scene->terrain->tiles.liveWords, 1u);
+    EXPECT_TRUE(frame.scene->terrain->tiles.paletteLive);
+}
+
 TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)
 {
     SyntheticFrame frame;

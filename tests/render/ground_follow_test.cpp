@@ -1,6 +1,7 @@
 #include "render/ground_follow.h"
 
 #include "render/capture/pass_camera.h"
+#include "render/fog.h"
 #include "render/ground_build/drawable_stage.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
@@ -189,6 +190,36 @@ TEST(FollowGroundTest, ADrawableGroundIsPreparedUnderTheHeldSunAndItsSeaLevelIsT
     followGround(rig.scene, 2);
     EXPECT_EQ(rig.scene.atmosphere.surfaceHeight, 7);
     EXPECT_TRUE(stage.patches.empty());
+}
+
+TEST(FollowGroundTest, TheTileGroundTakesTheBandsFullDepthReachAndMetric)
+{
+    FollowRig rig(TerrainMode::modern);
+    FogBand band;
+    band.options = &rig.options;
+    band.titleBand = true;
+    band.titleStart = 100;
+    band.titleEnd = 2000;
+    band.titleReach = 1500;
+    band.titleMetricStated = true;
+    band.titleRadial = true;
+    GroundFrameSky sky = groundFrameSky(rig.scene, band, 1);
+    EXPECT_EQ(sky.tileFog.fullDepth, 0); // the fog is off
+    EXPECT_EQ(sky.tileFog.reach, 0);
+    EXPECT_TRUE(sky.tileFog.radial);
+
+    rig.options.fog = true;
+    ASSERT_TRUE(band.applies());
+    sky = groundFrameSky(rig.scene, band, 1);
+    EXPECT_EQ(sky.tileFog.fullDepth, band.fullDepth());
+    EXPECT_GT(sky.tileFog.fullDepth, 0);
+    EXPECT_EQ(sky.tileFog.reach, 1500);
+    band.titleReach = -1; // no record states it
+    EXPECT_EQ(groundFrameSky(rig.scene, band, 1).tileFog.reach, 0);
+    // The settings' fog shape outweighs the band's metric.
+    rig.options.fogShapeGiven = true;
+    rig.options.fogPlanar = true;
+    EXPECT_FALSE(groundFrameSky(rig.scene, band, 1).tileFog.radial);
 }
 
 } // namespace

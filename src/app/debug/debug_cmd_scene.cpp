@@ -99,7 +99,7 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
         return true;
     }
     if (sub == "dump") {
-        requestSceneDump(words, sceneDump, *capture, frameNumber(), out, err);
+        requestSceneDump(words, sceneDump, sceneDumpState, *capture, frameNumber(), out, err);
         return true;
     }
     using Report = void (*)(const SceneView&, const Words&, std::string&, std::string&);

@@ -20,6 +20,7 @@ class System;
 struct CaptureLink;
 struct DrawCmd;
 struct SceneDumpRequest;
+struct SceneDumpState;
 
 struct SceneView {
     const DebugServer& server;
@@ -74,9 +75,10 @@ void sceneVideo(const SceneView& view, const Words& words, std::string& out, std
 void scenePose(const SceneView& view, const Words& words, std::string& out, std::string& err);
 void sceneReproject(const SceneView& view, const Words& words, std::string& out, std::string& err);
 void sceneMeshes(const SceneView& view, const Words& words, std::string& out, std::string& err);
-// Asks the capture hook to write the next frame that draws (debug_scene_dump.cpp).
-void requestSceneDump(const Words& words, SceneDumpRequest& request, const SceneCapture& capture, uint64_t hostFrame,
-                      std::string& out, std::string& err);
+// Asks the capture hook to write the next frame that draws, with its summary line and the
+// movie frames still whole in video memory (debug_scene_dump.cpp).
+void requestSceneDump(const Words& words, SceneDumpRequest& request, SceneDumpState& state, const SceneCapture& capture,
+                      uint64_t hostFrame, std::string& out, std::string& err);
 
 // The name of a draw command's texel state (an upload's source is named by
 // uploadSourceName, with the capture's records).

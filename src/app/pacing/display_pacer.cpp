@@ -45,16 +45,13 @@ DisplayPacer::DisplayPacer(FrameClock::Source& source) : clock_(source), players
 }
 
 void DisplayPacer::attach(RendererInForce& set, PaceRecord* record, PacedWorld* pacedWorld,
-                          std::function<std::string()> driverWord)
+                          std::function<std::string()> driverWord, std::function<void(std::string&)> posing)
 {
     renderers = &set;
     perf = record;
     world = pacedWorld;
     attached = true;
     driverWordText = std::move(driverWord);
-    std::function<void(std::string&)> posing;
-    if (pacedWorld)
-        posing = [pacedWorld](std::string& text) { pacedWorld->posingReport(text); };
     log_.attach(record, posing);
     players_.attach(set, record, std::move(posing));
 }

@@ -36,9 +36,10 @@ public:
     explicit DisplayPacer(FrameClock::Source& source);
 
     // Joins the pacer to the renderer set, the performance record (or none), the world (or
-    // none) and the variable-refresh watch's long line for the pacing report (or none).
+    // none), the variable-refresh watch's long line for the pacing report (or none) and what
+    // the report of a slow present says of the world's posing (or nothing).
     void attach(RendererInForce& renderers, PaceRecord* perf, PacedWorld* world,
-                std::function<std::string()> driverWordText);
+                std::function<std::string()> driverWordText, std::function<void(std::string&)> posingReport = {});
     // Paces on another clock source from now on.
     void useClockSource(FrameClock::Source& source);
 

@@ -26,7 +26,9 @@ void FramePipeline::attach(VblankHost& host, RendererInForce& renderers, PaceRec
     renderers_ = &renderers;
     perf_ = perf;
     world_ = world;
-    pacer_.attach(renderers, perf, world, [&host] { return host.driverWordText(); });
+    pacer_.attach(
+        renderers, perf, world, [&host] { return host.driverWordText(); },
+        [&host](std::string& text) { text = host.timingsText(); });
 }
 
 void FramePipeline::attachPictures(PacedPictures* pictures)

@@ -1,12 +1,10 @@
 #pragma once
 
 // The modern world as the frame pipeline reaches it: stepped once a vblank at a world time
-// the pacing chooses, its timeline, and what it says of its last posing for the report of a
-// slow present. A host without a world of the engine's gives none, and the vblank is paced
+// the pacing chooses, and its timeline. A host without a world of the engine's gives none, and the vblank is paced
 // on the game's own pictures.
 
 #include <functional>
-#include <string>
 
 namespace qv {
 
@@ -19,8 +17,6 @@ public:
     virtual double step(const std::function<double()>& worldTime, bool scheduled) = 0;
     // The world's timeline, in vblanks.
     virtual double timeline() = 0;
-    // Describes the world's last posing.
-    virtual void posingReport(std::string& text) = 0;
 };
 
 } // namespace qv

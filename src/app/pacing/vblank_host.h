@@ -25,6 +25,8 @@ public:
     virtual void noteSound(bool paced) = 0;
     // The variable-refresh watch's long line for the pacing report.
     virtual std::string driverWordText() = 0;
+    // The world step's timings, for the report of a slow present that posed the world.
+    virtual std::string timingsText() = 0;
 };
 
 } // namespace qv

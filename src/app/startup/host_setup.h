@@ -63,6 +63,8 @@ struct HostHooks {
     // that this host has none.
     std::function<bool(const std::string&arguments, std::string*reply)> threads, world, stage, changes, disc;
     std::function<std::string()> perfSummary;
+    // The modern world's step timings (nothing without a world).
+    std::function<std::string()> worldTimings;
     // Writes what the performance record keeps to a new file.
     std::function<bool(const std::string& path, std::string& reason)> perfSave;
 };
@@ -208,6 +210,7 @@ public:
     VrrState askVrr() override;
     bool coversItsMonitor() override;
     std::string driverWordText() override;
+    std::string timingsText() override;
 
     // The end, on every way out once the window exists and after a run: the renderer taken
     // back, the timer resolution and the display mode let go, every started renderer

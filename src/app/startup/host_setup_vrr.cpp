@@ -32,6 +32,11 @@ VrrState HostSetup::askVrr()
     return state;
 }
 
+std::string HostSetup::timingsText()
+{
+    return hooks.worldTimings ? hooks.worldTimings() : std::string();
+}
+
 std::string HostSetup::driverWordText()
 {
     return vrrWatch.driverWord();

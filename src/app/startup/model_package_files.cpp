@@ -37,6 +37,7 @@ public:
         return folder_.readFile(name, out, reason);
     }
     std::string pathOf(const std::string& name) const override { return folder_.pathOf(name); }
+    const PackageFolder& folder() const { return folder_; }
 
 private:
     PackageFolder folder_;
@@ -68,6 +69,12 @@ bool resolveModelPackage(const std::string& name, ArchiveCache& archives, Packag
     // A source that is not usable is still handed back, so the reader can say it is not open.
     out.source = std::make_shared<FolderPackageSource>(source);
     return usable;
+}
+
+const PackageFolder* packageFolderOf(const PackageSource* source)
+{
+    const auto* folder = dynamic_cast<const FolderPackageSource*>(source);
+    return folder ? &folder->folder() : nullptr;
 }
 
 PackageServices modelPackageServices()

@@ -8,6 +8,7 @@
 namespace qv {
 
 class ArchiveCache;
+struct PackageFolder;
 
 // What stands for the folder `name`, with the archive extension ".model", the archives
 // looked into kept in `archives`.
@@ -16,5 +17,8 @@ class ArchiveCache;
 // The services the model package readers and the registry are built with; they hold the
 // archives their resolutions looked into.
 PackageServices modelPackageServices();
+
+// The package folder a source resolved here reads its files through; null for another source.
+const PackageFolder* packageFolderOf(const PackageSource* source);
 
 } // namespace qv

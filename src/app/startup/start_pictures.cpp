@@ -21,6 +21,10 @@ void attachPictures(HostObjects& host)
             setup.perf->writeEvent(setup.machine ? setup.machine->frameCounter : 0, monotonicMs(), text);
     };
     reach.renderPaused = [&host] { return host.hold.renderWhileHeld; };
+    // The world is posed between refreshes while the main thread runs the title; the
+    // renderer is taken back before the next refresh touches the world again.
+    reach.pose = [&host](double worldTime) { return host.world.drawPose(worldTime); };
+    reach.dataEnd = [&host] { return host.world.dataEnd(); };
     // The old object goes first, so its access hook is off the renderer set before the new one's is on.
     host.pictures.reset();
     auto made = std::make_unique<HostPictures>(setup.settings, setup.presentation, std::move(reach));

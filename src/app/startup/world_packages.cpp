@@ -1,5 +1,7 @@
 #include "app/startup/world_packages.h"
 
+#include "app/startup/model_package_files.h"
+
 #include "model/model_asset.h"
 #include "model/model_registry.h"
 #include "model/scheme_choice.h"
@@ -51,6 +53,25 @@ public:
     const PackageControls* controls() const override
     {
         return loaded() && entry_->asset ? &owner_.controlsOf(*entry_) : nullptr;
+    }
+    const std::vector<PackageLamp>& lamps() const override
+    {
+        static const std::vector<PackageLamp> none;
+        return loaded() && entry_->asset ? owner_.lampsOf(*entry_) : none;
+    }
+    const std::vector<PackageStreakSet>& streakSets() const override
+    {
+        static const std::vector<PackageStreakSet> none;
+        return loaded() && entry_->asset ? owner_.streaksOf(*entry_).first : none;
+    }
+    const std::vector<PackageFlareSet>& flareSets() const override
+    {
+        static const std::vector<PackageFlareSet> none;
+        return loaded() && entry_->asset ? owner_.streaksOf(*entry_).second : none;
+    }
+    const PackageFolder* folder() const override
+    {
+        return loaded() ? packageFolderOf(entry_->description.source.get()) : nullptr;
     }
     std::shared_ptr<const ModelPackage> drawable() const override
     {
@@ -201,6 +222,74 @@ const PackageControls& HostWorldPackages::controlsOf(const ModelPackages::Packag
     for (const ModelAsset::MaterialInfo& material : package.asset->materials)
         out.materials.push_back(material.name);
     return out;
+}
+
+const std::vector<PackageLamp>& HostWorldPackages::lampsOf(const ModelPackages::Package& package)
+{
+    const auto [at, made] = lamps_.try_emplace(package.asset->serial);
+    std::vector<PackageLamp>& out = at->second;
+    if (!made)
+        return out;
+    for (const AircraftDescription::Lamp& lamp : package.description.lamps) {
+        PackageLamp l;
+        l.name = lamp.name;
+        l.node = lamp.node;
+        l.table = lamp.table;
+        l.control = lamp.control;
+        std::copy(std::begin(lamp.position), std::end(lamp.position), l.at.begin());
+        std::copy(std::begin(lamp.axis), std::end(lamp.axis), l.axis.begin());
+        std::copy(std::begin(lamp.up), std::end(lamp.up), l.up.begin());
+        l.width = lamp.size[0];
+        l.height = lamp.size[1];
+        std::copy(std::begin(lamp.colour), std::end(lamp.colour), l.colour.begin());
+        l.reach = lamp.reach;
+        l.values = lamp.inputs;
+        l.candelas = lamp.candelas;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+const std::pair<std::vector<PackageStreakSet>, std::vector<PackageFlareSet>>&
+HostWorldPackages::streaksOf(const ModelPackages::Package& package)
+{
+    const auto [at, made] = streaks_.try_emplace(package.asset->serial);
+    auto& [streaks, flares] = at->second;
+    if (!made)
+        return at->second;
+    for (const ModelAsset::StreakSet& set : package.asset->streakSets) {
+        PackageStreakSet s;
+        s.node = set.node;
+        s.control = set.control;
+        std::copy(std::begin(set.colour), std::end(set.colour), s.colour.begin());
+        s.decay = set.decay;
+        s.steps = set.steps;
+        s.cueA = set.cueA;
+        s.cueB = set.cueB;
+        s.hasCue = set.hasCue;
+        s.growth = set.growth;
+        s.lag = set.lag;
+        s.far = set.far;
+        for (const ModelAsset::StreakRecord& record : set.records) {
+            PackageStreakSet::Record r;
+            std::copy(std::begin(record.centre), std::end(record.centre), r.centre.begin());
+            for (size_t f = 0; f < 3; ++f)
+                std::copy(std::begin(record.fins[f]), std::end(record.fins[f]), r.fins[f].begin());
+            s.records.push_back(r);
+        }
+        streaks.push_back(std::move(s));
+    }
+    for (const ModelAsset::FlareSet& set : package.asset->flareSets) {
+        PackageFlareSet f;
+        f.node = set.node;
+        f.control = set.control;
+        std::copy(std::begin(set.colour), std::end(set.colour), f.colour.begin());
+        f.rim = set.rim;
+        f.far = set.far;
+        f.points = set.points;
+        flares.push_back(std::move(f));
+    }
+    return at->second;
 }
 
 std::shared_ptr<const ModelPackage> HostWorldPackages::drawableOf(const ModelPackages::Package& package)

@@ -42,6 +42,11 @@ public:
     const BodyMesh& meshOf(const std::shared_ptr<const ModelAsset>& model);
     // A loaded package's controls and parameter drives, made once.
     const PackageControls& controlsOf(const ModelPackages::Package& package);
+    // Its lamps as the world lights them, made once.
+    const std::vector<PackageLamp>& lampsOf(const ModelPackages::Package& package);
+    // Its model's streak and flare sets as the world draws them, made once.
+    const std::pair<std::vector<PackageStreakSet>, std::vector<PackageFlareSet>>&
+    streaksOf(const ModelPackages::Package& package);
     // A loaded package as the renderers take it, made once.
     std::shared_ptr<const ModelPackage> drawableOf(const ModelPackages::Package& package);
     // A loaded package's livery for a body, and the paint of the palettes the body sampled.
@@ -60,6 +65,8 @@ private:
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, BodyMesh>> meshes_;
     std::map<uint64_t, std::shared_ptr<const ModelPackage>> drawables_;
     std::map<uint64_t, PackageControls> controls_;
+    std::map<uint64_t, std::vector<PackageLamp>> lamps_;
+    std::map<uint64_t, std::pair<std::vector<PackageStreakSet>, std::vector<PackageFlareSet>>> streaks_;
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, std::vector<std::array<Vector3, 3>>>> grounds_;
     // Without a cache folder the paints' textures are made anew each run.
     LiveryPicker liveries_{""};

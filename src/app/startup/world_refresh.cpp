@@ -45,6 +45,7 @@ void addWorldReport(HostObjects& host)
         *reply = host.world.command(arguments, hostRecord(host, host.setup.machine, settings));
         return true;
     };
+    host.setup.hooks.worldTimings = [&host] { return host.world.timingsText(); };
 }
 
 } // namespace qv

@@ -127,6 +127,25 @@ double distanceBetween(const Vector3& a, const Vector3& b)
     return std::sqrt(x * x + y * y + z * z);
 }
 
+void orthonormalBasis(const std::array<float, 3>& direction, std::array<float, 3>& first, std::array<float, 3>& second)
+{
+    const Vector3 d = {direction[0], direction[1], direction[2]};
+    const Vector3 reference = std::fabs(d[1]) < 0.9 ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    const auto cross = [](const Vector3& a, const Vector3& b) {
+        return Vector3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    Vector3 a = cross(d, reference);
+    const double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (length > 0)
+        for (double& x : a)
+            x /= length;
+    const Vector3 b = cross(d, a);
+    for (size_t i = 0; i < 3; ++i) {
+        first[i] = float(a[i]);
+        second[i] = float(b[i]);
+    }
+}
+
 Quaternion slerp(const Quaternion& p, const Quaternion& qIn, double t)
 {
     Quaternion q = qIn;

@@ -37,6 +37,9 @@ double distanceBetween(const Vector3& a, const Vector3& b);
 
 // From p toward q by t along the shorter arc, normalised; (0, 0, 0, 1) when the blend has
 // no length.
+// Two unit axes across a direction: the first d x (0, 1, 0), or d x (1, 0, 0) when d points
+// near the vertical (|d.y| >= 0.9); the second d x the first. Worked in doubles.
+void orthonormalBasis(const std::array<float, 3>& direction, std::array<float, 3>& first, std::array<float, 3>& second);
 Quaternion slerp(const Quaternion& p, const Quaternion& q, double t);
 // The attitude between two rotations by t; a mirrored pair (negative determinant of the
 // first) is blended with both third rows negated, and the result negated back.

@@ -102,8 +102,12 @@ void SceneTraceWriter::writeFrame(SceneCapture& source)
         digest.update(source, *drawCommands);
     writeLinks(source);
     writeDisplay(source);
+    if (hudReader && drawCommands && !drawCommands->empty())
+        writeHud(scene_trace::hudAnswer, 0, drawCommands, previousHud);
     if (wideView)
         writeWideView();
+    if (source.title && source.bus)
+        writeStage(source);
     writeMovie(source);
     ++tally.frames;
 }

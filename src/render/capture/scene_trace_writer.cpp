@@ -78,8 +78,12 @@ bool SceneTraceWriter::start(SceneCapture& target, const std::vector<DrawCmd>* c
     }
     detach();
     attach(target, commands);
-    if (target.title && hud.ram)
+    if (target.title && hud.ram) {
         hudReader = target.title;
+        hudMemories = hud;
+        previousHud.clear();
+        previousWorldHud.clear();
+    }
     wideView = std::move(wide);
     if (message) {
         *message = "[scene trace] recording to " + path;
@@ -87,6 +91,8 @@ bool SceneTraceWriter::start(SceneCapture& target, const std::vector<DrawCmd>* c
             *message += ", with the title's HUD reads";
         if (target.title)
             *message += ", with the title's object reads";
+        if (target.title && target.bus)
+            *message += ", with the title's stage folder and ground";
         if (wideView)
             *message += ", with the host's wide view";
     }
@@ -114,6 +120,9 @@ void SceneTraceWriter::detach()
     capture = nullptr;
     drawCommands = nullptr;
     hudReader = nullptr;
+    hudMemories = TraceMemories{};
+    previousHud.clear();
+    previousWorldHud.clear();
     wideView = nullptr;
 }
 
@@ -196,6 +205,8 @@ void SceneTraceWriter::writeWorld(const TitleWorld* world)
     }
     writePacket(scene_trace::world, words.data(), words.size());
     ++tally.worldAnswers;
+    if (world && hudReader)
+        writeHud(scene_trace::worldHud, 1, nullptr, previousWorldHud);
 }
 
 } // namespace qv

@@ -99,6 +99,11 @@ private:
     void writeDisplay(const SceneCapture& capture);
     void writeWideView();
     void writeMovie(SceneCapture& capture);
+    // The title's HUD answer asked about the frame's commands (question 0) or, with none,
+    // about the world (question 1); `previous` is the answer's state handed back next time.
+    void writeHud(uint32_t type, uint8_t question, const std::vector<DrawCmd>* commands,
+                  std::vector<uint8_t>& previous);
+    void writeStage(const SceneCapture& capture);
 
     std::FILE* file = nullptr;
     std::string filePath;
@@ -111,6 +116,10 @@ private:
     // The title module asked about the HUD: set when the capture has one and the machine's
     // memories were given.
     TitleModule* hudReader = nullptr;
+    TraceMemories hudMemories;
+    // The second byte list of the title's last frame and world answers.
+    std::vector<uint8_t> previousHud;
+    std::vector<uint8_t> previousWorldHud;
     WideViewSource wideView;
     // Movie-frame entries last written, one per decode number.
     std::vector<std::vector<uint32_t>> movieEntries;

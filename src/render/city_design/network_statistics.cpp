@@ -1,5 +1,6 @@
 #include "render/city_design/city_designer.h"
 #include "render/city_design/polyline.h"
+#include "render/city_design/ramp_foot_kind.h"
 #include "render/city_design/segment_geometry.h"
 #include "render/grid/grid_ops.h"
 
@@ -22,11 +23,6 @@ constexpr double kLeastBlockHa = 0.05;
 constexpr double kLargeBlockHa = 5;
 
 // Ramp-foot states: listed, linked, met later and given up.
-constexpr uint8_t kFootOpen = 0;
-constexpr uint8_t kFootLeft = 3;
-constexpr uint8_t kFootGivenUp = 4;
-constexpr uint8_t kFootLinked = 5;
-constexpr uint8_t kFootMet = 6;
 
 } // namespace
 

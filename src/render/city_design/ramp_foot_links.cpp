@@ -3,6 +3,7 @@
 
 #include "render/city_design/city_designer.h"
 #include "render/city_design/polyline.h"
+#include "render/city_design/ramp_foot_kind.h"
 #include "render/city_design/segment_geometry.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ constexpr float kTargetMargin = 8; // a street's last metres past half the wider
 constexpr float kSnapReach = 60;
 constexpr float kShortestLink = 10;
 constexpr float kWidestLink = 32;
-constexpr uint8_t kFootLinked = 5;
 
 // Metres of path a metre over a cell of the class costs; 0 not passable.
 float cellCost(uint8_t cls, bool nearFoot)

@@ -10,8 +10,8 @@ namespace qv {
 
 namespace {
 
-constexpr float kLeastSine = 0.3f; // a street crossing flatter than this is taken at this angle
-constexpr float kStreetMargin = 9; // metres kept beside a crossing street's half width
+constexpr float kPortalLeastSine = 0.3f; // a street crossing flatter than this is taken at this angle
+constexpr float kStreetMargin = 9;       // metres kept beside a crossing street's half width
 
 // A standing street crossing a line: metres along the line, the sine of the angle between
 // them and the street's width.
@@ -81,7 +81,7 @@ void CityDesigner::clearTunnelPortals()
             float f = from, t = to;
             bool fMoved = false, tMoved = false;
             for (const PortalCrossing& c : crossings) {
-                const float sn = std::max(std::fabs(c.sine), kLeastSine);
+                const float sn = std::max(std::fabs(c.sine), kPortalLeastSine);
                 const float cs = std::sqrt(std::max(1 - sn * sn, 0.0f));
                 const float e = (c.width / 2 + kStreetMargin) / sn;
                 const float g = sectionHalf * cs / sn + e;

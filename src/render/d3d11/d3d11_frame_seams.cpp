@@ -1,6 +1,6 @@
 // What the shared frame code asks of the backend: the console textures of the cache by key
-// or by draw, the frame's own images, and texture handles. The stage's uploads are not made
-// by this backend yet.
+// or by draw, the frame's own images, and texture handles. The stage's readiness and uploads
+// are the world's (d3d11_ground_upload).
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/pictures/bgra_texture.h"
@@ -58,11 +58,5 @@ int D3D11Renderer::Impl::textureHandle(const void*, unsigned)
 {
     return 0;
 }
-
-void D3D11Renderer::Impl::checkStageReady() {}
-
-void D3D11Renderer::Impl::uploadGround() {}
-
-void D3D11Renderer::Impl::refreshGround(const GroundChange&) {}
 
 } // namespace qv

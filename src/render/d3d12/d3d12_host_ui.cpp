@@ -57,9 +57,12 @@ void waitIdle(D3D12Gpu* gpu)
 
 } // namespace
 
-void fillHostUi(D3D12Gpu& gpu, DXGI_FORMAT backBufferFormat, D3D12HostUi& record)
+void fillHostUi(D3D12Gpu& gpu, DXGI_FORMAT backBufferFormat, D3D12HostUiRecord& record)
 {
-    record = D3D12HostUi();
+    // The list is the interface step's to set and clear.
+    ID3D12GraphicsCommandList* list = record.commandList;
+    record = D3D12HostUiRecord();
+    record.commandList = list;
     record.device = gpu.device();
     record.queue = gpu.queue();
     record.viewHeap = gpu.viewTableHeap();

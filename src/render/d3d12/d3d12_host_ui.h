@@ -15,7 +15,7 @@ namespace qv {
 
 class D3D12Gpu;
 
-struct D3D12HostUi {
+struct D3D12HostUiRecord {
     ID3D12Device* device = nullptr;
     ID3D12CommandQueue* queue = nullptr;
     ID3D12DescriptorHeap* viewHeap = nullptr;
@@ -25,6 +25,8 @@ struct D3D12HostUi {
     bool (*allocateView)(D3D12Gpu* gpu, uint64_t* cpu, uint64_t* gpuHandle) = nullptr;
     void (*freeView)(D3D12Gpu* gpu, uint64_t cpu, uint64_t gpuHandle) = nullptr;
     void (*waitIdle)(D3D12Gpu* gpu) = nullptr;
+    // The frame's list, set only while the host's interface draws into the picture.
+    ID3D12GraphicsCommandList* commandList = nullptr;
 };
 
 // The view heap of a device layer as the slot block reads it.
@@ -42,6 +44,6 @@ private:
 
 // Fills the record over the device layer; the slots are handed out by the block the layer
 // keeps for its host interface.
-void fillHostUi(D3D12Gpu& gpu, DXGI_FORMAT backBufferFormat, D3D12HostUi& record);
+void fillHostUi(D3D12Gpu& gpu, DXGI_FORMAT backBufferFormat, D3D12HostUiRecord& record);
 
 } // namespace qv

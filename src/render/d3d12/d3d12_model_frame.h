@@ -14,6 +14,8 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct GridLamp;
+struct LampTable;
 struct ModelLighting;
 struct ModelStudio;
 
@@ -114,7 +116,8 @@ struct ModelAssetView {
     std::span<const ModelMaterialView> materials;
     std::span<const ModelTextureRefView> textures;
     std::span<const ModelLiveryView> liveries;
-    int32_t paintSheetMaterial = -1; // negative for none
+    int32_t paintSheetMaterial = -1;    // negative for none
+    std::span<const float> emitterRows; // 14 floats an emitter
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -149,6 +152,31 @@ struct PlacedModelView {
     int32_t livery = -1;                                  // the livery it wears; negative for none
     std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
+    // Its place: position in the world, basis (its axes in the world, column after column)
+    // and scale.
+    std::array<double, 3> position{};
+    std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float scale = 1.0f;
+    int32_t parent = -1;                  // the placed model it is attached to; -1 a root
+    std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
+    double sphereRadius = 0.0;
+};
+
+// The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
+// and the settings that go with them as they were read.
+struct ModelRayAsks {
+    bool shadows = false;     // renderer.rt_shadows
+    bool occlusion = false;   // renderer.rt_ao
+    bool reflections = false; // renderer.rt_reflections
+    bool gi = false;          // renderer.rt_gi
+    bool pathTracing = false; // renderer.path_tracing in force
+    int32_t shadowRays = 16;  // debug.rt_shadow_rays
+    int32_t occlusionRays = 4;
+    int32_t giRays = 256;
+    int32_t giPixelRays = 2;
+    float reflectRoughness = 0.0f;
+
+    bool any() const { return shadows || occlusion || reflections || gi || pathTracing; }
 };
 
 struct D3D12ModelFrame {
@@ -160,11 +188,42 @@ struct D3D12ModelFrame {
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};
-    const ModelLighting* look = nullptr; // the frame's look; none: the defaults
-    uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
-    bool rayGi = false;                  // global illumination by ray this frame
-    std::array<double, 3> eye{};         // world units
-    float metresPerUnit = 0.0f;          // the camera's ground scale; 0: none
+    const ModelLighting* look = nullptr;          // the frame's look; none: the defaults
+    std::shared_ptr<const ModelLighting> ownLook; // the copy look points at, when the frame holds one
+    std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
+    uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    ModelRayAsks rays;
+    // The camera: its rotation row by row (the third row looks forward), its eye in world
+    // units, the lens H and the screen offset (console pixels), and the ground scale.
+    std::array<float, 9> cameraRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> eye{};
+    float lensH = 0.0f;
+    std::array<float, 2> screenOffset{};
+    float metresPerUnit = 0.0f; // 0: none
+    // The lighting: the frame's exposure and the sky's (0: none), the record's second flag,
+    // the sun's direction (toward it) and the stage's environment as nine coefficients a
+    // colour when it carries them.
+    float exposure = 0.0f;
+    float skyExposure = 0.0f;
+    bool lightingSecond = false;
+    std::array<double, 3> sunDirection{0.0, -1.0, 0.0};
+    bool hasEnvironment = false;
+    std::array<std::array<float, 9>, 3> environment{};
+    // The lamps: whether the frame's models want them, the modern world's lamps with their
+    // light tables, the beam table (1092 floats: 21 rows of 13 float4) and its angle in
+    // degrees (negative: no lean), and debug.lamp_reach_m.
+    bool lampsWanted = false;
+    // The placed models' emitters join the lamps (the path tracer with debug.pt_emitters,
+    // lamps sampled by ris), each at least debug.pt_emitter_least bright.
+    bool emittersWanted = false;
+    float emitterLeast = 0.0f;
+    std::span<const GridLamp> lamps;
+    std::span<const LampTable* const> lampTables;
+    std::span<const float> beamTable;
+    float beamAngle = -1.0f;
+    float lampReachMetres = 0.0f;
+    uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
+    uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;

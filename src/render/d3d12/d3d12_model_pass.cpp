@@ -122,9 +122,15 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     uploadPlaced(frame);
     copies_.evictIdleModels(state_.passFrames);
     paints_.trim(state_.passFrames);
+    if (rays_.topLevels.lastFrame() != frame.frameNumber)
+        rays_.topLevels.beginFrame();
+    prepareFrame(frame);
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
-    takeLook(frame);
+    beginScope("models environment");
+    drawEnvironment(frame);
+    beginScope("models shadows");
+    drawSelfShadows(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);
@@ -150,16 +156,21 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
         state_.inset.reason = "no depth to start over";
         return;
     }
-    // The inset draws with the pass's record and blocks; the world's are put back after.
+    // The inset draws with the pass's record, blocks and words; the world's are put back after.
     const Outcome world = state_.world;
     const ModelFrame block = state_.frameBlock;
+    const ModelLightingWords words = state_.lighting;
+    const std::array<bool, 11> switches = state_.lookFlags;
+    const uint8_t lookMode = state_.lookMode;
+    const bool worldDepthBound = state_.worldDepthBound;
+    const bool overDepthBound = state_.overDepthBound;
     state_.world = Outcome{};
     uploadPlaced(frame);
+    prepareFrame(frame);
     // The inset starts over on a depth of its own, inside its rectangle only.
     const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
                               LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
     clearDepth(*frame.depth, 0.0f, 0, &inset);
-    takeLook(frame);
     drawModelPasses(frame);
     state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
@@ -168,6 +179,11 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     state_.inset = state_.world;
     state_.world = world;
     state_.frameBlock = block;
+    state_.lighting = words;
+    state_.lookFlags = switches;
+    state_.lookMode = lookMode;
+    state_.worldDepthBound = worldDepthBound;
+    state_.overDepthBound = overDepthBound;
 }
 
 void D3D12ModelPass::releaseSlots(D3D12DrawState& drawState)

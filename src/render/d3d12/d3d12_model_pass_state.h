@@ -4,7 +4,10 @@
 // texts its report lines begin with, so a report of a pass that never ran reads plainly.
 // Building it makes no device object.
 
+#include "render/d3d12/d3d12_model_emitters.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_model_prepare.h"
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
@@ -47,6 +50,15 @@ struct ModelFloor {
     D3D12Texture texture;
 };
 
+// What the lamp grid was last built for: the frame, the light scale and the camera.
+struct LampGridKey {
+    uint64_t frame = 0;
+    float lightScale = 0.0f;
+    std::array<double, 3> eye{};
+
+    bool operator==(const LampGridKey&) const = default;
+};
+
 struct D3D12ModelPassState {
     // Upload statistics.
     ModelUploadStats uploads;
@@ -60,6 +72,33 @@ struct D3D12ModelPassState {
     // The frame's lighting keeps the console's look off the models (the world lights them
     // while the model settings do not allow it); set with the frame's lighting words.
     bool consoleWithheld = false;
+
+    // The lighting words of the run, and what the later passes keep of its frame.
+    ModelLightingWords lighting;
+    bool frameWorldFlag = false;
+    int32_t viewSamples = 1;
+
+    // The lamp grid: whether the frame wants lamps, whether the grid is in use, and what it
+    // was last built for.
+    bool lampsWanted = false;
+    bool gridInUse = false;
+    bool gridKnown = false;
+    LampGridKey gridKey;
+    LampGrid grid;
+    StaticEmitterGrid staticEmitters;
+    // The placed models' emitters: their keys and classes a slot, the sets, and the static
+    // list with the set's hash it was gathered for, and the moving list.
+    std::array<uint64_t, kModelSlots> emitterKeys{};
+    std::array<uint64_t, kModelSlots> placeKeys{};
+    std::array<uint8_t, kModelSlots> emitterClasses{};
+    EmitterSets emitterSets;
+    std::vector<GridLamp> staticList;
+    uint64_t staticListVersion = 0;
+    std::vector<GridLamp> movingList;
+
+    // The environment's textures: the key they were last made for and the builds made.
+    uint64_t environmentKey = 0;
+    uint64_t environmentBuilds = 0;
 
     // Switches.
     bool occlusionHalf = false;

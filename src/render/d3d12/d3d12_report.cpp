@@ -5,6 +5,7 @@
 #include "base/format_text.h"
 #include "render/d3d12/d3d12_frame_choices.h"
 #include "render/present_report.h"
+#include "render/reports/window_output.h"
 
 #include <cstdlib>
 
@@ -81,12 +82,21 @@ std::string D3D12Renderer::Impl::mainReport() const
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
             std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    text += outputReport();
+    const std::string removed = gpu.reportDeviceRemoved();
+    if (!removed.empty())
+        text += "  " + removed + "\n";
     text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();
     return text;
+}
+
+std::string D3D12Renderer::Impl::outputReport() const
+{
+    return qv::outputReport(hostWindow, maker.factory());
 }
 
 } // namespace qv

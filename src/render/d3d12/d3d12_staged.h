@@ -21,7 +21,7 @@ struct D3D12Staged {
     D3D12HostBuffer staging;
     std::vector<Footprint> footprints; // a texture's
     uint64_t byteSize = 0;             // a buffer's
-    std::string text;                  // why nothing was staged
+    std::string error;                 // why nothing was staged
 };
 
 } // namespace qv

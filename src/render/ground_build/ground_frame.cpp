@@ -92,8 +92,21 @@ void TerrainStage::prepareFrame(const GroundFrameSky& sky)
     buildingCellsInView.clear();
     detailPatches = 0;
     detailTriangles = 0;
-    if (!groundDrawable() || modern() || !set || !ground)
+    if (!groundDrawable())
         return;
+    if (modern()) {
+        prepareTileFrame(sky.tileFog);
+        return;
+    }
+    if (!set || !ground)
+        return;
+    if (titleMapHanded &&
+        followTitleMap(titleMapFollow, *set, *ground, titleMap, {changedHeights, changedTexels, changedCells})) {
+        ++titleMapRemakes;
+        ++groundGeneration;
+        groundRectangles = true;
+        structuresStood = false;
+    }
     pollStructures();
     if (!projectionStated && camera.h != 0)
         h = uint16_t(camera.h);
@@ -104,6 +117,7 @@ void TerrainStage::prepareFrame(const GroundFrameSky& sky)
     collectForest(2500 / terrainUnits(*set));
     fitCascades(light.sun);
     selectCasters();
+    prepareCityFrame();
 }
 
 } // namespace qv

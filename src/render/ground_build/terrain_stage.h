@@ -6,6 +6,7 @@
 
 #include "render/grid/grid_ops.h"
 #include "render/ground_build/build_step.h"
+#include "render/ground_build/city_frame.h"
 #include "render/ground_build/coverage_sum.h"
 #include "render/ground_build/forest_instances.h"
 #include "render/ground_build/ground_build.h"
@@ -26,10 +27,19 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv {
 
 struct RendererOptions;
+
+// What the fog band gives the tile ground: the depth at which it is full (0 when it does not
+// apply), the title's ground reach (0 without one) and whether it counts distance along the ray.
+struct TileFrameFog {
+    float fullDepth = 0;
+    float reach = 0;
+    bool radial = false;
+};
 
 // What the frame's sky and fog give the ground: the atmosphere stage's values while it is
 // live, the scene's fallback sun, the fog band's constants, the frame time and the scale.
@@ -54,6 +64,7 @@ struct GroundFrameSky {
     std::array<float, 3> fogColour{};
     float time = 0;
     float internalScale = 1;
+    TileFrameFog tileFog;
 };
 
 // The ground a frame asks for; a new `id` starts a new load even in the same folder.
@@ -138,8 +149,17 @@ public:
     // and exposure derived, the Terrain block filled and the frame's patches, buildings,
     // trees, cascades and casters listed.
     void prepareFrame(const GroundFrameSky& sky);
+    // The motorway design's state at a point, for `renderer info motorway X Z`: the nearest
+    // line within 300 m, its surface and the ground there. Ends with a line feed.
+    [[nodiscard]] std::string describeMotorwayAt(float x, float z) const;
+
     // The sun, the sky's light, the level and the exposure gain of the frame, for the block.
     [[nodiscard]] TerrainFrameLight frameLight(const GroundFrameSky& sky);
+    // The modern mode's frame: the title's map followed on the tile set, the chunks in view.
+    void prepareTileFrame(const TileFrameFog& fog);
+    // The city's frame: the City block, the cells' draws by band and cascade and the
+    // structure ranges in view and in each cascade.
+    void prepareCityFrame();
 
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
@@ -227,6 +247,11 @@ public:
     // Following the title's own map on the built ground; the three rectangles (heights in
     // nodes, texels, cells) collect what changed for the backends to upload again.
     TitleMapFollow titleMapFollow;
+    // The title's own map, handed by the scene resolve on the frames it carries one, and the
+    // world offsets at which the title draws its ground again.
+    std::vector<uint16_t> titleMap;
+    bool titleMapHanded = false;
+    std::vector<RepeatOffset> repeatOffsets;
     CellBox changedHeights;
     CellBox changedTexels;
     CellBox changedCells;
@@ -314,6 +339,13 @@ public:
     std::array<uint64_t, 8> redrawReasons{};
     float lastHeldAngle = 0; // degrees
     float lastHeldDistance = 0;
+    // The city's frame.
+    CityConstants cityConstants{};
+    std::vector<CityCellDraw> cityDraws;
+    std::array<CityDrawGroup, kCityGroups> cityGroups{};
+    uint32_t cityCellsCulled = 0;
+    std::array<std::vector<IndexRange>, kStructureLists> structureRanges;
+
     // Rectangles that may hold buildings: eight floats of header (the first the count), then
     // eight floats a rectangle of which the first four are x0, z0, x1, z1 (world units).
     std::vector<float> buildingRectangles;

@@ -4,6 +4,7 @@
 
 #include "render/terrain/tile_ground.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,7 +18,33 @@
 
 namespace qv {
 
+struct GroundCamera;
 struct TerrainSet;
+class VramWordMap;
+
+// The tile programs' view of the title's camera and projection (the `TileView` block).
+struct TileView {
+    std::array<float, 4> tileR0{}, tileR1{}, tileR2{}; // camera rotation rows
+    std::array<float, 4> tileProj{};                   // H, centre x and y in video memory, the fog's full depth
+    std::array<float, 4> tileChunk{};                  // the chunk's offset (set a draw), w 1 for radial fog
+    std::array<float, 4> tileAtlas{};                  // atlas width, height and their reciprocals
+    std::array<float, 4> tileReach{}; // the title's ground reach, 1 when the live palette holds a change
+};
+static_assert(sizeof(TileView) == 112);
+
+// A tile chunk drawn this frame: its offset from the camera (a repeat's offset added to the
+// camera) and its least view depth.
+struct VisibleChunk {
+    uint32_t chunk = 0; // into the tile set's chunks
+    float x = 0, y = 0, z = 0;
+    float depth = 0;
+};
+static_assert(sizeof(VisibleChunk) == 20);
+
+// A world offset at which the title draws its ground again.
+struct RepeatOffset {
+    double x = 0, y = 0, z = 0;
+};
 
 // Reads the tile set's bake or builds it into the ground; the note says how it was obtained.
 using TileLoadFunction =
@@ -55,6 +82,15 @@ public:
     // The tile set's generation and, when it is built, its vertex and index counts.
     void uploadStamp(uint64_t& stampGeneration, uint32_t& vertices, uint32_t& indices) const;
 
+    // Lists the chunks the title's view sees, at the ground's place and at each repeat offset,
+    // nearest first. The centre and the viewport are in video memory (the offset added);
+    // `fullDepth` above 0 drops chunks wholly in the full fog and past `reach`.
+    void cullChunks(const GroundCamera& camera, float h, float centreX, float centreY, int32_t x0, int32_t y0,
+                    int32_t x1, int32_t y1, float fullDepth, bool radial, float reach,
+                    const std::vector<RepeatOffset>* repeatOffsets);
+    // Follows the palette words the title changed in video memory this frame.
+    void followPalette(const VramWordMap& words);
+
     std::shared_ptr<TileGround> tileGround; // the tile set in force
     bool running = false;
     uint32_t starts = 0;
@@ -80,6 +116,27 @@ public:
     uint32_t quadsLaid = 0;
     uint32_t cellsDiffering = 0;
     std::string reason; // why the title's map is not followed; empty while it is
+
+    // The frame's chunks.
+    TileView view{};
+    std::vector<VisibleChunk> visibleChunks;
+    uint32_t chunkTriangles = 0;
+    uint32_t repeats = 0; // repeat offsets this frame
+    uint32_t repeatChunks = 0;
+    uint32_t repeatTriangles = 0;
+    float fogFullDepth = 0;
+    float reach = 0;
+    bool radial = false;
+    // Rotation rows, position and (H, centre x, centre y) as the world-camera report reads them.
+    std::array<std::array<float, 4>, 5> camera{};
+
+    // The live palette: red, green and blue ratios and a mask value a palette word.
+    std::vector<float> livePalette;
+    int64_t liveMapCount = -1; // the word map's change count last followed, -1 none
+    uint64_t liveGeneration = 0;
+    uint32_t paletteChanges = 0;
+    uint32_t liveWords = 0;
+    bool paletteLive = false;
 
 private:
     void cancelRunning();

@@ -57,6 +57,9 @@ public:
     // finished, for a program the batch does not hold, and for one that failed.
     [[nodiscard]] bool program(uint8_t group, const char* entry, const char* target,
                                plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const;
+    // Whether the batch was started, and whether every program of it is compiled.
+    bool started() const { return state_ != nullptr; }
+    bool finished() const { return state_ && state_->done.load() == state_->items.size(); }
     // Waits for the worker threads to end.
     void wait();
 

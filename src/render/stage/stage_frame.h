@@ -15,6 +15,7 @@
 
 namespace qv {
 
+struct LampTable;
 struct ModelPackage;
 
 // One viewpoint: a world-to-view rotation, the lens as the geometry unit holds it, and a
@@ -42,6 +43,17 @@ struct InsetModel {
     std::vector<float> materialMultipliers;
 };
 
+// A lamp streak's or flare's quad in the world, as a view saw it drawn: corners in world
+// units, their colours (0 to 1, and as bytes), its size, and two constants of its drawing.
+struct StreakWorldQuad {
+    double corners[4][3] = {};
+    float colours[4][3] = {};
+    uint8_t bytes[4][3] = {};
+    float size = 0.0f;
+    float one = 1.0f;
+    float range = 512.0f;
+};
+
 // A view the title draws inside its picture (a mirror and the like), drawn with the modern
 // world seen through its rectangle on the canvas.
 struct StageInset {
@@ -64,6 +76,7 @@ struct StageInset {
     float viewScale = 1.0f;
     size_t insetIndex = 0;
     std::vector<InsetModel> ownModels;
+    std::vector<StreakWorldQuad> streakQuads;
 };
 
 // The parts of a frame that may be absent, in the order of StageFrame::missingWhy.
@@ -131,6 +144,11 @@ struct StageFrame {
         float share = 0.0f;
         int32_t fitting = -1;
         int32_t side = 1;
+        // How the shader shapes the beam (1: a plain lamp), the lamp table it is measured by
+        // (an index into the frame's tables, -1 none) and which way up the table lies.
+        float beamCode = 1.0f;
+        int32_t table = -1;
+        float tableUpSign = 1.0f;
     };
     struct Projection {
         bool present = false;
@@ -214,6 +232,10 @@ struct StageFrame {
     uint32_t groundLevelVertices = 0;
     std::vector<Scenery> scenery;
     std::vector<Light> lights;
+    // The bodies' lamp streaks and flares seen by the camera's view.
+    std::vector<StreakWorldQuad> streakQuads;
+    // The measured tables the lights name, each once.
+    std::vector<std::shared_ptr<const LampTable>> lampTables;
     // Dial d, row r, column c at r x 52 + c x 4 + d.
     std::vector<float> lampBeam;
     float lampBeamTilt = 0.0f;

@@ -4,6 +4,7 @@
 #include "render/terrain/terrain_set.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qv {
@@ -49,6 +50,42 @@ bool insideGround(const TerrainSet& set, const TerrainGround& ground, float x, f
         return true;
     const size_t index = size_t(mz) * ground.maskAcross + size_t(mx);
     return index >= ground.mask.size() || ground.mask[index] == 1;
+}
+
+float surfaceBelow(const TerrainKind& kind, float x, float z, const std::function<bool(const TerrainQuad&)>& filter)
+{
+    float best = 1e30f;
+    for (const TerrainQuad& quad : kind.quads) {
+        if (!filter(quad))
+            continue;
+        for (const std::array<int, 3>& corners : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{2, 1, 3}}) {
+            const std::array<int16_t, 3>* p[3] = {};
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                const uint8_t vertex = quad.corners[size_t(corners[size_t(i)])];
+                if (vertex >= kind.vertices.size()) {
+                    inside = false;
+                    break;
+                }
+                p[i] = &kind.vertices[vertex];
+            }
+            if (!inside)
+                continue;
+            const float ax = (*p[0])[0], az = (*p[0])[2], bx = (*p[1])[0], bz = (*p[1])[2];
+            const float cx = (*p[2])[0], cz = (*p[2])[2];
+            const float den = (cx - bx) * (az - cz) + (ax - cx) * (bz - cz);
+            if (std::fabs(den) < 0.000001f)
+                continue;
+            const float wA = ((cx - bx) * (z - cz) + (x - cx) * (bz - cz)) / den;
+            const float wB = ((ax - cx) * (z - cz) + (x - cx) * (cz - az)) / den;
+            // A point on an edge is inside both triangles that share it.
+            if (wA < -0.0001f || wB < -0.0001f || 1 - wA - wB < -0.0001f)
+                continue;
+            const float y = wA * (*p[0])[1] + wB * (*p[1])[1] + (1 - wA - wB) * (*p[2])[1];
+            best = std::min(best, y);
+        }
+    }
+    return best;
 }
 
 } // namespace qv

@@ -139,6 +139,8 @@ struct TerrainSet {
                      uint32_t& colour, uint8_t& cover) const;
     // The map's cells whose kind has building vertices, row by row, into the ground.
     void listBuildingCells(TerrainGround& ground) const;
+    // Widens a cell's height range in the ground by its relief brick and its detail block.
+    void addCellMargins(TerrainGround& ground, uint32_t cell) const;
     // The eight texels on the line from a quad's corner 0 to its corner 3 in the page it
     // names (its position in `pages`): how many have a colour, with their colours' red,
     // green and blue (0 to 248) summed.

@@ -78,6 +78,14 @@ std::vector<Polygon> cutPolygons(TileMesh& mesh, const std::vector<Polygon>& pol
 
 } // namespace
 
+uint32_t tileCornerColour(const TerrainQuad& quad, size_t corner)
+{
+    // Flag bit 4 gives every corner a colour of its own; else the first colours them all.
+    const size_t i = (quad.flags & 0x10) ? corner : 0;
+    return quad.colours[3 * i] | uint32_t(quad.colours[3 * i + 1]) << 8 | uint32_t(quad.colours[3 * i + 2]) << 16 |
+           0xFF000000u;
+}
+
 uint32_t blendTileColour(uint32_t from, uint32_t to, double t)
 {
     uint32_t out = 0;

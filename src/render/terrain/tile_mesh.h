@@ -6,6 +6,7 @@
 #include "render/terrain/tile_seams.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 namespace qv {
 
 struct AlignRule;
+struct TerrainQuad;
 struct TileGround;
 struct TileRegion;
 
@@ -53,6 +55,9 @@ inline uint64_t positionKey(int64_t a, int64_t b)
 {
     return uint64_t(uint32_t(uint64_t(a))) << 32 | uint32_t(uint64_t(b));
 }
+
+// The colour (RGBA8, opaque) a quad gives its corner.
+uint32_t tileCornerColour(const TerrainQuad& quad, size_t corner);
 
 // Each byte of `from` moved the fraction t of the way to `to`'s, rounded.
 uint32_t blendTileColour(uint32_t from, uint32_t to, double t);

@@ -37,14 +37,6 @@ bool withinReach(const TerrainSet& set, int64_t c, int64_t ring)
            farthest(set.origin_z, set.grid_height) < kFarthestPosition;
 }
 
-uint32_t cornerColour(const TerrainQuad& quad, size_t corner)
-{
-    // Flag bit 4 gives every corner a colour of its own; else the first colours them all.
-    const size_t i = (quad.flags & 0x10) ? corner : 0;
-    return quad.colours[3 * i] | uint32_t(quad.colours[3 * i + 1]) << 8 | uint32_t(quad.colours[3 * i + 2]) << 16 |
-           0xFF000000u;
-}
-
 // Lays the quads of the kind in built cell (k, j).
 void layCell(const TerrainSet& set, const std::vector<std::vector<QuadTexture>>& textures, uint32_t kindNumber,
              uint32_t k, uint32_t j, TileMesh& mesh)
@@ -69,7 +61,7 @@ void layCell(const TerrainSet& set, const std::vector<std::vector<QuadTexture>>&
             v.x = c * X + half + point[0];
             v.z = c * Z + half + point[2];
             v.height = point[1];
-            v.colour = cornerColour(quad, i);
+            v.colour = tileCornerColour(quad, i);
             v.cell = cell;
             v.u = quad.uv[2 * i];
             v.v = quad.uv[2 * i + 1];

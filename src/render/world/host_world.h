@@ -12,6 +12,8 @@
 #include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/effect_views.h"
+#include "render/world/lamp_table_cache.h"
+#include "render/world/streak_quads.h"
 #include "render/world/world_history.h"
 #include "render/world/world_packages.h"
 
@@ -47,6 +49,23 @@ struct BodyReport {
     std::string ground;
 };
 
+// One lamp of a body lit as a light by the step, for the `world lamps` listing: where it
+// is and faces in the world, its face, candelas, and its package's colour and reach.
+struct LampReport {
+    uint64_t bodyId = 0;
+    std::string name;
+    std::string tablePath;
+    std::array<double, 3> position = {};
+    std::array<double, 3> axis = {};
+    std::array<double, 3> right = {};
+    std::array<double, 3> up = {};
+    float width = 0.0f;
+    float height = 0.0f;
+    float candelas = 0.0f;
+    std::array<float, 3> colour = {};
+    float reach = 0.0f;
+};
+
 // A body drawn by the step: its model, and its nodes posed as the title poses its parts
 // (4 x 4 a node, columns first; none when the title poses no part).
 struct BodyModel {
@@ -67,6 +86,16 @@ struct BodyModel {
     int32_t lightIndex = -1;
     // The contact shadow's model, drawn under the body that follows it.
     bool shadow = false;
+    // The title's body it stands for and the body's control values.
+    uint64_t bodyId = 0;
+    LampList controls;
+};
+
+// One view's lamp streaks: each drawn body's history of recorded steps, and the records of
+// the quads the last step drew, for the `world streaks` listing.
+struct StreakView {
+    std::map<uint64_t, StreakHistory> histories;
+    StreakList list;
 };
 
 // How many bodies light the world through their lamps.
@@ -134,12 +163,16 @@ public:
     [[nodiscard]] bool drawPose(double time);
     // How long the last drawn pose took the renderer, in milliseconds; 0 when none was drawn.
     double lastPoseMs() const { return lastPoseMs_; }
+    // The world time, in refreshes, up to which the title's steps reach; 0 before the first.
+    double dataEnd() const;
     // Where the world's answers come from, the long report, and the renderer's overlay
     // report when it draws a stage.
     std::string report(const Host& host) const;
     std::string longReport() const;
     // The `world prims` listing: the effect primitives of the last step's views.
     std::string primsText() const;
+    // The `world streaks` listing: the camera's view's streak and flare quads, then each inset's.
+    std::string streaksText() const;
     // Shows the four lamp dials, holding dial N at V when both are given.
     std::string dial(const std::string& argument);
 
@@ -167,6 +200,9 @@ public:
     uint64_t failedSteps() const { return failedSteps_; }
     uint64_t stageReadWaits() const { return stageReadWaits_; }
     const std::array<double, 7>& phaseMs() const { return phaseMs_; }
+    // The last step's timings and the renderer's build of the last pose, in milliseconds, for
+    // the report of a slow present.
+    std::string timingsText() const;
     // The last step's effect primitives: their listing, their drawing records a view (the
     // camera's, then each inset's) and the atlas image they are textured from.
     const std::vector<EffectListing>& effectListings() const { return effectListings_; }
@@ -185,6 +221,24 @@ private:
     void addInsetViews(const TitleWorld& world);
     // The effect primitives of every view, once the views are placed.
     void gatherEffects(const TitleWorld& world);
+    // The body's lamps, each lit by its control, as lights of the stage.
+    void bodyLamps(const WorldPackage& package, const WorldBody& body, const BodyModel& drawn, StageFrame& stage);
+    // The `world lamps` listing and the report's line on the lamps lit.
+    std::string lampsText() const;
+    std::string lampsLine() const;
+    // After the bodies are placed: the streaks and flares of the camera's view and of every
+    // inset; a cut forgets what the views kept.
+    void afterResolve(const TitleWorld& world);
+    void streaks(StreakView& state, double position, const EffectView& view, double viewScale,
+                 std::vector<StreakWorldQuad>& out);
+    void modelStreaks(StreakView& state, const BodyModel& body, const std::vector<float>& matrices,
+                      const EffectView& view, double viewScale, std::vector<StreakWorldQuad>& out);
+    void addStreakQuad(StreakView& state, const BodyModel& body, bool flare, uint32_t set, uint32_t record,
+                       uint32_t step, uint32_t fin, const double corners[4][2], const uint8_t colours[4][3],
+                       double depth, double size, const EffectView& view, std::vector<StreakWorldQuad>& out);
+    void forgetStepCaches();
+    // The report's line on the streaks and flares; empty when there are none.
+    std::string streaksLine() const;
     // The report's effects lines; empty when there is nothing to say.
     std::string effectsReport() const;
     // The report's lines of the bodies rested on the drawn ground; empty when none was.
@@ -213,6 +267,8 @@ private:
     WorldPackages* packages_;
     WorldRegistry registry_;
     bool registryRead_ = false;
+    // What reading the registry had to say, for the world report.
+    std::vector<std::string> registryMessages_;
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;
@@ -265,6 +321,14 @@ private:
     const TitleModule* lastTitle_ = nullptr;
     std::vector<uint16_t> vram_;
     std::vector<BodyReport> bodyReports_;
+    // The lamps the last step lit, read once a run each table.
+    LampTableCache lampTables_;
+    uint32_t lampsLit_ = 0;
+    uint32_t bodiesLit_ = 0;
+    std::string lampReason_;
+    std::vector<LampReport> lampReports_;
+    // The camera's view, then one a inset.
+    std::vector<StreakView> streakViews_;
     PrimAtlas atlas_;
     std::vector<EffectListing> effectListings_;
     std::vector<std::vector<EffectDraw>> effectDraws_;

@@ -164,6 +164,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     BodyModel drawn;
     drawn.package = package;
     drawn.name = entry->name;
+    drawn.bodyId = body.id;
+    drawn.controls = body.lamps;
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;
@@ -219,6 +221,7 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
     if (body.contactShadow)
         contactShadow(drawn, body.id, body.modelKey);
+    bodyLamps(*package, body, drawn, stage_);
     // Insets that see the body by control values of their own draw it with their multipliers.
     const size_t index = bodyModels_.size();
     for (StageInset& inset : stage_.insets) {
@@ -246,6 +249,10 @@ bool HostWorld::resolveBodies(const TitleWorld& world)
     rideUpCm_ = 0.0;
     titleEye_ = world.camera.eye;
     bodyModels_.clear();
+    lampsLit_ = 0;
+    bodiesLit_ = 0;
+    lampReason_.clear();
+    lampReports_.clear();
     bool failed = false;
     for (const WorldBody& body : world.bodies) {
         BodyReport report;

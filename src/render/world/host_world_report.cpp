@@ -39,6 +39,10 @@ std::string HostWorld::command(const std::string& argument, const Host& host)
         return history_.stepsText();
     if (argument == "prims")
         return primsText();
+    if (argument == "lamps")
+        return lampsText();
+    if (argument == "streaks")
+        return streaksText();
     if (argument.size() > 3 && argument.starts_with("dial"))
         return dial(argument.substr(4));
     return report(host);
@@ -116,7 +120,6 @@ std::string HostWorld::longReport() const
                 titleEye_[0], titleEye_[1], titleEye_[2]);
         else
             text += "    camera: the title's, standing in the world (it rides with no body)\n";
-        text += effectsReport();
     }
     for (const BodyReport& body : bodyReports_) {
         text += formatText("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +
@@ -129,8 +132,15 @@ std::string HostWorld::longReport() const
         if (!body.ground.empty())
             text += "      ground: " + body.ground + "\n";
     }
+    if (worldDrawn_) {
+        text += lampsLine();
+        text += streaksLine();
+        text += effectsReport();
+    }
     if (lastTitle_ && !lastTitle_->registryPath().empty())
         text += "    model registry " + lastTitle_->registryPath() + "\n";
+    for (const std::string& message : registryMessages_)
+        text += "    registry: " + message + "\n";
     return text;
 }
 

@@ -32,6 +32,7 @@ bool HostWorld::fail(const char* reason)
     if (reason)
         stepError_ = reason;
     ++failedSteps_;
+    forgetStepCaches();
     // The next drawn step shows the engine's picture again: it always changes.
     drawnBetween_ = WorldHistory::Selection{};
     return false;
@@ -229,7 +230,12 @@ bool HostWorld::step(double position)
         }
     }
 
+    phase = Clock::now();
+    afterResolve(world);
+    phaseMs_[5] = msSince(phase);
+    phase = Clock::now();
     gatherEffects(world);
+    phaseMs_[6] = msSince(phase);
     stepError_.clear();
     worldDrawn_ = true;
     changed_ = !drawnBetween_.hasSteps || between.olderLanded != drawnBetween_.olderLanded ||

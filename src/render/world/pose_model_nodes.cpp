@@ -53,31 +53,11 @@ Matrix4 poseDelta(const NodePose& pose, const Matrix3& s, double inverse)
     return delta;
 }
 
-} // namespace
-
-int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses, const ModelAxes& axes,
-                       double unitsPerMetre, std::vector<float>& drawn)
+// Each node's posed delta and rest matrix carried down its parents, as one 4 x 4 matrix a
+// node: the posed chain times the rest chain.
+void chainMatrices(const BodyMesh& model, const std::vector<Matrix4>& delta, std::vector<float>& drawn)
 {
-    drawn.clear();
-    if (poses.empty())
-        return 0;
-    Matrix3 s{};
-    for (int k = 0; k < 3; ++k)
-        s[3 * std::clamp(axes.axis[k], 0, 2) + k] = axes.sign[k];
-    const double inverse = unitsPerMetre > 0 ? 1.0 / unitsPerMetre : 0.0;
     const size_t count = model.nodes.size();
-    std::vector<Matrix4> delta(count, identity4);
-    int32_t unnamed = 0;
-    for (const NodePose& pose : poses) {
-        const auto node = std::find_if(model.nodes.begin(), model.nodes.end(),
-                                       [&](const BodyMesh::Node& n) { return n.name == pose.name; });
-        if (node == model.nodes.end()) {
-            ++unnamed;
-            continue;
-        }
-        delta[size_t(node - model.nodes.begin())] = poseDelta(pose, s, inverse);
-    }
-
     std::vector<Matrix4> rest(count), posed(count);
     std::vector<uint8_t> done(count, 0);
     std::vector<size_t> chain;
@@ -107,7 +87,41 @@ int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses
         for (double v : m)
             drawn.push_back(float(v));
     }
+}
+
+} // namespace
+
+int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses, const ModelAxes& axes,
+                       double unitsPerMetre, std::vector<float>& drawn)
+{
+    drawn.clear();
+    if (poses.empty())
+        return 0;
+    Matrix3 s{};
+    for (int k = 0; k < 3; ++k)
+        s[3 * std::clamp(axes.axis[k], 0, 2) + k] = axes.sign[k];
+    const double inverse = unitsPerMetre > 0 ? 1.0 / unitsPerMetre : 0.0;
+    const size_t count = model.nodes.size();
+    std::vector<Matrix4> delta(count, identity4);
+    int32_t unnamed = 0;
+    for (const NodePose& pose : poses) {
+        const auto node = std::find_if(model.nodes.begin(), model.nodes.end(),
+                                       [&](const BodyMesh::Node& n) { return n.name == pose.name; });
+        if (node == model.nodes.end()) {
+            ++unnamed;
+            continue;
+        }
+        delta[size_t(node - model.nodes.begin())] = poseDelta(pose, s, inverse);
+    }
+
+    chainMatrices(model, delta, drawn);
     return unnamed;
+}
+
+void restNodeMatrices(const BodyMesh& model, std::vector<float>& drawn)
+{
+    drawn.clear();
+    chainMatrices(model, std::vector<Matrix4>(model.nodes.size(), identity4), drawn);
 }
 
 } // namespace qv

@@ -18,5 +18,7 @@ namespace qv {
 // earlier one.
 int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses, const ModelAxes& axes,
                        double unitsPerMetre, std::vector<float>& drawn);
+// Every node's matrix at rest, in the same form.
+void restNodeMatrices(const BodyMesh& model, std::vector<float>& drawn);
 
 } // namespace qv

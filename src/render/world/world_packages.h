@@ -9,6 +9,8 @@
 #include "render/body_ground/ground_index.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/body_controls.h"
+#include "render/world/package_lamp.h"
+#include "render/world/package_streaks.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace qv {
 
 struct ModelPackage;
 struct ModelPaint;
+struct PackageFolder;
 
 // What a body's paint is chosen by: the title's livery name, the texels its primitives
 // sampled in the console's video memory, and the world's clock in seconds.
@@ -76,6 +79,13 @@ public:
     virtual const BodyMesh* bodyMesh() const = 0;
     // Its controls and parameter drives; null until it has loaded a model.
     virtual const PackageControls* controls() const = 0;
+    // Its lamps in the file's order (none until it has loaded), and the folder their tables
+    // are read from (null when it has none).
+    virtual const std::vector<PackageLamp>& lamps() const = 0;
+    virtual const PackageFolder* folder() const = 0;
+    // Its model's lamp streaks and flares; none until it has loaded a model.
+    virtual const std::vector<PackageStreakSet>& streakSets() const = 0;
+    virtual const std::vector<PackageFlareSet>& flareSets() const = 0;
     // The package as the renderers upload and draw it; null until it has loaded a model.
     virtual std::shared_ptr<const ModelPackage> drawable() const = 0;
     // The livery a body wears: true with its paint (null for the package's own maps); false

@@ -589,12 +589,20 @@ TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
                   ".txt when it ends; the report line and writer histogram print on the host "
                   "console\nok\n");
     uploadPictures(3);
+    script.movieFrame(160, 0, 7);
     script.drawFrame(0);
     const std::string obj = folder.read("a scene.obj");
     EXPECT_EQ(obj.rfind("# QUAV scene capture, frame 0, view space (y up, z forward)\nv ", 0), 0u) << obj;
     EXPECT_NE(obj.find("\nf 1 2 3\n"), std::string::npos) << obj;
     EXPECT_TRUE(folder.exists("a scene.obj.txt"));
     EXPECT_TRUE(f.server.sceneDump.path.empty()) << "written once";
+    // The movie frame decoded so far goes into a store beside the dump, named in its manifest.
+    const std::string manifest = folder.read("a scene.obj.movies/manifest.txt");
+    const std::size_t line = manifest.find("\nvideo ");
+    ASSERT_NE(line, std::string::npos) << manifest;
+    const std::string hash = manifest.substr(line + 7, 16);
+    EXPECT_NE(manifest.find("video " + hash + " video_" + hash + ".bmp\n"), std::string::npos) << manifest;
+    EXPECT_TRUE(folder.exists("a scene.obj.movies/video_" + hash + ".bmp"));
 
     // A file the run did not make is not written over.
     folder.write("theirs.obj", "kept");

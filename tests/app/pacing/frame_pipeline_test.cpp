@@ -2,6 +2,7 @@
 
 #include "app/display/presentation.h"
 #include "app/pace_fakes.h"
+#include "app/pacing/present_log.h"
 #include "app/pacing/vblank_host.h"
 #include "app/virtual_frame_source.h"
 
@@ -35,6 +36,7 @@ struct TellingHost : VblankHost {
     }
     void noteSound(bool paced) override { told.push_back(paced ? "sound paced" : "sound unpaced"); }
     std::string driverWordText() override { return "the driver's word"; }
+    std::string timingsText() override { return "the world's timings"; }
 };
 
 struct Pipeline {
@@ -88,6 +90,18 @@ TEST(FramePipelineTest, EachPacedVblanksSampleCarriesItsPublishedFrame)
     EXPECT_EQ(p.record.times.size(), 4u);
     EXPECT_EQ(p.record.times.back().frame, 4u);
     EXPECT_EQ(p.calls->back(), "d3d11 present 0");
+}
+
+TEST(FramePipelineTest, ASlowPresentThatPosedTheWorldReportsTheHostsWorldTimings)
+{
+    Pipeline p;
+    PresentLog& log = p.pipeline.pacer().presentLog();
+    ASSERT_TRUE(log.asksPosing());
+    const PresentStats stats;
+    log.slowPresent(stats, 1, 2.0, 0.0, 0.0);
+    log.slowPresent(stats, 2, 30.0, 1.5, 40.0);
+    ASSERT_FALSE(p.record.events.empty());
+    EXPECT_EQ(p.record.events[0], "the slow present's posing: the world's timings");
 }
 
 TEST(FramePipelineTest, TheDriverIsAskedOnlyForTheEnginesWorldWithVsyncAndVariableRefreshAuto)

@@ -61,6 +61,7 @@ struct HeardHost : VblankHost {
         host.noteSound(paced);
     }
     std::string driverWordText() override { return host.driverWordText(); }
+    std::string timingsText() override { return host.timingsText(); }
 };
 
 // A host setup with one console renderer, its frames published to a frame pipeline in
@@ -335,18 +336,18 @@ TEST(HostSetupPacingTest, TheVblanksTimesCarryTheStageStepsPartsWithTheDiscLast)
         << "each part is the vblank's own";
 }
 
-TEST(HostSetupPacingTest, ThePresentLogsAskTheWorldHowItWasPosed)
+TEST(HostSetupPacingTest, ThePresentLogsReportTheWorldStepsTimings)
 {
     test::VirtualFrameSource source{1'000'000'000};
     FramePipeline pipeline{source};
     HostSetup host;
     host.attachPlayer(pipeline, nullptr);
     DisplayPacer& pacer = pipeline.pacer();
-    EXPECT_FALSE(pacer.presentLog().asksPosing()) << "no world, no report";
-    test::FakeWorld world;
-    pipeline.attach(host, host.presentation, host.perf, &world);
     EXPECT_TRUE(pacer.presentLog().asksPosing());
     EXPECT_TRUE(pacer.players().presentLog().asksPosing());
+    EXPECT_EQ(host.timingsText(), "") << "no world, no timings";
+    host.hooks.worldTimings = [] { return std::string("the timeline 0.2"); };
+    EXPECT_EQ(host.timingsText(), "the timeline 0.2");
 }
 
 TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOnly)

@@ -1,6 +1,10 @@
 #include "app/startup/world_packages.h"
 
+#include "app/startup/model_package_files.h"
 #include "model/model_asset.h"
+#include "render/stage/archive_cache.h"
+#include "render/stage/package_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,73 @@ TEST(WorldPackagesTest, TheModelsGeometryPlacedByItsNodes)
     EXPECT_EQ(triangles[0][1], (Vector3{1, 0, 1}));
     EXPECT_EQ(triangles[1][0], (Vector3{12, 0, 1})) << "the wheel's vertex, moved with its node";
     EXPECT_EQ(triangles[1][1], (Vector3{10, 0, 0})) << "vertex 0 placed by the wheel's node";
+}
+
+TEST(WorldPackagesTest, APackagesLampsAndTheFolderTheirTablesAreReadFrom)
+{
+    HostWorldPackages packages(modelPackageServices());
+    ModelPackages::Package package;
+    package.asset = std::make_shared<ModelAsset>();
+    AircraftDescription::Lamp lamp;
+    lamp.name = "head";
+    lamp.node = "nose";
+    lamp.table = "lamps/head.txt";
+    lamp.control = "light_head";
+    lamp.position[1] = 0.5f;
+    lamp.size[0] = 0.2f;
+    lamp.size[1] = 0.1f;
+    lamp.colour[2] = 0.25f;
+    lamp.reach = 30.0f;
+    lamp.inputs = {0.0f, 1.0f};
+    lamp.candelas = {0.0f, 2000.0f};
+    package.description.lamps = {lamp};
+    const std::vector<PackageLamp>& lamps = packages.lampsOf(package);
+    ASSERT_EQ(lamps.size(), 1u);
+    const PackageLamp& l = lamps[0];
+    EXPECT_EQ(l.name + " " + l.node + " " + l.table + " " + l.control, "head nose lamps/head.txt light_head");
+    EXPECT_EQ(l.at, (std::array<float, 3>{0.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(l.width, 0.2f);
+    EXPECT_EQ(l.height, 0.1f);
+    EXPECT_EQ(l.colour, (std::array<float, 3>{1.0f, 1.0f, 0.25f}));
+    EXPECT_EQ(l.reach, 30.0f);
+    EXPECT_EQ(l.candelas, lamp.candelas);
+    EXPECT_EQ(&packages.lampsOf(package), &lamps) << "made once";
+
+    ModelAsset::StreakSet streak;
+    streak.node = 1;
+    streak.control = "light_tail";
+    streak.steps = 6;
+    streak.hasCue = true;
+    streak.lag = 2;
+    streak.records.resize(1);
+    streak.records[0].fins[2][1] = 0.5f;
+    ModelAsset::FlareSet flare;
+    flare.node = 2;
+    flare.rim = {1, 2, 3, 4, 5, 6};
+    flare.points = {{0.0f, 1.0f, 0.0f}};
+    package.asset->streakSets = {streak};
+    package.asset->flareSets = {flare};
+    package.asset->serial = 99;
+    const auto& [streaks, flares] = packages.streaksOf(package);
+    ASSERT_EQ(streaks.size(), 1u);
+    EXPECT_EQ(streaks[0].node, 1);
+    EXPECT_EQ(streaks[0].steps, 6);
+    EXPECT_TRUE(streaks[0].hasCue);
+    EXPECT_EQ(streaks[0].lag, 2);
+    EXPECT_EQ(streaks[0].records[0].fins[2][1], 0.5f);
+    ASSERT_EQ(flares.size(), 1u);
+    EXPECT_EQ(flares[0].rim, flare.rim);
+    EXPECT_EQ(flares[0].points, flare.points);
+
+    test::TempFolder folder("lamp_package");
+    folder.write("kart/aircraft.txt", "version 1\n");
+    ArchiveCache archives;
+    PackageResolution resolved;
+    ASSERT_TRUE(resolveModelPackage(folder.path("kart"), archives, resolved));
+    const PackageFolder* from = packageFolderOf(resolved.source.get());
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(from->base, folder.path("kart"));
+    EXPECT_EQ(packageFolderOf(nullptr), nullptr);
 }
 
 TEST(WorldPackagesTest, ABodysTexelsAsThePaintSamplesThem)

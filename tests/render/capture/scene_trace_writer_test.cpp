@@ -11,6 +11,10 @@
 #include <sys/resource.h>
 
 #include "console/draw_cmd.h"
+#include "core/hud_state.h"
+#include "core/title_memory.h"
+#include "core/title_module.h"
+#include "cpu/bus.h"
 #include "render/capture/scene_capture.h"
 #include "render/capture/scene_trace_file.h"
 #include "render/capture/scene_trace_packets.h"
@@ -305,6 +309,159 @@ TEST(SceneTraceWriterTest, TheWideViewPacketCarriesTheHostsAnswer)
         EXPECT_EQ(findPacket(trace, 13)->words, c.words);
         EXPECT_EQ(handed, 1.0f);
     }
+}
+
+// A title that answers the HUD question on the frames it is told to and names a stage
+// folder; it remembers what each question handed back to it.
+class HudTitle : public TitleModule {
+public:
+    bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* previous, uint32_t) override
+    {
+        questions.push_back(read.engineDrawsWorld ? 1 : 0);
+        memories.push_back(memory.ram);
+        handedBack.push_back(previous ? *static_cast<const std::vector<uint8_t>*>(previous) : std::vector<uint8_t>{});
+        startValues.push_back(read.values);
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            read.reason = "no race";
+            return false;
+        }
+        answers.erase(answers.begin());
+        read.marks = {0, 1, 1};
+        read.state = {uint8_t(7 + questions.size()), 8, 9, 10, 11};
+        read.firstFlag = 1;
+        read.values = {5, 6, 7};
+        return true;
+    }
+    bool worldStage(const Bus&, std::string& folder) override
+    {
+        if (stage.empty())
+            return false;
+        folder = stage;
+        return true;
+    }
+
+    std::vector<bool> answers;
+    std::string stage;
+    std::vector<int> questions;
+    std::vector<const uint8_t*> memories;
+    std::vector<std::vector<uint8_t>> handedBack;
+    std::vector<std::array<uint32_t, 3>> startValues;
+};
+
+uint32_t fnvOf(const std::vector<uint32_t>& fields)
+{
+    uint32_t hash = 2166136261u;
+    for (uint32_t field : fields)
+        hash = (hash ^ field) * 16777619u;
+    return hash;
+}
+
+TEST(SceneTraceWriterTest, TheTitlesHudAnswersAndStageFolderAreKeptWithTheFrameAndTheWorld)
+{
+    TraceFixture f;
+    HudTitle title;
+    Bus bus;
+    title.answers = {true, false, true, true};
+    title.stage = "stages/harbour";
+    f.capture.title = &title;
+    f.capture.bus = &bus;
+    std::vector<uint8_t> ram(16);
+    std::string message;
+    ASSERT_TRUE(f.writer.start(f.capture, &f.commands, f.folder.path("run.psxgpu"), "QVDM_000.01", &message,
+                               {ram.data(), nullptr, nullptr}, [](float&) { return false; }));
+    EXPECT_EQ(message, "[scene trace] recording to " + f.path +
+                           ", with the title's HUD reads, with the title's object reads, with the title's stage folder "
+                           "and ground, with the host's wide view");
+    DrawCmd hud;
+    hud.kind = DrawCmd::rectangle;
+    hud.vertexCount = 4;
+    hud.vertices[0] = {10, -20, 1, 2, 3, 0, 0};
+    hud.vertices[1] = {30, 40, 0, 0, 0, 0, 0};
+    hud.pageX = 640;
+    hud.pageY = 256;
+    hud.clutX = 16;
+    hud.clutY = 480;
+    f.commands = {DrawCmd{}, hud, hud};
+    f.frame();
+    f.writer.writeWorld(nullptr);
+    f.frame();
+    TitleWorld world;
+    world.drawn = true;
+    f.writer.writeWorld(&world);
+    f.frame();
+    title.stage.clear();
+    f.commands.clear();
+    f.frame();
+    EXPECT_EQ(f.writer.counts().hudReads, 3u) << "no HUD question about a frame that drew nothing";
+    EXPECT_EQ(f.writer.counts().worldHudReads, 1u);
+    EXPECT_EQ(f.writer.counts().stageFolders, 4u);
+    const TraceFile trace = f.stopAndRead();
+
+    const std::vector<uint32_t> types = typesOf(trace);
+    const std::vector<uint32_t> firstFrame(types.begin() + 3, types.begin() + 14);
+    EXPECT_EQ(firstFrame, (std::vector<uint32_t>{1, 2, 3, 8, 9, 10, 5, 12, 13, 22, 26}));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 24u), 1) << "a world HUD answer only with a world answer";
+    const auto worldAt = std::find(types.begin(), types.end(), 24u);
+    ASSERT_NE(worldAt, types.end());
+    EXPECT_EQ(*(worldAt - 1), 23u);
+
+    // The title's HUD: commands 1 and 2, each hashed by kind and corners, colour, page and palette.
+    const std::vector<uint32_t> hudFields = {
+        DrawCmd::rectangle | 4 << 8, 10, uint32_t(-20), 30, 40, 1 | 2 << 8 | 3 << 16, 640 | 256 << 16, 16 | 480 << 16};
+    std::vector<uint32_t> twice = hudFields;
+    twice.insert(twice.end(), hudFields.begin(), hudFields.end());
+    const test::TracePacket* answered = findPacket(trace, 12, 0);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered->words, (std::vector<uint32_t>{3, 5, 6, 7, 3, 5, 0, 3, fnvOf(twice), 0x00010100,
+                                                      8 | 8 << 8 | 9 << 16 | 10 << 24, 11}));
+    const test::TracePacket* declined = findPacket(trace, 12, 1);
+    ASSERT_NE(declined, nullptr);
+    EXPECT_EQ(declined->words,
+              (std::vector<uint32_t>{0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 7, 3, 2166136261u,
+                                     'n' | 'o' << 8 | ' ' << 16 | 'r' << 24, 'a' | 'c' << 8 | 'e' << 16}));
+    const test::TracePacket* worldHud = findPacket(trace, 24);
+    ASSERT_NE(worldHud, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(worldHud->words.begin(), worldHud->words.begin() + 9),
+              (std::vector<uint32_t>{3, 5, 6, 7, 3, 5, 0, 0, 0}))
+        << "asked with no commands: no count and no hash";
+
+    // Questions in order: frame 1, frame 2, the world, frame 3; each handed back the state of
+    // the last answer of its own kind, none after a decline.
+    EXPECT_EQ(title.questions, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(title.memories, (std::vector<const uint8_t*>(4, ram.data())));
+    EXPECT_EQ(title.handedBack, (std::vector<std::vector<uint8_t>>{{}, {8, 8, 9, 10, 11}, {}, {}}));
+    for (const auto& start : title.startValues)
+        EXPECT_EQ(start, (std::array<uint32_t, 3>{0xFFFFFFFF, 0xFFFFFFFF, 0}));
+
+    EXPECT_EQ(findPacket(trace, 22, 0)->words,
+              (std::vector<uint32_t>{'s' | 't' << 8 | 'a' << 16 | 'g' << 24, 'e' | 's' << 8 | '/' << 16 | 'h' << 24,
+                                     'a' | 'r' << 8 | 'b' << 16 | 'o' << 24, 'u' | 'r' << 8}));
+    EXPECT_EQ(findPacket(trace, 22, 3)->words, (std::vector<uint32_t>{0})) << "a world with no stage: empty text";
+}
+
+TEST(SceneTraceWriterTest, AHudMarkPastTheCommandListTurnsTheHashOver)
+{
+    TraceFixture f;
+    struct PastTitle : HudTitle {
+        bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+        {
+            read.marks = {0, 0, 1};
+            return true;
+        }
+    } title;
+    f.capture.title = &title;
+    std::vector<uint8_t> ram(16);
+    std::string message;
+    ASSERT_TRUE(f.writer.start(f.capture, &f.commands, f.folder.path("run.psxgpu"), "", &message,
+                               {ram.data(), nullptr, nullptr}, nullptr));
+    f.commands = {DrawCmd{}, DrawCmd{}};
+    f.frame();
+    const TraceFile trace = f.stopAndRead();
+    ASSERT_NE(findPacket(trace, 12), nullptr);
+    EXPECT_EQ(findPacket(trace, 12)->words[8], ~2166136261u * 16777619u);
+    EXPECT_EQ(findPacket(trace, 22), nullptr) << "no stage folder without the title's console";
 }
 
 TEST(SceneTraceWriterTest, AMovieFrameIsWrittenAgainOnlyWhenItsEntryChanged)

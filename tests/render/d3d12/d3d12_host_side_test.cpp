@@ -46,7 +46,7 @@ TEST_F(D3D12HostSideTest, TheHostInterfaceRecordLendsTheTopViewSlotsAndWaitsForT
     EXPECT_FALSE(renderer->nativeHandle("d3d12.hostUi", &out)) << "no device yet";
     start(*renderer);
     ASSERT_TRUE(renderer->nativeHandle("d3d12.hostUi", &out));
-    auto& record = *static_cast<D3D12HostUi*>(out);
+    auto& record = *static_cast<D3D12HostUiRecord*>(out);
     EXPECT_EQ(record.device, impl.gpu.device());
     EXPECT_EQ(record.queue, impl.gpu.queue());
     EXPECT_EQ(record.viewHeap, impl.gpu.viewTableHeap());

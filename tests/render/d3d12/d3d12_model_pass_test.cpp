@@ -5,6 +5,7 @@
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/gpu_timing.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -311,6 +314,36 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
         slot = nullptr;
 }
 
+using RecordedDraws = std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>>;
+
+// The self-shadow map refused, for the tests of the other steps.
+bool noShadowMap(uint32_t, D3D12Texture&, std::string& reason)
+{
+    reason = "not in this test";
+    return false;
+}
+
+// The draws made into the pass's environment textures, which a run makes again only when
+// their key changes.
+bool drawsEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, const plat::gfx::D3d12Snapshot& state)
+{
+    if (state.renderTargets.empty())
+        return false;
+    const ModelSkyTargets& sky = pass.sky();
+    std::set<uint64_t> handles = {gpu.targetHandle(sky.coefficients.targetViewSlot).ptr};
+    for (uint32_t slot : sky.capturedFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    for (uint32_t slot : sky.prefilteredFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    return handles.count(state.renderTargets[0]) != 0;
+}
+
+RecordedDraws withoutEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, RecordedDraws draws)
+{
+    std::erase_if(draws, [&](const auto& draw) { return drawsEnvironment(pass, gpu, draw.state); });
+    return draws;
+}
+
 // A pass whose vertex programs are the test's full-screen triangle and whose pixel
 // programs are its tinted sampler, over a device with pipelines.
 struct DrawingRig {
@@ -324,13 +357,15 @@ struct DrawingRig {
             },
             false, MicromapAsk{}, r.programs, true);
         EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        pass.setShadowMapMaker(noShadowMap);
         run(); // the split-sum table's draw
     }
-    std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
+    // The draws since the last run, but the environment's.
+    RecordedDraws run()
     {
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
-        return r.rig.softDevice().work().draws().take();
+        return withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     }
     PipelineRig r;
     D3D12DrawState state{r.rig.gpu, r.pipelines};
@@ -401,7 +436,7 @@ TEST(D3D12ModelPassTest, TheFirstRunDrawsTheSplitSumTableOnce)
         pass.drawModels(r.rig.gpu, state, frame);
     r.rig.gpu.submit(false);
     r.rig.gpu.finish();
-    const auto draws = r.rig.softDevice().work().draws().take();
+    const auto draws = withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].state.viewport[2], 128.0f);
     EXPECT_EQ(draws[0].args.vertexCount, 3u);
@@ -587,7 +622,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         std::vector<std::string> scopesDrawing; // the scopes of the full-screen draws, in order
         const char* photograph;
         float factor; // the blend factor of the photograph laid over, when it is
-        const char* lens = "f/2.8 focused at 20.00 m, circles to 12 pixels";
+        const char* lens = "f/2.8 focused at 20.00 m, circles to 4 pixels";
     };
     const Case cases[] = {
         {"everything over the models",
@@ -596,14 +631,14 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
          {"models backdrop", "models over", "models over", "models over", "models over"},
          "dusk.png behind, over the model at 0.750000, edges drawn",
          0.25f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         {"an opaque model: the photograph stays behind",
          true,
          1.0f,
          {"models backdrop", "models over", "models over", "models over"},
          "dusk.png behind, edges drawn",
          -1.0f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         // Without depth the flags that need it are off; the photograph is still behind.
         {"no depth",
          false,
@@ -629,7 +664,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         frame.look = &look;
         frame.hasDepth = c.depth;
         frame.metresPerUnit = 0.5f;
-        d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
+        look.focusDistance = 20.0f;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
         const ModelPassOutcome& report = d.pass.state().world;
         EXPECT_EQ(report.photograph, c.photograph) << c.name;
@@ -719,13 +754,255 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {"models start",         "models backdrop",        "models depth",
-                                               "models depth resolve", "models opaque barriers", "models opaque",
-                                               "models glass",         "models exhausts",        "models over"};
+    const std::vector<std::string> expected = {"models start",           "models environment", "models shadows",
+                                               "models backdrop",        "models depth",       "models depth resolve",
+                                               "models opaque barriers", "models opaque",      "models glass",
+                                               "models exhausts",        "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
     d.state.targets[0] = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+size_t environmentDraws(DrawingRig& d)
+{
+    d.r.rig.gpu.submit(false);
+    d.r.rig.gpu.finish();
+    const RecordedDraws draws = d.r.rig.softDevice().work().draws().take();
+    return size_t(std::count_if(draws.begin(), draws.end(),
+                                [&](const auto& draw) { return drawsEnvironment(d.pass, d.r.rig.gpu, draw.state); }));
+}
+
+TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    // Six faces captured, six levels of six faces prefiltered, and the coefficients.
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 1u);
+
+    // The studio lights this frame, so the sky's key counts; under the stage's sky and sun
+    // it does not, but the world's state does.
+    frame.skyKey = 7;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.worldFlags = {true, true};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.skyKey = 8;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    frame.worldKey = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 4u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
+TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    // The world: lit by the stage's sky and sun at an exposure of 2, asking every ray
+    // feature while no top level was built.
+    D3D12ModelFrame world = frameOver(picture, &depth, nullptr);
+    world.hasDepth = true;
+    world.worldFlags = {true, true};
+    world.exposure = 2.0f;
+    world.rays = {true, true, true, true, true, 16, 4, 256, 2, 0.5f};
+    world.eye = {10, -5, 3};
+    world.lensH = 200;
+    world.displaySize = {8, 8};
+    world.frameNumber = 5;
+    d.pass.drawModels(d.r.rig.gpu, d.state, world);
+    const D3D12ModelPassState& s = d.pass.state();
+    ASSERT_TRUE(s.world.drew) << s.world.reason;
+    EXPECT_TRUE(s.lighting.worldLit);
+    EXPECT_EQ(s.lighting.exposure, 2.0f);
+    for (const Float4* word : {&s.frameBlock.mfRt, &s.frameBlock.mfRt2, &s.frameBlock.mfRt3, &s.frameBlock.mfRt8,
+                               &s.frameBlock.mfRt9, &s.frameBlock.mfRt10})
+        EXPECT_EQ(*word, (Float4{0, 0, 0, 0}));
+    const ModelFrame worldBlock = s.frameBlock;
+    const ModelLightingWords worldWords = s.lighting;
+    const std::array<bool, 11> worldSwitches = s.lookFlags;
+
+    // The inset: the studio's light from another eye, over the right half.
+    D3D12ModelFrame inset = frameOver(picture, &depth, nullptr);
+    inset.hasDepth = false;
+    inset.viewport = {4, 0, 4, 8};
+    inset.eye = {0, 0, 0};
+    inset.frameNumber = 5;
+    d.pass.drawInset(d.r.rig.gpu, d.state, inset);
+    ASSERT_TRUE(s.inset.drew) << s.inset.reason;
+    EXPECT_EQ(std::memcmp(&s.frameBlock, &worldBlock, sizeof worldBlock), 0);
+    EXPECT_EQ(s.lighting, worldWords);
+    EXPECT_EQ(s.lookFlags, worldSwitches);
+    EXPECT_TRUE(s.world.drew);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCameraMoves)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    GridLamp lamp;
+    lamp.position = {4, 0, 4};
+    lamp.reach = 8;
+    lamp.colour = {1, 1, 1};
+    const GridLamp lamps[] = {lamp};
+    frame.lamps = lamps;
+    std::vector<float> beams(1092, 0.5f);
+    frame.beamTable = beams;
+    frame.frameNumber = 3;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_FALSE(s.gridInUse) << "no lamps wanted";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 0.0f);
+
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_TRUE(s.gridInUse);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[2], 2.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 1.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+    EXPECT_EQ(s.environment.mbBeamHead[2], 1.0f) << "a negative beam angle: no lean";
+    EXPECT_EQ(s.environment.mbBeamCell[959], (Float4{0.5f, 0.5f, 0.5f, 0.5f}));
+    const float origin = s.frameBlock.mfLightGrid0[0];
+
+    // The same frame with the camera moved a little builds the grid again from it.
+    frame.eye = {0.25, 0, 0};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[0], origin - 0.25f);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttachments)
+{
+    DrawingRig d;
+    std::vector<uint32_t> asked;
+    // A small map of the slices asked for, refusing four.
+    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+        asked.push_back(slices);
+        if (slices == 4) {
+            reason = "too large";
+            return false;
+        }
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+    });
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    std::deque<OwnedModelAsset> assets;
+    std::vector<PlacedModelView> placed;
+    // Three roots, the second with an attachment; then a fourth root, past the three slices
+    // a refused four left.
+    for (int i = 0; i < 5; ++i) {
+        assets.emplace_back(uint64_t(i + 1), 3);
+        placed.push_back({&assets.back().view});
+        placed.back().sphereCentre = {double(10 * i), 0, 0};
+        placed.back().sphereRadius = 1;
+    }
+    placed[2].parent = 1;
+    placed[2].sphereCentre = {13, 0, 0};
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    assets[0].view.primitives = triangle;
+    const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &firstFour);
+    for (size_t i = 0; i < placed.size(); ++i)
+        d.pass.state().slots.nodesReady[i] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    EXPECT_EQ(s.world.slices, 3u);
+    frame.placedModels = &placed;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3, 4}));
+    EXPECT_EQ(d.pass.shadowMap().slices, 3u);
+    EXPECT_EQ(s.world.slices, 3u);
+    EXPECT_EQ((std::vector<int32_t>(s.slots.shadowIndex.begin(), s.slots.shadowIndex.begin() + 5)),
+              (std::vector<int32_t>{0, 1, 1, 2, -1}));
+    bool noted = false;
+    for (const std::string& note : d.pass.notes().texts())
+        noted = noted || note == "the device gave the self-shadow 3 of the 4 slices asked for: the models past them go "
+                                 "without";
+    EXPECT_TRUE(noted);
+    // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
+    EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
+    // The first slice is drawn: one shadow call of model 0's primitive.
+    EXPECT_EQ(s.world.shadowCalls, 1u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+
+    // A frame whose sun's shadow is traced by ray gives no model a slice.
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.slots.shadowIndex[0], -1);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ThePlacedModelsEmittersJoinTheGridAsStaticOnesOnTheirFirstFrame)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset asset(1, 3);
+    const std::vector<float> rows = {0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0};
+    asset.view.emitterRows = rows;
+    std::vector<PlacedModelView> placed = {{&asset.view}};
+    placed[0].position = {5, 0, 5};
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.grid.stats.emitters, 0u) << "not asked";
+    EXPECT_FALSE(s.gridInUse);
+
+    frame.emittersWanted = true;
+    frame.frameNumber = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 1);
+    EXPECT_EQ(s.grid.stats.emitters, 1u);
+    EXPECT_EQ(s.grid.stats.moving, 0u);
+    EXPECT_EQ(s.grid.stats.lamps, 0u);
+    EXPECT_TRUE(s.gridInUse) << "a grid of emitters alone is in use";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 0.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+
+    // Moved: its key changed, so it moves and is drawn from the moving list.
+    placed[0].position = {6, 0, 5};
+    frame.frameNumber = 2;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 2);
+    EXPECT_EQ(s.grid.stats.moving, 1u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "render/ground_build/terrain_stage.h"
 
+#include "render/city_design/city_set.h"
 #include "render/ground_build/drawable_stage.h"
 #include "render/ground_build/look_from.h"
 #include "render/options/renderer_options.h"
+#include "render/terrain/title_ground.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,88 @@ TEST(GroundFrameTest, ADrawableGroundGetsItsBlockAndListsAndOtherwiseOnlyEmptied
     EXPECT_EQ(stage.casterBits.size(), stage.patches.size());
     EXPECT_TRUE(stage.cascadesOn);
     EXPECT_EQ(stage.constants.tSun[3], 1);
+}
+
+TEST(GroundFrameTest, TheTitlesMapIsFollowedAndTheCityPreparedLast)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    options.terrainCity = true;
+    TerrainStage stage{TerrainStageTasks{}};
+    stage.options = &options;
+    test::holdDrawableGround(stage);
+    const test::TitleGround& built = test::titleGround();
+    *stage.set = built.set;
+    *stage.ground = built.ground;
+    stage.cameraTaken = true;
+    test::lookFrom(stage.camera, 700, 300, -500, 0, 0.4f);
+    stage.cityAllowed = stage.cityReady = true;
+    stage.city = std::make_unique<CitySet>();
+    stage.city->built = true;
+    stage.structuresStood = true;
+    const uint64_t generation = stage.groundGeneration;
+
+    // A map handed but equal to the folder's changes nothing.
+    stage.titleMap = built.set.map;
+    stage.titleMapHanded = true;
+    stage.prepareFrame(sunAt(40));
+    EXPECT_EQ(stage.titleMapRemakes, 0u);
+    EXPECT_FALSE(stage.groundRectangles);
+    EXPECT_EQ(stage.cityConstants.cCtl[0], 1); // the city frame ran
+
+    stage.titleMap[5] = 2;
+    stage.prepareFrame(sunAt(40));
+    EXPECT_EQ(stage.titleMapRemakes, 1u);
+    EXPECT_EQ(stage.groundGeneration, generation + 1);
+    EXPECT_TRUE(stage.groundRectangles);
+    EXPECT_EQ(stage.changedCells, (CellBox{5, 0, 1, 1}));
+    EXPECT_EQ(stage.ground->cellKinds[5], 2u);
+
+    // A map not handed this frame leaves the ground as it stands.
+    stage.titleMapHanded = false;
+    stage.titleMap = built.set.map;
+    stage.prepareFrame(sunAt(40));
+    EXPECT_EQ(stage.titleMapRemakes, 1u);
+    EXPECT_EQ(stage.ground->cellKinds[5], 2u);
+}
+
+TEST(GroundFrameTest, TheModernModePreparesTheTileFrameInstead)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    TerrainStage stage{TerrainStageTasks{}};
+    stage.options = &options;
+    stage.drawsTileGround = stage.backendReady = stage.asked = stage.depthAvailable = true;
+    stage.cameraTaken = true;
+    auto tiles = std::make_shared<TileGround>();
+    tiles->built = true;
+    TileChunk chunk;
+    chunk.originX = -50;
+    chunk.originZ = 100;
+    chunk.extentX = chunk.extentZ = 100;
+    chunk.indexCount = 9;
+    tiles->chunks = {chunk};
+    stage.tiles.tileGround = tiles;
+    stage.camera.h = 250;
+    stage.camera.position[0] = 7;
+    stage.offsetX = 100;
+    stage.offsetY = 16;
+    stage.repeatOffsets = {{0, 0, 1e6}};
+    GroundFrameSky sky = sunAt(40);
+    sky.tileFog = {5000, 40, true};
+    stage.patches.resize(2);
+    stage.prepareFrame(sky);
+    EXPECT_TRUE(stage.patches.empty());
+    EXPECT_EQ(stage.h, 250);
+    ASSERT_EQ(stage.tiles.visibleChunks.size(), 1u);
+    EXPECT_EQ(stage.tiles.visibleChunks[0].x, -57);
+    EXPECT_EQ(stage.tiles.repeats, 1u);
+    EXPECT_EQ(stage.tiles.chunkTriangles, 3u);
+    EXPECT_EQ(stage.tiles.view.tileProj, (std::array<float, 4>{250, 260, 136, 5000}));
+    EXPECT_EQ(stage.tiles.view.tileReach[0], 40);
+    EXPECT_EQ(stage.tiles.view.tileChunk[3], 1);
+    EXPECT_EQ(stage.tiles.camera[3], (std::array<float, 4>{7, 0, 0, 0}));
+    EXPECT_EQ(stage.tiles.camera[4], (std::array<float, 4>{250, 260, 136, 0}));
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "render/options/map_settings.h"
+#include "render/stage/archive_cache.h"
+#include "render/stage/folder_source.h"
+#include "render/stage/package_folder.h"
 #include "render/stage/stage_folders.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -55,6 +59,10 @@ public:
     uint64_t modelIdentity() const override { return state_ > 0 ? 77 : 0; }
     const BodyMesh* bodyMesh() const override { return state_ > 0 ? &mesh : nullptr; }
     const PackageControls* controls() const override { return state_ > 0 ? &controlList : nullptr; }
+    const std::vector<PackageLamp>& lamps() const override { return lampList; }
+    const PackageFolder* folder() const override { return lampFolder.base.empty() ? nullptr : &lampFolder; }
+    const std::vector<PackageStreakSet>& streakSets() const override { return streakList; }
+    const std::vector<PackageFlareSet>& flareSets() const override { return flareList; }
     // Records the package handed to the renderer (a test cannot make a drawable one).
     std::shared_ptr<const ModelPackage> drawable() const override
     {
@@ -93,6 +101,10 @@ public:
     Vector3 originMetres = {};
     BodyMesh mesh;
     PackageControls controlList;
+    std::vector<PackageLamp> lampList;
+    PackageFolder lampFolder;
+    std::vector<PackageStreakSet> streakList;
+    std::vector<PackageFlareSet> flareList;
 
 private:
     std::string name_;
@@ -317,9 +329,13 @@ TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
     f.host.title = &other;
     EXPECT_FALSE(f.refresh());
     EXPECT_EQ(f.world.stepError(), "body Kart: no registry entry has its key");
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("    model registry elsewhere.txt\n    registry: it does not read: no such file\n"),
+              std::string::npos);
     // Back to the first title: its registry is read again.
     f.host.title = &f.title;
     EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.command("", f.host).find("    registry: "), std::string::npos);
 }
 
 TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
@@ -681,6 +697,255 @@ TEST(HostWorldBodiesTest, ABodyMarkedToRestRestsOnTheStagesGround)
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.bodyReports()[0].ground, "");
     EXPECT_EQ(f.world.bodyModels()[0].model.position[1], -0.25);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A kart with two lamps on its nose node, turned a quarter about the world's y, 2 units a metre.
+struct LampsFixture : BodiesFixture {
+    ArchiveCache archives;
+    FakePackage& kart = *packages.packageNamed("karts/kart");
+
+    LampsFixture()
+    {
+        folder.write("environment.txt", "version 2\nluminance_unit_cdm2 100\nradiance_exposure 10\n");
+        folder.write("karts/kart/lamps/head.txt", "h -10 0 10\nv 5 1 2 3\nv -5 4 8 4\n");
+        kart.lampFolder.base = folder.path("karts/kart");
+        EXPECT_TRUE(resolveFolderSource(kart.lampFolder.source, kart.lampFolder.base, ".model", archives));
+        kart.units = 2.0;
+        BodyMesh::Node nose{"nose", {}};
+        nose.local[12] = 1.0; // 1 m forward along the model's x
+        kart.mesh.nodes = {{"hull", {}}, nose};
+        PackageLamp head;
+        head.name = "head_left";
+        head.node = "nose";
+        head.table = "lamps/head.txt";
+        head.control = "light_head";
+        head.at = {0.0f, 0.5f, 0.0f};
+        head.axis = {1.0f, 0.0f, 0.0f};
+        head.up = {0.0f, 1.0f, 0.0f};
+        head.width = 0.2f;
+        head.height = 0.1f;
+        head.colour = {1.0f, 0.5f, 0.25f};
+        head.reach = 30.0f;
+        head.values = {0.0f, 1.0f};
+        head.candelas = {0.0f, 2000.0f};
+        PackageLamp right = head;
+        right.name = "head_right";
+        kart.lampList = {head, right};
+        kart.controlList.controls = {{"light_head", 0.0f}};
+        settings.values["modern.objects"] = "advanced";
+        WorldBody& player = addBody(1, 10, "player");
+        player.cameraCar = 1;
+        player.position = {100, 0, 50};
+        // The body's x turned onto the world's -z.
+        player.rotation = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+        player.lamps = {{"light_head", 0.5f}};
+        addBody(2, 10, "rival").lamps = {{"light_head", 1.0f}};
+    }
+};
+
+TEST(HostWorldLampsTest, TheFocusBodysLampsLightTheStageThroughTheirTable)
+{
+    LampsFixture f;
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    const StageFrame& stage = f.world.stage();
+    ASSERT_EQ(stage.lights.size(), 2u) << "the player's two lamps only";
+    ASSERT_EQ(stage.lampTables.size(), 1u) << "one file, one table";
+    const StageFrame::Light& light = stage.lights[0];
+    // The nose 1 m forward (2 units) and the lamp 0.5 m up, with the body's x along -z.
+    EXPECT_DOUBLE_EQ(light.position[0], 100.0);
+    EXPECT_DOUBLE_EQ(light.position[1], 1.0);
+    EXPECT_DOUBLE_EQ(light.position[2], 48.0);
+    EXPECT_FLOAT_EQ(light.facing[2], -1.0f);
+    // Half way up the curve: 1000 cd, times the colour and exposure over pi times the unit.
+    EXPECT_FLOAT_EQ(light.colour[0], 1000.0f * 10.0f / (3.1415927f * 100.0f));
+    EXPECT_FLOAT_EQ(light.colour[1], 0.5f * 1000.0f * 10.0f / (3.1415927f * 100.0f));
+    EXPECT_FLOAT_EQ(light.reach, 60.0f);
+    EXPECT_FLOAT_EQ(light.radius, std::sqrt(0.02f / 3.1415927f));
+    EXPECT_FLOAT_EQ(light.glowV, 0.05f);
+    EXPECT_EQ(light.table, 0);
+    EXPECT_EQ(stage.lights[1].table, 0);
+    EXPECT_EQ(light.beamCode, 1.0f);
+    // right = axis x up, so (axis x right) . up is -1 for a lamp the right way up.
+    EXPECT_EQ(light.tableUpSign, -1.0f);
+
+    const std::string listing = f.world.command("lamps", f.host);
+    EXPECT_EQ(listing.rfind("lamp body 1 head_left at 100.000 1.000 48.000 axis 0.00000 0.00000 -1.00000 right "
+                            "1.00000 0.00000 0.00000 up 0.00000 1.00000 0.00000 size 0.2000 0.1000 cd 1000.00 colour "
+                            "1.0000 0.5000 0.2500 reach 30.0 table " +
+                                f.folder.path("karts/kart") + "/lamps/head.txt\n",
+                            0),
+              0u)
+        << listing;
+    const std::string report = f.world.command("", f.host);
+    EXPECT_NE(report.find("    lamps as lights: the player's (renderer.body_lamps player); 2 lit on 1 bodies through 1 "
+                          "measured tables\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(f.world.command("lamp", f.host).find("lamps as lights"), std::string::npos) << "\"lamp\" is the report";
+
+    f.settings.values["renderer.body_lamps"] = "all";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.stage().lights.size(), 4u);
+    EXPECT_EQ(f.world.stage().lampTables.size(), 1u);
+    f.settings.values["renderer.body_lamps"] = "off";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_TRUE(f.world.stage().lights.empty());
+    EXPECT_NE(f.world.command("", f.host).find("lamps as lights: none - renderer.body_lamps off; 0 lit"),
+              std::string::npos);
+    f.settings.values["renderer.body_lamps"] = "all";
+    f.settings.values["modern.objects"] = "modern";
+    ASSERT_TRUE(f.refresh());
+    EXPECT_TRUE(f.world.stage().lights.empty());
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("lamps as lights: none - the modern style's frames take none; 0 lit on "
+                        "0 bodies through 0 measured tables\n"),
+              std::string::npos);
+}
+
+TEST(HostWorldLampsTest, LampsLeftDarkSayWhy)
+{
+    struct Row {
+        const char* what;
+        std::function<void(LampsFixture&)> change;
+        size_t lights;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"no unit of light", [](LampsFixture& w) { w.folder.write("environment.txt", "version 2\n"); }, 0,
+         "; the stage names no unit of light (luminance_unit_cdm2)"},
+        {"no such node", [](LampsFixture& w) { w.kart.lampList[0].node = "tail"; }, 1,
+         "; lamp head_left names no node of its model"},
+        {"a table not there", [](LampsFixture& w) { w.kart.lampList[1].table = "lamps/none.txt"; }, 1,
+         "; lamp head_right: "},
+        // Below the curve's first point the lamp is dark and nothing is said.
+        {"dark",
+         [](LampsFixture& w) {
+             w.title.answer.bodies[0].lamps = {{"light_head", -1.0f}};
+         },
+         0, ""},
+        // A control the body does not name drives the curve at the package's rest value.
+        {"at rest",
+         [](LampsFixture& w) {
+             w.title.answer.bodies[0].lamps.clear();
+             w.kart.controlList.controls = {{"light_head", 1.0f}};
+         },
+         2, ""},
+    };
+    for (const Row& row : rows) {
+        LampsFixture w;
+        row.change(w);
+        ASSERT_TRUE(w.refresh()) << row.what << ": " << w.world.stepError();
+        EXPECT_EQ(w.world.stage().lights.size(), row.lights) << row.what;
+        const std::string report = w.world.command("", w.host);
+        const size_t line = report.find("    lamps as lights: ");
+        ASSERT_NE(line, std::string::npos) << row.what;
+        const std::string text = report.substr(line, report.find('\n', line) - line);
+        if (row.reason.empty())
+            EXPECT_EQ(text.find("; lamp"), std::string::npos) << row.what << ": " << text;
+        else
+            EXPECT_NE(text.find(row.reason), std::string::npos) << row.what << ": " << text;
+    }
+}
+
+TEST(HostWorldLampsTest, TheCurveBetweenItsPoints)
+{
+    PackageLamp lamp;
+    EXPECT_EQ(lampCandelas(lamp, 3.0f), 0.0f) << "no curve";
+    lamp.values = {2.0f};
+    lamp.candelas = {40.0f};
+    for (float v : {-5.0f, 2.0f, 9.0f})
+        EXPECT_EQ(lampCandelas(lamp, v), 40.0f) << "one point everywhere";
+    lamp.values = {0.0f, 1.0f, 3.0f};
+    lamp.candelas = {10.0f, 20.0f, 0.0f};
+    EXPECT_EQ(lampCandelas(lamp, -1.0f), 10.0f);
+    EXPECT_EQ(lampCandelas(lamp, 0.5f), 15.0f);
+    EXPECT_EQ(lampCandelas(lamp, 2.0f), 10.0f);
+    EXPECT_EQ(lampCandelas(lamp, 4.0f), 0.0f);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A body 10 units ahead of a camera looking down +z, with a streak set and a flare on its
+// only node, both driven by "light_tail".
+struct StreakFixture : BodiesFixture {
+    FakePackage& kart = *packages.packageNamed("karts/kart");
+
+    StreakFixture()
+    {
+        kart.mesh.nodes = {{"hull", {}}};
+        PackageStreakSet set;
+        set.node = 0;
+        set.control = "light_tail";
+        set.colour = {1.0f, 0.0f, 0.0f};
+        set.steps = 4;
+        PackageStreakSet::Record record;
+        record.fins = {{{0.0f, 0.1f, 0.0f}, {0.1f, 0.0f, 0.0f}, {0.1f, 0.1f, 0.0f}}};
+        set.records = {record};
+        kart.streakList = {set};
+        PackageFlareSet flare;
+        flare.node = 0;
+        flare.control = "light_tail";
+        flare.colour = {1.0f, 0.5f, 0.0f};
+        flare.rim = {-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f};
+        flare.points = {{0.0f, 0.0f, 0.0f}};
+        kart.flareList = {flare};
+        WorldBody& body = addBody(5, 10, "lit");
+        body.position = {0, 0, 10};
+        body.lamps = {{"light_tail", 1.0f}};
+    }
+};
+
+TEST(HostWorldStreaksTest, ABodysStreaksGrowOverItsStepsAndItsFlareFansOutAroundItsPoint)
+{
+    StreakFixture f;
+    // The step drawn is the one before the newest: four refreshes draw three steps.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    const std::string listing = f.world.command("streaks", f.host);
+    EXPECT_EQ(listing.substr(0, listing.find('\n')), "streaks: 6 quads, 1 bodies kept; flares: 2 triangles") << listing;
+    // The flare around the body's point, 10 ahead: H x scale / depth = 25.6 pixels a metre.
+    EXPECT_NE(listing.find("  body 5 flare set 0 point 0 triangle 0: 0.0,0.0 -2.6,-2.6 2.6,-2.6  rgb "
+                           "FF7F00/000000/000000\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" rgb FF0000/FF0000/BF0000/BF0000\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" rgb BF0000/BF0000/8F0000/8F0000\n"), std::string::npos) << listing;
+    const StageFrame& stage = f.world.stage();
+    ASSERT_EQ(stage.streakQuads.size(), 8u);
+    // The flare's first rim corner back in the world: 0.1 across and 0.1 down at depth 10.
+    const StreakWorldQuad& fan = stage.streakQuads[0];
+    EXPECT_NEAR(fan.corners[1][0], -0.1, 1e-6);
+    EXPECT_NEAR(fan.corners[1][1], -0.1, 1e-6);
+    EXPECT_NEAR(fan.corners[1][2], 10.0, 1e-6);
+    EXPECT_EQ(fan.bytes[0][1], 127);
+    EXPECT_FLOAT_EQ(fan.colours[0][1], 127.0f / 255.0f);
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("    streaks and flares: 8 quads of its bodies' lamps, 0 in its insets "
+                        "(`world streaks` lists them)\n"),
+              std::string::npos);
+
+    // Dark, the flare shows nothing; a body that leaves the world loses its history (each
+    // seen a refresh later, when the step is drawn).
+    f.title.answer.bodies[0].lamps = {{"light_tail", 0.0f}};
+    ASSERT_TRUE(f.refresh());
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.command("streaks", f.host).rfind("streaks: 0 quads, 1 bodies kept; flares: 0 triangles\n", 0),
+              0u);
+    f.title.answer.bodies.clear();
+    ASSERT_TRUE(f.refresh());
+    ASSERT_TRUE(f.refresh());
+    EXPECT_EQ(f.world.command("streaks", f.host), "streaks: 0 quads, 0 bodies kept; flares: 0 triangles\n");
+    EXPECT_EQ(f.world.command("", f.host).find("streaks and flares"), std::string::npos);
 }
 
 } // namespace

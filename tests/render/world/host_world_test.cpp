@@ -394,6 +394,21 @@ TEST(HostWorldTest, TheStageFrameOfAStep)
     EXPECT_FLOAT_EQ(float(f.world.stage().worldClock), float(0.25 / 60));
 }
 
+TEST(HostWorldTest, TheWorldsDataReachesItsNewestStepAndItsTimingsAreTold)
+{
+    WorldFixture f;
+    EXPECT_EQ(f.world.dataEnd(), 0.0) << "no step yet";
+    TitleWorld world = worldOf(f.stage, 1);
+    ASSERT_TRUE(f.drawOver(world, 1));
+    world.step = 2;
+    ASSERT_TRUE(f.drawOver(world, 3, 2));
+    EXPECT_EQ(f.world.dataEnd(), 3.0) << "the refresh the newest step landed at, not the last refresh";
+    const std::string timings = f.world.timingsText();
+    EXPECT_EQ(timings.rfind("the timeline ", 0), 0u) << timings;
+    EXPECT_NE(timings.find(", the bodies "), std::string::npos) << timings;
+    EXPECT_NE(timings.find(", the backend's build 0.0"), std::string::npos) << "no pose drawn yet: " << timings;
+}
+
 TEST(HostWorldTest, WhoseDepthCueTheStepTakes)
 {
     struct Case {
@@ -659,6 +674,8 @@ TEST(HostWorldTest, TheWorldAnswersOfAScriptedRun)
         "ahead 0\n"
         "    haze: none - neither the title's world nor its stage folder states one\n"
         "    camera: the title's, standing in the world (it rides with no body)\n"
+        "    lamps as lights: none - the modern style's frames take none; 0 lit on 0 bodies through 0 measured "
+        "tables\n"
         "    effects: 2 primitives drawn over 2 views (`world prims` lists them); atlas 256x256, 0 boxes kept, 0 "
         "sampled this frame, version 0\n"
         "      left out: 0 beyond their far, 0 nearer than their near, 1 behind the eye, 0 on a body not in the world, "

@@ -1,0 +1,13 @@
+#pragma once
+// The ground's patch mesh: a grid of 2^n x 2^n quads over the unit square with a skirt
+// hanging from each of its four edges, as both Direct3D backends draw their patches.
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// Vertices of three floats (u, v, 1 for a skirt vertex else 0) and six indices a quad.
+void buildGridPatch(uint32_t level, std::vector<float>& vertices, std::vector<uint32_t>& indices);
+
+} // namespace qv
