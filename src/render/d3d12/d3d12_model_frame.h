@@ -118,6 +118,7 @@ struct ModelAssetView {
     std::span<const ModelLiveryView> liveries;
     int32_t paintSheetMaterial = -1;    // negative for none
     std::span<const float> emitterRows; // 14 floats an emitter
+    int32_t levels = 1;                 // its levels of detail
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -145,6 +146,7 @@ struct PlacedModelView {
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
+    int32_t fixedLevel = -1;                 // a level the settings force; negative for none
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on

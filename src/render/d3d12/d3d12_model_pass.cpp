@@ -131,6 +131,10 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     drawEnvironment(frame);
     beginScope("models shadows");
     drawSelfShadows(frame);
+    beginScope("models floor map");
+    drawFloorMap(frame);
+    beginScope("models reflection");
+    drawFloorReflection(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);

@@ -80,6 +80,10 @@ public:
     const SelfShadowMap& shadowMap() const { return shadowMap_; }
     // Makes the self-shadow map of the slices asked for; the device's by default.
     void setShadowMapMaker(SelfShadowMap::Maker make) { shadowMaker_ = std::move(make); }
+    // The floor's map of the first placed model seen from below (t117), and every drawn
+    // model mirrored in the floor at half the frame's size, blurred (t116).
+    void drawFloorMap(const D3D12ModelFrame& frame);
+    void drawFloorReflection(const D3D12ModelFrame& frame);
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);

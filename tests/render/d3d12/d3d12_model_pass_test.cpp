@@ -754,10 +754,10 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {"models start",           "models environment", "models shadows",
-                                               "models backdrop",        "models depth",       "models depth resolve",
-                                               "models opaque barriers", "models opaque",      "models glass",
-                                               "models exhausts",        "models over"};
+    const std::vector<std::string> expected = {
+        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
+        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
+        "models glass",    "models exhausts",    "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
@@ -1003,6 +1003,52 @@ TEST(D3D12ModelPassTest, ThePlacedModelsEmittersJoinTheGridAsStaticOnesOnTheirFi
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(s.emitterClasses[0], 2);
     EXPECT_EQ(s.grid.stats.moving, 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryReadyOne)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    second.view.levels = 4;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].level = 3;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.viewport = {0, 0, 1, 8};
+    ModelLighting look;
+    look.switchC = true; // the floor, and under the neutral studio its reflection
+    look.floorHeight = -2.5f;
+    frame.look = &look;
+    frame.metresPerUnit = 0.5f;
+    d.pass.state().slots.nodesReady[0] = d.pass.state().slots.nodesReady[1] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.world.floor, "at -2.500000 (world y), its map from below 512 square");
+    EXPECT_EQ(s.floor.map.width, 512u);
+    // A model of no size maps a square of 1 mm.
+    EXPECT_FLOAT_EQ(s.floor.mapRows[0], 1000.0f);
+    // A frame one pixel wide gives a reflection one pixel wide, drawn whole.
+    EXPECT_EQ(s.floor.reflection[0].width, 1u);
+    EXPECT_EQ(s.floor.reflection[0].height, 4u);
+    EXPECT_TRUE(s.floor.reflectionReady);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The map draws the first model only; the reflection both; then the two blur passes.
+    const RecordedDraws draws = d.run();
+    size_t small = 0, map = 0;
+    for (const auto& draw : draws) {
+        map += draw.state.viewport[2] == 512.0f ? 1 : 0;
+        small += draw.state.viewport[2] == 1.0f && draw.state.viewport[3] == 4.0f ? 1 : 0;
+    }
+    EXPECT_EQ(map, 1u);
+    EXPECT_EQ(small, 4u);
 }
 
 } // namespace
