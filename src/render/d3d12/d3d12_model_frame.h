@@ -160,6 +160,7 @@ struct PlacedModelView {
     std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float scale = 1.0f;
     int32_t parent = -1;                  // the placed model it is attached to; -1 a root
+    bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
 };

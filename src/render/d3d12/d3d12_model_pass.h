@@ -84,6 +84,16 @@ public:
     // model mirrored in the floor at half the frame's size, blurred (t116).
     void drawFloorMap(const D3D12ModelFrame& frame);
     void drawFloorReflection(const D3D12ModelFrame& frame);
+    // The placed models' own motion over the motion target, each drawn from where it was the
+    // frame before; the camera's motion block at b1. Its counts and note are kept.
+    void drawModelsMotion(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame, D3D12Texture& target,
+                          D3D12Texture* depth, const std::array<float, 24>& motionBlock);
+    struct MotionCounts {
+        uint32_t models = 0;
+        uint32_t withPrevious = 0;
+        uint32_t calls = 0;
+    };
+    const MotionCounts& motionCounts() const { return motionCounts_; }
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -216,6 +226,7 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    MotionCounts motionCounts_;
     SelfShadowMap::Maker shadowMaker_;
     D3D12KeptTarget worldDepth_;
     D3D12KeptTarget overDepth_;

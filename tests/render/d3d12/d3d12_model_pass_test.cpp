@@ -1053,3 +1053,40 @@ TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryRea
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheModelsThatMovedDrawTheirOwnMotionOnceTheWorldsModelsDrew)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture motion = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].hasPrevious = true;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.frameNumber = 4;
+    const std::array<float, 24> block{};
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "");
+    EXPECT_EQ(d.pass.motionCounts().models, 1u);
+    EXPECT_EQ(d.pass.motionCounts().withPrevious, 1u);
+    EXPECT_EQ(d.pass.motionCounts().calls, 1u);
+    EXPECT_EQ(d.run().size(), 1u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    frame.frameNumber = 5;
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+}
+
+} // namespace
+} // namespace qv::test
