@@ -165,6 +165,16 @@ struct PlacedModelView {
     double sphereRadius = 0.0;
 };
 
+// One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust
+// block at b9 (meExit, meAxis, meU, meV, meFlame, meJet, meGas, meHaze, mePlume, meHolder).
+struct ModelExhaust {
+    std::array<std::array<float, 4>, 10> rows{};
+
+    float peakKelvin() const { return rows[4][1]; }
+    float airKelvin() const { return rows[6][0]; }
+    float gasKelvin() const { return rows[6][1]; }
+};
+
 // The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
 // and the settings that go with them as they were read.
 struct ModelRayAsks {
@@ -225,8 +235,9 @@ struct D3D12ModelFrame {
     std::span<const float> beamTable;
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
-    uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
-    uint64_t worldKey = 0; // the world's state, which it follows while the world lights
+    std::span<const ModelExhaust> exhausts; // of the first 127 placed models
+    uint64_t skyKey = 0;                    // the sky's, which the environment follows while the studio lights
+    uint64_t worldKey = 0;                  // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;

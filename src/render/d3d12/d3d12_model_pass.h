@@ -33,6 +33,7 @@ struct ModelLighting;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
+struct ModelExhaust;
 
 // The key of what the models' environment is made of: the environment kind, the block's
 // ground and environment rows, the sky's key while the studio lights, and the world's
@@ -94,6 +95,10 @@ public:
         uint32_t calls = 0;
     };
     const MotionCounts& motionCounts() const { return motionCounts_; }
+    // The exhausts' heat haze, bent into the picture, then their flames over it; one box of
+    // one exhaust (0 the flame's, 1 the plume's) with the programs given.
+    void drawExhausts(const D3D12ModelFrame& frame);
+    void drawExhaust(const ModelExhaust& exhaust, const char* pixel, float box);
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -226,6 +231,8 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    D3D12KeptTarget exhaustDepth_;
+    D3D12KeptTarget hazeField_;
     MotionCounts motionCounts_;
     SelfShadowMap::Maker shadowMaker_;
     D3D12KeptTarget worldDepth_;

@@ -313,6 +313,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     beginScope("models glass");
     drawGlass(frame, placed);
     beginScope("models exhausts");
+    if (state_.lookFlags[kExhausts])
+        drawExhausts(frame);
     beginScope("models over");
     drawOver(frame);
 }

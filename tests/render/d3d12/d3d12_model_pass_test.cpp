@@ -1090,3 +1090,39 @@ TEST(D3D12ModelPassTest, TheModelsThatMovedDrawTheirOwnMotionOnceTheWorldsModels
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, HotExhaustsBendThePictureAndBurningOnesDrawTheirFlames)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    frame.hasDepth = true;
+    ModelLighting look;
+    look.floorE = look.floorF = true; // the exhausts and their haze
+    frame.look = &look;
+    std::array<ModelExhaust, 2> exhausts{};
+    exhausts[0].rows[4][1] = 1800; // burning
+    exhausts[0].rows[6] = {290, 900, 4, 0};
+    exhausts[1].rows[6] = {290, 292, 4, 0}; // neither hot nor burning
+    frame.exhausts = exhausts;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // One plume's haze and one flame.
+    EXPECT_EQ(s.world.exhausts, 2u);
+    const RecordedDraws draws = d.run();
+    size_t boxes = 0, halfSize = 0;
+    for (const auto& draw : draws) {
+        boxes += draw.args.vertexCount == 36 ? 1 : 0;
+        halfSize += draw.state.viewport[2] == 4.0f && draw.args.vertexCount == 36 ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_EQ(halfSize, 1u) << "the haze is drawn at half size";
+}
+
+} // namespace
+} // namespace qv::test
