@@ -14,6 +14,8 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct Streak;
+struct TrailRecord;
 struct GridLamp;
 struct LampTable;
 struct ModelLighting;
@@ -236,8 +238,20 @@ struct D3D12ModelFrame {
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
     std::span<const ModelExhaust> exhausts; // of the first 127 placed models
-    uint64_t skyKey = 0;                    // the sky's, which the environment follows while the studio lights
-    uint64_t worldKey = 0;                  // the world's state, which it follows while the world lights
+    // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
+    // (three float4: position from the eye and radius, axis and length, colour and
+    // intensity), the title's streaks, and the console atlas they sample (RGBA8).
+    const std::vector<TrailRecord>* puffs = nullptr;
+    const std::vector<TrailRecord>* ribbons = nullptr;
+    std::array<double, 3> origin{};
+    std::span<const std::array<std::array<float, 4>, 3>> flames;
+    const std::vector<Streak>* streaks = nullptr;
+    std::span<const uint8_t> atlas;
+    uint32_t atlasWidth = 0;
+    uint32_t atlasHeight = 0;
+    uint64_t atlasSerial = 0;
+    uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
+    uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;

@@ -16,6 +16,7 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/model_pass/trail_records.h"
 
 #include <chrono>
 #include <functional>
@@ -99,6 +100,19 @@ public:
     // one exhaust (0 the flame's, 1 the plume's) with the programs given.
     void drawExhausts(const D3D12ModelFrame& frame);
     void drawExhaust(const ModelExhaust& exhaust, const char* pixel, float box);
+    // The frame's smoke (marched at half size and laid over the picture), flames and streaks
+    // after the models; the counts drawn and the note are kept.
+    void drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The streaks in one pass a console blend mode that has any; false, noted, when their
+    // records cannot be staged.
+    [[nodiscard]] bool drawStreaks(const D3D12ModelFrame& frame, const std::vector<StreakRecord>& records,
+                                   const std::array<uint32_t, 5>& counts);
+    // The console atlas the streaks sample, filled again only when another image comes.
+    [[nodiscard]] bool prepareEffectsAtlas(const D3D12ModelFrame& frame);
+    struct EffectCounts {
+        uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
+    };
+    const EffectCounts& effectCounts() const { return effectCounts_; }
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -231,6 +245,14 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    EffectCounts effectCounts_;
+    D3D12KeptTarget effectDepth_;
+    D3D12KeptTarget smokeTarget_;
+    D3D12Texture smokeRecords_;
+    D3D12Texture flameRecords_;
+    D3D12Texture streakRecords_;
+    D3D12Texture effectsAtlas_;
+    uint64_t atlasSerial_ = 0;
     D3D12KeptTarget exhaustDepth_;
     D3D12KeptTarget hazeField_;
     MotionCounts motionCounts_;

@@ -1126,3 +1126,57 @@ TEST(D3D12ModelPassTest, HotExhaustsBendThePictureAndBurningOnesDrawTheirFlames)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOverThePicture)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "nothing to draw");
+
+    std::vector<TrailRecord> puffs(1), ribbons(1);
+    puffs[0].rows[0] = {0, 0, 10, 1};
+    ribbons[0].rows[0] = {0, 0, 5, 1};
+    ribbons[0].rows[1] = {1, 0, 5, 1};
+    ribbons[0].rows[5][3] = 1;
+    const std::array<std::array<float, 4>, 3> flame = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 4}}};
+    const std::array<std::array<float, 4>, 3> dark = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 0}}};
+    const std::array<std::array<float, 4>, 3> flames[] = {flame, dark};
+    std::vector<Streak> streaks(2);
+    streaks[0].colours[0] = {1, 1, 1};
+    streaks[1].colours[0] = {1, 1, 1};
+    streaks[1].blend = 2;
+    frame.puffs = &puffs;
+    frame.ribbons = &ribbons;
+    frame.flames = flames;
+    frame.streaks = &streaks;
+    frame.hasDepth = false;
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "no depth to march against");
+
+    frame.hasDepth = true;
+    d.run();
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.smoke, "");
+    EXPECT_EQ(d.pass.effectCounts().puffs, 1u);
+    EXPECT_EQ(d.pass.effectCounts().ribbons, 1u);
+    EXPECT_EQ(d.pass.effectCounts().flames, 1u) << "the dark flame is left out";
+    EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
+    // the streaks for each of the two blend modes.
+    std::vector<uint32_t> vertices;
+    for (const auto& draw : d.run())
+        if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f)
+            vertices.push_back(draw.args.vertexCount);
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 12, 12}));
+}
+
+} // namespace
+} // namespace qv::test
