@@ -182,6 +182,18 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     drawModelPasses(frame);
     state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
+    // The title's own quads over the inset's finished picture.
+    if (frame.streaks && !frame.streaks->empty()) {
+        std::vector<StreakRecord> streaks;
+        std::array<uint32_t, 5> counts{};
+        collectStreaks(*frame.streaks, frame.eye, streaks, counts);
+        if (!streaks.empty()) {
+            prepareFrame(frame);
+            bindFrameBlocks(frame, false);
+            if (bindScreenDepth(frame, worldDepth_) && drawStreaks(frame, streaks, counts))
+                state_.world.streaks = uint32_t(streaks.size());
+        }
+    }
     releaseSlots(drawState);
     state_.world.drew = true;
     state_.inset = state_.world;

@@ -839,12 +839,16 @@ TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
 
     // The inset: the studio's light from another eye, over the right half.
     D3D12ModelFrame inset = frameOver(picture, &depth, nullptr);
-    inset.hasDepth = false;
+    inset.hasDepth = true;
     inset.viewport = {4, 0, 4, 8};
     inset.eye = {0, 0, 0};
     inset.frameNumber = 5;
+    std::vector<Streak> streaks(1);
+    streaks[0].colours[0] = {1, 1, 1};
+    inset.streaks = &streaks;
     d.pass.drawInset(d.r.rig.gpu, d.state, inset);
     ASSERT_TRUE(s.inset.drew) << s.inset.reason;
+    EXPECT_EQ(s.inset.streaks, 1u) << "its streaks are drawn over it";
     EXPECT_EQ(std::memcmp(&s.frameBlock, &worldBlock, sizeof worldBlock), 0);
     EXPECT_EQ(s.lighting, worldWords);
     EXPECT_EQ(s.lookFlags, worldSwitches);
