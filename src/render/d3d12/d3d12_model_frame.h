@@ -14,6 +14,7 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct RtSceneFrame;
 struct Streak;
 struct TrailRecord;
 struct GridLamp;
@@ -238,6 +239,7 @@ struct D3D12ModelFrame {
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
     std::span<const ModelExhaust> exhausts; // of the first 127 placed models
+    RtSceneFrame* rtScene = nullptr;        // what the frame's top level is built from; none: not built
     // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
     // (three float4: position from the eye and radius, axis and length, colour and
     // intensity), the title's streaks, and the console atlas they sample (RGBA8).

@@ -133,10 +133,18 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     drawSelfShadows(frame);
     beginScope("models floor map");
     drawFloorMap(frame);
-    // The words were written with the frame's preparation; a frame asking for nothing by ray
-    // after a built top level says why it has none.
-    if (!frame.rays.any() && rays_.topLevels.builds() > 0)
+    // The top level once a frame number when anything is traced, and the words again with it;
+    // a frame asking for nothing by ray after a built top level says why it has none.
+    if (frame.rays.any()) {
+        if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
+            beginScope("models top level");
+            updateTopLevel(gpu, rays_, *frame.rtScene, frame.frameNumber);
+            state_.topLevelTried = true;
+        }
+        rtConstants(frame);
+    } else if (rays_.topLevels.builds() > 0) {
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
+    }
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);

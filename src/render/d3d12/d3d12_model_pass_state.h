@@ -129,6 +129,7 @@ struct D3D12ModelPassState {
     int64_t secondList = -1;
     uint32_t topLevelCount = 1;
     std::string topLevelReason;
+    bool topLevelTried = false; // a run has built (or tried to build) the top level
 
     // History of the light at each pixel.
     uint32_t historyFrames = 32;

@@ -1184,3 +1184,34 @@ TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOv
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    RtSceneFrame scene;
+    scene.rayTracingAsked = true;
+    frame.rtScene = &scene;
+    frame.frameNumber = 7;
+    const auto scopes = [&] { return d.pass.scopeTotals().count("models top level"); };
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 0u) << "nothing asked";
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 1u);
+    EXPECT_EQ(d.pass.rays().topLevels.lastFrame(), 7u);
+    // This device has no ray queries: no top level, and so no word by ray.
+    EXPECT_FALSE(d.pass.rays().topLevels.ready());
+    EXPECT_FALSE(d.pass.rays().topLevels.reason().empty());
+    EXPECT_EQ(d.pass.state().frameBlock.mfRt, (Float4{0, 0, 0, 0}));
+    const double first = d.pass.scopeTotals().at("models top level");
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().at("models top level"), first) << "once a frame number";
+}
+
+} // namespace
+} // namespace qv::test
