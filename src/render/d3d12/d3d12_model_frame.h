@@ -14,6 +14,9 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct RtSceneFrame;
+struct Streak;
+struct TrailRecord;
 struct GridLamp;
 struct LampTable;
 struct ModelLighting;
@@ -118,6 +121,7 @@ struct ModelAssetView {
     std::span<const ModelLiveryView> liveries;
     int32_t paintSheetMaterial = -1;    // negative for none
     std::span<const float> emitterRows; // 14 floats an emitter
+    int32_t levels = 1;                 // its levels of detail
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -145,6 +149,7 @@ struct PlacedModelView {
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
+    int32_t fixedLevel = -1;                 // a level the settings force; negative for none
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
@@ -158,8 +163,19 @@ struct PlacedModelView {
     std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float scale = 1.0f;
     int32_t parent = -1;                  // the placed model it is attached to; -1 a root
+    bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
+};
+
+// One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust
+// block at b9 (meExit, meAxis, meU, meV, meFlame, meJet, meGas, meHaze, mePlume, meHolder).
+struct ModelExhaust {
+    std::array<std::array<float, 4>, 10> rows{};
+
+    float peakKelvin() const { return rows[4][1]; }
+    float airKelvin() const { return rows[6][0]; }
+    float gasKelvin() const { return rows[6][1]; }
 };
 
 // The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
@@ -222,6 +238,20 @@ struct D3D12ModelFrame {
     std::span<const float> beamTable;
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
+    std::span<const ModelExhaust> exhausts; // of the first 127 placed models
+    RtSceneFrame* rtScene = nullptr;        // what the frame's top level is built from; none: not built
+    // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
+    // (three float4: position from the eye and radius, axis and length, colour and
+    // intensity), the title's streaks, and the console atlas they sample (RGBA8).
+    const std::vector<TrailRecord>* puffs = nullptr;
+    const std::vector<TrailRecord>* ribbons = nullptr;
+    std::array<double, 3> origin{};
+    std::span<const std::array<std::array<float, 4>, 3>> flames;
+    const std::vector<Streak>* streaks = nullptr;
+    std::span<const uint8_t> atlas;
+    uint32_t atlasWidth = 0;
+    uint32_t atlasHeight = 0;
+    uint64_t atlasSerial = 0;
     uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
     uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;

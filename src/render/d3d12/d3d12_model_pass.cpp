@@ -131,6 +131,22 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     drawEnvironment(frame);
     beginScope("models shadows");
     drawSelfShadows(frame);
+    beginScope("models floor map");
+    drawFloorMap(frame);
+    // The top level once a frame number when anything is traced, and the words again with it;
+    // a frame asking for nothing by ray after a built top level says why it has none.
+    if (frame.rays.any()) {
+        if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
+            beginScope("models top level");
+            updateTopLevel(gpu, rays_, *frame.rtScene, frame.frameNumber);
+            state_.topLevelTried = true;
+        }
+        rtConstants(frame);
+    } else if (rays_.topLevels.builds() > 0) {
+        state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
+    }
+    beginScope("models reflection");
+    drawFloorReflection(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);
@@ -174,6 +190,18 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     drawModelPasses(frame);
     state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
+    // The title's own quads over the inset's finished picture.
+    if (frame.streaks && !frame.streaks->empty()) {
+        std::vector<StreakRecord> streaks;
+        std::array<uint32_t, 5> counts{};
+        collectStreaks(*frame.streaks, frame.eye, streaks, counts);
+        if (!streaks.empty()) {
+            prepareFrame(frame);
+            bindFrameBlocks(frame, false);
+            if (bindScreenDepth(frame, worldDepth_) && drawStreaks(frame, streaks, counts))
+                state_.world.streaks = uint32_t(streaks.size());
+        }
+    }
     releaseSlots(drawState);
     state_.world.drew = true;
     state_.inset = state_.world;

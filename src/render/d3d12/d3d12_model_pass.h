@@ -16,6 +16,7 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/model_pass/trail_records.h"
 
 #include <chrono>
 #include <functional>
@@ -36,6 +37,7 @@ struct ModelLighting;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
+struct ModelExhaust;
 
 // The key of what the models' environment is made of: the environment kind, the block's
 // ground and environment rows, the sky's key while the studio lights, and the world's
@@ -83,6 +85,37 @@ public:
     const SelfShadowMap& shadowMap() const { return shadowMap_; }
     // Makes the self-shadow map of the slices asked for; the device's by default.
     void setShadowMapMaker(SelfShadowMap::Maker make) { shadowMaker_ = std::move(make); }
+    // The floor's map of the first placed model seen from below (t117), and every drawn
+    // model mirrored in the floor at half the frame's size, blurred (t116).
+    void drawFloorMap(const D3D12ModelFrame& frame);
+    void drawFloorReflection(const D3D12ModelFrame& frame);
+    // The placed models' own motion over the motion target, each drawn from where it was the
+    // frame before; the camera's motion block at b1. Its counts and note are kept.
+    void drawModelsMotion(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame, D3D12Texture& target,
+                          D3D12Texture* depth, const std::array<float, 24>& motionBlock);
+    struct MotionCounts {
+        uint32_t models = 0;
+        uint32_t withPrevious = 0;
+        uint32_t calls = 0;
+    };
+    const MotionCounts& motionCounts() const { return motionCounts_; }
+    // The exhausts' heat haze, bent into the picture, then their flames over it; one box of
+    // one exhaust (0 the flame's, 1 the plume's) with the programs given.
+    void drawExhausts(const D3D12ModelFrame& frame);
+    void drawExhaust(const ModelExhaust& exhaust, const char* pixel, float box);
+    // The frame's smoke (marched at half size and laid over the picture), flames and streaks
+    // after the models; the counts drawn and the note are kept.
+    void drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The streaks in one pass a console blend mode that has any; false, noted, when their
+    // records cannot be staged.
+    [[nodiscard]] bool drawStreaks(const D3D12ModelFrame& frame, const std::vector<StreakRecord>& records,
+                                   const std::array<uint32_t, 5>& counts);
+    // The console atlas the streaks sample, filled again only when another image comes.
+    [[nodiscard]] bool prepareEffectsAtlas(const D3D12ModelFrame& frame);
+    struct EffectCounts {
+        uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
+    };
+    const EffectCounts& effectCounts() const { return effectCounts_; }
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -220,6 +253,17 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    EffectCounts effectCounts_;
+    D3D12KeptTarget effectDepth_;
+    D3D12KeptTarget smokeTarget_;
+    D3D12Texture smokeRecords_;
+    D3D12Texture flameRecords_;
+    D3D12Texture streakRecords_;
+    D3D12Texture effectsAtlas_;
+    uint64_t atlasSerial_ = 0;
+    D3D12KeptTarget exhaustDepth_;
+    D3D12KeptTarget hazeField_;
+    MotionCounts motionCounts_;
     SelfShadowMap::Maker shadowMaker_;
     D3D12KeptTarget worldDepth_;
     D3D12KeptTarget overDepth_;

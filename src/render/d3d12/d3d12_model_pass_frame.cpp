@@ -101,7 +101,7 @@ void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
 void D3D12ModelPass::drawFloor()
 {
     ModelFloor& floor = state_.floor;
-    if (!state_.lookFlags[kFloorWanted] || floor.texture.shaderViewSlot == 0)
+    if (!state_.lookFlags[kFloorWanted] || floor.map.texture.shaderViewSlot == 0)
         return;
     ModelDrawBlock block = modelDrawDefaults();
     const bool placed = floor.chosen >= 0 && size_t(floor.chosen) < floor.placements.size();
@@ -113,8 +113,8 @@ void D3D12ModelPass::drawFloor()
     block[35] = placed ? floor.placements[size_t(floor.chosen)].value : 0.0f;
     const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
     drawState_->constants[5] = gpu_->uploadConstants(block.data(), sizeof block, largest ? largest[5] : 0);
-    setTexture(116, floor.mapValid ? &floor.map : nullptr);
-    setTexture(117, &floor.texture);
+    setTexture(116, floor.reflectionReady ? &floor.reflection[0].texture : nullptr);
+    setTexture(117, &floor.map.texture);
     drawFullScreenBlock(programs_.model("psFloor"), presets_.lay, programs_.model("vsModelFull"));
     state_.world.depthWrites++;
     setTexture(116, nullptr);
@@ -313,6 +313,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     beginScope("models glass");
     drawGlass(frame, placed);
     beginScope("models exhausts");
+    if (state_.lookFlags[kExhausts])
+        drawExhausts(frame);
     beginScope("models over");
     drawOver(frame);
 }

@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_model_outcome.h"
 #include "render/d3d12/d3d12_model_prepare.h"
 #include "render/d3d12/d3d12_model_slots.h"
+#include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
@@ -36,7 +37,10 @@ struct ModelRadianceCache {
 };
 
 // The floor under the models, placed by the floor passes: up to four placements (a matrix
-// and a value each), the one chosen (-1: none), its two constant rows, and its textures.
+// and a value each), the one chosen (-1: none), its two constant rows; the first model's
+// map seen from below with the first two rows of its projection, and the models' mirror
+// image in the floor (two targets, the blur going between them, and its depth) with
+// whether it was drawn whole this run.
 struct ModelFloor {
     struct Placement {
         std::array<float, 16> matrix{};
@@ -45,9 +49,11 @@ struct ModelFloor {
     std::array<Placement, 4> placements{};
     int32_t chosen = -1;
     std::array<float, 8> rows{};
-    D3D12Texture map;
-    bool mapValid = false;
-    D3D12Texture texture;
+    D3D12KeptTarget map;
+    std::array<float, 8> mapRows{};
+    std::array<D3D12KeptTarget, 2> reflection;
+    D3D12KeptTarget reflectionDepth;
+    bool reflectionReady = false;
 };
 
 // What the lamp grid was last built for: the frame, the light scale and the camera.
@@ -123,6 +129,7 @@ struct D3D12ModelPassState {
     int64_t secondList = -1;
     uint32_t topLevelCount = 1;
     std::string topLevelReason;
+    bool topLevelTried = false; // a run has built (or tried to build) the top level
 
     // History of the light at each pixel.
     uint32_t historyFrames = 32;

@@ -754,10 +754,10 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {"models start",           "models environment", "models shadows",
-                                               "models backdrop",        "models depth",       "models depth resolve",
-                                               "models opaque barriers", "models opaque",      "models glass",
-                                               "models exhausts",        "models over"};
+    const std::vector<std::string> expected = {
+        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
+        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
+        "models glass",    "models exhausts",    "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
@@ -839,12 +839,16 @@ TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
 
     // The inset: the studio's light from another eye, over the right half.
     D3D12ModelFrame inset = frameOver(picture, &depth, nullptr);
-    inset.hasDepth = false;
+    inset.hasDepth = true;
     inset.viewport = {4, 0, 4, 8};
     inset.eye = {0, 0, 0};
     inset.frameNumber = 5;
+    std::vector<Streak> streaks(1);
+    streaks[0].colours[0] = {1, 1, 1};
+    inset.streaks = &streaks;
     d.pass.drawInset(d.r.rig.gpu, d.state, inset);
     ASSERT_TRUE(s.inset.drew) << s.inset.reason;
+    EXPECT_EQ(s.inset.streaks, 1u) << "its streaks are drawn over it";
     EXPECT_EQ(std::memcmp(&s.frameBlock, &worldBlock, sizeof worldBlock), 0);
     EXPECT_EQ(s.lighting, worldWords);
     EXPECT_EQ(s.lookFlags, worldSwitches);
@@ -1003,6 +1007,210 @@ TEST(D3D12ModelPassTest, ThePlacedModelsEmittersJoinTheGridAsStaticOnesOnTheirFi
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(s.emitterClasses[0], 2);
     EXPECT_EQ(s.grid.stats.moving, 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryReadyOne)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    second.view.levels = 4;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].level = 3;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.viewport = {0, 0, 1, 8};
+    ModelLighting look;
+    look.switchC = true; // the floor, and under the neutral studio its reflection
+    look.floorHeight = -2.5f;
+    frame.look = &look;
+    frame.metresPerUnit = 0.5f;
+    d.pass.state().slots.nodesReady[0] = d.pass.state().slots.nodesReady[1] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.world.floor, "at -2.500000 (world y), its map from below 512 square");
+    EXPECT_EQ(s.floor.map.width, 512u);
+    // A model of no size maps a square of 1 mm.
+    EXPECT_FLOAT_EQ(s.floor.mapRows[0], 1000.0f);
+    // A frame one pixel wide gives a reflection one pixel wide, drawn whole.
+    EXPECT_EQ(s.floor.reflection[0].width, 1u);
+    EXPECT_EQ(s.floor.reflection[0].height, 4u);
+    EXPECT_TRUE(s.floor.reflectionReady);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The map draws the first model only; the reflection both; then the two blur passes.
+    const RecordedDraws draws = d.run();
+    size_t small = 0, map = 0;
+    for (const auto& draw : draws) {
+        map += draw.state.viewport[2] == 512.0f ? 1 : 0;
+        small += draw.state.viewport[2] == 1.0f && draw.state.viewport[3] == 4.0f ? 1 : 0;
+    }
+    EXPECT_EQ(map, 1u);
+    EXPECT_EQ(small, 4u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheModelsThatMovedDrawTheirOwnMotionOnceTheWorldsModelsDrew)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture motion = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].hasPrevious = true;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.frameNumber = 4;
+    const std::array<float, 24> block{};
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "");
+    EXPECT_EQ(d.pass.motionCounts().models, 1u);
+    EXPECT_EQ(d.pass.motionCounts().withPrevious, 1u);
+    EXPECT_EQ(d.pass.motionCounts().calls, 1u);
+    EXPECT_EQ(d.run().size(), 1u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    frame.frameNumber = 5;
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, HotExhaustsBendThePictureAndBurningOnesDrawTheirFlames)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    frame.hasDepth = true;
+    ModelLighting look;
+    look.floorE = look.floorF = true; // the exhausts and their haze
+    frame.look = &look;
+    std::array<ModelExhaust, 2> exhausts{};
+    exhausts[0].rows[4][1] = 1800; // burning
+    exhausts[0].rows[6] = {290, 900, 4, 0};
+    exhausts[1].rows[6] = {290, 292, 4, 0}; // neither hot nor burning
+    frame.exhausts = exhausts;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // One plume's haze and one flame.
+    EXPECT_EQ(s.world.exhausts, 2u);
+    const RecordedDraws draws = d.run();
+    size_t boxes = 0, halfSize = 0;
+    for (const auto& draw : draws) {
+        boxes += draw.args.vertexCount == 36 ? 1 : 0;
+        halfSize += draw.state.viewport[2] == 4.0f && draw.args.vertexCount == 36 ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_EQ(halfSize, 1u) << "the haze is drawn at half size";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOverThePicture)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "nothing to draw");
+
+    std::vector<TrailRecord> puffs(1), ribbons(1);
+    puffs[0].rows[0] = {0, 0, 10, 1};
+    ribbons[0].rows[0] = {0, 0, 5, 1};
+    ribbons[0].rows[1] = {1, 0, 5, 1};
+    ribbons[0].rows[5][3] = 1;
+    const std::array<std::array<float, 4>, 3> flame = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 4}}};
+    const std::array<std::array<float, 4>, 3> dark = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 0}}};
+    const std::array<std::array<float, 4>, 3> flames[] = {flame, dark};
+    std::vector<Streak> streaks(2);
+    streaks[0].colours[0] = {1, 1, 1};
+    streaks[1].colours[0] = {1, 1, 1};
+    streaks[1].blend = 2;
+    frame.puffs = &puffs;
+    frame.ribbons = &ribbons;
+    frame.flames = flames;
+    frame.streaks = &streaks;
+    frame.hasDepth = false;
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "no depth to march against");
+
+    frame.hasDepth = true;
+    d.run();
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.smoke, "");
+    EXPECT_EQ(d.pass.effectCounts().puffs, 1u);
+    EXPECT_EQ(d.pass.effectCounts().ribbons, 1u);
+    EXPECT_EQ(d.pass.effectCounts().flames, 1u) << "the dark flame is left out";
+    EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
+    // the streaks for each of the two blend modes.
+    std::vector<uint32_t> vertices;
+    for (const auto& draw : d.run())
+        if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f)
+            vertices.push_back(draw.args.vertexCount);
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 12, 12}));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    RtSceneFrame scene;
+    scene.rayTracingAsked = true;
+    frame.rtScene = &scene;
+    frame.frameNumber = 7;
+    const auto scopes = [&] { return d.pass.scopeTotals().count("models top level"); };
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 0u) << "nothing asked";
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 1u);
+    EXPECT_EQ(d.pass.rays().topLevels.lastFrame(), 7u);
+    // This device has no ray queries: no top level, and so no word by ray.
+    EXPECT_FALSE(d.pass.rays().topLevels.ready());
+    EXPECT_FALSE(d.pass.rays().topLevels.reason().empty());
+    EXPECT_EQ(d.pass.state().frameBlock.mfRt, (Float4{0, 0, 0, 0}));
+    const double first = d.pass.scopeTotals().at("models top level");
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().at("models top level"), first) << "once a frame number";
 }
 
 } // namespace
