@@ -57,7 +57,12 @@ public:
     void run();
 
 private:
-    int32_t kindOfTitleKind(uint32_t t) const { return t != 0 && t < city_.kindMap.size() ? city_.kindMap[t] : -1; }
+    // The city's kind for a title kind, or -1.
+    int32_t kindOfTitleKind(uint32_t t) const
+    {
+        const int32_t index = t != 0 && t < city_.kindMap.size() ? city_.kindMap[t] : -1;
+        return index >= 0 && size_t(index) < city_.kinds.size() ? index : -1;
+    }
     void appendRaster(size_t plotIndex)
     {
         const uint64_t at = plotIndex * rasterBytes_;

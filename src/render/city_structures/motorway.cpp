@@ -64,6 +64,15 @@ uint8_t kindOfState(uint8_t state)
     return kinds[state];
 }
 
+uint8_t buildKindOf(const DesignLine& line, uint8_t state, float clearance, bool water)
+{
+    if (state >= 1 && state <= 6)
+        return kindOfState(state);
+    if (water || clearance > line.section.raisedThreshold)
+        return kBuildPiers;
+    return clearance > line.section.fillThreshold + 0.5f ? kBuildBank : kBuildAtGrade;
+}
+
 int32_t nearestSpan(const std::vector<WaterCrossing>& spans, float station)
 {
     int32_t best = -1;
@@ -106,12 +115,7 @@ PreparedLine prepareLine(const std::vector<DesignLine>& lines, size_t index, flo
             p.along[k] = p.along[k - 1] + std::hypot(p.x(k) - p.x(k - 1), p.z(k) - p.z(k - 1)) * mpu;
         p.clearance[k] = (groundYAt(p.x(k), p.z(k)) - p.y(k)) * mpu;
         const uint8_t state = states ? line.pointFlags[k] : 0;
-        if (state >= 1 && state <= 6)
-            p.kind[k] = kindOfState(state);
-        else if (waterTestAt(p.x(k), p.z(k)) || p.clearance[k] > line.section.raisedThreshold)
-            p.kind[k] = kBuildPiers;
-        else
-            p.kind[k] = p.clearance[k] > line.section.fillThreshold + 0.5f ? kBuildBank : kBuildAtGrade;
+        p.kind[k] = buildKindOf(line, state, p.clearance[k], waterTestAt(p.x(k), p.z(k)));
         if (p.kind[k] == kBuildSpan || state == kLevelRaised)
             p.span[k] = nearestSpan(line.crossings, p.along[k]);
     }
@@ -512,6 +516,20 @@ void LineBuilder::endCaps()
 }
 
 } // namespace
+
+std::vector<uint8_t> motorwayBuildKinds(const DesignLine& line, float metresPerUnit, const StructGroundY& groundYAt,
+                                        const StructWaterTest& waterTestAt)
+{
+    const size_t n = line.points.size() / 3;
+    const bool states = line.pointFlags.size() == n;
+    std::vector<uint8_t> kinds(n);
+    for (size_t k = 0; k < n; ++k) {
+        const float x = line.points[3 * k], z = line.points[3 * k + 1];
+        const float clearance = (groundYAt(x, z) - line.points[3 * k + 2]) * metresPerUnit;
+        kinds[k] = buildKindOf(line, states ? line.pointFlags[k] : 0, clearance, waterTestAt(x, z));
+    }
+    return kinds;
+}
 
 bool nearOtherViaduct(const std::vector<DesignLine>& lines, size_t line, float x, float z, float metresPerUnit)
 {

@@ -50,6 +50,11 @@ void buildMotorway(const std::vector<DesignLine>& lines, float metresPerUnit, co
 // segments (lines of fewer than two points count for nothing).
 bool nearOtherViaduct(const std::vector<DesignLine>& lines, size_t line, float x, float z, float metresPerUnit);
 
+// The build kind of each of a line's points: from its design state when the line has one a
+// point (1 to 6), else raised over water or high ground, on a bank, or at grade.
+std::vector<uint8_t> motorwayBuildKinds(const DesignLine& line, float metresPerUnit, const StructGroundY& groundYAt,
+                                        const StructWaterTest& waterTestAt);
+
 // The build kinds of a line's points, as the report names them.
 enum MotorwayBuildKind : uint8_t {
     kBuildAtGrade = 0,

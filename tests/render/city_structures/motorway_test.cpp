@@ -124,6 +124,26 @@ TEST(MotorwayTest, ALineWithACutATunnelAndASpan)
     EXPECT_TRUE(inTrench(trench, 39.1f, 0) == false && inTrench(trench, 40.1f, 0));
 }
 
+TEST(MotorwayTest, PointsTakeTheirBuildKinds)
+{
+    // Clearances of 0.8, 0.81, 6 and 6.01 m, and a point over water.
+    DesignLine line;
+    line.points = {0, 0, -0.8f, 10, 0, -0.81f, 20, 0, -6, 30, 0, -6.01f, 40, 0, 0};
+    const StructWaterTest wetAt40 = [](float x, float) { return x > 35; };
+    const std::vector<uint8_t> fromGround = {kBuildAtGrade, kBuildBank, kBuildBank, kBuildPiers, kBuildPiers};
+    EXPECT_EQ(motorwayBuildKinds(line, 1, kFlat, wetAt40), fromGround);
+    // A states list one short counts for nothing; a complete one maps 1..6, and its 0 points
+    // still go by the ground.
+    line.pointFlags = {1, 2, 3, 4};
+    EXPECT_EQ(motorwayBuildKinds(line, 1, kFlat, wetAt40), fromGround);
+    line.pointFlags = {1, 2, 3, 0, 4};
+    EXPECT_EQ(motorwayBuildKinds(line, 1, kFlat, wetAt40),
+              (std::vector<uint8_t>{kBuildPiers, kBuildHung, kBuildBank, kBuildPiers, kBuildSpan}));
+    line.pointFlags = {5, 6, 0, 0, 0};
+    EXPECT_EQ(motorwayBuildKinds(line, 1, kFlat, wetAt40)[0], kBuildCut);
+    EXPECT_EQ(motorwayBuildKinds(line, 1, kFlat, wetAt40)[1], kBuildTunnel);
+}
+
 TEST(MotorwayTest, SegmentsFollowTheChord)
 {
     // One segment and two end caps: 11 + 2 quads.
