@@ -15,6 +15,7 @@ namespace qv {
 class GpuTiming;
 struct D3D12Texture;
 struct RtSceneFrame;
+struct StageInset;
 struct Streak;
 struct TrailRecord;
 struct GridLamp;
@@ -157,6 +158,8 @@ struct PlacedModelView {
     int32_t livery = -1;                                  // the livery it wears; negative for none
     std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
+    // 0 drawn in both looks; 1 or 2 a scenery alternate shown only in that look (viewShowKind).
+    uint8_t showKind = 0;
     // Its place: position in the world, basis (its axes in the world, column after column)
     // and scale.
     std::array<double, 3> position{};
@@ -257,6 +260,12 @@ struct D3D12ModelFrame {
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;
+    // The inset this run draws (none: the world's view), its number among the title's insets
+    // and whether it shows a mirror's image; whether the models draw their motion vectors.
+    const StageInset* inset = nullptr;
+    int32_t insetNumber = -1;
+    bool insetMirror = false;
+    bool motionVectors = false;
     D3D12Texture* picture = nullptr;
     D3D12Texture* secondTarget = nullptr;
     D3D12Texture* depth = nullptr;
