@@ -198,6 +198,12 @@ struct ModelRayAsks {
     bool any() const { return shadows || occlusion || reflections || gi || pathTracing; }
 };
 
+struct D3D12ModelFrame;
+
+// Where an inset's run clears its depth: its viewport, cut to its scissor when it has one
+// (left, top, right, bottom), so that the world's depth outside the inset is kept.
+std::array<int32_t, 4> insetDepthArea(const D3D12ModelFrame& frame);
+
 struct D3D12ModelFrame {
     std::array<float, 2> displaySize{1024.0f, 512.0f};
     std::array<float, 2> displayOrigin{};

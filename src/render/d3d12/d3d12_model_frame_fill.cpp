@@ -85,3 +85,22 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
 }
 
 } // namespace qv
+
+namespace qv {
+
+std::array<int32_t, 4> insetDepthArea(const D3D12ModelFrame& frame)
+{
+    std::array<int32_t, 4> area = {int32_t(frame.viewport[0]), int32_t(frame.viewport[1]),
+                                   int32_t(frame.viewport[0] + frame.viewport[2]),
+                                   int32_t(frame.viewport[1] + frame.viewport[3])};
+    const std::array<int32_t, 4>& cut = frame.scissor;
+    if (cut[2] > cut[0] && cut[3] > cut[1]) {
+        area[0] = std::max(area[0], cut[0]);
+        area[1] = std::max(area[1], cut[1]);
+        area[2] = std::max(area[0], std::min(area[2], cut[2]));
+        area[3] = std::max(area[1], std::min(area[3], cut[3]));
+    }
+    return area;
+}
+
+} // namespace qv

@@ -184,8 +184,8 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     uploadPlaced(frame);
     prepareFrame(frame);
     // The inset starts over on a depth of its own, inside its rectangle only.
-    const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
-                              LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
+    const std::array<int32_t, 4> area = insetDepthArea(frame);
+    const D3D12_RECT inset = {LONG(area[0]), LONG(area[1]), LONG(area[2]), LONG(area[3])};
     clearDepth(*frame.depth, 0.0f, 0, &inset);
     drawModelPasses(frame);
     state_.slots.nodesReady.fill(false);

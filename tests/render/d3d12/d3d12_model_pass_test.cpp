@@ -1215,3 +1215,29 @@ TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, AnInsetClearsItsDepthOnlyWhereItsViewportAndScissorMeet)
+{
+    const struct {
+        std::array<float, 4> viewport;
+        std::array<int32_t, 4> scissor;
+        std::array<int32_t, 4> area;
+    } cases[] = {
+        {{4, 0, 4, 8}, {0, 0, 0, 0}, {4, 0, 8, 8}},  // no scissor: the viewport
+        {{0, 0, 16, 8}, {5, 1, 7, 6}, {5, 1, 7, 6}}, // the inset's rectangle inside a whole-picture viewport
+        {{4, 0, 4, 8}, {0, 2, 6, 20}, {4, 2, 6, 8}},
+        {{4, 0, 4, 8}, {10, 0, 12, 8}, {10, 0, 10, 8}}, // apart: nothing cleared
+    };
+    for (const auto& c : cases) {
+        D3D12ModelFrame frame;
+        frame.viewport = c.viewport;
+        frame.scissor = c.scissor;
+        EXPECT_EQ(insetDepthArea(frame), c.area) << c.scissor[0] << "," << c.scissor[1];
+    }
+}
+
+} // namespace
+} // namespace qv::test
