@@ -38,8 +38,8 @@ bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, 
     list.view = nullptr;
     list.buffer = nullptr;
     list.capacity = std::max(2 * count, 256u);
-    const gfx::D3d11BufferDesc desc{list.capacity * 16,   gfx::D3d11Usage::Dynamic,        gfx::kBindShaderResource,
-                                    gfx::kCpuWrite,       gfx::kMiscBufferStructured,      16};
+    const gfx::D3d11BufferDesc desc{list.capacity * 16, gfx::D3d11Usage::Dynamic,   gfx::kBindShaderResource,
+                                    gfx::kCpuWrite,     gfx::kMiscBufferStructured, 16};
     gfx::D3d11ViewDesc view;
     view.format = DXGI_FORMAT_UNKNOWN;
     view.dimension = gfx::D3d11ViewDimension::Buffer;
@@ -151,9 +151,9 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     const std::array<float, 12> capture{w.stand.captured && options.canopyCapture ? 1.0f : 0.0f};
     uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
     gfx::D3d11Buffer* later[2] = {w.canopyBlock.get(), w.cityBlock.get()};
-    gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),       linearSampler.get(), linearSampler.get(),
-                                           w.waterSampler.get(),     w.shadowSampler.get(), w.barkSampler.get(),
-                                           w.canopySampler.get(),    linearSampler.get(), linearSampler.get()};
+    gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),    linearSampler.get(),   linearSampler.get(),
+                                           w.waterSampler.get(),  w.shadowSampler.get(), w.barkSampler.get(),
+                                           w.canopySampler.get(), linearSampler.get(),   linearSampler.get()};
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
     at(7, w.patchList.view.get());

@@ -62,8 +62,8 @@ void D3D11Renderer::Impl::setPassConstants(float mode, float cascade, float flag
 
 void D3D11Renderer::Impl::setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part)
 {
-    const std::array<float, 16> block{mode, cascade, flag, 0, 0, 0, 0, 0, 0, 0, 0, 0, float(part[0]), float(part[1]),
-                                      0,    0};
+    const std::array<float, 16> block{mode, cascade,        flag,           0, 0, 0, 0, 0, 0, 0, 0,
+                                      0,    float(part[0]), float(part[1]), 0, 0};
     uploadBuffer(world.passBlock.get(), block.data(), sizeof block);
 }
 
@@ -180,8 +180,7 @@ void D3D11Renderer::Impl::drawBuildings(bool shadow, uint32_t cascade, bool mask
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
-    if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 ||
-        stage.constants.tDetail[3] < 0.5f)
+    if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 || stage.constants.tDetail[3] < 0.5f)
         return;
     context->setInputLayout(nullptr);
     context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsBuilding));
@@ -246,8 +245,8 @@ void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask
     if (marking && !steps.empty())
         setWorldDepth(stencil, w.passes.depthMode);
     if (!steps.empty() && drawable)
-        gpuTiming.probe(passProbeLabel(variant == 4, far, mask && variant != 5, cascade,
-                                       variant == 5 ? "city depth" : "city", -1));
+        gpuTiming.probe(
+            passProbeLabel(variant == 4, far, mask && variant != 5, cascade, variant == 5 ? "city depth" : "city", -1));
 }
 
 void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow,

@@ -1,0 +1,369 @@
+// The advanced world's passes of a frame on the Direct3D 11 device: the order of its draws
+// with and without modern.depth, the shadow cascades that keep an unchanged far slice, the
+// stage's lists as growing structured buffers, the foliage cull's dispatches and the tile
+// ground's passes, read from the work the device recorded.
+#include "render/d3d11/world_pass_tables.h"
+#include "render/ground_build/terrain_stage.h"
+#include "world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+constexpr const char* kProgramNames[] = {"vsPatch",
+                                         "vsBuilding",
+                                         "psPatch",
+                                         "psPatchShadow",
+                                         "psBuilding",
+                                         "psBuildingShadow",
+                                         "psPatchStencil",
+                                         "psBuildingStencil",
+                                         "vsFoliage",
+                                         "psFoliage",
+                                         "psFoliageFar",
+                                         "psFoliageDepth",
+                                         "psFoliageShadow",
+                                         "psFoliageStencil",
+                                         "csFoliageCull",
+                                         "csFoliageArgs",
+                                         "vsCity",
+                                         "psCity",
+                                         "vsStruct",
+                                         "psStruct",
+                                         "vsCar",
+                                         "psCar",
+                                         "vsCanopyCapture",
+                                         "psCanopyCapture",
+                                         "psCanopyCaptureShadow",
+                                         "vsCanopyPack",
+                                         "psCanopyPack",
+                                         "csFoliageScan",
+                                         "csFoliageCount",
+                                         "csFoliageWrite"};
+static_assert(std::size(kProgramNames) == size_t(WorldProgram::Count));
+
+TEST(WorldPassTables, ProbeLabelsCityStepsAndPatchBatches)
+{
+    EXPECT_EQ(passProbeLabel(false, false, false, 0, "patches", 3), "near patches L3");
+    EXPECT_EQ(passProbeLabel(false, true, true, 0, "patches", 0), "far mask patches L0");
+    EXPECT_EQ(passProbeLabel(true, false, false, 2, "forest", -1), "cascade 2 forest");
+    EXPECT_EQ(passProbeLabel(true, false, true, 1, "city", -1), "cascade 1 mask city");
+    const auto steps = [](uint32_t variant, uint32_t cascade) {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (const CityStep& s : cityStepsFor(variant, cascade))
+            out.push_back({s.kind, s.part, s.mesh});
+        return out;
+    };
+    using Steps = std::vector<std::array<uint32_t, 3>>;
+    EXPECT_EQ(steps(0, 0), (Steps{{0, 0, 0}, {0, 4, 1}, {1, 0, 0}, {2, 5, 0}}));
+    EXPECT_TRUE(steps(1, 0).empty());
+    EXPECT_EQ(steps(2, 0), (Steps{{0, 6, 1}, {1, 0, 0}}));
+    EXPECT_TRUE(steps(3, 0).empty());
+    EXPECT_EQ(steps(4, 2), (Steps{{0, 3, 1}, {1, 0, 0}})) << "cascade 2 draws city part 3";
+    EXPECT_EQ(steps(4, 7), (Steps{{0, 3, 1}, {1, 0, 0}}));
+    EXPECT_EQ(steps(5, 0), (Steps{{0, 0, 0}, {0, 4, 1}, {1, 0, 0}}));
+    // Runs of one level and one group; the cascades' by their caster bits.
+    std::vector<GroundPatch> patches(6);
+    const uint32_t quads[6] = {4, 4, 8, 1, 1, 4};
+    const bool far[6] = {false, false, false, true, true, false};
+    for (size_t i = 0; i < 6; ++i) {
+        patches[i].quads = quads[i];
+        patches[i].far = far[i];
+    }
+    const std::vector<uint8_t> bits = {1, 1, 5, 4, 0, 1};
+    const auto runs = [&](bool f, int cascade) {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (const PatchBatch& b : patchBatches(patches, bits, f, cascade))
+            out.push_back({b.level, b.first, b.count});
+        return out;
+    };
+    EXPECT_EQ(runs(false, -1), (Steps{{2, 0, 2}, {3, 2, 1}, {2, 5, 1}}));
+    EXPECT_EQ(runs(true, -1), (Steps{{0, 3, 2}}));
+    EXPECT_EQ(runs(false, 0), (Steps{{2, 0, 2}, {3, 2, 1}, {2, 5, 1}}));
+    EXPECT_EQ(runs(false, 2), (Steps{{3, 2, 1}, {0, 3, 1}}));
+    EXPECT_TRUE(runs(false, 1).empty()) << "no patch casts into cascade 1";
+    EXPECT_TRUE(patchBatches({}, {}, false, -1).empty());
+}
+
+class D3D11WorldPassesTest : public D3D11WorldFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11WorldFixture::SetUp();
+        ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+        D3D11World& w = impl->world;
+        for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
+            names[w.programs[p].get()] = kProgramNames[p];
+        TerrainStage& stage = *impl->scene.terrain;
+        // Two near patches of level 2, one far patch of level 0.
+        stage.patches.resize(3);
+        stage.patches[0] = {0, 0, 64, 4};
+        stage.patches[1] = {64, 0, 64, 4};
+        stage.patches[2] = {0, 64, 128, 1};
+        stage.patches[2].far = true;
+        stage.casterBits = {7, 3, 4};
+        stage.forest.instances.resize(40);
+        stage.forest.levelStart[0] = 0;
+        stage.forest.levelCount[0] = 30;
+        stage.forest.levelStart[3] = 30;
+        stage.forest.levelCount[3] = 10;
+        stage.constants.tFoliageMap[3] = 1;
+        // The forest's placements stand in for the built ground's.
+        ASSERT_TRUE(impl->ensureStructuredBuffer(placements, 1));
+        w.placements[0].view = placements.view;
+        // A small ground's pictures in place of an uploaded one.
+        const std::vector<uint32_t> texels(16, 0xFF408040u);
+        for (D3D11World::Picture* picture : {&w.heights, &w.colour, &w.cover})
+            ASSERT_TRUE(createGroundTexture(
+                *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
+                texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
+        // A colour target and a depth with stencil as big as the frame's map.
+        gfx::D3d11Texture2DDesc depthDesc;
+        depthDesc.width = impl->frameMap.targetWidth;
+        depthDesc.height = impl->frameMap.targetHeight;
+        depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+        depthDesc.bindFlags = gfx::kBindDepthStencil;
+        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(impl->makeTexture(depthDesc.width, depthDesc.height, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView,
+                                      nullptr, 1));
+        w.passes.worldDrawable = true;
+        static_cast<void>(impl->context->takeRecords());
+    }
+
+    void bindTargets()
+    {
+        gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
+        impl->context->setRenderTargets(1, targets, depthView.get());
+    }
+
+    // The draws recorded since the last call: programs, depth-stencil state (its index in the
+    // backend's table, or "cascade"), instances, and the kept records.
+    std::vector<std::string> draws(std::vector<gfx::D3d11Record>* kept = nullptr)
+    {
+        std::vector<std::string> out;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            if (record.args.dispatch())
+                continue;
+            const auto name = [&](gfx::ShaderStage s) {
+                const auto found = names.find(record.state.stage(s).shader.get());
+                return found == names.end() ? std::string("-") : found->second;
+            };
+            std::string depthName = "?";
+            for (size_t i = 0; i < impl->depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == impl->depthStates[i].get())
+                    depthName = "d" + std::to_string(i);
+            if (record.state.depthStencilState.get() == impl->world.cascadeDepth.get())
+                depthName = "cascade";
+            out.push_back(name(gfx::ShaderStage::Vertex) + " " + name(gfx::ShaderStage::Pixel) + " " + depthName);
+            if (kept)
+                kept->push_back(record);
+        }
+        return out;
+    }
+
+    // The forest's draws of a pass: the parts whose mesh part has indices.
+    std::vector<std::string> forest(const std::string& pixel, const std::string& depthName, const uint32_t* parts,
+                                    size_t count) const
+    {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < count; ++i) {
+            const ForestSubset& s = kForestSubsets[parts[i]];
+            if (impl->world.meshTable[2 + s.part][s.mesh] != 0)
+                out.push_back("vsFoliage " + pixel + " " + depthName);
+        }
+        return out;
+    }
+    std::vector<std::string> colourForest(const std::string& pixel, const std::string& depthName) const
+    {
+        return forest(pixel, depthName, kForestColourParts.data(), kForestColourParts.size());
+    }
+
+    std::map<const gfx::D3d11Shader*, std::string> names;
+    D3D11World::DynamicList placements;
+    gfx::Ref<gfx::D3d11Texture2D> depth, colour;
+    gfx::Ref<gfx::D3d11DepthStencilView> depthView;
+    gfx::Ref<gfx::D3d11RenderTargetView> colourView;
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST_F(D3D11WorldPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
+{
+    D3D11World& w = impl->world;
+    bindTargets();
+    // Without modern.depth: no depth test, no prepasses, no mask passes.
+    impl->options.depth = false;
+    ASSERT_TRUE(impl->drawWorld());
+    EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
+    EXPECT_FALSE(w.passes.depthHoldsWorld);
+    EXPECT_EQ(w.passes.patchDraws, 2u);
+    EXPECT_EQ(w.passes.maskedDraws, 0u);
+    const uint64_t forestDraws = w.passes.forestDraws;
+    EXPECT_GT(forestDraws, 0u);
+
+    // With it and stencil reference 0: the forest's depth prepass, the colour passes with
+    // depth, then the near and far mask passes marking stencil 1 without writing depth.
+    impl->options.depth = true;
+    ASSERT_TRUE(impl->drawWorld());
+    EXPECT_EQ(draws(), joined({colourForest("psFoliageDepth", "d1"),
+                               {"vsPatch psPatch d1"},
+                               colourForest("psFoliage", "d1"),
+                               {"vsPatch psPatchStencil d5"},
+                               colourForest("psFoliageStencil", "d5"),
+                               {"vsPatch psPatch d1", "vsPatch psPatchStencil d5"}}));
+    EXPECT_TRUE(w.passes.depthHoldsWorld);
+    EXPECT_EQ(w.passes.maskedDraws, 2 + forestDraws);
+    EXPECT_EQ(w.passes.forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
+
+    // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
+    TerrainStage& stage = *impl->scene.terrain;
+    stage.groundPrimitives = stage.flaggedPrimitives = 3;
+    impl->options.treePrepass = false;
+    ASSERT_TRUE(impl->drawWorld());
+    EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
+    EXPECT_EQ(w.passes.worldFrames, 3u);
+
+    // A frame whose world is not drawable draws nothing.
+    w.passes.worldDrawable = false;
+    EXPECT_FALSE(impl->drawWorld());
+    EXPECT_TRUE(draws().empty());
+    for (const std::string& message : impl->device->messages())
+        EXPECT_EQ(message.find("draw"), std::string::npos) << message;
+}
+
+TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    for (ShadowCascade& cascade : stage.cascades)
+        cascade.enabled = 1;
+    const auto slices = [&](const std::vector<gfx::D3d11Record>& records) {
+        std::vector<int> out;
+        for (const gfx::D3d11Record& record : records)
+            for (int c = 0; c < 3; ++c)
+                if (record.state.depthStencil.get() == w.cascadeTargets[c].get() && (out.empty() || out.back() != c))
+                    out.push_back(c);
+        return out;
+    };
+    stage.cascadeGenerations = {1, 2, 3};
+    impl->drawShadowCascades();
+    std::vector<gfx::D3d11Record> records;
+    const std::vector<std::string> first = draws(&records);
+    EXPECT_EQ(slices(records), (std::vector<int>{0, 1, 2}));
+    // Cascade 0: the two patches that cast into it in one run, then the forest's six shadow
+    // parts of tree mesh 3 (its far bucket casts none).
+    const std::vector<std::string> shadowForest = forest("psFoliageShadow", "cascade", kForestShadowParts.data(),
+                                                         kForestShadowParts.size());
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 1 + shadowForest.size()),
+              joined({{"vsPatch psPatchShadow cascade"}, shadowForest}));
+    EXPECT_EQ(w.cascadeKeys, (std::array<uint64_t, 3>{1, 2, 3}));
+    EXPECT_EQ(records.front().state.viewports.front().width, 2048.0f);
+    EXPECT_EQ(records.front().state.stage(gfx::ShaderStage::Pixel).resources[11], nullptr)
+        << "the cascades are not read while drawn";
+
+    // The next frame keeps cascade 2's key: only cascades 0 and 1 are drawn.
+    stage.cascadeGenerations = {4, 5, 3};
+    impl->drawShadowCascades();
+    records.clear();
+    draws(&records);
+    EXPECT_EQ(slices(records), (std::vector<int>{0, 1}));
+    // A key of zero is drawn every frame; an off cascade never.
+    stage.cascadeGenerations = {6, 0, 0};
+    stage.cascades[0].enabled = 0;
+    impl->drawShadowCascades();
+    records.clear();
+    draws(&records);
+    EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
+    impl->drawShadowCascades();
+    records.clear();
+    draws(&records);
+    EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
+}
+
+TEST_F(D3D11WorldPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    stage.patches.clear();
+    impl->frameCounter = 10;
+    impl->uploadWorldLists();
+    EXPECT_EQ(w.patchList.capacity, 256u) << "one zero element at least";
+    EXPECT_EQ(w.patchList.count, 0u);
+    stage.patches.resize(100);
+    impl->uploadWorldLists();
+    EXPECT_EQ(w.patchList.count, 0u) << "the same counted frame uploads nothing";
+    impl->frameCounter = 11;
+    impl->uploadWorldLists();
+    EXPECT_EQ(w.patchList.count, 100u);
+    EXPECT_EQ(w.patchList.capacity, 256u);
+    stage.patches.resize(300);
+    impl->frameCounter = 12;
+    impl->uploadWorldLists();
+    EXPECT_EQ(w.patchList.capacity, 600u);
+    EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
+    EXPECT_EQ(w.forestCells.count, 40u);
+    // A pass block smaller than its 64 bytes takes what fits and counts a cut write.
+    const uint64_t cut = impl->uploadsCut;
+    gfx::Ref<gfx::D3d11Buffer> small;
+    const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
+    ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
+    std::swap(small, w.passBlock);
+    impl->setPassConstants(2, 1, 0, 7);
+    std::swap(small, w.passBlock);
+    EXPECT_EQ(impl->uploadsCut, cut + 1);
+}
+
+TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    stage.constants.tFoliage2[0] = 24; // placements a cell
+    stage.constants.tFoliage3[3] = 1;
+    impl->frameCounter = 20;
+    impl->uploadWorldLists();
+    const auto dispatches = [&] {
+        std::vector<std::string> out;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords())
+            if (record.args.dispatch())
+                out.push_back(names[record.state.stage(gfx::ShaderStage::Compute).shader.get()] + " " +
+                              std::to_string(record.args.groups[0]));
+        return out;
+    };
+    // Level 0: 30 cells x 24 = 720 threads, 12 groups; level 3: 10 x 3 = 30, one group.
+    impl->cullFoliageIfStale();
+    EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCull 12", "csFoliageCull 1", "csFoliageArgs 1"}));
+    EXPECT_FALSE(w.stableCull);
+    impl->cullFoliageIfStale();
+    EXPECT_TRUE(dispatches().empty()) << "one cull a counted frame";
+    // The stable path: count, one scan group, write.
+    impl->options.foliageStable = true;
+    impl->frameCounter = 21;
+    impl->cullFoliageIfStale();
+    EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCount 12", "csFoliageCount 1", "csFoliageScan 1",
+                                                      "csFoliageWrite 12", "csFoliageWrite 1", "csFoliageArgs 1"}));
+    EXPECT_TRUE(w.stableCull);
+    // Without placements nothing is culled: the counts are cleared and the arguments made.
+    stage.constants.tFoliage2[0] = 0;
+    impl->frameCounter = 22;
+    impl->cullFoliageIfStale();
+    EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageArgs 1"}));
+    // The read-back lags two culls: the third cull reads the first's copy.
+    EXPECT_TRUE(w.foliageCountsValid);
+}
+
+} // namespace
+} // namespace qv
