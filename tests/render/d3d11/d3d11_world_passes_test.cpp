@@ -4,10 +4,13 @@
 // ground's passes, read from the work the device recorded.
 #include "render/d3d11/world_pass_tables.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/terrain/tile_ground.h"
 #include "world_fixture.h"
+#include "world_read_back.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -363,6 +366,124 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageArgs 1"}));
     // The read-back lags two culls: the third cull reads the first's copy.
     EXPECT_TRUE(w.foliageCountsValid);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
+{
+    D3D11World& w = impl->world;
+    impl->options.terrainMode = TerrainMode::modern;
+    ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
+    // Two quads, each a chunk; the second laid again past the set's saved prefix.
+    auto tiles = std::make_shared<TileGround>();
+    for (uint32_t q = 0; q < 2; ++q) {
+        for (uint32_t c = 0; c < 4; ++c)
+            tiles->vertices.push_back({float(q + (c & 1)), 0, float(c >> 1), 0.5f, 0.5f, 0xFF808080u});
+        tiles->indices.insert(tiles->indices.end(), {0, 1, 2, 2, 1, 3});
+        TileChunk chunk;
+        chunk.firstIndex = 6 * q;
+        chunk.indexCount = 6;
+        chunk.firstVertex = 4 * q;
+        tiles->chunks.push_back(chunk);
+    }
+    tiles->atlasWidth = 16;
+    tiles->atlasHeight = 8;
+    tiles->maskTexels.assign(128, 0x80);
+    tiles->paletteEntries.assign(128, 5);
+    tiles->colourScale = 2;
+    tiles->colourWidth = 32;
+    tiles->colourHeight = 16;
+    tiles->colourTexels.assign(512, 0xFF00FF00u);
+    TileRegion region;
+    region.uMax = 31;
+    region.vMax = 63;
+    tiles->regions = {region};
+    tiles->built = true;
+    TileStage& stage = impl->scene.terrain->tiles;
+    stage.tileGround = tiles;
+    ++stage.generation;
+    impl->uploadGround();
+    stage.builtSaved = true;
+    stage.savedVertices = 4;
+    stage.savedIndices = 6;
+    impl->uploadGround();
+    ASSERT_NE(w.chunkIndices, nullptr);
+    stage.visibleChunks = {{1, 5, 0, 7, 1}, {0, 0, 0, 0, 2}};
+    // Live data of fewer than 64 words uploads nothing and keeps the live switch off.
+    stage.paletteLive = true;
+    stage.livePalette.assign(4 * 63, 1.0f);
+    stage.view.tileReach[1] = 1;
+    static_cast<void>(impl->context->takeRecords());
+    const auto passes = [&] {
+        std::vector<std::string> out;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
+            std::string depthName = "?";
+            for (size_t i = 0; i < impl->depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == impl->depthStates[i].get())
+                    depthName = "d" + std::to_string(i);
+            const gfx::D3d11BlendState* blend = record.state.blend.get();
+            out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "psTileStencil") + " " + depthName +
+                          " " +
+                          (blend == impl->consoleBlend[0].get() ? "opaque"
+                           : blend == impl->alphaBlend[0].get() ? "alpha"
+                           : blend == impl->noColourBlend.get() ? "none"
+                                                                : "?") +
+                          (record.state.indexBuffer.get() == w.chunkIndices.get() ? " second" : " first") + " " +
+                          std::to_string(record.args.startVertex) + "/" + std::to_string(record.args.baseVertex));
+        }
+        return out;
+    };
+    EXPECT_FALSE(impl->drawTileGround()) << "the frame's flag is clear";
+    w.passes.tileGround = true;
+    bindTargets();
+    // Without modern.depth: one pass, no depth test, no stencil mark. The tile that
+    // starts past the prefix is drawn from the second pair, its numbers made relative.
+    impl->options.depth = false;
+    ASSERT_TRUE(impl->drawTileGround());
+    EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
+    EXPECT_EQ(w.passes.visibleTiles, 2u);
+    EXPECT_EQ(w.passes.tileTriangles, 4u);
+    EXPECT_EQ(w.tileLive.texture, nullptr);
+    const std::vector<uint8_t> view = test::readBackBuffer(*impl->device, *impl->context, *w.tileViewBlock);
+    float reach = 1, chunkX = 0;
+    std::memcpy(&reach, &view[6 * 16 + 4], 4);
+    std::memcpy(&chunkX, &view[4 * 16], 4);
+    EXPECT_EQ(reach, 0.0f) << "the live switch forced off";
+    EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
+    // With it: the colour pass tests depth, then the stencil mark.
+    impl->options.depth = true;
+    ASSERT_TRUE(impl->drawTileGround());
+    EXPECT_EQ(passes(),
+              (std::vector<std::string>{"psTile d1 opaque second 0/0", "psTile d1 opaque first 0/0",
+                                        "psTileStencil d5 none second 0/0", "psTileStencil d5 none first 0/0"}));
+    EXPECT_EQ(w.passes.stencilTiles, 2u);
+    EXPECT_TRUE(w.passes.depthHoldsWorld);
+    // A fog band composited over the picture: a depth prepass, the blended colour pass
+    // reading depth without writing it, the stencil mark.
+    impl->options.fog = true;
+    impl->options.fogStart = 100;
+    impl->options.fogEnd = 1000;
+    impl->options.fogColourBlend = true;
+    impl->scene.fog.options = &impl->options;
+    impl->scene.fog.canComposite = true;
+    stage.livePalette.assign(4 * 128, 0.5f);
+    stage.liveGeneration = 9;
+    ASSERT_TRUE(impl->drawTileGround());
+    const std::vector<std::string> fogged = passes();
+    ASSERT_EQ(fogged.size(), 6u);
+    EXPECT_EQ(fogged[0], "psTile d1 none second 0/0");
+    EXPECT_EQ(fogged[2], "psTile d2 alpha second 0/0");
+    EXPECT_EQ(fogged[4], "psTileStencil d5 none second 0/0");
+    ASSERT_NE(w.tileLive.texture, nullptr);
+    EXPECT_EQ(w.tileLive.texture->desc().height, 2u) << "one row for every 64 words";
+    EXPECT_EQ(w.tileLiveGeneration, 9u);
+    EXPECT_EQ(w.passes.tileFrames, 3u);
 }
 
 } // namespace
