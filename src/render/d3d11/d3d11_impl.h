@@ -557,6 +557,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void cullFoliage();
     void buildForestArgs();
     bool drawTileGround();
+    void captureStands();
     void drawTiles(uint32_t program);
 };
 

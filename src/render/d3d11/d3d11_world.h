@@ -9,6 +9,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
 #include "render/ground_build/water_waves.h"
+#include "render/pass_prep/stand_layout.h"
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/shaders/d3d11_shader_batch.h"
 
@@ -196,10 +197,16 @@ struct D3D11World {
     double groundUploadMs = 0;
     // The stand's capture over the ground, taken again over a new ground.
     struct StandCapture {
-        std::array<Picture, 2> pictures;
+        std::array<Picture, 2> pictures; // the packed capture, read as tCapturedSky; the second stays empty
         bool captured = false;
         uint32_t captures = 0;
+        uint64_t key = 0;
+        double seconds = 0;
+        std::string status; // empty while all is well
     } stand;
+    // The built ground's stands and the capture's inputs made from them.
+    StandGround standGround;
+    StandLayout standLayout;
     // The city's uploads.
     std::array<Ref<plat::gfx::D3d11Buffer>, 16> cityBuffers;
     std::array<Ref<Srv>, 16> cityViews;

@@ -4,6 +4,8 @@
 // ground's passes, read from the work the device recorded.
 #include "render/d3d11/world_pass_tables.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
 #include "render/terrain/tile_ground.h"
 #include "world_fixture.h"
 #include "world_read_back.h"
@@ -484,6 +486,122 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(w.tileLive.texture->desc().height, 2u) << "one row for every 64 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
     EXPECT_EQ(w.passes.tileFrames, 3u);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
+{
+    // A 4 x 2 grid: stand 1 on three cells, stand 2 on one, a cell of no stand and one past
+    // the count; stand 3 never occurs.
+    TerrainSet grid;
+    grid.grid_width = 4;
+    grid.grid_height = 2;
+    grid.cell = 10;
+    grid.origin_x = 2;
+    grid.origin_z = 1;
+    StandGround ground;
+    ground.count = 3;
+    ground.map = {1, 1, 2, 0, 1, 9, 0, 0};
+    // One canopy texel a cell, its first channel 0, 51, 102 ... by column.
+    ground.texelsPerCell = 1;
+    ground.canopyWidth = 4;
+    ground.canopyHeight = 2;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            ground.canopy.insert(ground.canopy.end(), {uint8_t(51 * x), 0, 0, 255});
+    TerrainConstants block{};
+    block.tOrigin = {20, 10, 0, 0}; // the grid's first cell's corner
+    block.tSun = {0.3f, 0.8f, 0.5f, 1};
+    block.tAtmo = {0, 1, 0, 0};
+    StandLayout layout;
+    layout.refresh(grid, ground, block, 0);
+    ASSERT_EQ(layout.stands.size(), 3u);
+    EXPECT_NEAR(layout.stands[0][0], (0 + 0.2f + 0) / 3, 1e-5f);
+    EXPECT_EQ(layout.stands[0][1], 25.0f) << "the first cell nearest the mean";
+    EXPECT_EQ(layout.stands[0][2], 15.0f);
+    EXPECT_EQ(layout.stands[0][3], standRandom(2, 1));
+    EXPECT_NEAR(layout.stands[1][0], 0.4f, 1e-5f);
+    EXPECT_EQ(layout.stands[1][1], 45.0f);
+    EXPECT_EQ(layout.stands[2], (std::array<float, 4>{})) << "a stand never met";
+    EXPECT_EQ(layout.sun, (std::array<float, 4>{0.3f, -0.8f, 0.5f, 0}));
+    EXPECT_NEAR(layout.directions[1][0], 0.99026805f * 0.8660254f, 1e-6f);
+    EXPECT_EQ(layout.directions[0][1], 0.13917311f);
+    EXPECT_EQ(layout.tint[3], 1.0f);
+    // The stands are not counted again; the key follows the sun and the ground generation.
+    const uint64_t key = layout.key;
+    ground.map.assign(8, 2);
+    layout.refresh(grid, ground, block, 0);
+    EXPECT_EQ(layout.stands[0][1], 25.0f);
+    EXPECT_EQ(layout.key, key);
+    block.tSun[0] = 0.31f;
+    layout.refresh(grid, ground, block, 0);
+    EXPECT_NE(layout.key, key);
+    const uint64_t turned = layout.key;
+    ++layout.groundGeneration;
+    layout.refresh(grid, ground, block, 0);
+    EXPECT_NE(layout.key, turned);
+    EXPECT_GE(standRandom(7, 3), 0.0f);
+    EXPECT_LT(standRandom(-7, 3), 1.0f);
+}
+
+TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    stage.set = std::make_unique<TerrainSet>();
+    stage.set->grid_width = stage.set->grid_height = 32;
+    stage.set->cell = 8;
+    stage.ground = std::make_unique<TerrainGround>();
+    stage.ground->built = true;
+    w.standGround.count = 513;
+    w.standGround.map.assign(32 * 32, 0);
+    for (uint32_t c = 0; c < 32 * 32; ++c)
+        w.standGround.map[c] = uint16_t(c % 513 + 1);
+    impl->captureStands();
+    EXPECT_EQ(w.stand.status, "stand capture exceeds texture-array limit");
+    EXPECT_FALSE(w.stand.captured);
+
+    w.stand.status.clear();
+    w.standGround.count = 512;
+    w.standGround.trees.assign(512, {0, 0});
+    w.standGround.trees[3] = {0, 2};
+    w.standLayout.stands.clear();
+    static_cast<void>(impl->context->takeRecords());
+    impl->captureStands();
+    EXPECT_EQ(w.stand.status, "");
+    ASSERT_TRUE(w.stand.captured);
+    EXPECT_EQ(w.stand.captures, 1u);
+    ASSERT_NE(w.stand.pictures[0].texture, nullptr);
+    EXPECT_EQ(w.stand.pictures[0].texture->desc().arraySize, 2048u);
+    EXPECT_EQ(w.stand.pictures[0].texture->desc().mipLevels, 7u);
+    EXPECT_EQ(w.stand.pictures[1].texture, nullptr);
+    // The one stand with trees: nine cards a tree, in the shadow and each of the four views;
+    // then one pack draw a slice.
+    uint32_t treeDraws = 0, packDraws = 0;
+    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        if (record.args.instanceCount == 18 && record.args.vertexCount == 6)
+            ++treeDraws;
+        if (record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsCanopyPack)])
+            ++packDraws;
+    }
+    EXPECT_EQ(treeDraws, 5u);
+    EXPECT_EQ(packDraws, 2048u);
+    // The same sky and ground: nothing is taken again.
+    impl->captureStands();
+    EXPECT_EQ(w.stand.captures, 1u);
+    EXPECT_TRUE(impl->context->takeRecords().empty());
+    // The far bucket now samples the capture.
+    bindTargets();
+    ASSERT_TRUE(impl->drawWorld());
+    bool far = false;
+    for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
+    EXPECT_TRUE(far);
 }
 
 } // namespace
