@@ -532,6 +532,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void uploadTileChunks(const TileGround& tiles, uint64_t key);
     void updateTileSampler();
 
+    // The world layer of a frame: whether the world or the tile ground was drawn.
+    bool drawWorldLayer();
     // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
     // lists and the pass block, the foliage cull and the tile ground.
     bool drawWorld();

@@ -370,12 +370,6 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
     EXPECT_TRUE(w.foliageCountsValid);
 }
 
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
-
 TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
     D3D11World& w = impl->world;
@@ -487,12 +481,6 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(w.tileLiveGeneration, 9u);
     EXPECT_EQ(w.passes.tileFrames, 3u);
 }
-
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
 
 TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
 {
