@@ -2,6 +2,7 @@
 // with and without modern.depth, the shadow cascades that keep an unchanged far slice, the
 // stage's lists as growing structured buffers, the foliage cull's dispatches and the tile
 // ground's passes, read from the work the device recorded.
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/world_pass_tables.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
@@ -590,6 +591,107 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     for (const gfx::D3d11Record& record : impl->context->takeRecords())
         far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
     EXPECT_TRUE(far);
+}
+
+TEST_F(D3D11WorldPassesTest, TheWorldsGroundAndForestAreDrawnAndTheSamePixelsComeBack)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    gfx::D3d11Context& context = *impl->context;
+    // A flat ground 128 units wide and 64 deep from x -64, z 0, in eight patches of level 2;
+    // a camera 12 units before it, 5 up, looking along z into a 96-pixel square.
+    stage.patches.clear();
+    for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
+        for (float z : {0.0f, 32.0f})
+            stage.patches.push_back({x, z, 32, 4});
+    stage.casterBits.assign(8, 0);
+    TerrainConstants& block = stage.constants;
+    block.tR0 = {1, 0, 0, 0};
+    block.tR1 = {0, 1, 0, 0};
+    block.tR2 = {0, 0, 1, 0};
+    block.tCam = {0, 5, -12, 0};
+    block.tProj = {1, 1, 0, 0};
+    block.tDepth = {0, 1, 0, 0};
+    block.tGrid = {8, 4, 4, 1};
+    block.tOrigin = {-16, 0, 0, 0.5f};
+    block.tHeight = {0, 0, 4, 4};
+    block.tColour = {4, 4, 0.25f, 0.25f};
+    block.tSun = {0, 1, 0, 0};
+    block.tLight = {0.8f, 0.8f, 0.8f, 0};
+    block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
+    stage.x0 = stage.y0 = 0;
+    stage.x1 = stage.y1 = 95;
+    impl->frameMap = DisplayMap{};
+    impl->frameMap.width = impl->frameMap.height = 96;
+    impl->frameMap.targetWidth = impl->frameMap.targetHeight = 96;
+    constexpr uint32_t kSide = 96;
+    gfx::D3d11Texture2DDesc depthDesc;
+    depthDesc.width = depthDesc.height = kSide;
+    depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    depthDesc.bindFlags = gfx::kBindDepthStencil;
+    ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
+    ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
+    ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
+    // Three beeches of bucket 0 standing on it, culled already for this frame.
+    const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
+                                {0, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
+                                {8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0}};
+    std::vector<float> records(3 * 16, 0.0f);
+    for (size_t t = 0; t < 3; ++t)
+        std::memcpy(&records[t * 16], trees[t], sizeof trees[t]);
+    const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
+    context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
+    uint32_t counts[32] = {3};
+    context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
+    impl->buildForestArgs();
+    w.culledAt = impl->frameCounter;
+    impl->options.depth = true;
+
+    const auto drawn = [&] {
+        const float sky[4] = {0, 0, 1, 1};
+        context.clearRenderTargetView(*colourView, sky);
+        context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+        bindTargets();
+        EXPECT_TRUE(impl->drawWorld());
+        return test::readBackLevel0(*impl->device, context, *colour, 4);
+    };
+    const std::vector<uint8_t> first = drawn();
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t word;
+        std::memcpy(&word, &first[(size_t(y) * kSide + x) * 4], 4);
+        return word;
+    };
+    const uint32_t skyWord = 0xFFFF0000u;
+    EXPECT_EQ(pixel(kSide / 2, 2), skyWord) << "the sky above the world";
+    // The lit ground: its colour (0.25, 0.5, 0.25) under the sun and sky, one in each byte.
+    const auto near = [](uint32_t word, uint32_t expected) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(word >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 3)
+                return false;
+        return true;
+    };
+    const uint32_t groundWord = 0xFF408040u;
+    // Row 62 sees the ground 20 units from the camera, behind the trees; the rows below 68
+    // look at the ground's near edge and before it.
+    for (uint32_t x : {2u, 10u, 36u, 60u, 86u, 93u})
+        EXPECT_TRUE(near(pixel(x, 62), groundWord)) << x << ": " << std::hex << pixel(x, 62);
+    EXPECT_EQ(pixel(kSide / 2, kSide - 3), skyWord) << "nothing before the ground's edge";
+    // Each tree's box: more than a fifth of it drawn in something else than the sky or ground.
+    for (float x : {-8.0f, 0.0f, 8.0f}) {
+        const float depthAt = 16; // 4 units past the ground's start, 12 before the camera
+        const auto screenX = [&](float worldX) { return uint32_t((worldX / depthAt * 0.5f + 0.5f) * kSide); };
+        const auto screenY = [&](float worldY) { return uint32_t((0.5f - (worldY - 5) / depthAt * 0.5f) * kSide); };
+        uint32_t tree = 0, all = 0;
+        for (uint32_t py = screenY(10); py < screenY(1); ++py)
+            for (uint32_t px = screenX(x - 2); px < screenX(x + 2); ++px, ++all)
+                tree += pixel(px, py) != skyWord && !near(pixel(px, py), groundWord);
+        EXPECT_GT(tree, all / 5) << "the tree at " << x << ": " << tree << " of " << all;
+    }
+    EXPECT_EQ(impl->executor->skipped(), 0u);
+    // The same frame drawn again gives the very same pixels.
+    EXPECT_EQ(drawn(), first);
+    for (const std::string& message : impl->device->messages())
+        EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
 } // namespace
