@@ -333,9 +333,19 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
+// The ground under the water darkened toward the deep water's colour with the water's depth
+// (the water map's first field; wMapA maps world x, z onto it and is zero without water).
+float3 patchWater(float3 world, float3 albedo)
+{
+    if (wMapA.x == 0.0)
+        return albedo;
+    float depth = wMap.SampleLevel(tMaterialSmp, world.xz * wMapA.xy + wMapA.zw, 0).x;
+    return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
+}
+
 float4 psPatch(TerrainPixel p) : SV_Target
 {
-    return terrainLit(p, patchAlbedo(p));
+    return terrainLit(p, patchWater(p.world, patchAlbedo(p)));
 }
 
 float4 psPatchRr(TerrainPixel p) : SV_Target

@@ -593,7 +593,7 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     EXPECT_TRUE(far);
 }
 
-TEST_F(D3D11WorldPassesTest, TheWorldsGroundAndForestAreDrawnAndTheSamePixelsComeBack)
+TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
     D3D11World& w = impl->world;
     TerrainStage& stage = *impl->scene.terrain;
@@ -645,6 +645,22 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundAndForestAreDrawnAndTheSamePixelsCom
     context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
     impl->buildForestArgs();
     w.culledAt = impl->frameCounter;
+    // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
+    // 12 and row 4 on (x 32 and z 32).
+    GroundWater& lake = stage.water;
+    lake.nodesAcross = 16;
+    lake.nodesDown = 8;
+    lake.nodesPerCell = 1;
+    lake.cell = 8;
+    lake.originX = -8;
+    lake.originZ = 0;
+    lake.waterNodes = 16;
+    std::vector<uint8_t> fields(16 * 8 * 4, 0);
+    for (uint32_t y = 4; y < 8; ++y)
+        for (uint32_t x = 12; x < 16; ++x)
+            fields[(y * 16 + x) * 4] = 255;
+    ASSERT_TRUE(createGroundTexture(*impl->device, 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(), 64,
+                                    w.waterFields.texture, w.waterFields.view));
     impl->options.depth = true;
 
     const auto drawn = [&] {
@@ -676,6 +692,9 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundAndForestAreDrawnAndTheSamePixelsCom
     for (uint32_t x : {2u, 10u, 36u, 60u, 86u, 93u})
         EXPECT_TRUE(near(pixel(x, 62), groundWord)) << x << ": " << std::hex << pixel(x, 62);
     EXPECT_EQ(pixel(kSide / 2, kSide - 3), skyWord) << "nothing before the ground's edge";
+    // Row 52 sees z 41: deep water at x 45 (column 88), ground at x -41 (column 10).
+    EXPECT_TRUE(near(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52);
+    EXPECT_TRUE(near(pixel(10, 52), groundWord)) << std::hex << pixel(10, 52);
     // Each tree's box: more than a fifth of it drawn in something else than the sky or ground.
     for (float x : {-8.0f, 0.0f, 8.0f}) {
         const float depthAt = 16; // 4 units past the ground's start, 12 before the camera
