@@ -185,6 +185,7 @@ struct D3D11World {
         Ref<Srv> view;
     };
     Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
+    Picture noWater; // one dry texel, read in place of the water's fields by a ground without water
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;

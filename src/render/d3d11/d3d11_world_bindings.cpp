@@ -164,6 +164,10 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),    linearSampler.get(),   linearSampler.get(),
                                            w.waterSampler.get(),  w.shadowSampler.get(), w.barkSampler.get(),
                                            w.canopySampler.get(), linearSampler.get(),   linearSampler.get()};
+    const uint32_t dry = 0;
+    if (!w.noWater.view)
+        static_cast<void>(
+            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &dry, 4, w.noWater.texture, w.noWater.view));
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
     at(7, w.patchList.view.get());
@@ -189,7 +193,7 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     at(28, w.treeKindView.get());
     at(29, w.canopyTiles.view.get());
     at(30, w.canopyAlbedo.view.get());
-    at(31, w.waterFields.view.get());
+    at(31, w.waterFields.view ? w.waterFields.view.get() : w.noWater.view.get());
     const uint32_t waveCount = std::clamp<uint32_t>(w.waveConstants.cascadeCount, 1, kWaveCascades);
     for (uint32_t i = 0; i < kWaveCascades; ++i) {
         const D3D11World::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
