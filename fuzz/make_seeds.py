@@ -392,6 +392,13 @@ def world_command_seeds(out):
         write(out, name, line)
 
 
+def info_words_seeds(out):
+    # The words after "renderer info" that both backends answer alike.
+    for name, line in (("cputime", b"cputime worst 3"), ("gputime", b"gputime probes on"), ("ground", b"ground 12 -4"),
+                       ("motorway", b"motorway 1 2"), ("textures", b"textures"), ("streets", b" 0 -100 -100 100 100")):
+        write(out, name, line)
+
+
 def lamp_table_seeds(out):
     # A lamp's measured table: horizontal angles, then rows of a vertical angle and intensities.
     write(out, "headlamp", b"# a headlamp\nh -20 -10 0 10 20\nv 10 0 1 2 1 0\nv 0 1 4 9 4 1\nv -10 0 1 2 1 0\n")
@@ -620,6 +627,7 @@ def main(argv):
     debug_scene_seeds(os.path.join(out, "debug_scene"))
     world_command_seeds(os.path.join(out, "world_command"))
     lamp_table_seeds(os.path.join(out, "lamp_table"))
+    info_words_seeds(os.path.join(out, "info_words"))
     movie_seeds(os.path.join(out, "movie_pack"), os.path.join(out, "replacement_manifest"))
     shader_cache_seeds(os.path.join(out, "shader_cache"))
     card_dir_seeds(os.path.join(out, "card_dir"))

@@ -21,15 +21,24 @@ MipPixel vsMip(uint id : SV_VertexID)
     return o;
 }
 
-// Four linear taps half a texel of the level above from this texel's centre: a box over the
-// two-by-two texels above it.
+// The position in the level above, in texels from its first texel's centre, that this level's pixel x
+// stands for: the proportional (x + 0.5) × above / size rounded down to 1/256 texel, kept
+// in whole numbers so that every device lands on the same point, plus 1/1024 texel so that
+// an exact halving samples the middle of its two-by-two block and not the rounding edge.
+float mipPoint(uint x, uint above, uint size)
+{
+    uint q = (2u * x + 1u) * above;
+    uint t = (q / size) * 128u + ((q % size) * 128u) / size - 128u;
+    return float(t >> 8) + (float(t & 255u) + 0.25) / 256.0;
+}
+
+// One linear tap of the level above at this pixel's proportional position: the average of
+// the two-by-two block above for an exact halving.
 float4 psMip(MipPixel p) : SV_Target
 {
-    float2 step = 0.5 / mcAbove.xy;
-    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
-    [unroll] for (int i = 0; i < 4; ++i) {
-        float2 offset = float2((i & 1) ? step.x : -step.x, (i & 2) ? step.y : -step.y);
-        sum += mcSource.SampleLevel(mcLinear, float3(p.uv + offset, mcLevel.w), 0.0);
-    }
-    return sum * 0.25;
+    uint2 pixel = uint2(p.pos.xy);
+    uint2 above = uint2(mcAbove.xy);
+    uint2 size = uint2(mcLevel.xy);
+    float2 at = float2(mipPoint(pixel.x, above.x, size.x), mipPoint(pixel.y, above.y, size.y));
+    return mcSource.SampleLevel(mcLinear, float3((at + 0.5) / float2(above), mcLevel.w), 0.0);
 }

@@ -382,6 +382,8 @@ float4 psDof(FullPixel p) : SV_Target
 }
 
 #ifdef QV_D3D12_DXIL
+// @PATH_MATERIAL@
+
 float4 psModelPt(FullPixel p) : SV_Target
 {
     // Will compose the path tracer's light tPtA and tPtB; neutral for now.

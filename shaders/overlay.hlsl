@@ -3,11 +3,11 @@
 
 cbuffer Overlay : register(b0) {
     float4 target; // the target's width and height, and their inverses
-    float4 mode;   // x: 1 for paint, 0 for light; y: 1 textured; z: the image's sampling
-                   // (0 linear, 1 point, 2 pixel art); w: 4 for a 4x image, else 1
+    float4 mode;   // x: 1 for paint, 0 for light; y: 1 textured; z: the glow's strength;
+                   // w: the image's sampling (0 linear, 1 point, 2 pixel art)
     float4 texel;  // the image's width and height, and their inverses
-    float4 circle; // the corner box's centre and corner radius; w: the composite's glow
-    float4 box;    // the corner box's half width and half height
+    float4 circle; // the rounded box's centre and corner radius; w: the pixel-art scale
+    float4 box;    // the rounded box's inner half width and half height
 };
 
 Texture2D image : register(t0);
@@ -45,20 +45,20 @@ OverlayPixel OverlayVS(OverlayVertex v)
 
 float4 imageSample(float2 uv)
 {
-    if (mode.z > 1.5) {
+    if (mode.w > 1.5) {
         // Pixel art on its 4x texture: sharp texel edges, blended across one pixel.
-        float2 size = texel.xy * mode.w;
+        float2 size = texel.xy * circle.w;
         float2 t = uv * size;
         float2 edge = clamp((frac(t) - 0.5) / max(fwidth(t), 1e-5), -0.5, 0.5);
         return image.Sample(linear_, (floor(t) + 0.5 + edge) / size);
     }
-    return mode.z > 0.5 ? image.Sample(point_, uv) : image.Sample(linear_, uv);
+    return mode.w > 0.5 ? image.Sample(point_, uv) : image.Sample(linear_, uv);
 }
 
 // The corner box's coverage: from 1 inside to 0 outside across one pixel at its edge.
 float cornerCoverage(float2 pos)
 {
-    float2 q = abs(pos - circle.xy) - (box.xy - circle.z);
+    float2 q = abs(pos - circle.xy) - box.xy;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - circle.z;
     return saturate(0.5 - d);
 }
@@ -107,7 +107,7 @@ float4 CompositePS(OverlayPixel p) : SV_Target
     float4 c = paint.Sample(point_, p.uv);
     float3 l = light.Sample(point_, p.uv).rgb;
     float3 g = glow.Sample(linear_, p.uv).rgb;
-    return float4(saturate(l + c.rgb + g * circle.w), c.a);
+    return float4(saturate(l + c.rgb + g * mode.z), c.a);
 }
 
 // A 4-tap box average of the level below, drawn at half its size.

@@ -92,7 +92,10 @@ BatchPixel vs(BatchVertex v)
         screen = v.height * v.pos.xy / max(v.pos.z, 0.001) + v.offset;
     // The modern depth runs reversed, 1 near: the console's screen depth turned about.
     float depth = depthA.y > 0.0 ? saturate(16.0 / max(v.depth, 16.0)) : 0.0;
-    o.pos = float4(vramToNdc(screen), depth, 1.0);
+    // The console covers a pixel when its corner lies inside a primitive: moving the
+    // primitive viewShift.z target pixels right and down (a half in the float geometry)
+    // puts each target pixel's corner where its centre is sampled.
+    o.pos = float4(vramToNdc(screen + viewShift.z / viewPx()), depth, 1.0);
     o.colour = v.colour;
     o.uv = v.uv;
     return o;
@@ -134,16 +137,19 @@ float4 ps(BatchPixel p) : SV_Target
     // Pictures: an upload's or a copy's texels as they are, alpha carrying the mask bit;
     // the cut form keeps only the texels whose mask bit is set.
     if (kind > 2.5 && kind < 4.5) {
-        float4 t = tex.SampleLevel(smp, p.uv * misc.xy, 0);
+        // The picture is read at the centre of the unmoved primitive's pixel.
+        float2 uv = p.uv + viewShift.z * (ddx(p.uv) + ddy(p.uv));
+        float4 t = tex.SampleLevel(smp, uv * misc.xy, 0);
         if (kind > 3.5 && t.a < 0.75)
             discard;
         return t;
     }
     if (kind < 1.5 && mode.y > 0.5) {
         // The console reads a pixel's texel at the pixel's corner, rounded to the nearest
-        // texel edge: the coordinate half a target pixel back (the corner of a console pixel
-        // at any scale falls there for its first target pixel), plus a half.
-        float2 uv = p.uv - 0.5 * (ddx(p.uv) + ddy(p.uv)) + 0.5;
+        // texel edge: the coordinate half a target pixel back from the unmoved primitive's
+        // centre (the corner of a console pixel at any scale falls there for its first
+        // target pixel), plus a half.
+        float2 uv = p.uv - (0.5 - viewShift.z) * (ddx(p.uv) + ddy(p.uv)) + 0.5;
         float4 t = consoleTexel(uv);
         // A zero texel is transparent; the opaque pass keeps the texels without the
         // semi-transparency bit, the translucent pass those with it.

@@ -25,9 +25,9 @@ import tempfile
 
 LEVELS = {"platform": 0, "base": 1, "formats": 2, "cpu": 3, "console": 4, "core": 5, "render": 6, "model": 6, "app": 7}
 # The layers inside a folder, from the bottom; "" is the files at the folder's top. In
-# render: picture files, the shared grid helpers, the ground, the city's design, the
-# renderer's options, the stage, the tile pack read through the stage's pack folders, the
-# ground build's steps, the atmosphere fitted to the stage, then what the frame builder
+# render: picture files, the shared grid helpers, the ground, the city's design, the city's
+# structures, the renderer's options, the stage, the tile pack read through the stage's pack
+# folders, the ground build's steps, the atmosphere fitted to the stage, then what the frame builder
 # gathers (the scene capture, pictures, films, shader programs, the HUD, bakes, pass
 # preparation and model passes), the frame builder and scene resolve at render's top, the
 # ground under the host world's bodies and the host world, the report writers that read
@@ -38,25 +38,26 @@ SUBLEVELS = {
         "grid": 1,
         "terrain": 2,
         "city_design": 3,
-        "options": 4,
-        "stage": 5,
-        "tile_pack": 6,
-        "ground_build": 7,
-        "atmosphere": 8,
-        "capture": 9,
-        "pictures": 10,
-        "movie": 11,
-        "shaders": 12,
-        "hud": 13,
-        "bake": 14,
-        "pass_prep": 15,
-        "model_pass": 16,
-        "": 17,
-        "body_ground": 18,
-        "world": 19,
-        "reports": 20,
-        "d3d11": 21,
-        "d3d12": 22,
+        "city_structures": 4,
+        "options": 5,
+        "stage": 6,
+        "tile_pack": 7,
+        "ground_build": 8,
+        "atmosphere": 9,
+        "capture": 10,
+        "pictures": 11,
+        "movie": 12,
+        "shaders": 13,
+        "hud": 14,
+        "bake": 15,
+        "pass_prep": 16,
+        "model_pass": 17,
+        "": 18,
+        "body_ground": 19,
+        "world": 20,
+        "reports": 21,
+        "d3d11": 22,
+        "d3d12": 23,
     },
     # The host application's area folders. The test helpers at tests/app's top belong to no
     # area: any test may include them (None: no level, neither side checked).

@@ -154,6 +154,12 @@ void readCityCell(BakeBuffer& in, CityCell& cell)
     in.readBool(cell.flag);
 }
 
+// Whether a line index a record names is one of the plan's lines, or -1 for none.
+bool lineIndexHolds(int32_t line, size_t lines)
+{
+    return line >= -1 && (line < 0 || size_t(line) < lines);
+}
+
 bool setStatus(std::string* status, std::string sentence, bool result)
 {
     if (status)
@@ -188,6 +194,48 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
     in.read(plan.groundRes);
     in.readPackBits(plan.groundSlices);
     in.readRaw(plan.stats.bytes().data(), plan.stats.bytes().size());
+}
+
+std::string cityPlanDamage(const CityPlan& plan)
+{
+    const std::string lead = "city_design.bin is damaged: ";
+    if (plan.cellClass.size() != uint64_t(plan.columns) * plan.rows)
+        return lead + "its cell classes are " + std::to_string(plan.cellClass.size()) + " bytes for a grid of " +
+               std::to_string(plan.columns) + " x " + std::to_string(plan.rows) + " cells";
+    if (plan.groundRes < 1 || plan.groundRes > kMostGroundRes)
+        return lead + "its ground rasters are " + std::to_string(plan.groundRes) + " texels a side, outside 1 to " +
+               std::to_string(kMostGroundRes);
+    const uint64_t sliceBytes = 2 * uint64_t(plan.groundRes) * plan.groundRes;
+    if (plan.groundSlices.size() != plan.cityCells.size() * sliceBytes)
+        return lead + "its ground slices are " + std::to_string(plan.groundSlices.size()) + " bytes, not two " +
+               std::to_string(plan.groundRes) + " x " + std::to_string(plan.groundRes) + " rasters for each of its " +
+               std::to_string(plan.cityCells.size()) + " city cells";
+    if (plan.roadsidePoints.size() % 3 != 0)
+        return lead + "its roadside points are " + std::to_string(plan.roadsidePoints.size()) +
+               " values, not three a point";
+    const uint64_t points = plan.roadsidePoints.size() / 3;
+    for (size_t i = 0; i < plan.cityCells.size(); ++i) {
+        const CityCell& cell = plan.cityCells[i];
+        if (uint64_t(cell.firstBuilding) + cell.buildingCount > plan.buildings.size())
+            return lead + "city cell " + std::to_string(i) + " names buildings past the " +
+                   std::to_string(plan.buildings.size()) + " it holds";
+        if (uint64_t(cell.firstRoadsidePoint) + cell.roadsidePointCount > points)
+            return lead + "city cell " + std::to_string(i) + " names roadside points past the " +
+                   std::to_string(points) + " it holds";
+    }
+    const size_t lines = plan.designLines.size();
+    for (size_t i = 0; i < plan.streetBridges.size(); ++i)
+        if (!lineIndexHolds(plan.streetBridges[i].line, lines))
+            return lead + "street bridge " + std::to_string(i) + " names line " +
+                   std::to_string(plan.streetBridges[i].line) + " of its " + std::to_string(lines);
+    for (size_t i = 0; i < plan.trumpetRamps.size(); ++i) {
+        const InterchangeRamp& ramp = plan.trumpetRamps[i];
+        for (int32_t line : {ramp.crossedLine, ramp.linkLine})
+            if (!lineIndexHolds(line, lines))
+                return lead + "interchange ramp " + std::to_string(i) + " names line " + std::to_string(line) +
+                       " of its " + std::to_string(lines);
+    }
+    return {};
 }
 
 bool readCityDesignBake(const std::filesystem::path& folder, const std::string& currentKey, CityPlan& plan,
@@ -226,12 +274,11 @@ bool readCityDesignBake(const std::filesystem::path& folder, const std::string& 
         readCityDesignBakeFields(in, read);
         if (!in.good() || !in.finished())
             return setStatus(status, "city_design.bin is damaged", false);
-        // The ground slices are sized from it: a side no city file may give is refused.
-        if (read.groundRes < 1 || read.groundRes > kMostGroundRes)
-            return setStatus(status,
-                             "city_design.bin's ground rasters are " + std::to_string(read.groundRes) +
-                                 " texels a side, outside 1 to " + std::to_string(kMostGroundRes),
-                             false);
+        // The apply reads the slices, the cells' ranges and the lines by these counts and
+        // indexes, so a plan whose parts do not agree is refused whole.
+        std::string damage = cityPlanDamage(read);
+        if (!damage.empty())
+            return setStatus(status, std::move(damage), false);
         plan = std::move(read);
         return setStatus(status, "baked (city_design.bin)", true);
     }

@@ -24,4 +24,11 @@ constexpr uint32_t cityDesignStatsSize = 632;
 // and whether it finished.
 void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan);
 
+// Why a plan read from a bake cannot be used, in a sentence beginning "city_design.bin is
+// damaged: ", or empty when its parts agree: the cell classes fill the plan grid, the ground
+// slices are two rasters of groundRes a side for each city cell, every city cell's ranges of
+// buildings and roadside points lie inside those lists, and every line a street bridge or
+// an interchange ramp names is one of the design lines (or -1, none).
+[[nodiscard]] std::string cityPlanDamage(const CityPlan& plan);
+
 } // namespace qv

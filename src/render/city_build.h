@@ -29,8 +29,21 @@ public:
     virtual void apply(const TerrainSet& terrain, TerrainGround& ground, const CityPlan& plan, CitySet& city) = 0;
 };
 
+// The steps the program runs: the designer's driver and the plan's application.
+class DesignerSteps : public CityDesignSteps {
+public:
+    void design(CityDesigner& designer, CityPlan& plan) override;
+    void apply(const TerrainSet& terrain, TerrainGround& ground, const CityPlan& plan, CitySet& city) override;
+};
+
 class CityBuild {
 public:
+    // Applies a designed plan to the ground and the city: a kind of its own for every plot
+    // cell (its buildings, its ground raster, its trees and its traffic), and one for every
+    // other cell the plan's traffic crosses; cellKind tells each terrain cell's kind. A plan
+    // made for another ground_res is not applied (cellKind is still reset to -1 throughout).
+    static void cityApplyPlan(const TerrainSet& terrain, TerrainGround& ground, const CityPlan& plan, CitySet& city);
+
     // Designs the city of one ground build, or reads its design from city_design.bin in the
     // folder when useBake is set and the bake is current, then applies it. The result says
     // what happened; nothing is applied when the cancel flag reads true after the design.

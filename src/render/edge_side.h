@@ -6,6 +6,10 @@ namespace qv {
 
 struct DrawCmd;
 
+// The mean of the primitive's first coordinates (`first`) or second ones, over its three or
+// four vertices.
+float primitiveCentreAxis(bool first, const DrawCmd& primitive);
+
 // On which side of an edge of the reference primitive the centre of another primitive lies:
 // the cross product of the edge (from vertex `start` of `reference`, by deltaX, deltaY) and
 // the centre's offset from the edge's start. Two primitives lie on opposite sides of the

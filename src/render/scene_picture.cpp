@@ -66,6 +66,7 @@ bool SceneResolve::carryPictureByCopy(const LedgerRect& source, const LedgerRect
 
 PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTargets& targets)
 {
+    modelHistory.commit();
     commitPending();
     PictureResult result;
     const bool diagnosticView = options &&

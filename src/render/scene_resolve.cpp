@@ -292,6 +292,12 @@ uint64_t hashHalfwords(const uint16_t* values, size_t count)
     return hash;
 }
 
+bool SceneResolve::updateWorldFlags()
+{
+    feedback.readsOwn = caps.feedback != 0;
+    return feedback.tracked();
+}
+
 std::optional<std::vector<uint16_t>> SceneResolve::stagedPalette(const Gpu& gpu, const DrawCmd& cmd, uint64_t& hash)
 {
     const bool fogOff = options && options->textureFogOff;

@@ -9,6 +9,7 @@
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_record_fit.h"
 #include "render/capture/pass_camera.h"
+#include "render/display_map.h"
 #include "render/engine_sky.h"
 #include "render/feedback_pictures.h"
 #include "render/fog.h"
@@ -20,6 +21,7 @@
 #include "render/ground_follow.h"
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
+#include "render/model_history.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
 #include "render/sprite_shapes.h"
@@ -48,7 +50,9 @@ class TerrainStage;
 class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
+struct D3D12ModelFrame;
 struct DrawCmd;
+struct PlacedModelView;
 struct RendererOptions;
 class SceneCapture;
 class TerrainStage;
@@ -232,6 +236,16 @@ struct FolderLookup {
     std::string reason;
 };
 
+// Hands an inset the models it shows in place of the frame's: a copy of the placed models
+// with the inset's own changes and one shown byte a model. Lent by the model packages.
+class InsetModelLists {
+public:
+    virtual ~InsetModelLists() = default;
+    // True when the inset has a list of its own, filled into list and shown.
+    virtual bool insetList(const StageInset& inset, std::vector<PlacedModelView>& list,
+                           std::vector<uint8_t>& shown) const = 0;
+};
+
 class SceneResolve {
 public:
     // What the backend draws; zeroed here, then set by the backend's renderer.
@@ -300,6 +314,10 @@ public:
     SceneResolve& operator=(const SceneResolve&) = delete;
 
     void beginFrame();
+    // Once a frame: framebuffer feedback is on when this backend reads its own pictures and
+    // the title names pictures a sprite reads back; answers it. (Whether fogged palettes are
+    // resolved is worked out where the per-command resolve reads it, stagedPalette.)
+    bool updateWorldFlags();
 
     // The route of the draw and the part it draws (0 none).
     DrawRoute classifyDraw(const DrawCmd& cmd, uint32_t& part);
@@ -402,6 +420,21 @@ public:
     // Whether the ledger recorded the copy.
     bool carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
                             PictureTargets& targets);
+
+    // Turns a model frame filled for the world's view into the frame of the stage's inset
+    // `index`, drawn inside rect (target pixels): its models (the inset's own list, filled
+    // into list and shown, else the frame's), its camera, exposure, rectangle and mirror, and
+    // none of the ray-traced occlusion, reflections and path tracing nor motion vectors. The
+    // frame may point into list after. False, the frame untouched, for an index past the
+    // insets or a list that is the frame's own.
+    [[nodiscard]] bool prepareInset(size_t index, const DisplayMap::TargetRect& rect, D3D12ModelFrame& frame,
+                                    std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown,
+                                    std::string& reason) const;
+    // The models a view shows in the first look (flag set) or the second: the other look's
+    // scenery alternates lose their asset in a copy made in scratch, so indexes still hold;
+    // the list itself when none is dropped. The list may be scratch itself.
+    static const std::vector<PlacedModelView>& filterInsetModels(bool flag, const std::vector<PlacedModelView>& list,
+                                                                 std::vector<PlacedModelView>& scratch);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     std::array<uint64_t, 4> sunReport{};
@@ -519,6 +552,8 @@ public:
     // The backend's entries of the frame, committed at the start of each drawn frame, and
     // the records of the pictures the builder built.
     FrameEntries frameEntries;
+    // The placed models' states in the last committed frame.
+    ModelHistory modelHistory;
     PictureRecords pictureRecords;
     FrameDraws heldDraws;
     // Video-memory words the modern frame wrote, by y * 1024 + x.
@@ -562,6 +597,8 @@ public:
     bool hasFixedView = false;
     const RendererOptions* options = nullptr;
     TitleModule* title = nullptr;
+    // The insets' own model lists; none: every inset shows the frame's models.
+    const InsetModelLists* insetLists = nullptr;
 
 private:
     void count(PartTally which, uint32_t part);

@@ -566,3 +566,38 @@ TEST(D3D12FenceTest, TimedWaitForAValueNeverSignalledExpires)
 
 } // namespace
 } // namespace qv::plat::gfx::test
+
+namespace qv::plat::gfx::test {
+namespace {
+
+TEST(D3D12CommandListTest, TargetViewsAreTakenWhenSetNotWhenTheWorkRuns)
+{
+    D3d12Rig rig;
+    const ComPtr<ID3D12RootSignature> root = rig.emptyRoot();
+    const ComPtr<ID3D12PipelineState> graphics = rig.placeholderPipeline(false, root.Get());
+    const auto target = [&] {
+        return rig.make(D3D12_HEAP_TYPE_DEFAULT,
+                        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+                        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    };
+    ComPtr<ID3D12Resource> first = target(), second = target();
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> heap;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE view = heap->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(first.Get(), nullptr, view);
+    rig.list->SetGraphicsRootSignature(root.Get());
+    rig.list->OMSetRenderTargets(1, &view, FALSE, nullptr);
+    // The slot is written again before the list runs, as a pass that gives its view back does.
+    rig.device->CreateRenderTargetView(second.Get(), nullptr, view);
+    rig.list->SetPipelineState(graphics.Get());
+    rig.list->DrawInstanced(3, 1, 0, 0);
+    rig.run();
+    const auto records = rig.soft().work().draws().take();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].state.targetViews.size(), 1u);
+    EXPECT_EQ(records[0].state.targetViews[0].resource, static_cast<D3d12Resource*>(first.Get()));
+}
+
+} // namespace
+} // namespace qv::plat::gfx::test

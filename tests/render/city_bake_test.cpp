@@ -180,6 +180,70 @@ TEST(CityBakeTest, RefusalsSayWhy)
     }
 }
 
+TEST(CityBakeTest, ABakeWhosePartsDisagreeIsDamaged)
+{
+    // Each cross-reference the apply reads by, broken in turn in an otherwise good plan.
+    struct Case {
+        const char* name;
+        void (*breakIt)(CityPlan&);
+        std::string status;
+    };
+    const Case cases[] = {
+        {"a cell class short of the grid", [](CityPlan& p) { p.cellClass.pop_back(); },
+         "city_design.bin is damaged: its cell classes are 1199 bytes for a grid of 40 x 30 cells"},
+        {"a grid wider than its classes", [](CityPlan& p) { p.columns = 41; },
+         "city_design.bin is damaged: its cell classes are 1200 bytes for a grid of 41 x 30 cells"},
+        {"ground rasters of no side", [](CityPlan& p) { p.groundRes = 0; },
+         "city_design.bin is damaged: its ground rasters are 0 texels a side, outside 1 to 4096"},
+        {"ground rasters too large", [](CityPlan& p) { p.groundRes = 4097; },
+         "city_design.bin is damaged: its ground rasters are 4097 texels a side, outside 1 to 4096"},
+        {"a slice byte short", [](CityPlan& p) { p.groundSlices.pop_back(); },
+         "city_design.bin is damaged: its ground slices are 31 bytes, not two 4 x 4 rasters for each of its 1 "
+         "city cells"},
+        {"slices of another side", [](CityPlan& p) { p.groundRes = 2; },
+         "city_design.bin is damaged: its ground slices are 32 bytes, not two 2 x 2 rasters for each of its 1 "
+         "city cells"},
+        {"a city cell more than its slices", [](CityPlan& p) { p.cityCells.push_back(p.cityCells[0]); },
+         "city_design.bin is damaged: its ground slices are 32 bytes, not two 4 x 4 rasters for each of its 2 "
+         "city cells"},
+        {"a roadside point cut short", [](CityPlan& p) { p.roadsidePoints.pop_back(); },
+         "city_design.bin is damaged: its roadside points are 5 values, not three a point"},
+        {"buildings past the list", [](CityPlan& p) { p.cityCells[0].buildingCount = 3; },
+         "city_design.bin is damaged: city cell 0 names buildings past the 2 it holds"},
+        {"a first building that wraps", [](CityPlan& p) { p.cityCells[0].firstBuilding = 0xFFFFFFFFu; },
+         "city_design.bin is damaged: city cell 0 names buildings past the 2 it holds"},
+        {"roadside points past the list", [](CityPlan& p) { p.cityCells[0].firstRoadsidePoint = 1; },
+         "city_design.bin is damaged: city cell 0 names roadside points past the 2 it holds"},
+        {"a street bridge on no line", [](CityPlan& p) { p.streetBridges[0].line = 2; },
+         "city_design.bin is damaged: street bridge 0 names line 2 of its 2"},
+        {"a street bridge below none", [](CityPlan& p) { p.streetBridges[0].line = -2; },
+         "city_design.bin is damaged: street bridge 0 names line -2 of its 2"},
+        {"a ramp crossing no line", [](CityPlan& p) { p.trumpetRamps[0].crossedLine = 7; },
+         "city_design.bin is damaged: interchange ramp 0 names line 7 of its 2"},
+        {"a ramp linking no line", [](CityPlan& p) { p.trumpetRamps[0].linkLine = 2; },
+         "city_design.bin is damaged: interchange ramp 0 names line 2 of its 2"},
+    };
+    for (const Case& c : cases) {
+        CityPlan broken = samplePlan();
+        c.breakIt(broken);
+        EXPECT_EQ(cityPlanDamage(broken), c.status) << c.name;
+        test::TempFolder folder(c.name);
+        folder.write("city_design.bin", bakeFile(broken));
+        CityPlan plan;
+        plan.originX = 99;
+        std::string status;
+        EXPECT_FALSE(readCityDesignBake(folder.root(), kKey, plan, &status)) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(plan.originX, 99) << c.name << ": a damaged bake leaves the plan alone";
+    }
+    EXPECT_EQ(cityPlanDamage(samplePlan()), "");
+    // Lines of none are no fault.
+    CityPlan none = samplePlan();
+    none.streetBridges[0].line = -1;
+    none.trumpetRamps[0].crossedLine = -1;
+    EXPECT_EQ(cityPlanDamage(none), "");
+}
+
 TEST(CityBakeTest, TheStreetCountIsWhereTheTestsLookForIt)
 {
     // The damaged cases above overwrite this count; a wrong offset would test nothing.

@@ -124,6 +124,7 @@ CityPlan bakedPlan()
     plan.streets = {line, line};
     plan.streets[1].points = {-100, 100, 100, 100};
     plan.cityCells.resize(3);
+    plan.groundSlices.assign(3 * 2 * 128 * 128, 0); // two rasters a cell, as the bake must hold
     plan.interchangeCount = 2;
     plan.motorwayHalfWidth = 14;
     return plan;
@@ -220,7 +221,8 @@ TEST(CityBuildTest, ABakeOfAnImpossibleGroundResIsRefused)
     plan.groundRes = 0;
     f.writeBake(plan, f.result.key);
     f.design(true);
-    EXPECT_EQ(f.result.bakeStatus, "city_design.bin's ground rasters are 0 texels a side, outside 1 to 4096");
+    EXPECT_EQ(f.result.bakeStatus,
+              "city_design.bin is damaged: its ground rasters are 0 texels a side, outside 1 to 4096");
     EXPECT_EQ(f.steps.designs, 2);
 }
 

@@ -64,3 +64,18 @@ TEST(EdgeSideTest, TheValueIsTheCrossProductWithTheCentre)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(EdgeSideTest, ThePrimitivesCentreIsTheMeanOfItsOwnVertices)
+{
+    DrawCmd triangle = primitive({{0, 4}, {3, 5}, {6, 9}});
+    triangle.vertices[3].x = 1000; // a triangle's fourth stored vertex is not read
+    EXPECT_EQ(primitiveCentreAxis(true, triangle), 3.0f);
+    EXPECT_EQ(primitiveCentreAxis(false, triangle), 6.0f);
+    EXPECT_EQ(primitiveCentreAxis(true, primitive({{0, 0}, {2, 0}, {2, 2}, {4, 2}})), 2.0f);
+}
+
+} // namespace
+} // namespace qv

@@ -690,3 +690,25 @@ TEST(SceneResolveTest, GroundDrawsGiveTheirProjectionAndBrightness)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SceneResolveWorldFlagsTest, FeedbackIsOnWhenTheBackendReadsItsPicturesAndTheTitleNamesSome)
+{
+    struct Case {
+        uint8_t readsOwn;
+        uint32_t named;
+        bool on;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{0, 2, false}, Case{1, 0, false}, Case{1, 2, true}}) {
+        SceneResolve scene;
+        scene.caps.feedback = c.readsOwn;
+        scene.feedback.named = c.named;
+        EXPECT_EQ(scene.updateWorldFlags(), c.on) << int(c.readsOwn) << " " << c.named;
+        EXPECT_EQ(scene.feedback.readsOwn, c.readsOwn != 0);
+    }
+}
+
+} // namespace
+} // namespace qv

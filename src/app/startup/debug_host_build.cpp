@@ -7,6 +7,7 @@
 #include "app/recordings/rec_status.h"
 #include "app/startup/disc_report.h"
 #include "app/startup/host_objects.h"
+#include "app/startup/stage_command.h"
 #include "app/startup/unresolved_report.h"
 #include "app/startup/world_refresh.h"
 #include "console/cpu_context.h"
@@ -59,6 +60,9 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     });
     host.setup.hooks.disc = [&host](const std::string&, std::string* reply) { return discReport(host, *reply); };
     addWorldReport(host);
+    host.setup.hooks.stage = [&host](const std::string& arguments, std::string* reply) {
+        return stageCommand(host.setup, arguments, *reply);
+    };
     host.setup.addCommands(debugHost);
     FramePipeline& pipeline = host.pipeline;
     debugHost.commands.push_back(

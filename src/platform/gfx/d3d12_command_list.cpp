@@ -867,10 +867,16 @@ void D3d12CommandList::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR
                                           const D3D12_CPU_DESCRIPTOR_HANDLE* depth)
 {
     bound_.renderTargets.clear();
-    for (UINT i = 0; i < count && targets; ++i)
+    bound_.targetViews.clear();
+    for (UINT i = 0; i < count && targets; ++i) {
         bound_.renderTargets.push_back(oneRange ? targets[0].ptr + uint64_t(i) * D3d12DescriptorHeap::kIncrement
                                                 : targets[i].ptr);
+        const D3d12Descriptor* view = descriptorAt({SIZE_T(bound_.renderTargets.back())});
+        bound_.targetViews.push_back(view ? *view : D3d12Descriptor{});
+    }
     bound_.depthStencil = depth ? depth->ptr : 0;
+    const D3d12Descriptor* depthView = depth ? descriptorAt(*depth) : nullptr;
+    bound_.depthView = depthView ? *depthView : D3d12Descriptor{};
 }
 
 void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHADING_RATE_COMBINER* combiners)

@@ -5,6 +5,7 @@
 // removal data, the operations of the lists executed last with their debug events.
 
 #include "platform/gfx/d3d12_api.h"
+#include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/recorder.h"
 
 #include <wsl/wrladapter.h>
@@ -67,6 +68,10 @@ struct D3d12Snapshot {
     D3d12Held<ID3D12DescriptorHeap> descriptorHeaps[2];
     std::vector<uint64_t> renderTargets; // CPU handles
     uint64_t depthStencil = 0;
+    // The target and depth views as they were when set: Direct3D reads them then, so a
+    // view slot written again before the work runs changes nothing the work draws into.
+    std::vector<D3d12Descriptor> targetViews;
+    D3d12Descriptor depthView;
     uint32_t viewports = 0;
     float viewport[6] = {}; // the first: x, y, width, height, min and max depth
     uint32_t scissors = 0;

@@ -59,6 +59,8 @@ void AtmoStage::installFit(FitResult result)
     fitSunFloor = requestSunFloor;
     fitMistStrength = requestMistStrength;
     fitReady = true;
+    // The backend reads the new fit's baked sky table back.
+    tableReadBack = false;
     fitSamplesAltitude = -1e9f;
     tableCheck = SkyTableCheck{};
     applyFit(true);

@@ -29,6 +29,8 @@ struct AtmoTableTexture {
 // The backend's tables: the transmittance (256 x 128), two sky views (256 x 256), the
 // multiple scattering (32 x 32) and the two transport tables (32 x 4096).
 struct AtmoTables {
+    // The tables by their place in the list.
+    enum Index : size_t { transmittance, sky, skySurface, multiScattering, airLight, airTransmittance };
     static constexpr size_t count = 6;
     static constexpr uint32_t sizes[count][2] = {{256, 128}, {256, 256}, {256, 256}, {32, 32}, {32, 4096}, {32, 4096}};
     std::array<AtmoTableTexture, count> tables;

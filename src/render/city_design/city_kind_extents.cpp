@@ -5,6 +5,21 @@
 
 namespace qv {
 
+float CitySet::buildingHeight(const CityBuilding& b, float growth) const
+{
+    const float u = std::max(units, 0.0001f);
+    if (b.height != 0)
+        return std::fabs(b.height);
+    if (b.style >= styles.size())
+        return 3 / u;
+    const CityStyle& style = styles[b.style];
+    // lerp gives the second range exactly at a growth of 1.
+    const float lo = std::lerp(style.lo0, style.lo1, growth);
+    const float hi = std::lerp(style.hi0, style.hi1, growth);
+    const float storeys = std::max(1.0f, std::floor(lo + (hi - lo) * b.rank + 0.5f));
+    return style.storeyHeight * storeys / u;
+}
+
 void CitySet::cityKindExtents(CityKind& kind, float extraHeight) const
 {
     const float u = std::max(units, 0.0001f);
@@ -15,13 +30,7 @@ void CitySet::cityKindExtents(CityKind& kind, float extraHeight) const
     for (size_t i = first; i < last; ++i) {
         const CityBuilding& b = buildings[i];
         const CityStyle* style = b.style < styles.size() ? &styles[b.style] : nullptr;
-        float e = 3 / u;
-        if (b.height != 0)
-            e = std::fabs(b.height);
-        else if (style != nullptr) {
-            const float storeys = std::max(1.0f, std::floor(style->lo1 + (style->hi1 - style->lo1) * b.rank + 0.5f));
-            e = style->storeyHeight * storeys / u;
-        }
+        const float e = buildingHeight(b, 1);
         float rise = 0;
         const float smaller = std::min(b.halfWidth, b.halfDepth);
         if (style != nullptr && style->arch == kArchHouse)

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+struct TerrainGround;
+
 // One style line: the look of a building class with its storey range at zones 0 and 1.
 struct CityStyle {
     uint32_t number = 0;
@@ -182,6 +184,18 @@ struct CitySet : CityPlanFile {
     // How far a kind's buildings and vehicles rise above its base and reach past its cell,
     // every building's top raised by extraHeight (world units).
     void cityKindExtents(CityKind& kind, float extraHeight) const;
+    // A building's height in world units: its own when it gives one, else its style's storeys
+    // at the growth (0 the style's first range, 1 its second) by its rank; 3 metres without
+    // a style.
+    float buildingHeight(const CityBuilding& building, float growth) const;
+
+    // Marks the title's building triangles of each kind that its towers and blocks (with a
+    // height of their own) or its footprint meshes cover, so that they are not drawn.
+    void markCoveredGeometry(TerrainGround& ground) const;
+    // Puts each kind's trees into the ground's placements, unless the forest gave the kind some.
+    void plantCityTrees(TerrainGround& ground) const;
+
+    bool operator==(const CitySet&) const = default;
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "render/city_design/city_set.h"
+#include "render/city_design/plan_traffic.h"
 #include "render/city_design/unit_hash.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void CitySet::placeCityTraffic()
                             v.dirX = d * dx / g;
                             v.dirZ = d * dz / g;
                             v.length = g;
-                            v.phase = std::fmod(float(n) * spacing + jitter + length, length) / u;
+                            v.phase = wrapPhase(std::fmod(float(n) * spacing + jitter + length, length), length) / u;
                             v.speed = speed / u;
                             v.yStart = yStart;
                             v.yEnd = yEnd;

@@ -19,7 +19,7 @@ namespace {
 constexpr float kLineWindow = 30;      // metres past a street's half width a line's levels are read
 constexpr float kInterchangeNear = 25; // a crossing this near an interchange is at it
 constexpr float kCutMargin = 6;        // metres past the line's half width a cut street stops
-constexpr float kLeastSine = 0.2f;
+constexpr float kLeastBridgeSine = 0.2f;
 constexpr float kSideCutMargin = 5; // past half the crossing street's width
 constexpr float kApproachSlack = 4;
 constexpr float kSideReach = 8;
@@ -146,7 +146,7 @@ void CityDesigner::bridgeStreetsOverMotorway()
     const auto spanOf = [&](const MotorwayCrossing& c, int prio) {
         const DesignLine& line = p.designLines[size_t(c.line)];
         const float extra = prio == 0 ? line.section.rampWidth + line.section.rampGap + 8 : 1.0f;
-        return (sectionHalfWidthWithWall(line.section) + extra) / std::max(c.sine, kLeastSine);
+        return (sectionHalfWidthWithWall(line.section) + extra) / std::max(c.sine, kLeastBridgeSine);
     };
 
     // Which crossings are bridged; the rest are cut.
@@ -183,7 +183,7 @@ void CityDesigner::bridgeStreetsOverMotorway()
     });
     for (size_t k : cuts) {
         const MotorwayCrossing& c = crossings[k];
-        const float h = (p.designLines[size_t(c.line)].halfWidth + kCutMargin) / std::max(c.sine, kLeastSine);
+        const float h = (p.designLines[size_t(c.line)].halfWidth + kCutMargin) / std::max(c.sine, kLeastBridgeSine);
         cutStreet(c.street, c.streetAlong - h, c.streetAlong + h);
         ++p.stats.crossingsCut;
     }

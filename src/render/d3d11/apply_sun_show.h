@@ -16,9 +16,10 @@ namespace qv {
 // layer is neither collected this frame nor a held picture, or its planes cannot be made.
 bool applySunShow(D3D11Renderer::Impl& backend);
 
-// The final composite into the target (the post block's origin x and y set to the
-// target's pixel origin), after applySunShow answered true; false when it cannot draw.
-bool drawSunComposite(D3D11Renderer::Impl& backend, plat::gfx::D3d11RenderTargetView& target, uint32_t width,
-                      uint32_t height, float originX, float originY);
+// The final composite into the output rectangle (x, y, width, height) of the target (the
+// post block's origin at its corner), after applySunShow answered true; false when it
+// cannot draw.
+bool drawSunComposite(D3D11Renderer::Impl& backend, plat::gfx::D3d11RenderTargetView& target, int32_t x, int32_t y,
+                      uint32_t width, uint32_t height);
 
 } // namespace qv

@@ -94,16 +94,13 @@ bool applySunShow(D3D11Renderer::Impl& backend)
     return true;
 }
 
-bool drawSunComposite(D3D11Renderer::Impl& backend, gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
-                      float originX, float originY)
+bool drawSunComposite(D3D11Renderer::Impl& backend, gfx::D3d11RenderTargetView& target, int32_t x, int32_t y,
+                      uint32_t width, uint32_t height)
 {
     D3D11SunShowState& show = backend.sunShow;
     if (!backend.context)
         return false;
-    PostConstants block = show.block;
-    block.origin[0] = originX;
-    block.origin[1] = originY;
-    return show.passes.composite(*backend.context, target, width, height, block, show.sources, show.planes);
+    return show.passes.composite(*backend.context, target, x, y, width, height, show.block, show.sources, show.planes);
 }
 
 } // namespace qv

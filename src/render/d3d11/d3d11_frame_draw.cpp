@@ -71,9 +71,13 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
 
 void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
 {
-    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,   map.scaleX,
-                                         map.originX, map.originY, map.spanLeft, map.spanRight,
-                                         map.offsetX, map.offsetY, 0.0f,         0.0f};
+    // The float geometry is drawn half a target pixel right and down, so that each target
+    // pixel is covered by the console's rule, at its corner; the console geometry is moved
+    // by the frame builder already.
+    const float coverageShift = options.consoleGeometry ? 0.0f : 0.5f;
+    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,    map.scaleX,
+                                         map.originX, map.originY, map.spanLeft,  map.spanRight,
+                                         map.offsetX, map.offsetY, coverageShift, 0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
@@ -148,6 +152,8 @@ void D3D11Renderer::Impl::bindConsoleState()
     gfx::D3d11SamplerState* linear = linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
+    if (atmoTablesMade)
+        bindAtmosphereTables();
     frameBlockSet = false;
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
@@ -163,6 +169,15 @@ void D3D11Renderer::Impl::drawFrame()
     ownMap = consoleView;
     frameBlockSet = false;
     setFrameConstants(consoleView);
+    uploadAtmoBlock();
+
+    atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
+    if (atmosphereOn) {
+        gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);
+        prepareAtmosphere();
+        gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
+        atmosphereOn = atmoTablesMade && correctionView;
+    }
 
     // The frame's picture of its own.
     const std::vector<ConsoleBatch>& batches = builder.batches;
@@ -203,9 +218,21 @@ void D3D11Renderer::Impl::drawFrame()
         context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     }
 
+    // This backend meters no exposure, which the busy answer reads.
+    scene.atmosphere.metering.hasMeter = false;
+    // The frame's layers are collected in the layer plane when the sun's layer effects want
+    // them.
+    const bool collecting = showStages.layer && drawsAnything && makeLayerPlanes();
+    const bool collectedBefore = layerCollectedLast;
+    layerCollected = collecting;
+
     gpuTiming.beginSpan(GpuTiming::Span::Scene);
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
+    insetView.doneThisFrame = false;
+    uploadAtmoBlock();
+    if (collecting)
+        clearLayerPlane(!collectedBefore);
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.depthView)
@@ -217,10 +244,17 @@ void D3D11Renderer::Impl::drawFrame()
     for (const ConsoleBatch& batch : batches)
         if (batch.batchKind == BatchKind::ground)
             worldOrder = std::min(worldOrder, batch.sequence);
+    bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
-        if (inOwnTarget && batch.sequence > worldOrder)
-            leaveOwnTarget();
+        if (!worldPassed && batch.sequence > worldOrder) {
+            worldPassed = true;
+            // The world's depth is taken for its insets once the world is drawn.
+            if (drawSceneDepth())
+                bindConsoleState();
+            if (inOwnTarget)
+                leaveOwnTarget();
+        }
         switch (batch.batchKind) {
         case BatchKind::ground:
         case BatchKind::marker:
@@ -238,8 +272,23 @@ void D3D11Renderer::Impl::drawFrame()
     }
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
+    if (!insetView.doneThisFrame && drawSceneDepth())
+        bindConsoleState();
     leaveOwnTarget();
     gpuTiming.endSpan(GpuTiming::Span::Scene);
+
+    if (collecting) {
+        gpuTiming.beginSpan(GpuTiming::Span::LayerPlane);
+        context->setRenderTargets(0, nullptr, nullptr);
+        if (layerPlanes.multisampled && layerPlanes.layer)
+            context->resolveSubresource(*layerPlanes.layer, 0, *layerPlanes.multisampled, 0, DXGI_FORMAT_R8_UNORM);
+        layerCollectedLast = true;
+        gpuTiming.endSpan(GpuTiming::Span::LayerPlane);
+    } else if (drawsAnything) {
+        layerCollected = false;
+        layerCollectedLast = false;
+        layerClear = "not at all - the plane was not collected";
+    }
 
     if (ownPicture) {
         context->setRenderTargets(0, nullptr, nullptr);
@@ -321,7 +370,7 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
 {
     if (isCopy(batch) && replayCopyAtScale(batch))
         return;
-    const BatchDrawState state = batchDrawState(batch, options.depth, false);
+    const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
     passesAdjusted += state.atmosphereAsGradient;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
@@ -339,8 +388,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                            gfx::D3d11ShaderResourceView* texture)
 {
     uint32_t worldOrder = UINT32_MAX;
-    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, false, scene, &options, false,
-                                             0.0f);
+    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
+                                             false, 0.0f);
     std::array<float, 4 * BatchDrawInfo::rowCount> block{};
     for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
         std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);

@@ -11,6 +11,8 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
+#include "render/atmosphere/atmo_gpu.h"
+#include "render/atmosphere/atmo_table_watch.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d11/d3d11_console_texture.h"
@@ -23,6 +25,7 @@
 #include "render/d3d11/d3d11_sun_show.h"
 #include "render/d3d11/d3d11_world.h"
 #include "render/d3d11/gpu_frame_wait.h"
+#include "render/display_fit.h"
 #include "render/gpu_timing.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
@@ -52,6 +55,8 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+struct CanvasLayout;
+struct DisplayPlan;
 struct TileGround;
 
 // The programs made with the device, by their place in the program table.
@@ -185,6 +190,24 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
     bool makeOutputTarget(uint32_t width, uint32_t height);
     void keepPictureCopy(bool toOffscreen);
+    // The plan's picture scaled into its rectangle of the target by the scan-out program,
+    // inside the region.
+    void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
+                          plat::gfx::D3d11ShaderResourceView* picture, const plat::gfx::D3d11Rect& region);
+    // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
+    // the last flag is handed to the stage.
+    void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
+                 bool overMovie);
+    // The pixels of one of the HUD's images, from the console frame the picture was built from.
+    bool hudImage(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) const;
+    // The debug view of the depth of the world on display over the output rectangle (read
+    // from a picture slot when the display shows one), when modern.depth and
+    // debug.depth_show ask for it; whether it was drawn.
+    bool drawDepthView(const DisplayFit::Rect& out, bool fromSlot);
+    uint64_t depthViewsDrawn = 0;
+    // The host's interface over the back buffer, when the host gave one to draw, and a copy
+    // of the picture with it for read-backs.
+    void drawHostInterface(bool toOffscreen);
     // The frame composition marked the frame on display for bloom.
     bool markedForBloom() const;
     // The frame's depth resolved into the resolved plane, or into the slot's depth copy for
@@ -226,11 +249,43 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     SceneDepthPass sceneDepth;
     InsetView insetView{&scene.ledger};
 
+    // The physical sky's tables, made on the first frame that wants them and rendered again
+    // only when their inputs change; the sky table's read-back; the correction table with its
+    // rows and the correction entries it was built from; what was rendered, and why not.
+    AtmoTables atmoTables;
+    bool atmoTablesMade = false;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> skyReadBack;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> correctionTable;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> correctionView;
+    int32_t correctionRows = 0;
+    int64_t correctionBuiltFor = -1;
+    AtmoTableWatch atmoWatch;
+    uint64_t atmoRenders = 0;
+    uint64_t skyReadBacks = 0;
+    std::string atmoStatus;
+    // The frame shades with the physical sky's tables.
+    bool atmosphereOn = false;
+    [[nodiscard]] bool createAtmosphereTables();
+    // The frame's atmosphere step: the tables whose inputs changed rendered, the sky table
+    // read back when a fit asks for it, the correction table refreshed and the tables bound.
+    void prepareAtmosphere();
+    void renderAtmosphereTable(DeviceProgram program, AtmoTableTexture& table, uint32_t width, uint32_t height,
+                               AtmoTableTexture* second);
+    void readSkyTableBack();
+    void updateCorrectionTable();
+    // The sky state's prepared block, with the transport tables marked absent, into b3.
+    void uploadAtmoBlock();
+    // The transmittance, sky and correction tables at t4 to t6.
+    void bindAtmosphereTables();
+
     // The HUD overlay, made by the first startHudOverlay with a device, and the HUD's draw list.
     D3D11HudRenderer hudOverlay;
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
     HudDrawList hudDraw;
+    HudShapeList hudShapes;
+    uint64_t hudPasses = 0;
+    uint64_t hostInterfaceDraws = 0;
     // Draws the draw list's batches of one layer (0 main, 1 glow) into the target.
     void drawOverlayLayers(int layer, plat::gfx::D3d11RenderTargetView& target);
 
@@ -299,6 +354,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     D3D11SunShowState sunShow;
     // Set by the frame drawing when this frame's layers were collected in the layer plane.
     bool layerCollected = false;
+    bool layerCollectedLast = false; // and the frame before this one
     // The shown rectangle in console pixels: x, y, width, height.
     std::array<float, 4> shownRect() const;
 

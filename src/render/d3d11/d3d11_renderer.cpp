@@ -2,10 +2,8 @@
 
 #include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/sun_show_lines.h"
+#include "render/d3d11/d3d11_info.h"
 #include "render/ground_build/terrain_stage.h"
-#include "render/present_report.h"
-#include "render/sun_law_check.h"
 
 namespace qv {
 
@@ -222,18 +220,9 @@ bool D3D11Renderer::supports(const std::string& feature) const
     return feature == "stage" || feature == "interface" || feature == "offscreen" || feature == "hud";
 }
 
-std::string D3D11Renderer::info(const std::string&)
+std::string D3D11Renderer::info(const std::string& arguments)
 {
-    const Impl& impl = *impl_;
-    std::string text = "d3d11:\n";
-    text += "  adapter " + (impl.adapterText.empty() ? std::string("none") : impl.adapterText) + "\n";
-    text += std::string("  swap chain ") + (impl.swapChain ? Impl::kindName(impl.presentState.mode) : "none") + ", " +
-            std::to_string(impl.backWidth) + "x" + std::to_string(impl.backHeight) + ", " +
-            std::to_string(impl.presentCount) + " presents, " + std::to_string(impl.presentState.remakes) + " remade\n";
-    text += "  " + presentReport(impl.presentState) + "\n";
-    text += describeSunRecord(impl.scene.sunLaw, impl.scene.stageTake.folderSun.text);
-    text += sunShowLines(impl);
-    return text;
+    return rendererInfoCommand(*impl_, arguments);
 }
 
 bool D3D11Renderer::resolvedStage(StageFrame& stage)

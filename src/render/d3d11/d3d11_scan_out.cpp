@@ -1,7 +1,12 @@
 // The window's picture composed from the frame's: the VRAM mirror or the picture slot the
 // display shows, scaled into the back buffer (or the host's offscreen output) through the
-// scan-out program, with a copy kept for read-backs.
+// sun's post composite or the plain scan-out program, the recreated HUD over it, a copy
+// kept for read-backs, and the host's interface last.
 #include "render/d3d11/d3d11_impl.h"
+
+#include "render/d3d11/apply_sun_show.h"
+#include "render/display_plan.h"
+#include "render/hud_canvas_layout.h"
 
 #include <algorithm>
 
@@ -70,6 +75,8 @@ void D3D11Renderer::Impl::scanOut()
         return;
     static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpuTiming.beginSpan(GpuTiming::Span::Composite);
+    // The sun's chain draws the bloom and shafts the post composite reads.
+    const bool post = applySunShow(*this);
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
                              makeOutputTarget(uint32_t(hostWidth), uint32_t(hostHeight));
     gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenTargetView.get() : backBufferView.get();
@@ -114,33 +121,48 @@ void D3D11Renderer::Impl::scanOut()
         picture = slot ? slot : picture;
     }
     if (picture && out.width > 0 && out.height > 0) {
-        const gfx::D3d11Rect scissor{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
-        context->setScissorRects(1, &scissor);
-        const gfx::D3d11Viewport viewport{float(out.x), float(out.y), float(out.width), float(out.height), 0.0f, 1.0f};
-        context->setViewports(1, &viewport);
-        context->setInputLayout(nullptr);
-        context->setTopology(gfx::D3d11Topology::TriangleList);
-        context->setRasterizerState(consoleRasterizer.get());
-        context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::BlitVs)].get());
-        context->setShader(gfx::ShaderStage::Pixel,
-                           programs[size_t(displayColour24 ? DeviceProgram::Blit24Ps : DeviceProgram::OutputPs)].get());
-        const std::array<float, 4> blit = {plan.source[0], plan.source[1], plan.source[2], plan.source[3]};
-        uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
-        gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
-        context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
-        gfx::D3d11SamplerState* samplers[2] = {pointSampler.get(),
-                                               outputSampler(uint32_t(out.width), uint32_t(out.height))};
-        context->setSamplers(gfx::ShaderStage::Pixel, 0, 2, samplers);
-        gfx::D3d11ShaderResourceView* inputs[2] = {picture, rawPlaneView.get()};
-        context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, inputs);
-        context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
-        context->setDepthStencilState(depthOff.get(), 0);
-        context->draw(3, 0);
-        gfx::D3d11ShaderResourceView* none[2] = {};
-        context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, none);
+        const bool composed = post &&
+                              drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
+        if (!composed)
+            drawPlainPicture(*target, plan, picture, {regionX, regionY, regionX + regionWidth, regionY + regionHeight});
+        if (drawDepthView(out, plan.slot == 0 || plan.slot == 1))
+            context->setRenderTargets(1, &target, nullptr);
+        drawHud(hudCanvasLayout(plan, uint32_t(std::max(displayHeight, 1))), *target, width, height, false);
     }
     keepPictureCopy(toOffscreen);
     gpuTiming.endSpan(GpuTiming::Span::Composite);
+    drawHostInterface(toOffscreen);
+}
+
+void D3D11Renderer::Impl::drawPlainPicture(gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
+                                           gfx::D3d11ShaderResourceView* picture, const gfx::D3d11Rect& region)
+{
+    const DisplayFit::Rect& out = plan.chosen;
+    gfx::D3d11RenderTargetView* targets[1] = {&target};
+    context->setRenderTargets(1, targets, nullptr);
+    context->setScissorRects(1, &region);
+    const gfx::D3d11Viewport viewport{float(out.x), float(out.y), float(out.width), float(out.height), 0.0f, 1.0f};
+    context->setViewports(1, &viewport);
+    context->setInputLayout(nullptr);
+    context->setTopology(gfx::D3d11Topology::TriangleList);
+    context->setRasterizerState(consoleRasterizer.get());
+    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::BlitVs)].get());
+    context->setShader(gfx::ShaderStage::Pixel,
+                       programs[size_t(displayColour24 ? DeviceProgram::Blit24Ps : DeviceProgram::OutputPs)].get());
+    const std::array<float, 4> blit = {plan.source[0], plan.source[1], plan.source[2], plan.source[3]};
+    uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
+    gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
+    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    gfx::D3d11SamplerState* samplers[2] = {pointSampler.get(),
+                                           outputSampler(uint32_t(out.width), uint32_t(out.height))};
+    context->setSamplers(gfx::ShaderStage::Pixel, 0, 2, samplers);
+    gfx::D3d11ShaderResourceView* inputs[2] = {picture, rawPlaneView.get()};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, inputs);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setDepthStencilState(depthOff.get(), 0);
+    context->draw(3, 0);
+    gfx::D3d11ShaderResourceView* none[2] = {};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, none);
 }
 
 } // namespace qv

@@ -50,6 +50,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     // The capture belongs to the host; its per-command slot is where the cache listens.
     hookScene(const_cast<SceneCapture*>(input.capture));
     frameSerial = ++frameCounter;
+    static_cast<void>(scene.updateWorldFlags());
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 
@@ -114,13 +115,16 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     framePending = true;
     ++framesBuilt;
     buildMs += monotonicMs() - start;
+    if (!input.inBetween)
+        static_cast<void>(scene.updateWorldFlags());
 }
 
 void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
 {
     if (!device || !context || !planes.mirror)
         return;
-    layerCollected = false;
+    layerCollected = layerCollectedLast = false;
+    uploadAtmoBlock();
     scene.beginFrame();
     // Video memory is taken afresh: no held picture or world stands any more.
     scene.ledger.clear();

@@ -86,8 +86,8 @@ bool D3D11SunShow::drawPostPass(D3d11Context& context, D3d11Shader& pixelShader,
 {
     D3d11RenderTargetView* targets[1] = {into.target};
     context.setRenderTargets(1, targets, nullptr);
-    const D3d11Viewport viewport{0.0f, 0.0f, float(into.width), float(into.height), 0.0f, 1.0f};
-    const D3d11Rect scissor{0, 0, int32_t(into.width), int32_t(into.height)};
+    const D3d11Viewport viewport{float(into.x), float(into.y), float(into.width), float(into.height), 0.0f, 1.0f};
+    const D3d11Rect scissor{into.x, into.y, into.x + int32_t(into.width), into.y + int32_t(into.height)};
     context.setViewports(1, &viewport);
     context.setScissorRects(1, &scissor);
     block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(into.width),
@@ -182,15 +182,18 @@ bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, Post
     return drawn;
 }
 
-bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, uint32_t width, uint32_t height,
-                             const PostConstants& block, const SunShowSources& sources, const SunShowPlanes& planes)
+bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, int32_t x, int32_t y, uint32_t width,
+                             uint32_t height, const PostConstants& block, const SunShowSources& sources,
+                             const SunShowPlanes& planes)
 {
     if (!ready_ || !sources.source || !sources.mask || !sources.atmosphere || !whole(planes))
         return false;
     const D3D11StateSnapshot snapshot(context);
     bindPost(context, sources.atmosphere);
     PostConstants own = block;
-    const SunShowPlane into{&target, nullptr, width, height};
+    own.origin[0] = float(x);
+    own.origin[1] = float(y);
+    const SunShowPlane into{&target, nullptr, width, height, x, y};
     D3d11ShaderResourceView* const views[4] = {sources.source, planes.bloom[0].view, sources.mask, planes.shafts.view};
     D3d11ShaderResourceView* hud = sources.source;
     context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &hud);

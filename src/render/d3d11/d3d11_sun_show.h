@@ -18,12 +18,14 @@ struct ShaderLogHandle;
 
 class GpuTiming;
 
-// A plane the passes draw into and read from.
+// A plane the passes draw into and read from, drawn at (x, y) of its target.
 struct SunShowPlane {
     plat::gfx::D3d11RenderTargetView* target = nullptr;
     plat::gfx::D3d11ShaderResourceView* view = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 // The bloom chain's six levels (level 0 the largest) and the shaft buffer.
@@ -55,12 +57,13 @@ public:
     bool draw(plat::gfx::D3d11Context& context, const SunShowStages& stages, PostConstants block,
               const SunShowSources& sources, const SunShowPlanes& planes, GpuTiming* timing = nullptr);
 
-    // The final composite into the target: the source with the bloom, the shafts and the
-    // ghosts added (or the debug view the block's mode names), the source, bloom level 0,
-    // the mask and the shafts at t0 to t3 and the source again as the HUD's picture at t49.
-    // The block's origin x and y are the target's own. The context's state is put back.
-    bool composite(plat::gfx::D3d11Context& context, plat::gfx::D3d11RenderTargetView& target, uint32_t width,
-                   uint32_t height, const PostConstants& block, const SunShowSources& sources,
+    // The final composite into the rectangle (x, y, width, height) of the target: the source
+    // with the bloom, the shafts and the ghosts added (or the debug view the block's mode
+    // names), the source, bloom level 0, the mask and the shafts at t0 to t3 and the source
+    // again as the HUD's picture at t49. The block's origin x and y are the rectangle's
+    // corner. The context's state is put back.
+    bool composite(plat::gfx::D3d11Context& context, plat::gfx::D3d11RenderTargetView& target, int32_t x, int32_t y,
+                   uint32_t width, uint32_t height, const PostConstants& block, const SunShowSources& sources,
                    const SunShowPlanes& planes);
 
     const plat::gfx::D3d11Shader* program(const char* entry) const;

@@ -4,6 +4,8 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "platform/log.h"
+#include "render/d3d12/d3d12_fixed_programs.h"
+#include "render/shaders/shader_defines.h"
 
 namespace qv {
 
@@ -106,7 +108,20 @@ int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
     return 0;
 }
 
-void D3D12Renderer::Impl::checkStageReady() {}
+// The advanced ground's programs are made the first time its readiness is asked.
+void D3D12Renderer::Impl::checkStageReady()
+{
+    if (!gpu.device())
+        return;
+    const auto make = [this](const ProgramEntry* entries, const D3D12Program** places, size_t count,
+                             const std::string* defines) {
+        D3D12CompileSetup setup = programSet.setup();
+        if (defines)
+            setup.settings.defines = commonDefineLines(*defines);
+        return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
+    };
+    (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
+}
 
 void D3D12Renderer::Impl::uploadGround() {}
 

@@ -58,6 +58,7 @@ struct D3D12GpuCounters {
     double texelMs = 0;
     uint64_t mipBytes = 0;
     double mipMs = 0;
+    uint64_t bufferBytes = 0; // written into buffers by updateBuffer
     uint64_t flushes = 0;
     uint64_t barriersQueued = 0;
     uint64_t ringWaits = 0;
@@ -201,6 +202,18 @@ public:
     uint64_t pooledBytes() const { return poolBytes_; }
     // Copies a staged upload into its texture or buffer, then hands the staging buffer to
     // the fence; the staged record is left empty.
+    // Stages level 0 of each of `layers` layers (source + i × layerStride, rows rowPitch
+    // apart) into subresource i × levels, all in one staging buffer of the record; or a
+    // buffer's bytes. Safe from several threads, each with its own record; false with the
+    // record's error ("nothing to stage", or the staging buffer's refusal).
+    [[nodiscard]] bool stageTexels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
+                                   uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
+                                   D3D12Staged& staged);
+    [[nodiscard]] bool stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged);
+    // Writes bytes into a device buffer at the offset through the upload ring (a page of
+    // their own past 8 MiB); false, recording nothing, for no resource, no bytes, a range
+    // past the buffer or no staging room.
+    [[nodiscard]] bool updateBuffer(D3D12Texture& buffer, uint64_t offset, const void* bytes, uint64_t length);
     void commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged);
     void commitStagedBuffer(D3D12Texture& buffer, D3D12Staged& staged);
     void setUploadHeapType(D3D12_HEAP_TYPE type) { uploadHeapType_ = type; }
@@ -321,6 +334,10 @@ public:
     // heap: its slot, 0 when the heap has none left. giveTargetView hands a slot back.
     uint32_t makeSliceTargetView(const D3D12Texture& texture, uint32_t slice, uint32_t level);
     void giveTargetView(uint32_t& slot) { giveSlot(Heap::Targets, slot); }
+    // A CPU view slot holding a two-dimensional array shader view of one level of the
+    // texture, all its slices; 0 without a resource or a free slot. giveShaderView frees it.
+    uint32_t makeLevelShaderView(const D3D12Texture& texture, uint32_t level);
+    void giveShaderView(uint32_t& slot) { giveSlot(Heap::Views, slot); }
     // A raw view of count 32-bit words of the buffer.
     [[nodiscard]] bool makeRawView(D3D12Texture& record, ID3D12Resource* buffer, uint32_t count);
     const D3D12RtCounters& rtCounters() const { return rtCounters_; }

@@ -17,4 +17,20 @@ uint32_t D3D12Gpu::makeSliceTargetView(const D3D12Texture& texture, uint32_t sli
     return slot;
 }
 
+uint32_t D3D12Gpu::makeLevelShaderView(const D3D12Texture& texture, uint32_t level)
+{
+    if (!texture.resource)
+        return 0;
+    const uint32_t slot = takeSlot(Heap::Views);
+    if (slot == 0)
+        return 0;
+    D3D12_SHADER_RESOURCE_VIEW_DESC view{};
+    view.Format = texture.format;
+    view.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2DARRAY;
+    view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    view.Texture2DArray = {level, 1, 0, texture.slices, 0, 0.0f};
+    device_->CreateShaderResourceView(texture.resource.Get(), &view, viewHandle(slot));
+    return slot;
+}
+
 } // namespace qv

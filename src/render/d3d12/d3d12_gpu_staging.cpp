@@ -209,6 +209,63 @@ void D3D12Gpu::retireFinished()
     reclaimRings(fence_->GetCompletedValue());
 }
 
+bool D3D12Gpu::stageTexels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
+                           uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
+                           D3D12Staged& staged)
+{
+    const uint64_t rowBytes = uint64_t(width) * bytesPerTexel;
+    if (!source || rowBytes == 0 || height == 0 || layers == 0) {
+        staged.text = "nothing to stage";
+        return false;
+    }
+    const uint64_t pitch = alignUp(rowBytes, uint64_t(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
+    const uint64_t layerBytes = alignUp(pitch * height, uint64_t(D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT));
+    staged.staging = createStagingBuffer(layerBytes * layers, &staged.text);
+    if (!staged.staging.resource)
+        return false;
+    const auto* from = static_cast<const uint8_t*>(source);
+    staged.footprints.clear();
+    for (uint32_t i = 0; i < layers; ++i) {
+        const uint64_t offset = layerBytes * i;
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(staged.staging.mapped + offset + y * pitch, from + i * layerStride + uint64_t(y) * rowPitch,
+                        rowBytes);
+        staged.footprints.push_back({offset, width, height, uint32_t(pitch), i * levels});
+    }
+    return true;
+}
+
+bool D3D12Gpu::stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged)
+{
+    if (!bytes || size == 0) {
+        staged.text = "nothing to stage";
+        return false;
+    }
+    staged.staging = createStagingBuffer(size, &staged.text);
+    if (!staged.staging.resource)
+        return false;
+    std::memcpy(staged.staging.mapped, bytes, size);
+    staged.byteSize = size;
+    return true;
+}
+
+bool D3D12Gpu::updateBuffer(D3D12Texture& buffer, uint64_t offset, const void* bytes, uint64_t length)
+{
+    if (!buffer.resource || !buffer.isBuffer || length == 0 || offset > buffer.byteSize ||
+        length > buffer.byteSize - offset)
+        return false;
+    openCommandList();
+    const D3D12RingSpan span = stage(length, kConstantGrain);
+    if (!span)
+        return false;
+    std::memcpy(span.cpu, bytes, length);
+    transition(buffer, d3d12_state::copyDest);
+    flushBarriers();
+    list_->CopyBufferRegion(buffer.resource.Get(), offset, span.resource, span.offset, length);
+    counters_.bufferBytes += length;
+    return true;
+}
+
 void D3D12Gpu::commitStagedTexture(D3D12Texture& texture, D3D12Staged& staged)
 {
     if (texture.resource && staged.staging.resource) {

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/camera_source.h"
 #include "render/console_frame_backend.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_console_copies.h"
@@ -16,19 +17,22 @@
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
+#include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
+#include "render/d3d12/d3d12_model_motion.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
-#include "render/d3d12/d3d12_reflex_frames.h"
+#include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
-#include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
+#include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
@@ -50,8 +54,11 @@
 
 namespace qv {
 
+class D3D12ModelPass;
+class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
+struct D3D12ModelFrame;
 struct FrameInput;
 
 // Where a frame's console draws go: the console's video memory at the internal scale,
@@ -112,6 +119,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     std::string mainReport() const;
+    // The display output the window lies on, one line.
+    std::string outputReport() const;
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
     // PGM picture, and the answer's sentence.
     std::string dumpMask(const std::string& path);
@@ -204,15 +213,19 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     plat::Window* hostWindow = nullptr;
     PresentWindow surface;
     D3D12Gpu gpu;
-    AbsentStreamline streamline;
+    StreamlineLink streamline;
     D3D12DeviceMaker maker;
     D3D12Programs programs;
     D3D12Pipelines pipelines;
     D3D12ProgramSet programSet;
     D3D12FixedStates fixedStates;
+    // Draws the lower levels of the world's textures; given its programs with the device.
+    D3D12MipChain mipChain;
+    // The advanced ground's programs, made on the first readiness check.
+    WorldPrograms worldPrograms;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
-    ReflexFrames reflex;
+    ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
@@ -223,6 +236,28 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool mirrorNeedsResolve = false;
     // The model pass; none until one is given, and then the packages wait in the queues.
     std::unique_ptr<D3D12ModelLink> modelPass;
+
+    // The models' side of the frame: the pass that draws them (made with its first
+    // programs), the assets queued ahead of need, the camera the frame's steps project
+    // them by, and the frame's motion with the camera's history.
+    // The model programs once, then the ray-query or the path programs once, each with
+    // the model programs first.
+    void createModelPrograms();
+    void createRayQueryPrograms();
+    void createPathPrograms();
+    // Fills the frame for the current view; false with "not drawn: " and why.
+    [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
+    // Frame steps: the models' trails once a frame when the scene has any, and the models'
+    // top level built before the world passes when the world's rays want it.
+    void drawModelTrails();
+    void buildModelTopLevelEarly();
+    std::unique_ptr<D3D12ModelPass> models;
+    std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
+    CameraSource modelCamera;
+    D3D12MotionRecord motion;
+    size_t modelTrails = 0;        // the scene's trails this frame
+    bool modelTrailsDrawn = false; // cleared at each frame's start
+    bool worldRaysWantModels = false;
     D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;

@@ -14,6 +14,12 @@ namespace qv {
 
 class GpuTiming;
 struct D3D12Texture;
+struct RtSceneFrame;
+struct StageInset;
+struct Streak;
+struct TrailRecord;
+struct GridLamp;
+struct LampTable;
 struct ModelLighting;
 struct ModelStudio;
 
@@ -114,7 +120,9 @@ struct ModelAssetView {
     std::span<const ModelMaterialView> materials;
     std::span<const ModelTextureRefView> textures;
     std::span<const ModelLiveryView> liveries;
-    int32_t paintSheetMaterial = -1; // negative for none
+    int32_t paintSheetMaterial = -1;    // negative for none
+    std::span<const float> emitterRows; // 14 floats an emitter
+    int32_t levels = 1;                 // its levels of detail
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -142,6 +150,7 @@ struct PlacedModelView {
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
+    int32_t fixedLevel = -1;                 // a level the settings force; negative for none
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
@@ -149,6 +158,44 @@ struct PlacedModelView {
     int32_t livery = -1;                                  // the livery it wears; negative for none
     std::shared_ptr<const ModelPaintView> paint{};        // none: not painted
     const ModelConsoleLight* console = nullptr;           // none: it has no console lighting
+    // 0 drawn in both looks; 1 or 2 a scenery alternate shown only in that look (viewShowKind).
+    uint8_t showKind = 0;
+    // Its place: position in the world, basis (its axes in the world, column after column)
+    // and scale.
+    std::array<double, 3> position{};
+    std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float scale = 1.0f;
+    int32_t parent = -1;                  // the placed model it is attached to; -1 a root
+    bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
+    std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
+    double sphereRadius = 0.0;
+};
+
+// One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust
+// block at b9 (meExit, meAxis, meU, meV, meFlame, meJet, meGas, meHaze, mePlume, meHolder).
+struct ModelExhaust {
+    std::array<std::array<float, 4>, 10> rows{};
+
+    float peakKelvin() const { return rows[4][1]; }
+    float airKelvin() const { return rows[6][0]; }
+    float gasKelvin() const { return rows[6][1]; }
+};
+
+// The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
+// and the settings that go with them as they were read.
+struct ModelRayAsks {
+    bool shadows = false;     // renderer.rt_shadows
+    bool occlusion = false;   // renderer.rt_ao
+    bool reflections = false; // renderer.rt_reflections
+    bool gi = false;          // renderer.rt_gi
+    bool pathTracing = false; // renderer.path_tracing in force
+    int32_t shadowRays = 16;  // debug.rt_shadow_rays
+    int32_t occlusionRays = 4;
+    int32_t giRays = 256;
+    int32_t giPixelRays = 2;
+    float reflectRoughness = 0.0f;
+
+    bool any() const { return shadows || occlusion || reflections || gi || pathTracing; }
 };
 
 struct D3D12ModelFrame {
@@ -160,14 +207,65 @@ struct D3D12ModelFrame {
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};
-    const ModelLighting* look = nullptr; // the frame's look; none: the defaults
-    uint8_t backdropKind = 0;            // the lighting chosen: 0 the stage's sky, else the studio or furnace
-    bool rayGi = false;                  // global illumination by ray this frame
-    std::array<double, 3> eye{};         // world units
-    float metresPerUnit = 0.0f;          // the camera's ground scale; 0: none
+    const ModelLighting* look = nullptr;          // the frame's look; none: the defaults
+    std::shared_ptr<const ModelLighting> ownLook; // the copy look points at, when the frame holds one
+    std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
+    uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    ModelRayAsks rays;
+    // The camera: its rotation row by row (the third row looks forward), its eye in world
+    // units, the lens H and the screen offset (console pixels), and the ground scale.
+    std::array<float, 9> cameraRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> eye{};
+    float lensH = 0.0f;
+    std::array<float, 2> screenOffset{};
+    float metresPerUnit = 0.0f; // 0: none
+    // The lighting: the frame's exposure and the sky's (0: none), the record's second flag,
+    // the sun's direction (toward it) and the stage's environment as nine coefficients a
+    // colour when it carries them.
+    float exposure = 0.0f;
+    float skyExposure = 0.0f;
+    bool lightingSecond = false;
+    std::array<double, 3> sunDirection{0.0, -1.0, 0.0};
+    bool hasEnvironment = false;
+    std::array<std::array<float, 9>, 3> environment{};
+    // The lamps: whether the frame's models want them, the modern world's lamps with their
+    // light tables, the beam table (1092 floats: 21 rows of 13 float4) and its angle in
+    // degrees (negative: no lean), and debug.lamp_reach_m.
+    bool lampsWanted = false;
+    // The placed models' emitters join the lamps (the path tracer with debug.pt_emitters,
+    // lamps sampled by ris), each at least debug.pt_emitter_least bright.
+    bool emittersWanted = false;
+    float emitterLeast = 0.0f;
+    std::span<const GridLamp> lamps;
+    std::span<const LampTable* const> lampTables;
+    std::span<const float> beamTable;
+    float beamAngle = -1.0f;
+    float lampReachMetres = 0.0f;
+    std::span<const ModelExhaust> exhausts; // of the first 127 placed models
+    RtSceneFrame* rtScene = nullptr;        // what the frame's top level is built from; none: not built
+    // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
+    // (three float4: position from the eye and radius, axis and length, colour and
+    // intensity), the title's streaks, and the console atlas they sample (RGBA8).
+    const std::vector<TrailRecord>* puffs = nullptr;
+    const std::vector<TrailRecord>* ribbons = nullptr;
+    std::array<double, 3> origin{};
+    std::span<const std::array<std::array<float, 4>, 3>> flames;
+    const std::vector<Streak>* streaks = nullptr;
+    std::span<const uint8_t> atlas;
+    uint32_t atlasWidth = 0;
+    uint32_t atlasHeight = 0;
+    uint64_t atlasSerial = 0;
+    uint64_t skyKey = 0;   // the sky's, which the environment follows while the studio lights
+    uint64_t worldKey = 0; // the world's state, which it follows while the world lights
     const std::vector<PlacedModelView>* placedModels = nullptr;
     // An inset's own choice of the placed models it shows (empty: all of them).
     std::vector<uint8_t> shown;
+    // The inset this run draws (none: the world's view), its number among the title's insets
+    // and whether it shows a mirror's image; whether the models draw their motion vectors.
+    const StageInset* inset = nullptr;
+    int32_t insetNumber = -1;
+    bool insetMirror = false;
+    bool motionVectors = false;
     D3D12Texture* picture = nullptr;
     D3D12Texture* secondTarget = nullptr;
     D3D12Texture* depth = nullptr;

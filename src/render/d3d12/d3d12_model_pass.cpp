@@ -122,9 +122,31 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     uploadPlaced(frame);
     copies_.evictIdleModels(state_.passFrames);
     paints_.trim(state_.passFrames);
+    if (rays_.topLevels.lastFrame() != frame.frameNumber)
+        rays_.topLevels.beginFrame();
+    prepareFrame(frame);
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
-    takeLook(frame);
+    beginScope("models environment");
+    drawEnvironment(frame);
+    beginScope("models shadows");
+    drawSelfShadows(frame);
+    beginScope("models floor map");
+    drawFloorMap(frame);
+    // The top level once a frame number when anything is traced, and the words again with it;
+    // a frame asking for nothing by ray after a built top level says why it has none.
+    if (frame.rays.any()) {
+        if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
+            beginScope("models top level");
+            updateTopLevel(gpu, rays_, *frame.rtScene, frame.frameNumber);
+            state_.topLevelTried = true;
+        }
+        rtConstants(frame);
+    } else if (rays_.topLevels.builds() > 0) {
+        state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
+    }
+    beginScope("models reflection");
+    drawFloorReflection(frame);
     drawModelPasses(frame);
     beginScope(nullptr);
     releaseSlots(drawState);
@@ -150,24 +172,46 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
         state_.inset.reason = "no depth to start over";
         return;
     }
-    // The inset draws with the pass's record and blocks; the world's are put back after.
+    // The inset draws with the pass's record, blocks and words; the world's are put back after.
     const Outcome world = state_.world;
     const ModelFrame block = state_.frameBlock;
+    const ModelLightingWords words = state_.lighting;
+    const std::array<bool, 11> switches = state_.lookFlags;
+    const uint8_t lookMode = state_.lookMode;
+    const bool worldDepthBound = state_.worldDepthBound;
+    const bool overDepthBound = state_.overDepthBound;
     state_.world = Outcome{};
     uploadPlaced(frame);
+    prepareFrame(frame);
     // The inset starts over on a depth of its own, inside its rectangle only.
     const D3D12_RECT inset = {LONG(frame.viewport[0]), LONG(frame.viewport[1]),
                               LONG(frame.viewport[0] + frame.viewport[2]), LONG(frame.viewport[1] + frame.viewport[3])};
     clearDepth(*frame.depth, 0.0f, 0, &inset);
-    takeLook(frame);
     drawModelPasses(frame);
     state_.slots.nodesReady.fill(false);
     beginScope(nullptr);
+    // The title's own quads over the inset's finished picture.
+    if (frame.streaks && !frame.streaks->empty()) {
+        std::vector<StreakRecord> streaks;
+        std::array<uint32_t, 5> counts{};
+        collectStreaks(*frame.streaks, frame.eye, streaks, counts);
+        if (!streaks.empty()) {
+            prepareFrame(frame);
+            bindFrameBlocks(frame, false);
+            if (bindScreenDepth(frame, worldDepth_) && drawStreaks(frame, streaks, counts))
+                state_.world.streaks = uint32_t(streaks.size());
+        }
+    }
     releaseSlots(drawState);
     state_.world.drew = true;
     state_.inset = state_.world;
     state_.world = world;
     state_.frameBlock = block;
+    state_.lighting = words;
+    state_.lookFlags = switches;
+    state_.lookMode = lookMode;
+    state_.worldDepthBound = worldDepthBound;
+    state_.overDepthBound = overDepthBound;
 }
 
 void D3D12ModelPass::releaseSlots(D3D12DrawState& drawState)

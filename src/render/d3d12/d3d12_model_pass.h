@@ -11,23 +11,42 @@
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_rays.h"
+#include "render/d3d12/d3d12_model_shadow_map.h"
 #include "render/d3d12/d3d12_model_sky.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/model_pass/trail_records.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace qv {
 
+struct ModelMaterialPart;
+struct ModelMaterialPass;
+struct ModelReplacementTexture;
 class D3D12Gpu;
 class GpuTiming;
+struct LightingChoice;
+struct ModelFrameState;
+struct ModelLighting;
 class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
+struct ModelExhaust;
+
+// The key of what the models' environment is made of: the environment kind, the block's
+// ground and environment rows, the sky's key while the studio lights, and the world's
+// state and the frame's count while the world lights.
+uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block, uint64_t skyKey, uint64_t worldKey,
+                        uint64_t frameCount);
+// What the frame block is filled from: the frame's camera through its viewport, its sun
+// and environment, and the look.
+ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look);
 
 class D3D12ModelPass {
 public:
@@ -54,6 +73,55 @@ public:
     // The run again for an inset after the world's run of the same frame; the world's
     // record and blocks are as they were afterwards.
     void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The words of a view's run: the lighting words and switches, the frame block, the lamp
+    // grid's words and the ray-tracing words.
+    void prepareFrame(const D3D12ModelFrame& frame);
+    // The ray-tracing words mfRt to mfRt10 from the pass's state and the frame's asks.
+    void rtConstants(const D3D12ModelFrame& frame);
+    RtSwitches rtSwitches() const;
+    // The sun's shadow maps of the placed models: a slice of the map for each root model
+    // and those attached to it, none while the sun's shadow is traced by ray.
+    void drawSelfShadows(const D3D12ModelFrame& frame);
+    const SelfShadowMap& shadowMap() const { return shadowMap_; }
+    // Makes the self-shadow map of the slices asked for; the device's by default.
+    void setShadowMapMaker(SelfShadowMap::Maker make) { shadowMaker_ = std::move(make); }
+    // The floor's map of the first placed model seen from below (t117), and every drawn
+    // model mirrored in the floor at half the frame's size, blurred (t116).
+    void drawFloorMap(const D3D12ModelFrame& frame);
+    void drawFloorReflection(const D3D12ModelFrame& frame);
+    // The placed models' own motion over the motion target, each drawn from where it was the
+    // frame before; the camera's motion block at b1. Its counts and note are kept.
+    void drawModelsMotion(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame, D3D12Texture& target,
+                          D3D12Texture* depth, const std::array<float, 24>& motionBlock);
+    struct MotionCounts {
+        uint32_t models = 0;
+        uint32_t withPrevious = 0;
+        uint32_t calls = 0;
+    };
+    const MotionCounts& motionCounts() const { return motionCounts_; }
+    // The exhausts' heat haze, bent into the picture, then their flames over it; one box of
+    // one exhaust (0 the flame's, 1 the plume's) with the programs given.
+    void drawExhausts(const D3D12ModelFrame& frame);
+    void drawExhaust(const ModelExhaust& exhaust, const char* pixel, float box);
+    // The frame's smoke (marched at half size and laid over the picture), flames and streaks
+    // after the models; the counts drawn and the note are kept.
+    void drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The streaks in one pass a console blend mode that has any; false, noted, when their
+    // records cannot be staged.
+    [[nodiscard]] bool drawStreaks(const D3D12ModelFrame& frame, const std::vector<StreakRecord>& records,
+                                   const std::array<uint32_t, 5>& counts);
+    // The console atlas the streaks sample, filled again only when another image comes.
+    [[nodiscard]] bool prepareEffectsAtlas(const D3D12ModelFrame& frame);
+    struct EffectCounts {
+        uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
+    };
+    const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The environment's cube, its prefiltered levels and its light coefficients, made again
+    // only when their key changes.
+    void drawEnvironment(const D3D12ModelFrame& frame);
+    // Draws a cube's lower levels from its first (the backend's mip chain); none: the
+    // captured cube keeps its first level only.
+    void setMipChain(std::function<void(D3D12Texture&)> make) { mipChain_ = std::move(make); }
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
@@ -64,6 +132,11 @@ public:
     // as large as any program declares it; the model samplers at s2-s4 and s7-s15, the
     // material ones biased by the frame's mip bias when asked.
     void bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipBias);
+    // A part's sixteen material textures (t90-t102, t111-t113) and its block at b6; kept
+    // in d3d12_model_material.cpp. Nothing before ensureResources pointed the pass at a device.
+    void bindMaterial(const D3D12ModelGpu& copy, const ModelMaterialPart& part,
+                      const std::vector<ModelReplacementTexture>* replacements, bool baseOnly,
+                      const ModelMaterialPass& pass);
     // A placed model's triangles in the form of each model pass: the depth pre-pass (its
     // masked primitives in sweep 1 when cut-outs are laid too), the opaque sweeps, the
     // wireframe, one glass primitive and the self-shadow maps. Refused draws are counted.
@@ -138,8 +211,11 @@ public:
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
-    // The look's mode and its eleven flags for this run.
+    // The look's mode and its eleven flags for this run, by the run's lighting words.
     void takeLook(const D3D12ModelFrame& frame);
+    LightingChoice lightingChoice() const;
+    // Builds the lamp grid and stages its arrays; the beam table's words with it.
+    void buildLampGrid(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
@@ -154,6 +230,7 @@ private:
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
     D3D12ModelPrograms programs_;
+    std::function<void(D3D12Texture&)> mipChain_;
     D3D12Programs* programList_ = nullptr;
     bool mipChainReady_ = false;
     uint32_t modelLayout_ = 0;
@@ -173,6 +250,21 @@ private:
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;
+    // The lamp grid's rows, cells and index list (t57, t58, t59).
+    std::array<D3D12Texture, 3> lampArrays_;
+    SelfShadowMap shadowMap_;
+    EffectCounts effectCounts_;
+    D3D12KeptTarget effectDepth_;
+    D3D12KeptTarget smokeTarget_;
+    D3D12Texture smokeRecords_;
+    D3D12Texture flameRecords_;
+    D3D12Texture streakRecords_;
+    D3D12Texture effectsAtlas_;
+    uint64_t atlasSerial_ = 0;
+    D3D12KeptTarget exhaustDepth_;
+    D3D12KeptTarget hazeField_;
+    MotionCounts motionCounts_;
+    SelfShadowMap::Maker shadowMaker_;
     D3D12KeptTarget worldDepth_;
     D3D12KeptTarget overDepth_;
     D3D12_RECT screenScissor_{};

@@ -72,22 +72,14 @@ ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint3
     return o;
 }
 
-void D3D12ModelPass::takeLook(const D3D12ModelFrame& frame)
-{
-    const ModelLighting& look = lookOf(frame);
-    state_.backdropKind = frame.backdropKind;
-    state_.lookMode = look.viewMode;
-    LightingChoice choice;
-    choice.kind = LightingKind(frame.backdropKind);
-    state_.lookFlags = modelPassFeatures(look, choice, frame.hasDepth, photograph_.shaderViewSlot != 0);
-}
-
 void D3D12ModelPass::bindSharedTextures()
 {
     // The lights, the kept history of the light at each pixel and the top level are made by
     // passes of their own; until a run has them their slots stay empty.
-    for (size_t slot : {57, 58, 59, 60, 61, 67, 68, 77, 78, 79, 106, 127})
+    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106, 127})
         setTexture(slot, nullptr);
+    for (size_t k = 0; k < lampArrays_.size(); ++k)
+        setTexture(57 + k, state_.gridInUse ? &lampArrays_[k] : nullptr);
     setTexture(103, &sky_.prefiltered);
     setTexture(104, &sky_.dfg);
     setTexture(105, &sky_.coefficients);
@@ -109,7 +101,7 @@ void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
 void D3D12ModelPass::drawFloor()
 {
     ModelFloor& floor = state_.floor;
-    if (!state_.lookFlags[kFloorWanted] || floor.texture.shaderViewSlot == 0)
+    if (!state_.lookFlags[kFloorWanted] || floor.map.texture.shaderViewSlot == 0)
         return;
     ModelDrawBlock block = modelDrawDefaults();
     const bool placed = floor.chosen >= 0 && size_t(floor.chosen) < floor.placements.size();
@@ -121,8 +113,8 @@ void D3D12ModelPass::drawFloor()
     block[35] = placed ? floor.placements[size_t(floor.chosen)].value : 0.0f;
     const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
     drawState_->constants[5] = gpu_->uploadConstants(block.data(), sizeof block, largest ? largest[5] : 0);
-    setTexture(116, floor.mapValid ? &floor.map : nullptr);
-    setTexture(117, &floor.texture);
+    setTexture(116, floor.reflectionReady ? &floor.reflection[0].texture : nullptr);
+    setTexture(117, &floor.map.texture);
     drawFullScreenBlock(programs_.model("psFloor"), presets_.lay, programs_.model("vsModelFull"));
     state_.world.depthWrites++;
     setTexture(116, nullptr);
@@ -247,7 +239,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     };
 
     // The world's depth, for the light by ray.
-    if (frame.rayGi) {
+    if (frame.rays.gi) {
         beginScope("models world depth");
         state_.worldDepthBound = bindScreenDepth(frame, worldDepth_);
     }
@@ -255,7 +247,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // Depth first, so that the opaque sweep shades each covered pixel once. Cut-outs are
     // laid too when the occlusion or the light by ray reads the depth.
     beginScope("models depth");
-    const bool cutOutsToo = frame.rayGi || state_.lookFlags[kOcclusionWanted];
+    const bool cutOutsToo = frame.rays.gi || state_.lookFlags[kOcclusionWanted];
     s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
     s.depthTarget = frame.depth;
     s.targetsChanged = true;
@@ -272,13 +264,13 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // Nothing on the screen is made here yet: the occlusion's and the light's own passes
     // bind their results. What the programs would read of them stays empty.
     beginScope("models depth resolve");
-    if (frame.rayGi) {
+    if (frame.rays.gi) {
         bindFrameBlocks(frame, true);
         for (size_t slot : {115, 54, 62, 65, 66, 72})
             setTexture(slot, nullptr);
     }
     ModelScreenLine screen;
-    screen.wanted = state_.lookFlags[kOcclusionWanted] || frame.rayGi;
+    screen.wanted = state_.lookFlags[kOcclusionWanted] || frame.rays.gi;
     screen.width = screenScissor_.right - screenScissor_.left;
     screen.height = screenScissor_.bottom - screenScissor_.top;
     report.screen = screenLineText(screen);
@@ -321,6 +313,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     beginScope("models glass");
     drawGlass(frame, placed);
     beginScope("models exhausts");
+    if (state_.lookFlags[kExhausts])
+        drawExhausts(frame);
     beginScope("models over");
     drawOver(frame);
 }

@@ -4,8 +4,12 @@
 // texts its report lines begin with, so a report of a pass that never ran reads plainly.
 // Building it makes no device object.
 
+#include "render/d3d12/d3d12_model_emitters.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_model_outcome.h"
+#include "render/d3d12/d3d12_model_prepare.h"
 #include "render/d3d12/d3d12_model_slots.h"
+#include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
@@ -33,7 +37,10 @@ struct ModelRadianceCache {
 };
 
 // The floor under the models, placed by the floor passes: up to four placements (a matrix
-// and a value each), the one chosen (-1: none), its two constant rows, and its textures.
+// and a value each), the one chosen (-1: none), its two constant rows; the first model's
+// map seen from below with the first two rows of its projection, and the models' mirror
+// image in the floor (two targets, the blur going between them, and its depth) with
+// whether it was drawn whole this run.
 struct ModelFloor {
     struct Placement {
         std::array<float, 16> matrix{};
@@ -42,9 +49,20 @@ struct ModelFloor {
     std::array<Placement, 4> placements{};
     int32_t chosen = -1;
     std::array<float, 8> rows{};
-    D3D12Texture map;
-    bool mapValid = false;
-    D3D12Texture texture;
+    D3D12KeptTarget map;
+    std::array<float, 8> mapRows{};
+    std::array<D3D12KeptTarget, 2> reflection;
+    D3D12KeptTarget reflectionDepth;
+    bool reflectionReady = false;
+};
+
+// What the lamp grid was last built for: the frame, the light scale and the camera.
+struct LampGridKey {
+    uint64_t frame = 0;
+    float lightScale = 0.0f;
+    std::array<double, 3> eye{};
+
+    bool operator==(const LampGridKey&) const = default;
 };
 
 struct D3D12ModelPassState {
@@ -60,6 +78,33 @@ struct D3D12ModelPassState {
     // The frame's lighting keeps the console's look off the models (the world lights them
     // while the model settings do not allow it); set with the frame's lighting words.
     bool consoleWithheld = false;
+
+    // The lighting words of the run, and what the later passes keep of its frame.
+    ModelLightingWords lighting;
+    bool frameWorldFlag = false;
+    int32_t viewSamples = 1;
+
+    // The lamp grid: whether the frame wants lamps, whether the grid is in use, and what it
+    // was last built for.
+    bool lampsWanted = false;
+    bool gridInUse = false;
+    bool gridKnown = false;
+    LampGridKey gridKey;
+    LampGrid grid;
+    StaticEmitterGrid staticEmitters;
+    // The placed models' emitters: their keys and classes a slot, the sets, and the static
+    // list with the set's hash it was gathered for, and the moving list.
+    std::array<uint64_t, kModelSlots> emitterKeys{};
+    std::array<uint64_t, kModelSlots> placeKeys{};
+    std::array<uint8_t, kModelSlots> emitterClasses{};
+    EmitterSets emitterSets;
+    std::vector<GridLamp> staticList;
+    uint64_t staticListVersion = 0;
+    std::vector<GridLamp> movingList;
+
+    // The environment's textures: the key they were last made for and the builds made.
+    uint64_t environmentKey = 0;
+    uint64_t environmentBuilds = 0;
 
     // Switches.
     bool occlusionHalf = false;
@@ -84,6 +129,7 @@ struct D3D12ModelPassState {
     int64_t secondList = -1;
     uint32_t topLevelCount = 1;
     std::string topLevelReason;
+    bool topLevelTried = false; // a run has built (or tried to build) the top level
 
     // History of the light at each pixel.
     uint32_t historyFrames = 32;

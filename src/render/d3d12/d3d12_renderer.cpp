@@ -87,10 +87,9 @@ void D3D12Renderer::setLowLatency(bool on)
                                 impl_->optionsSource->reflexSetting(nullptr));
 }
 
-bool D3D12Renderer::waitLowLatency(double)
+bool D3D12Renderer::waitLowLatency(double milliseconds)
 {
-    // Reflex's sleep never runs on this platform, so there is nothing to wait for.
-    return true;
+    return impl_->reflex.waitLowLatency(milliseconds);
 }
 
 void D3D12Renderer::markLowLatencyFrame()
@@ -108,7 +107,7 @@ PresentCaps D3D12Renderer::presentCaps() const
     const bool paced = impl.present_.mode == PresentState::kPaced;
     caps.maxSyncInterval = paced && impl.present_.pacedIntervalCap ? 1 : 4;
     caps.waitable = impl.present_.waitable != nullptr;
-    caps.lowLatency = impl.reflex.available() && paced && impl.optionsSource->reflexSetting(nullptr) != 0;
+    caps.lowLatency = impl.reflex.started() && paced && impl.optionsSource->reflexSetting(nullptr) != 0;
     return caps;
 }
 

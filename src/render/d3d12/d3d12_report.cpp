@@ -5,6 +5,7 @@
 #include "base/format_text.h"
 #include "render/d3d12/d3d12_frame_choices.h"
 #include "render/present_report.h"
+#include "render/reports/window_output.h"
 
 #include <cstdlib>
 
@@ -32,7 +33,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
     if (topic == "reflex")
-        return "  reflex: " + (maker.reflexStatus().empty() ? std::string("off") : maker.reflexStatus()) + "\n";
+        return reflex.describeDriverFrames();
     if (topic == "model" || topic == "models")
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
     return mainReport();
@@ -78,13 +79,24 @@ std::string D3D12Renderer::Impl::mainReport() const
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
+    text += outputReport();
+    const std::string removed = gpu.reportDeviceRemoved();
+    if (!removed.empty())
+        text += "  " + removed + "\n";
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
             std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    text += "  " + streamline.describe() + "\n";
+    text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();
     return text;
+}
+
+std::string D3D12Renderer::Impl::outputReport() const
+{
+    return qv::outputReport(hostWindow, maker.factory());
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_texture.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -20,6 +21,7 @@ struct D3D12Staged {
     D3D12HostBuffer staging;
     std::vector<Footprint> footprints; // a texture's
     uint64_t byteSize = 0;             // a buffer's
+    std::string text;                  // why nothing was staged
 };
 
 } // namespace qv

@@ -7,6 +7,8 @@
 #include "platform/os.h"
 #include "platform/window.h"
 #include "render/d3d12/d3d12_dxc_loader.h"
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_model_upload_queue.h"
 #include "render/present_report.h"
 #include "render/shaders/cache_folder.h"
 
@@ -17,6 +19,8 @@ namespace qv {
 namespace gfx = plat::gfx;
 
 namespace {
+
+constexpr uint8_t kMipChainGroup = 9; // the mip chain's two programs
 
 std::filesystem::path ownFolder()
 {
@@ -60,6 +64,12 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.programFolder = programFolder;
     planes.releaseSized = [this] { pictureTargets.planesRemade(); };
     timing.setClock(&gpuClock);
+    // The title's texture pack stands in for console textures when modern.textures asks,
+    // up to the device's largest texture side.
+    replacements.options = &planes.options();
+    replacements.titleModule = titleModule;
+    replacements.titleTextures = true;
+    replacements.largestSide = D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION;
 }
 
 D3D12Renderer::Impl::~Impl()
@@ -127,11 +137,13 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
                                        std::thread::hardware_concurrency(), error))
             return false;
         createFixedStates(gpu, fixedStates);
+        mipChain.setPrograms(programSet.program(kMipChainGroup, "vsMip"), programSet.program(kMipChainGroup, "psMip"),
+                             D3D12MipChain::makeSampler(gpu));
         if (!planes.createPlanes(error))
             return false;
     }
     if (maker.reflexRunning())
-        reflex.start(&streamline);
+        reflex.start(&streamline, maker.reflexMode());
     wantedKind = wantedKind == PresentState::kPaced ? PresentState::kPaced : 0;
     return createSwapChain(wantedKind, error);
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The vendor link device creation loads when DLSS or Reflex is wanted: it must be loaded
 // before the device is made, since the direct queue is made on the device it hands back.
-// This build has no such link on its platform: its loader says why, and the code around it
-// is driven by tests through this interface.
+// StreamlineLink (d3d12_streamline_link.h) is the link; tests of device creation script
+// their own.
 
 #include "platform/gfx/d3d12_api.h"
 
-#include <filesystem>
 #include <string>
+
+namespace qv::plat::sl {
+struct ReflexState;
+} // namespace qv::plat::sl
 
 namespace qv {
 
@@ -24,20 +27,15 @@ public:
     // Reflex's mode (0 off, 1 low latency, 2 with boost); false when the link refused.
     virtual bool setReflexMarker(uint32_t /*frameIndex*/, int32_t /*marker*/) { return false; }
     virtual bool setReflexMode(int32_t /*mode*/) { return false; }
-};
-
-// The link as this platform has it: the interposer is looked for beside the program, and
-// when it lies there it still would not load, being a Windows library.
-class AbsentStreamline final : public D3D12Streamline {
-public:
-    explicit AbsentStreamline(std::filesystem::path programFolder) : folder_(std::move(programFolder)) {}
-    bool load(bool dlss, bool reflex, std::string& reason) override;
-    ID3D12Device10* queueDevice(ID3D12Device10* device) override { return device; }
-    bool startDlss(ID3D12Device10* device, std::string& reason) override;
-    bool startReflex(ID3D12Device10* device, std::string& reason) override;
-
-private:
-    std::filesystem::path folder_;
+    // Reflex's low-latency mode set and checked (false, with the reason, when the driver
+    // has none); the driver's sleep until the frame of the index should begin; its state.
+    virtual bool turnOnReflex(uint32_t /*mode*/, std::string& reason)
+    {
+        reason = "slReflexSetOptions refused";
+        return false;
+    }
+    virtual bool reflexSleep(uint32_t /*frameIndex*/) { return false; }
+    virtual bool reflexState(plat::sl::ReflexState& /*state*/) const { return false; }
 };
 
 } // namespace qv

@@ -119,9 +119,10 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     settleRunning = false;
     settleFrames = 0;
 
-    if (reflex.markerState() != 0 && !ask.paced && !present_.waitForRoom(0.0))
-        reflex.noteNoRoom();
-    reflex.markPresentStart(false);
+    reflex.markFrameEnd();
+    // No settings key marks pictures not begun under Reflex: the renderer options leave it off.
+    reflex.notePresent(reflex.phase() != 0 && !ask.paced && !present_.waitForRoom(0.0), false);
+    reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     const int32_t interval = present_.chooseInterval(ask, vsync);
     const gfx::Result result = swapChain->present(uint32_t(interval), present_.presentFlags(interval));

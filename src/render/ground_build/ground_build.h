@@ -3,7 +3,7 @@
 
 #include "render/city_design/city_design_result.h"
 #include "render/city_design/city_set.h"
-#include "render/city_design/city_struct_result.h"
+#include "render/city_structures/city_struct_result.h"
 #include "render/terrain/border_params.h"
 #include "render/terrain/forest_border.h"
 #include "render/terrain/forest_density.h"

@@ -8,10 +8,6 @@ namespace qv {
 
 using namespace plat::gfx;
 
-namespace {
-
-// The batch's clip (the whole target when its clip is off) cut to the target and the
-// canvas; false when nothing is left.
 bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height, D3d11Rect& out)
 {
     const int64_t w = width;
@@ -27,8 +23,6 @@ bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t wid
     out = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
     return true;
 }
-
-} // namespace
 
 bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geometry, uint32_t width, uint32_t height)
 {

@@ -81,12 +81,15 @@ HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uin
     b.target = {float(targetWidth), float(targetHeight), 1.0f / float(targetWidth), 1.0f / float(targetHeight)};
     const bool textured = batch.image && imageWidth > 0 && imageHeight > 0;
     const bool fourX = textured && batch.imageRef.sampling == HudImageRef::pixelArt;
-    b.mode = {hudBatchKind(batch) == HudBatchKind::paint ? 1.0f : 0.0f, textured ? 1.0f : 0.0f,
-              textured ? float(batch.imageRef.sampling) : 0.0f, fourX ? 4.0f : 1.0f};
+    b.mode = {hudBatchKind(batch) == HudBatchKind::paint ? 1.0f : 0.0f, textured ? 1.0f : 0.0f, 0.0f,
+              textured ? float(batch.imageRef.sampling) : 0.0f};
     b.texel = {float(imageWidth), float(imageHeight), imageWidth ? 1.0f / float(imageWidth) : 0.0f,
                imageHeight ? 1.0f / float(imageHeight) : 0.0f};
-    b.circle = {batch.mask[0], batch.mask[1], batch.mask[2], 0.0f};
-    b.box = {batch.mask[3], batch.mask[4], 0.0f, 0.0f};
+    // The batch's mask gives the rounded box's outer half sizes; the block its inner ones.
+    const float radius = batch.mask[2];
+    b.circle = {batch.mask[0], batch.mask[1], radius, fourX ? 4.0f : 1.0f};
+    if (radius > 0.0f)
+        b.box = {batch.mask[3] - radius, batch.mask[4] - radius, 0.0f, 0.0f};
     return b;
 }
 
@@ -393,7 +396,8 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
 
     HudOverlayBlock composite;
     composite.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
-    composite.circle[3] = glowing ? glow * 0.5f / 3.0f : 0.0f;
+    composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
+    composite.circle[3] = 1.0f;
     writeBlock(context, composite);
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
@@ -428,9 +432,10 @@ void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, u
             ++stats_.imageFailures;
             continue;
         }
+        D3d11Rect scissor;
+        if (!hudScissor(batch, mesh, width, height, scissor))
+            continue;
         bindBatch(context, batch, layer, hudOverlayBlock(batch, width, height, imageWidth, imageHeight), image.get());
-        const D3d11Rect scissor = batch.clipOn ? D3d11Rect{batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]}
-                                               : D3d11Rect{0, 0, int32_t(width), int32_t(height)};
         context.setScissorRects(1, &scissor);
         context.draw(batch.vertexCount, batch.firstVertex);
         ++stats_.batches;
@@ -445,6 +450,7 @@ void D3D11HudRenderer::fullScreen(D3d11Context& context, D3d11Shader* program, D
     HudOverlayBlock block;
     block.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
     block.texel = {float(sourceWidth), float(sourceHeight), 1.0f / float(sourceWidth), 1.0f / float(sourceHeight)};
+    block.circle[3] = 1.0f;
     writeBlock(context, block);
     unbindViews(context);
     context.setRenderTargets(1, &target, nullptr);

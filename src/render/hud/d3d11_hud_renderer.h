@@ -45,6 +45,11 @@ enum class HudLayer : uint8_t { main = 0, glow = 1 };
 HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight, uint32_t imageWidth,
                                 uint32_t imageHeight);
 
+// The batch's clip (the whole target when its clip is off) cut to the target and the
+// canvas; false when nothing is left.
+bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height,
+                plat::gfx::D3d11Rect& out);
+
 class D3D11HudRenderer {
 public:
     static constexpr uint32_t vertexBytes = 20;

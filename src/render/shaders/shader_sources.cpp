@@ -1,6 +1,7 @@
 #include "render/shaders/shader_sources.h"
 
 #include "render/atmosphere/lens_ghosts.h"
+#include "render/city_structures/struct_mesh.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_texts.h"
 #include "render/terrain/ground_look.h"
@@ -108,9 +109,10 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 6> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 7> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
+        {"// @PATH_MATERIAL@", "path_material"},
         {"// @RT_SUN@", "rt_sun"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},
@@ -400,6 +402,28 @@ std::string cityShaderDefines()
     uint32_t code = 0;
     for (const char* architecture : kCityArchitectures)
         appendDefines(text, std::string("CITY_ARCH_") + architecture, code++);
+    // The kind map's second component: 1 a landmark, 1 + a material, 8 + a replace kind.
+    appendDefines(text, "CITY_KM_LANDMARK", 1);
+    appendDefines(text, "CITY_KM_MATERIAL", 1);
+    appendDefines(text, "CITY_KM_REPLACE", 8);
+    code = 1;
+    for (const char* material : {"PAINT", "TOWER", "CIVIC", "MEMBRANE"})
+        appendDefines(text, std::string("CITY_MAT_") + material, code++);
+    appendDefines(text, "CITY_REPLACE_BLOCK", 1);
+    appendDefines(text, "CITY_REPLACE_STADIUM", 2);
+    for (const StructMaterialName& material : structMaterialNames())
+        appendDefines(text, "STRUCT_MAT_" + std::string(material.name), material.id);
+    // The suburbs' lane grid: lanes a spacing apart each way, each axis warped by two sine
+    // waves of an amplitude, a period and a phase.
+    appendFloatDefine(text, "SUBURB_LANE", 70);
+    appendFloatDefine(text, "SUBURB_CROSS", 240);
+    constexpr float kWaves[2][6] = {{11, 310, 1.3f, 13, 370, 2.1f}, {6, 127, 0.2f, 5, 151, 0.7f}};
+    constexpr const char* kWaveParts[3] = {"_A", "_P", "_PH"};
+    for (int k = 0; k < 2; ++k)
+        for (int w = 0; w < 6; ++w)
+            appendFloatDefine(text,
+                              std::string(w < 3 ? "SUBURB_U" : "SUBURB_W") + std::to_string(k) + kWaveParts[w % 3],
+                              kWaves[k][w]);
     return text;
 }
 

@@ -43,7 +43,7 @@ void bakeRow(const GroundMeadow& m, float units, uint32_t j, uint8_t* row)
         const float x = ((float(i) + 0.5f) / m.colourTexelsPerUnit + m.originX) * units;
         const float z = ((float(j) + 0.5f) / m.colourTexelsPerUnit + m.originZ) * units;
         float c[3], detail = 0;
-        meadowColour(x, z, c, detail);
+        meadowColourAt(x, z, c, detail);
         const float a = std::clamp(valueNoise(x / 900, z / 900, 11873) * 1.4f + 0.5f, 0.0f, 1.0f);
         c[0] *= 0.97f + 0.07f * a;
         c[1] *= 1.02f - 0.02f * a;
@@ -79,7 +79,7 @@ std::vector<uint8_t> halve(const std::vector<uint8_t>& from, uint32_t w, uint32_
 
 } // namespace
 
-void meadowColour(float x, float z, float colour[3], float& detail)
+void meadowColourAt(float x, float z, float colour[3], float& detail)
 {
     const float a = warpedNoise(x / 200, z / 200, 453328);
     const float b = smoothstep(0, 0.3f, a) * 0.85f;

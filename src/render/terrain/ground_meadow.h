@@ -39,7 +39,7 @@ struct GroundMeadow {
 };
 
 // The meadow's grass colour at a point in metres, and its fine detail value.
-void meadowColour(float x, float z, float colour[3], float& detail);
+void meadowColourAt(float x, float z, float colour[3], float& detail);
 
 // Bakes the meadow's colour over the border's meadow field into a fresh `out`.
 void layMeadows(const TerrainSet& set, TerrainGround& ground, const ForestBorder& border, GroundMeadow& out);

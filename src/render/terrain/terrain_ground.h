@@ -43,6 +43,9 @@ struct TerrainGround {
     std::vector<std::array<uint32_t, 2>> placementRanges;
     std::vector<std::array<float, 4>> placementKinds;
     std::vector<float> placementExtras; // filled by no ground step; kept by the bake
+    // A terrain cell's own placement range, numbered from 1 (0: its title kind's range); the
+    // city's plots get ranges of their own.
+    std::vector<uint32_t> placementCellRanges;
     uint32_t placementCount = 0;
     uint32_t kindsWithPlacements = 0;
     float mostPlacements = 0;

@@ -89,6 +89,8 @@ struct BodyModel {
     // The title's body it stands for and the body's control values.
     uint64_t bodyId = 0;
     LampList controls;
+    // The values the title gives the body in each inset (empty: the body's own).
+    std::vector<LampList> insetControls;
 };
 
 // One view's lamp streaks: each drawn body's history of recorded steps, and the records of
@@ -229,10 +231,12 @@ private:
     // After the bodies are placed: the streaks and flares of the camera's view and of every
     // inset; a cut forgets what the views kept.
     void afterResolve(const TitleWorld& world);
+    // One view's streaks; an inset's index picks the values the title gives the bodies there.
     void streaks(StreakView& state, double position, const EffectView& view, double viewScale,
-                 std::vector<StreakWorldQuad>& out);
-    void modelStreaks(StreakView& state, const BodyModel& body, const std::vector<float>& matrices,
-                      const EffectView& view, double viewScale, std::vector<StreakWorldQuad>& out);
+                 std::vector<StreakWorldQuad>& out, const size_t* inset);
+    void modelStreaks(StreakView& state, const BodyModel& body, const LampList& controls,
+                      const std::vector<float>& matrices, const EffectView& view, double viewScale,
+                      std::vector<StreakWorldQuad>& out);
     void addStreakQuad(StreakView& state, const BodyModel& body, bool flare, uint32_t set, uint32_t record,
                        uint32_t step, uint32_t fin, const double corners[4][2], const uint8_t colours[4][3],
                        double depth, double size, const EffectView& view, std::vector<StreakWorldQuad>& out);
@@ -267,6 +271,8 @@ private:
     WorldPackages* packages_;
     WorldRegistry registry_;
     bool registryRead_ = false;
+    // What reading the registry had to say, for the world report.
+    std::vector<std::string> registryMessages_;
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;

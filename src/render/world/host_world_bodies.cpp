@@ -166,6 +166,7 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     drawn.name = entry->name;
     drawn.bodyId = body.id;
     drawn.controls = body.lamps;
+    drawn.insetControls = body.mirrorLamps;
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;

@@ -27,12 +27,15 @@ void HostWorld::loadRegistry()
 {
     registryRead_ = true;
     registry_ = WorldRegistry{};
+    registryMessages_.clear();
     const std::string path = lastTitle_ ? lastTitle_->registryPath() : std::string();
     if (path.empty() || !packages_)
         return;
     std::string reason;
-    if (!packages_->readRegistry(path, registry_, reason))
+    if (!packages_->readRegistry(path, registry_, reason)) {
         logLine("world", "the model registry %s does not read: %s", path.c_str(), reason.c_str());
+        registryMessages_.push_back("it does not read: " + reason);
+    }
 }
 
 void HostWorld::fetchPackageAhead(uint64_t key)

@@ -139,6 +139,8 @@ std::string HostWorld::longReport() const
     }
     if (lastTitle_ && !lastTitle_->registryPath().empty())
         text += "    model registry " + lastTitle_->registryPath() + "\n";
+    for (const std::string& message : registryMessages_)
+        text += "    registry: " + message + "\n";
     return text;
 }
 

@@ -56,13 +56,13 @@ void picturePoint(const EffectView& view, const std::array<double, 3>& world, do
 
 // The body's streak points at this step, set by set and record by record: the centre and the
 // three fins, each as picture x, y and depth; with each set's intensity.
-StreakStep sampleStreaks(const BodyModel& body, const std::vector<PackageStreakSet>& sets,
+StreakStep sampleStreaks(const BodyModel& body, const LampList& controls, const std::vector<PackageStreakSet>& sets,
                          const std::vector<float>& matrices, const EffectView& view, double position)
 {
     StreakStep step;
     step.time = position;
     for (const PackageStreakSet& set : sets) {
-        step.intensities.push_back(controlOf(body.controls, set.control));
+        step.intensities.push_back(controlOf(controls, set.control));
         const bool placed = set.node >= 0 && size_t(set.node) * 16 + 16 <= matrices.size();
         const NodeInWorld node = placed ? nodeInWorld(body.model, matrices.data() + size_t(set.node) * 16)
                                         : NodeInWorld{};
@@ -94,8 +94,16 @@ void HostWorld::afterResolve(const TitleWorld& world)
     const WorldHistory::Selection& between = history_.selection();
     if (between.atCut)
         forgetStepCaches();
-    const double position = double(between.olderStep) +
-                            double(between.fraction) * (double(between.newerStep) - double(between.olderStep));
+    // The steps' clock: between the two steps drawn, counted by the title's steps or, when it
+    // counts none, by their refreshes over the refreshes a step takes.
+    const double fraction = between.atCut ? (between.fraction >= 1.0f ? 1.0 : 0.0) : double(between.fraction);
+    double older = double(between.olderStep), newer = double(between.newerStep);
+    if (between.olderStep == 0 && between.newerStep == 0) {
+        const double period = std::max<double>(1.0, between.usedPeriod);
+        older = double(between.olderLanded) / period;
+        newer = double(between.newerLanded) / period;
+    }
+    const double position = older + fraction * (newer - older);
     streakViews_.resize(1 + stage_.insets.size());
     const WorldCamera& c = world.camera;
     std::array<double, 3> eye = c.eye;
@@ -103,19 +111,19 @@ void HostWorld::afterResolve(const TitleWorld& world)
         for (size_t i = 0; i < 3; ++i)
             eye[i] += rideMove_[i];
     streaks(streakViews_[0], position, EffectView::of(c.rotation, eye, c.lens, c.aspect, c.centreX, c.centreY), 1.0,
-            stage_.streakQuads);
+            stage_.streakQuads, nullptr);
     for (size_t n = 0; n < stage_.insets.size(); ++n) {
         StageInset& inset = stage_.insets[n];
         std::array<float, 9> rows;
         std::copy(std::begin(inset.camera.rotation), std::end(inset.camera.rotation), rows.begin());
         streaks(streakViews_[n + 1], position,
                 EffectView::of(rows, eye, inset.lens, inset.lensYScale, inset.centreX, inset.centreY), inset.viewScale,
-                inset.streakQuads);
+                inset.streakQuads, &inset.insetIndex);
     }
 }
 
 void HostWorld::streaks(StreakView& state, double position, const EffectView& view, double viewScale,
-                        std::vector<StreakWorldQuad>& out)
+                        std::vector<StreakWorldQuad>& out, const size_t* inset)
 {
     out.clear();
     state.list.records.clear();
@@ -143,8 +151,12 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
         if (body.shadow || !mesh)
             continue;
         const std::vector<float>& matrices = bodyNodeMatrices(body.nodeMatrices, *mesh, rest);
+        // An inset sees the body by its own values when the title gives it some.
+        const LampList& controls = inset && *inset < body.insetControls.size() && !body.insetControls[*inset].empty()
+                                       ? body.insetControls[*inset]
+                                       : body.controls;
         if (!body.package->flareSets().empty())
-            modelStreaks(state, body, matrices, view, viewScale, out);
+            modelStreaks(state, body, controls, matrices, view, viewScale, out);
         const std::vector<PackageStreakSet>& sets = body.package->streakSets();
         if (sets.empty())
             continue;
@@ -152,7 +164,7 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
         if (auto found = state.histories.find(body.bodyId); found != state.histories.end())
             history = std::move(found->second);
         const std::vector<StreakSetLook> looks = looksOf(sets);
-        keepStreakStep(history, sampleStreaks(body, sets, matrices, view, position), streakSteps(looks));
+        keepStreakStep(history, sampleStreaks(body, controls, sets, matrices, view, position), streakSteps(looks));
         std::vector<StreakQuad> quads;
         buildStreakQuads(looks, history, lens, double(body.model.scale) / viewScale, mirrored, quads);
         for (const StreakQuad& q : quads)
@@ -164,13 +176,14 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
     state.list.bodiesKept = state.histories.size();
 }
 
-void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const std::vector<float>& matrices,
-                             const EffectView& view, double viewScale, std::vector<StreakWorldQuad>& out)
+void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const LampList& controls,
+                             const std::vector<float>& matrices, const EffectView& view, double viewScale,
+                             std::vector<StreakWorldQuad>& out)
 {
     const std::vector<PackageFlareSet>& flares = body.package->flareSets();
     for (size_t i = 0; i < flares.size(); ++i) {
         const PackageFlareSet& flare = flares[i];
-        const float strength = controlOf(body.controls, flare.control);
+        const float strength = controlOf(controls, flare.control);
         if (!(strength > 0) || flare.node < 0 || size_t(flare.node) * 16 + 16 > matrices.size())
             continue;
         uint8_t centre[3];

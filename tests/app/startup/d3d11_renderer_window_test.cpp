@@ -5,6 +5,7 @@
 #include "app/input/host_keys.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
+#include "app/startup/host_d3d11.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "render/canvas_renderer.h"
@@ -44,10 +45,7 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
             std::vector<std::unique_ptr<IRenderer>> made;
             made.push_back(std::make_unique<ClassicRenderer>());
             made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
-            made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                           std::make_unique<RendererSettingsSource>(setup.settings),
-                                                           setup.titleModule, setup.shaderLog,
-                                                           [&factory] { return factory; }));
+            made.push_back(test::hostD3D11(setup, factory));
             return made;
         };
         testing::internal::CaptureStdout();

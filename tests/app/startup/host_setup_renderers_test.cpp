@@ -5,13 +5,13 @@
 #include "platform/gfx/d3d12_entry.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_gpu.h"
-#include "render/d3d12/d3d12_streamline.h"
+#include "render/d3d12/d3d12_streamline_link.h"
 
 #include <gtest/gtest.h>
 
-using qv::AbsentStreamline;
 using qv::D3D12DeviceMaker;
 using qv::D3D12Gpu;
+using qv::StreamlineLink;
 using qv::test::CallLog;
 using qv::test::HostFixture;
 
@@ -200,7 +200,7 @@ TEST(HostSetupRendererTest, ADirect3D12DeviceBelowTheFloorFallsBackToDirect3D11)
     D3D12Gpu gpu;
     qv::plat::gfx::D3d12Entry entry;
     entry.config().enhancedBarriers = false;
-    AbsentStreamline streamline({});
+    StreamlineLink streamline({});
     D3D12DeviceMaker maker(gpu, entry, streamline);
     std::string refusal;
     ASSERT_FALSE(maker.createDevice(&refusal));

@@ -1,5 +1,3 @@
-#include "render/city_design/building_height.h"
-
 #include "render/city_design/city_set.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +33,12 @@ TEST(BuildingHeightTest, OwnHeightStyleOrThreeMetres)
         building.height = c.height;
         building.style = c.style;
         building.rank = c.share;
-        EXPECT_FLOAT_EQ(buildingHeight(city, building, c.t), c.units) << c.height << " " << c.style << " " << c.t;
+        EXPECT_FLOAT_EQ(city.buildingHeight(building, c.t), c.units) << c.height << " " << c.style << " " << c.t;
     }
     // A style of no storeys still stands one storey high.
     city.styles[0].lo0 = city.styles[0].hi0 = 0;
     CityBuilding low;
-    EXPECT_FLOAT_EQ(buildingHeight(city, low, 0), 7);
+    EXPECT_FLOAT_EQ(city.buildingHeight(low, 0), 7);
 }
 
 } // namespace

@@ -80,6 +80,22 @@ TEST(CityTrafficTest, ASingleLaneStreetRunsOneWayAndTwoLanesBoth)
     EXPECT_TRUE(runsBothWays(wide.vehicles));
 }
 
+TEST(CityTrafficTest, PhasesOfSparseTrafficStayOnTheirRoad)
+{
+    // At a low density the spacing is many times a road's length, and a vehicle's jitter
+    // alone can take its start before the road's beginning: the phase is wrapped onto it.
+    std::vector<CityRoad> roads;
+    for (int k = 0; k < 200; ++k)
+        roads.push_back(street(8 + 0.01f * float(k), 30 + float(k)));
+    CitySet city = cityOf(roads, 0.02f);
+    city.placeCityTraffic();
+    ASSERT_GT(city.vehicles.size(), 10u);
+    for (const CityVehicle& v : city.vehicles) {
+        EXPECT_GE(v.phase, 0);
+        EXPECT_LT(v.phase, v.length);
+    }
+}
+
 TEST(CityTrafficTest, ShortRoadsAndNoDensityLayNoVehicles)
 {
     CitySet shortRoad = cityOf({street(8, 23.9f), street(8, 30, true)});

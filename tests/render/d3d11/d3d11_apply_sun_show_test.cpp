@@ -104,7 +104,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     EXPECT_EQ(targets, expected);
     EXPECT_EQ(impl.sunShow.passes.shaftPasses(), 1u);
 
-    // The composite: psFinal at the target's own origin, the picture again as the HUD's.
+    // The composite: psFinal over the output rectangle, the picture again as the HUD's.
     gfx::D3d11Texture2DDesc desc;
     desc.width = 64;
     desc.height = 32;
@@ -114,7 +114,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     gfx::Ref<gfx::D3d11RenderTargetView> target;
     ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, texture)));
     ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*texture, nullptr, target)));
-    ASSERT_TRUE(drawSunComposite(impl, *target, 64, 32, 5.0f, 7.0f));
+    ASSERT_TRUE(drawSunComposite(impl, *target, 5, 7, 48, 24));
     const std::vector<gfx::D3d11Record> records = impl.context->takeRecords();
     const auto final = std::find_if(records.begin(), records.end(),
                                     [](const gfx::D3d11Record& r) { return r.args.kind == gfx::WorkKind::Draw; });
@@ -124,7 +124,11 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     EXPECT_EQ(pixel.resources[1].get(), made.bloom[0].read.get());
     EXPECT_EQ(pixel.resources[3].get(), made.shafts.read.get());
     EXPECT_EQ(pixel.resources[49].get(), impl.planes.mirrorRead.get());
-    EXPECT_EQ(final->state.viewports.at(0).width, 64.0f);
+    const gfx::D3d11Viewport& viewport = final->state.viewports.at(0);
+    EXPECT_EQ(viewport.x, 5.0f);
+    EXPECT_EQ(viewport.y, 7.0f);
+    EXPECT_EQ(viewport.width, 48.0f);
+    EXPECT_EQ(viewport.height, 24.0f);
 }
 
 TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedLayer)

@@ -20,13 +20,16 @@ using D3D11DemoPictureTest = D3D11RendererFixture;
 
 // The peak signal-to-noise ratio of the modern picture (width x height) against the
 // console's picture of half its size taken up by two in each direction, over red, green
-// and blue.
+// and blue: over every pixel, or (`step` 2) only over the pixels at the console's own
+// sample points, the first of each two by two.
 double psnrAgainstDoubled(const std::vector<uint32_t>& modern, uint32_t width, uint32_t height,
-                          const std::vector<uint32_t>& console, uint32_t consoleWidth)
+                          const std::vector<uint32_t>& console, uint32_t consoleWidth, uint32_t step = 1)
 {
     double squares = 0.0;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
+    double count = 0.0;
+    for (uint32_t y = 0; y < height; y += step)
+        for (uint32_t x = 0; x < width; x += step) {
+            count += 1.0;
             const uint32_t a = modern[size_t(y) * width + x];
             const uint32_t b = console[size_t(y / 2) * consoleWidth + x / 2];
             for (const int shift : {0, 8, 16}) {
@@ -34,7 +37,7 @@ double psnrAgainstDoubled(const std::vector<uint32_t>& modern, uint32_t width, u
                 squares += d * d;
             }
         }
-    const double mse = squares / (3.0 * width * height);
+    const double mse = squares / (3.0 * count);
     return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -54,6 +57,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
 
     double lowest = 99.0;
+    double lowestAtSamples = 99.0;
     uint64_t compared = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         console.sys.pad.buttons = frame > 10 ? uint16_t(1 << 14) : 0; // on the throttle after ten frames
@@ -81,15 +85,20 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
         ASSERT_EQ(shownWidth, 320u);
         ASSERT_EQ(shownHeight, 240);
         const double psnr = psnrAgainstDoubled(modern, width, height, shown, shownWidth);
-        std::printf("frame %llu: %.2f dB\n", static_cast<unsigned long long>(frame), psnr);
+        const double atSamples = psnrAgainstDoubled(modern, width, height, shown, shownWidth, 2);
+        std::printf("frame %llu: %.2f dB, %.2f dB at the console's sample points\n",
+                    static_cast<unsigned long long>(frame), psnr, atSamples);
         lowest = std::min(lowest, psnr);
+        lowestAtSamples = std::min(lowestAtSamples, atSamples);
         ++compared;
     }
     EXPECT_EQ(compared, 4u);
-    // The modern mode draws at the target's pixel centres where the console samples its
-    // pixels' corners, so the edges of slanted polygons and the texel rows of the walls sit
-    // up to one target pixel from the console's doubled pixels: most of what differs.
-    EXPECT_GE(lowest, 22.5);
+    // Each target pixel is covered and textured by the console's rule at its corner, so the
+    // pixels at the console's own sample points agree but for true colour; the others show
+    // the slanted edges and the walls' texel rows between the console's pixels, which the
+    // console's picture doubled does not have.
+    EXPECT_GE(lowest, 24.0);
+    EXPECT_GE(lowestAtSamples, 30.0);
     EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
     EXPECT_EQ(impl.reseeds, 1u);
 }

@@ -217,13 +217,14 @@ TEST_F(D3D11HudOverlayTest, TheOverlayBlockOfABatch)
         std::array<float, 20> floats;
     };
     const Case cases[] = {
-        {"pixel art in a rounded box", art, {64,        32,       1.0f / 64, 1.0f / 32, 1, 1, 2, 4, 16, 8,
-                                             1.0f / 16, 1.0f / 8, 20,        10,        3, 0, 8, 5, 0,  0}},
+        // The mask's outer half sizes 8 and 5 less the corner radius 3 are the box's inner ones.
+        {"pixel art in a rounded box", art, {64,        32,       1.0f / 64, 1.0f / 32, 1, 1, 0, 2, 16, 8,
+                                             1.0f / 16, 1.0f / 8, 20,        10,        3, 4, 5, 2, 0,  0}},
         {"a shape without an image is one texel",
          batchOf(0, 3, 0, 0),
-         {64, 32, 1.0f / 64, 1.0f / 32, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a glow-kind shape without an image", batchOf(0, 3, 1, 0), {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 0, 1, 1, 1,
-                                                                     1,  1,  0,         0,         0, 0, 0, 0, 0, 0}},
+         {64, 32, 1.0f / 64, 1.0f / 32, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"a glow-kind shape without an image", batchOf(0, 3, 1, 0), {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 0, 0, 1, 1,
+                                                                     1,  1,  0,         0,         0, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         impl->hudDraw.geometry.batches = {c.batch};

@@ -67,7 +67,7 @@ protected:
         Ref<D3d11RenderTargetView> target;
         EXPECT_EQ(device->createTexture2D(desc, nullptr, shown), Result::Ok);
         EXPECT_EQ(device->createRenderTargetView(*shown, nullptr, target), Result::Ok);
-        EXPECT_TRUE(show.composite(*context, *target, kSide, kSide, block, from, planes));
+        EXPECT_TRUE(show.composite(*context, *target, 0, 0, kSide, kSide, block, from, planes));
         return pixels(*shown);
     }
 

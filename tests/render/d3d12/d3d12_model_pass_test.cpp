@@ -5,6 +5,7 @@
 #include "d3d12_pipeline_rig.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/gpu_timing.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -311,6 +314,36 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
         slot = nullptr;
 }
 
+using RecordedDraws = std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>>;
+
+// The self-shadow map refused, for the tests of the other steps.
+bool noShadowMap(uint32_t, D3D12Texture&, std::string& reason)
+{
+    reason = "not in this test";
+    return false;
+}
+
+// The draws made into the pass's environment textures, which a run makes again only when
+// their key changes.
+bool drawsEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, const plat::gfx::D3d12Snapshot& state)
+{
+    if (state.renderTargets.empty())
+        return false;
+    const ModelSkyTargets& sky = pass.sky();
+    std::set<uint64_t> handles = {gpu.targetHandle(sky.coefficients.targetViewSlot).ptr};
+    for (uint32_t slot : sky.capturedFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    for (uint32_t slot : sky.prefilteredFaces)
+        handles.insert(gpu.targetHandle(slot).ptr);
+    return handles.count(state.renderTargets[0]) != 0;
+}
+
+RecordedDraws withoutEnvironment(const D3D12ModelPass& pass, D3D12Gpu& gpu, RecordedDraws draws)
+{
+    std::erase_if(draws, [&](const auto& draw) { return drawsEnvironment(pass, gpu, draw.state); });
+    return draws;
+}
+
 // A pass whose vertex programs are the test's full-screen triangle and whose pixel
 // programs are its tinted sampler, over a device with pipelines.
 struct DrawingRig {
@@ -324,13 +357,15 @@ struct DrawingRig {
             },
             false, MicromapAsk{}, r.programs, true);
         EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
+        pass.setShadowMapMaker(noShadowMap);
         run(); // the split-sum table's draw
     }
-    std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> run()
+    // The draws since the last run, but the environment's.
+    RecordedDraws run()
     {
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
-        return r.rig.softDevice().work().draws().take();
+        return withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     }
     PipelineRig r;
     D3D12DrawState state{r.rig.gpu, r.pipelines};
@@ -401,7 +436,7 @@ TEST(D3D12ModelPassTest, TheFirstRunDrawsTheSplitSumTableOnce)
         pass.drawModels(r.rig.gpu, state, frame);
     r.rig.gpu.submit(false);
     r.rig.gpu.finish();
-    const auto draws = r.rig.softDevice().work().draws().take();
+    const auto draws = withoutEnvironment(pass, r.rig.gpu, r.rig.softDevice().work().draws().take());
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].state.viewport[2], 128.0f);
     EXPECT_EQ(draws[0].args.vertexCount, 3u);
@@ -587,7 +622,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         std::vector<std::string> scopesDrawing; // the scopes of the full-screen draws, in order
         const char* photograph;
         float factor; // the blend factor of the photograph laid over, when it is
-        const char* lens = "f/2.8 focused at 20.00 m, circles to 12 pixels";
+        const char* lens = "f/2.8 focused at 20.00 m, circles to 4 pixels";
     };
     const Case cases[] = {
         {"everything over the models",
@@ -596,14 +631,14 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
          {"models backdrop", "models over", "models over", "models over", "models over"},
          "dusk.png behind, over the model at 0.750000, edges drawn",
          0.25f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         {"an opaque model: the photograph stays behind",
          true,
          1.0f,
          {"models backdrop", "models over", "models over", "models over"},
          "dusk.png behind, edges drawn",
          -1.0f,
-         "f/2.8 focused at 20.00 m, circles to 12 pixels"},
+         "f/2.8 focused at 20.00 m, circles to 4 pixels"},
         // Without depth the flags that need it are off; the photograph is still behind.
         {"no depth",
          false,
@@ -629,7 +664,7 @@ TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
         frame.look = &look;
         frame.hasDepth = c.depth;
         frame.metresPerUnit = 0.5f;
-        d.pass.state().frameBlock.mfLens = {0.0f, 40.0f, 12.0f, 1.0f};
+        look.focusDistance = 20.0f;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
         const ModelPassOutcome& report = d.pass.state().world;
         EXPECT_EQ(report.photograph, c.photograph) << c.name;
@@ -719,13 +754,463 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {"models start",         "models backdrop",        "models depth",
-                                               "models depth resolve", "models opaque barriers", "models opaque",
-                                               "models glass",         "models exhausts",        "models over"};
+    const std::vector<std::string> expected = {
+        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
+        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
+        "models glass",    "models exhausts",    "models over"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(clock.points.size(), expected.size());
     EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
     d.state.targets[0] = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+size_t environmentDraws(DrawingRig& d)
+{
+    d.r.rig.gpu.submit(false);
+    d.r.rig.gpu.finish();
+    const RecordedDraws draws = d.r.rig.softDevice().work().draws().take();
+    return size_t(std::count_if(draws.begin(), draws.end(),
+                                [&](const auto& draw) { return drawsEnvironment(d.pass, d.r.rig.gpu, draw.state); }));
+}
+
+TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    // Six faces captured, six levels of six faces prefiltered, and the coefficients.
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 1u);
+
+    // The studio lights this frame, so the sky's key counts; under the stage's sky and sun
+    // it does not, but the world's state does.
+    frame.skyKey = 7;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.worldFlags = {true, true};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    frame.skyKey = 8;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    frame.worldKey = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    EXPECT_EQ(d.pass.state().environmentBuilds, 4u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
+TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    // The world: lit by the stage's sky and sun at an exposure of 2, asking every ray
+    // feature while no top level was built.
+    D3D12ModelFrame world = frameOver(picture, &depth, nullptr);
+    world.hasDepth = true;
+    world.worldFlags = {true, true};
+    world.exposure = 2.0f;
+    world.rays = {true, true, true, true, true, 16, 4, 256, 2, 0.5f};
+    world.eye = {10, -5, 3};
+    world.lensH = 200;
+    world.displaySize = {8, 8};
+    world.frameNumber = 5;
+    d.pass.drawModels(d.r.rig.gpu, d.state, world);
+    const D3D12ModelPassState& s = d.pass.state();
+    ASSERT_TRUE(s.world.drew) << s.world.reason;
+    EXPECT_TRUE(s.lighting.worldLit);
+    EXPECT_EQ(s.lighting.exposure, 2.0f);
+    for (const Float4* word : {&s.frameBlock.mfRt, &s.frameBlock.mfRt2, &s.frameBlock.mfRt3, &s.frameBlock.mfRt8,
+                               &s.frameBlock.mfRt9, &s.frameBlock.mfRt10})
+        EXPECT_EQ(*word, (Float4{0, 0, 0, 0}));
+    const ModelFrame worldBlock = s.frameBlock;
+    const ModelLightingWords worldWords = s.lighting;
+    const std::array<bool, 11> worldSwitches = s.lookFlags;
+
+    // The inset: the studio's light from another eye, over the right half.
+    D3D12ModelFrame inset = frameOver(picture, &depth, nullptr);
+    inset.hasDepth = true;
+    inset.viewport = {4, 0, 4, 8};
+    inset.eye = {0, 0, 0};
+    inset.frameNumber = 5;
+    std::vector<Streak> streaks(1);
+    streaks[0].colours[0] = {1, 1, 1};
+    inset.streaks = &streaks;
+    d.pass.drawInset(d.r.rig.gpu, d.state, inset);
+    ASSERT_TRUE(s.inset.drew) << s.inset.reason;
+    EXPECT_EQ(s.inset.streaks, 1u) << "its streaks are drawn over it";
+    EXPECT_EQ(std::memcmp(&s.frameBlock, &worldBlock, sizeof worldBlock), 0);
+    EXPECT_EQ(s.lighting, worldWords);
+    EXPECT_EQ(s.lookFlags, worldSwitches);
+    EXPECT_TRUE(s.world.drew);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCameraMoves)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    GridLamp lamp;
+    lamp.position = {4, 0, 4};
+    lamp.reach = 8;
+    lamp.colour = {1, 1, 1};
+    const GridLamp lamps[] = {lamp};
+    frame.lamps = lamps;
+    std::vector<float> beams(1092, 0.5f);
+    frame.beamTable = beams;
+    frame.frameNumber = 3;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_FALSE(s.gridInUse) << "no lamps wanted";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 0.0f);
+
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_TRUE(s.gridInUse);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[2], 2.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 1.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+    EXPECT_EQ(s.environment.mbBeamHead[2], 1.0f) << "a negative beam angle: no lean";
+    EXPECT_EQ(s.environment.mbBeamCell[959], (Float4{0.5f, 0.5f, 0.5f, 0.5f}));
+    const float origin = s.frameBlock.mfLightGrid0[0];
+
+    // The same frame with the camera moved a little builds the grid again from it.
+    frame.eye = {0.25, 0, 0};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.frameBlock.mfLightGrid0[0], origin - 0.25f);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttachments)
+{
+    DrawingRig d;
+    std::vector<uint32_t> asked;
+    // A small map of the slices asked for, refusing four.
+    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+        asked.push_back(slices);
+        if (slices == 4) {
+            reason = "too large";
+            return false;
+        }
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+    });
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    std::deque<OwnedModelAsset> assets;
+    std::vector<PlacedModelView> placed;
+    // Three roots, the second with an attachment; then a fourth root, past the three slices
+    // a refused four left.
+    for (int i = 0; i < 5; ++i) {
+        assets.emplace_back(uint64_t(i + 1), 3);
+        placed.push_back({&assets.back().view});
+        placed.back().sphereCentre = {double(10 * i), 0, 0};
+        placed.back().sphereRadius = 1;
+    }
+    placed[2].parent = 1;
+    placed[2].sphereCentre = {13, 0, 0};
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    assets[0].view.primitives = triangle;
+    const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &firstFour);
+    for (size_t i = 0; i < placed.size(); ++i)
+        d.pass.state().slots.nodesReady[i] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    EXPECT_EQ(s.world.slices, 3u);
+    frame.placedModels = &placed;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3, 4}));
+    EXPECT_EQ(d.pass.shadowMap().slices, 3u);
+    EXPECT_EQ(s.world.slices, 3u);
+    EXPECT_EQ((std::vector<int32_t>(s.slots.shadowIndex.begin(), s.slots.shadowIndex.begin() + 5)),
+              (std::vector<int32_t>{0, 1, 1, 2, -1}));
+    bool noted = false;
+    for (const std::string& note : d.pass.notes().texts())
+        noted = noted || note == "the device gave the self-shadow 3 of the 4 slices asked for: the models past them go "
+                                 "without";
+    EXPECT_TRUE(noted);
+    // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
+    EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
+    // The first slice is drawn: one shadow call of model 0's primitive.
+    EXPECT_EQ(s.world.shadowCalls, 1u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+
+    // A frame whose sun's shadow is traced by ray gives no model a slice.
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.slots.shadowIndex[0], -1);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ThePlacedModelsEmittersJoinTheGridAsStaticOnesOnTheirFirstFrame)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset asset(1, 3);
+    const std::vector<float> rows = {0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0};
+    asset.view.emitterRows = rows;
+    std::vector<PlacedModelView> placed = {{&asset.view}};
+    placed[0].position = {5, 0, 5};
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.grid.stats.emitters, 0u) << "not asked";
+    EXPECT_FALSE(s.gridInUse);
+
+    frame.emittersWanted = true;
+    frame.frameNumber = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 1);
+    EXPECT_EQ(s.grid.stats.emitters, 1u);
+    EXPECT_EQ(s.grid.stats.moving, 0u);
+    EXPECT_EQ(s.grid.stats.lamps, 0u);
+    EXPECT_TRUE(s.gridInUse) << "a grid of emitters alone is in use";
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[1], 0.0f);
+    EXPECT_EQ(s.frameBlock.mfLightGrid1[3], 1.0f);
+
+    // Moved: its key changed, so it moves and is drawn from the moving list.
+    placed[0].position = {6, 0, 5};
+    frame.frameNumber = 2;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.emitterClasses[0], 2);
+    EXPECT_EQ(s.grid.stats.moving, 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryReadyOne)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    second.view.levels = 4;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].level = 3;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.viewport = {0, 0, 1, 8};
+    ModelLighting look;
+    look.switchC = true; // the floor, and under the neutral studio its reflection
+    look.floorHeight = -2.5f;
+    frame.look = &look;
+    frame.metresPerUnit = 0.5f;
+    d.pass.state().slots.nodesReady[0] = d.pass.state().slots.nodesReady[1] = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.world.floor, "at -2.500000 (world y), its map from below 512 square");
+    EXPECT_EQ(s.floor.map.width, 512u);
+    // A model of no size maps a square of 1 mm.
+    EXPECT_FLOAT_EQ(s.floor.mapRows[0], 1000.0f);
+    // A frame one pixel wide gives a reflection one pixel wide, drawn whole.
+    EXPECT_EQ(s.floor.reflection[0].width, 1u);
+    EXPECT_EQ(s.floor.reflection[0].height, 4u);
+    EXPECT_TRUE(s.floor.reflectionReady);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The map draws the first model only; the reflection both; then the two blur passes.
+    const RecordedDraws draws = d.run();
+    size_t small = 0, map = 0;
+    for (const auto& draw : draws) {
+        map += draw.state.viewport[2] == 512.0f ? 1 : 0;
+        small += draw.state.viewport[2] == 1.0f && draw.state.viewport[3] == 4.0f ? 1 : 0;
+    }
+    EXPECT_EQ(map, 1u);
+    EXPECT_EQ(small, 4u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheModelsThatMovedDrawTheirOwnMotionOnceTheWorldsModelsDrew)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture motion = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset first(1, 3), second(2, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    first.view.primitives = second.view.primitives = triangle;
+    std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
+    placed[1].hasPrevious = true;
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.frameNumber = 4;
+    const std::array<float, 24> block{};
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "");
+    EXPECT_EQ(d.pass.motionCounts().models, 1u);
+    EXPECT_EQ(d.pass.motionCounts().withPrevious, 1u);
+    EXPECT_EQ(d.pass.motionCounts().calls, 1u);
+    EXPECT_EQ(d.run().size(), 1u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    frame.frameNumber = 5;
+    d.pass.drawModelsMotion(d.r.rig.gpu, d.state, frame, motion, nullptr, block);
+    EXPECT_EQ(d.pass.state().motion, "the models did not draw this frame");
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, HotExhaustsBendThePictureAndBurningOnesDrawTheirFlames)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    frame.hasDepth = true;
+    ModelLighting look;
+    look.floorE = look.floorF = true; // the exhausts and their haze
+    frame.look = &look;
+    std::array<ModelExhaust, 2> exhausts{};
+    exhausts[0].rows[4][1] = 1800; // burning
+    exhausts[0].rows[6] = {290, 900, 4, 0};
+    exhausts[1].rows[6] = {290, 292, 4, 0}; // neither hot nor burning
+    frame.exhausts = exhausts;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // One plume's haze and one flame.
+    EXPECT_EQ(s.world.exhausts, 2u);
+    const RecordedDraws draws = d.run();
+    size_t boxes = 0, halfSize = 0;
+    for (const auto& draw : draws) {
+        boxes += draw.args.vertexCount == 36 ? 1 : 0;
+        halfSize += draw.state.viewport[2] == 4.0f && draw.args.vertexCount == 36 ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_EQ(halfSize, 1u) << "the haze is drawn at half size";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOverThePicture)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "nothing to draw");
+
+    std::vector<TrailRecord> puffs(1), ribbons(1);
+    puffs[0].rows[0] = {0, 0, 10, 1};
+    ribbons[0].rows[0] = {0, 0, 5, 1};
+    ribbons[0].rows[1] = {1, 0, 5, 1};
+    ribbons[0].rows[5][3] = 1;
+    const std::array<std::array<float, 4>, 3> flame = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 4}}};
+    const std::array<std::array<float, 4>, 3> dark = {{{0, 0, 3, 1}, {0, 1, 0, 2}, {1, 0.5f, 0, 0}}};
+    const std::array<std::array<float, 4>, 3> flames[] = {flame, dark};
+    std::vector<Streak> streaks(2);
+    streaks[0].colours[0] = {1, 1, 1};
+    streaks[1].colours[0] = {1, 1, 1};
+    streaks[1].blend = 2;
+    frame.puffs = &puffs;
+    frame.ribbons = &ribbons;
+    frame.flames = flames;
+    frame.streaks = &streaks;
+    frame.hasDepth = false;
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.state().smoke, "no depth to march against");
+
+    frame.hasDepth = true;
+    d.run();
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelPassState& s = d.pass.state();
+    EXPECT_EQ(s.smoke, "");
+    EXPECT_EQ(d.pass.effectCounts().puffs, 1u);
+    EXPECT_EQ(d.pass.effectCounts().ribbons, 1u);
+    EXPECT_EQ(d.pass.effectCounts().flames, 1u) << "the dark flame is left out";
+    EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
+    EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
+    // the streaks for each of the two blend modes.
+    std::vector<uint32_t> vertices;
+    for (const auto& draw : d.run())
+        if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f)
+            vertices.push_back(draw.args.vertexCount);
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 12, 12}));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    RtSceneFrame scene;
+    scene.rayTracingAsked = true;
+    frame.rtScene = &scene;
+    frame.frameNumber = 7;
+    const auto scopes = [&] { return d.pass.scopeTotals().count("models top level"); };
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 0u) << "nothing asked";
+    frame.rays.shadows = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 1u);
+    EXPECT_EQ(d.pass.rays().topLevels.lastFrame(), 7u);
+    // This device has no ray queries: no top level, and so no word by ray.
+    EXPECT_FALSE(d.pass.rays().topLevels.ready());
+    EXPECT_FALSE(d.pass.rays().topLevels.reason().empty());
+    EXPECT_EQ(d.pass.state().frameBlock.mfRt, (Float4{0, 0, 0, 0}));
+    const double first = d.pass.scopeTotals().at("models top level");
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().at("models top level"), first) << "once a frame number";
 }
 
 } // namespace

@@ -218,7 +218,10 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
+  output: the window's monitor is on no output DXGI names
   swap chain blocking, 320x240, 3 presents, 0 remade
+  streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
+  reflex: not available: not asked for
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
   pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
   the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
@@ -232,11 +235,17 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
         {"d3d12 refuse", "d3d12: no limit\n"},
         {"d3d12 refuse x", "d3d12: no limit\n"},
-        {"reflex", "  reflex: off\n"},
+        {"reflex", "reflex: not available\n"},
         {"models", "  models: no model pass on this backend\n"},
     };
     for (const Topic& t : topics)
         EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
+
+    // A removed device's account follows the output's line.
+    static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
+    EXPECT_NE(
+        renderer->info("").find("\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
+        std::string::npos);
 }
 
 TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
@@ -528,6 +537,34 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRecta
     EXPECT_EQ(at(11, 11), texels[1023]);
     EXPECT_EQ(at(3, 4), 0xFF000000u) << "outside the rectangle nothing is drawn";
     EXPECT_EQ(at(12, 11), 0xFF000000u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLargestSide)
+{
+    RendererOptions options;
+    options.modernTextures = true;
+    auto renderer = make({}, {}, options);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    EXPECT_FALSE(impl.replacements.wantsPack()) << "before a frame reads the options";
+    Gpu console;
+    FrameInput input;
+    input.gpu = &console;
+    renderer->takeFrame(input);
+    EXPECT_TRUE(impl.replacements.wantsPack());
+    EXPECT_EQ(impl.replacements.largestSide, 16384u);
+    EXPECT_EQ(&impl.replacements.options->modernTextures, &impl.planes.options().modernTextures);
+
+    auto plain = make();
+    start(*plain);
+    plain->takeFrame(input);
+    EXPECT_FALSE(plain->impl().replacements.wantsPack()) << "modern.textures off: the title's own texels";
 }
 
 } // namespace

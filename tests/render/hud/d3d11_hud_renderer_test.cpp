@@ -26,8 +26,11 @@ constexpr uint32_t kCanvasHeight = 32;
 
 using qv::test::batchOf;
 
+// Vertices of a mesh whose canvas covers the whole target.
 void addVertices(HudMesh& mesh, uint32_t count)
 {
+    mesh.canvasX1 = int32_t(kCanvasWidth);
+    mesh.canvasY1 = int32_t(kCanvasHeight);
     for (uint32_t i = 0; i < count; ++i)
         mesh.vertices.push_back({float(i % 7), float(i % 5), 0.0f, 0.0f, 0xFF00FF00u});
 }
@@ -209,11 +212,12 @@ FullVS/UpPS into 32x16 view 32x16 clip 0,0,32,16 blend add vertices 0+3
 FullVS/UpPS into 64x32 view 64x32 clip 0,0,64,32 blend replace vertices 0+3
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
-    // The composite's block, the last one written: the target and the glow's strength.
+    // The composite's block, the last one written: the target, the glow's strength and a
+    // pixel-art scale of 1.
     float block[20];
     std::memcpy(block, context->bound().stage(ShaderStage::Pixel).constants[0]->memory().readable(), sizeof(block));
-    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32,          0, 0, 0, 0, 0, 0, 0, 0,
-                                0,  0,  0,         1.5f * 0.5f / 3.0f, 0, 0, 0, 0};
+    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 1.5f * 0.5f / 3.0f, 0, 0, 0, 0, 0, 0, 0,
+                                0,  1,  0,         0,         0, 0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
     EXPECT_EQ(hud.stats().width, kCanvasWidth);
@@ -255,11 +259,11 @@ TEST_F(D3D11HudRendererTest, OverlayBlockOfEachBatch)
         std::array<float, 20> floats;
     };
     const Case cases[] = {
-        {"pixel art in a corner box", &art, 16, 8, {100,       50,     0.01f, 0.02f, 1, 1, 2, 4, 16, 8,
-                                                    1.0f / 16, 0.125f, 20,    10,    3, 0, 8, 5, 0,  0}},
-        {"a glowing light shape", &lit, 0, 0, {100, 50, 0.01f, 0.02f, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a point-sampled light image", &pointed, 4, 2, {100,   50,   0.01f, 0.02f, 0, 1, 1, 1, 4, 2,
-                                                         0.25f, 0.5f, 0,     0,     0, 0, 0, 0, 0, 0}},
+        {"pixel art in a corner box", &art, 16, 8, {100,       50,     0.01f, 0.02f, 1, 1, 0, 2, 16, 8,
+                                                    1.0f / 16, 0.125f, 20,    10,    3, 4, 5, 2, 0,  0}},
+        {"a glowing light shape", &lit, 0, 0, {100, 50, 0.01f, 0.02f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"a point-sampled light image", &pointed, 4, 2, {100,   50,   0.01f, 0.02f, 0, 1, 0, 1, 4, 2,
+                                                         0.25f, 0.5f, 0,     0,     0, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const HudOverlayBlock block = hudOverlayBlock(*c.batch, 100, 50, c.imageW, c.imageH);
@@ -464,9 +468,10 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     EXPECT_EQ(mesh.canvasX1, 52);
     EXPECT_EQ(mesh.canvasY1, 40);
 
+    // The shapes are cut at the canvas (and the target's bottom edge).
     hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
     EXPECT_EQ(describe(context->takeRecords()),
-              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend over+over vertices 0+6
+              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,8,52,32 blend over+over vertices 0+6
 FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
 )");
 

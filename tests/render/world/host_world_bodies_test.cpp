@@ -329,9 +329,13 @@ TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
     f.host.title = &other;
     EXPECT_FALSE(f.refresh());
     EXPECT_EQ(f.world.stepError(), "body Kart: no registry entry has its key");
+    EXPECT_NE(f.world.command("", f.host)
+                  .find("    model registry elsewhere.txt\n    registry: it does not read: no such file\n"),
+              std::string::npos);
     // Back to the first title: its registry is read again.
     f.host.title = &f.title;
     EXPECT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.command("", f.host).find("    registry: "), std::string::npos);
 }
 
 TEST(HostWorldBodiesTest, AWaitingFrameWaitsTwentySecondsOnTheClock)
@@ -942,6 +946,29 @@ TEST(HostWorldStreaksTest, ABodysStreaksGrowOverItsStepsAndItsFlareFansOutAround
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.command("streaks", f.host), "streaks: 0 quads, 0 bodies kept; flares: 0 triangles\n");
     EXPECT_EQ(f.world.command("", f.host).find("streaks and flares"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(HostWorldStreaksTest, AnInsetSeesTheLampsByTheValuesTheTitleGivesIt)
+{
+    StreakFixture f;
+    MirrorView mirror;
+    mirror.lens[0] = 200;
+    mirror.window[2] = mirror.window[3] = 50;
+    f.title.answer.mirrorViews = {mirror};
+    f.title.answer.bodies[0].mirrorLamps = {{{"light_tail", 0.0f}}};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    const std::string listing = f.world.command("streaks", f.host);
+    EXPECT_EQ(listing.rfind("streaks: 0 quads, 1 bodies kept; flares: 2 triangles\n", 0), 0u) << listing;
+    EXPECT_NE(listing.find("inset 0: streaks: 0 quads, 1 bodies kept; flares: 0 triangles\n"), std::string::npos)
+        << listing;
+    EXPECT_TRUE(f.world.stage().insets[0].streakQuads.empty());
 }
 
 } // namespace

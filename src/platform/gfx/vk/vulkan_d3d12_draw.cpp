@@ -87,21 +87,26 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     submissions_->markUsed();
 }
 
-VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice)
+VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
+                                           uint32_t slices, bool array)
 {
+    const uint32_t layers = t.resource->memory().shape().arraySize;
+    if (slice >= layers)
+        return VK_NULL_HANDLE;
+    slices = array ? std::min(slices == 0 ? UINT32_MAX : slices, layers - slice) : 1;
     const VkFormat viewed = viewFormat(format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format,
                                        t.format);
     // A view that reads a depth image with stencil sees one of its planes; a target's, both.
     const VkImageAspectFlags aspect = viewAspect(
         format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format, t.format);
-    const auto key = std::tuple{viewed, aspect, mip, slice};
+    const auto key = std::tuple{viewed, aspect, mip, slice, array ? slices : 0};
     if (const auto found = t.views.find(key); found != t.views.end())
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
-    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    info.viewType = array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
     info.format = viewed;
-    info.subresourceRange = {aspect, mip, 1, slice, 1};
+    info.subresourceRange = {aspect, mip, 1, slice, slices};
     VkImageView view = VK_NULL_HANDLE;
     if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
         return VK_NULL_HANDLE;
@@ -161,8 +166,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     VulkanTargets formats;
     std::vector<VkImageView> views;
     uint32_t width = UINT32_MAX, height = UINT32_MAX;
-    for (uint64_t handle : state.renderTargets) {
-        const D3d12Descriptor* d = descriptorAt({SIZE_T(handle)});
+    for (size_t i = 0; i < state.renderTargets.size(); ++i) {
+        const D3d12Descriptor* d = i < state.targetViews.size() ? &state.targetViews[i] : nullptr;
         if (!d || d->kind != D3d12Descriptor::Kind::RenderTarget || !d->resource) {
             reason = "a render-target handle holds no render-target view";
             return false;
@@ -193,7 +198,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     }
     VkImageView depthView = VK_NULL_HANDLE;
     if (state.depthStencil) {
-        const D3d12Descriptor* d = descriptorAt({SIZE_T(state.depthStencil)});
+        const D3d12Descriptor* d = &state.depthView;
         if (!d || d->kind != D3d12Descriptor::Kind::DepthStencil || !d->resource) {
             reason = "the depth-stencil handle holds no depth-stencil view";
             return false;

@@ -203,11 +203,12 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         const VkDescriptorType type = descriptorType(b);
         const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
         const bool picture = (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
-                              b.dimension == ResourceDimension::Texture2D) ||
+                              (b.dimension == ResourceDimension::Texture2D ||
+                               b.dimension == ResourceDimension::Texture2DArray)) ||
                              type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured buffer, 2D texture or sampler, which are all that "
-                             "run here";
+            reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array or "
+                             "sampler, which are all that run here";
             return false;
         }
         if (!buffer && source.kind != Source::Kind::Table) {
@@ -466,7 +467,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         Tracked* t = prepare(*d->resource, reason);
                         if (!t)
                             return false;
-                        image.imageView = imageView(*t, d->format, d->mip, d->firstSlice);
+                        const bool array = b.dimension == ResourceDimension::Texture2DArray;
+                        image.imageView = imageView(*t, d->format, d->mip, d->firstSlice, d->slices, array);
                         if (!image.imageView) {
                             reason = "a view of " + d->resource->label() + " was refused";
                             return false;

@@ -6,12 +6,12 @@
 // A root signature and a program make one pipeline layout: every register the program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views, 2D textures and samplers. The descriptors are read from the bound heaps
-// when the work runs, so a list sees its heaps as they are at execution. The first root-constant block of a program
-// that fits the 128 bytes every device has for push constants is given as push constants; larger blocks, and any
-// further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the
-// host sees: what the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes)
-// is copied in before work uses it, and what the work wrote is copied back when the device syncs.
+// descriptor set. Tables hold buffer views, 2D textures and arrays of them, and samplers. The descriptors are read from
+// the bound heaps when the work runs, so a list sees its heaps as they are at execution. The first root-constant block
+// of a program that fits the 128 bytes every device has for push constants is given as push constants; larger blocks,
+// and any further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in
+// memory the host sees: what the host wrote since the last upload (the memory's write count, or anything in a heap the
+// CPU writes) is copied in before work uses it, and what the work wrote is copied back when the device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -60,8 +60,8 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        // By format, aspect, mip and slice.
-        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t>, VkImageView> views;
+        // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
+        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t>, VkImageView> views;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
         uint64_t uploadedSync = 0;      // the sync it was uploaded after
         bool newer = false;             // the work wrote it since the last sync
@@ -109,7 +109,10 @@ private:
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     void uploadImage(Tracked& t);
-    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice);
+    // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
+    // every one left) as a 2D array view.
+    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,
+                          bool array = false);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
     // Copies what the work wrote into images back to the memory; the buffers' bytes are read

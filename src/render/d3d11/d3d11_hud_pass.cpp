@@ -1,0 +1,73 @@
+// The recreated HUD drawn over the composed picture: the HUD stage collects the frame's HUD
+// for the canvas the display plan gives, and the overlay draws it, its images read from
+// the console frame the picture was built from.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "console/gpu.h"
+#include "render/hud/hud_vram_image.h"
+
+namespace qv {
+
+bool D3D11Renderer::Impl::hudImage(const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& width,
+                                   uint32_t& height) const
+{
+    // This system keeps no list of pictures of their own, so an image that names one has
+    // no pixels; the rest come from video memory.
+    if (image.pictureId != 0 || !builtGpu)
+        return false;
+    decodeHudImage(builtGpu->vram, image, pixels, width, height);
+    return width != 0 && height != 0;
+}
+
+void D3D11Renderer::Impl::drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width,
+                                  uint32_t height, bool overMovie)
+{
+    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hudOverlay.ready() || !context)
+        return;
+    HudDrawResult result;
+    if (!scene.hud.prepare(layout, int32_t(width), hudShapes, hudDraw.geometry, result, overMovie))
+        return;
+    gpuTiming.beginSpan(GpuTiming::Span::HudOverlay);
+    ++hudPasses;
+    if (result.alone) {
+        static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        context->clearRenderTargetView(target, kBlack);
+    }
+    hudDraw.width = width;
+    hudDraw.height = height;
+    hudOverlay.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
+                                    uint32_t& h) { return hudImage(image, pixels, w, h); };
+    hudOverlay.draw(*context, hudDraw.geometry, target, width, height, result.samples, result.glow);
+    gpuTiming.endSpan(GpuTiming::Span::HudOverlay);
+}
+
+void D3D11Renderer::Impl::drawHostInterface(bool toOffscreen)
+{
+    hostUiDrawn = false;
+    if (!drawHostUi || !backBufferView || !context)
+        return;
+    gpuTiming.beginSpan(GpuTiming::Span::HostInterface);
+    plat::gfx::D3d11RenderTargetView* target = backBufferView.get();
+    context->setRenderTargets(1, &target, nullptr);
+    if (toOffscreen) {
+        static constexpr float kBackdrop[4] = {0.06f, 0.06f, 0.07f, 1.0f};
+        context->clearRenderTargetView(*target, kBackdrop);
+    }
+    const plat::gfx::D3d11Viewport viewport{0.0f, 0.0f, float(backWidth), float(backHeight), 0.0f, 1.0f};
+    const plat::gfx::D3d11Rect whole{0, 0, int32_t(backWidth), int32_t(backHeight)};
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &whole);
+    drawHostUi();
+    ++hostInterfaceDraws;
+    gpuTiming.endSpan(GpuTiming::Span::HostInterface);
+    if (!backBufferCopy)
+        return;
+    if (!hostUiCopy && plat::gfx::failed(device->createTexture2D(backBufferCopy->desc(), nullptr, hostUiCopy)))
+        hostUiCopy.reset();
+    if (hostUiCopy) {
+        context->copyResource(*hostUiCopy, backBufferView->resource());
+        hostUiDrawn = true;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,272 @@
+// The topics of `renderer info` on this backend, tried in a fixed order on the text as it
+// came (no case folding, no trimming): the first that holds answers.
+#include "render/d3d11/d3d11_info.h"
+
+#include "base/format_text.h"
+#include "render/d3d11/d3d11_dump_sink.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/kept_two_d.h"
+#include "render/reports/display_lines.h"
+#include "render/reports/info_words.h"
+#include "render/reports/model_pass_report.h"
+#include "render/reports/scene_status.h"
+#include "render/reports/streets_report.h"
+#include "render/shaders/shader_programs_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+bool startsWith(const std::string& text, const char* word)
+{
+    return text.rfind(word, 0) == 0;
+}
+
+// The text from the character at `from`, or an empty text for a shorter one.
+std::string from(const std::string& text, size_t at)
+{
+    return text.size() > at ? text.substr(at) : std::string();
+}
+
+// The two numbers "%u %u" from the character at `at`, each kept at its default when absent.
+void readRange(const std::string& text, size_t at, unsigned& first, unsigned& count)
+{
+    if (text.size() > at)
+        std::sscanf(text.c_str() + at, "%u %u", &first, &count);
+}
+
+const char* primitiveName(uint8_t kind)
+{
+    static const char* const kNames[] = {"tri", "quad", "line", "rect", "fill", "image"};
+    return kind < 6 ? kNames[kind] : "tri";
+}
+
+// The batch's source kind: 1 an image, 2 a fill, else a primitive.
+int sourceKind(const ConsoleBatch& batch)
+{
+    if (batch.batchKind == BatchKind::upload)
+        return 1;
+    return batch.batchKind == BatchKind::fill ? 2 : 0;
+}
+
+// The projected extent of a primitive batch, or the raw one when nothing was projected, and
+// the note of a pass whose depth was cleared.
+std::string batchSuffix(const ConsoleBatch& batch, const std::vector<ConsoleVertex>& vertices)
+{
+    if (sourceKind(batch) != 0 || batch.vertexCount == 0)
+        return {};
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f, minZ = 1e30f, maxZ = -1e30f;
+    bool projected = false;
+    for (uint32_t i = 0; i < batch.vertexCount && size_t(batch.firstVertex) + i < vertices.size(); ++i) {
+        const ConsoleVertex& v = vertices[batch.firstVertex + i];
+        float x = v.x, y = v.y;
+        if (v.h > 0) {
+            const float z = std::max(v.z, 0.001f);
+            x = v.h * v.x / z + v.cx;
+            y = v.h * v.y / z + v.cy;
+            minZ = std::min(minZ, v.sz);
+            maxZ = std::max(maxZ, v.sz);
+            projected = true;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    std::string suffix = projected ? formatCut(96, " sz %.0f..%.0f at %.0f,%.0f..%.0f,%.0f", double(minZ), double(maxZ),
+                                               double(minX), double(minY), double(maxX), double(maxY))
+                                   : formatCut(96, " 2D at %.0f,%.0f..%.0f,%.0f", double(minX), double(minY),
+                                               double(maxX), double(maxY));
+    if (batch.clearDepthBefore)
+        suffix += "  <- new pass: depth cleared";
+    return suffix;
+}
+
+std::string batchList(const D3D11Renderer::Impl& backend, const std::string& text)
+{
+    unsigned first = 0, count = 40;
+    readRange(text, 7, first, count);
+    const auto& batches = backend.builder.batches;
+    std::string list;
+    for (uint64_t j = first; j < uint64_t(first) + count && j < batches.size(); ++j) {
+        const ConsoleBatch& batch = batches[j];
+        const int source = sourceKind(batch);
+        const char* sourceName = source == 1 ? "image" : source == 2 ? "fill" : "prim";
+        const std::string suffix = batchSuffix(batch, backend.builder.vertices);
+        if (batch.texture)
+            list += formatText("  %4u %-5s %5s tex %ux%u at texel %d,%d (%s, %ux)  blend %d%s  mask %s%s  clip "
+                               "%ld,%ld..%ld,%ld  verts %u%s\n",
+                               unsigned(j), primitiveName(batch.drawKind), sourceName, batch.texture->width,
+                               batch.texture->height, batch.textureOrigin[0], batch.textureOrigin[1],
+                               batch.byIdentity ? "identity" : "content", unsigned(batch.texture->scale), batch.blend,
+                               batch.raw ? " raw" : "", batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "",
+                               long(batch.clip[0]), long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]),
+                               batch.vertexCount, suffix.c_str());
+        else
+            list += formatText("  %4u %-5s %5s untextured  blend %d  mask %s%s  clip %ld,%ld..%ld,%ld  verts %u%s\n",
+                               unsigned(j), primitiveName(batch.drawKind), sourceName, batch.blend,
+                               batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "", long(batch.clip[0]),
+                               long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]), batch.vertexCount,
+                               suffix.c_str());
+    }
+    return list;
+}
+
+// This backend keeps no sky layer list: the advanced sky's layer pass does not draw here.
+std::string skyList(const std::string&)
+{
+    return formatText("%zu layer vertices (a quad's six, a triangle's three)\n", size_t(0));
+}
+
+// The seven atmosphere tables of the advanced sky, which this backend does not make yet:
+// each is listed as absent.
+std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string& prefix)
+{
+    if (!backend.device || !backend.context)
+        return {};
+    DumpSink sink{*backend.device, *backend.context, {}, prefix};
+    for (const char* name : {"atmoT", "atmoSky", "atmoSkySurf", "atmoMulti", "atmoAirL", "atmoAirT", "atmoCorr"})
+        readBackReportTexture(sink, nullptr, 0, 16, name);
+    return sink.report;
+}
+
+// What this backend's model pass keeps of its last frame, as the model report reads it. The
+// pass does not draw models yet: it was not asked, or it says why it cannot draw.
+ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
+{
+    const D3D11ModelPass::Status& status = pass.worldStatus;
+    ModelPassRecord record;
+    record.asked = status.drawn || !status.reason.empty();
+    record.drawn = status.drawn;
+    record.whyNot = status.reason;
+    record.instances = uint32_t(std::max(0, status.modelsDrawn));
+    record.calls = uint32_t(std::max(0, status.totalDraws));
+    record.depthFirst = uint32_t(std::max(0, status.depthDraws));
+    record.transparent = uint32_t(std::max(0, status.glassDraws));
+    record.wire = uint32_t(std::max(0, status.wireframeDraws));
+    record.exhausts = uint32_t(std::max(0, status.exhaustsDrawn));
+    record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
+    record.shadowNote = status.selfShadow;
+    record.floor = status.floor;
+    record.effectsWhyNot = pass.effectStatus;
+    return record;
+}
+
+std::string modelTopic(const D3D11Renderer::Impl& backend)
+{
+    // The frame keeps no list of its resolved insets here, so the insets text is empty.
+    const ModelPassRecord record = modelPassRecord(backend.modelPass);
+    return modelPassReport(record) + modelEffectsLine(record) + insetsStatus(InsetSky{}, backend.insetStatus);
+}
+
+InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
+{
+    InfoWordSources sources;
+    sources.presentTimings = &backend.presentTimings;
+    sources.gpuTiming = &backend.gpuTiming;
+    sources.textureExport = &backend.replacements.textureExport;
+    sources.terrain = backend.scene.terrain.get();
+    sources.texturesInputs = [&backend] {
+        TexturesReportInputs in;
+        in.packStatus = backend.replacements.status(backend.textureCache.stats());
+        in.options = &backend.options;
+        const TextureExport& exporter = backend.replacements.textureExport;
+        in.exportWritten = exporter.written;
+        in.exportFramesLeft = exporter.framesLeft;
+        in.exportNote = exporter.firstFailure;
+        return in;
+    };
+    return sources;
+}
+
+} // namespace
+
+std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path)
+{
+    if (!backend.device || !backend.context || !backend.rawPlane)
+        return "cannot create a staging copy\n";
+    const gfx::D3d11Texture2DDesc desc = stagingDesc(backend.rawPlane->desc());
+    gfx::Ref<gfx::D3d11Texture2D> staging;
+    if (gfx::failed(backend.device->createTexture2D(desc, nullptr, staging)))
+        return "cannot create a staging copy\n";
+    backend.context->copyResource(*staging, *backend.rawPlane);
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(backend.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        return "cannot map the staging copy\n";
+    std::string answer;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        // The mirror is 1024 x 512 texels; a smaller one gives only the rows it holds.
+        const uint32_t rows = std::min(desc.height, 512u);
+        const size_t row = std::min<size_t>(size_t(desc.width) * 2, 2048);
+        for (uint32_t y = 0; y < rows; ++y)
+            std::fwrite(mapped.data + size_t(y) * mapped.rowPitch, 1, row, file);
+        std::fclose(file);
+        answer = "wrote " + path + " (1024x512 x 16-bit)\n";
+    } else {
+        answer = "cannot write " + path + "\n";
+    }
+    backend.context->unmap(*staging, 0);
+    return answer;
+}
+
+std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string& text)
+{
+    // Without a deferred context on this device the composite cannot be drawn apart from
+    // the frame's own state.
+    if (text == "presentation")
+        return "presentation: FAIL (context/shader)\n";
+    if (text == "hud")
+        return backend.scene.hud.report();
+    if (text == "overlay")
+        return twoDReport(KeptTwoD{});
+    InfoWordSources sources = sharedSources(backend);
+    if (std::optional<std::string> answer = sharedInfoWord(text, sources))
+        return *answer;
+    if (text == "model" || text == "models")
+        return modelTopic(backend);
+    if (startsWith(text, "modeldump "))
+        return "the model pass has not drawn\n";
+    if (startsWith(text, "terraindump "))
+        return groundDump(backend, from(text, 12));
+    if (text == "shaders")
+        return shaderProgramsStatus(backend.shaders);
+    if (text == "air")
+        return "air validation: FAIL (no transport atlas)\n";
+    if (startsWith(text, "depth ")) {
+        float x = 0, y = 0;
+        if (std::sscanf(text.c_str() + 6, "%f %f", &x, &y) < 2)
+            return "usage: renderer info depth X Y (a VRAM coordinate)\n";
+        // This backend keeps no resolve records of its frames' depth yet.
+        return "no resolved depth yet\n";
+    }
+    if (startsWith(text, "streets"))
+        return designedStreetsReport({}, from(text, 7));
+    if (startsWith(text, "canopy ")) {
+        unsigned kind = 0;
+        char path[512] = {};
+        if (std::sscanf(text.c_str() + 7, "%u %511[^\n]", &kind, path) < 2)
+            return "usage: renderer info canopy KIND PATH.bmp\n";
+        return "no captured canopy\n";
+    }
+
+    const std::string report = d3d11Report(backend);
+    if (startsWith(text, "dumplinear "))
+        return dumpAtmosphereTables(backend, from(text, 11));
+    if (startsWith(text, "dumpraw "))
+        return dumpRawVram(backend, from(text, 8));
+    if (startsWith(text, "dumpdepth "))
+        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+    if (startsWith(text, "sky"))
+        return skyList(text);
+    if (startsWith(text, "batches"))
+        return report + batchList(backend, text);
+    return report;
+}
+
+} // namespace qv

@@ -1,0 +1,87 @@
+#include "render/d3d12/d3d12_model_frame_fill.h"
+
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_texture.h"
+#include "render/model_pass/model_lighting.h"
+#include "render/options/renderer_options.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qv {
+
+bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::string& reason)
+{
+    const CameraSource& camera = in.camera;
+    const std::string refusal = modelFrameRefusal(in.options && in.options->depth, camera.positioned, camera.lensH,
+                                                  camera.source);
+    if (!refusal.empty()) {
+        reason = refusal;
+        return false;
+    }
+    const RendererOptions& options = *in.options;
+
+    frame.picture = in.picture;
+    frame.secondTarget = in.secondTarget;
+    frame.depth = in.depth;
+    frame.hasDepth = in.depth && in.depth->shaderViewSlot != 0;
+    frame.samplerOverride = in.samplerOverride;
+
+    const DisplayMap map = viewDisplayMap(in.map, options.pathTracing);
+    const DisplayMap::TargetRect scissor = map.toTargetRect(in.consoleRect[0], in.consoleRect[1], in.consoleRect[2],
+                                                            in.consoleRect[3]);
+    frame.scissor = {scissor.left, scissor.top, scissor.right, scissor.bottom};
+    if (map.exact())
+        frame.viewport = {0, 0, float(map.targetWidth), float(map.targetHeight)};
+    else
+        frame.viewport = {-map.offsetX, -map.offsetY, map.width * map.scaleX, map.height * map.scaleY};
+    const bool upscaled = drawsUpscaledWorld(in.view);
+    const bool jittered = upscaled && (in.jitter[0] != 0.0f || in.jitter[1] != 0.0f);
+    const ModelViewBlock block = viewportFor(map, upscaled, in.jitter[0], in.jitter[1]);
+    frame.displaySize = {block[0], block[1]};
+    frame.displayOrigin = {block[4], block[5]};
+    frame.jitter = jittered ? in.jitter : std::array<float, 2>{};
+    frame.mipBias = upscaled ? in.upscalerMipBias : 0.0f;
+    frame.samples = std::max<int32_t>(1, in.depth ? int32_t(in.depth->samples) : 1);
+
+    // A ray-traced feature needs DXIL programs and inline ray queries.
+    const bool rays = in.dxil && in.raytracingTier >= 11;
+    frame.rays.shadows = rays && options.rtShadows;
+    frame.rays.occlusion = rays && options.rtAo;
+    frame.rays.reflections = rays && options.rtReflections;
+    frame.rays.gi = rays && options.rtGi;
+    frame.rays.pathTracing = options.pathTracing;
+    frame.rays.shadowRays = options.rtShadowRays;
+    frame.rays.occlusionRays = options.rtAoRays;
+    frame.rays.giRays = options.rtGiRays;
+    frame.rays.giPixelRays = options.rtGiPixelRays;
+    frame.rays.reflectRoughness = options.rtReflectRoughness;
+    frame.indirectOff = options.indirectOff;
+    frame.emittersWanted = options.pathTracing && options.ptEmitters && options.ptLamps != LampSampling::restir &&
+                           options.ptLamps != LampSampling::permute;
+    frame.emitterLeast = options.ptEmitterLeast;
+    frame.lampReachMetres = options.lampReach;
+
+    frame.cameraRotation = {camera.rotation[0], camera.rotation[1], camera.rotation[2],
+                            camera.rotation[3], camera.rotation[4], camera.rotation[5],
+                            camera.rotation[6], camera.rotation[7], camera.rotation[8]};
+    frame.eye = {camera.position[0], camera.position[1], camera.position[2]};
+    frame.lensH = camera.lensH;
+    frame.screenOffset = {camera.screenOffset[0], camera.screenOffset[1]};
+    frame.metresPerUnit = camera.groundScale;
+
+    // The frame draws with its own copy of the look, whose lamps the settings may thin.
+    auto look = std::make_shared<ModelLighting>(in.look ? *in.look : ModelLighting{});
+    if (options.lampsOff)
+        look->pointLights.clear();
+    std::vector<std::array<double, 3>> lamps;
+    for (const PointLight& light : look->pointLights)
+        lamps.push_back(light.position);
+    if (const int32_t gone = lampToRemove(options.lampOff, lamps, frame.eye); gone >= 0)
+        look->pointLights.erase(look->pointLights.begin() + gone);
+    frame.ownLook = look;
+    frame.look = look.get();
+    return true;
+}
+
+} // namespace qv

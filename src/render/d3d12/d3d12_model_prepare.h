@@ -1,0 +1,74 @@
+#pragma once
+// The words a view's run of the model pass hands its programs before it draws: the
+// lighting words (what lights the models and at what exposure), and the ray-tracing words
+// mfRt to mfRt10, each written only where the frame's ask, the top level and the programs
+// that serve it all hold.
+
+#include "render/model_pass/model_frame.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace qv {
+
+struct D3D12ModelFrame;
+
+// What lights the models this run: the environment kind (0 the stage's sky, 1 the studio,
+// 2 the furnace), whether the stage's sky and sun light them, the second flag, a zero byte
+// and the exposure.
+struct ModelLightingWords {
+    uint8_t kind = 0;
+    bool worldLit = false;
+    bool second = false;
+    uint8_t zero = 0;
+    float exposure = 1.0f;
+
+    bool operator==(const ModelLightingWords&) const = default;
+};
+
+// Under the stage's sky and sun: the record's kind, its second flag and the frame's
+// exposure (else its second exposure, else 1). Otherwise the record's kind (the studio for
+// the sky's), the second flag set and an exposure of 1.
+ModelLightingWords lightingWords(const D3D12ModelFrame& frame);
+
+// The pass's ray-tracing state as the words read it, copied once a run.
+struct RtSwitches {
+    bool topLevelReady = false;
+    bool occlusionProgram = false; // psAoRt made
+    bool geometryTable = false;
+    bool probeProgram = false; // csGiProbes made
+    bool groundInRays = false;
+    bool worldInTopLevel = false;
+    bool forestInTopLevel = false;
+    bool forestSecondView = false;
+    bool buildingQueryArmed = false;
+    uint32_t tableFirst = 0;
+    std::array<uint32_t, 2> groundViews{}; // colour, height
+    std::array<uint32_t, 4> forestViews{}; // mesh, indices, leaves, the second texture
+    std::array<float, 2> groundOrigin{};   // x, z
+    float groundCell = 0;
+    float heightNodes = 0;
+    float colourScale = 0;
+    float heightOffset = 0;
+    float heightScale = 0;
+    float forestVerticesPerInstance = 0;
+    float forestVertexBase = 0;
+    float forestFirstIndex = 0;
+    bool occlusionTakesGround = false;
+    bool occlusionTakesBuildings = false;
+    bool occlusionTakesForest = false;
+    bool reflectionVariant = false;
+    uint32_t frameSeed = 0;
+    float variantRoughness = 0;
+    float sunScreenRays = 0;
+    // Whether a world building lies within the occlusion's reach of a model.
+    std::function<bool()> buildingQuery;
+};
+
+// The ray-tracing words of the block from the frame's asks, the lighting words and
+// switches and the pass's state; zero wherever a condition fails.
+void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& words,
+                      const std::array<bool, 11>& switches, const RtSwitches& rt, ModelFrame& block);
+
+} // namespace qv

@@ -1,0 +1,115 @@
+// The backend's frame steps around the model pass: its programs made on first need, the
+// model frame filled for the current view, and the steps that hand the pass a frame of
+// their own (the trails, the early top level).
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_frame_fill.h"
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_model_upload_queue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// Whether the start set's mip chain, which draws the captured sky's levels, was made.
+bool mipChainMade(const D3D12ProgramSet& set)
+{
+    for (const ProgramEntry& e : D3D12ProgramSet::startPrograms)
+        if (std::strcmp(e.entry, "psMip") == 0)
+            return set.program(e.group, e.entry) != nullptr;
+    return false;
+}
+
+} // namespace
+
+void D3D12Renderer::Impl::createModelPrograms()
+{
+    if (!models)
+        models = std::make_unique<D3D12ModelPass>();
+    if (!modelUploads)
+        modelUploads = std::make_unique<D3D12ModelUploadQueue>();
+    if (models->programs().attempted())
+        return;
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    const RendererOptions& options = planes.options();
+    ask.micromapsOff = !options.rtMicromaps;
+    ask.nearForestTraced = options.rtShadows || options.rtAo || options.rtReflections;
+    models->createModelPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                programSet.dxil(), ask, programs, mipChainMade(programSet));
+}
+
+void D3D12Renderer::Impl::createRayQueryPrograms()
+{
+    createModelPrograms();
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    models->programs().createRayQueryPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                              programSet.dxil(), ask);
+}
+
+void D3D12Renderer::Impl::createPathPrograms()
+{
+    createModelPrograms();
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    models->programs().createPathPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                          programSet.dxil(), ask);
+}
+
+bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string& reason)
+{
+    ModelFrameSources sources;
+    sources.options = &planes.options();
+    sources.camera = modelCamera;
+    sources.dxil = programSet.dxil();
+    sources.raytracingTier = gpu.features().raytracingTier;
+    sources.view.msaa = int32_t(std::max<uint32_t>(1, planes.options().msaa));
+    sources.map = frameMap;
+    sources.consoleRect = {display.x, display.y, display.x + display.width, display.y + display.height};
+    // Without a world of its own the view is the scene's: video memory at the internal scale.
+    const bool multi = sources.view.msaa > 1;
+    sources.picture = multi ? &planes.msaaMirror : &planes.vramMirror;
+    sources.depth = &planes.depthPlane;
+    if (!fillModelFrame(sources, frame, reason))
+        return false;
+    frame.timing = &timing;
+    frame.frameNumber = framesBuilt;
+    return true;
+}
+
+void D3D12Renderer::Impl::drawModelTrails()
+{
+    if (modelTrailsDrawn || modelTrails == 0)
+        return;
+    modelTrailsDrawn = true;
+    D3D12ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason))
+        return;
+    createModelPrograms();
+    bindAtmosphere();
+    // The trails' drawing is the effects' pass; the frame's constants are put back after it.
+    bindFrameConstants();
+}
+
+void D3D12Renderer::Impl::buildModelTopLevelEarly()
+{
+    if (!worldRaysWantModels)
+        return;
+    D3D12ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason))
+        return;
+    createModelPrograms();
+    if (models->ensureResources(gpu, drawState))
+        models->prepareFrame(frame);
+    bindFrameConstants();
+}
+
+} // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+// The radiance cache's frame set-up: whether the cache serves this frame (and, when not,
+// the first reason in words), when it is emptied and why, and its constants in the model
+// frame block. Its buffers and the frame's heap are the device's, reached through an
+// interface, so the decisions stand apart from the dispatches.
+
+#include "render/model_pass/model_frame.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// The cache's settings as the model frame carries them.
+struct RadianceCacheSettings {
+    bool on = true;          // debug.rt_cache not "off"
+    bool beyondFirst = true; // debug.rt_cache not "first"
+    float scale = 25.0f;     // debug.rt_cache_scale
+    float leastRay = 1.7320508f;
+    float moverRay = 8.0f;
+    uint32_t fill = 0; // debug.rt_cache_fill: 0 mean, 1 view, 2 floor
+    uint32_t view = 0; // debug.rt_cache_view: 0 off to 4 ends
+};
+
+// What the frame gives the set-up.
+struct RadianceCacheFrame {
+    bool lightEachPixel = false; // the light at each pixel by ray is on
+    bool pathTracer = false;
+    bool atomics64 = false; // 64-bit atomics on what the descriptor heap names
+    bool programs = false;  // the update program of its user and csSharcResolve
+    uint64_t frameNumber = 0;
+    std::array<double, 3> camera{}; // world units
+    // The path tracer's switches that change what fills the cache.
+    bool matte = false;
+    bool noSun = false;
+    bool noSky = false;
+};
+
+// The device's side: the three buffers, their emptying and their views in the frame's heap.
+class RadianceCacheDevice {
+public:
+    virtual ~RadianceCacheDevice() = default;
+    virtual bool buffersExist() const = 0;
+    [[nodiscard]] virtual bool makeBuffers(std::string& reason) = 0;
+    virtual void clearBuffers() = 0;
+    // The first of the three views' places in the frame's heap; false when there is no room.
+    [[nodiscard]] virtual bool viewTable(uint32_t& index) = 0;
+};
+
+class D3D12RadianceCache {
+public:
+    static constexpr uint32_t kCapacity = 2097152;
+
+    void prepare(const RadianceCacheSettings& settings, const RadianceCacheFrame& frame, RadianceCacheDevice& device,
+                 ModelFrame& block);
+    // An update ran this frame.
+    void countUpdate(uint64_t frameNumber);
+    // renderer info cache reset.
+    void askReset() { resetAsked_ = true; }
+
+    bool on() const { return on_; }
+    const std::string& reason() const { return reason_; }
+    uint64_t resets() const { return resets_; }
+    const std::string& lastReset() const { return lastReset_; }
+    uint64_t updatesSinceReset() const { return updatesSinceReset_; }
+
+private:
+    bool on_ = false;
+    std::string reason_ = "not asked";
+    uint64_t key_ = 0;
+    bool keyKnown_ = false;
+    bool resetAsked_ = false;
+    uint64_t updatesSinceReset_ = 0;
+    uint64_t lastUpdateFrame_ = 0;
+    uint64_t resets_ = 0;
+    std::string lastReset_;
+    std::array<double, 3> lastCamera_{};
+    bool cameraKnown_ = false;
+};
+
+} // namespace qv

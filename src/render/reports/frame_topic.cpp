@@ -1,0 +1,156 @@
+#include "render/reports/frame_topic.h"
+
+#include "base/format_text.h"
+#include "core/title_module.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/live_palette_counts.h"
+#include "render/reports/haze_report.h"
+#include "render/reports/small_texts.h"
+#include "render/reports/terrain_section.h"
+#include "render/scene_resolve.h"
+#include "render/sun_law_check.h"
+
+namespace qv {
+
+namespace {
+
+using ull = unsigned long long;
+
+std::string titleText(const SceneResolve& scene, std::string (TitleModule::*text)() const)
+{
+    return scene.title ? (scene.title->*text)() : std::string("no title module");
+}
+
+std::string fogLine(const SceneResolve& scene)
+{
+    const RendererOptions* o = scene.options;
+    const std::string rules = titleText(scene, &TitleModule::paletteRules);
+    // The frame builder counts the primitives it left with their own upload's palette, not
+    // those it drew through the unstaged one.
+    return formatCut(768,
+                     "  fog: vertex %s (%llu colours taken from their depth-cue event, %llu left alone because their "
+                     "ramp was not the frame's atmosphere, %llu because their frame had none), texture %s (%llu "
+                     "primitives through the unstaged palette, %llu left alone with the palette where its own upload "
+                     "put it, %s)\n",
+                     o && o->vertexFogOff ? "off" : "console", ull(scene.coloursFromEvent), ull(scene.coloursOtherRamp),
+                     ull(scene.coloursNoCue), o && o->textureFogOff ? "off" : "console", 0ull, ull(scene.palettesKept),
+                     rules.c_str());
+}
+
+std::string compositeGroundLine(const SceneResolve& scene)
+{
+    if (scene.washes == 0 && scene.washMisses == 0)
+        return {};
+    return formatCut(400,
+                     "    under the composited ground, below where the backdrop stopped: the haze's colour, %llu "
+                     "frames%s; withheld %llu frames%s, their backdrop leaving the mask bit clear or unmeasured (the "
+                     "sky's mask bit %s)\n",
+                     ull(scene.washes), scene.washed ? ", this one" : "", ull(scene.washMisses),
+                     scene.washMissed ? ", this one" : "",
+                     !scene.stage.skyMaskStated  ? "unmeasured"
+                     : scene.stage.skyMaskRaised ? "raised"
+                                                 : "left clear");
+}
+
+std::string sceneryLine(const SceneResolve& scene)
+{
+    if (scene.sceneryPlaced == 0 && scene.sceneryMissed == 0)
+        return {};
+    std::string text = "  scenery: the stage's scenery was the world in " + std::to_string(scene.sceneryPlaced) +
+                       " frames; ";
+    if (scene.sceneryMissed == 0)
+        return text + "none had it ready and could not place it\n";
+    return text + std::to_string(scene.sceneryMissed) +
+           " had it ready and could not place it, the game's own drawing standing - the last at frame " +
+           std::to_string(scene.sceneryMissFrame) + ": " + scene.sceneryMiss + "\n";
+}
+
+std::string cameraLines(const SceneResolve& scene)
+{
+    const RendererOptions* o = scene.options;
+    if (!o)
+        return {};
+    if (!o->motionWordKnown)
+        return "  camera (modern.motion): modern.motion was not a value this build knows - the game's camera\n";
+    if (!o->modernMotion)
+        return {};
+    const TitleCameraTally& t = scene.titleCameras;
+    std::string text = formatCut(400,
+                                 "  camera (modern.motion): the world drawn through the title's camera without its "
+                                 "rounding in %llu frames, the game's own in %llu",
+                                 ull(t.rebuilt), ull(t.refusals));
+    if (t.refusals != 0)
+        text += " - the last at frame " + std::to_string(t.refusedFrame) + ": " +
+                (t.refusal.empty() ? std::string("?") : t.refusal);
+    text += "\n";
+    // The tally keeps no label of the rebuild, nor whether the game's own geometry came with it.
+    if (t.rebuilt != 0)
+        text += formatCut(400,
+                          "    the last rebuilt (%s): pitch %+.2f, heading %+.2f, roll %+.2f of the title's angle "
+                          "units from the game's rounded camera; the most %.2f; the game's own geometry carried with "
+                          "it: %s\n",
+                          "?", double(t.corrections[0]), double(t.corrections[1]), double(t.corrections[2]),
+                          double(t.largestCorrection), "not this frame");
+    return text;
+}
+
+std::string objectListLine(const SceneResolve& scene)
+{
+    const ObjectList& list = scene.stageTake.objects;
+    const ObjectList::Counts& c = list.counts();
+    uint32_t kinds[5] = {};
+    for (const ObjectList::Pose& pose : list.framePoses())
+        if (pose.identityTop >= 1 && pose.identityTop <= 4)
+            ++kinds[pose.identityTop];
+    return formatCut(700,
+                     "  object list (render/object_list.h): %u models the last frame built, %u with the pose they "
+                     "were drawn at the frame drawn before, %u new, %u without an identity, %u whose identity another "
+                     "took, %u put elsewhere (no history); %zu identities kept (%u the title's objects, %u bodies, %u "
+                     "stores, %u the host's); %llu frames built, %llu of them drawn, %llu built and never drawn (their "
+                     "poses not kept), %llu let go; %llu put elsewhere in all\n",
+                     unsigned(c.modelsThisFrame), unsigned(c.carriedThisFrame), unsigned(c.newModels),
+                     unsigned(c.withoutIdentity), unsigned(c.identityTaken), unsigned(c.jumpsThisFrame),
+                     list.framePoses().size(), kinds[1], kinds[2], kinds[3], kinds[4], ull(c.framesBuilt),
+                     ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
+}
+
+} // namespace
+
+std::string buildTimingsReport(BuildTimings& t)
+{
+    if (t.timedFrames == 0)
+        return {};
+    const auto line = [](const char* which, const std::array<float, 4>& times, uint64_t frame, uint32_t draws) {
+        const float total = times[1] + times[0] + times[2] + times[3];
+        return formatCut(400,
+                         "    the frame's build, %s (frame %llu, %u primitives): %.2f ms - before the cameras %.2f, "
+                         "the cameras and objects %.2f, the walk %.2f, after it %.2f\n",
+                         which, ull(frame), draws, double(total), double(times[0]), double(times[1]), double(times[2]),
+                         double(times[3]));
+    };
+    std::string text = line("the last", t.last, t.lastFrame, t.lastDraws) +
+                       line("the worst since asked", t.worst, t.worstFrame, t.worstDraws);
+    t.worst = {};
+    t.worstFrame = 0;
+    t.worstDraws = 0;
+    return text;
+}
+
+std::string frameTopic(SceneResolve& scene)
+{
+    std::string text = fogLine(scene);
+    // The scene resolve keeps no live palettes of its own yet: their counts are none.
+    text += "    live palettes (render/live_palettes.h): " + livePalettesStatus(LivePaletteCounts{}) + "\n";
+    text += hazeReport(scene.fog, scene.gradientSeen);
+    text += buildTimingsReport(scene.buildTimings);
+    text += compositeGroundLine(scene);
+    text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
+    if (scene.terrain)
+        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
+    text += sceneryLine(scene);
+    text += cameraLines(scene);
+    text += objectListLine(scene);
+    return text;
+}
+
+} // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The section of the renderer report on a model pass's last drawn frame: what it drew, how
+// it lit and shaded, what it wrote, the memory it holds and its warnings; and the line on
+// the smoke and flames it drew.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ModelPassRecord {
+    bool asked = false;
+    bool drawn = false;
+    std::string whyNot;
+    uint32_t instances = 0, calls = 0, depthFirst = 0, transparent = 0, wire = 0, exhausts = 0;
+    uint64_t triangles = 0;
+    uint32_t shadowCalls = 0, shadowSlices = 0;
+    std::string shadowNote; // printed right after the shadow map's size
+    std::string light;
+    uint64_t skyCaptures = 0, skyKey = 0;
+    std::string screen, floor, lens, photograph;
+    bool debugView = false; // one debug view shades every call alike
+    uint32_t opaqueCalls = 0, seeThroughCalls = 0;
+    std::string firstOpaque, firstSeeThrough;
+    bool linearRadiance = false;
+    uint32_t samples = 1;
+    struct Asset {
+        std::string name;
+        uint64_t streamBytes = 0, textureBytes = 0;
+    };
+    std::vector<Asset> assets;
+    uint32_t bc7 = 0, bc5 = 0, rgba8 = 0;
+    std::vector<uint64_t> paintBytes;
+    uint64_t liveriesAhead = 0, paintsMade = 0;
+    double liveriesMs = 0, paintsMs = 0;
+    // The pass's screen-sized targets: width, height and bytes a texel each.
+    struct Target {
+        uint32_t width = 0, height = 0, texelBytes = 0;
+    };
+    std::vector<Target> targets;
+    bool budgetKnown = false; // the adapter told its local memory's use and budget
+    uint64_t budgetUsage = 0, budget = 0;
+    std::vector<std::string> warnings;
+    std::string effectsWhyNot;
+    uint32_t puffs = 0, ribbonPieces = 0, flames = 0, streakQuads = 0;
+};
+
+// Every line with its line feed; a pass never asked, or one that cannot draw, says only so.
+std::string modelPassReport(const ModelPassRecord& pass);
+// The memory line and a line per asset on the device.
+std::string modelPassMemoryReport(const ModelPassRecord& pass);
+// "  smoke and flames: ..." with its line feed.
+std::string modelEffectsLine(const ModelPassRecord& pass);
+
+} // namespace qv

@@ -1,0 +1,37 @@
+#include "render/reports/streets_report.h"
+
+#include "base/format_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qv {
+
+std::string designedStreetsReport(const std::vector<StreetSegment>& segments, const std::string& arguments)
+{
+    int type = -1;
+    float box[4] = {-1e30f, -1e30f, 1e30f, 1e30f};
+    std::sscanf(arguments.c_str(), "%d %f %f %f %f", &type, &box[0], &box[1], &box[2], &box[3]);
+    std::string lines;
+    uint32_t matching = 0, shown = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const StreetSegment& s = segments[i];
+        const int segmentType = int(s[5]);
+        if (type >= 0 && type != segmentType)
+            continue;
+        if (std::max(s[0], s[2]) < box[0] || std::min(s[0], s[2]) > box[2] || std::max(s[1], s[3]) < box[1] ||
+            std::min(s[1], s[3]) > box[3])
+            continue;
+        ++matching;
+        if (shown == 400)
+            continue;
+        ++shown;
+        lines += formatText("  %u type %d half %.1f m: %.0f %.0f -> %.0f %.0f\n", unsigned(i), segmentType,
+                            double(s[4]), double(s[0]), double(s[1]), double(s[2]), double(s[3]));
+    }
+    return formatText("designed streets: %u segments in all, %u matching, %u shown\n", unsigned(segments.size()),
+                      matching, shown) +
+           lines;
+}
+
+} // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+// The water fields' line and the sea waves' paragraph of the ground reports.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct GroundWater;
+struct RendererOptions;
+
+// The sea spectrum a backend's ground renderer keeps; not built where it draws none.
+struct SeaSpectrumState {
+    bool built = false;
+    std::string note;
+    double buildSeconds = 0;
+    float tiles[3] = {};
+    uint32_t cascades = 0;
+    uint32_t frozen = 0;
+    float metresPerPixel = 0;
+    float still[3] = {};
+    float peakWavelength = 0;
+    float significantHeight = 0;
+    float slopeVariance = 0;
+};
+
+// "water fields: ..." without a line feed: why they were not built, or their measures.
+std::string waterFieldsStatus(const GroundWater& water);
+// "    the sea's waves: ..." and, with a spectrum built, its two lines.
+std::string seaWavesStatus(const RendererOptions& options, const SeaSpectrumState& sea);
+
+} // namespace qv

@@ -1,0 +1,115 @@
+// `renderer info` through the debug server on the Direct3D 11 backend of the host's renderer
+// set, with the demo's race drawn: every topic word reaches its report over the socket, and
+// dumpraw writes the console's video memory whole.
+#include "app/debug/debug_server.h"
+#include "app/display/host_window.h"
+#include "app/settings/backend_settings_source.h"
+#include "app/settings/renderer_settings_source.h"
+#include "app/startup/host_d3d11.h"
+#include "app/startup/host_setup.h"
+#include "platform/gfx/dxgi_adapter.h"
+#include "platform/window_fake.h"
+#include "render/classic_renderer.h"
+#include "render/d3d11/d3d11_renderer.h"
+#include "render/frame_input.h"
+#include "test_paths.h"
+
+#include "app/debug/debug_fixture.h"
+#include "console/guest_console.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
+{
+    std::string reason;
+    plat::FakeWindow platformWindow;
+    HostWindow window;
+    ASSERT_TRUE(window.create(platformWindow, 640, 480, "Quillore", reason)) << reason;
+    test::GuestConsole console;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    const plat::gfx::Ref<plat::gfx::DxgiFactory> factory = plat::gfx::DxgiFactory::create();
+
+    test::TempFolder folder("info_debug");
+    HostSetup host;
+    host.settingsPath = folder.write("settings.ini", "[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n");
+    host.hooks.makeRenderers = [&factory](HostSetup& setup) {
+        std::vector<std::unique_ptr<IRenderer>> made;
+        made.push_back(std::make_unique<ClassicRenderer>());
+        made.push_back(test::hostD3D11(setup, factory));
+        return made;
+    };
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(host.readSettings(reason)) << reason;
+    ASSERT_TRUE(host.startRenderers(&console.sys, &window, reason)) << reason;
+    IRenderer* current = host.presentation.current();
+    ASSERT_STREQ(current->name(), "d3d11");
+    for (int frame = 0; frame < 30; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        current->takeFrame(host.frameInput());
+        current->present({});
+    }
+    testing::internal::GetCapturedStdout();
+
+    test::DebugFixture debug;
+    debug.server.host.renderer = [&host](const std::string& arguments, std::string* answer) {
+        return host.selectRenderer(arguments, *answer);
+    };
+    const plat::Socket client = debug.connect();
+    const auto ask = [&](const std::string& words) {
+        const std::string reply = debug.ask(client, "renderer info " + words + "\n");
+        EXPECT_TRUE(reply.ends_with("ok\n")) << words << ":\n" << reply;
+        return reply;
+    };
+
+    const std::string vram = folder / "vram.bin";
+    const struct {
+        std::string words;
+        std::string start; // the reply begins with it
+    } topics[] = {
+        {"presentation", "presentation: FAIL (context/shader)\n"},
+        {"hud", "hud: "},
+        {"overlay", "    2D: "},
+        {"textures", "  texture pack: "},
+        {"models", "model pass: "},
+        {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
+        {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
+        {"shaders", ""},
+        {"air", "air validation: FAIL (no transport atlas)\n"},
+        {"depth 100 100", "no resolved depth yet\n"},
+        {"ground 10 10", "no ground loaded\n"},
+        {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
+        {"motorway 10 10", "no ground loaded\n"},
+        {"canopy 0 " + folder.path("c.bmp"), "no captured canopy\n"},
+        {"cputime", "cpu, ms per frame over "},
+        {"cputime worst 3", "the 3 costliest of "},
+        {"gputime", ""},
+        {"dumplinear " + folder.root().string(), "  atmoT: none\n"},
+        {"dumpraw " + vram, "wrote " + vram + " (1024x512 x 16-bit)\n"},
+        {"dumpdepth " + folder.path("d.png"), "no resolved depth yet"},
+        {"sky", "0 layer vertices (a quad's six, a triangle's three)\n"},
+        {"", "d3d11: frames built "},
+        {"batches 0 5", "d3d11: frames built "},
+        {"cputime clear", "cpu timings cleared\n"},
+        {"cputime", "no cpu timings yet: no frame has been presented\n"},
+    };
+    for (const auto& topic : topics)
+        EXPECT_TRUE(ask(topic.words).starts_with(topic.start)) << topic.words << ":\n" << ask(topic.words);
+    EXPECT_EQ(std::filesystem::file_size(vram), 1048576u);
+
+    // The race drew: the report counts its frames and the batch list follows the report.
+    const std::string report = ask("");
+    EXPECT_EQ(report.find("d3d11: frames built 0 "), std::string::npos) << report;
+    const std::string batches = ask("batches 0 5");
+    EXPECT_NE(batches.find("\n     0 "), std::string::npos) << batches;
+    EXPECT_NE(batches.find("\n     4 "), std::string::npos) << batches;
+    EXPECT_EQ(batches.find("\n     5 "), std::string::npos) << batches;
+}
+
+} // namespace
+} // namespace qv
