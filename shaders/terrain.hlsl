@@ -72,7 +72,7 @@ cbuffer ForestRt : register(b1) {
     float4 frSpheres[16];
 };
 
-Texture2D<float4> tPatches : register(t7);
+StructuredBuffer<float4> tPatches : register(t7);
 Texture2D<float> tHeights : register(t8);
 Texture2D tColourMap : register(t9);
 Texture2D tCover : register(t10);
@@ -290,21 +290,32 @@ void csForestRtInstances(uint3 id : SV_DispatchThreadID)
         uRtInst[base + r] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
-TerrainPixel vsPatch(uint id : SV_VertexID)
+// One corner of a patch's grid (u, v over the unit square, 1 for a skirt's lower edge) placed
+// on the patch record tPatches[tPass.w + instance]: its corner x and z, its side, its quads.
+// The height is the nearest node's; a skirt hangs a twentieth of the side below it.
+TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
-    float2 cell = float2(id % uint(tGrid.x + 1.0), id / uint(tGrid.x + 1.0));
-    float2 xz = tOrigin.xz + cell * tGrid.z;
-    float h = tHeights.Load(int3(cell, 0)) * tHeight.x + tHeight.y;
+    float4 patch = tPatches[uint(tPass.w) + instance];
+    float2 xz = patch.xy + corner * patch.z;
+    float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
+    int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
+    float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
     o.world = float3(xz.x, h, xz.y);
     o.pos = terrainProject(o.world);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
 }
 
+// The ground's colour texel over a world point: texels a cell from the grid's corner.
+float2 patchTexel(float3 world)
+{
+    return (world.xz - tOrigin.xy) / tGrid.x * tOrigin.w * tColour.zw;
+}
+
 float3 patchAlbedo(TerrainPixel p)
 {
-    return tColourMap.SampleLevel(tMaterialSmp, (p.world.xz - tOrigin.xz) * tOrigin.w, 0).rgb * tColour.rgb;
+    return tColourMap.SampleLevel(tMaterialSmp, patchTexel(p.world), 0).rgb;
 }
 
 float4 psPatchColour(TerrainPixel p) : SV_Target
@@ -322,9 +333,19 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
+// The ground under the water darkened toward the deep water's colour with the water's depth
+// (the water map's first field; wMapA maps world x, z onto it and is zero without water).
+float3 patchWater(float3 world, float3 albedo)
+{
+    if (wMapA.x == 0.0)
+        return albedo;
+    float depth = wMap.SampleLevel(tMaterialSmp, world.xz * wMapA.xy + wMapA.zw, 0).x;
+    return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
+}
+
 float4 psPatch(TerrainPixel p) : SV_Target
 {
-    return terrainLit(p, patchAlbedo(p));
+    return terrainLit(p, patchWater(p.world, patchAlbedo(p)));
 }
 
 float4 psPatchRr(TerrainPixel p) : SV_Target
@@ -341,7 +362,7 @@ float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool 
     // Will shade made ground and water from their own layers (made, water); for now they keep the tile's colour.
     gNearDetail = nearDetail;
     if (holes)
-        clip(tCover.SampleLevel(tMaterialSmp, (p.world.xz - tOrigin.xz) * tOrigin.w, 0).a - 0.5);
+        clip(tCover.SampleLevel(tMaterialSmp, patchTexel(p.world), 0).a - 0.5);
     float3 albedo = tMeadowShade(patchAlbedo(p), p.world.xz);
     if (bare)
         albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));

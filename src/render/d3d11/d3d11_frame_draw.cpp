@@ -259,7 +259,10 @@ void D3D11Renderer::Impl::drawFrame()
         case BatchKind::ground:
         case BatchKind::marker:
         case BatchKind::extraMarker:
-            // The world and its models are not drawn by this backend yet.
+            // The advanced world at the first ground batch; the title's world and its models are
+            // not drawn by this backend yet.
+            if (batch.sequence == worldOrder && batch.batchKind == BatchKind::ground)
+                static_cast<void>(drawWorldLayer());
             break;
         default:
             if (batch.vertexCount > 0)

@@ -137,7 +137,9 @@ void D3D11Renderer::Impl::uploadGroundResources()
         *lists = {};
     w.buildingCount = 0;
     w.secondBuildingCount = 0;
-    w.stand = {};
+    // A new ground's stands are counted again, and its generation makes the capture's key new.
+    w.standLayout.stands.clear();
+    ++w.standLayout.groundGeneration;
 
     const auto refuse = [&](const char* message) { w.error = message; };
     // A full chain: made empty, its level 0 written, the levels below built from it.

@@ -587,6 +587,36 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void uploadTileMesh();
     void uploadTileChunks(const TileGround& tiles, uint64_t key);
     void updateTileSampler();
+
+    // The world layer of a frame: whether the world or the tile ground was drawn.
+    bool drawWorldLayer();
+    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
+    // lists and the pass block, the foliage cull and the tile ground.
+    bool drawWorld();
+    void drawNearPass();
+    void drawFarPass();
+    void drawPatches(bool far, bool shadow, uint32_t cascade, bool mask);
+    void drawBuildings(bool shadow, uint32_t cascade, bool mask, bool far);
+    void drawCity(uint32_t variant, uint32_t cascade, bool mask, bool far, int32_t stencil);
+    void drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow, uint32_t cascade, bool mask,
+                        bool far);
+    void drawForest(bool shadow, uint32_t cascade, bool mask, bool depth);
+    bool drawForestSubset(uint32_t subset, bool shadow, uint32_t cascade, bool plainColour);
+    bool cityDrawable() const;
+    void setWorldDepth(int32_t stencil, uint32_t depthMode);
+    void drawShadowCascades();
+    void bindWorldResources(bool cascades);
+    void uploadWorldLists();
+    bool ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count);
+    void writeDynamicBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
+    void setPassConstants(float mode, float cascade, float flag, uint32_t base);
+    void setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part);
+    void cullFoliageIfStale();
+    void cullFoliage();
+    void buildForestArgs();
+    bool drawTileGround();
+    void captureStands();
+    void drawTiles(uint32_t program);
 };
 
 } // namespace qv

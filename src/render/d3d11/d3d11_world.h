@@ -9,6 +9,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
 #include "render/ground_build/water_waves.h"
+#include "render/pass_prep/stand_layout.h"
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/shaders/d3d11_shader_batch.h"
 
@@ -184,6 +185,7 @@ struct D3D11World {
         Ref<Srv> view;
     };
     Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
+    Picture noWater; // one dry texel, read in place of the water's fields by a ground without water
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
@@ -196,10 +198,16 @@ struct D3D11World {
     double groundUploadMs = 0;
     // The stand's capture over the ground, taken again over a new ground.
     struct StandCapture {
-        std::array<Picture, 2> pictures;
+        std::array<Picture, 2> pictures; // the packed capture, read as tCapturedSky; the second stays empty
         bool captured = false;
         uint32_t captures = 0;
+        uint64_t key = 0;
+        double seconds = 0;
+        std::string status; // empty while all is well
     } stand;
+    // The built ground's stands and the capture's inputs made from them.
+    StandGround standGround;
+    StandLayout standLayout;
     // The city's uploads.
     std::array<Ref<plat::gfx::D3d11Buffer>, 16> cityBuffers;
     std::array<Ref<Srv>, 16> cityViews;
@@ -254,6 +262,40 @@ struct D3D11World {
     plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
     uint32_t tileAnisotropy = 0;
     float tileMaxLod = -1;
+
+    // The world passes of a frame. The frame drawing sets the three flags; the passes raise
+    // `depthHoldsWorld` when the scene depth holds the world.
+    struct Passes {
+        bool worldDrawable = false, tileGround = false, depthHoldsWorld = false;
+        int32_t stencil = 0;    // the frame's stencil reference, 0 or 1
+        uint32_t depthMode = 0; // 1 with modern.depth, else 0
+        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
+        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
+        uint64_t tileFrames = 0, visibleTiles = 0, tileTriangles = 0, stencilTiles = 0;
+    } passes;
+    // The stage's lists as structured buffers of float4, each with its capacity in elements.
+    struct DynamicList {
+        Ref<plat::gfx::D3d11Buffer> buffer;
+        Ref<Srv> view;
+        uint32_t capacity = 0;
+        uint32_t count = 0;
+    };
+    DynamicList patchList, buildingList, cityCells, forestCells;
+    std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
+    uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
+    std::array<float, 324> lastTerrain{};
+    std::array<float, 80> lastWater{};
+    // The foliage cull: the frame counter at the last cull, the read-back ring, the path.
+    uint64_t culledAt = ~0ull;
+    uint32_t countCopy = 0;
+    std::array<bool, 3> countCopyReady{};
+    bool stableCull = false;
+    std::array<uint32_t, 17> foliageCounts{};
+    bool foliageCountsValid = false;
+    // The tile ground's live texels.
+    Picture tileLive;
+    uint32_t tileLiveRows = 0;
+    uint64_t tileLiveGeneration = ~0ull;
 };
 
 } // namespace qv

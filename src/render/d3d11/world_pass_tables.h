@@ -1,0 +1,43 @@
+#pragma once
+// The fixed tables and small helpers of the advanced world's passes: the steps of each city
+// draw, the forest parts each pass draws, the label of a pass's timing probe and the
+// batches the stage's patches are drawn in.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct GroundPatch;
+
+// One step of a city draw: kind (0 a city part, 1 the structures, 2 the traffic), the part
+// (0..6) and the mesh variant (1 the second instanced mesh of the parts).
+struct CityStep {
+    uint32_t kind, part, mesh;
+};
+// The steps of a city draw variant: 0 near colour, 1 near mask, 2 far colour, 3 far mask,
+// 4 the shadow of cascade `cascade`, 5 the city's depth prepass. Variants past 5 draw nothing.
+std::vector<CityStep> cityStepsFor(uint32_t variant, uint32_t cascade);
+
+// The forest parts the colour and depth passes draw, in order, and those the shadows draw.
+inline constexpr std::array<uint32_t, 10> kForestColourParts{0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
+inline constexpr std::array<uint32_t, 6> kForestShadowParts{8, 9, 10, 11, 14, 15};
+
+// "cascade N", "far" or "near", then " mask", then the name, then " L" and the level when
+// the level is 0 or more.
+std::string passProbeLabel(bool cascade, bool far, bool mask, uint32_t cascadeIndex, const std::string& name,
+                           int level);
+
+// A run of patches drawn with one mesh: its level (2 to the power of it quads a side), the
+// first patch of the run in the frame's patch list and the run's length.
+struct PatchBatch {
+    uint32_t level, first, count;
+};
+// The runs of the patches of one view: the near or the far group, or (cascade 0..2) the
+// patches whose caster bit for that cascade is set.
+std::vector<PatchBatch> patchBatches(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& casterBits,
+                                     bool far, int cascade);
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+// A started Direct3D 11 renderer in the advanced ground's mode whose forest assets are made
+// small and at once, and the wait for its world programs: the world's tests start here.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/ground_build/terrain_stage.h"
+#include "renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv {
+
+// The forest's assets without their bakes: the models and pictures, one impostor frame and
+// an open lighting grid.
+inline TreeAssets smallTreeAssets()
+{
+    TreeAssets assets;
+    buildTreeModels(assets);
+    makeDefaultBranches(kBranchesSide, assets.branchesTexels);
+    assets.barkTexels.assign(size_t(kBarkSide) * kBarkSide, kBarkColour);
+    assets.impostors.frames = 1;
+    assets.impostors.colourTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0xFF406020u);
+    assets.impostors.normalTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0x807FFF7Fu);
+    assets.lighting.models = kTreeModels;
+    assets.lighting.planeA.assign(kLightWords, 0xFFFFFFFFu);
+    assets.lighting.planeB.assign(kLightWords, 0xFFFFFFFFu);
+    assets.status = "made for the test";
+    return assets;
+}
+
+class D3D11WorldFixture : public D3D11RendererFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11RendererFixture::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        impl->options.terrainMode = TerrainMode::advanced;
+        impl->world.makeTrees = smallTreeAssets;
+    }
+
+    // Asks for the world programs as the frames do until they are made.
+    bool waitForWorldPrograms(std::vector<std::string>* reasons = nullptr)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        ::testing::internal::CaptureStdout();
+        bool made = false;
+        while (!made && std::chrono::steady_clock::now() < until) {
+            impl->checkStageReady();
+            made = impl->world.programsMade;
+            if (reasons && (reasons->empty() || reasons->back() != impl->scene.terrain->notReadyReason))
+                reasons->push_back(impl->scene.terrain->notReadyReason);
+            if (!made && !impl->world.error.empty())
+                break;
+            if (!made)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        printed = ::testing::internal::GetCapturedStdout();
+        return made;
+    }
+
+    std::unique_ptr<D3D11Renderer> renderer;
+    D3D11Renderer::Impl* impl = nullptr;
+    std::string printed;
+};
+
+} // namespace qv
