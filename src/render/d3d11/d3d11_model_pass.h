@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -85,6 +86,14 @@ public:
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
 
+    // Adds the text to the notes unless an equal one is there.
+    void noteOnce(const std::string& text);
+    // Notes, once for each count, a frame that hands the pass more models than it draws.
+    void noteModelsHanded(size_t count);
+    // Whether the environment must be captured for this key: true, counting the capture and
+    // keeping the key, unless it equals the last key of a capture made.
+    bool takeEnvironmentKey(uint64_t key);
+
     // Lets go of every device object, and of the lent device and context.
     void releaseDeviceObjects();
 
@@ -100,6 +109,10 @@ public:
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
+
+    std::vector<std::string> notes; // each text once, for the renderer's reports
+    uint64_t environmentKey = 0;
+    uint64_t environmentCaptures = 0;
 
     Status worldStatus;
     Status insetStatus;
