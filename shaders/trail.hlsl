@@ -57,12 +57,30 @@ float4 psTrailFlame(TrailPixel p) : SV_Target
     return p.colour * saturate(1.0 - abs(p.uv.x - 0.5) * 2.0);
 }
 
-TrailPixel vsTrailStreak(uint id : SV_VertexID)
+// A streak's ten rows: its four corners relative to the camera, the last column holding
+// its three law values and its flags (blend kind × 16, then V, Q, U and R, R meaning
+// textured); the corners' colours; and the corners' coordinates in the effects atlas. Each
+// draw covers every streak; the ones of another kind collapse to a point, except that the
+// draw of kind 0 takes every textured streak too.
+static const uint kStreakCorner[6] = {0u, 1u, 2u, 1u, 2u, 3u};
+
+TrailPixel vsTrailStreak(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
-    return trailVertex(tStreaks, kTrailStreakRows, id);
+    TrailPixel o;
+    uint row = instance * kTrailStreakRows;
+    uint corner = kStreakCorner[id % 6u];
+    uint flags = uint(tStreaks[row + 3u].w + 0.5);
+    bool textured = (flags & 1u) != 0u;
+    bool drawn = float(flags >> 4) == mtrFade.w || (mtrFade.w == 0.0 && textured);
+    o.pos = drawn ? modelProject(tStreaks[row + corner].xyz) : float4(0.0, 0.0, 0.0, 1.0);
+    float4 uv = tStreaks[row + 8u + corner / 2u];
+    // An untextured streak's coordinates stay below 0, which its pixels read as no atlas.
+    o.uv = textured ? ((corner & 1u) != 0u ? uv.zw : uv.xy) : float2(-1.0, -1.0);
+    o.colour = float4(tStreaks[row + 4u + corner].rgb, 1.0);
+    return o;
 }
 
 float4 psTrailStreak(TrailPixel p) : SV_Target
 {
-    return p.colour;
+    return p.uv.x < -0.5 ? p.colour : p.colour * tPrimAtlas.SampleLevel(sW0, p.uv, 0);
 }

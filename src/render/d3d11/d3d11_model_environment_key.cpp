@@ -1,13 +1,13 @@
 #include "render/d3d11/d3d11_model_environment_key.h"
 
+#include "base/fnv64.h"
+
 #include <array>
 
 namespace qv {
 
 namespace {
 
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-constexpr uint64_t kKeyStart = 14695981039346656037ull;
 // The frame block's mfGround row, and mfEnv's last three values.
 constexpr size_t kGroundOffset = 112;
 constexpr size_t kGroundBytes = 16;
@@ -28,7 +28,7 @@ std::array<uint8_t, sizeof(T)> lowestFirst(T value)
 uint64_t hashBytes(std::span<const uint8_t> bytes, uint64_t state)
 {
     for (const uint8_t byte : bytes)
-        state = (state ^ byte) * kFnvPrime;
+        state = fnv64Step(state, byte);
     return state;
 }
 
@@ -40,7 +40,7 @@ uint64_t studioHash(std::span<const uint8_t> studio)
 uint64_t environmentKey(const EnvironmentInputs& inputs)
 {
     const std::array<uint8_t, 4> choice = {inputs.lightingChoice, 0, 0, 0};
-    uint64_t key = hashBytes(choice, kKeyStart);
+    uint64_t key = hashBytes(choice, Fnv64::start);
     if (inputs.frameBlock.size() >= kModelFrameBytes) {
         key = hashBytes(inputs.frameBlock.subspan(kGroundOffset, kGroundBytes), key);
         key = hashBytes(inputs.frameBlock.subspan(kEnvTailOffset, kEnvTailBytes), key);

@@ -88,6 +88,12 @@ bool D3D11ModelPass::takeEnvironmentKey(uint64_t key)
 void D3D11ModelPass::releaseDeviceObjects()
 {
     smokeLayer = Target{};
+    objects = D3D11ModelObjects{};
+    shTarget = Target{};
+    dfgTarget = Target{};
+    resourcesTried = false;
+    resourcesReady = false;
+    error.clear();
     device = nullptr;
     context = nullptr;
 }

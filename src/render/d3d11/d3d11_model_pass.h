@@ -4,7 +4,11 @@
 // first used, the smoke layer the effects accumulate into and the effects' status.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_model_objects.h"
+#include "render/model_pass/trail_records.h"
+#include "render/shaders/shader_log.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,6 +19,7 @@
 
 namespace qv {
 
+struct D3D11ModelFrame;
 struct ModelPackage;
 
 namespace plat::gfx {
@@ -31,8 +36,16 @@ public:
         plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
         plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> targetView;
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shaderView;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView; // a depth target's
         uint32_t width = 0;
         uint32_t height = 0;
+    };
+
+    // A dynamic structured buffer of 16-byte rows the effects read, and its view.
+    struct EffectBuffer {
+        plat::gfx::Ref<plat::gfx::D3d11Buffer> buffer;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t capacity = 0; // rows
     };
 
     // What the renderer reports print of a pass's frame: set back to these values before each
@@ -94,12 +107,57 @@ public:
     // keeping the key, unless it equals the last key of a capture made.
     bool takeEnvironmentKey(uint64_t key);
 
+    // Makes the programs, blocks, states, samplers and environment targets once, draws the
+    // split-sum table and fills the black-body block; later calls give the first answer.
+    bool ensureResources();
+    // Writes a block whole with a discarding map; a refused map leaves it as it was.
+    void uploadBlock(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length);
+    // Keeps a target of that size whatever its format, else makes it again; on failure
+    // nothing of it is left.
+    bool ensureTarget(uint32_t width, uint32_t height, plat::gfx::Format format, Target& target);
+    bool ensureDepthTarget(uint32_t width, uint32_t height, Target& target);
+
+    // Notes the program's use and sets it on the context.
+    void setVertexProgram(ModelProgram program);
+    void setPixelProgram(ModelProgram program);
+    // The frame's viewport and scissor.
+    void setViewport(const D3D11ModelFrame& frame);
+    // The pass's blocks at b4 to b10 and its samplers, on both stages.
+    void bindPassState();
+    // The specular cube, the split-sum table, the coefficients and the shadow map at t103 to
+    // t106, the source cube at t108.
+    void bindSharedTextures();
+    // One triangle over the bound targets: no layout, no culling, the given depth state.
+    void drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex, bool noPixelProgram = false);
+    // One triangle over a target of its own, with no depth and the opaque blend.
+    void drawFullScreenTo(plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height, ModelProgram pixel,
+                          const plat::gfx::D3d11Rect* scissor);
+
+    // The single-sample copy of the frame's depth inside its scissor; false without a depth.
+    bool bindScreenDepth(const D3D11ModelFrame& frame);
+    // Grows the buffer to twice the rows needed (at least 512) and writes the rows.
+    bool ensureEffectBuffer(EffectBuffer& buffer, const void* rows, uint32_t rowCount);
+    // Draws the frame's smoke, flames and streaks over its colour target.
+    void drawSmokeFlamesStreaks(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                                const D3D11ModelFrame& frame);
+    // One instanced draw of every streak for each blend kind that has some.
+    bool drawStreaks(const D3D11ModelFrame& frame, uint32_t count, const std::array<uint32_t, 5>& perKind,
+                     plat::gfx::D3d11ShaderResourceView* depthView);
+
     // Lets go of every device object, and of the lent device and context.
     void releaseDeviceObjects();
 
     // The lent device and context, kept from one frame to the next.
     plat::gfx::D3d11Device* device = nullptr;
     plat::gfx::D3d11Context* context = nullptr;
+    ShaderLogHandle shaders; // the renderer's, set when it starts
+
+    bool resourcesTried = false;
+    bool resourcesReady = false;
+    std::string error; // why the pass has no resources
+    D3D11ModelObjects objects;
+    Target shTarget;  // nine coefficients, R32G32B32A32_FLOAT
+    Target dfgTarget; // the split-sum table, R16G16B16A16_FLOAT
 
     UploadList added;
     UploadList loaded;
@@ -119,6 +177,20 @@ public:
 
     Target smokeLayer; // R16G16B16A16_FLOAT, half the screen depth's size
     std::string effectStatus = "nothing to draw";
+    EffectBuffer streakBuffer;
+    std::vector<StreakRecord> streakRecords; // this frame's, around the camera
+    ModelTrailConstants trailConstants;
+    uint32_t streaksDrawn = 0; // in the last frame with effects
+
+    Target screenDepth; // R32_FLOAT
+    bool screenDepthReady = false;
+    std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
+
+private:
+    bool makePrograms();
+    bool makeStates();
+    bool makeEnvironmentTargets();
+    bool makeStandIns();
 };
 
 } // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// What the model pass is told about one frame it draws into: the targets, the viewport and
+// scissor of the picture, the frame's ModelFrame block, the placed models with their GPU
+// copies and node rows, and the effects the world hands it.
+
+#include "platform/gfx/d3d11_objects.h"
+#include "render/shaders/float4.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qv {
+
+struct ModelFrame;
+struct StreakWorldQuad;
+
+// A model's mesh on the device: its 48-byte vertices and 32-bit indices, and its primitives.
+struct D3D11ModelCopy {
+    struct Primitive {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        int32_t material = -1; // into the placed model's material blocks; negative: the defaults
+        bool transparent = false;
+    };
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
+    std::vector<Primitive> primitives;
+};
+
+// One placed model of the frame as the pass draws it.
+struct D3D11PlacedModel {
+    const D3D11ModelCopy* copy = nullptr;              // none: the model has no asset or its upload failed
+    std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
+    std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
+    bool mirrored = false;
+};
+
+struct D3D11ModelFrame {
+    std::array<float, 4> viewport{};  // x, y, width, height
+    std::array<int32_t, 4> scissor{}; // left, top, right, bottom
+    uint32_t samples = 1;
+    plat::gfx::D3d11RenderTargetView* colour = nullptr;
+    plat::gfx::D3d11Texture2D* picture = nullptr;
+    plat::gfx::D3d11RenderTargetView* layer = nullptr;
+    plat::gfx::D3d11DepthStencilView* depth = nullptr;
+    plat::gfx::D3d11ShaderResourceView* depthShaderView = nullptr;
+    const ModelFrame* block = nullptr; // filled by the frame constants
+    std::array<double, 3> eye{};       // the camera's position, world units
+    bool floorAsked = false;
+    const std::vector<D3D11PlacedModel>* models = nullptr;
+    std::span<const StreakWorldQuad> streakQuads;
+};
+
+} // namespace qv

@@ -1,0 +1,207 @@
+// The model pass's resources and its streaks, drawn through the Vulkan executor on
+// lavapipe: the pass makes its programs and states once, and the world's lamp streaks land
+// where their corners put them, their light added to the picture, one draw a blend kind.
+#include "render/d3d11/d3d11_model_frame.h"
+#include "render/d3d11/d3d11_model_pass.h"
+#include "render/model_pass/model_frame.h"
+#include "render/stage/stage_frame.h"
+
+#include "platform/vulkan_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace plat::gfx;
+
+constexpr uint32_t kSide = 32;
+
+class D3D11ModelEffectsPictureTest : public plat::gfx::test::VulkanFixture {
+protected:
+    void SetUp() override
+    {
+        VulkanFixture::SetUp();
+        folderPath = folder.root();
+        pass.shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
+        pass.device = device.get();
+        pass.context = context.get();
+
+        D3d11Texture2DDesc colourDesc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                                     kBindRenderTarget | kBindShaderResource);
+        ASSERT_EQ(device->createTexture2D(colourDesc, nullptr, picture), Result::Ok);
+        ASSERT_EQ(device->createRenderTargetView(*picture, nullptr, colourView), Result::Ok);
+        D3d11Texture2DDesc depthDesc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R32_TYPELESS,
+                                                                    kBindDepthStencil | kBindShaderResource);
+        ASSERT_EQ(device->createTexture2D(depthDesc, nullptr, depth), Result::Ok);
+        D3d11ViewDesc dsv;
+        dsv.format = DXGI_FORMAT_D32_FLOAT;
+        dsv.dimension = D3d11ViewDimension::Texture2D;
+        ASSERT_EQ(device->createDepthStencilView(*depth, &dsv, depthView), Result::Ok);
+        D3d11ViewDesc srv;
+        srv.format = DXGI_FORMAT_R32_FLOAT;
+        srv.dimension = D3d11ViewDimension::Texture2D;
+        ASSERT_EQ(device->createShaderResourceView(*depth, &srv, depthShaderView), Result::Ok);
+
+        // Looking down +z from the origin, one unit across the picture at distance 1.
+        block.mfR0 = {1, 0, 0, 0};
+        block.mfR1 = {0, 1, 0, 0};
+        block.mfR2 = {0, 0, 1, 0};
+        block.mfProj = {1, 1, 0, 0};
+        block.mfDepth = {0, 0.0625f, 1, 0};
+        block.mfMisc = {1, 4096, 0, 0};
+        block.mfViewport = {0, 0, float(kSide), float(kSide)};
+        frame.viewport = {0, 0, float(kSide), float(kSide)};
+        frame.scissor = {0, 0, int32_t(kSide), int32_t(kSide)};
+        frame.colour = colourView.get();
+        frame.picture = picture.get();
+        frame.depth = depthView.get();
+        frame.depthShaderView = depthShaderView.get();
+        frame.block = &block;
+    }
+
+    void clearPicture()
+    {
+        const float blue[4] = {0, 0, 0.5f, 1};
+        context->clearRenderTargetView(*colourView, blue);
+        context->clearDepthStencilView(*depthView, kClearDepth, 0.0f, 0);
+    }
+
+    std::array<uint8_t, 4> pixel(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y)
+    {
+        const size_t at = (y * kSide + x) * 4;
+        return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+    }
+
+    qv::test::TempFolder folder;
+    std::filesystem::path folderPath;
+    D3D11ModelPass pass;
+    Ref<D3d11Texture2D> picture, depth;
+    Ref<D3d11RenderTargetView> colourView;
+    Ref<D3d11DepthStencilView> depthView;
+    Ref<D3d11ShaderResourceView> depthShaderView;
+    ModelFrame block;
+    D3D11ModelFrame frame;
+};
+
+// A quad over x0..x1, y0..y1 at distance z, corners in the console's quad order.
+StreakWorldQuad quad(double x0, double y0, double x1, double y1, double z, std::array<float, 3> colour)
+{
+    StreakWorldQuad q;
+    const double corners[4][3] = {{x0, y0, z}, {x1, y0, z}, {x0, y1, z}, {x1, y1, z}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            q.corners[c][k] = corners[c][k];
+            q.colours[c][k] = colour[k];
+        }
+    q.size = 1.0f;
+    return q;
+}
+
+TEST_F(D3D11ModelEffectsPictureTest, TheResourcesAreMadeOnceAndAFailureIsKept)
+{
+    ASSERT_TRUE(pass.ensureResources()) << pass.error;
+    for (size_t i = 0; i < kModelProgramCount; ++i)
+        EXPECT_NE(pass.objects.programs[i].get(), nullptr) << modelProgramEntry(ModelProgram(i));
+    EXPECT_NE(pass.objects.layout.get(), nullptr);
+    EXPECT_TRUE(pass.objects.mipChain.ready());
+    EXPECT_EQ(pass.dfgTarget.width, 128u);
+    EXPECT_EQ(pass.shTarget.width, 9u);
+    const size_t logged = pass.shaders.log->programs.size();
+    EXPECT_TRUE(pass.ensureResources());
+    EXPECT_EQ(pass.shaders.log->programs.size(), logged); // nothing compiled again
+
+    // A pass without a device fails, and a second call tries nothing.
+    D3D11ModelPass bare;
+    EXPECT_FALSE(bare.ensureResources());
+    EXPECT_EQ(bare.error, "the device would not give the pass its resources");
+    bare.device = device.get();
+    bare.context = context.get();
+    EXPECT_FALSE(bare.ensureResources());
+
+    // A target of the same size keeps its texture whatever the format.
+    D3D11ModelPass::Target target;
+    ASSERT_TRUE(pass.ensureTarget(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, target));
+    const D3d11Texture2D* kept = target.texture.get();
+    ASSERT_TRUE(pass.ensureTarget(4, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, target));
+    EXPECT_EQ(target.texture.get(), kept);
+    ASSERT_TRUE(pass.ensureTarget(5, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, target));
+    EXPECT_EQ(target.width, 5u);
+}
+
+TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
+{
+    clearPicture();
+    // One streak over the upper right quarter's inner square, one beyond the picture, and
+    // one behind the camera that the collector keeps but the projection leaves out.
+    const std::vector<StreakWorldQuad> quads = {quad(0.0, 0.0, 1.0, 1.0, 2.0, {0.5f, 0.25f, 0.0f}),
+                                                quad(5.0, 5.0, 6.0, 6.0, 2.0, {1, 1, 1})};
+    frame.streakQuads = quads;
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "");
+    EXPECT_EQ(pass.streaksDrawn, 2u);
+
+    const std::vector<uint8_t> bytes = readBack(*picture);
+    // x 0..1 at distance 2 covers the middle to three quarters across; y up is the top half.
+    const std::array<uint8_t, 4> inside = pixel(bytes, 20, 12);
+    EXPECT_NEAR(inside[0], 128, 1);
+    EXPECT_NEAR(inside[1], 64, 1);
+    EXPECT_NEAR(inside[2], 128, 1);
+    for (const auto& [x, y] : {std::pair{4u, 4u}, {20u, 20u}, {10u, 12u}, {26u, 12u}})
+        EXPECT_EQ(pixel(bytes, x, y), (std::array<uint8_t, 4>{0, 0, 128, 255})) << x << "," << y;
+
+    // Without streaks nothing is drawn and the status says so.
+    frame.streakQuads = {};
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "nothing to draw");
+    EXPECT_EQ(pass.streaksDrawn, 0u);
+    // Without a depth to march against the streaks wait.
+    frame.streakQuads = quads;
+    frame.depth = nullptr;
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "no depth to march against");
+}
+
+TEST_F(D3D11ModelEffectsPictureTest, EachBlendKindWithStreaksIsOneInstancedDrawOfAllOfThem)
+{
+    ASSERT_TRUE(pass.ensureResources()) << pass.error;
+    clearPicture();
+    std::vector<Streak> streaks(5);
+    for (size_t i = 0; i < streaks.size(); ++i) {
+        streaks[i].blend = i < 2 ? 0 : 3;
+        streaks[i].colours[0] = {1, 1, 1};
+    }
+    std::array<uint32_t, 5> perKind{};
+    const uint32_t count = uint32_t(collectStreaks(streaks, {}, pass.streakRecords, perKind));
+    ASSERT_EQ(count, 5u);
+    ASSERT_EQ(perKind, (std::array<uint32_t, 5>{2, 0, 0, 3, 0}));
+    pass.bindPassState();
+    (void)context->takeRecords();
+    ASSERT_TRUE(pass.drawStreaks(frame, count, perKind, nullptr));
+    std::vector<const D3d11Record*> draws;
+    const std::vector<D3d11Record> records = context->takeRecords();
+    for (const D3d11Record& record : records)
+        if (record.args.kind == WorkKind::DrawInstanced)
+            draws.push_back(&record);
+    ASSERT_EQ(draws.size(), 2u);
+    for (const D3d11Record* draw : draws) {
+        EXPECT_EQ(draw->args.vertexCount, 6u);
+        EXPECT_EQ(draw->args.instanceCount, 5u);
+    }
+    EXPECT_EQ(draws[0]->state.blend.get(), pass.objects.blends[size_t(ModelBlend::replaceAddAlpha)].get());
+    EXPECT_EQ(draws[1]->state.blend.get(), pass.objects.blends[size_t(ModelBlend::subtract)].get());
+    EXPECT_EQ(pass.trailConstants.mtrFade[3], 0.0f); // each draw's kind goes into its own copy
+
+    // The buffer grows to twice the rows, at least 512, and keeps its size below that.
+    EXPECT_EQ(pass.streakBuffer.capacity, 512u);
+    std::vector<Float4> rows(600);
+    ASSERT_TRUE(pass.ensureEffectBuffer(pass.streakBuffer, rows.data(), 300));
+    EXPECT_EQ(pass.streakBuffer.capacity, 512u);
+    ASSERT_TRUE(pass.ensureEffectBuffer(pass.streakBuffer, rows.data(), 600));
+    EXPECT_EQ(pass.streakBuffer.capacity, 1200u);
+    EXPECT_FALSE(pass.ensureEffectBuffer(pass.streakBuffer, rows.data(), 0));
+}
+
+} // namespace
+} // namespace qv
