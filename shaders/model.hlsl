@@ -380,10 +380,28 @@ float4 psPhotoBackdrop(FullPixel p) : SV_Target
     return tPhoto.SampleLevel(sW0, p.uv * mfPhoto.xy + mfPhoto.zw, 0);
 }
 
-float4 psFloor(ModelPixel p) : SV_Target
+struct FloorPixel {
+    float4 colour : SV_Target;
+    float depth : SV_Depth;
+};
+
+// The floor plane at the camera-relative height mfTexel.w, seen through each pixel: the
+// floor's colour mfFloor with half of its blurred reflection over it, at the plane's depth.
+// Pixels whose ray never meets the plane are left alone.
+FloorPixel psFloor(FullPixel p)
 {
-    // Will shade the studio floor with its reflection and contact shadow; neutral (floor colour) for now.
-    return float4(msFloorL.rgb * mfFloor.x, 1.0);
+    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
+                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
+    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    float3 d = v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
+    float along = abs(d.y) > 1e-6 ? mfTexel.w / d.y : -1.0;
+    if (along <= 0.0)
+        discard;
+    float4 reflection = tReflect.Load(int3((p.pos.xy - mfViewport.xy) * 0.5, 0));
+    FloorPixel o;
+    o.colour = float4(mfFloor.rgb * (1.0 - 0.5 * reflection.a) + 0.5 * reflection.rgb, 1.0);
+    o.depth = mfDepth.x + mfDepth.y / along;
+    return o;
 }
 
 float4 psBlur(FullPixel p) : SV_Target

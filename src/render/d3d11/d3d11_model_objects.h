@@ -114,10 +114,10 @@ struct D3D11ModelObjects {
     std::array<Ref<plat::gfx::D3d11RenderTargetView>, 6 + 6 * kEnvironmentSpecularLevels> faceViews;
 
     // Stand-ins for slots a program reads that a frame may leave empty: a white texel for
-    // the effects atlas, and a far depth of one and of two samples for the depth slot the
-    // frame's sample count does not take.
-    Ref<plat::gfx::D3d11Texture2D> whiteTexel, farDepth, farDepthMs;
-    Ref<plat::gfx::D3d11ShaderResourceView> whiteView, farDepthView, farDepthMsView;
+    // the effects atlas, a clear one for a reflection not made, and a far depth of one and of
+    // two samples for the depth slot the frame's sample count does not take.
+    Ref<plat::gfx::D3d11Texture2D> whiteTexel, clearTexel, farDepth, farDepthMs;
+    Ref<plat::gfx::D3d11ShaderResourceView> whiteView, clearView, farDepthView, farDepthMsView;
 
     D3D11MipChain mipChain;
 

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d11_objects.h"
 #include "render/d3d11/d3d11_model_objects.h"
+#include "render/d3d11/d3d11_model_shadow_slices.h"
 #include "render/model_pass/trail_records.h"
 #include "render/shaders/shader_log.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,14 @@ public:
         plat::gfx::Ref<plat::gfx::D3d11Buffer> buffer;
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
         uint32_t capacity = 0; // rows
+    };
+
+    // An instance's node rows: a dynamic structured buffer of float4, its view and the
+    // nodes it holds.
+    struct NodeBuffer {
+        plat::gfx::Ref<plat::gfx::D3d11Buffer> buffer;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t capacity = 0;
     };
 
     // What the renderer reports print of a pass's frame: set back to these values before each
@@ -144,6 +154,16 @@ public:
     bool drawStreaks(const D3D11ModelFrame& frame, uint32_t count, const std::array<uint32_t, 5>& perKind,
                      plat::gfx::D3d11ShaderResourceView* depthView);
 
+    // Draws the frame's placed models (the first 127) into its colour and depth targets:
+    // their node rows, the floor's reflection, the floor, the depth and the opaque sweeps,
+    // each step under its named scope.
+    void drawModels(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                    const D3D11ModelFrame& frame);
+    // Writes an instance's node rows into its buffer, made or grown to hold them.
+    bool uploadNodes(NodeBuffer& slot, std::span<const Float4> rows);
+    // Closes the open scope and opens the named one (none: closes only).
+    void beginScope(const char* name);
+
     // Lets go of every device object, and of the lent device and context.
     void releaseDeviceObjects();
 
@@ -182,6 +202,16 @@ public:
     ModelTrailConstants trailConstants;
     uint32_t streaksDrawn = 0; // in the last frame with effects
 
+    // Bank A for the world's run, bank B for an inset's; which models can be drawn.
+    std::array<NodeBuffer, 2 * kModelSlots> nodeBuffers;
+    std::array<uint8_t, kModelSlots> drawable{};
+    // The frame's block as uploaded, and the scopes the last frame passed through in order.
+    std::vector<std::string> scopes;
+    const char* openScope = nullptr;
+    uint64_t lastWorldFrame = 0;
+    Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
+    bool reflectionMade = false;
+
     Target screenDepth; // R32_FLOAT
     bool screenDepthReady = false;
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
@@ -191,6 +221,10 @@ private:
     bool makeStates();
     bool makeEnvironmentTargets();
     bool makeStandIns();
+    struct Sweep;
+    void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
+    void drawFloorReflection(const D3D11ModelFrame& frame);
+    void drawFloor(const D3D11ModelFrame& frame);
 };
 
 } // namespace qv

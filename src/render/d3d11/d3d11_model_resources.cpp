@@ -269,8 +269,10 @@ bool D3D11ModelPass::makeStandIns()
                succeeded(device->createShaderResourceView(*texture, nullptr, view));
     };
     const uint32_t white = 0xFFFFFFFFu;
+    const uint32_t clear = 0;
     const float far = 0.0f;
     return make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &white, o.whiteTexel, o.whiteView) &&
+           make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &clear, o.clearTexel, o.clearView) &&
            make(DXGI_FORMAT_R32_FLOAT, 1, &far, o.farDepth, o.farDepthView) &&
            make(DXGI_FORMAT_R32_FLOAT, 2, nullptr, o.farDepthMs, o.farDepthMsView);
 }

@@ -1,0 +1,187 @@
+// The model pass's world run drawn through the Vulkan executor on lavapipe: a placed model
+// lands over the console's picture where its vertices and node rows put it, lit by the sun
+// it faces, stands on the floor and shows in the floor's reflection; its steps pass their
+// scopes in order.
+#include "render/d3d11/d3d11_model_frame.h"
+#include "render/d3d11/d3d11_model_pass.h"
+#include "render/model_pass/model_frame.h"
+
+#include "platform/vulkan_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+using namespace plat::gfx;
+
+constexpr uint32_t kSide = 64;
+
+// A square facing the camera, x and y in -0.5..0.5 at distance 3, its normal towards the
+// camera, on node 0.
+std::vector<uint8_t> squareVertices()
+{
+    std::vector<uint8_t> bytes(4 * 48, 0);
+    const float corners[4][3] = {{-0.5f, -0.5f, 3}, {0.5f, -0.5f, 3}, {-0.5f, 0.5f, 3}, {0.5f, 0.5f, 3}};
+    const int16_t towardCamera[2] = {32767, 32767}; // (0, 0, -1) in octahedral form
+    for (size_t v = 0; v < 4; ++v) {
+        std::memcpy(&bytes[v * 48], corners[v], 12);
+        std::memcpy(&bytes[v * 48 + 12], towardCamera, 4);
+        const uint32_t white = 0xFFFFFFFFu;
+        std::memcpy(&bytes[v * 48 + 36], &white, 4);
+    }
+    return bytes;
+}
+
+class D3D11ModelDrawPictureTest : public plat::gfx::test::VulkanFixture {
+protected:
+    void SetUp() override
+    {
+        VulkanFixture::SetUp();
+        folderPath = folder.root();
+        pass.shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
+
+        ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                                       kBindRenderTarget | kBindShaderResource),
+                                          nullptr, picture),
+                  Result::Ok);
+        ASSERT_EQ(device->createRenderTargetView(*picture, nullptr, colourView), Result::Ok);
+        ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R32_TYPELESS,
+                                                                       kBindDepthStencil | kBindShaderResource),
+                                          nullptr, depth),
+                  Result::Ok);
+        D3d11ViewDesc dsv;
+        dsv.format = DXGI_FORMAT_D32_FLOAT;
+        dsv.dimension = D3d11ViewDimension::Texture2D;
+        ASSERT_EQ(device->createDepthStencilView(*depth, &dsv, depthView), Result::Ok);
+
+        const std::vector<uint8_t> vertices = squareVertices();
+        const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+        copy.vertices = buffer(uint32_t(vertices.size()), kBindVertexBuffer, vertices.data(), D3d11Usage::Immutable);
+        copy.indices = buffer(sizeof indices, kBindIndexBuffer, indices, D3d11Usage::Immutable);
+        copy.primitives = {{0, 6, 0, false}};
+        nodeRows = {Float4{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {}};
+        material[0] = {0.8f, 0.2f, 0.2f, 1}; // mtBase
+        material[2] = {0, 1, 1, 1};          // not metallic, fully rough
+        material[5] = {100, 400, 1, 1};      // double-sided
+        material[8] = {500, 1500, 1, 0};
+        D3D11PlacedModel placed;
+        placed.copy = &copy;
+        placed.nodeRows = nodeRows;
+        placed.materials = std::span(&material, 1);
+        models = {placed};
+
+        // Looking down +z from the origin; the floor one unit below the camera.
+        block.mfR0 = {1, 0, 0, 0};
+        block.mfR1 = {0, 1, 0, 0};
+        block.mfR2 = {0, 0, 1, 0};
+        block.mfProj = {1, 1, 0, 0};
+        block.mfDepth = {0, 0.0625f, 1, 0};
+        block.mfSun = {0, 0, -1, 0};
+        block.mfSunE = {1, 1, 1, 1};
+        block.mfMisc = {1, 4096, 0, 0};
+        block.mfViewport = {0, 0, float(kSide), float(kSide)};
+        block.mfTexel = {0, 0, 0, -1};
+        block.mfFloor = {0.2f, 0.2f, 0.2f, 1};
+        frame.viewport = {0, 0, float(kSide), float(kSide)};
+        frame.scissor = {0, 0, int32_t(kSide), int32_t(kSide)};
+        frame.colour = colourView.get();
+        frame.picture = picture.get();
+        frame.depth = depthView.get();
+        frame.block = &block;
+        frame.models = &models;
+        frame.floorAsked = true;
+    }
+
+    // The console's picture, which the models are drawn over, and a far depth.
+    std::vector<uint8_t> draw()
+    {
+        const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+        context->clearRenderTargetView(*colourView, console);
+        context->clearDepthStencilView(*depthView, kClearDepth, 0.0f, 0);
+        pass.drawModels(device.get(), context.get(), frame);
+        return readBack(*picture);
+    }
+
+    static std::array<int, 4> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y)
+    {
+        const size_t i = (y * kSide + x) * 4;
+        return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+    }
+
+    qv::test::TempFolder folder;
+    std::filesystem::path folderPath;
+    D3D11ModelPass pass;
+    Ref<D3d11Texture2D> picture, depth;
+    Ref<D3d11RenderTargetView> colourView;
+    Ref<D3d11DepthStencilView> depthView;
+    D3D11ModelCopy copy;
+    std::vector<Float4> nodeRows;
+    std::array<Float4, 43> material{};
+    std::vector<D3D11PlacedModel> models;
+    ModelFrame block;
+    D3D11ModelFrame frame;
+};
+
+TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWithItsFloorReflection)
+{
+    const std::vector<uint8_t> lit = draw();
+    ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason;
+    EXPECT_EQ(pass.worldStatus.modelsDrawn, 1);
+    EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
+    EXPECT_EQ(pass.worldStatus.totalDraws, 2); // the floor and the model
+    EXPECT_TRUE(pass.reflectionMade);
+
+    // Above the horizon and beside the model: the console's picture, untouched.
+    EXPECT_EQ(at(lit, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+    // The model, lit head-on: its base colour over pi, and no more than a little highlight.
+    const std::array<int, 4> model = at(lit, 32, 30);
+    EXPECT_NEAR(model[0], 0.8 / 3.14159265 * 255, 6);
+    EXPECT_NEAR(model[1], 0.2 / 3.14159265 * 255, 6);
+    // The floor below the horizon, and the model's mirror image in it, half over the floor.
+    const std::array<int, 4> floor = at(lit, 8, 52);
+    EXPECT_NEAR(floor[0], 51, 1);
+    EXPECT_NEAR(floor[1], 51, 1);
+    const std::array<int, 4> mirrored = at(lit, 32, 53);
+    EXPECT_NEAR(mirrored[0], 0.5 * 51 + 0.5 * model[0], 3);
+    EXPECT_NEAR(mirrored[1], 0.5 * 51 + 0.5 * model[1], 3);
+    // The model stands in front of the floor where they meet.
+    EXPECT_EQ(at(lit, 32, 36), model);
+
+    // With the sun behind it the model's face gets no light.
+    block.mfSun = {0, 0, 1, 0};
+    const std::vector<uint8_t> dark = draw();
+    EXPECT_LE(at(dark, 32, 30)[0], 2);
+    EXPECT_EQ(at(dark, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+}
+
+TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyDropsOnlyItsModel)
+{
+    D3D11PlacedModel missing;
+    models.insert(models.begin(), missing);
+    frame.floorAsked = false;
+    draw();
+    const std::vector<std::string> expected = {"models environment",   "models shadows",         "models floor map",
+                                               "models reflection",    "models backdrop",        "models depth",
+                                               "models depth resolve", "models opaque barriers", "models opaque",
+                                               "models glass",         "models exhausts",        "models over"};
+    EXPECT_EQ(pass.scopes, expected);
+    EXPECT_EQ(pass.openScope, nullptr);
+    EXPECT_EQ(pass.worldStatus.modelsDrawn, 1);
+    EXPECT_EQ(pass.worldStatus.totalDraws, 1);
+    EXPECT_FALSE(pass.reflectionMade);
+    EXPECT_EQ(pass.lastWorldFrame, pass.frameCounter);
+
+    // 128 models: the first 127 drawn and the count noted once.
+    models.resize(128, models[1]);
+    draw();
+    EXPECT_EQ(pass.worldStatus.modelsDrawn, 126);
+    ASSERT_EQ(pass.notes.size(), 1u);
+    EXPECT_EQ(pass.notes[0], "128 models handed to the pass, which draws the first 127");
+}
+
+} // namespace
+} // namespace qv
