@@ -192,7 +192,7 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     reflectionMade = true;
 }
 
-void D3D11ModelPass::drawFloor(const D3D11ModelFrame& frame)
+void D3D11ModelPass::drawFloor()
 {
     const DrawBlock draw = defaultDraw();
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
@@ -248,7 +248,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     context->setTopology(D3d11Topology::TriangleList);
     if (floor)
-        drawFloor(frame);
+        drawFloor();
 
     beginScope("models depth");
     beginScope("models depth resolve");

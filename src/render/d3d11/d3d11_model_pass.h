@@ -224,7 +224,7 @@ private:
     struct Sweep;
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
-    void drawFloor(const D3D11ModelFrame& frame);
+    void drawFloor();
 };
 
 } // namespace qv

@@ -2,14 +2,7 @@
 // lands over the console's picture where its vertices and node rows put it, lit by the sun
 // it faces, stands on the floor and shows in the floor's reflection; its steps pass their
 // scopes in order.
-#include "render/d3d11/d3d11_model_frame.h"
-#include "render/d3d11/d3d11_model_pass.h"
-#include "render/model_pass/model_frame.h"
-
-#include "platform/vulkan_fixture.h"
-#include "temp_folder.h"
-
-#include <gtest/gtest.h>
+#include "model_pass_fixture.h"
 
 #include <cstring>
 
@@ -36,28 +29,12 @@ std::vector<uint8_t> squareVertices()
     return bytes;
 }
 
-class D3D11ModelDrawPictureTest : public plat::gfx::test::VulkanFixture {
+class D3D11ModelDrawPictureTest : public qv::test::ModelPassFixture {
 protected:
     void SetUp() override
     {
-        VulkanFixture::SetUp();
-        folderPath = folder.root();
-        pass.shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
-
-        ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                                       kBindRenderTarget | kBindShaderResource),
-                                          nullptr, picture),
-                  Result::Ok);
-        ASSERT_EQ(device->createRenderTargetView(*picture, nullptr, colourView), Result::Ok);
-        ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R32_TYPELESS,
-                                                                       kBindDepthStencil | kBindShaderResource),
-                                          nullptr, depth),
-                  Result::Ok);
-        D3d11ViewDesc dsv;
-        dsv.format = DXGI_FORMAT_D32_FLOAT;
-        dsv.dimension = D3d11ViewDimension::Texture2D;
-        ASSERT_EQ(device->createDepthStencilView(*depth, &dsv, depthView), Result::Ok);
-
+        ModelPassFixture::SetUp();
+        makeTargets(kSide);
         const std::vector<uint8_t> vertices = squareVertices();
         const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
         copy.vertices = buffer(uint32_t(vertices.size()), kBindVertexBuffer, vertices.data(), D3d11Usage::Immutable);
@@ -74,24 +51,11 @@ protected:
         placed.materials = std::span(&material, 1);
         models = {placed};
 
-        // Looking down +z from the origin; the floor one unit below the camera.
-        block.mfR0 = {1, 0, 0, 0};
-        block.mfR1 = {0, 1, 0, 0};
-        block.mfR2 = {0, 0, 1, 0};
-        block.mfProj = {1, 1, 0, 0};
-        block.mfDepth = {0, 0.0625f, 1, 0};
+        // The sun behind the camera; the floor one unit below it.
         block.mfSun = {0, 0, -1, 0};
         block.mfSunE = {1, 1, 1, 1};
-        block.mfMisc = {1, 4096, 0, 0};
-        block.mfViewport = {0, 0, float(kSide), float(kSide)};
         block.mfTexel = {0, 0, 0, -1};
         block.mfFloor = {0.2f, 0.2f, 0.2f, 1};
-        frame.viewport = {0, 0, float(kSide), float(kSide)};
-        frame.scissor = {0, 0, int32_t(kSide), int32_t(kSide)};
-        frame.colour = colourView.get();
-        frame.picture = picture.get();
-        frame.depth = depthView.get();
-        frame.block = &block;
         frame.models = &models;
         frame.floorAsked = true;
     }
@@ -100,30 +64,15 @@ protected:
     std::vector<uint8_t> draw()
     {
         const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-        context->clearRenderTargetView(*colourView, console);
-        context->clearDepthStencilView(*depthView, kClearDepth, 0.0f, 0);
+        clearPicture(console);
         pass.drawModels(device.get(), context.get(), frame);
         return readBack(*picture);
     }
 
-    static std::array<int, 4> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y)
-    {
-        const size_t i = (y * kSide + x) * 4;
-        return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
-    }
-
-    qv::test::TempFolder folder;
-    std::filesystem::path folderPath;
-    D3D11ModelPass pass;
-    Ref<D3d11Texture2D> picture, depth;
-    Ref<D3d11RenderTargetView> colourView;
-    Ref<D3d11DepthStencilView> depthView;
     D3D11ModelCopy copy;
     std::vector<Float4> nodeRows;
     std::array<Float4, 43> material{};
     std::vector<D3D11PlacedModel> models;
-    ModelFrame block;
-    D3D11ModelFrame frame;
 };
 
 TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWithItsFloorReflection)

@@ -1,15 +1,8 @@
 // The model pass's resources and its streaks, drawn through the Vulkan executor on
 // lavapipe: the pass makes its programs and states once, and the world's lamp streaks land
 // where their corners put them, their light added to the picture, one draw a blend kind.
-#include "render/d3d11/d3d11_model_frame.h"
-#include "render/d3d11/d3d11_model_pass.h"
-#include "render/model_pass/model_frame.h"
+#include "model_pass_fixture.h"
 #include "render/stage/stage_frame.h"
-
-#include "platform/vulkan_fixture.h"
-#include "temp_folder.h"
-
-#include <gtest/gtest.h>
 
 namespace qv {
 namespace {
@@ -18,71 +11,19 @@ using namespace plat::gfx;
 
 constexpr uint32_t kSide = 32;
 
-class D3D11ModelEffectsPictureTest : public plat::gfx::test::VulkanFixture {
+class D3D11ModelEffectsPictureTest : public qv::test::ModelPassFixture {
 protected:
     void SetUp() override
     {
-        VulkanFixture::SetUp();
-        folderPath = folder.root();
-        pass.shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
-        pass.device = device.get();
-        pass.context = context.get();
-
-        D3d11Texture2DDesc colourDesc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                                     kBindRenderTarget | kBindShaderResource);
-        ASSERT_EQ(device->createTexture2D(colourDesc, nullptr, picture), Result::Ok);
-        ASSERT_EQ(device->createRenderTargetView(*picture, nullptr, colourView), Result::Ok);
-        D3d11Texture2DDesc depthDesc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R32_TYPELESS,
-                                                                    kBindDepthStencil | kBindShaderResource);
-        ASSERT_EQ(device->createTexture2D(depthDesc, nullptr, depth), Result::Ok);
-        D3d11ViewDesc dsv;
-        dsv.format = DXGI_FORMAT_D32_FLOAT;
-        dsv.dimension = D3d11ViewDimension::Texture2D;
-        ASSERT_EQ(device->createDepthStencilView(*depth, &dsv, depthView), Result::Ok);
-        D3d11ViewDesc srv;
-        srv.format = DXGI_FORMAT_R32_FLOAT;
-        srv.dimension = D3d11ViewDimension::Texture2D;
-        ASSERT_EQ(device->createShaderResourceView(*depth, &srv, depthShaderView), Result::Ok);
-
-        // Looking down +z from the origin, one unit across the picture at distance 1.
-        block.mfR0 = {1, 0, 0, 0};
-        block.mfR1 = {0, 1, 0, 0};
-        block.mfR2 = {0, 0, 1, 0};
-        block.mfProj = {1, 1, 0, 0};
-        block.mfDepth = {0, 0.0625f, 1, 0};
-        block.mfMisc = {1, 4096, 0, 0};
-        block.mfViewport = {0, 0, float(kSide), float(kSide)};
-        frame.viewport = {0, 0, float(kSide), float(kSide)};
-        frame.scissor = {0, 0, int32_t(kSide), int32_t(kSide)};
-        frame.colour = colourView.get();
-        frame.picture = picture.get();
-        frame.depth = depthView.get();
-        frame.depthShaderView = depthShaderView.get();
-        frame.block = &block;
+        ModelPassFixture::SetUp();
+        makeTargets(kSide);
     }
 
     void clearPicture()
     {
         const float blue[4] = {0, 0, 0.5f, 1};
-        context->clearRenderTargetView(*colourView, blue);
-        context->clearDepthStencilView(*depthView, kClearDepth, 0.0f, 0);
+        ModelPassFixture::clearPicture(blue);
     }
-
-    std::array<uint8_t, 4> pixel(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y)
-    {
-        const size_t at = (y * kSide + x) * 4;
-        return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
-    }
-
-    qv::test::TempFolder folder;
-    std::filesystem::path folderPath;
-    D3D11ModelPass pass;
-    Ref<D3d11Texture2D> picture, depth;
-    Ref<D3d11RenderTargetView> colourView;
-    Ref<D3d11DepthStencilView> depthView;
-    Ref<D3d11ShaderResourceView> depthShaderView;
-    ModelFrame block;
-    D3D11ModelFrame frame;
 };
 
 // A quad over x0..x1, y0..y1 at distance z, corners in the console's quad order.
@@ -144,12 +85,12 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
 
     const std::vector<uint8_t> bytes = readBack(*picture);
     // x 0..1 at distance 2 covers the middle to three quarters across; y up is the top half.
-    const std::array<uint8_t, 4> inside = pixel(bytes, 20, 12);
+    const std::array<int, 4> inside = at(bytes, 20, 12);
     EXPECT_NEAR(inside[0], 128, 1);
     EXPECT_NEAR(inside[1], 64, 1);
     EXPECT_NEAR(inside[2], 128, 1);
     for (const auto& [x, y] : {std::pair{4u, 4u}, {20u, 20u}, {10u, 12u}, {26u, 12u}})
-        EXPECT_EQ(pixel(bytes, x, y), (std::array<uint8_t, 4>{0, 0, 128, 255})) << x << "," << y;
+        EXPECT_EQ(at(bytes, x, y), (std::array<int, 4>{0, 0, 128, 255})) << x << "," << y;
 
     // Without streaks nothing is drawn and the status says so.
     frame.streakQuads = {};
