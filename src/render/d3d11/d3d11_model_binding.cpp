@@ -64,14 +64,14 @@ void D3D11ModelPass::bindSharedTextures()
     context->setShaderResources(ShaderStage::Pixel, 108, 1, &source);
 }
 
-void D3D11ModelPass::drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex, bool noPixelProgram)
+void D3D11ModelPass::drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex)
 {
     context->setInputLayout(nullptr);
     context->setTopology(D3d11Topology::TriangleList);
     context->setRasterizerState(objects.rasterizers[size_t(ModelRasterizer::noneCcw)].get());
     context->setDepthStencilState(objects.depths[size_t(depth)].get(), 0);
     setVertexProgram(vertex);
-    if (noPixelProgram)
+    if (pixel == kNoProgram)
         context->setShader(ShaderStage::Pixel, nullptr);
     else
         setPixelProgram(pixel);

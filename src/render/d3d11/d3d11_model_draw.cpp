@@ -204,41 +204,8 @@ void D3D11ModelPass::drawFloor()
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 2, none);
 }
 
-void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentContext, const D3D11ModelFrame& frame)
+void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t count)
 {
-    device = lentDevice;
-    context = lentContext;
-    ++frameCounter;
-    worldStatus = Status{};
-    screenDepthReady = false;
-    scopes.clear();
-    if (!ensureResources()) {
-        worldStatus.reason = error;
-        return;
-    }
-    if (!frame.block) {
-        worldStatus.reason = "the frame has no block to draw by";
-        return;
-    }
-    const size_t handed = frame.models ? frame.models->size() : 0;
-    noteModelsHanded(handed);
-    const size_t count = std::min(handed, kModelSlots);
-    uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));
-
-    beginScope("models environment");
-    beginScope("models shadows");
-    drawable.fill(0);
-    for (size_t i = 0; i < count; ++i) {
-        const D3D11PlacedModel& model = (*frame.models)[i];
-        drawable[i] = model.copy && model.copy->vertices && model.copy->indices &&
-                      uploadNodes(nodeBuffers[i], model.nodeRows);
-    }
-    beginScope("models floor map");
-    beginScope("models reflection");
-    const bool floor = frame.floorAsked;
-    if (floor)
-        drawFloorReflection(frame);
-
     beginScope("models backdrop");
     bindPassState();
     bindSharedTextures();
@@ -247,7 +214,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     setViewport(frame);
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     context->setTopology(D3d11Topology::TriangleList);
-    if (floor)
+    if (frame.floorAsked)
         drawFloor();
 
     beginScope("models depth");
@@ -274,12 +241,55 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     beginScope("models glass");
     beginScope("models exhausts");
     beginScope("models over");
-    beginScope(nullptr);
+}
 
+void D3D11ModelPass::unbindModelSlots()
+{
     D3d11ShaderResourceView* const none[34] = {};
     context->setShaderResources(ShaderStage::Pixel, 90, 34, none);
     context->setShaderResources(ShaderStage::Vertex, 107, 4, none);
     context->setRenderTargets(0, nullptr, nullptr);
+}
+
+void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentContext, const D3D11ModelFrame& frame)
+{
+    device = lentDevice;
+    context = lentContext;
+    ++frameCounter;
+    worldStatus = Status{};
+    screenDepthReady = false;
+    scopes.clear();
+    if (!ensureResources()) {
+        worldStatus.reason = error;
+        return;
+    }
+    if (!frame.block) {
+        worldStatus.reason = "the frame has no block to draw by";
+        return;
+    }
+    const size_t handed = frame.models ? frame.models->size() : 0;
+    noteModelsHanded(handed);
+    const size_t count = std::min(handed, kModelSlots);
+    worldFrameBlock = *frame.block;
+    uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));
+
+    beginScope("models environment");
+    beginScope("models shadows");
+    drawable.fill(0);
+    for (size_t i = 0; i < count; ++i) {
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        drawable[i] = model.copy && model.copy->vertices && model.copy->indices &&
+                      uploadNodes(nodeBuffers[i], model.nodeRows);
+    }
+    beginScope("models floor map");
+    beginScope("models reflection");
+    if (frame.floorAsked)
+        drawFloorReflection(frame);
+
+    drawModelSequence(frame, count);
+    beginScope(nullptr);
+
+    unbindModelSlots();
     worldStatus.drawn = true;
     lastWorldFrame = frameCounter;
 }

@@ -125,6 +125,19 @@ bool D3D11ModelPass::drawStreaks(const D3D11ModelFrame& frame, uint32_t count, c
     return true;
 }
 
+uint32_t D3D11ModelPass::collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind)
+{
+    std::vector<Streak> streaks;
+    addWorldStreaks(frame.streakQuads, streaks);
+    return uint32_t(collectStreaks(streaks, frame.eye, streakRecords, perKind));
+}
+
+void D3D11ModelPass::prepareTrailConstants(const D3D11ModelFrame& frame)
+{
+    const double metresPerUnit = frame.block && frame.block->mfDepth[2] > 0.0f ? frame.block->mfDepth[2] : 1.0;
+    smokeMarchParams(trailConstants, frame.eye, metresPerUnit, 0, screenDepth.width, screenDepth.height);
+}
+
 void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Context* lentContext,
                                             const D3D11ModelFrame& frame)
 {
@@ -133,10 +146,8 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
     effectStatus = "nothing to draw";
     streaksDrawn = 0;
 
-    std::vector<Streak> streaks;
-    addWorldStreaks(frame.streakQuads, streaks);
     std::array<uint32_t, 5> perKind{};
-    const uint32_t count = uint32_t(collectStreaks(streaks, frame.eye, streakRecords, perKind));
+    const uint32_t count = collectFrameStreaks(frame, perKind);
     if (count == 0)
         return;
     if (!ensureResources()) {
@@ -152,8 +163,7 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
         return;
     }
     effectStatus.clear();
-    const double metresPerUnit = frame.block && frame.block->mfDepth[2] > 0.0f ? frame.block->mfDepth[2] : 1.0;
-    smokeMarchParams(trailConstants, frame.eye, metresPerUnit, 0, screenDepth.width, screenDepth.height);
+    prepareTrailConstants(frame);
     if (drawStreaks(frame, count, perKind, screenDepth.shaderView.get()))
         streaksDrawn = count;
     else

@@ -50,6 +50,8 @@ enum class ModelProgram : uint8_t {
     count
 };
 constexpr size_t kModelProgramCount = size_t(ModelProgram::count);
+// No program: a full-screen draw of depth only.
+constexpr ModelProgram kNoProgram = ModelProgram::count;
 
 // The entry point of each program, in ModelProgram's order.
 const char* modelProgramEntry(ModelProgram program);

@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d11_objects.h"
 #include "render/d3d11/d3d11_model_objects.h"
 #include "render/d3d11/d3d11_model_shadow_slices.h"
+#include "render/model_pass/model_frame.h"
 #include "render/model_pass/trail_records.h"
 #include "render/shaders/shader_log.h"
 
@@ -138,7 +139,8 @@ public:
     // t106, the source cube at t108.
     void bindSharedTextures();
     // One triangle over the bound targets: no layout, no culling, the given depth state.
-    void drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex, bool noPixelProgram = false);
+    // kNoProgram as the pixel program draws depth only.
+    void drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex);
     // One triangle over a target of its own, with no depth and the opaque blend.
     void drawFullScreenTo(plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height, ModelProgram pixel,
                           const plat::gfx::D3d11Rect* scissor);
@@ -159,6 +161,11 @@ public:
     // each step under its named scope.
     void drawModels(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
                     const D3D11ModelFrame& frame);
+    // Draws the frame's models again into an inset's rectangle (the frame's scissor) after
+    // the world's run of the same frame, starting the depth over inside it; the world's
+    // status is put back afterwards and the inset's kept apart.
+    void drawInset(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                   const D3D11ModelFrame& frame);
     // Writes an instance's node rows into its buffer, made or grown to hold them.
     bool uploadNodes(NodeBuffer& slot, std::span<const Float4> rows);
     // Closes the open scope and opens the named one (none: closes only).
@@ -207,6 +214,7 @@ public:
     std::array<uint8_t, kModelSlots> drawable{};
     // The frame's block as uploaded, and the scopes the last frame passed through in order.
     std::vector<std::string> scopes;
+    ModelFrame worldFrameBlock; // the world run's, put back after an inset
     const char* openScope = nullptr;
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
@@ -225,6 +233,13 @@ private:
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
+    // The steps from the backdrop to the picture's over-steps, over the first count models.
+    void drawModelSequence(const D3D11ModelFrame& frame, size_t count);
+    void unbindModelSlots();
+    // The frame's streaks around the camera into the streak records; their count.
+    uint32_t collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind);
+    // The trail block for the frame's camera and the screen depth's size.
+    void prepareTrailConstants(const D3D11ModelFrame& frame);
 };
 
 } // namespace qv

@@ -134,3 +134,54 @@ TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyD
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+bool sameStatus(const D3D11ModelPass::Status& a, const D3D11ModelPass::Status& b)
+{
+    return a.drawn == b.drawn && a.modelsDrawn == b.modelsDrawn && a.opaqueDraws == b.opaqueDraws &&
+           a.totalDraws == b.totalDraws && a.streaksDrawn == b.streaksDrawn && a.reason == b.reason &&
+           a.floor == b.floor && a.occlusion == b.occlusion;
+}
+
+TEST_F(D3D11ModelDrawPictureTest, AnInsetDrawsItsViewInItsRectangleAndLeavesTheWorldsStatus)
+{
+    // Before the world's run of the frame there is nothing to draw an inset over.
+    pass.drawInset(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.insetStatus.reason, "the world's models did not draw this frame");
+    EXPECT_FALSE(pass.insetStatus.drawn);
+
+    frame.floorAsked = false;
+    draw();
+    const D3D11ModelPass::Status world = pass.worldStatus;
+    const ModelFrame worldBlock = pass.worldFrameBlock;
+
+    // The inset: the left half, its view shifted so the model lands a quarter across.
+    ModelFrame insetBlock = block;
+    insetBlock.mfProj[2] = -0.5f;
+    D3D11ModelFrame inset = frame;
+    inset.block = &insetBlock;
+    inset.scissor = {0, 0, int32_t(kSide / 2), int32_t(kSide)};
+    D3D11ModelFrame noDepth = inset;
+    noDepth.depth = nullptr;
+    pass.drawInset(device.get(), context.get(), noDepth);
+    EXPECT_EQ(pass.insetStatus.reason, "no depth to start over");
+
+    pass.drawInset(device.get(), context.get(), inset);
+    EXPECT_TRUE(pass.insetStatus.drawn) << pass.insetStatus.reason;
+    EXPECT_EQ(pass.insetStatus.modelsDrawn, 1);
+    EXPECT_TRUE(sameStatus(pass.worldStatus, world));
+    EXPECT_EQ(std::memcmp(&pass.worldFrameBlock, &worldBlock, sizeof worldBlock), 0);
+
+    const std::vector<uint8_t> bytes = readBack(*picture);
+    const std::array<int, 4> console = {64, 128, 191, 255};
+    const std::array<int, 4> model = at(bytes, 32, 30); // the world's, outside the rectangle
+    EXPECT_NE(model, console);
+    EXPECT_EQ(at(bytes, 16, 30), model); // the inset's view of it
+    EXPECT_EQ(at(bytes, 48, 30), console);
+    EXPECT_EQ(at(bytes, 4, 30), console);
+}
+
+} // namespace
+} // namespace qv
