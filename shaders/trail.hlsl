@@ -32,14 +32,49 @@ TrailPixel trailVertex(StructuredBuffer<float4> records, uint rows, uint id)
     return o;
 }
 
-TrailPixel vsTrail(uint id : SV_VertexID)
+// A smoke record's six rows: its place relative to the camera and radius, its optical
+// depth, seed, age and kind, the light on it and its crowd's density, its start, its axis and
+// stretch, and whether it is a ribbon. Each record is a box round its sphere, drawn into the
+// half-size accumulation; its pixels add the sphere's chord along the view ray.
+static const uint kBoxCorner[36] = {0u, 2u, 1u, 1u, 2u, 3u, 4u, 5u, 6u, 5u, 7u, 6u, 0u, 1u, 4u, 1u, 5u, 4u,
+                                    2u, 6u, 3u, 3u, 6u, 7u, 0u, 4u, 2u, 2u, 4u, 6u, 1u, 3u, 5u, 3u, 7u, 5u};
+
+struct SmokePixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    nointerpolation uint record : TEXCOORD1;
+};
+
+SmokePixel vsTrail(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
-    return trailVertex(tTrailRecs, kTrailRecordRows, id);
+    SmokePixel o;
+    uint row = instance * kTrailRecordRows;
+    float4 place = tTrailRecs[row];
+    uint corner = kBoxCorner[id % 36u];
+    float3 side = float3((corner & 1u) != 0u ? 1.0 : -1.0, (corner & 2u) != 0u ? 1.0 : -1.0,
+                         (corner & 4u) != 0u ? 1.0 : -1.0);
+    o.world = place.xyz + side * place.w;
+    o.pos = modelProject(o.world);
+    o.record = instance;
+    return o;
 }
 
-float4 psTrail(TrailPixel p) : SV_Target
+// Premultiplied: the light on the smoke times its cover, and the cover, 1 - exp(-optical
+// depth × the chord's share of the diameter). Ribbons are not drawn this way.
+float4 psTrail(SmokePixel p) : SV_Target
 {
-    return p.colour * tPrimAtlas.SampleLevel(sW0, p.uv * mtrLook.xy + mtrLook.zw, 0);
+    uint row = p.record * kTrailRecordRows;
+    float4 place = tTrailRecs[row];
+    if (tTrailRecs[row + 5u].w > 0.5)
+        discard;
+    float3 dir = normalize(p.world);
+    float along = dot(place.xyz, dir);
+    float miss = max(dot(place.xyz, place.xyz) - along * along, 0.0);
+    float chord = 2.0 * sqrt(max(place.w * place.w - miss, 0.0));
+    float cover = 1.0 - exp(-tTrailRecs[row + 1u].x * chord / max(2.0 * place.w, 1e-6));
+    if (cover <= 0.0)
+        discard;
+    return float4(tTrailRecs[row + 2u].rgb * cover, cover);
 }
 
 float4 psTrailComposite(FullPixel p) : SV_Target

@@ -22,6 +22,8 @@ constexpr uint32_t kStreakSlot = 76;
 constexpr uint32_t kAtlasSlot = 56;
 constexpr uint32_t kScreenDepthSlot = 118;
 constexpr uint32_t kTrailBlockSlot = 10;
+constexpr uint32_t kSmokeSlot = 124;
+constexpr uint32_t kAccumulationSlot = 126;
 
 constexpr ModelBlend kStreakBlends[5] = {ModelBlend::replaceAddAlpha, ModelBlend::premultipliedColour, ModelBlend::add,
                                          ModelBlend::subtract, ModelBlend::add};
@@ -125,6 +127,50 @@ bool D3D11ModelPass::drawStreaks(const D3D11ModelFrame& frame, uint32_t count, c
     return true;
 }
 
+bool D3D11ModelPass::drawSmoke(const D3D11ModelFrame& frame, uint32_t count)
+{
+    const uint32_t width = (screenDepth.width + 1) / 2;
+    const uint32_t height = (screenDepth.height + 1) / 2;
+    if (!ensureEffectBuffer(smokeBuffer, smokeRecords.data(), count * uint32_t(sizeof(TrailRecord) / 16)) ||
+        !ensureTarget(width, height, DXGI_FORMAT_R16G16B16A16_FLOAT, smokeLayer))
+        return false;
+    const float clear[4] = {0, 0, 0, 0};
+    context->clearRenderTargetView(*smokeLayer.targetView, clear);
+    const D3d11Viewport half{0, 0, float(width), float(height), 0, 1};
+    const D3d11Rect halfRect{occlusionRect[0] / 2, occlusionRect[1] / 2, (occlusionRect[2] + 1) / 2,
+                             (occlusionRect[3] + 1) / 2};
+    context->setViewports(1, &half);
+    context->setScissorRects(1, &halfRect);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::off)].get(), 0);
+    D3d11ShaderResourceView* records = smokeBuffer.view.get();
+    D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    context->setShaderResources(ShaderStage::Vertex, kSmokeSlot, 1, &records);
+    context->setShaderResources(ShaderStage::Pixel, kSmokeSlot, 1, &records);
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
+    D3d11RenderTargetView* accumulation = smokeLayer.targetView.get();
+    context->setRenderTargets(1, &accumulation, nullptr);
+    context->setBlendState(objects.blends[size_t(ModelBlend::premultiplied)].get(), nullptr, 0xFFFFFFFF);
+    context->setRasterizerState(objects.rasterizers[size_t(ModelRasterizer::backCcw)].get());
+    setVertexProgram(ModelProgram::vsTrail);
+    setPixelProgram(ModelProgram::psTrail);
+    context->drawInstanced(36, count, 0, 0);
+
+    context->setRenderTargets(0, nullptr, nullptr);
+    D3d11RenderTargetView* colour = frame.colour;
+    context->setRenderTargets(1, &colour, nullptr);
+    setViewport(frame);
+    context->setRasterizerState(objects.rasterizers[size_t(ModelRasterizer::noneCcw)].get());
+    context->setBlendState(objects.blends[size_t(ModelBlend::premultipliedColour)].get(), nullptr, 0xFFFFFFFF);
+    D3d11ShaderResourceView* layer = smokeLayer.shaderView.get();
+    context->setShaderResources(ShaderStage::Pixel, kAccumulationSlot, 1, &layer);
+    setVertexProgram(ModelProgram::vsModelFull);
+    setPixelProgram(ModelProgram::psTrailComposite);
+    context->draw(3, 0);
+    D3d11ShaderResourceView* const none = nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kAccumulationSlot, 1, &none);
+    return true;
+}
+
 uint32_t D3D11ModelPass::collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind)
 {
     std::vector<Streak> streaks;
@@ -145,10 +191,17 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
     context = lentContext;
     effectStatus = "nothing to draw";
     streaksDrawn = 0;
+    smokeDrawn = {};
+
+    static const std::vector<TrailRecord> kNone;
+    const std::vector<TrailRecord>& puffs = frame.puffs ? *frame.puffs : kNone;
+    const std::vector<TrailRecord>& ribbons = frame.ribbons ? *frame.ribbons : kNone;
+    const uint32_t smoke = uint32_t(
+        buildTrailRecords(puffs, ribbons, frame.effectOrigin, frame.eye, smokeRecords, smokeOrder));
 
     std::array<uint32_t, 5> perKind{};
     const uint32_t count = collectFrameStreaks(frame, perKind);
-    if (count == 0)
+    if (count == 0 && smoke == 0)
         return;
     if (!ensureResources()) {
         effectStatus = "cannot draw: " + error;
@@ -164,10 +217,27 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
     }
     effectStatus.clear();
     prepareTrailConstants(frame);
-    if (drawStreaks(frame, count, perKind, screenDepth.shaderView.get()))
-        streaksDrawn = count;
-    else
-        effectStatus = "the device would not give the streaks their buffer";
+    D3d11Buffer* trailBlock = objects.block(ModelBlock::trail);
+    uploadBlock(trailBlock, &trailConstants, sizeof trailConstants);
+    context->setConstantBuffers(ShaderStage::Vertex, kTrailBlockSlot, 1, &trailBlock);
+    context->setConstantBuffers(ShaderStage::Pixel, kTrailBlockSlot, 1, &trailBlock);
+    context->setInputLayout(nullptr);
+    context->setTopology(D3d11Topology::TriangleList);
+    if (smoke != 0) {
+        if (drawSmoke(frame, smoke)) {
+            smokeDrawn = {uint32_t(puffs.size()), uint32_t(ribbons.size())};
+        } else {
+            noteOnce("the device would not give the smoke its buffers");
+            effectStatus = "the device would not give the smoke its buffers";
+        }
+    }
+    if (count != 0) {
+        if (drawStreaks(frame, count, perKind, screenDepth.shaderView.get()))
+            streaksDrawn = count;
+        else
+            effectStatus += (effectStatus.empty() ? "" : "; ") +
+                            std::string("the device would not give the streaks their buffer");
+    }
 
     D3d11ShaderResourceView* const none[10] = {};
     context->setShaderResources(ShaderStage::Vertex, 118, 8, none);

@@ -15,6 +15,7 @@ namespace qv {
 
 struct ModelFrame;
 struct StreakWorldQuad;
+struct TrailRecord;
 
 // A model's mesh on the device: its 48-byte vertices and 32-bit indices, and its primitives.
 struct D3D11ModelCopy {
@@ -51,6 +52,10 @@ struct D3D11ModelFrame {
     bool floorAsked = false;
     const std::vector<D3D11PlacedModel>* models = nullptr;
     std::span<const StreakWorldQuad> streakQuads;
+    // The frame's smoke puffs and ribbons, placed relative to the origin.
+    const std::vector<TrailRecord>* puffs = nullptr;
+    const std::vector<TrailRecord>* ribbons = nullptr;
+    std::array<double, 3> effectOrigin{};
 };
 
 } // namespace qv

@@ -204,6 +204,10 @@ public:
 
     Target smokeLayer; // R16G16B16A16_FLOAT, half the screen depth's size
     std::string effectStatus = "nothing to draw";
+    EffectBuffer smokeBuffer;
+    std::vector<TrailRecord> smokeRecords; // this frame's, far to near
+    std::vector<std::pair<double, uint32_t>> smokeOrder;
+    std::array<uint32_t, 2> smokeDrawn{}; // puffs and ribbons, in the last frame with effects
     EffectBuffer streakBuffer;
     std::vector<StreakRecord> streakRecords; // this frame's, around the camera
     ModelTrailConstants trailConstants;
@@ -240,6 +244,8 @@ private:
     uint32_t collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind);
     // The trail block for the frame's camera and the screen depth's size.
     void prepareTrailConstants(const D3D11ModelFrame& frame);
+    // The smoke records marched into the half-size accumulation, then laid over the picture.
+    bool drawSmoke(const D3D11ModelFrame& frame, uint32_t count);
 };
 
 } // namespace qv

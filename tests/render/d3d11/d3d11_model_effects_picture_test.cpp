@@ -4,6 +4,8 @@
 #include "model_pass_fixture.h"
 #include "render/stage/stage_frame.h"
 
+#include <cmath>
+
 namespace qv {
 namespace {
 
@@ -102,6 +104,33 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
     frame.depth = nullptr;
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     EXPECT_EQ(pass.effectStatus, "no depth to march against");
+}
+
+TEST_F(D3D11ModelEffectsPictureTest, SmokeCoversThePictureWhereItsPuffIs)
+{
+    clearPicture();
+    // A puff of radius 1 four units ahead, thick, lit orange.
+    TrailRecord puff;
+    puff.rows[0] = {0, 0, 4, 1};
+    puff.rows[1] = {3, 0, 0, 0};
+    puff.rows[2] = {1, 0.5f, 0, 1};
+    const std::vector<TrailRecord> puffs = {puff};
+    frame.puffs = &puffs;
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "");
+    EXPECT_EQ(pass.smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
+    EXPECT_EQ(pass.streaksDrawn, 0u);
+    EXPECT_EQ(pass.smokeLayer.width, kSide / 2);
+
+    const std::vector<uint8_t> bytes = readBack(*picture);
+    // Through the middle the cover is 1 - e^-3 over the blue behind.
+    const double cover = 1.0 - std::exp(-3.0);
+    const std::array<int, 4> middle = at(bytes, 16, 16);
+    EXPECT_NEAR(middle[0], 255 * cover, 8);
+    EXPECT_NEAR(middle[1], 127.5 * cover, 8);
+    EXPECT_NEAR(middle[2], 128 * (1 - cover), 8);
+    for (const auto& [x, y] : {std::pair{2u, 2u}, {29u, 16u}, {16u, 29u}})
+        EXPECT_EQ(at(bytes, x, y), (std::array<int, 4>{0, 0, 128, 255})) << x << "," << y;
 }
 
 TEST_F(D3D11ModelEffectsPictureTest, EachBlendKindWithStreaksIsOneInstancedDrawOfAllOfThem)
