@@ -342,10 +342,26 @@ float4 psAoUpsample(FullPixel p) : SV_Target
     return tAo.Load(int3(p.pos.xy / 2, 0)).xxxx;
 }
 
-float4 psEnvCapture(ModelPixel p) : SV_Target
+// The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).
+float3 cubeFaceDirection(float2 uv)
 {
-    // Will render the studio's walls of msBox into the environment cube; neutral black for now.
-    return float4(0.0, 0.0, 0.0, 1.0);
+    float2 t = float2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
+    uint face = uint(mfMisc.z + 0.5);
+    float3 d = face == 0u ? float3(1.0, t.y, -t.x)
+             : face == 1u ? float3(-1.0, t.y, t.x)
+             : face == 2u ? float3(t.x, 1.0, -t.y)
+             : face == 3u ? float3(t.x, -1.0, t.y)
+             : face == 4u ? float3(t.x, t.y, 1.0)
+                          : float3(-t.x, t.y, -1.0);
+    return normalize(d);
+}
+
+// One face of the lighting environment: the studio's head light above the horizon and its
+// floor light below.
+float4 psEnvCapture(FullPixel p) : SV_Target
+{
+    float3 d = cubeFaceDirection(p.uv);
+    return float4(d.y >= 0.0 ? msHead.rgb : msFloorL.rgb, 1.0);
 }
 
 float4 psEnvPrefilter(FullPixel p) : SV_Target

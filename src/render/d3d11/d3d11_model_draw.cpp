@@ -2,6 +2,7 @@
 // floor, the depth and opaque sweeps, each step under its named scope.
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/model_pass/model_frame.h"
@@ -273,7 +274,11 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     worldFrameBlock = *frame.block;
     uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));
 
+    if (frame.studio.size() >= kModelStudioBytes)
+        uploadBlock(objects.block(ModelBlock::studio), frame.studio.data(), kModelStudioBytes);
+
     beginScope("models environment");
+    drawEnvironment(frame);
     beginScope("models shadows");
     drawable.fill(0);
     for (size_t i = 0; i < count; ++i) {

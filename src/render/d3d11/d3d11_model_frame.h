@@ -48,6 +48,8 @@ struct D3D11ModelFrame {
     plat::gfx::D3d11DepthStencilView* depth = nullptr;
     plat::gfx::D3d11ShaderResourceView* depthShaderView = nullptr;
     const ModelFrame* block = nullptr; // filled by the frame constants
+    std::span<const uint8_t> studio;   // the ModelStudio block, uploaded and hashed each world run
+    uint8_t lightingChoice = 1;        // 0 the stage's sky and sun, 1 the studio, 2 the furnace
     std::array<double, 3> eye{};       // the camera's position, world units
     bool floorAsked = false;
     const std::vector<D3D11PlacedModel>* models = nullptr;

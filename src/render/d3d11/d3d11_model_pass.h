@@ -237,6 +237,9 @@ private:
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
+    // Captures the lighting environment into the cubes and coefficients unless its key is
+    // the last capture's.
+    void drawEnvironment(const D3D11ModelFrame& frame);
     // The steps from the backdrop to the picture's over-steps, over the first count models.
     void drawModelSequence(const D3D11ModelFrame& frame, size_t count);
     void unbindModelSlots();

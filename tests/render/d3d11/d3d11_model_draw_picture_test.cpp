@@ -3,6 +3,7 @@
 // it faces, stands on the floor and shows in the floor's reflection; its steps pass their
 // scopes in order.
 #include "model_pass_fixture.h"
+#include "render/d3d11/d3d11_model_environment_key.h"
 
 #include <cstring>
 
@@ -123,6 +124,22 @@ TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyD
     EXPECT_EQ(pass.worldStatus.totalDraws, 1);
     EXPECT_FALSE(pass.reflectionMade);
     EXPECT_EQ(pass.lastWorldFrame, pass.frameCounter);
+
+    // The environment was captured on the first run; the same lighting keeps it, a new
+    // ground light and a new studio under the studio's lighting capture it again.
+    EXPECT_EQ(pass.environmentCaptures, 1u);
+    draw();
+    EXPECT_EQ(pass.environmentCaptures, 1u);
+    block.mfGround = {0.5f, 0.5f, 0.5f, 0};
+    draw();
+    EXPECT_EQ(pass.environmentCaptures, 2u);
+    std::vector<uint8_t> studio(kModelStudioBytes, 0);
+    frame.studio = studio;
+    draw();
+    EXPECT_EQ(pass.environmentCaptures, 2u); // zero bytes hash to 0, as no studio does
+    studio[0] = 1;
+    draw();
+    EXPECT_EQ(pass.environmentCaptures, 3u);
 
     // 128 models: the first 127 drawn and the count noted once.
     models.resize(128, models[1]);
