@@ -58,7 +58,7 @@ void D3D11ModelPass::bindPassState()
 void D3D11ModelPass::bindSharedTextures()
 {
     D3d11ShaderResourceView* const shared[4] = {objects.specularView.get(), dfgTarget.shaderView.get(),
-                                                shTarget.shaderView.get(), nullptr};
+                                                shTarget.shaderView.get(), shadowView.get()};
     context->setShaderResources(ShaderStage::Pixel, 103, 4, shared);
     D3d11ShaderResourceView* source = objects.sourceView.get();
     context->setShaderResources(ShaderStage::Pixel, 108, 1, &source);

@@ -51,6 +51,21 @@ DrawBlock defaultDraw()
     return d;
 }
 
+// The per-draw block of a draw that receives (or casts into) a self-shadow slice.
+DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int32_t slice)
+{
+    DrawBlock d = defaultDraw();
+    if (slice < 0 || slice >= kShadowSlices)
+        return d;
+    const ShadowSlice& record = slices[size_t(slice)];
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t k = 0; k < 4; ++k)
+            d[row][k] = record.projection[row * 4 + k];
+    d[7][3] = float(slice);
+    d[8][3] = record.texelWidth;
+    return d;
+}
+
 bool doubleSided(const MaterialBlock& material)
 {
     return material[5][3] > 0.5f;
@@ -62,7 +77,7 @@ bool doubleSided(const MaterialBlock& material)
 struct D3D11ModelPass::Sweep {
     bool transparent = false;    // false: the opaque primitives
     bool exchangedPairs = false; // the mirror reverses the winding
-    bool pixelProgram = true;
+    bool shadow = false;         // the shadow's rasterizer, whatever the material
     int32_t* counter = nullptr;
 };
 
@@ -111,7 +126,7 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
     D3d11ShaderResourceView* nodes = nodeBuffers[index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
-    const DrawBlock draw = defaultDraw();
+    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
     for (const D3D11ModelCopy::Primitive& primitive : copy.primitives) {
@@ -123,7 +138,8 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         // A mirrored transform turns the winding over; so does the floor's mirror.
         const bool clockwise = model.mirrored != sweep.exchangedPairs;
         const ModelRasterizer pair = doubleSided(material) ? ModelRasterizer::noneCcw : ModelRasterizer::backCcw;
-        context->setRasterizerState(objects.rasterizers[size_t(pair) + (clockwise ? 1 : 0)].get());
+        context->setRasterizerState(sweep.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
+                                                 : objects.rasterizers[size_t(pair) + (clockwise ? 1 : 0)].get());
         context->drawIndexed(primitive.indexCount, primitive.firstIndex, 0);
         if (sweep.counter)
             ++*sweep.counter;
@@ -195,7 +211,8 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
 
 void D3D11ModelPass::drawFloor()
 {
-    const DrawBlock draw = defaultDraw();
+    // The floor takes the first model's shadow.
+    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[0]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     D3d11ShaderResourceView* reflection = reflectionMade ? reflectionA.shaderView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 1, &reflection);
@@ -244,6 +261,95 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     beginScope("models over");
 }
 
+bool D3D11ModelPass::ensureShadowMap(int32_t slices)
+{
+    const int32_t n = std::clamp(slices, 1, kShadowSlices);
+    if (shadowMap && shadowSlicesMade >= n)
+        return true;
+    shadowMap.reset();
+    shadowView.reset();
+    for (auto& view : shadowSliceViews)
+        view.reset();
+    shadowSlicesMade = 0;
+    D3d11Texture2DDesc desc;
+    desc.width = desc.height = kShadowMapSide;
+    desc.arraySize = uint32_t(n);
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.bindFlags = kBindDepthStencil | kBindShaderResource;
+    D3d11ViewDesc array;
+    array.format = DXGI_FORMAT_R32_FLOAT;
+    array.dimension = D3d11ViewDimension::Texture2DArray;
+    if (failed(device->createTexture2D(desc, nullptr, shadowMap)) ||
+        failed(device->createShaderResourceView(*shadowMap, &array, shadowView)))
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        D3d11ViewDesc one;
+        one.format = DXGI_FORMAT_D32_FLOAT;
+        one.dimension = D3d11ViewDimension::Texture2DArray;
+        one.firstSlice = uint32_t(i);
+        one.sliceCount = 1;
+        if (failed(device->createDepthStencilView(*shadowMap, &one, shadowSliceViews[size_t(i)])))
+            return false;
+    }
+    shadowSlicesMade = n;
+    return true;
+}
+
+void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
+{
+    std::vector<ShadowCaster> casters;
+    const size_t count = std::min(frame.models->size(), kModelSlots);
+    for (size_t i = 0; i < count; ++i) {
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        casters.push_back({drawable[i] != 0, model.sharesShadowWith, model.hasBounds, model.centre, model.radius});
+    }
+    const int32_t slices = assignShadowSlices(casters, sliceIndices);
+    if (slices == 0)
+        return;
+    if (!ensureShadowMap(slices)) {
+        noteOnce("the device would not give the self-shadow its map");
+        sliceIndices.fill(-1);
+        return;
+    }
+    const Float4& sun = frame.block->mfSun;
+    const std::array<double, 3> light = {-sun[0], -sun[1], -sun[2]};
+    std::array<double, 3> right, up;
+    shadowAxes(light, right, up);
+    bindPassState();
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModelShadow);
+    setPixelProgram(ModelProgram::psModelShadow);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    const D3d11Viewport viewport{0, 0, float(kShadowMapSide), float(kShadowMapSide), 0, 1};
+    const D3d11Rect scissor{0, 0, int32_t(kShadowMapSide), int32_t(kShadowMapSide)};
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &scissor);
+    D3d11ShaderResourceView* const none = nullptr;
+    context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
+    Sweep sweep;
+    sweep.shadow = true;
+    sweep.counter = &worldStatus.shadowDraws;
+    const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
+    // Each slice is fitted and drawn once, from the first model that holds it.
+    std::array<bool, kShadowSlices> drawn{};
+    for (size_t owner = 0; owner < count; ++owner) {
+        const int32_t slice = sliceIndices[owner];
+        if (!drawable[owner] || slice < 0 || drawn[size_t(slice)])
+            continue;
+        drawn[size_t(slice)] = true;
+        shadowSlices[size_t(slice)] = selfShadowProjection(casters, owner, sliceIndices, eye, right, up, light);
+        D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
+        context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
+        context->setRenderTargets(0, nullptr, target);
+        for (size_t j = 0; j < count; ++j)
+            if (drawable[j] && sliceIndices[j] == slice)
+                drawModel(frame, j, sweep);
+    }
+    context->setRenderTargets(0, nullptr, nullptr);
+}
+
 void D3D11ModelPass::unbindModelSlots()
 {
     D3d11ShaderResourceView* const none[34] = {};
@@ -286,6 +392,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
         drawable[i] = model.copy && model.copy->vertices && model.copy->indices &&
                       uploadNodes(nodeBuffers[i], model.nodeRows);
     }
+    drawSelfShadows(frame);
     beginScope("models floor map");
     beginScope("models reflection");
     if (frame.floorAsked)

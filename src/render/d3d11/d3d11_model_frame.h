@@ -36,6 +36,12 @@ struct D3D11PlacedModel {
     std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
     std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
     bool mirrored = false;
+    // Its bounding sphere in camera-relative world units, when its asset gives one, and the
+    // model whose self-shadow slice it shares (-1: its own).
+    bool hasBounds = false;
+    std::array<double, 3> centre{};
+    double radius = 0.0;
+    int32_t sharesShadowWith = -1;
 };
 
 struct D3D11ModelFrame {

@@ -222,6 +222,14 @@ public:
     const char* openScope = nullptr;
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
+    // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
+    // this frame's slices and each model's slice.
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> shadowMap;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shadowView;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilView>, kShadowSlices> shadowSliceViews;
+    int32_t shadowSlicesMade = 0;
+    std::array<ShadowSlice, kShadowSlices> shadowSlices{};
+    ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;
 
     Target screenDepth; // R32_FLOAT
@@ -237,6 +245,9 @@ private:
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
+    // Up to four 4096-texel slices along the sun, one for each shadow owner's group.
+    void drawSelfShadows(const D3D11ModelFrame& frame);
+    bool ensureShadowMap(int32_t slices);
     // Captures the lighting environment into the cubes and coefficients unless its key is
     // the last capture's.
     void drawEnvironment(const D3D11ModelFrame& frame);

@@ -84,6 +84,10 @@ TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWit
     EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
     EXPECT_EQ(pass.worldStatus.totalDraws, 2); // the floor and the model
     EXPECT_TRUE(pass.reflectionMade);
+    // Its self-shadow: one slice, one draw into it.
+    EXPECT_EQ(pass.shadowSlicesMade, 1);
+    EXPECT_EQ(pass.sliceIndices[0], 0);
+    EXPECT_EQ(pass.worldStatus.shadowDraws, 1);
 
     // Above the horizon and beside the model: the console's picture, untouched.
     EXPECT_EQ(at(lit, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
