@@ -235,7 +235,18 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (frame.floorAsked)
         drawFloor();
 
+    // The depth first, so the shading runs once a pixel.
     beginScope("models depth");
+    context->setRenderTargets(0, nullptr, frame.depth);
+    context->setInputLayout(objects.layout.get());
+    setVertexProgram(ModelProgram::vsModel);
+    context->setShader(ShaderStage::Pixel, nullptr);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
+    Sweep depthSweep;
+    depthSweep.counter = &worldStatus.depthDraws;
+    for (size_t i = 0; i < count; ++i)
+        if (drawable[i])
+            drawModel(frame, i, depthSweep);
     beginScope("models depth resolve");
     beginScope("models opaque barriers");
     context->setRenderTargets(frame.layer ? 2 : 1, targets, frame.depth);
@@ -247,7 +258,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setPixelProgram(ModelProgram::psModel);
 
     beginScope("models opaque");
-    context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
     Sweep opaque;
     opaque.counter = &worldStatus.opaqueDraws;
     for (size_t i = 0; i < count; ++i)

@@ -82,7 +82,8 @@ TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWit
     ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason;
     EXPECT_EQ(pass.worldStatus.modelsDrawn, 1);
     EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
-    EXPECT_EQ(pass.worldStatus.totalDraws, 2); // the floor and the model
+    EXPECT_EQ(pass.worldStatus.depthDraws, 1);
+    EXPECT_EQ(pass.worldStatus.totalDraws, 3); // the floor, the model's depth and its shading
     EXPECT_TRUE(pass.reflectionMade);
     // Its self-shadow: one slice, one draw into it.
     EXPECT_EQ(pass.shadowSlicesMade, 1);
@@ -125,7 +126,7 @@ TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyD
     EXPECT_EQ(pass.scopes, expected);
     EXPECT_EQ(pass.openScope, nullptr);
     EXPECT_EQ(pass.worldStatus.modelsDrawn, 1);
-    EXPECT_EQ(pass.worldStatus.totalDraws, 1);
+    EXPECT_EQ(pass.worldStatus.totalDraws, 2);
     EXPECT_FALSE(pass.reflectionMade);
     EXPECT_EQ(pass.lastWorldFrame, pass.frameCounter);
 
