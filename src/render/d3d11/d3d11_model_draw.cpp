@@ -269,6 +269,8 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     worldStatus.totalDraws += worldStatus.opaqueDraws + worldStatus.depthDraws;
     beginScope("models glass");
     beginScope("models exhausts");
+    if (frame.exhaustsAsked)
+        drawExhausts(frame);
     beginScope("models over");
 }
 
@@ -376,6 +378,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     ++frameCounter;
     worldStatus = Status{};
     screenDepthReady = false;
+    screenDepthByHaze = false;
     scopes.clear();
     if (!ensureResources()) {
         worldStatus.reason = error;

@@ -13,6 +13,7 @@
 
 namespace qv {
 
+struct ModelExhaustBlock;
 struct ModelFrame;
 struct StreakWorldQuad;
 struct TrailRecord;
@@ -58,6 +59,10 @@ struct D3D11ModelFrame {
     uint8_t lightingChoice = 1;        // 0 the stage's sky and sun, 1 the studio, 2 the furnace
     std::array<double, 3> eye{};       // the camera's position, world units
     bool floorAsked = false;
+    bool exhaustsAsked = false;
+    bool exhaustHazeAsked = false;
+    // One block a nozzle of the first 127 models, as the exhaust collector made them.
+    std::span<const ModelExhaustBlock> exhausts;
     const std::vector<D3D11PlacedModel>* models = nullptr;
     std::span<const StreakWorldQuad> streakQuads;
     // The frame's smoke puffs and ribbons, placed relative to the origin.

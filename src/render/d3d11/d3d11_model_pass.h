@@ -23,6 +23,7 @@
 namespace qv {
 
 struct D3D11ModelFrame;
+struct ModelExhaustBlock;
 struct ModelPackage;
 
 namespace plat::gfx {
@@ -232,6 +233,11 @@ public:
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;
 
+    Target hazeField; // R16G16B16A16_FLOAT, half the screen depth's size
+    bool screenDepthByHaze = false;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> pictureCopyView;
+
     Target screenDepth; // R32_FLOAT
     bool screenDepthReady = false;
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
@@ -245,6 +251,13 @@ private:
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
+    // The nozzles' heat haze bending the picture behind hot jets, then the afterburners'
+    // flames added to it, both marched against the screen's depth.
+    void drawExhausts(const D3D11ModelFrame& frame);
+    void bindExhaustState(const D3D11ModelFrame& frame);
+    void drawExhaustBox(const ModelExhaustBlock& block, ModelProgram pixel, float selector);
+    // A single-sample copy of the picture for the steps that read it.
+    bool copyPicture(const D3D11ModelFrame& frame);
     // Up to four 4096-texel slices along the sun, one for each shadow owner's group.
     void drawSelfShadows(const D3D11ModelFrame& frame);
     bool ensureShadowMap(int32_t slices);

@@ -4,6 +4,7 @@
 // scopes in order.
 #include "model_pass_fixture.h"
 #include "render/d3d11/d3d11_model_environment_key.h"
+#include "render/model_pass/exhaust_placement.h"
 
 #include <cstring>
 
@@ -159,6 +160,60 @@ TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyD
 
 namespace qv {
 namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, HotJetsBendThePictureAndLitAfterburnersAddTheirFlames)
+{
+    // A jet at full afterburner and a cold idle one, two units ahead.
+    ExhaustPlacement placement;
+    placement.exit = {0, 0, 2};
+    placement.axis = {0, 0, 1};
+    placement.u = {1, 0, 0};
+    placement.v = {0, 1, 0};
+    ExhaustNozzleState burning;
+    burning.exitRadius = 0.2f;
+    burning.afterburner = 1.0f;
+    burning.throttle = 1.0f;
+    burning.dryGasKelvin = 900.0f;
+    ExhaustNozzleState idle = burning;
+    idle.afterburner = 0.0f;
+    idle.throttle = 0.0f;
+    std::vector<ModelExhaustBlock> blocks(2);
+    placement.makeBlock(burning, 1.0f, blocks[0]);
+    placement.makeBlock(idle, 1.0f, blocks[1]);
+    frame.exhausts = blocks;
+    frame.exhaustsAsked = true;
+    frame.exhaustHazeAsked = true;
+    frame.depthShaderView = depthShaderView.get();
+    frame.floorAsked = false;
+
+    (void)context->takeRecords();
+    draw();
+    EXPECT_EQ(pass.worldStatus.exhaustsDrawn, 2);
+    EXPECT_TRUE(pass.screenDepthByHaze);
+    EXPECT_EQ(pass.hazeField.width, kSide / 2);
+    int haze = 0, apply = 0, flames = 0;
+    for (const D3d11Record& record : context->takeRecords()) {
+        const D3d11Shader* pixel = record.state.stage(ShaderStage::Pixel).shader.get();
+        haze += pixel == pass.objects.program(ModelProgram::psExhaustHaze);
+        apply += pixel == pass.objects.program(ModelProgram::psExhaustHazeApply);
+        flames += pixel == pass.objects.program(ModelProgram::psExhaust);
+    }
+    EXPECT_EQ(haze, 1); // the hot jet only
+    EXPECT_EQ(apply, 1);
+    EXPECT_EQ(flames, 1); // the lit afterburner only
+
+    // Without a picture to bend, the flames are still drawn but no haze.
+    frame.picture = nullptr;
+    draw();
+    haze = flames = 0;
+    for (const D3d11Record& record : context->takeRecords()) {
+        const D3d11Shader* pixel = record.state.stage(ShaderStage::Pixel).shader.get();
+        haze += pixel == pass.objects.program(ModelProgram::psExhaustHaze);
+        flames += pixel == pass.objects.program(ModelProgram::psExhaust);
+    }
+    EXPECT_EQ(haze, 0);
+    EXPECT_EQ(flames, 1);
+}
 
 bool sameStatus(const D3D11ModelPass::Status& a, const D3D11ModelPass::Status& b)
 {
