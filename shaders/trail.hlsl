@@ -19,18 +19,6 @@ struct TrailPixel {
     float4 colour : COLOR0;
 };
 
-TrailPixel trailVertex(StructuredBuffer<float4> records, uint rows, uint id)
-{
-    TrailPixel o;
-    uint row = (id / 2u) * rows;
-    float4 place = records[row];
-    float4 side = records[row + 1u];
-    float s = (id & 1u) != 0u ? 1.0 : -1.0;
-    o.pos = modelProject(place.xyz + side.xyz * s * side.w);
-    o.uv = float2((id & 1u), place.w);
-    o.colour = records[row + 2u] * saturate(1.0 - place.w * mtrFade.x);
-    return o;
-}
 
 // A smoke record's six rows: its place relative to the camera and radius, its optical
 // depth, seed, age and kind, the light on it and its crowd's density, its start, its axis and
@@ -82,14 +70,40 @@ float4 psTrailComposite(FullPixel p) : SV_Target
     return tTrailAcc.SampleLevel(sW0, p.uv, 0);
 }
 
-TrailPixel vsTrailFlame(uint id : SV_VertexID)
+// A flame's three rows: its base relative to the camera and radius, its axis and length,
+// its colour and intensity. Each is a box round the sphere that holds it; its pixels add its
+// light by the chord the view ray cuts through that sphere.
+SmokePixel vsTrailFlame(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
-    return trailVertex(tFlames, kTrailFlameRows, id);
+    SmokePixel o;
+    uint row = instance * kTrailFlameRows;
+    float4 base = tFlames[row];
+    float4 axis = tFlames[row + 1u];
+    float radius = max(base.w, 0.5 * axis.w);
+    uint corner = kBoxCorner[id % 36u];
+    float3 side = float3((corner & 1u) != 0u ? 1.0 : -1.0, (corner & 2u) != 0u ? 1.0 : -1.0,
+                         (corner & 4u) != 0u ? 1.0 : -1.0);
+    o.world = base.xyz + axis.xyz * (0.5 * axis.w) + side * radius;
+    o.pos = modelProject(o.world);
+    o.record = instance;
+    return o;
 }
 
-float4 psTrailFlame(TrailPixel p) : SV_Target
+float4 psTrailFlame(SmokePixel p) : SV_Target
 {
-    return p.colour * saturate(1.0 - abs(p.uv.x - 0.5) * 2.0);
+    uint row = p.record * kTrailFlameRows;
+    float4 base = tFlames[row];
+    float4 axis = tFlames[row + 1u];
+    float radius = max(base.w, 0.5 * axis.w);
+    float3 centre = base.xyz + axis.xyz * (0.5 * axis.w);
+    float3 dir = normalize(p.world);
+    float along = dot(centre, dir);
+    float miss = max(dot(centre, centre) - along * along, 0.0);
+    float chord = 2.0 * sqrt(max(radius * radius - miss, 0.0));
+    if (chord <= 0.0)
+        discard;
+    float4 light = tFlames[row + 2u];
+    return float4(light.rgb * light.a * chord / (2.0 * radius), 0.0);
 }
 
 // A streak's ten rows: its four corners relative to the camera, the last column holding

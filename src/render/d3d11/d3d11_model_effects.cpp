@@ -23,6 +23,7 @@ constexpr uint32_t kAtlasSlot = 56;
 constexpr uint32_t kScreenDepthSlot = 118;
 constexpr uint32_t kTrailBlockSlot = 10;
 constexpr uint32_t kSmokeSlot = 124;
+constexpr uint32_t kFlameSlot = 125;
 constexpr uint32_t kAccumulationSlot = 126;
 
 constexpr ModelBlend kStreakBlends[5] = {ModelBlend::replaceAddAlpha, ModelBlend::premultipliedColour, ModelBlend::add,
@@ -171,6 +172,27 @@ bool D3D11ModelPass::drawSmoke(const D3D11ModelFrame& frame, uint32_t count)
     return true;
 }
 
+bool D3D11ModelPass::drawFlames(const D3D11ModelFrame& frame, uint32_t count)
+{
+    if (!ensureEffectBuffer(flameBuffer, flameRows.data(), count * 3))
+        return false;
+    D3d11RenderTargetView* colour = frame.colour;
+    context->setRenderTargets(1, &colour, nullptr);
+    setViewport(frame);
+    context->setRasterizerState(objects.rasterizers[size_t(ModelRasterizer::backCcw)].get());
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::off)].get(), 0);
+    context->setBlendState(objects.blends[size_t(ModelBlend::add)].get(), nullptr, 0xFFFFFFFF);
+    D3d11ShaderResourceView* rows = flameBuffer.view.get();
+    D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    context->setShaderResources(ShaderStage::Vertex, kFlameSlot, 1, &rows);
+    context->setShaderResources(ShaderStage::Pixel, kFlameSlot, 1, &rows);
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
+    setVertexProgram(ModelProgram::vsTrailFlame);
+    setPixelProgram(ModelProgram::psTrailFlame);
+    context->drawInstanced(36, count, 0, 0);
+    return true;
+}
+
 uint32_t D3D11ModelPass::collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind)
 {
     std::vector<Streak> streaks;
@@ -192,6 +214,7 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
     effectStatus = "nothing to draw";
     streaksDrawn = 0;
     smokeDrawn = {};
+    flamesDrawn = 0;
 
     static const std::vector<TrailRecord> kNone;
     const std::vector<TrailRecord>& puffs = frame.puffs ? *frame.puffs : kNone;
@@ -201,7 +224,17 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
 
     std::array<uint32_t, 5> perKind{};
     const uint32_t count = collectFrameStreaks(frame, perKind);
-    if (count == 0 && smoke == 0)
+    flameRows.clear();
+    for (const EffectFlame& flame : frame.flames) {
+        if (!(flame.intensity > 0.0f) || !(flame.length > 0.0f))
+            continue;
+        flameRows.push_back({float(flame.position[0] - frame.eye[0]), float(flame.position[1] - frame.eye[1]),
+                             float(flame.position[2] - frame.eye[2]), flame.radius});
+        flameRows.push_back({flame.axis[0], flame.axis[1], flame.axis[2], flame.length});
+        flameRows.push_back({flame.colour[0], flame.colour[1], flame.colour[2], flame.intensity});
+    }
+    const uint32_t flames = uint32_t(flameRows.size() / 3);
+    if (count == 0 && smoke == 0 && flames == 0)
         return;
     if (!ensureResources()) {
         effectStatus = "cannot draw: " + error;
@@ -229,6 +262,15 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
         } else {
             noteOnce("the device would not give the smoke its buffers");
             effectStatus = "the device would not give the smoke its buffers";
+        }
+    }
+    if (flames != 0) {
+        if (drawFlames(frame, flames)) {
+            flamesDrawn = flames;
+        } else {
+            noteOnce("the device would not give the flames their buffer");
+            effectStatus += (effectStatus.empty() ? "" : "; ") +
+                            std::string("the device would not give the flames their buffer");
         }
     }
     if (count != 0) {

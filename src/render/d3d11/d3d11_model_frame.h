@@ -45,6 +45,19 @@ struct D3D11PlacedModel {
     int32_t sharesShadowWith = -1;
 };
 
+// A flame of the frame's effects, 64 bytes: its base in world units, its axis, radius and
+// length, its colour and intensity.
+struct EffectFlame {
+    double position[3] = {};
+    float axis[3] = {0, 1, 0};
+    float radius = 0.0f;
+    float length = 0.0f;
+    float colour[3] = {};
+    float intensity = 0.0f;
+    float spare = 0.0f;
+};
+static_assert(sizeof(EffectFlame) == 64, "a flame record is 64 bytes");
+
 struct D3D11ModelFrame {
     std::array<float, 4> viewport{};  // x, y, width, height
     std::array<int32_t, 4> scissor{}; // left, top, right, bottom
@@ -69,6 +82,7 @@ struct D3D11ModelFrame {
     const std::vector<TrailRecord>* puffs = nullptr;
     const std::vector<TrailRecord>* ribbons = nullptr;
     std::array<double, 3> effectOrigin{};
+    std::span<const EffectFlame> flames;
 };
 
 } // namespace qv

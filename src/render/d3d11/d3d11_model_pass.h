@@ -209,6 +209,9 @@ public:
     std::vector<TrailRecord> smokeRecords; // this frame's, far to near
     std::vector<std::pair<double, uint32_t>> smokeOrder;
     std::array<uint32_t, 2> smokeDrawn{}; // puffs and ribbons, in the last frame with effects
+    EffectBuffer flameBuffer;
+    std::vector<Float4> flameRows; // three a flame, its base relative to the camera
+    uint32_t flamesDrawn = 0;
     EffectBuffer streakBuffer;
     std::vector<StreakRecord> streakRecords; // this frame's, around the camera
     ModelTrailConstants trailConstants;
@@ -273,6 +276,7 @@ private:
     void prepareTrailConstants(const D3D11ModelFrame& frame);
     // The smoke records marched into the half-size accumulation, then laid over the picture.
     bool drawSmoke(const D3D11ModelFrame& frame, uint32_t count);
+    bool drawFlames(const D3D11ModelFrame& frame, uint32_t count);
 };
 
 } // namespace qv

@@ -133,6 +133,40 @@ TEST_F(D3D11ModelEffectsPictureTest, SmokeCoversThePictureWhereItsPuffIs)
         EXPECT_EQ(at(bytes, x, y), (std::array<int, 4>{0, 0, 128, 255})) << x << "," << y;
 }
 
+TEST_F(D3D11ModelEffectsPictureTest, FlamesAddTheirLightAndAFlameWithoutIntensityIsDropped)
+{
+    clearPicture();
+    // A green flame standing half a unit tall four units ahead, and one without light.
+    EffectFlame flame;
+    flame.position[2] = 4.0;
+    flame.radius = 0.25f;
+    flame.length = 1.0f;
+    flame.colour[1] = 0.5f;
+    flame.intensity = 1.0f;
+    EffectFlame dark = flame;
+    dark.intensity = 0.0f;
+    const std::vector<EffectFlame> flames = {flame, dark};
+    frame.flames = flames;
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "");
+    EXPECT_EQ(pass.flamesDrawn, 1u);
+
+    const std::vector<uint8_t> bytes = readBack(*picture);
+    // Near its middle (0, 0.5, 4) nearly the whole chord adds its green.
+    const std::array<int, 4> middle = at(bytes, 16, 14);
+    EXPECT_EQ(middle[0], 0);
+    EXPECT_NEAR(middle[1], 124, 6);
+    EXPECT_EQ(middle[2], 128);
+    EXPECT_EQ(at(bytes, 2, 2), (std::array<int, 4>{0, 0, 128, 255}));
+
+    // Only flames without light: nothing to draw.
+    const std::vector<EffectFlame> unlit = {dark};
+    frame.flames = unlit;
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(pass.effectStatus, "nothing to draw");
+    EXPECT_EQ(pass.flamesDrawn, 0u);
+}
+
 TEST_F(D3D11ModelEffectsPictureTest, EachBlendKindWithStreaksIsOneInstancedDrawOfAllOfThem)
 {
     ASSERT_TRUE(pass.ensureResources()) << pass.error;
