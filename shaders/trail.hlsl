@@ -19,7 +19,6 @@ struct TrailPixel {
     float4 colour : COLOR0;
 };
 
-
 // A smoke record's six rows: its place relative to the camera and radius, its optical
 // depth, seed, age and kind, the light on it and its crowd's density, its start, its axis and
 // stretch, and whether it is a ribbon. Each record is a box round its sphere, drawn into the
@@ -33,18 +32,32 @@ struct SmokePixel {
     nointerpolation uint record : TEXCOORD1;
 };
 
-SmokePixel vsTrail(uint id : SV_VertexID, uint instance : SV_InstanceID)
+// Vertex `id` of the box round a sphere, carrying the record the pixels read.
+SmokePixel sphereBoxVertex(float3 centre, float radius, uint id, uint record)
 {
     SmokePixel o;
-    uint row = instance * kTrailRecordRows;
-    float4 place = tTrailRecs[row];
     uint corner = kBoxCorner[id % 36u];
     float3 side = float3((corner & 1u) != 0u ? 1.0 : -1.0, (corner & 2u) != 0u ? 1.0 : -1.0,
                          (corner & 4u) != 0u ? 1.0 : -1.0);
-    o.world = place.xyz + side * place.w;
+    o.world = centre + side * radius;
     o.pos = modelProject(o.world);
-    o.record = instance;
+    o.record = record;
     return o;
+}
+
+// The length the view ray from the camera through `world` cuts through a sphere.
+float sphereChord(float3 centre, float radius, float3 world)
+{
+    float3 dir = normalize(world);
+    float along = dot(centre, dir);
+    float miss = max(dot(centre, centre) - along * along, 0.0);
+    return 2.0 * sqrt(max(radius * radius - miss, 0.0));
+}
+
+SmokePixel vsTrail(uint id : SV_VertexID, uint instance : SV_InstanceID)
+{
+    float4 place = tTrailRecs[instance * kTrailRecordRows];
+    return sphereBoxVertex(place.xyz, place.w, id, instance);
 }
 
 // Premultiplied: the light on the smoke times its cover, and the cover, 1 - exp(-optical
@@ -55,10 +68,7 @@ float4 psTrail(SmokePixel p) : SV_Target
     float4 place = tTrailRecs[row];
     if (tTrailRecs[row + 5u].w > 0.5)
         discard;
-    float3 dir = normalize(p.world);
-    float along = dot(place.xyz, dir);
-    float miss = max(dot(place.xyz, place.xyz) - along * along, 0.0);
-    float chord = 2.0 * sqrt(max(place.w * place.w - miss, 0.0));
+    float chord = sphereChord(place.xyz, place.w, p.world);
     float cover = 1.0 - exp(-tTrailRecs[row + 1u].x * chord / max(2.0 * place.w, 1e-6));
     if (cover <= 0.0)
         discard;
@@ -75,18 +85,10 @@ float4 psTrailComposite(FullPixel p) : SV_Target
 // light by the chord the view ray cuts through that sphere.
 SmokePixel vsTrailFlame(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
-    SmokePixel o;
     uint row = instance * kTrailFlameRows;
     float4 base = tFlames[row];
     float4 axis = tFlames[row + 1u];
-    float radius = max(base.w, 0.5 * axis.w);
-    uint corner = kBoxCorner[id % 36u];
-    float3 side = float3((corner & 1u) != 0u ? 1.0 : -1.0, (corner & 2u) != 0u ? 1.0 : -1.0,
-                         (corner & 4u) != 0u ? 1.0 : -1.0);
-    o.world = base.xyz + axis.xyz * (0.5 * axis.w) + side * radius;
-    o.pos = modelProject(o.world);
-    o.record = instance;
-    return o;
+    return sphereBoxVertex(base.xyz + axis.xyz * (0.5 * axis.w), max(base.w, 0.5 * axis.w), id, instance);
 }
 
 float4 psTrailFlame(SmokePixel p) : SV_Target
@@ -96,10 +98,7 @@ float4 psTrailFlame(SmokePixel p) : SV_Target
     float4 axis = tFlames[row + 1u];
     float radius = max(base.w, 0.5 * axis.w);
     float3 centre = base.xyz + axis.xyz * (0.5 * axis.w);
-    float3 dir = normalize(p.world);
-    float along = dot(centre, dir);
-    float miss = max(dot(centre, centre) - along * along, 0.0);
-    float chord = 2.0 * sqrt(max(radius * radius - miss, 0.0));
+    float chord = sphereChord(centre, radius, p.world);
     if (chord <= 0.0)
         discard;
     float4 light = tFlames[row + 2u];
