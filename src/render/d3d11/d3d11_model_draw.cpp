@@ -1,5 +1,6 @@
 // The model pass's world run: the placed models' node rows, the floor's reflection, the
 // floor, the depth and opaque sweeps, each step under its named scope.
+#include "base/format_text.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_environment_key.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr uint32_t kVertexBytes = 48;
 constexpr uint32_t kNodeRows = 7;
 constexpr uint32_t kRowBytes = 16;
-constexpr uint32_t kNodeSlot = 110;
-constexpr uint32_t kReflectSlot = 116;
-constexpr uint32_t kBlurSourceSlot = 123;
 
 using MaterialBlock = std::array<Float4, 43>;
 using DrawBlock = std::array<Float4, 28>;
@@ -248,6 +246,22 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         if (drawable[i])
             drawModel(frame, i, depthSweep);
     beginScope("models depth resolve");
+    context->setRenderTargets(0, nullptr, nullptr);
+    const uint32_t wanted = uint32_t(frame.block->mfAo[3]) & 3u;
+    if (wanted != 0 && drawModelOcclusion(frame)) {
+        // Bit 2 tells the programs that the occlusion texture holds a result.
+        ModelFrame withOcclusion = *frame.block;
+        withOcclusion.mfAo[3] = float(wanted + 4);
+        uploadBlock(objects.block(ModelBlock::frame), &withOcclusion, sizeof withOcclusion);
+        D3d11ShaderResourceView* made = occlusion.shaderView.get();
+        context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
+        worldStatus.occlusion = formatText("%s%s%s over %ldx%ld", (wanted & 1u) ? "occlusion (GTAO) " : "",
+                                           wanted == 3u ? "and " : "", (wanted & 2u) ? "contact shadows" : "",
+                                           long(occlusionRect[2] - occlusionRect[0]),
+                                           long(occlusionRect[3] - occlusionRect[1]));
+    } else if (wanted != 0) {
+        worldStatus.occlusion = "wanted, not made";
+    }
     beginScope("models opaque barriers");
     context->setRenderTargets(frame.layer ? 2 : 1, targets, frame.depth);
     setViewport(frame);
@@ -361,6 +375,29 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
                 drawModel(frame, j, sweep);
     }
     context->setRenderTargets(0, nullptr, nullptr);
+}
+
+bool D3D11ModelPass::drawModelOcclusion(const D3D11ModelFrame& frame)
+{
+    if (!bindScreenDepth(frame))
+        return false;
+    beginScope("models occlusion");
+    if (!ensureTarget(screenDepth.width, screenDepth.height, DXGI_FORMAT_R8G8_UNORM, rawOcclusion) ||
+        !ensureTarget(screenDepth.width, screenDepth.height, DXGI_FORMAT_R8G8_UNORM, occlusion)) {
+        noteOnce("the device would not give the occlusion its targets");
+        return false;
+    }
+    const D3d11Rect rect{occlusionRect[0], occlusionRect[1], occlusionRect[2], occlusionRect[3]};
+    D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
+    drawFullScreenTo(rawOcclusion.targetView.get(), screenDepth.width, screenDepth.height, ModelProgram::psAo, &rect);
+    beginScope("models occlusion blur");
+    D3d11ShaderResourceView* raw = rawOcclusion.shaderView.get();
+    context->setShaderResources(ShaderStage::Pixel, kRawOcclusionSlot, 1, &raw);
+    drawFullScreenTo(occlusion.targetView.get(), screenDepth.width, screenDepth.height, ModelProgram::psAoBlur, &rect);
+    D3d11ShaderResourceView* const none[5] = {};
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 5, none);
+    return true;
 }
 
 void D3D11ModelPass::unbindModelSlots()

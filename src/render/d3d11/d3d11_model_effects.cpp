@@ -18,13 +18,6 @@ namespace {
 
 constexpr uint32_t kEffectRowBytes = 16;
 constexpr uint32_t kLeastRows = 256;
-constexpr uint32_t kStreakSlot = 76;
-constexpr uint32_t kAtlasSlot = 56;
-constexpr uint32_t kScreenDepthSlot = 118;
-constexpr uint32_t kTrailBlockSlot = 10;
-constexpr uint32_t kSmokeSlot = 124;
-constexpr uint32_t kFlameSlot = 125;
-constexpr uint32_t kAccumulationSlot = 126;
 
 constexpr ModelBlend kStreakBlends[5] = {ModelBlend::replaceAddAlpha, ModelBlend::premultipliedColour, ModelBlend::add,
                                          ModelBlend::subtract, ModelBlend::add};

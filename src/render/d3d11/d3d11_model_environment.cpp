@@ -12,12 +12,6 @@ namespace qv {
 
 using namespace plat::gfx;
 
-namespace {
-
-constexpr uint32_t kSourceSlot = 108;
-
-} // namespace
-
 void D3D11ModelPass::drawEnvironment(const D3D11ModelFrame& frame)
 {
     EnvironmentInputs inputs;

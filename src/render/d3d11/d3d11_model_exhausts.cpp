@@ -15,10 +15,6 @@ using namespace plat::gfx;
 
 namespace {
 
-constexpr uint32_t kExhaustBlockSlot = 9;
-constexpr uint32_t kHazeSlot = 76;
-constexpr uint32_t kScreenDepthSlot = 118;
-constexpr uint32_t kPictureSlot = 119;
 constexpr uint32_t kBoxVertices = 36;
 // A jet is hot when its core is more than this many kelvin above the air.
 constexpr float kHotKelvin = 5.0f;

@@ -94,6 +94,24 @@ enum class ModelBlend : uint8_t {
 constexpr size_t kMaterialSamplers = 9;
 enum class ModelSampler : uint8_t { linearClamp = kMaterialSamplers, topLevelClamp, shadowCompare, count };
 
+// The slots the model programs read, the same in every program of the model source.
+constexpr uint32_t kExhaustBlockSlot = 9;
+constexpr uint32_t kTrailBlockSlot = 10;
+constexpr uint32_t kAtlasSlot = 56;
+constexpr uint32_t kStreakSlot = 76; // the streaks' rows, to the vertex programs
+constexpr uint32_t kHazeSlot = 76;   // the haze field, to the haze's pixels
+constexpr uint32_t kSourceSlot = 108;
+constexpr uint32_t kNodeSlot = 110;
+constexpr uint32_t kOcclusionSlot = 114;
+constexpr uint32_t kReflectSlot = 116;
+constexpr uint32_t kScreenDepthSlot = 118;
+constexpr uint32_t kPictureSlot = 119;
+constexpr uint32_t kRawOcclusionSlot = 122;
+constexpr uint32_t kBlurSourceSlot = 123;
+constexpr uint32_t kSmokeSlot = 124;
+constexpr uint32_t kFlameSlot = 125;
+constexpr uint32_t kAccumulationSlot = 126;
+
 constexpr uint32_t kEnvironmentSide = 128;
 constexpr uint32_t kEnvironmentSourceLevels = 8;
 constexpr uint32_t kEnvironmentSpecularLevels = 6;

@@ -236,7 +236,8 @@ public:
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;
 
-    Target hazeField; // R16G16B16A16_FLOAT, half the screen depth's size
+    Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
+    Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
     bool screenDepthByHaze = false;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> pictureCopyView;
@@ -254,6 +255,8 @@ private:
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
+    // Occlusion and contact shadows from the screen's depth, blurred; false when not made.
+    bool drawModelOcclusion(const D3D11ModelFrame& frame);
     // The nozzles' heat haze bending the picture behind hot jets, then the afterburners'
     // flames added to it, both marched against the screen's depth.
     void drawExhausts(const D3D11ModelFrame& frame);

@@ -107,6 +107,19 @@ TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWit
     // The model stands in front of the floor where they meet.
     EXPECT_EQ(at(lit, 32, 36), model);
 
+    EXPECT_EQ(pass.worldStatus.occlusion, "off");
+    // Occlusion and contact shadows asked: made over the whole picture.
+    block.mfAo[3] = 3.0f;
+    frame.depthShaderView = depthShaderView.get();
+    draw();
+    EXPECT_EQ(pass.worldStatus.occlusion, "occlusion (GTAO) and contact shadows over 64x64");
+    EXPECT_EQ(pass.occlusion.width, kSide);
+    // Without a depth to read it is wanted but not made.
+    frame.depthShaderView = nullptr;
+    draw();
+    EXPECT_EQ(pass.worldStatus.occlusion, "wanted, not made");
+    block.mfAo[3] = 0.0f;
+
     // With the sun behind it the model's face gets no light.
     block.mfSun = {0, 0, 1, 0};
     const std::vector<uint8_t> dark = draw();
