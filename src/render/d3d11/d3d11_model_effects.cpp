@@ -6,6 +6,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d11/d3d11_model_streaks.h"
 #include "render/model_pass/model_frame.h"
+#include "render/world/prim_atlas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,9 +98,8 @@ bool D3D11ModelPass::drawStreaks(const D3D11ModelFrame& frame, uint32_t count, c
     D3d11ShaderResourceView* streaks = streakBuffer.view.get();
     context->setShaderResources(ShaderStage::Vertex, kStreakSlot, 1, &streaks);
     context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
-    // The effects atlas is not handed to this backend yet: textured streaks take their
-    // colours as they are.
-    D3d11ShaderResourceView* atlas = objects.whiteView.get();
+    // Without the atlas the textured streaks sample nothing.
+    D3d11ShaderResourceView* atlas = ensureEffectsAtlas(frame) ? atlasView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kAtlasSlot, 1, &atlas);
     setVertexProgram(ModelProgram::vsTrailStreak);
     setPixelProgram(ModelProgram::psTrailStreak);
@@ -162,6 +162,37 @@ bool D3D11ModelPass::drawSmoke(const D3D11ModelFrame& frame, uint32_t count)
     context->draw(3, 0);
     D3d11ShaderResourceView* const none = nullptr;
     context->setShaderResources(ShaderStage::Pixel, kAccumulationSlot, 1, &none);
+    return true;
+}
+
+bool D3D11ModelPass::ensureEffectsAtlas(const D3D11ModelFrame& frame)
+{
+    const PrimAtlasImage* atlas = frame.atlas;
+    if (!atlas || atlas->width == 0 || atlas->height == 0 ||
+        atlas->texels.size() < size_t(atlas->width) * atlas->height * 4)
+        return false;
+    if (atlasView && atlasVersion == atlas->version && atlasWidth == atlas->width && atlasHeight == atlas->height)
+        return true;
+    if (!atlasTexture || atlasWidth != atlas->width || atlasHeight != atlas->height) {
+        atlasTexture.reset();
+        atlasView.reset();
+        D3d11Texture2DDesc desc;
+        desc.width = atlas->width;
+        desc.height = atlas->height;
+        desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.bindFlags = kBindShaderResource;
+        if (failed(device->createTexture2D(desc, nullptr, atlasTexture)) ||
+            failed(device->createShaderResourceView(*atlasTexture, nullptr, atlasView))) {
+            atlasTexture.reset();
+            atlasView.reset();
+            noteOnce("the device would not give the effects' atlas a texture");
+            return false;
+        }
+        atlasWidth = atlas->width;
+        atlasHeight = atlas->height;
+    }
+    context->updateSubresource(*atlasTexture, 0, nullptr, atlas->texels.data(), atlas->width * 4, 0);
+    atlasVersion = atlas->version;
     return true;
 }
 

@@ -15,6 +15,7 @@ namespace qv {
 
 struct ModelExhaustBlock;
 struct ModelFrame;
+struct PrimAtlasImage;
 struct StreakWorldQuad;
 struct TrailRecord;
 
@@ -83,6 +84,7 @@ struct D3D11ModelFrame {
     const std::vector<TrailRecord>* ribbons = nullptr;
     std::array<double, 3> effectOrigin{};
     std::span<const EffectFlame> flames;
+    const PrimAtlasImage* atlas = nullptr; // the effects atlas the textured streaks read
 };
 
 } // namespace qv

@@ -172,6 +172,10 @@ public:
     // Closes the open scope and opens the named one (none: closes only).
     void beginScope(const char* name);
 
+    // Whether the atlas texture holds the frame's effects atlas: made on a size change and
+    // written on a new version.
+    bool ensureEffectsAtlas(const D3D11ModelFrame& frame);
+
     // Lets go of every device object, and of the lent device and context.
     void releaseDeviceObjects();
 
@@ -213,6 +217,10 @@ public:
     std::vector<Float4> flameRows; // three a flame, its base relative to the camera
     uint32_t flamesDrawn = 0;
     EffectBuffer streakBuffer;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> atlasTexture;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> atlasView;
+    uint32_t atlasWidth = 0, atlasHeight = 0;
+    uint64_t atlasVersion = 0;
     std::vector<StreakRecord> streakRecords; // this frame's, around the camera
     ModelTrailConstants trailConstants;
     uint32_t streaksDrawn = 0; // in the last frame with effects

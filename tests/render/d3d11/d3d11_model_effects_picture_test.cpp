@@ -3,6 +3,7 @@
 // where their corners put them, their light added to the picture, one draw a blend kind.
 #include "model_pass_fixture.h"
 #include "render/stage/stage_frame.h"
+#include "render/world/prim_atlas.h"
 
 #include <cmath>
 
@@ -165,6 +166,46 @@ TEST_F(D3D11ModelEffectsPictureTest, FlamesAddTheirLightAndAFlameWithoutIntensit
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     EXPECT_EQ(pass.effectStatus, "nothing to draw");
     EXPECT_EQ(pass.flamesDrawn, 0u);
+}
+
+TEST_F(D3D11ModelEffectsPictureTest, TexturedStreaksTakeTheAtlasAndNothingWithoutAWholeOne)
+{
+    ASSERT_TRUE(pass.ensureResources()) << pass.error;
+    // One white textured streak of kind 3 over the middle; the kind-0 draw takes it.
+    Streak streak;
+    streak.corners = {{{-1, -1, 2}, {1, -1, 2}, {-1, 1, 2}, {1, 1, 2}}};
+    for (auto& colour : streak.colours)
+        colour = {1, 1, 1};
+    streak.uv = {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
+    streak.blend = 3;
+    streak.flagR = true;
+    std::array<uint32_t, 5> perKind{};
+    ASSERT_EQ(collectStreaks({streak}, {}, pass.streakRecords, perKind), 1u);
+    ASSERT_EQ(perKind, (std::array<uint32_t, 5>{1, 0, 0, 1, 0}));
+    PrimAtlasImage atlas;
+    atlas.width = atlas.height = 1;
+    atlas.texels = {255, 0, 0, 255};
+    atlas.version = 1;
+    frame.atlas = &atlas;
+    std::array<uint32_t, 5> kindZero{1, 0, 0, 0, 0};
+
+    clearPicture();
+    pass.uploadBlock(pass.objects.block(ModelBlock::frame), &block, sizeof block);
+    pass.bindPassState();
+    ASSERT_TRUE(pass.drawStreaks(frame, 1, kindZero, nullptr));
+    EXPECT_EQ(at(readBack(*picture), 16, 16), (std::array<int, 4>{255, 0, 0, 255}));
+
+    // A new version is written again; one byte short is not taken.
+    atlas.texels = {0, 255, 0, 255};
+    atlas.version = 2;
+    clearPicture();
+    ASSERT_TRUE(pass.drawStreaks(frame, 1, kindZero, nullptr));
+    EXPECT_EQ(at(readBack(*picture), 16, 16), (std::array<int, 4>{0, 255, 0, 255}));
+    atlas.texels.pop_back();
+    EXPECT_FALSE(pass.ensureEffectsAtlas(frame));
+    clearPicture();
+    ASSERT_TRUE(pass.drawStreaks(frame, 1, kindZero, nullptr));
+    EXPECT_EQ(at(readBack(*picture), 16, 16), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 TEST_F(D3D11ModelEffectsPictureTest, EachBlendKindWithStreaksIsOneInstancedDrawOfAllOfThem)
