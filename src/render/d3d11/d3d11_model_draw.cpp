@@ -19,6 +19,7 @@ using namespace plat::gfx;
 namespace {
 
 constexpr uint32_t kVertexBytes = 48;
+constexpr uint8_t kWireframeView = 7;
 constexpr uint32_t kNodeRows = 7;
 constexpr uint32_t kRowBytes = 16;
 
@@ -76,6 +77,7 @@ struct D3D11ModelPass::Sweep {
     bool transparent = false;    // false: the opaque primitives
     bool exchangedPairs = false; // the mirror reverses the winding
     bool shadow = false;         // the shadow's rasterizer, whatever the material
+    bool wire = false;           // the wireframe pair, whatever the material
     int32_t* counter = nullptr;
 };
 
@@ -135,7 +137,9 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
         // A mirrored transform turns the winding over; so does the floor's mirror.
         const bool clockwise = model.mirrored != sweep.exchangedPairs;
-        const ModelRasterizer pair = doubleSided(material) ? ModelRasterizer::noneCcw : ModelRasterizer::backCcw;
+        const ModelRasterizer pair = sweep.wire              ? ModelRasterizer::wireCcw
+                                     : doubleSided(material) ? ModelRasterizer::noneCcw
+                                                             : ModelRasterizer::backCcw;
         context->setRasterizerState(sweep.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
                                                  : objects.rasterizers[size_t(pair) + (clockwise ? 1 : 0)].get());
         context->drawIndexed(primitive.indexCount, primitive.firstIndex, 0);
@@ -247,7 +251,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
             drawModel(frame, i, depthSweep);
     beginScope("models depth resolve");
     context->setRenderTargets(0, nullptr, nullptr);
-    const uint32_t wanted = uint32_t(frame.block->mfAo[3]) & 3u;
+    const uint32_t wanted = frame.viewMode == kWireframeView ? 0u : uint32_t(frame.block->mfAo[3]) & 3u;
     if (wanted != 0 && drawModelOcclusion(frame)) {
         // Bit 2 tells the programs that the occlusion texture holds a result.
         ModelFrame withOcclusion = *frame.block;
@@ -281,9 +285,20 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
             ++worldStatus.modelsDrawn;
         }
     worldStatus.totalDraws += worldStatus.opaqueDraws + worldStatus.depthDraws;
+    if (frame.viewMode == kWireframeView) {
+        beginScope("models wireframe");
+        context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
+        setPixelProgram(ModelProgram::psModelWire);
+        Sweep wire;
+        wire.wire = true;
+        wire.counter = &worldStatus.wireframeDraws;
+        for (size_t i = 0; i < count; ++i)
+            if (drawable[i])
+                drawModel(frame, i, wire);
+    }
     beginScope("models glass");
     beginScope("models exhausts");
-    if (frame.exhaustsAsked)
+    if (frame.exhaustsAsked && frame.viewMode == 0)
         drawExhausts(frame);
     beginScope("models over");
 }
@@ -446,7 +461,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     drawSelfShadows(frame);
     beginScope("models floor map");
     beginScope("models reflection");
-    if (frame.floorAsked)
+    if (frame.floorAsked && frame.viewMode == 0)
         drawFloorReflection(frame);
 
     drawModelSequence(frame, count);

@@ -72,6 +72,7 @@ struct D3D11ModelFrame {
     std::span<const uint8_t> studio;   // the ModelStudio block, uploaded and hashed each world run
     uint8_t lightingChoice = 1;        // 0 the stage's sky and sun, 1 the studio, 2 the furnace
     std::array<double, 3> eye{};       // the camera's position, world units
+    uint8_t viewMode = 0;              // 0 normal, 7 wireframe, others debug views
     bool floorAsked = false;
     bool exhaustsAsked = false;
     bool exhaustHazeAsked = false;

@@ -6,6 +6,7 @@
 #include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/model_pass/exhaust_placement.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -159,6 +160,20 @@ TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyD
     studio[0] = 1;
     draw();
     EXPECT_EQ(pass.environmentCaptures, 3u);
+
+    // The wireframe view adds its sweep and leaves out the reflection and the occlusion.
+    frame.viewMode = 7;
+    frame.floorAsked = true;
+    block.mfAo[3] = 1.0f;
+    frame.depthShaderView = depthShaderView.get();
+    draw();
+    EXPECT_EQ(pass.worldStatus.wireframeDraws, 1);
+    EXPECT_FALSE(pass.reflectionMade);
+    EXPECT_EQ(pass.worldStatus.occlusion, "off");
+    EXPECT_NE(std::find(pass.scopes.begin(), pass.scopes.end(), "models wireframe"), pass.scopes.end());
+    frame.viewMode = 0;
+    frame.floorAsked = false;
+    block.mfAo[3] = 0.0f;
 
     // 128 models: the first 127 drawn and the count noted once.
     models.resize(128, models[1]);
