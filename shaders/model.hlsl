@@ -170,11 +170,17 @@ bool rtAlphaPasses(RayQuery<RAY_FLAG_ACCEPT_FIRST_HIT_AND_END_SEARCH> q)
 
 // @RTXDI_RESAMPLING@
 
+// The 48-byte model vertex: normal and tangent in octahedral form, the vertex's index in
+// its morph targets, and the node in the low 24 bits of the last word.
 struct ModelVertex {
     float3 pos : POSITION;
-    float3 normal : NORMAL;
+    float2 normal : NORMAL;
+    float2 tangent : TANGENT;
     float2 uv : TEXCOORD0;
-    uint node : BLENDINDICES;
+    float2 uv1 : TEXCOORD1;
+    float4 colour : COLOR0;
+    uint morph : TEXCOORD2;
+    uint node : TEXCOORD4;
 };
 
 struct ModelPixel {
@@ -196,19 +202,39 @@ float3 modelNodePoint(uint node, float3 p)
            float3(tNodes[row].w, tNodes[row + 1u].w, tNodes[row + 2u].w);
 }
 
+// The node rows place a model relative to the camera, so the view starts at the origin; the
+// projection's centre shifts x and y by its offset times the distance.
 float4 modelProject(float3 world)
 {
-    float3 d = world - mfGround.xyz;
-    float3 v = float3(dot(d, mfR0.xyz), dot(d, mfR1.xyz), dot(d, mfR2.xyz));
-    return float4(v.xy * mfProj.xy, mfDepth.x * v.z + mfDepth.y, v.z);
+    float3 v = float3(dot(world, mfR0.xyz), dot(world, mfR1.xyz), dot(world, mfR2.xyz));
+    return float4(v.xy * mfProj.xy + mfProj.zw * v.z, mfDepth.x * v.z + mfDepth.y, v.z);
+}
+
+float3 octahedralDirection(float2 e)
+{
+    float3 n = float3(e, 1.0 - abs(e.x) - abs(e.y));
+    if (n.z < 0.0)
+        n.xy = (1.0 - abs(n.yx)) * float2(n.x >= 0.0 ? 1.0 : -1.0, n.y >= 0.0 ? 1.0 : -1.0);
+    return normalize(n);
+}
+
+float3 modelNodeDirection(uint node, float3 d)
+{
+    uint row = node * kModelNodeRows + kModelNodeNormals;
+    return float3(dot(tNodes[row].xyz, d), dot(tNodes[row + 1u].xyz, d), dot(tNodes[row + 2u].xyz, d));
 }
 
 ModelPixel vsModel(ModelVertex v)
 {
     ModelPixel o;
-    o.world = modelNodePoint(v.node, v.pos);
+    uint node = v.node & 0xFFFFFFu;
+    o.world = modelNodePoint(node, v.pos);
+    if (mfTexel.z > 0.5)
+        o.world.y = 2.0 * mfTexel.w - o.world.y;
     o.pos = modelProject(o.world);
-    o.normal = v.normal;
+    o.normal = modelNodeDirection(node, octahedralDirection(v.normal));
+    if (mfTexel.z > 0.5)
+        o.normal.y = -o.normal.y;
     o.uv = v.uv * mdTexel.xy + mdTexel.zw;
     return o;
 }
@@ -226,7 +252,7 @@ float2 psModelMotion(ModelPixel p) : SV_Target
 
 float4 vsModelShadow(ModelVertex v) : SV_Position
 {
-    float3 world = modelNodePoint(v.node, v.pos);
+    float3 world = modelNodePoint(v.node & 0xFFFFFFu, v.pos);
     return float4(dot(mdShadow0, float4(world, 1.0)), dot(mdShadow1, float4(world, 1.0)), dot(mdShadow2, float4(world, 1.0)), 1.0);
 }
 
@@ -234,7 +260,7 @@ float3 modelShade(ModelPixel p)
 {
     float3 n = normalize(p.normal);
     float3 l = mfSun.xyz;
-    float3 v = normalize(mfGround.xyz - p.world);
+    float3 v = normalize(-p.world);
     float3 h = normalize(l + v);
     float a2 = max(mtPbr.y * mtPbr.y, 1e-4);
     float NdotL = saturate(dot(n, l));
@@ -287,9 +313,12 @@ FullPixel vsModelFull(uint id : SV_VertexID)
     return o;
 }
 
+// mfMisc.x is the frame's sample count: several samples are read from t120, one from t121.
 float psDepthResolve(FullPixel p) : SV_Target
 {
-    return sceneDepthNearestOf(tSceneDepthMs, int2(p.pos.xy), int(max(1.0, mfViewport.w)));
+    if (mfMisc.x >= 2.0)
+        return sceneDepthNearestOf(tSceneDepthMs, int2(p.pos.xy + mfViewport.xy), int(mfMisc.x));
+    return tSceneDepth1.Load(int3(p.pos.xy + mfViewport.xy, 0));
 }
 
 float4 psAo(FullPixel p) : SV_Target
@@ -313,10 +342,26 @@ float4 psAoUpsample(FullPixel p) : SV_Target
     return tAo.Load(int3(p.pos.xy / 2, 0)).xxxx;
 }
 
-float4 psEnvCapture(ModelPixel p) : SV_Target
+// The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).
+float3 cubeFaceDirection(float2 uv)
 {
-    // Will render the studio's walls of msBox into the environment cube; neutral black for now.
-    return float4(0.0, 0.0, 0.0, 1.0);
+    float2 t = float2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
+    uint face = uint(mfMisc.z + 0.5);
+    float3 d = face == 0u ? float3(1.0, t.y, -t.x)
+             : face == 1u ? float3(-1.0, t.y, t.x)
+             : face == 2u ? float3(t.x, 1.0, -t.y)
+             : face == 3u ? float3(t.x, -1.0, t.y)
+             : face == 4u ? float3(t.x, t.y, 1.0)
+                          : float3(-t.x, t.y, -1.0);
+    return normalize(d);
+}
+
+// One face of the lighting environment: the studio's head light above the horizon and its
+// floor light below.
+float4 psEnvCapture(FullPixel p) : SV_Target
+{
+    float3 d = cubeFaceDirection(p.uv);
+    return float4(d.y >= 0.0 ? msHead.rgb : msFloorL.rgb, 1.0);
 }
 
 float4 psEnvPrefilter(FullPixel p) : SV_Target
@@ -351,10 +396,28 @@ float4 psPhotoBackdrop(FullPixel p) : SV_Target
     return tPhoto.SampleLevel(sW0, p.uv * mfPhoto.xy + mfPhoto.zw, 0);
 }
 
-float4 psFloor(ModelPixel p) : SV_Target
+struct FloorPixel {
+    float4 colour : SV_Target;
+    float depth : SV_Depth;
+};
+
+// The floor plane at the camera-relative height mfTexel.w, seen through each pixel: the
+// floor's colour mfFloor with half of its blurred reflection over it, at the plane's depth.
+// Pixels whose ray never meets the plane are left alone.
+FloorPixel psFloor(FullPixel p)
 {
-    // Will shade the studio floor with its reflection and contact shadow; neutral (floor colour) for now.
-    return float4(msFloorL.rgb * mfFloor.x, 1.0);
+    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
+                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
+    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    float3 d = v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
+    float along = abs(d.y) > 1e-6 ? mfTexel.w / d.y : -1.0;
+    if (along <= 0.0)
+        discard;
+    float4 reflection = tReflect.Load(int3((p.pos.xy - mfViewport.xy) * 0.5, 0));
+    FloorPixel o;
+    o.colour = float4(mfFloor.rgb * (1.0 - 0.5 * reflection.a) + 0.5 * reflection.rgb, 1.0);
+    o.depth = mfDepth.x + mfDepth.y / along;
+    return o;
 }
 
 float4 psBlur(FullPixel p) : SV_Target

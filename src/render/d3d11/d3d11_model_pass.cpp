@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 // How long after its first use a driver may still be rebuilding a program.
 constexpr uint64_t kRebuildFrames = 180;
 constexpr double kRebuildSeconds = 3.0;
+// The models a frame's pass draws: the programs' node and shadow tables hold 127.
+constexpr size_t kModelsDrawn = 127;
 
 } // namespace
 
@@ -59,9 +63,37 @@ void D3D11ModelPass::addToStore(const ModelPackage&)
     ++storeAdds;
 }
 
+void D3D11ModelPass::noteOnce(const std::string& text)
+{
+    if (std::find(notes.begin(), notes.end(), text) == notes.end())
+        notes.push_back(text);
+}
+
+void D3D11ModelPass::noteModelsHanded(size_t count)
+{
+    if (count > kModelsDrawn)
+        noteOnce(std::to_string(count) + " models handed to the pass, which draws the first " +
+                 std::to_string(kModelsDrawn));
+}
+
+bool D3D11ModelPass::takeEnvironmentKey(uint64_t key)
+{
+    if (environmentCaptures != 0 && key == environmentKey)
+        return false;
+    ++environmentCaptures;
+    environmentKey = key;
+    return true;
+}
+
 void D3D11ModelPass::releaseDeviceObjects()
 {
     smokeLayer = Target{};
+    objects = D3D11ModelObjects{};
+    shTarget = Target{};
+    dfgTarget = Target{};
+    resourcesTried = false;
+    resourcesReady = false;
+    error.clear();
     device = nullptr;
     context = nullptr;
 }

@@ -4,16 +4,26 @@
 // first used, the smoke layer the effects accumulate into and the effects' status.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_model_objects.h"
+#include "render/d3d11/d3d11_model_shadow_slices.h"
+#include "render/model_pass/model_frame.h"
+#include "render/model_pass/trail_records.h"
+#include "render/shaders/shader_log.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qv {
 
+struct D3D11ModelFrame;
+struct ModelExhaustBlock;
 struct ModelPackage;
 
 namespace plat::gfx {
@@ -30,8 +40,24 @@ public:
         plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
         plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> targetView;
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shaderView;
+        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView; // a depth target's
         uint32_t width = 0;
         uint32_t height = 0;
+    };
+
+    // A dynamic structured buffer of 16-byte rows the effects read, and its view.
+    struct EffectBuffer {
+        plat::gfx::Ref<plat::gfx::D3d11Buffer> buffer;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t capacity = 0; // rows
+    };
+
+    // An instance's node rows: a dynamic structured buffer of float4, its view and the
+    // nodes it holds.
+    struct NodeBuffer {
+        plat::gfx::Ref<plat::gfx::D3d11Buffer> buffer;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t capacity = 0;
     };
 
     // What the renderer reports print of a pass's frame: set back to these values before each
@@ -85,12 +111,85 @@ public:
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
 
+    // Adds the text to the notes unless an equal one is there.
+    void noteOnce(const std::string& text);
+    // Notes, once for each count, a frame that hands the pass more models than it draws.
+    void noteModelsHanded(size_t count);
+    // Whether the environment must be captured for this key: true, counting the capture and
+    // keeping the key, unless it equals the last key of a capture made.
+    bool takeEnvironmentKey(uint64_t key);
+
+    // Makes the programs, blocks, states, samplers and environment targets once, draws the
+    // split-sum table and fills the black-body block; later calls give the first answer.
+    bool ensureResources();
+    // Writes a block whole with a discarding map; a refused map leaves it as it was.
+    void uploadBlock(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length);
+    // Keeps a target of that size whatever its format, else makes it again; on failure
+    // nothing of it is left.
+    bool ensureTarget(uint32_t width, uint32_t height, plat::gfx::Format format, Target& target);
+    bool ensureDepthTarget(uint32_t width, uint32_t height, Target& target);
+
+    // Notes the program's use and sets it on the context.
+    void setVertexProgram(ModelProgram program);
+    void setPixelProgram(ModelProgram program);
+    // The frame's viewport and scissor.
+    void setViewport(const D3D11ModelFrame& frame);
+    // The pass's blocks at b4 to b10 and its samplers, on both stages.
+    void bindPassState();
+    // The specular cube, the split-sum table, the coefficients and the shadow map at t103 to
+    // t106, the source cube at t108.
+    void bindSharedTextures();
+    // One triangle over the bound targets: no layout, no culling, the given depth state.
+    // kNoProgram as the pixel program draws depth only.
+    void drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex);
+    // One triangle over a target of its own, with no depth and the opaque blend.
+    void drawFullScreenTo(plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height, ModelProgram pixel,
+                          const plat::gfx::D3d11Rect* scissor);
+
+    // The single-sample copy of the frame's depth inside its scissor; false without a depth.
+    bool bindScreenDepth(const D3D11ModelFrame& frame);
+    // Grows the buffer to twice the rows needed (at least 512) and writes the rows.
+    bool ensureEffectBuffer(EffectBuffer& buffer, const void* rows, uint32_t rowCount);
+    // Draws the frame's smoke, flames and streaks over its colour target.
+    void drawSmokeFlamesStreaks(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                                const D3D11ModelFrame& frame);
+    // One instanced draw of every streak for each blend kind that has some.
+    bool drawStreaks(const D3D11ModelFrame& frame, uint32_t count, const std::array<uint32_t, 5>& perKind,
+                     plat::gfx::D3d11ShaderResourceView* depthView);
+
+    // Draws the frame's placed models (the first 127) into its colour and depth targets:
+    // their node rows, the floor's reflection, the floor, the depth and the opaque sweeps,
+    // each step under its named scope.
+    void drawModels(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                    const D3D11ModelFrame& frame);
+    // Draws the frame's models again into an inset's rectangle (the frame's scissor) after
+    // the world's run of the same frame, starting the depth over inside it; the world's
+    // status is put back afterwards and the inset's kept apart.
+    void drawInset(plat::gfx::D3d11Device* lentDevice, plat::gfx::D3d11Context* lentContext,
+                   const D3D11ModelFrame& frame);
+    // Writes an instance's node rows into its buffer, made or grown to hold them.
+    bool uploadNodes(NodeBuffer& slot, std::span<const Float4> rows);
+    // Closes the open scope and opens the named one (none: closes only).
+    void beginScope(const char* name);
+
+    // Whether the atlas texture holds the frame's effects atlas: made on a size change and
+    // written on a new version.
+    bool ensureEffectsAtlas(const D3D11ModelFrame& frame);
+
     // Lets go of every device object, and of the lent device and context.
     void releaseDeviceObjects();
 
     // The lent device and context, kept from one frame to the next.
     plat::gfx::D3d11Device* device = nullptr;
     plat::gfx::D3d11Context* context = nullptr;
+    ShaderLogHandle shaders; // the renderer's, set when it starts
+
+    bool resourcesTried = false;
+    bool resourcesReady = false;
+    std::string error; // why the pass has no resources
+    D3D11ModelObjects objects;
+    Target shTarget;  // nine coefficients, R32G32B32A32_FLOAT
+    Target dfgTarget; // the split-sum table, R16G16B16A16_FLOAT
 
     UploadList added;
     UploadList loaded;
@@ -101,11 +200,94 @@ public:
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
 
+    std::vector<std::string> notes; // each text once, for the renderer's reports
+    uint64_t environmentKey = 0;
+    uint64_t environmentCaptures = 0;
+
     Status worldStatus;
     Status insetStatus;
 
     Target smokeLayer; // R16G16B16A16_FLOAT, half the screen depth's size
     std::string effectStatus = "nothing to draw";
+    EffectBuffer smokeBuffer;
+    std::vector<TrailRecord> smokeRecords; // this frame's, far to near
+    std::vector<std::pair<double, uint32_t>> smokeOrder;
+    std::array<uint32_t, 2> smokeDrawn{}; // puffs and ribbons, in the last frame with effects
+    EffectBuffer flameBuffer;
+    std::vector<Float4> flameRows; // three a flame, its base relative to the camera
+    uint32_t flamesDrawn = 0;
+    EffectBuffer streakBuffer;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> atlasTexture;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> atlasView;
+    uint32_t atlasWidth = 0, atlasHeight = 0;
+    uint64_t atlasVersion = 0;
+    std::vector<StreakRecord> streakRecords; // this frame's, around the camera
+    ModelTrailConstants trailConstants;
+    uint32_t streaksDrawn = 0; // in the last frame with effects
+
+    // Bank A for the world's run, bank B for an inset's; which models can be drawn.
+    std::array<NodeBuffer, 2 * kModelSlots> nodeBuffers;
+    std::array<uint8_t, kModelSlots> drawable{};
+    // The frame's block as uploaded, and the scopes the last frame passed through in order.
+    std::vector<std::string> scopes;
+    ModelFrame worldFrameBlock; // the world run's, put back after an inset
+    const char* openScope = nullptr;
+    uint64_t lastWorldFrame = 0;
+    Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
+    // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
+    // this frame's slices and each model's slice.
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> shadowMap;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shadowView;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilView>, kShadowSlices> shadowSliceViews;
+    int32_t shadowSlicesMade = 0;
+    std::array<ShadowSlice, kShadowSlices> shadowSlices{};
+    ShadowSliceIndices sliceIndices{};
+    bool reflectionMade = false;
+
+    Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
+    Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
+    bool screenDepthByHaze = false;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> pictureCopyView;
+
+    Target screenDepth; // R32_FLOAT
+    bool screenDepthReady = false;
+    std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
+
+private:
+    bool makePrograms();
+    bool makeStates();
+    bool makeEnvironmentTargets();
+    bool makeStandIns();
+    struct Sweep;
+    void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
+    void drawFloorReflection(const D3D11ModelFrame& frame);
+    void drawFloor();
+    // Occlusion and contact shadows from the screen's depth, blurred; false when not made.
+    bool drawModelOcclusion(const D3D11ModelFrame& frame);
+    // The nozzles' heat haze bending the picture behind hot jets, then the afterburners'
+    // flames added to it, both marched against the screen's depth.
+    void drawExhausts(const D3D11ModelFrame& frame);
+    void bindExhaustState(const D3D11ModelFrame& frame);
+    void drawExhaustBox(const ModelExhaustBlock& block, ModelProgram pixel, float selector);
+    // A single-sample copy of the picture for the steps that read it.
+    bool copyPicture(const D3D11ModelFrame& frame);
+    // Up to four 4096-texel slices along the sun, one for each shadow owner's group.
+    void drawSelfShadows(const D3D11ModelFrame& frame);
+    bool ensureShadowMap(int32_t slices);
+    // Captures the lighting environment into the cubes and coefficients unless its key is
+    // the last capture's.
+    void drawEnvironment(const D3D11ModelFrame& frame);
+    // The steps from the backdrop to the picture's over-steps, over the first count models.
+    void drawModelSequence(const D3D11ModelFrame& frame, size_t count);
+    void unbindModelSlots();
+    // The frame's streaks around the camera into the streak records; their count.
+    uint32_t collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind);
+    // The trail block for the frame's camera and the screen depth's size.
+    void prepareTrailConstants(const D3D11ModelFrame& frame);
+    // The smoke records marched into the half-size accumulation, then laid over the picture.
+    bool drawSmoke(const D3D11ModelFrame& frame, uint32_t count);
+    bool drawFlames(const D3D11ModelFrame& frame, uint32_t count);
 };
 
 } // namespace qv

@@ -1,0 +1,91 @@
+#pragma once
+// What the model pass is told about one frame it draws into: the targets, the viewport and
+// scissor of the picture, the frame's ModelFrame block, the placed models with their GPU
+// copies and node rows, and the effects the world hands it.
+
+#include "platform/gfx/d3d11_objects.h"
+#include "render/shaders/float4.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qv {
+
+struct ModelExhaustBlock;
+struct ModelFrame;
+struct PrimAtlasImage;
+struct StreakWorldQuad;
+struct TrailRecord;
+
+// A model's mesh on the device: its 48-byte vertices and 32-bit indices, and its primitives.
+struct D3D11ModelCopy {
+    struct Primitive {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        int32_t material = -1; // into the placed model's material blocks; negative: the defaults
+        bool transparent = false;
+    };
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
+    std::vector<Primitive> primitives;
+};
+
+// One placed model of the frame as the pass draws it.
+struct D3D11PlacedModel {
+    const D3D11ModelCopy* copy = nullptr;              // none: the model has no asset or its upload failed
+    std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
+    std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
+    bool mirrored = false;
+    // Its bounding sphere in camera-relative world units, when its asset gives one, and the
+    // model whose self-shadow slice it shares (-1: its own).
+    bool hasBounds = false;
+    std::array<double, 3> centre{};
+    double radius = 0.0;
+    int32_t sharesShadowWith = -1;
+};
+
+// A flame of the frame's effects, 64 bytes: its base in world units, its axis, radius and
+// length, its colour and intensity.
+struct EffectFlame {
+    double position[3] = {};
+    float axis[3] = {0, 1, 0};
+    float radius = 0.0f;
+    float length = 0.0f;
+    float colour[3] = {};
+    float intensity = 0.0f;
+    float spare = 0.0f;
+};
+static_assert(sizeof(EffectFlame) == 64, "a flame record is 64 bytes");
+
+struct D3D11ModelFrame {
+    std::array<float, 4> viewport{};  // x, y, width, height
+    std::array<int32_t, 4> scissor{}; // left, top, right, bottom
+    uint32_t samples = 1;
+    plat::gfx::D3d11RenderTargetView* colour = nullptr;
+    plat::gfx::D3d11Texture2D* picture = nullptr;
+    plat::gfx::D3d11RenderTargetView* layer = nullptr;
+    plat::gfx::D3d11DepthStencilView* depth = nullptr;
+    plat::gfx::D3d11ShaderResourceView* depthShaderView = nullptr;
+    const ModelFrame* block = nullptr; // filled by the frame constants
+    std::span<const uint8_t> studio;   // the ModelStudio block, uploaded and hashed each world run
+    uint8_t lightingChoice = 1;        // 0 the stage's sky and sun, 1 the studio, 2 the furnace
+    std::array<double, 3> eye{};       // the camera's position, world units
+    uint8_t viewMode = 0;              // 0 normal, 7 wireframe, others debug views
+    bool floorAsked = false;
+    bool exhaustsAsked = false;
+    bool exhaustHazeAsked = false;
+    // One block a nozzle of the first 127 models, as the exhaust collector made them.
+    std::span<const ModelExhaustBlock> exhausts;
+    const std::vector<D3D11PlacedModel>* models = nullptr;
+    std::span<const StreakWorldQuad> streakQuads;
+    // The frame's smoke puffs and ribbons, placed relative to the origin.
+    const std::vector<TrailRecord>* puffs = nullptr;
+    const std::vector<TrailRecord>* ribbons = nullptr;
+    std::array<double, 3> effectOrigin{};
+    std::span<const EffectFlame> flames;
+    const PrimAtlasImage* atlas = nullptr; // the effects atlas the textured streaks read
+};
+
+} // namespace qv
