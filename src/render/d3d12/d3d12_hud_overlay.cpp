@@ -115,6 +115,15 @@ HudOverlayBlock targetBlock(uint32_t width, uint32_t height)
 
 } // namespace
 
+std::vector<ProgramEntry> D3D12HudOverlay::programEntries()
+{
+    constexpr uint8_t overlaySource = 5;
+    return {{overlaySource, "OverlayVS", "vs_5_0"},   {overlaySource, "OverlayPS", "ps_5_0"},
+            {overlaySource, "GlowShapePS", "ps_5_0"}, {overlaySource, "FullVS", "vs_5_0"},
+            {overlaySource, "CompositePS", "ps_5_0"}, {overlaySource, "DownPS", "ps_5_0"},
+            {overlaySource, "UpPS", "ps_5_0"}};
+}
+
 bool D3D12HudOverlay::create(D3D12Programs& programs, const Programs& overlay, std::string& reason)
 {
     ready_ = false;

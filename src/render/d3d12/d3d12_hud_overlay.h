@@ -4,6 +4,7 @@
 // chain of four smaller planes, and everything composited over the picture in one
 // triangle. The batch kinds, their blocks and scissors are the ones Direct3D 11 draws.
 
+#include "render/d3d12/d3d12_fixed_programs.h"
 #include "render/d3d12/d3d12_hud_shape_layer.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/hud/hud_geometry.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -37,6 +39,9 @@ public:
         uint64_t triangles = 0;
         uint64_t missingImages = 0;
     };
+
+    // The seven programs in the order Programs lists them.
+    static std::vector<ProgramEntry> programEntries();
 
     explicit D3D12HudOverlay(D3D12Gpu& gpu) : gpu_(gpu), layer_(gpu) {}
 
