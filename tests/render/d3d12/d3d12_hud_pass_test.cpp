@@ -1,13 +1,11 @@
 // The recreated HUD drawn by the Direct3D 12 renderer through the executor on lavapipe:
 // the HUD stage lays out the title's shapes for the canvas and the overlay draws them.
-#include "core/hud_canvas.h"
-#include "core/hud_state.h"
-#include "core/title_module.h"
 #include "d3d12_renderer_rig.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_readbacks.h"
 #include "render/d3d12/d3d12_target_clears.h"
+#include "render/hud/hud_square_title.h"
 #include "render/hud/hud_stage.h"
 #include "render/options/renderer_options.h"
 
@@ -17,19 +15,6 @@
 
 namespace qv::test {
 namespace {
-
-// A title whose HUD is one white square from (x0, y0) to (x1, y1) in console units.
-class SquareTitle : public TitleModule {
-public:
-    bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override
-    {
-        if (!draw.state)
-            return false;
-        canvas.addPath(true, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, hudStyle(0xFFFFFF, 1.0f));
-        return true;
-    }
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
 
 using D3D12HudPassTest = D3D12RendererRig;
 
@@ -58,7 +43,7 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     RendererOptions options;
     options.hudMode = LayerMode::advanced;
     options.hudSamples = 1;
-    SquareTitle title;
+    SquareHudTitle title;
     title.x0 = 8.0f;
     title.y0 = 8.0f;
     title.x1 = 16.0f;
