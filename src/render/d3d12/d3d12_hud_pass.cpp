@@ -9,6 +9,8 @@
 #include "render/hud/hud_stage.h"
 #include "render/hud/hud_vram_image.h"
 
+#include <algorithm>
+
 namespace qv {
 
 std::string D3D12Renderer::Impl::startHudOverlay()
@@ -54,6 +56,56 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
     };
     (void)hudOverlay.drawMesh(drawState, hudMesh, target, width, height, result.samples, result.glow, lookup);
     timing.endSpan(GpuTiming::Span::HudOverlay);
+}
+
+void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirst)
+{
+    if (!drawHostUi || !target.resource || target.targetViewSlot == 0)
+        return;
+    timing.beginSpan(GpuTiming::Span::HostInterface);
+    gpu.openCommandList();
+    if (clearFirst) {
+        const float backdrop[4] = {0.06f, 0.06f, 0.07f, 1.0f};
+        clearColourTarget(gpu, target, backdrop);
+    } else {
+        gpu.transition(target, d3d12_state::renderTarget);
+        gpu.flushBarriers();
+    }
+    ID3D12GraphicsCommandList7* list = gpu.list();
+    const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu.targetHandle(target.targetViewSlot);
+    list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
+    int32_t clientWidth = int32_t(target.width), clientHeight = int32_t(target.height);
+    if (surface)
+        surface.clientSize(clientWidth, clientHeight);
+    const uint32_t width = uint32_t(std::max(1, clientWidth));
+    const uint32_t height = uint32_t(std::max(1, clientHeight));
+    const D3D12_VIEWPORT viewport{0, 0, float(width), float(height), 0, 1};
+    const D3D12_RECT whole{0, 0, LONG(width), LONG(height)};
+    list->RSSetViewports(1, &viewport);
+    list->RSSetScissorRects(1, &whole);
+    hostUi.commandList = list;
+    drawHostUi();
+    hostUi.commandList = nullptr;
+    // The host's code set heaps, root signatures and a pipeline of its own.
+    gpu.rebindHeaps();
+    ++hostInterfaceDraws;
+    timing.endSpan(GpuTiming::Span::HostInterface);
+
+    if (!hostUiCopy.resource || hostUiCopy.width != target.width || hostUiCopy.height != target.height ||
+        hostUiCopy.format != target.format) {
+        hostUiCopy.reset();
+        D3D12TextureDesc desc;
+        desc.width = target.width;
+        desc.height = target.height;
+        desc.format = target.format;
+        desc.shaderView = true;
+        if (!gpu.createCommittedTexture(desc, hostUiCopy, nullptr)) {
+            hostUiCopied = false;
+            return;
+        }
+    }
+    gpu.copyTexture(hostUiCopy, 0, 0, target, nullptr);
+    hostUiCopied = true;
 }
 
 } // namespace qv

@@ -340,6 +340,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // empty, the overlay has not started or the stage declines.
     void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,
                  bool alone);
+    // Lets the attached host interface draw into the target over the window's size, on the
+    // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
+    void drawHostInterface(D3D12Texture& target, bool clearFirst);
+    uint64_t hostInterfaceDraws = 0;
+    D3D12Texture hostUiCopy;
+    bool hostUiCopied = false;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy, and the readback buffer every frame's copy also goes to once a
