@@ -127,14 +127,4 @@ void D3D12Renderer::Impl::uploadGround() {}
 
 void D3D12Renderer::Impl::refreshGround(const GroundChange&) {}
 
-std::string D3D12Renderer::Impl::startHudOverlay()
-{
-    if (!hudOverlayTried) {
-        hudOverlayTried = true;
-        hudOverlayReason = "this backend has no HUD pass yet";
-        logStatus("d3d12", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
-    }
-    return hudOverlayReason;
-}
-
 } // namespace qv

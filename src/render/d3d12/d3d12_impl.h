@@ -17,6 +17,7 @@
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
+#include "render/d3d12/d3d12_hud_overlay.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_model_motion.h"
@@ -60,6 +61,8 @@ class Gpu;
 class SceneCapture;
 struct D3D12ModelFrame;
 struct FrameInput;
+struct CanvasLayout;
+struct HudStage;
 
 // Where a frame's console draws go: the console's video memory at the internal scale,
 // unless the frame has a picture of its own in a slot, into whose targets the world may
@@ -326,6 +329,23 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life
     bool hudOverlayTried = false;
     std::string hudOverlayReason;
+    // The HUD overlay's programs and renderer, started by the first startHudOverlay, and
+    // the frame's HUD shapes and mesh from the HUD stage.
+    D3D12FixedPrograms hudPrograms{D3D12HudOverlay::programEntries()};
+    D3D12HudOverlay hudOverlay{gpu};
+    HudShapeList hudShapes;
+    HudMesh hudMesh;
+    uint64_t hudImageGeneration = 0;
+    // Draws the stage's HUD for the layout onto the target; nothing when the layout is
+    // empty, the overlay has not started or the stage declines.
+    void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,
+                 bool alone);
+    // Lets the attached host interface draw into the target over the window's size, on the
+    // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
+    void drawHostInterface(D3D12Texture& target, bool clearFirst);
+    uint64_t hostInterfaceDraws = 0;
+    D3D12Texture hostUiCopy;
+    bool hostUiCopied = false;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy, and the readback buffer every frame's copy also goes to once a

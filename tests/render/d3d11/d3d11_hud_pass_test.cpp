@@ -1,12 +1,10 @@
 // The recreated HUD drawn over the composed picture by the Direct3D 11 scan-out, through the
 // executor: the HUD's shapes land in the picture's canvas and are cut at its edges.
 #include "console/gpu.h"
-#include "core/hud_canvas.h"
-#include "core/hud_state.h"
-#include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/frame_input.h"
+#include "render/hud/hud_square_title.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +12,7 @@
 namespace qv {
 namespace {
 
-// A title whose HUD is one white square from (x0, y0) to (x1, y1) in console units.
-class SquareHudTitle : public TitleModule {
-public:
-    bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override
-    {
-        if (!draw.state)
-            return false;
-        canvas.addPath(true, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, hudStyle(0xFFFFFF, 1.0f));
-        return true;
-    }
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
+using test::SquareHudTitle;
 
 class D3D11HudPassTest : public D3D11RendererFixture {
 protected:

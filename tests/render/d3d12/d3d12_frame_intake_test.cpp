@@ -203,8 +203,10 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
     const std::string first = impl.startHudOverlay();
     const std::string second = impl.startHudOverlay();
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(printed, "d3d12: the HUD overlay cannot start: " + first + "\n") << "printed once";
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(printed, "") << "the overlay starts";
+    EXPECT_TRUE(impl.hudOverlay.ready());
 }
 
 } // namespace
