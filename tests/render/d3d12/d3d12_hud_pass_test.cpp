@@ -1,6 +1,7 @@
 // The recreated HUD drawn by the Direct3D 12 renderer through the executor on lavapipe:
 // the HUD stage lays out the title's shapes for the canvas and the overlay draws them.
 #include "d3d12_renderer_rig.h"
+#include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_readbacks.h"
