@@ -1,6 +1,7 @@
 #include "render/city_structures/slip_roads.h"
 
 #include "render/city_design/city_plan.h"
+#include "render/city_structures/road_course.h"
 #include "render/city_structures/struct_mesh.h"
 
 #include <algorithm>
@@ -57,20 +58,11 @@ SlipRoadBuilder::SlipRoadBuilder(const CitySlipRoad& road, float mpu, const Road
     : road_(road), mpu_(mpu), section_(section), groundYAt_(groundYAt), mesh_(mesh), stats_(stats),
       n_(uint32_t(road.points.size() / 3)), high_(section.slipPierClearance + 1)
 {
-    tangents_.resize(2 * size_t(n_));
-    along_.assign(n_, 0);
-    clearance_.resize(n_);
+    RoadCourse course = walkRoadCourse(road.points, mpu, groundYAt);
+    tangents_ = std::move(course.tangents);
+    along_ = std::move(course.along);
+    clearance_ = std::move(course.clearance);
     next_.assign(n_, n_ - 1);
-    for (uint32_t k = 0; k < n_; ++k) {
-        const uint32_t a = k == 0 ? 0 : k - 1, b = std::min(k + 1, n_ - 1);
-        const float dx = x(b) - x(a), dz = z(b) - z(a);
-        const float size = std::max(std::hypot(dx, dz), 1e-6f);
-        tangents_[2 * size_t(k)] = dx / size;
-        tangents_[2 * size_t(k) + 1] = dz / size;
-        if (k > 0)
-            along_[k] = along_[k - 1] + std::hypot(x(k) - x(k - 1), z(k) - z(k - 1)) * mpu;
-        clearance_[k] = (groundYAt(x(k), z(k)) - y(k)) * mpu;
-    }
 }
 
 void SlipRoadBuilder::findRuns()

@@ -1,6 +1,7 @@
 #include "render/city_structures/street_bridges.h"
 
 #include "render/city_design/city_plan.h"
+#include "render/city_structures/road_course.h"
 #include "render/city_structures/struct_mesh.h"
 
 #include <algorithm>
@@ -109,22 +110,15 @@ BridgeBuilder::BridgeBuilder(const StreetBridge& street, const DesignLine& line,
     c_ = street.width / 2;
     e_ = c_ + motorway.sidewalkWidth;
     a_ = e_ + 0.4f;
-    tangents_.resize(2 * size_t(n_));
-    along_.assign(n_, 0);
-    clearance_.resize(n_);
+    RoadCourse course = walkRoadCourse(street.points, mpu, groundYAt);
+    tangents_ = std::move(course.tangents);
+    along_ = std::move(course.along);
+    clearance_ = std::move(course.clearance);
     offset_.resize(n_);
     next_.assign(n_, n_ - 1);
-    for (uint32_t k = 0; k < n_; ++k) {
-        const uint32_t p = k == 0 ? 0 : k - 1, q = std::min(k + 1, n_ - 1);
-        const float dx = x(q) - x(p), dz = z(q) - z(p);
-        const float size = std::max(std::hypot(dx, dz), 1e-6f);
-        tangents_[2 * size_t(k)] = dx / size;
-        tangents_[2 * size_t(k) + 1] = dz / size;
-        if (k > 0)
-            along_[k] = along_[k - 1] + std::hypot(x(k) - x(k - 1), z(k) - z(k - 1)) * mpu;
-        clearance_[k] = (groundYAt(x(k), z(k)) - y(k)) * mpu;
+    // How far each point lies across the motorway's crossing.
+    for (uint32_t k = 0; k < n_; ++k)
         offset_[k] = ((x(k) - crossing_.x) * -crossing_.dz + (z(k) - crossing_.z) * crossing_.dx) * mpu;
-    }
 }
 
 bool BridgeBuilder::segmentNearCircle(const StructPoint& a, const StructPoint& b, float extra) const
