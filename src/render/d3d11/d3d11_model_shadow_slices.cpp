@@ -1,5 +1,7 @@
 #include "render/d3d11/d3d11_model_shadow_slices.h"
 
+#include "render/body_ground/rest_vectors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,17 +9,9 @@ namespace qv {
 
 namespace {
 
-using Vec = std::array<double, 3>;
-
-double dot(const Vec& a, const Vec& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Vec cross(const Vec& a, const Vec& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+using Vec = Vector3;
+using rest::cross;
+using rest::dot;
 
 Vec normalised(const Vec& v)
 {

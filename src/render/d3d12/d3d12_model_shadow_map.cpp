@@ -1,5 +1,6 @@
 #include "render/d3d12/d3d12_model_shadow_map.h"
 
+#include "render/body_ground/rest_vectors.h"
 #include "render/d3d12/d3d12_gpu.h"
 
 #include <algorithm>
@@ -10,19 +11,9 @@ namespace {
 
 using ShadowVec = std::array<double, 3>;
 
-double shadowDot(const ShadowVec& a, const ShadowVec& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-ShadowVec shadowCross(const ShadowVec& a, const ShadowVec& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 ShadowVec shadowNormalized(const ShadowVec& v)
 {
-    const double length = std::sqrt(shadowDot(v, v));
+    const double length = std::sqrt(rest::dot(v, v));
     return length > 0 ? ShadowVec{v[0] / length, v[1] / length, v[2] / length} : v;
 }
 
@@ -35,7 +26,7 @@ ShadowSlice fitShadowSlice(const ShadowSphere& root, std::span<const ShadowSpher
     double r = root.radius;
     for (const ShadowSphere& other : others) {
         const ShadowVec to = {other.centre[0] - c[0], other.centre[1] - c[1], other.centre[2] - c[2]};
-        const double d = std::sqrt(shadowDot(to, to));
+        const double d = std::sqrt(rest::dot(to, to));
         if (r >= d + other.radius)
             continue;
         const double grown = (d + r + other.radius) / 2;
@@ -47,15 +38,15 @@ ShadowSlice fitShadowSlice(const ShadowSphere& root, std::span<const ShadowSpher
     r = std::max(0.001, 1.02 * r);
     const ShadowVec D = {-sunDirection[0], -sunDirection[1], -sunDirection[2]};
     const ShadowVec up = std::abs(D[1]) > 0.99 ? ShadowVec{1, 0, 0} : ShadowVec{0, 1, 0};
-    const ShadowVec R = shadowNormalized(shadowCross(up, D));
-    const ShadowVec U = shadowCross(D, R);
+    const ShadowVec R = shadowNormalized(rest::cross(up, D));
+    const ShadowVec U = rest::cross(D, R);
     const ShadowVec o = {c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]};
     const double B = 2 * r;
     ShadowSlice slice;
     const auto row = [&](size_t at, const ShadowVec& axis, double scale, double offset) {
         for (size_t i = 0; i < 3; ++i)
             slice.rows[at * 4 + i] = float(axis[i] / scale);
-        slice.rows[at * 4 + 3] = float(offset - shadowDot(axis, o) / scale);
+        slice.rows[at * 4 + 3] = float(offset - rest::dot(axis, o) / scale);
     };
     row(0, R, r, 0);
     row(1, U, r, 0);

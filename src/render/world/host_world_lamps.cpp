@@ -2,6 +2,7 @@
 // by the body's control through its curve, placed on its node and measured by its table.
 
 #include "base/format_text.h"
+#include "render/body_ground/rest_vectors.h"
 #include "render/stage/package_folder.h"
 #include "render/world/host_world.h"
 #include "render/world/lamp_table.h"
@@ -49,15 +50,8 @@ float controlValue(const std::string& name, const WorldBody& body, const Package
     return 0.0f;
 }
 
-Triple cross(const Triple& a, const Triple& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double dot(const Triple& a, const Triple& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using rest::cross;
+using rest::dot;
 
 // Made unit length; false when it has none.
 bool unit(Triple& v)
