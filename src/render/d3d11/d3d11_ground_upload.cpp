@@ -10,6 +10,7 @@
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -28,7 +29,7 @@ template <class T>
 std::vector<T> fitted(const std::vector<T>& values, size_t count)
 {
     std::vector<T> out(count);
-    std::memcpy(out.data(), values.data(), std::min(count, values.size()) * sizeof(T));
+    std::copy_n(values.begin(), std::min(count, values.size()), out.begin());
     return out;
 }
 
@@ -36,7 +37,8 @@ template <class T>
 std::vector<uint32_t> words(const std::vector<T>& values)
 {
     std::vector<uint32_t> out(values.size() * sizeof(T) / 4);
-    std::memcpy(out.data(), values.data(), out.size() * 4);
+    if (!out.empty())
+        std::memcpy(out.data(), values.data(), out.size() * 4);
     return out;
 }
 

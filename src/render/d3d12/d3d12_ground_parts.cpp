@@ -54,7 +54,8 @@ std::vector<uint8_t> floatPartBytes(const std::vector<float>& floats)
     const size_t bytes = floats.size() * sizeof(float);
     const size_t elements = std::max<size_t>(1, bytes / 16);
     std::vector<uint8_t> out(elements * 16, 0);
-    std::memcpy(out.data(), floats.data(), std::min(bytes, out.size()));
+    if (bytes != 0)
+        std::memcpy(out.data(), floats.data(), std::min(bytes, out.size()));
     return out;
 }
 
