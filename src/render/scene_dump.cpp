@@ -450,9 +450,22 @@ std::string dumpSceneFrame(SceneCapture& capture, const Gpu& gpu, const SceneDum
 
     std::string out;
     StoreCheck stored;
-    if (movies)
-        out += writeMovieUploads(state.store, capture, gpu.vram, state.nextUpload, frameNumber);
-    else if (storeCheck)
+    if (movies) {
+        std::function<bool(std::string&)> openStore;
+        if (!request.movieStore.empty()) {
+            // Another dump's folder: its store is made when its first frame is written.
+            if (state.storeFolder != request.movieStore) {
+                state.store.path.clear();
+                state.store.videos.clear();
+                state.store.textures.clear();
+                state.storeFolder = request.movieStore;
+            }
+            openStore = [&](std::string& error) {
+                return openReplacementPack(state.store, request.movieStore, true, &error);
+            };
+        }
+        out += writeMovieUploads(state.store, capture, gpu.vram, state.nextUpload, frameNumber, openStore);
+    } else if (storeCheck)
         stored = checkStore(capture, commands, state);
     if (!summary && !obj)
         return out;

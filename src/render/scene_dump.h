@@ -26,6 +26,9 @@ struct SceneDumpRequest {
     std::string path;
     uint64_t movieFrom = 0;
     uint64_t movieTo = 0;
+    // The folder the movie frames go to, made once the first is written; empty: the state's
+    // store as it is.
+    std::string movieStore;
 };
 
 // What the dump keeps from frame to frame: the store movie frames are written into (or,
@@ -33,6 +36,8 @@ struct SceneDumpRequest {
 // mesh identity.
 struct SceneDumpState {
     ReplacementStore store;
+    // The request's folder the store stands for (empty: the store was given as it is).
+    std::string storeFolder;
     bool movies = false;
     uint32_t nextUpload = 0;
     MeshIdentity meshes;

@@ -5,7 +5,6 @@
 #include "app/debug/debug_scene.h"
 #include "app/debug/debug_words.h"
 #include "render/capture/scene_capture.h"
-#include "render/pictures/replacement_store.h"
 #include "render/scene_dump.h"
 
 namespace qv {
@@ -26,14 +25,9 @@ void requestSceneDump(const Words& words, SceneDumpRequest& request, SceneDumpSt
     // decoded so far, once each, into a store beside the dump.
     request.coverageFrom = request.movieFrom = capture.captureFrame;
     request.coverageTo = request.movieTo = capture.captureFrame + SceneDumpRequest::waitFrames + 1;
-    const std::string movies = path + ".movies";
-    std::string reason;
-    if (state.store.path != movies && !openReplacementPack(state.store, movies, true, &reason)) {
-        state.movies = false;
-        appendLine(out, "movie frames will not be written: %s", reason.c_str());
-    } else {
-        state.movies = true;
-    }
+    // The store is made only when a movie frame is written into it.
+    request.movieStore = path + ".movies";
+    state.movies = true;
     appendLine(out,
                "the next frame that draws (capture frame %llu or later; host frame %llu now) will be written to %s and "
                "%s.txt when it ends; the report line and writer histogram print on the host console",

@@ -50,7 +50,8 @@ bool pictureOfUpload(const SceneCapture& capture, const Vram& vram, uint32_t upl
 }
 
 std::string writeMovieUploads(ReplacementStore& store, const SceneCapture& capture, const Vram& vram,
-                              uint32_t& nextUpload, uint64_t frame)
+                              uint32_t& nextUpload, uint64_t frame,
+                              const std::function<bool(std::string& error)>& openStore)
 {
     uint32_t end = uint32_t(capture.uploads.size());
     if (capture.openUpload != 0 && capture.openUpload + 1 == end)
@@ -66,6 +67,10 @@ std::string writeMovieUploads(ReplacementStore& store, const SceneCapture& captu
         if (!pictureOfUpload(capture, vram, id, picture))
             continue;
         std::string error;
+        if (openStore && store.path.empty() && !openStore(error)) {
+            lines += formatText("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
+            break;
+        }
         if (!store.writeMovieFrame(upload.hash, picture, &error) && !error.empty())
             lines += formatText("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
     }

@@ -5,6 +5,7 @@
 #include "render/pictures/replacement_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -17,7 +18,10 @@ namespace qv {
 
 // Writes each picture-decoder upload finished since `nextUpload` into the store once per
 // content, then moves `nextUpload` past them; gives a "[scene fN] ..." line per failure.
+// A store still to be made is made (by `openStore`, when given) only once a picture is to go
+// into it.
 std::string writeMovieUploads(ReplacementStore& store, const SceneCapture& capture, const Vram& vram,
-                              uint32_t& nextUpload, uint64_t frame);
+                              uint32_t& nextUpload, uint64_t frame,
+                              const std::function<bool(std::string& error)>& openStore = {});
 
 } // namespace qv

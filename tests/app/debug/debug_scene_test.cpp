@@ -588,6 +588,7 @@ TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
                   " and " + path +
                   ".txt when it ends; the report line and writer histogram print on the host "
                   "console\nok\n");
+    EXPECT_FALSE(folder.exists("a scene.obj.movies")) << "no store before a movie frame is written";
     uploadPictures(3);
     script.movieFrame(160, 0, 7);
     script.drawFrame(0);
@@ -604,12 +605,14 @@ TEST_F(DebugSceneTest, ADumpIsWrittenWhenTheNextFrameThatDrawsEnds)
     EXPECT_NE(manifest.find("video " + hash + " video_" + hash + ".bmp\n"), std::string::npos) << manifest;
     EXPECT_TRUE(folder.exists("a scene.obj.movies/video_" + hash + ".bmp"));
 
-    // A file the run did not make is not written over.
+    // A file the run did not make is not written over; a dump with no new movie frame makes
+    // no store.
     folder.write("theirs.obj", "kept");
     ask("scene dump theirs.obj");
     script.drawFrame(30);
     EXPECT_EQ(folder.read("theirs.obj"), "kept");
     EXPECT_TRUE(folder.exists("theirs.obj.txt"));
+    EXPECT_FALSE(folder.exists("theirs.obj.movies"));
 }
 
 } // namespace
