@@ -129,14 +129,15 @@ void QuilloreModule::addCourseFirework(const Bus& console, const uint8_t* stateR
     const uint32_t particles = uint32_t(fieldS32(record, 0));
     const int32_t count = std::clamp(fieldS32(record, 8), 0, 255);
     const int32_t capacity = fieldS32(record, 16);
-    const int32_t step = fieldS32(record, 20) - (paused ? 0 : 1);
+    // The title counts in wrapping 32-bit words.
+    const int32_t step = int32_t(uint32_t(fieldS32(record, 20)) - (paused ? 0u : 1u));
     const int32_t fuse = fieldS32(record, 40);
     const int32_t end = fieldS32(record, 44);
     if (!isRamPointer(particles) || count < 1 || count > capacity || step < fuse || step > end)
         return;
     Firework firework;
     firework.colourSteps = fieldS32(record, 12);
-    firework.colourIndex = uint32_t(step - fuse) & 15;
+    firework.colourIndex = (uint32_t(step) - uint32_t(fuse)) & 15;
     for (int axis = 0; axis < 3; ++axis) {
         firework.origin[axis] = fieldS32(record, 200 + 4 * std::size_t(axis));
         firework.angles[axis] = fieldS32(record, 216 + 4 * std::size_t(axis));
@@ -153,7 +154,7 @@ void QuilloreModule::addCourseFirework(const Bus& console, const uint8_t* stateR
     }
     addEffectNote(context,
                   "a firework, its record " + std::to_string(recordIndex) + " (" + std::to_string(count) +
-                      " particles, step " + std::to_string(step - fuse) + " past its fuse)",
+                      " particles, step " + std::to_string(int64_t(step) - fuse) + " past its fuse)",
                   world);
     addFirework(context, firework, uint32_t(count), world.glows);
 }
