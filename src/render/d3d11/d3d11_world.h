@@ -3,7 +3,7 @@
 // shader batch and the fixed objects made with them, the forest's resources, the built
 // ground's and the city's uploads, the water's wave spectrum and the tile set. The
 // renderer's implementation holds one record of them; the operations that fill it are its
-// own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_spectrum,
+// own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_cascades,
 // d3d11_tile_set).
 
 #include "platform/gfx/d3d11_device.h"
