@@ -145,6 +145,8 @@ std::string frameTopic(SceneResolve& scene)
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
+    // The sky's own lines are not kept yet; under the advanced sky its atmosphere closes them.
+    text += scene.atmosphere.report();
     if (scene.terrain)
         text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
     text += sceneryLine(scene);

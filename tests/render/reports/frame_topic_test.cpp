@@ -132,6 +132,11 @@ TEST(FrameTopicTest, TheCountedLines)
     options.motionWordKnown = true;
     options.modernMotion = false;
     EXPECT_EQ(frameTopic(scene).find("  camera"), std::string::npos);
+    // The atmosphere's section under the advanced sky only.
+    EXPECT_EQ(frameTopic(scene).find("    atmosphere:"), std::string::npos);
+    options.skyMode = SkyMode::physical;
+    scene.atmosphere.options = &options;
+    EXPECT_NE(frameTopic(scene).find("    atmosphere: no sky record from the title this frame\n"), std::string::npos);
 }
 
 } // namespace
