@@ -3,6 +3,7 @@
 // the band vertices the game drew, the veil and the audits of the corrected model.
 #include "render/atmosphere/atmo_fit_text.h"
 #include "render/atmosphere/atmo_stage.h"
+#include "render/atmosphere/atmo_status.h"
 
 #include "base/format_text.h"
 
@@ -150,18 +151,15 @@ std::string auditLine(const AtmoStage::SkyAudit& a)
 
 std::string AtmoStage::statusText() const
 {
-    if (!options || options->skyMode != SkyMode::physical)
-        return "not asked";
-    if (!drawEnabled)
-        return "this backend has no atmosphere pass";
-    if (!hasRecord)
-        return "the title has named no sky record";
-    if (!hasCamera)
-        return medium.present ? "prepared atmosphere requires a world camera position and rotation"
-                              : "the frame had no camera to turn a pixel into a direction";
-    if (fit.ok)
-        return {};
-    return fit.why.empty() ? std::string("no fit yet") : fit.why;
+    AtmosphereState state;
+    state.options = options;
+    state.backendHasPass = drawEnabled;
+    state.titleNamedSky = hasRecord;
+    state.worldCamera = hasCamera;
+    state.prepared = medium.present;
+    state.fitSucceeded = fit.ok;
+    state.fitMessage = fit.why;
+    return atmosphereStatusName(state);
 }
 
 const char* AtmoStage::displayCurveName() const

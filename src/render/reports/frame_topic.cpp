@@ -5,6 +5,7 @@
 #include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
 #include "render/reports/haze_report.h"
+#include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
 #include "render/scene_resolve.h"
@@ -145,8 +146,7 @@ std::string frameTopic(SceneResolve& scene)
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
-    // The sky's own lines are not kept yet; under the advanced sky its atmosphere closes them.
-    text += scene.atmosphere.report();
+    text += skyTopic(scene);
     if (scene.terrain)
         text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
     text += sceneryLine(scene);

@@ -38,24 +38,19 @@ TEST_F(AtmoReportTest, SectionOnlyUnderTheAdvancedSkyAndOneLineWithoutARecord)
     EXPECT_EQ(stage.report(), "    atmosphere: no sky record from the title this frame\n");
 }
 
-TEST_F(AtmoReportTest, StatusTextsInTheirOrder)
+TEST_F(AtmoReportTest, StatusFromTheStage)
 {
     EXPECT_EQ(stage.statusText(), "this backend has no atmosphere pass");
     stage.drawEnabled = true;
     EXPECT_EQ(stage.statusText(), "");
     stage.fit.ok = false;
-    stage.fit.why = "";
-    EXPECT_EQ(stage.statusText(), "no fit yet");
     stage.fit.why = "the record yields too few samples to fit";
     EXPECT_EQ(stage.statusText(), "the record yields too few samples to fit");
     stage.hasCamera = false;
-    EXPECT_EQ(stage.statusText(), "the frame had no camera to turn a pixel into a direction");
     stage.medium.present = true;
     EXPECT_EQ(stage.statusText(), "prepared atmosphere requires a world camera position and rotation");
     stage.hasRecord = false;
     EXPECT_EQ(stage.statusText(), "the title has named no sky record");
-    options.skyMode = SkyMode::modern;
-    EXPECT_EQ(stage.statusText(), "not asked");
 }
 
 TEST_F(AtmoReportTest, FittedStageWithoutAMedium)

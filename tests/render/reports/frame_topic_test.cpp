@@ -25,6 +25,7 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
               "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
               "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "
               "over the run), 0 frames with a ramp\n"
+              "  sky: console (not asked, no title module)\n"
               "  terrain: console (not asked, no title module)\n"
               "  object list (render/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
               "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
