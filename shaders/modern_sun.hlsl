@@ -174,11 +174,21 @@ float3 ghostLight(float2 uv)
     return sum * sunTint() * tune2.x * dbg.y / max(dbg.w, 1e-6);
 }
 
-// Scene light in display values: the atmosphere's grade and shoulder, then the display's curve.
+// Scene light in display values at the frame's exposure: the film curve the block selects,
+// or the shoulder on the brightest channel and the display gamma, with light past 1 washed
+// toward the brightest channel's value.
 float3 atmoSceneDisplay(float3 light)
 {
-    float3 d = atmoDisplay(light);
-    return float3(lightToDisplay(d.r), lightToDisplay(d.g), lightToDisplay(d.b));
+    float3 v = max(light * atmoSun.w, 0.0);
+    if (atmoFilmOn())
+        return atmoFilm(v);
+    float h = max(v.r, max(v.g, v.b));
+    if (h > kAtmoKnee)
+        v *= (kAtmoKnee + (1.0 - kAtmoKnee) * (1.0 - exp(-(h - kAtmoKnee) / (1.0 - kAtmoKnee)))) / h;
+    float3 ex = pow(min(v, 1.0), 1.0 / max(atmoMisc.y, 0.1));
+    float white = max(ex.r, max(ex.g, ex.b));
+    float w = saturate((h - 1.0) / (h + 4.0));
+    return ex + (white - ex) * w;
 }
 
 // The frame with the sun's light added: the bloom and shafts screened over the picture, the

@@ -1,5 +1,7 @@
 #include "platform/gfx/d3d11_context.h"
 
+#include "platform/gfx/d3d11_deferred.h"
+
 #include "platform/gfx/d3d11_clear_boxes.h"
 
 #include "platform/gfx/d3d11_executor.h"
@@ -146,6 +148,15 @@ void D3d11Context::setScissorRects(uint32_t count, const D3d11Rect* rects)
 void D3d11Context::clearState()
 {
     state_ = D3d11BoundState{};
+}
+
+void D3d11Context::executeCommandList(const D3d11CommandList& list, bool keepState)
+{
+    D3d11BoundState before = std::move(state_);
+    state_ = D3d11BoundState{};
+    for (const D3d11CommandList::Call& call : list.calls())
+        call(*this);
+    state_ = keepState ? std::move(before) : D3d11BoundState{};
 }
 
 Ref<D3d11Buffer> D3d11Context::constantBuffer(ShaderStage stage, uint32_t slot) const

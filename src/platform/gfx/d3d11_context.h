@@ -17,6 +17,7 @@
 
 namespace qv::plat::gfx {
 
+class D3d11CommandList;
 struct D3d11Clear;
 
 inline constexpr uint32_t kConstantSlots = 14;
@@ -145,6 +146,10 @@ public:
     void begin(D3d11Query& query);
     void end(D3d11Query& query);
     Result getData(D3d11Query& query, void* data, uint32_t size, uint32_t flags);
+
+    // Runs a deferred context's list on a cleared state; the state bound before comes back
+    // afterwards when keepState is set, else the context is left cleared.
+    void executeCommandList(const D3d11CommandList& list, bool keepState);
 
     void flush() { ++flushes_; }
     uint64_t flushes() const { return flushes_; }

@@ -1,6 +1,7 @@
 #include "platform/gfx/d3d11_device.h"
 
 #include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_deferred.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/transfer.h"
 
@@ -458,6 +459,16 @@ Result D3d11Device::createInputLayout(const std::vector<D3d11InputElement>& elem
 Result D3d11Device::createQuery(D3d11QueryKind kind, Ref<D3d11Query>& out)
 {
     return makeState("createQuery", kind, out);
+}
+
+Result D3d11Device::createDeferredContext(Ref<D3d11DeferredContext>& out)
+{
+    out.reset();
+    const Result admitted = admit({"createDeferredContext"});
+    if (failed(admitted))
+        return admitted;
+    out = Ref<D3d11DeferredContext>::adopt(new D3d11DeferredContext(shared()));
+    return Result::Ok;
 }
 
 Result D3d11Device::checkMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t& levels)

@@ -15,6 +15,7 @@
 namespace qv::plat::gfx {
 
 class D3d11Context;
+class D3d11DeferredContext;
 class DxgiAdapter;
 
 class D3d11Device : public D3d11Object {
@@ -47,6 +48,8 @@ public:
     Result createInputLayout(const std::vector<D3d11InputElement>& elements, const void* vertexBlob, std::size_t size,
                              Ref<D3d11InputLayout>& out);
     Result createQuery(D3d11QueryKind kind, Ref<D3d11Query>& out);
+    // A context whose calls are kept for the immediate context to execute.
+    Result createDeferredContext(Ref<D3d11DeferredContext>& out);
 
     // Quality levels at a sample count: 1 for the counts the format can be drawn with, else 0.
     Result checkMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t& levels);

@@ -5,6 +5,7 @@
 #include "base/format_text.h"
 #include "render/d3d11/d3d11_dump_sink.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_presentation_check.h"
 #include "render/kept_two_d.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
@@ -217,10 +218,12 @@ std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path)
 
 std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string& text)
 {
-    // Without a deferred context on this device the composite cannot be drawn apart from
-    // the frame's own state.
-    if (text == "presentation")
-        return "presentation: FAIL (context/shader)\n";
+    if (text == "presentation") {
+        if (!backend.device || !backend.context)
+            return "presentation: FAIL (context/shader)\n";
+        const D3D11SunShow& passes = backend.sunShow.passes;
+        return presentationSelfTest(*backend.device, *backend.context, passes.vertexProgram(), passes.finalProgram());
+    }
     if (text == "hud")
         return backend.scene.hud.report();
     if (text == "overlay")

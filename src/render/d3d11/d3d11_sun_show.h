@@ -67,6 +67,10 @@ public:
                    const SunShowPlanes& planes);
 
     const plat::gfx::D3d11Shader* program(const char* entry) const;
+    // The full-screen vertex program and the final composite, for the presentation test;
+    // null until made.
+    plat::gfx::D3d11Shader* vertexProgram() const { return vertexProgram_.get(); }
+    plat::gfx::D3d11Shader* finalProgram() const { return final_.get(); }
     plat::gfx::D3d11Buffer* postBlock() const { return block_.get(); }
     uint64_t shaftPasses() const { return shaftPasses_; }
 

@@ -251,6 +251,7 @@ TEST_F(D3D11SunShowTest, WithTheAtmospheresTransportTheLayerIsGradedAndTheRestIs
     constants.atmoTransport[3] = 1.0f;
     constants.atmoSun[3] = 1.0f;
     constants.atmoGrade[3] = 1.0f; // light as it is below the shoulder's knee
+    constants.atmoMisc[1] = 2.2f;  // the display's gamma
     const Ref<D3d11Buffer> transport = buffer(sizeof constants, kBindConstantBuffer, &constants);
     SunShowSources from = sources(source, mask);
     from.atmosphere = transport.get();
