@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_rate_state.h"
+#include "render/d3d12/d3d12_resource_state.h"
 
 #include <algorithm>
 
@@ -28,7 +29,37 @@ bool makePlane(D3D12Gpu& gpu, uint32_t width, uint32_t height, DXGI_FORMAT forma
     return gpu.createCommittedTexture(desc, out, &refusal);
 }
 
+void setRate(D3D12Gpu& gpu, bool imageRate)
+{
+    const D3D12_SHADING_RATE_COMBINER combiners[2] = {D3D12_SHADING_RATE_COMBINER_PASSTHROUGH,
+                                                      imageRate ? D3D12_SHADING_RATE_COMBINER_OVERRIDE
+                                                                : D3D12_SHADING_RATE_COMBINER_PASSTHROUGH};
+    gpu.list()->RSSetShadingRate(D3D12_SHADING_RATE_1X1, combiners);
+}
+
 } // namespace
+
+void D3D12ShadingRates::beginGround(D3D12Gpu& gpu, D3D12Texture& rates)
+{
+    gpu.openCommandList();
+    gpu.transition(rates, d3d12_state::shadingRateImage);
+    gpu.flushBarriers();
+    gpu.list()->RSSetShadingRateImage(rates.resource.Get());
+    setRate(gpu, false);
+}
+
+void D3D12ShadingRates::groundPass(D3D12Gpu& gpu, bool coarse)
+{
+    gpu.openCommandList();
+    setRate(gpu, coarse);
+}
+
+void D3D12ShadingRates::endGround(D3D12Gpu& gpu)
+{
+    gpu.openCommandList();
+    gpu.list()->RSSetShadingRateImage(nullptr);
+    setRate(gpu, false);
+}
 
 void D3D12ShadingRates::setPrograms(const D3D12Program* step, const D3D12Program* rate)
 {

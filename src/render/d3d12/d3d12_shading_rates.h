@@ -40,6 +40,14 @@ public:
     // given the rates); else none.
     D3D12Texture* groundRates(const D3D12RateState& state, uint32_t width, uint32_t height, uint64_t serial);
 
+    // The ground's use of the image: at its start the image becomes the screen's shading-rate
+    // image with base rate 1x1 and both combiners passing through (not yet in force); a
+    // pass that may be shaded coarsely overrides with the image's rate, the others pass
+    // through; after the ground no image is set and the rate is 1x1.
+    static void beginGround(D3D12Gpu& gpu, D3D12Texture& rates);
+    static void groundPass(D3D12Gpu& gpu, bool coarse);
+    static void endGround(D3D12Gpu& gpu);
+
     // The rate constants as the measurement stages them: vrsSize, vrsRule, vrsPrev.
     static void fillConstants(float out[12], uint32_t width, uint32_t height, uint32_t tile, const float levels[2],
                               bool has4x4, bool shadedBefore);

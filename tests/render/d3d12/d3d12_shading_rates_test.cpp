@@ -181,6 +181,30 @@ TEST_F(D3D12ShadingRatesTest, TheStepsAndTheRatesAreDispatchedOverTheTileGrid)
     EXPECT_EQ(dispatches().size(), 2u);
 }
 
+TEST_F(D3D12ShadingRatesTest, TheGroundSetsTheImageAndTakesItAwayAfter)
+{
+    const std::vector<uint32_t> grey(16 * 16, 0xFF808080u);
+    D3D12Texture picture;
+    ASSERT_TRUE(rig.gpu.textureFromPixels(grey.data(), 16, 16, picture));
+    const float levels[2] = {4, 4.0f / 3};
+    rates.measure(rig.gpu, state, picture, viewBlock, 1, levels, rateState);
+    (void)dispatches();
+    D3D12ShadingRates::beginGround(rig.gpu, rates.rateImage());
+    D3D12ShadingRates::groundPass(rig.gpu, true);
+    EXPECT_EQ(rates.rateImage().layout, D3D12_BARRIER_LAYOUT_SHADING_RATE_SOURCE);
+    D3D12ShadingRates::groundPass(rig.gpu, false);
+    // The work recorded while the image is set carries it (a measurement stands for a draw).
+    rates.measure(rig.gpu, state, picture, viewBlock, 2, levels, rateState);
+    D3D12ShadingRates::endGround(rig.gpu);
+    rates.measure(rig.gpu, state, picture, viewBlock, 3, levels, rateState);
+    const auto work = dispatches();
+    ASSERT_EQ(work.size(), 4u);
+    EXPECT_NE(work[0].state.shadingRateImage, nullptr);
+    EXPECT_EQ(work[0].state.shadingRate, uint32_t(D3D12_SHADING_RATE_1X1));
+    EXPECT_EQ(work[2].state.shadingRateImage, nullptr);
+    EXPECT_FALSE(rig.saidSomething("RSSetShadingRate")) << "tier 2 takes the combiners and the image";
+}
+
 TEST_F(D3D12ShadingRatesTest, ARefusedTextureIsNotedAndBothAreReleased)
 {
     const std::vector<uint32_t> grey(40 * 12, 0xFF808080u);
