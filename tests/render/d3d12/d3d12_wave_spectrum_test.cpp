@@ -149,6 +149,17 @@ TEST_F(D3D12WaveSpectrumTest, ARefusalKeepsItsWordsAndTheSpectrumOff)
     EXPECT_FALSE(other.makeWaveSpectrum(r.rig.gpu, options, stage));
     EXPECT_EQ(other.reason().rfind("the spectrum's amplitudes were refused: ", 0), 0u) << other.reason();
     r.rig.softDevice().script().clear();
+
+    // A full sampler heap.
+    D3D12_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    for (int i = 0; i < 4096 && r.rig.gpu.createSampler(sampler) != 0; ++i) {
+    }
+    D3D12WaveSpectrum third;
+    third.setPrograms({r.compute, r.compute, r.compute, r.compute});
+    EXPECT_FALSE(third.makeWaveSpectrum(r.rig.gpu, options, stage));
+    EXPECT_EQ(third.reason(), "out of samplers");
 }
 
 } // namespace
