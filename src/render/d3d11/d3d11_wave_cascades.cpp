@@ -4,11 +4,9 @@
 // the time, transform it back to space and pack the fields.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/fnv64.h"
 #include "render/ground_build/terrain_stage.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,19 +39,6 @@ bool makeWaveField(gfx::D3d11Device& device, gfx::Ref<gfx::D3d11Texture2D>& text
 }
 
 } // namespace
-
-uint64_t waveSettingsKey(const RendererOptions& options)
-{
-    const float values[] = {
-        options.windSpeed,   options.waterWind,      options.steepness, float(options.shore.seed),
-        options.swell,       options.swellLength,    options.swellDir,  options.swellBand,
-        options.swellSpread, options.smallest,       options.spread,    options.jonswap ? 1.0f : 0.0f,
-        options.fetch,       float(options.cascades)};
-    uint64_t key = Fnv64::start;
-    for (float value : values)
-        key = fnv64Step(key, std::bit_cast<uint32_t>(value));
-    return key;
-}
 
 bool D3D11Renderer::Impl::createWaveSpectrum()
 {
@@ -135,18 +120,7 @@ void D3D11Renderer::Impl::runWaterWaves(float time)
         if (!w.waveUpdates[i])
             continue;
         D3D11World::WaveCascadeSet& set = w.waves[i];
-        const std::array<float, 12> block = {float(kWaveSide),
-                                             w.waveConstants.cascadeSizes[i],
-                                             time,
-                                             float(i),
-                                             1.0f / float(kWaveSide),
-                                             9.80665f,
-                                             1.0f,
-                                             std::max(options.drift, 0.0f),
-                                             std::max(options.chop, 0.0f),
-                                             0.0f,
-                                             0.0f,
-                                             0.0f};
+        const std::array<float, 12> block = waveBlock(w.waveConstants.cascadeSizes[i], time, i, options);
         w.lastWaveBlocks[i] = block;
         uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);
         gfx::D3d11Buffer* constants = w.waveBlock.get();

@@ -100,9 +100,6 @@ std::array<std::array<uint32_t, 4>, 16> foliageArgTemplates(const ForestMeshTabl
 // The console's 15-bit colours as RGBA bytes: five bits a channel times 8, bit 15 opaque.
 std::vector<uint8_t> paletteBytes(const std::vector<uint16_t>& colours);
 
-// The key of the settings the wave spectrum is built from.
-uint64_t waveSettingsKey(const RendererOptions& options);
-
 // An immutable buffer of the 16-bit indices (an odd byte count cut to even); the count is
 // given even when the device refused the buffer.
 uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uint16_t>& indices,

@@ -125,6 +125,15 @@ void D3D12DrawState::clearTextures()
     texturesChanged = true;
 }
 
+DrawBindings D3D12DrawState::bindings() const
+{
+    DrawBindings out;
+    std::copy(std::begin(constants), std::end(constants), out.constants);
+    std::copy(std::begin(textures), std::end(textures), out.textures);
+    std::copy(std::begin(samplers), std::end(samplers), out.samplers);
+    return out;
+}
+
 void D3D12DrawState::setBindings(const DrawBindings& bindings)
 {
     std::copy(std::begin(bindings.constants), std::end(bindings.constants), constants);

@@ -104,6 +104,8 @@ struct D3D12DrawState {
     void clearBindings();
     void clearTextures();
     void setBindings(const DrawBindings& bindings);
+    // The constant, texture and sampler slots as they stand, for a pass to set back.
+    DrawBindings bindings() const;
     // The blend of the next draws, and its factor (1, 1, 1, 1 without one).
     void setBlend(const D3D12_BLEND_DESC& state, const float* factor);
     // Stages the 80-byte image block (target, mode, texel, circle and box rows) at b0, at

@@ -228,10 +228,7 @@ bool D3D12ForestRt::writeInstances(D3D12Gpu& gpu, D3D12DrawState& drawState, con
                                                   frame.reach);
     sphereCount_ = uint32_t(frame.spheres.size());
 
-    DrawBindings saved;
-    std::copy(std::begin(drawState.constants), std::end(drawState.constants), saved.constants);
-    std::copy(std::begin(drawState.textures), std::end(drawState.textures), saved.textures);
-    std::copy(std::begin(drawState.samplers), std::end(drawState.samplers), saved.samplers);
+    const DrawBindings saved = drawState.bindings();
     drawState.clearBindings();
     drawState.constants[kBlockSlot] = gpu.uploadConstants(&block, sizeof block,
                                                           std::max<uint32_t>(sizeof block, frame.blockMinimum));

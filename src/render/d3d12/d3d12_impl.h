@@ -26,9 +26,11 @@
 #include "render/d3d12/d3d12_planes.h"
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/d3d12/d3d12_rate_state.h"
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
+#include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
@@ -331,6 +333,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string hudOverlayReason;
     // The HUD overlay's programs and renderer, started by the first startHudOverlay, and
     // the frame's HUD shapes and mesh from the HUD stage.
+    // Variable-rate shading: the frame's decision, taken at its start, and the rate image
+    // measured from the finished world picture (programs made on first need) with the
+    // frame's view block, for the next frame's ground.
+    D3D12RateState rateState;
+    D3D12ShadingRates shadingRates;
+    D3D12FixedPrograms ratePrograms{D3D12FixedPrograms::shadingRateEntries()};
+    void decideShadingRates(bool vrsOn, bool advancedWorld);
+    void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
     D3D12FixedPrograms hudPrograms{D3D12HudOverlay::programEntries()};
     D3D12HudOverlay hudOverlay{gpu};
     HudShapeList hudShapes;

@@ -1,9 +1,11 @@
 #include "render/ground_build/water_waves.h"
 
+#include "base/fnv64.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -325,6 +327,35 @@ void WaterWaves::prepare(const RendererOptions& options, const TerrainStage& sta
     constants.cascadeCount = count;
     for (uint32_t i = 0; i < count; ++i)
         constants.cascadeSizes[i] = field.cascades[i].size;
+}
+
+uint64_t waveSettingsKey(const RendererOptions& options)
+{
+    const float values[] = {
+        options.windSpeed,   options.waterWind,      options.steepness, float(options.shore.seed),
+        options.swell,       options.swellLength,    options.swellDir,  options.swellBand,
+        options.swellSpread, options.smallest,       options.spread,    options.jonswap ? 1.0f : 0.0f,
+        options.fetch,       float(options.cascades)};
+    uint64_t key = Fnv64::start;
+    for (float value : values)
+        key = fnv64Step(key, std::bit_cast<uint32_t>(value));
+    return key;
+}
+
+std::array<float, 12> waveBlock(float patchLength, float time, uint32_t cascade, const RendererOptions& options)
+{
+    return {float(kWaveSide),
+            patchLength,
+            time,
+            float(cascade),
+            1.0f / float(kWaveSide),
+            9.80665f,
+            1.0f,
+            std::max(options.drift, 0.0f),
+            std::max(options.chop, 0.0f),
+            0.0f,
+            0.0f,
+            0.0f};
 }
 
 } // namespace qv

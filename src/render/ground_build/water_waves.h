@@ -93,6 +93,15 @@ SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double win
 // Builds the whole field; the same inputs always give the same sea.
 void buildWaveField(WaveField& field, const WaveInputs& inputs);
 
+// The key of the settings the wave spectrum is built from: each keyed value as a 32-bit
+// float, folded in as a 64-bit word. Only compared with the key of the last build.
+uint64_t waveSettingsKey(const RendererOptions& options);
+
+// A cascade's 48-byte `cbuffer Wave` block for its transforms at a time: wfA (the side,
+// the patch length, the time, the cascade), wfB (1 / side, gravity, the slopes' scale 1,
+// the drift), wfC (the chop, 0, 0, 0); drift and chop held to at least 0.
+std::array<float, 12> waveBlock(float patchLength, float time, uint32_t cascade, const RendererOptions& options);
+
 struct WaterWaves {
     // Derives the wave inputs from the settings and the stage's mean water depth, builds
     // the field and writes the shading's figures.
