@@ -159,6 +159,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     edgeRecords.clear();
     edgeOffsets.clear();
     fadeList.clear();
+    if (!stage)
+        scene.sunDraws = SunDrawTally{};
 
     const Clock::time_point t1 = Clock::now();
     if (!stage) {

@@ -18,6 +18,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t sunBodyPart = 1;
+constexpr uint32_t lensFlarePart = 2;
 constexpr uint32_t terrainGroundPart = 8;
 
 uint32_t colourOf(const DrawVertex& v)
@@ -306,12 +307,18 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
     }
     const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)
                                                                             : std::nullopt;
+    if (route == DrawRoute::sunBodyNoted && part == sunBodyPart && frame.capture)
+        scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
     if (route == DrawRoute::worldMarker) {
-        if (part == sunBodyPart)
+        if (part == sunBodyPart) {
+            if (frame.capture)
+                scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
             placeSunBatch(frame, cmd);
-        else if (part == terrainGroundPart)
+        } else if (part == terrainGroundPart) {
             placeGroundBatch(frame, cmd, link);
-        // Lens flares are tallied for the sun fit, which takes none yet.
+        } else if (part == lensFlarePart) {
+            scene.sunDraws.addFlare(cmd, scene.spriteShapes.find(cmd).shape);
+        }
         return;
     }
     if (cmd.kind == DrawCmd::vramWrite) {

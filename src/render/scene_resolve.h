@@ -28,6 +28,7 @@
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage_take.h"
+#include "render/sun_draw_tally.h"
 #include "render/sun_law_check.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
@@ -499,6 +500,9 @@ public:
     GroundFollowState groundFollow;
     AtmoStage atmosphere;
     SunTally sunTally;
+    // The frame's sun body and lens flare draws, reset by every frame built from a console
+    // frame.
+    SunDrawTally sunDraws;
     SunLawCheck sunLaw;
     // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
     // sun_glare) the game's draws drawn from the law.
