@@ -265,6 +265,8 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
         for (const ConsoleVertex& v : {placed[a], placed[b], c, c, placed[b], d})
             vertices.push_back(v);
     }
+    if (layer == SkyLayer::bankAndClouds)
+        scene.partDepths.add(part, distance, size_t(corners));
     if (layer == SkyLayer::bankAndClouds && linked)
         for (int k = 0; k < emitted; ++k)
             fadeList.push_back({first + uint32_t(k), distance[order[k]], uint8_t(part)});

@@ -497,6 +497,49 @@ TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
     EXPECT_EQ(batchDrawState(starBatch, true, false).passes[0].kind, 9.0f);
 }
 
+// A cloud quad linked to records 1000 to 1200 ahead, an unlinked one, and a star, built
+// twice: each frame's stars and depth spans are its own, and its sky layers are sorted.
+TEST(ConsoleFrameBuildTest, EachFrameTalliesItsOwnStarsAndCloudDepths)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{20, 5}, {21, 7}, {22, 7}};
+    frame.scene->title = &title;
+    frame.title.world.clear();
+    frame.scene->groupReady[1] = 1;
+    frame.options.skyMode = SkyMode::modern;
+    frame.options.skyParts = ~0u;
+    CaptureFrame& kept = frame.capture->frames[1];
+    for (uint32_t i = 0; i < 4; ++i) {
+        CaptureVertex& record = kept.vertices.emplace_back();
+        record.z = int16_t(i < 2 ? 0 : 200); // two corners 1000 ahead, two 1200
+    }
+    DrawCmd star = drawAt(DrawCmd::rectangle, 20);
+    star.vertexCount = 1;
+    setVertex(star, 0, 50, 60, 255, 51, 0);
+    DrawCmd cloud = drawAt(DrawCmd::quad, 21);
+    cloud.vertexCount = 4;
+    DrawCmd flat = cloud;
+    flat.sequence = 22;
+    frame.gpu->publishedDraws = {star, cloud, flat};
+    CaptureLink& link = frame.capture->links[0];
+    link.command = 1;
+    link.count = 4;
+    for (uint32_t i = 0; i < 4; ++i)
+        link.chosen[i] = locate(0, 3 + i);
+    frame.build();
+    frame.build();
+
+    const SceneResolve& scene = *frame.scene;
+    EXPECT_EQ(scene.stars.size(), 1u) << "the frame's own star, not every frame's";
+    ASSERT_EQ(scene.partDepths.spans[7].size(), 1u) << "the unlinked quad's distances are 0";
+    EXPECT_NEAR(scene.partDepths.spans[7][0], 200.0f, 1e-3f);
+    EXPECT_EQ(scene.partDepths.ranges[7].count, 2u);
+    EXPECT_NEAR(scene.partDepths.ranges[7].nearest, 1000.0f, 1e-3f);
+    EXPECT_TRUE(scene.stage.hasSkyElements);
+    EXPECT_EQ(scene.stage.skyElements.starCount, 1u);
+}
+
 // Two sun-body quads at one place, the first linked to the triangle's records, and a lens
 // flare: the frame's sun tally, taken as world markers under the advanced sun and noted on
 // the console's road when the sky alone is modern.
