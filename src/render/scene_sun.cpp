@@ -241,6 +241,7 @@ void SceneResolve::skyLayers()
     const float scale = options ? options->skyStars : 1.0f;
     const float share = options ? options->skyBlend : 0.0f;
     stage.hasSkyElements = sortSkyLayers(partDepths.spans, stars, glow, scale, share, stage.skyElements);
+    skyStage.take(stage.skyElements, partDepths);
     if (!stage.hasSkyElements)
         stage.missing(StagePart::skyElements) = "this frame drew no stars, no bank and no cloud layer";
 }
