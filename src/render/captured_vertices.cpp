@@ -455,6 +455,13 @@ bool sameTransform(const SubstituteVertex* vertices, size_t count)
     return true;
 }
 
+void PartDepths::clear()
+{
+    for (std::vector<float>& list : spans)
+        list.clear();
+    ranges.fill(Range{});
+}
+
 void PartDepths::add(uint32_t part, const float* distances, size_t count)
 {
     if (part > 21)

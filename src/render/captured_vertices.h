@@ -101,6 +101,8 @@ struct PartDepths {
     };
 
     void add(uint32_t part, const float* distances, size_t count);
+    // Empties the spans, keeping their storage, and sets every range back.
+    void clear();
 
     std::array<std::vector<float>, 22> spans;
     std::array<Range, 22> ranges{};

@@ -159,6 +159,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     edgeRecords.clear();
     edgeOffsets.clear();
     fadeList.clear();
+    scene.stars.clear();
+    scene.partDepths.clear();
+    if (!stage)
+        scene.sunDraws = SunDrawTally{};
 
     const Clock::time_point t1 = Clock::now();
     if (!stage) {
@@ -229,6 +233,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (!titleWorld)
         followGround(scene, float(options.internalScale));
 
+    scene.skyLayers();
     fadeSkyBank(scene, options);
 
     if (options.weld && !depthSpans.empty()) {

@@ -18,6 +18,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t sunBodyPart = 1;
+constexpr uint32_t lensFlarePart = 2;
 constexpr uint32_t terrainGroundPart = 8;
 
 uint32_t colourOf(const DrawVertex& v)
@@ -264,6 +265,8 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
         for (const ConsoleVertex& v : {placed[a], placed[b], c, c, placed[b], d})
             vertices.push_back(v);
     }
+    if (layer == SkyLayer::bankAndClouds)
+        scene.partDepths.add(part, distance, size_t(corners));
     if (layer == SkyLayer::bankAndClouds && linked)
         for (int k = 0; k < emitted; ++k)
             fadeList.push_back({first + uint32_t(k), distance[order[k]], uint8_t(part)});
@@ -306,12 +309,18 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
     }
     const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)
                                                                             : std::nullopt;
+    if (route == DrawRoute::sunBodyNoted && part == sunBodyPart && frame.capture)
+        scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
     if (route == DrawRoute::worldMarker) {
-        if (part == sunBodyPart)
+        if (part == sunBodyPart) {
+            if (frame.capture)
+                scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
             placeSunBatch(frame, cmd);
-        else if (part == terrainGroundPart)
+        } else if (part == terrainGroundPart) {
             placeGroundBatch(frame, cmd, link);
-        // Lens flares are tallied for the sun fit, which takes none yet.
+        } else if (part == lensFlarePart) {
+            scene.sunDraws.addFlare(cmd, scene.spriteShapes.find(cmd).shape);
+        }
         return;
     }
     if (cmd.kind == DrawCmd::vramWrite) {

@@ -5,8 +5,10 @@
 
 namespace qv {
 
-int32_t ModelCatalogue::pickScheme(const std::vector<std::string>&, int32_t previous, uint32_t)
+int32_t ModelCatalogue::pickScheme(const std::vector<std::string>&, int32_t previous, const std::vector<uint64_t>&,
+                                   std::string& status)
 {
+    status.clear();
     return previous >= 0 ? previous : 0;
 }
 

@@ -127,10 +127,11 @@ public:
     virtual bool findNode(const std::string& package, const std::string& node, double matrix[16]) const = 0;
     // The package by name, asked to load when it is not yet known.
     virtual const CataloguePackage& package(const std::string& name) = 0;
-    // Which of two or more candidate packages paints the object as the title drew it; the
-    // previous choice (-1 none) is kept when it still fits. By default the previous one,
-    // else the first.
-    virtual int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t objectIndex);
+    // Which of two or more candidate packages paints the object as the title drew it, by
+    // the palettes its draws were read through (sampled); the previous choice (-1 none) is
+    // kept when it still fits. status says why. By default the previous one, else the first.
+    virtual int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous,
+                               const std::vector<uint64_t>& sampled, std::string& status);
     // Poses the model by its package: values are its controls, kept by the caller across
     // frames (made anew when they do not fit the package). By default nothing is posed and
     // the finest level is drawn.

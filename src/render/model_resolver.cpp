@@ -130,6 +130,8 @@ void ModelResolver::resolve(const Frame& frame)
     objectFrame.seconds = clock.seconds;
     objectFrame.step = step;
     objectFrame.displayHeight = frame.displayHeight;
+    objectDraws(frame, objects.size());
+    objectFrame.palettes = &objectKeys;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         placer.place(objectFrame, objects, i, reports[i], objectModels);
         if (!reports[i].placed)

@@ -87,6 +87,24 @@ struct EmitterModel {
     const CatalogueEntry* entry = nullptr;
 };
 
+// A texture window an object's draws read through a palette: the page, the palette's
+// place, 4 or 8 bits, the texel box of a draw's first four corners, and how many of the
+// object's draws read it.
+struct ObjectWindow {
+    bool sameWindow(const ObjectWindow& other) const;
+
+    uint16_t pageX = 0;
+    uint16_t pageY = 0;
+    uint16_t clutX = 0;
+    uint16_t clutY = 0;
+    uint8_t bits = 4;
+    int32_t u0 = 0;
+    int32_t v0 = 0;
+    int32_t u1 = 0;
+    int32_t v1 = 0;
+    uint32_t uses = 0;
+};
+
 class ModelResolver {
 public:
     struct Frame {
@@ -133,6 +151,10 @@ public:
     std::vector<std::string> attachmentTexts;
     std::vector<std::string> worldBodyTexts;
     std::vector<int32_t> modelIndex; // per object: its model in the frame's list, -1 none
+    // Per object, what its paletted draws read: the palettes (their hashes, first seen
+    // first), by which its package is chosen, and the texture windows with their uses.
+    std::vector<std::vector<uint64_t>> objectKeys;
+    std::vector<std::vector<ObjectWindow>> objectWindows;
     std::vector<FrameModel> models;
     int32_t attachedCount = 0;
     int32_t instancesDropped = 0;
@@ -173,6 +195,8 @@ public:
 private:
     // The parts of the frame's draws and the captured vertices of each part.
     void commandParts(const Frame& frame);
+    // The palettes and texture windows each object's paletted draws read.
+    void objectDraws(const Frame& frame, size_t objectCount);
     void attachAtNodes(const Frame& frame);
     // The body models' emitters, the trails they feed and the trails' records.
     void runFrameEmitters(const Frame& frame);

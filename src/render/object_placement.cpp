@@ -57,8 +57,9 @@ std::vector<std::string> ObjectPlacer::packageNames(const CatalogueEntry& entry,
 }
 
 std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object,
-                                      uint32_t index)
+                                      uint32_t index, std::string& paint)
 {
+    paint.clear();
     const std::vector<std::string> candidates = packageNames(entry, frame.mode == 2);
     if (candidates.size() < 2)
         return candidates.empty() ? std::string() : candidates[0];
@@ -70,7 +71,10 @@ std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& 
         for (size_t i = 0; i < candidates.size(); ++i)
             if (candidates[i] == memory.package)
                 previous = int32_t(i);
-    int32_t chosen = frame.catalogue->pickScheme(candidates, previous, index);
+    static const std::vector<uint64_t> none;
+    const std::vector<uint64_t>& sampled = frame.palettes && index < frame.palettes->size() ? (*frame.palettes)[index]
+                                                                                            : none;
+    int32_t chosen = frame.catalogue->pickScheme(candidates, previous, sampled, paint);
     chosen = std::clamp(chosen, 0, int32_t(candidates.size()) - 1);
     memory.package = candidates[size_t(chosen)];
     memory.time = frame.seconds;
@@ -121,7 +125,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
         report.reason = "the registry does not say how the title's object axes lie in a model's (`axes`)";
         return;
     }
-    const std::string name = pickPackage(frame, *entry, object, index);
+    const std::string name = pickPackage(frame, *entry, object, index, report.paint);
     const CataloguePackage* package = nullptr;
     const std::string status = packageStatus(catalogue, name, frame.mode, package);
     if (!name.empty())

@@ -50,7 +50,8 @@ struct ObjectReport {
     uint32_t linkedByCoordinates = 0;
     std::vector<std::pair<std::string, float>> controls; // each control of its package as posed
     std::string consoleLight;                            // the light the title shaded it with
-    std::string depthCue;                                // how the GTE coloured its corners
+    std::string paint;    // how its package was chosen among several by the palettes it read
+    std::string depthCue; // how the GTE coloured its corners
 };
 
 // The level of detail a model draws, and the level cross-faded in with its weight.
@@ -88,6 +89,8 @@ public:
         double seconds = 0.0;
         double step = 0.0;            // the title's seconds since the last frame
         float displayHeight = 240.0f; // the capture's display height
+        // Per object, the palettes its draws were read through; none: no palette known.
+        const std::vector<std::vector<uint64_t>>* palettes = nullptr;
     };
 
     // The object's report; the model appended to models when it is drawn as one.
@@ -110,7 +113,8 @@ private:
         double last = -1.0;
         std::vector<float> values;
     };
-    std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index);
+    std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index,
+                            std::string& paint);
 
     std::map<std::pair<uint64_t, uint32_t>, Choice> choices;
     std::map<uint64_t, Controls> controls;

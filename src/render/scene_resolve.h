@@ -9,6 +9,7 @@
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_record_fit.h"
 #include "render/capture/pass_camera.h"
+#include "render/captured_vertices.h"
 #include "render/display_map.h"
 #include "render/engine_sky.h"
 #include "render/feedback_pictures.h"
@@ -29,6 +30,7 @@
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
 #include "render/stage_take.h"
+#include "render/sun_draw_tally.h"
 #include "render/sun_law_check.h"
 #include "render/sun_tally.h"
 #include "render/texture_identities.h"
@@ -389,7 +391,7 @@ public:
     // The audit of the record's sun against the drawn body, then the sun's place and
     // colour from the fitted atmosphere.
     void sunAudit(uint64_t frameNumber);
-    // The frame's stars, bank and cloud layers from the sky's capture.
+    // The frame's stars, bank and cloud layers from what its draws collected.
     void skyLayers();
     // The body's view direction into the world through the camera of its lens.
     void sunToWorld();
@@ -454,7 +456,10 @@ public:
     std::vector<GlowRecord> glows;
     PassState pass;
     std::vector<FrameCamera> cameras;
+    // The frame's star records and the depth spans of its parts' 3D draws, both emptied at
+    // the start of every build and filled by its draws.
     std::vector<StarRecord> stars;
+    PartDepths partDepths;
     // The frame's stage record; the stage folder standing for the title's world, when the
     // asks took its ground.
     StageFrame stage;
@@ -507,6 +512,9 @@ public:
     GroundFollowState groundFollow;
     AtmoStage atmosphere;
     SunTally sunTally;
+    // The frame's sun body and lens flare draws, reset by every frame built from a console
+    // frame.
+    SunDrawTally sunDraws;
     SunLawCheck sunLaw;
     // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
     // sun_glare) the game's draws drawn from the law.

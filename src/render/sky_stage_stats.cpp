@@ -2,18 +2,19 @@
 
 #include "base/format_text.h"
 #include "core/scene_parts.h"
+#include "render/captured_vertices.h"
 #include "render/stage/sky_elements.h"
 
 namespace qv {
 
-void SkyStageStats::take(const SkyElements& elements, const SkyCapture& capture)
+void SkyStageStats::take(const SkyElements& elements, const PartDepths& depths)
 {
     points = elements.starCount;
     pointLight = elements.radialTotal;
     for (size_t id = 0; id < layers.size() && id < kSkyLayerSlots; ++id) {
         const SkyElements::Slot& slot = elements.slots[id];
         Layer& layer = layers[id];
-        layer.primitives = uint32_t(capture.samples[id].size());
+        layer.primitives = uint32_t(depths.spans[id].size());
         layer.nearDepth = slot.from;
         layer.farDepth = slot.to;
         layer.primitiveDepth = slot.median;

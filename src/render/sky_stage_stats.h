@@ -8,7 +8,7 @@
 
 namespace qv {
 
-struct SkyCapture;
+struct PartDepths;
 struct SkyElements;
 
 struct SkyStageStats {
@@ -20,8 +20,9 @@ struct SkyStageStats {
         float fadedDepth = 0.0f;     // the depth its outer edge fades in over; 0 or less: none
     };
 
-    // From the frame's sorted sky elements and the capture they were sorted from.
-    void take(const SkyElements& elements, const SkyCapture& capture);
+    // From the frame's sorted sky elements and the depth tally of the draws they were
+    // sorted from.
+    void take(const SkyElements& elements, const PartDepths& depths);
     // One line without its newline.
     std::string describe() const;
 

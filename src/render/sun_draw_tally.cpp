@@ -2,9 +2,11 @@
 
 #include "console/draw_cmd.h"
 #include "render/capture/capture_records.h"
+#include "render/capture/scene_capture.h"
 #include "render/captured_vertices.h"
 #include "render/console_batch.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/scene_resolve.h"
 #include "render/sprite_shapes.h"
 
 #include <algorithm>
@@ -123,17 +125,19 @@ void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
     }
 }
 
-void SunDrawTally::noteSunBody(const std::array<CaptureFrame, 4>& frames, const CaptureLink* link, const DrawCmd& cmd,
+void SunDrawTally::noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd,
                                const SpriteShapes& shapes)
 {
     addSunBody(cmd, shapes.find(cmd).shape);
-    if (!link || link->chosen[0] == noRecord)
+    uint32_t index = 0;
+    const CaptureFrame* linked = link ? linkedFrame(capture, link->chosen[0], index) : nullptr;
+    if (!linked)
         return;
-    const uint32_t depth = link->chosen[0] >> 30, index = link->chosen[0] & 0x3FFFFFFF;
+    const uint32_t depth = uint32_t(linked - capture.frames.data());
     ConsoleVertex vertex;
-    if (!viewVertex(frames, depth, index, cmd, vertex))
+    if (!viewVertex(capture.frames, depth, index, cmd, vertex))
         return;
-    const CaptureFrame& frame = frames[depth];
+    const CaptureFrame& frame = *linked;
     const CaptureTransform& t = frame.transforms[frame.vertices[index].transform];
     if (vertex.h > 0.001f && !hasProjection) {
         lens = vertex.h;

@@ -13,10 +13,10 @@
 
 namespace qv {
 
-struct CaptureFrame;
 struct CaptureLink;
 struct DrawCmd;
 struct SpriteProfile;
+class SceneCapture;
 class SpriteShapes;
 
 // A sprite profile summed up: its mean and peak brightness (0 to 255) and the peak's colour
@@ -34,8 +34,9 @@ struct SunDrawTally {
     // and the largest draw.
     void addSunBody(const DrawCmd& cmd, const SpriteProfile* profile);
     // addSunBody with the draw's sprite shape, then the projection from the draw's first
-    // linked vertex when none is held.
-    void noteSunBody(const std::array<CaptureFrame, 4>& frames, const CaptureLink* link, const DrawCmd& cmd,
+    // linked vertex when none is held. The link's records are read as the builder reads
+    // its links' (linkedFrame).
+    void noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd,
                      const SpriteShapes& shapes);
     void addFlare(const DrawCmd& cmd, const SpriteProfile* profile);
 

@@ -1,11 +1,10 @@
 #pragma once
 
 // What the frame knows of the title's sun between frames: the capture of its body, the
-// store of fitted sprite profiles, the sky's capture, the body held while the title stops
-// drawing it, the audit of where the title's recorded sun lands against the body it drew,
-// and the statistics of those checks.
+// store of fitted sprite profiles, the body held while the title stops drawing it, the
+// audit of where the title's recorded sun lands against the body it drew, and the
+// statistics of those checks.
 
-#include "render/stage/sky_elements.h"
 #include "render/stage/sun_capture.h"
 #include "render/stage/sun_profile.h"
 #include "render/stage/sun_records.h"
@@ -18,7 +17,6 @@ namespace qv {
 struct SunTally {
     SunCapture capture;
     SunRecords records;
-    SkyCapture sky;
 
     // The last body, with its disc and halo profiles, held for frames that draw none.
     SunLight held;

@@ -383,6 +383,10 @@ TEST(CapturedVerticesTest, SameTransformAndPartDepths)
     EXPECT_EQ(depths.ranges[3].count, 2u);
     EXPECT_FLOAT_EQ(depths.ranges[3].nearest, 5.0f);
     EXPECT_FLOAT_EQ(depths.ranges[3].farthest, 9.0f);
+    depths.clear();
+    EXPECT_TRUE(depths.spans[3].empty());
+    EXPECT_EQ(depths.ranges[3].count, 0u);
+    EXPECT_EQ(depths.ranges[3].nearest, 0.0f);
 }
 
 } // namespace

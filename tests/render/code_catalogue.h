@@ -78,9 +78,12 @@ public:
     }
     const CataloguePackage& package(const std::string& name) override { return packages[name]; }
     // The scheme chosen when there is no previous choice: the preferred candidate.
-    int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous, uint32_t) override
+    int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous,
+                       const std::vector<uint64_t>& sampled, std::string& status) override
     {
         schemesAsked.push_back(candidates);
+        palettesSampled.push_back(sampled);
+        status = "chosen by code";
         return previous >= 0 ? previous : preferred;
     }
 
@@ -115,6 +118,7 @@ public:
     std::map<std::string, std::array<double, 16>> nodes; // "package/node"
     int32_t preferred = 0;
     std::vector<std::vector<std::string>> schemesAsked;
+    std::vector<std::vector<uint64_t>> palettesSampled;
 };
 
 } // namespace qv::test

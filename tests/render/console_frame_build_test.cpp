@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -494,6 +495,109 @@ TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
     const ConsoleVertex& corner = frame.builder.vertices[starBatch.firstVertex];
     EXPECT_FLOAT_EQ(corner.x, 50.5f - frame.scene->world.starRadius);
     EXPECT_EQ(batchDrawState(starBatch, true, false).passes[0].kind, 9.0f);
+}
+
+// A cloud quad linked to records 1000 to 1200 ahead, an unlinked one, and a star, built
+// twice: each frame's stars and depth spans are its own, and its sky layers are sorted.
+TEST(ConsoleFrameBuildTest, EachFrameTalliesItsOwnStarsAndCloudDepths)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{20, 5}, {21, 7}, {22, 7}};
+    frame.scene->title = &title;
+    frame.title.world.clear();
+    frame.scene->groupReady[1] = 1;
+    frame.options.skyMode = SkyMode::modern;
+    frame.options.skyParts = ~0u;
+    CaptureFrame& kept = frame.capture->frames[1];
+    for (uint32_t i = 0; i < 4; ++i) {
+        CaptureVertex& record = kept.vertices.emplace_back();
+        record.z = int16_t(i < 2 ? 0 : 200); // two corners 1000 ahead, two 1200
+    }
+    DrawCmd star = drawAt(DrawCmd::rectangle, 20);
+    star.vertexCount = 1;
+    setVertex(star, 0, 50, 60, 255, 51, 0);
+    DrawCmd cloud = drawAt(DrawCmd::quad, 21);
+    cloud.vertexCount = 4;
+    DrawCmd flat = cloud;
+    flat.sequence = 22;
+    frame.gpu->publishedDraws = {star, cloud, flat};
+    CaptureLink& link = frame.capture->links[0];
+    link.command = 1;
+    link.count = 4;
+    for (uint32_t i = 0; i < 4; ++i)
+        link.chosen[i] = locate(0, 3 + i);
+    frame.build();
+    frame.build();
+
+    const SceneResolve& scene = *frame.scene;
+    EXPECT_EQ(scene.stars.size(), 1u) << "the frame's own star, not every frame's";
+    ASSERT_EQ(scene.partDepths.spans[7].size(), 1u) << "the unlinked quad's distances are 0";
+    EXPECT_NEAR(scene.partDepths.spans[7][0], 200.0f, 1e-3f);
+    EXPECT_EQ(scene.partDepths.ranges[7].count, 2u);
+    EXPECT_NEAR(scene.partDepths.ranges[7].nearest, 1000.0f, 1e-3f);
+    EXPECT_TRUE(scene.stage.hasSkyElements);
+    EXPECT_EQ(scene.stage.skyElements.starCount, 1u);
+}
+
+// Two sun-body quads at one place, the first linked to the triangle's records, and a lens
+// flare: the frame's sun tally, taken as world markers under the advanced sun and noted on
+// the console's road when the sky alone is modern.
+TEST(ConsoleFrameBuildTest, TheSunsDrawsAreTalliedEachFrame)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{30, 1}, {31, 1}, {32, 2}};
+    frame.scene->title = &title;
+    frame.options.sunMode = SunMode::advanced;
+    DrawCmd body = drawAt(DrawCmd::quad, 30);
+    body.vertexCount = 4;
+    setVertex(body, 0, 100, 40, 128, 128, 128);
+    setVertex(body, 1, 110, 40, 128, 128, 128);
+    setVertex(body, 2, 100, 50, 128, 128, 128);
+    setVertex(body, 3, 110, 50, 128, 128, 128);
+    DrawCmd again = body;
+    again.sequence = 31;
+    DrawCmd flare = body;
+    flare.sequence = 32;
+    setVertex(flare, 0, 200, 100, 64, 64, 64);
+    frame.gpu->publishedDraws = {body, again, flare};
+    frame.capture->links[0].command = 0;
+    frame.build();
+
+    const SunDrawTally& tally = frame.scene->sunDraws;
+    EXPECT_EQ(tally.sunBodyDraws, 2u);
+    EXPECT_EQ(tally.positions, (std::map<std::pair<int16_t, int16_t>, uint32_t>{{{100, 40}, 2},
+                                                                                {{100, 50}, 2},
+                                                                                {{110, 40}, 2},
+                                                                                {{110, 50}, 2}}));
+    EXPECT_FLOAT_EQ(tally.largestArea, 100.0f);
+    ASSERT_EQ(tally.hasProjection, 1) << "from the first body's linked record";
+    EXPECT_FLOAT_EQ(tally.lens, 200.0f);
+    EXPECT_FLOAT_EQ(tally.centre[0], 159.5f + 0.5f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
+    EXPECT_EQ(tally.flareDraws, 1u);
+    EXPECT_FLOAT_EQ(tally.flarePeakBrightness, 0.5f);
+    const size_t sunBatches = size_t(std::count_if(frame.builder.batches.begin(), frame.builder.batches.end(),
+                                                   [](const ConsoleBatch& b) { return b.sunBatch != 0; }));
+    EXPECT_EQ(sunBatches, 1u) << "one sun batch, placed at the first body";
+
+    // The game's sun under a physical sky: the body is noted and drawn as the console drew
+    // it; a flare is the console's alone.
+    frame.options.sunMode = SunMode::game;
+    frame.build();
+    EXPECT_EQ(frame.scene->sunDraws.sunBodyDraws, 2u) << "reset, then both bodies again";
+    EXPECT_EQ(frame.scene->sunDraws.flareDraws, 0u);
+    EXPECT_TRUE(std::none_of(frame.builder.batches.begin(), frame.builder.batches.end(),
+                             [](const ConsoleBatch& b) { return b.sunBatch != 0; }));
+    EXPECT_FALSE(frame.builder.batches.empty());
+
+    // A frame without them starts from the defaults.
+    frame.gpu->publishedDraws = {frame.gpu->publishedDraws[2]};
+    frame.build();
+    EXPECT_EQ(frame.scene->sunDraws.sunBodyDraws, 0u);
+    EXPECT_EQ(frame.scene->sunDraws.hasProjection, 0);
+    EXPECT_FLOAT_EQ(frame.scene->sunDraws.bounds[0], 1e9f);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace qv {
@@ -55,6 +56,16 @@ struct ResolverScene {
     {
         frame.frameCounter = counter;
         resolver.resolve(frame);
+    }
+    // With the capture's kept frame at depth 1, its draws and the title.
+    void resolveWith(const SceneCapture& capture, const std::vector<DrawCmd>& draws, TitleModule& title,
+                     uint64_t counter)
+    {
+        frame.capture = &capture;
+        frame.depth = 1;
+        frame.draws = &draws;
+        frame.title = &title;
+        resolve(counter);
     }
 
     test::CodeCatalogue catalogue;
@@ -194,11 +205,7 @@ TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
     for (uint32_t i = 0; i < draws.size(); ++i)
         draws[i].sequence = i;
     EffectTitle title;
-    scene.frame.capture = &capture;
-    scene.frame.depth = 1;
-    scene.frame.draws = &draws;
-    scene.frame.title = &title;
-    scene.resolve(100);
+    scene.resolveWith(capture, draws, title, 100);
 
     const ModelResolver& r = scene.resolver;
     EXPECT_EQ(r.drawnAsModel, (std::vector<uint8_t>{0, 0, 1, 0, 1, 1, 0, 0, 0, 0}));
@@ -234,6 +241,103 @@ TEST(ModelResolverTest, TheDrawsTheObjectsModelsDraw)
     scene.resolve(102);
     EXPECT_EQ(r.drawnAsModel, std::vector<uint8_t>(10, 0));
     EXPECT_EQ(r.firstDrawSlot, 0xFFFFFFFFu);
+}
+
+// A paletted draw with its corners' texels.
+DrawCmd palettedDraw(uint8_t depth, uint64_t palette, uint16_t clutX, std::initializer_list<std::pair<int, int>> uvs)
+{
+    DrawCmd draw;
+    draw.depth = depth;
+    draw.paletteHash = palette;
+    draw.pageX = 64;
+    draw.clutX = clutX;
+    draw.clutY = 480;
+    draw.vertexCount = 0;
+    for (const auto& [u, v] : uvs) {
+        draw.vertices[draw.vertexCount].u = uint16_t(u);
+        draw.vertices[draw.vertexCount++].v = uint16_t(v);
+    }
+    return draw;
+}
+
+TEST(ModelResolverTest, ThePalettesAndWindowsEachObjectsDrawsRead)
+{
+    ResolverScene scene;
+    scene.objects[0].modelKey = 0x70; // three packages to choose among
+    SceneCapture capture;
+    CaptureFrame& kept = capture.frames[1];
+    kept.transforms.resize(3);
+    kept.transforms[0].object = 0;
+    kept.transforms[1].object = 1;
+    for (uint32_t transform : {0u, 0u, 1u, 2u, 0u}) {
+        CaptureVertex vertex;
+        vertex.transform = transform;
+        kept.vertices.push_back(vertex);
+    }
+    kept.vertices[4].pc = 0xBEEF; // a glow's
+    const std::initializer_list<std::pair<int, int>> square = {{0, 0}, {15, 0}, {0, 15}, {15, 15}};
+    std::vector<DrawCmd> draws = {
+        palettedDraw(1, 0xA, 0, square),
+        palettedDraw(1, 0xA, 0, {{15, 15}, {0, 15}, {15, 0}, {0, 0}}), // the same window again
+        palettedDraw(2, 0xB, 0, {{8, 8}, {4, 20}, {30, 2}}),
+        palettedDraw(1, 0xA, 16, square), // its palette again, at another place
+        palettedDraw(3, 0x3, 0, square),  // 15-bit texels
+        palettedDraw(0, 0x4, 0, square),  // untextured
+        palettedDraw(1, 0xE, 0, square),  // smoke, by the title's answer for the draw
+        palettedDraw(1, 0xF, 0, square),  // a glow, by its first vertex
+        palettedDraw(1, 0xC, 0, square),  // the tug's
+        palettedDraw(1, 0xD, 0, square),  // not linked
+        palettedDraw(1, 0x9, 0, square),  // through a transform of no object
+        palettedDraw(1, 0x8, 0, square),  // its first record in no frame kept
+    };
+    for (uint32_t i = 0; i < draws.size(); ++i)
+        draws[i].sequence = i;
+    capture.lastLinks = {linkTo(0, true, {0, 1}), linkTo(1, true, {1}),  linkTo(2, true, {0}),
+                         linkTo(3, true, {0}),    linkTo(4, true, {0}),  linkTo(5, true, {0}),
+                         linkTo(6, true, {0}),    linkTo(7, true, {4}),  linkTo(8, true, {2}),
+                         linkTo(9, false, {0}),   linkTo(10, true, {3}), linkTo(11, true, {0x7FFFFFFF})};
+    EffectTitle title;
+    scene.resolveWith(capture, draws, title, 100);
+
+    const ModelResolver& r = scene.resolver;
+    ASSERT_EQ(r.objectKeys.size(), 3u);
+    EXPECT_EQ(r.objectKeys[0], (std::vector<uint64_t>{0xA, 0xB}));
+    EXPECT_EQ(r.objectKeys[1], (std::vector<uint64_t>{0xC}));
+    EXPECT_TRUE(r.objectKeys[2].empty());
+    struct Window {
+        uint16_t clutX;
+        uint8_t bits;
+        int32_t u0, v0, u1, v1;
+        uint32_t uses;
+    };
+    const std::vector<Window> expected = {{0, 4, 0, 0, 15, 15, 2}, {0, 8, 4, 2, 30, 20, 1}, {16, 4, 0, 0, 15, 15, 1}};
+    ASSERT_EQ(r.objectWindows[0].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ObjectWindow& w = r.objectWindows[0][i];
+        EXPECT_EQ(w.pageX, 64);
+        EXPECT_EQ(w.clutY, 480);
+        EXPECT_EQ(w.clutX, expected[i].clutX) << i;
+        EXPECT_EQ(w.bits, expected[i].bits) << i;
+        EXPECT_EQ((std::array<int32_t, 4>{w.u0, w.v0, w.u1, w.v1}),
+                  (std::array<int32_t, 4>{expected[i].u0, expected[i].v0, expected[i].u1, expected[i].v1}))
+            << i;
+        EXPECT_EQ(w.uses, expected[i].uses) << i;
+    }
+    ASSERT_EQ(r.objectWindows[1].size(), 1u);
+    EXPECT_EQ(r.objectWindows[1][0].uses, 1u);
+
+    // The rover's package is chosen among three by the palettes its draws read.
+    ASSERT_EQ(scene.catalogue.palettesSampled.size(), 1u);
+    EXPECT_EQ(scene.catalogue.palettesSampled[0], (std::vector<uint64_t>{0xA, 0xB}));
+    EXPECT_EQ(r.reports[0].package, "trio_a");
+    EXPECT_EQ(r.reports[0].paint, "chosen by code");
+    EXPECT_EQ(r.reports[1].paint, "") << "one package: no choice made";
+
+    // Without the capture, no draw is known to be an object's.
+    scene.frame.capture = nullptr;
+    scene.resolve(101);
+    EXPECT_EQ(r.objectKeys, std::vector<std::vector<uint64_t>>(3));
+    EXPECT_EQ(scene.catalogue.palettesSampled.back(), std::vector<uint64_t>{});
 }
 
 // A title whose routines at 0x100 make glows, at 0x200 sun bodies and at 0x300 kind 30;

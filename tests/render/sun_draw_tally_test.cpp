@@ -137,17 +137,19 @@ TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
     DrawCmd body = quad(100, 50, 10, 10, 128);
     body.offsetY = 8;
     CaptureLink link;
-    link.chosen[0] = locate(1, 0); // a lens of 0 gives no projection
-    tally.noteSunBody(capture->frames, &link, body, shapes);
+    // The links are read one frame behind the kept frames, as the builder reads them: the
+    // records of the frame at depth 1 are located at depth 0.
+    link.chosen[0] = locate(0, 0); // a lens of 0 gives no projection
+    tally.noteSunBody(*capture, &link, body, shapes);
     EXPECT_EQ(tally.hasProjection, 0);
-    link.chosen[0] = locate(1, 7); // not a record
-    tally.noteSunBody(capture->frames, &link, body, shapes);
+    link.chosen[0] = locate(0, 7); // not a record
+    tally.noteSunBody(*capture, &link, body, shapes);
     EXPECT_EQ(tally.hasProjection, 0);
-    link.chosen[0] = locate(1, 1);
-    tally.noteSunBody(capture->frames, &link, body, shapes);
-    link.chosen[0] = locate(1, 2);
-    tally.noteSunBody(capture->frames, &link, body, shapes);
-    tally.noteSunBody(capture->frames, nullptr, body, shapes);
+    link.chosen[0] = locate(0, 1);
+    tally.noteSunBody(*capture, &link, body, shapes);
+    link.chosen[0] = locate(0, 2);
+    tally.noteSunBody(*capture, &link, body, shapes);
+    tally.noteSunBody(*capture, nullptr, body, shapes);
     EXPECT_EQ(tally.hasProjection, 1);
     EXPECT_FLOAT_EQ(tally.lens, 300.0f);
     EXPECT_FLOAT_EQ(tally.centre[0], 170.0f);
@@ -155,6 +157,14 @@ TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
     EXPECT_FLOAT_EQ(tally.gteOffset[0], 170.0f);
     EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
     EXPECT_EQ(tally.sunBodyDraws, 5u);
+
+    // The oldest kept frame cannot be read through a link.
+    SunDrawTally oldest;
+    capture->frames[3] = capture->frames[1];
+    link.chosen[0] = locate(3, 1);
+    oldest.noteSunBody(*capture, &link, body, shapes);
+    EXPECT_EQ(oldest.hasProjection, 0);
+    EXPECT_EQ(oldest.sunBodyDraws, 1u);
 }
 
 } // namespace

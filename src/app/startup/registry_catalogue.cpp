@@ -1,6 +1,7 @@
 #include "app/startup/registry_catalogue.h"
 
 #include "model/model_asset.h"
+#include "model/scheme_choice.h"
 
 #include <algorithm>
 
@@ -65,6 +66,19 @@ const CataloguePackage& RegistryCatalogue::package(const std::string& name)
         std::copy(held->description.origin, held->description.origin + 3, answer.originMetres);
     }
     return answer;
+}
+
+int32_t RegistryCatalogue::pickScheme(const std::vector<std::string>& candidates, int32_t previous,
+                                      const std::vector<uint64_t>& sampled, std::string& status)
+{
+    std::vector<const std::vector<uint64_t>*> lists;
+    for (const std::string& name : candidates) {
+        const auto it = asked.find(name);
+        const bool loaded = it != asked.end() && it->second && it->second->state.load() > 0 &&
+                            it->second->hasDescription;
+        lists.push_back(loaded ? &it->second->description.palettes : nullptr);
+    }
+    return qv::pickScheme(lists, sampled, previous, status);
 }
 
 bool RegistryCatalogue::findNode(const std::string& package, const std::string& node, double matrix[16]) const

@@ -32,6 +32,10 @@ public:
     const CatalogueEntry* entryForName(const std::string& name) const override;
     bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;
     const CataloguePackage& package(const std::string& name) override;
+    // Among the candidates whose packages have loaded, the scheme whose palettes hold every
+    // palette the object's draws were read through.
+    int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous,
+                       const std::vector<uint64_t>& sampled, std::string& status) override;
     // Poses by the package's controls, drives and levels, and lights by the title's GTE
     // light; its motors are the model's emitters.
     void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override;

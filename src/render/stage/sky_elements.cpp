@@ -21,17 +21,11 @@ float smoothstep(float x)
 
 } // namespace
 
-void SkyCapture::clear()
-{
-    for (std::vector<float>& list : samples)
-        list.clear();
-    stars.clear();
-}
-
-bool sortSkyLayers(SkyCapture& capture, const SkyGlow& glow, float totalScale, float layerShare, SkyElements& out)
+bool sortSkyLayers(std::array<std::vector<float>, kSkyLayerSlots>& samples, const std::vector<StarRecord>& stars,
+                   const SkyGlow& glow, float totalScale, float layerShare, SkyElements& out)
 {
     for (size_t i = 0; i < kSkyLayerSlots; ++i) {
-        std::vector<float>& list = capture.samples[i];
+        std::vector<float>& list = samples[i];
         if (list.empty())
             continue;
         const auto middle = list.begin() + std::ptrdiff_t(list.size() / 2);
@@ -58,11 +52,11 @@ bool sortSkyLayers(SkyCapture& capture, const SkyGlow& glow, float totalScale, f
                          ? 0.0f
                          : std::max(0.0f, std::min(span - slot.median, std::min(layerShare, 1.0f) * span));
     }
-    out.stars = capture.stars;
-    if (capture.stars.empty() && !layers)
+    out.stars = stars;
+    if (stars.empty() && !layers)
         return false;
     out.radialTotal = float(total) * totalScale;
-    out.starCount = uint32_t(capture.stars.size());
+    out.starCount = uint32_t(stars.size());
     return true;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The sky's own elements of a frame: the stars the title drew and its horizon bank and
-// cloud layers, as screen elements, with the capture that collects them while the frame
-// is drawn.
+// cloud layers, as screen elements, sorted from what the frame's draws collected.
 
 #include <array>
 #include <cstddef>
@@ -37,15 +36,6 @@ struct SkyElements {
     uint32_t starCount = 0;
 };
 
-// The frame's capture of the sky elements: the samples of each layer slot and the stars
-// drawn, emptied at the start of every frame with their storage kept.
-struct SkyCapture {
-    void clear();
-
-    std::array<std::vector<float>, kSkyLayerSlots> samples;
-    std::vector<StarRecord> stars;
-};
-
 // The sun's glow over the sky as the layers' sort weighs it: the radius, the glow's inner
 // and outer radii, its falloff radius and its weight.
 struct SkyGlow {
@@ -56,9 +46,11 @@ struct SkyGlow {
     float weight = 0.0f;
 };
 
-// Sorts the frame's sky capture into the elements: each slot's median sample and share
-// (the layer share at most 1 of its span), and the radial total of the glow scaled by
-// totalScale; the stars are copied. False when the frame drew no stars and no layer.
-bool sortSkyLayers(SkyCapture& capture, const SkyGlow& glow, float totalScale, float layerShare, SkyElements& out);
+// Sorts the frame's samples of each layer slot (the depth spans its draws of that part
+// drew, reordered here) and its stars into the elements: each slot's median sample and
+// share (the layer share at most 1 of its span), and the radial total of the glow scaled
+// by totalScale; the stars are copied. False when the frame drew no stars and no layer.
+bool sortSkyLayers(std::array<std::vector<float>, kSkyLayerSlots>& samples, const std::vector<StarRecord>& stars,
+                   const SkyGlow& glow, float totalScale, float layerShare, SkyElements& out);
 
 } // namespace qv

@@ -364,9 +364,9 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     body.vertices[2] = {150, 110, 255, 255, 255, 0, 0};
     body.vertices[3] = {160, 110, 255, 255, 255, 0, 0};
     CaptureLink sunLink;
-    sunLink.chosen[0] = locate(1, roverVertex);
+    sunLink.chosen[0] = roverVertex; // as the rover's link: depth 1 is located as 0
     const SpriteShapes shapes;
-    tally.noteSunBody(capture->frames, &sunLink, body, shapes);
+    tally.noteSunBody(*capture, &sunLink, body, shapes);
     EXPECT_EQ(tally.sunBodyDraws, 1u);
     EXPECT_FLOAT_EQ(tally.bounds[0], 150.0f);
     EXPECT_FLOAT_EQ(tally.bounds[3], 110.0f);

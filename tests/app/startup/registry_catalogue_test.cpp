@@ -127,5 +127,48 @@ TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
     EXPECT_EQ(std::count(requested.begin(), requested.end(), "pack/rover"), 1);
 }
 
+// Of three packages of one entry, two have loaded with their palettes; the third still
+// loads and so holds none.
+TEST(RegistryCatalogueTest, ThePackageWhosePalettesHoldTheObjectsIsChosen)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry,
+                      "axes +x +y +z\nmodel trio key=70\npackage modern a\npackage modern b\npackage modern c\n",
+                      "pack", "models.txt", 0);
+    registry.loaded = true;
+    ASSERT_TRUE(registry.notes.empty()) << registry.notes[0];
+    RegistryCatalogue catalogue(registry, [&](const std::string& name) {
+        ModelPackages::Entry entry = package(name, name == "pack/c" ? 0 : 1, 1.0f, 0.0f);
+        if (name == "pack/a")
+            entry->description.palettes = {1, 2};
+        if (name == "pack/b")
+            entry->description.palettes = {2, 3, 4};
+        if (name == "pack/c")
+            entry->description.palettes = {2, 3};
+        return entry;
+    });
+    const std::vector<std::string> candidates = {"pack/a", "pack/b", "pack/c"};
+    ASSERT_EQ(catalogue.entryForKey(0x70)->moreModern, (std::vector<std::string>{"pack/b", "pack/c"}));
+    for (const std::string& name : candidates)
+        catalogue.package(name);
+    struct Case {
+        std::vector<uint64_t> sampled;
+        int32_t previous;
+        int32_t chosen;
+        const char* status;
+    } cases[] = {
+        {{2, 3}, -1, 1, "the one scheme whose palettes hold the 2 it sampled"},
+        {{2}, -1, 0, "2 schemes' palettes hold the 1 it sampled: the first of them"},
+        {{2}, 1, 1, "2 schemes' palettes hold the 1 it sampled: the one it was drawn as"},
+        {{9}, 2, 2, "no scheme's palettes hold the 1 it sampled: the one it was drawn as"},
+        {{9}, -1, 0, "no scheme's palettes hold the 1 it sampled: the first"},
+    };
+    for (const Case& c : cases) {
+        std::string status;
+        EXPECT_EQ(catalogue.pickScheme(candidates, c.previous, c.sampled, status), c.chosen) << c.status;
+        EXPECT_EQ(status, c.status);
+    }
+}
+
 } // namespace
 } // namespace qv
