@@ -89,7 +89,7 @@ Texture2D tDensity : register(t20);
 StructuredBuffer<float4> tFInst : register(t21);
 StructuredBuffer<float4> tFMesh : register(t22);
 StructuredBuffer<float4> tFClusters : register(t23);
-StructuredBuffer<uint> tFKind : register(t24);
+StructuredBuffer<float4> tFKind : register(t24);
 StructuredBuffer<float4> tTrees : register(t25);
 StructuredBuffer<uint> tCount : register(t26);
 Texture2D tLeaf : register(t27);
@@ -191,28 +191,206 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
     uHazeT[id] = float4(1.0, 1.0, 1.0, 1.0);
 }
 
+// The foliage cull. A dispatch covers one distance level of the frame's forest cells
+// (tFInst: centre x, z, title kind, share): tPass = (the level's first cell, threads a cell,
+// the level, its cells), tPass2.y the groups of the levels before it. Thread k of a cell tries
+// its kind's placement k (tFClusters, through the kind's range in tFKind; the placements are
+// shuffled, so the fewer threads of a far cell take an even share of them). A kept tree goes
+// to a bucket by its distance: (foot x, y, z, crown radius), (height, 0, species, variant),
+// (0, 0, turn cos, sin), (its cell's share, kind, placement, 0).
+static const uint kTreeBucketBase[4] = {0u, 262144u, 524288u, 786432u};
+static const uint kTreeBucketSize[4] = {262144u, 262144u, 262144u, 393216u};
+
+struct CulledTree {
+    float4 A, B, C, D;
+    uint bucket; // 4: not kept
+};
+
+float cullHash(uint v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    v ^= v >> 16;
+    return float(v & 0xFFFFu) / 65536.0;
+}
+
+// The ground's elevation at a world point, between the four nearest nodes.
+float cullGroundHeight(float2 xz)
+{
+    float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
+    float2 top = max(tHeight.zw - 1.0, 0.0);
+    node = clamp(node, 0.0, top);
+    int2 at = int2(floor(node));
+    int2 next = min(at + 1, int2(top));
+    float2 f = node - float2(at);
+    float h00 = tHeights.Load(int3(at, 0)), h10 = tHeights.Load(int3(next.x, at.y, 0));
+    float h01 = tHeights.Load(int3(at.x, next.y, 0)), h11 = tHeights.Load(int3(next, 0));
+    float h = lerp(lerp(h00, h10, f.x), lerp(h01, h11, f.x), f.y);
+    return h * tHeight.y + tHeight.x;
+}
+
+// What becomes of thread `thread` of this dispatch; with `tally`, counts what it examined
+// into uCount's words 12..15 (candidates, in range, placed, in view).
+void cullTally(bool tally, uint word)
+{
+    if (tally)
+        InterlockedAdd(uCount[word], 1u);
+}
+
+CulledTree cullCandidate(uint thread, bool tally)
+{
+    CulledTree t;
+    t.A = t.B = t.C = t.D = float4(0.0, 0.0, 0.0, 0.0);
+    t.bucket = 4u;
+    uint perCell = max(uint(tPass.y), 1u);
+    uint local = thread / perCell;
+    uint k = thread - local * perCell;
+    if (local >= uint(tPass.w))
+        return t;
+    float4 cell = tFInst[uint(tPass.x) + local];
+    uint kind = uint(cell.z);
+    if (kind == 0u)
+        return t;
+    float4 range = tFKind[kind - 1u];
+    if (float(k) >= range.y)
+        return t;
+    cullTally(tally, 12u);
+    uint placement = uint(range.x) + k;
+    float4 p = tFClusters[placement];
+    float2 xz = cell.xy + p.xz;
+    float distance = length(xz - tCam.xz);
+    if (distance > tFoliage3.x)
+        return t;
+    cullTally(tally, 13u);
+    // The forest map: vegetation thins the trees out, clearings and water hold none.
+    if (tFoliageMap.x > 0.0) {
+        float2 texel = (xz - tOrigin.xy) / tGrid.x * tFoliageMap.z;
+        int2 at = clamp(int2(floor(texel)), int2(0, 0), int2(tFoliageMap.xy) - 1);
+        float4 map = tDensity.Load(int3(at, 0));
+        float density = map.r * (1.0 - map.b) * saturate(tFoliageMap.w);
+        if (map.a >= 0.5 || p.w >= density)
+            return t;
+    }
+    cullTally(tally, 14u);
+    float y = cullGroundHeight(xz);
+    float r = cullHash(placement * 747796405u + uint(cell.w * 65536.0) * 2891336453u);
+    float species = r < tTreeKind[0].w ? 0.0 : r < tTreeKind[0].w + tTreeKind[2].w ? 1.0 : 2.0;
+    float height = tFoliage.w * lerp(0.6, 1.1, cullHash(placement * 2654435761u + 17u));
+    float crown = height * tTreeKind[uint(species) * 2u].x;
+    // Off the title's view (its frustum widened by the tree), when that test is on.
+    float3 d = float3(xz.x, y + height * 0.5, xz.y) - tCam.xyz;
+    float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
+    if (tTreeFrustum.x > -100000.0) {
+        float reach = max(crown, height * 0.5);
+        float z = max(v.z, 1e-3);
+        if (v.z < -reach || v.x - reach > tTreeFrustum.y * z || v.x + reach < tTreeFrustum.x * z ||
+            v.y - reach > tTreeFrustum.w * z || v.y + reach < tTreeFrustum.z * z)
+            return t;
+    }
+    cullTally(tally, 15u);
+    float near = tFoliage3.y;
+    t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
+    float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;
+    t.A = float4(xz.x, y, xz.y, crown);
+    t.B = float4(height, 0.0, species, frac(p.w * 7.0 + cell.w));
+    t.C = float4(0.0, 0.0, cos(turn), sin(turn));
+    t.D = float4(cell.w, float(kind), float(placement), 0.0);
+    return t;
+}
+
+void writeCulledTree(CulledTree t, uint slot)
+{
+    uint at = (kTreeBucketBase[t.bucket] + slot) * 4u;
+    uTrees[at] = t.A;
+    uTrees[at + 1u] = t.B;
+    uTrees[at + 2u] = t.C;
+    uTrees[at + 3u] = t.D;
+}
+
+// The default path: a kept tree takes the next slot of its bucket.
 [numthreads(64, 1, 1)]
 void csFoliageCull(uint3 id : SV_DispatchThreadID)
 {
-    // Will cull tFInst's instances against tTreeFrustum into uTrees; neutral (nothing kept) for now.
+    CulledTree t = cullCandidate(id.x, true);
+    if (t.bucket >= 4u)
+        return;
+    uint slot;
+    InterlockedAdd(uCount[t.bucket], 1u, slot);
+    if (slot < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, slot);
+    else
+        InterlockedAdd(uCount[8u + t.bucket], 1u);
+}
+
+// The stable path's three passes: each group counts its kept trees per bucket into uGroup
+// (eight words a group: four counts, then four first slots); one pass of four threads turns
+// the counts into first slots and the buckets' totals; each kept tree then goes to its
+// group's first slot plus its rank among the group's trees of that bucket.
+groupshared uint cullBuckets[64];
+groupshared uint cullCounts[4];
+
+uint cullGroup(uint group)
+{
+    return uint(tPass2.y) + group;
 }
 
 [numthreads(64, 1, 1)]
-void csFoliageCount(uint3 id : SV_DispatchThreadID)
+void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
 {
-    // Will count the kept instances of each kind into uCount; neutral for now.
-}
-
-[numthreads(64, 1, 1)]
-void csFoliageWrite(uint3 id : SV_DispatchThreadID)
-{
-    // Will write each kept instance at its kind's place in uTrees; neutral for now.
+    if (index < 4u)
+        cullCounts[index] = 0u;
+    GroupMemoryBarrierWithGroupSync();
+    CulledTree t = cullCandidate(id.x, true);
+    if (t.bucket < 4u)
+        InterlockedAdd(cullCounts[t.bucket], 1u);
+    GroupMemoryBarrierWithGroupSync();
+    if (index < 4u)
+        uGroup[cullGroup(group.x) * 8u + index] = cullCounts[index];
 }
 
 [numthreads(4, 1, 1)]
 void csFoliageScan(uint3 id : SV_DispatchThreadID)
 {
-    // Will turn the counts into each kind's first place in uGroup; neutral for now.
+    uint b = id.x;
+    uint groups = uint(tPass2.z);
+    uint total = 0u;
+    for (uint g = 0u; g < groups; ++g) {
+        uGroup[g * 8u + 4u + b] = total;
+        total += uGroup[g * 8u + b];
+    }
+    uCount[b] = total;
+    uCount[8u + b] = total > kTreeBucketSize[b] ? total - kTreeBucketSize[b] : 0u;
+}
+
+[numthreads(64, 1, 1)]
+void csFoliageWrite(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
+{
+    // The count pass tallied the candidates already.
+    CulledTree t = cullCandidate(id.x, false);
+    cullBuckets[index] = t.bucket;
+    GroupMemoryBarrierWithGroupSync();
+    uint g = cullGroup(group.x);
+    if (index == 0u) {
+        bool agree = true;
+        for (uint b = 0u; b < 4u; ++b) {
+            uint kept = 0u;
+            for (uint i = 0u; i < 64u; ++i)
+                kept += cullBuckets[i] == b ? 1u : 0u;
+            agree = agree && kept == uGroup[g * 8u + b];
+        }
+        if (!agree)
+            InterlockedAdd(uCount[16], 1u);
+    }
+    if (t.bucket >= 4u)
+        return;
+    uint rank = 0u;
+    for (uint i = 0u; i < index; ++i)
+        rank += cullBuckets[i] == t.bucket ? 1u : 0u;
+    uint slot = uGroup[g * 8u + 4u + t.bucket] + rank;
+    if (slot < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, slot);
 }
 
 // Each forest part's indirect draw from its slot (bucket, index count, first index, base

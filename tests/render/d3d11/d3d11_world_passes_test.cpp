@@ -124,6 +124,7 @@ protected:
         // The forest's placements stand in for the built ground's.
         ASSERT_TRUE(impl->ensureStructuredBuffer(placements, 1));
         w.placements[0].view = placements.view;
+        w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
         for (D3D11World::Picture* picture : {&w.heights, &w.colour, &w.cover})
