@@ -5,6 +5,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/shaders/shader_sources.h"
 #include "renderer_fixture.h"
 #include "world_fixture.h"
 #include "world_read_back.h"
@@ -217,6 +218,38 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     EXPECT_EQ(pixel(1, 1), clearWord) << "the sky above the trees";
     EXPECT_EQ(pixel(kSide / 2 - 12, kSide - 2), clearWord) << "the ground between two trees";
     EXPECT_EQ(impl->executor->skipped(), 0u);
+}
+
+TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
+{
+    // The world's group without psCity, compiled here before the world asks for it.
+    auto state = std::make_shared<D3D11ShaderBatch::State>();
+    state->folder = *impl->shaders.folder;
+    state->log = impl->shaders.log;
+    state->flags = state->log->compileFlags();
+    state->defines = state->log->defines;
+    for (const ShaderProgramSpec& spec : kShaderPrograms)
+        if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
+            state->items.push_back({&spec, buildShaderSources(spec.group), {}});
+    state->work();
+    impl->world.batch = D3D11ShaderBatch(state);
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+    const D3D11World& w = impl->world;
+    const std::string reason =
+        "the city's shaders did not compile: shader psCity: not in the worker's set (render/d3d11_shader_programs)";
+    EXPECT_EQ(w.cityError, reason);
+    EXPECT_NE(printed.find("d3d11: " + reason + "\n"), std::string::npos);
+    EXPECT_EQ(w.programs[size_t(WorldProgram::VsCity)], nullptr) << "the pair is skipped";
+    EXPECT_EQ(w.programs[size_t(WorldProgram::PsCity)], nullptr);
+    EXPECT_NE(w.programs[size_t(WorldProgram::VsStruct)], nullptr) << "the other pairs are made";
+    EXPECT_NE(w.programs[size_t(WorldProgram::PsCar)], nullptr);
+    EXPECT_NE(w.programs[size_t(WorldProgram::PsPatch)], nullptr);
+    // The ground is drawable without the city, whose reason is the compile's.
+    impl->world.groundUploaded = true; // as after an upload
+    impl->checkStageReady();
+    EXPECT_TRUE(impl->scene.terrain->backendReady);
+    EXPECT_FALSE(impl->scene.terrain->cityReady);
+    EXPECT_EQ(impl->scene.terrain->cityNotReadyReason, reason);
 }
 
 } // namespace
