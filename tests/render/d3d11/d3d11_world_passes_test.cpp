@@ -621,6 +621,19 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     w.standGround.trees.assign(512, {0, 0});
     w.standGround.trees[3] = {0, 2};
     w.standLayout.stands.clear();
+    // Under the atmosphere nothing is taken without the frame's camera or with a Terrain
+    // block of older tables.
+    stage.constants.tAtmo[0] = 1;
+    impl->scene.atmosphere.fitsAdopted = 4;
+    stage.skyGeneration = 4;
+    stage.cameraTaken = false;
+    impl->captureStands();
+    stage.cameraTaken = true;
+    stage.skyGeneration = 3;
+    impl->captureStands();
+    EXPECT_FALSE(w.stand.captured);
+    EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
+    stage.skyGeneration = 4;
     static_cast<void>(impl->context->takeRecords());
     impl->captureStands();
     EXPECT_EQ(w.stand.status, "");
