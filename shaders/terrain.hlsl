@@ -132,11 +132,24 @@ struct TerrainPixel {
     float3 normal : TEXCOORD1;
 };
 
+// A world point (y down) as the title's camera puts it on the console's screen: the view's
+// x and y over its depth times the projection distance tProj.x, about the screen's centre
+// in video memory (tProj.yz), mapped onto the target as the console's own geometry is
+// (before the division, so that the rasterizer divides by the depth); the clip depth is
+// tDepth.x + tDepth.y over the depth, the reversed depth of the scene.
 float4 terrainProject(float3 world)
 {
     float3 d = world - tCam.xyz;
     float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
-    return float4(v.xy * tProj.xy, tDepth.x * v.z + tDepth.y, v.z);
+    float2 centre = tProj.yz + viewShift.z / viewPx() - viewOrigin.xy;
+    float2 r = (v.xy * tProj.x + centre * v.z) / vramSize.xy;
+    return float4(2.0 * r.x - v.z, v.z - 2.0 * r.y, tDepth.x * v.z + tDepth.y, v.z);
+}
+
+// The sun's direction turned up-positive, as the surfaces' normals are.
+float3 terrainSunUp()
+{
+    return float3(tSun.x, -tSun.y, tSun.z);
 }
 
 // @WATERVS@
@@ -158,7 +171,7 @@ float4 terrainProject(float3 world)
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
     float3 n = normalize(p.normal);
-    float3 light = albedo * (saturate(dot(n, tSun.xyz)) * tLight.rgb + tSH[0].rgb);
+    float3 light = albedo * (saturate(dot(n, terrainSunUp())) * tLight.rgb + tSH[0].rgb);
     float4 air = atmoAirSeen(p.world);
     return float4(light * air.a + air.rgb, 1.0);
 }
@@ -196,7 +209,7 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
 // the level, its cells), tPass2.y the groups of the levels before it. Thread k of a cell tries
 // its kind's placement k (tFClusters, through the kind's range in tFKind; the placements are
 // shuffled, so the fewer threads of a far cell take an even share of them). A kept tree goes
-// to a bucket by its distance: (foot x, y, z, crown radius), (height, 0, species, variant),
+// to a bucket by its distance: (foot x, y (down), z, crown radius), (height, 0, species, variant),
 // (0, 0, turn cos, sin), (its cell's share, kind, placement, 0).
 static const uint kTreeBucketBase[4] = {0u, 262144u, 524288u, 786432u};
 static const uint kTreeBucketSize[4] = {262144u, 262144u, 262144u, 393216u};
@@ -274,13 +287,13 @@ CulledTree cullCandidate(uint thread, bool tally)
             return t;
     }
     cullTally(tally, 14u);
-    float y = cullGroundHeight(xz);
+    float y = -cullGroundHeight(xz);
     float r = cullHash(placement * 747796405u + uint(cell.w * 65536.0) * 2891336453u);
     float species = r < tTreeKind[0].w ? 0.0 : r < tTreeKind[0].w + tTreeKind[2].w ? 1.0 : 2.0;
     float height = tFoliage.w * lerp(0.6, 1.1, cullHash(placement * 2654435761u + 17u));
     float crown = height * tTreeKind[uint(species) * 2u].x;
     // Off the title's view (its frustum widened by the tree), when that test is on.
-    float3 d = float3(xz.x, y + height * 0.5, xz.y) - tCam.xyz;
+    float3 d = float3(xz.x, y - height * 0.5, xz.y) - tCam.xyz;
     float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
     if (tTreeFrustum.x > -100000.0) {
         float reach = max(crown, height * 0.5);
@@ -470,7 +483,8 @@ void csForestRtInstances(uint3 id : SV_DispatchThreadID)
 
 // One corner of a patch's grid (u, v over the unit square, 1 for a skirt's lower edge) placed
 // on the patch record tPatches[tPass.w + instance]: its corner x and z, its side, its quads.
-// The height is the nearest node's; a skirt hangs a twentieth of the side below it.
+// The height is the nearest node's elevation (the world's y is its negation); a skirt hangs
+// a twentieth of the side below it. The normal points up-positive.
 TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
@@ -479,7 +493,7 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
     int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
-    o.world = float3(xz.x, h, xz.y);
+    o.world = float3(xz.x, -h, xz.y);
     o.pos = terrainProject(o.world);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
@@ -646,7 +660,7 @@ struct FoliagePixel {
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
 // (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
-// four float4 of tTrees: A its foot (x, y up, z) and crown radius, B its height, -, its
+// four float4 of tTrees: A its foot (x, y down, z) and crown radius, B its height, -, its
 // species (whole part) and its variant's share; C.zw the cosine and sine of its turn. A mesh
 // vertex is four float4 of tFMesh: the position and u, the normal and v, (leaf, shade, part,
 // card) and the pivot.
@@ -667,7 +681,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float3 local = float3(m.x * turn.x - m.z * turn.y, m.y, m.x * turn.y + m.z * turn.x);
     float3 n = r1.xyz;
     FoliagePixel o;
-    o.world = A.xyz + local * float3(A.w, B.x, A.w);
+    o.world = A.xyz + local * float3(A.w, -B.x, A.w);
     o.pos = terrainProject(o.world);
     o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
@@ -694,7 +708,7 @@ float4 foliageLit(FoliagePixel p)
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
     float3 n = normalize(p.normal);
-    float sun = saturate(dot(n, tSun.xyz)) * lerp(0.35, 1.0, seen.z);
+    float sun = saturate(dot(n, terrainSunUp())) * lerp(0.35, 1.0, seen.z);
     return float4(albedo.rgb * (sun * tLight.rgb + tSH[0].rgb * (0.4 + 0.6 * seen.w)), 1.0);
 }
 

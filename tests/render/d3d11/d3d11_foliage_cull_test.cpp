@@ -29,7 +29,7 @@ protected:
         D3D11WorldFixture::SetUp();
         ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
         D3D11World& w = impl->world;
-        // A level ground at elevation 5 under a camera at the origin; no forest map, no
+        // A level ground at elevation 5 (world y -5) under a camera at the origin; no forest map, no
         // view test; trees nearer than 20 units in bucket 0, 40 in 1, 80 in 2, 400 at most.
         const std::vector<uint16_t> heights(16, 0);
         ASSERT_TRUE(createGroundTexture(*impl->device, 4, 4, DXGI_FORMAT_R16_UNORM, heights.data(), 8,
@@ -122,9 +122,9 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     }
     const float z[4] = {10.5f, 30.5f, 60.5f, 200.5f};
     for (uint32_t b = 0; b < 4; ++b) {
-        EXPECT_EQ(
-            feet(buckets[b]),
-            (std::set<std::tuple<float, float, float>>{{0.0f, 5.0f, z[b]}, {0.01f, 5.0f, z[b]}, {0.02f, 5.0f, z[b]}}))
+        EXPECT_EQ(feet(buckets[b]), (std::set<std::tuple<float, float, float>>{{0.0f, -5.0f, z[b]},
+                                                                               {0.01f, -5.0f, z[b]},
+                                                                               {0.02f, -5.0f, z[b]}}))
             << "bucket " << b;
         for (const Tree& t : buckets[b]) {
             EXPECT_GE(t[4], 6.0f - 1e-4f) << "a tree's height";

@@ -158,7 +158,8 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     EXPECT_EQ(arguments[6], 3u) << "the cards of bucket 0";
     EXPECT_EQ(arguments[2 * 5 + 1], 0u) << "bucket 1 kept none";
 
-    // The terrain block: a camera 12 units before the row, 5 up, looking along z.
+    // The terrain block: a camera 12 units before the row, 5 up (the world's y points down),
+    // looking along z onto a 96-pixel square whose centre is the screen's.
     std::array<float, 1296 / 4> terrain{};
     const auto row = [&](size_t index, std::array<float, 4> value) {
         std::memcpy(&terrain[index * 4], value.data(), 16);
@@ -166,10 +167,10 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     row(0, {1, 0, 0, 0});
     row(1, {0, 1, 0, 0});
     row(2, {0, 0, 1, 0});
-    row(3, {0, 5, -12, 0});
-    row(4, {1, 1, 0, 0});
+    row(3, {0, -5, -12, 0});
+    row(4, {48, 48, 48, 0});
     row(5, {0, 1, 0, 0});
-    row(10, {0.3f, 0.9f, -0.3f, 0});
+    row(10, {0.3f, -0.9f, -0.3f, 0});
     row(11, {1, 1, 1, 0});
     row(17, {0.4f, 0.4f, 0.4f, 0});
     impl->uploadBuffer(w.terrainBlock.get(), terrain.data(), sizeof terrain);
@@ -190,6 +191,11 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
     impl->bindForestResources();
+    DisplayMap map;
+    map.width = map.height = map.targetWidth = map.targetHeight = kSide;
+    impl->setFrameConstants(map);
+    gfx::D3d11Buffer* frame = impl->blocks[size_t(ConsoleBlock::Frame)].get();
+    context.setConstantBuffers(gfx::ShaderStage::Vertex, 0, 1, &frame);
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})

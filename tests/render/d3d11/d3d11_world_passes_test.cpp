@@ -198,8 +198,8 @@ protected:
     }
 
     // A flat ground 128 units wide and 64 deep from x -64, z 0, in eight patches of level 2,
-    // with water on its far right; a camera 12 units before it, 5 up, looking along z into a
-    // 96-pixel square.
+    // with water on its far right; a camera 12 units before it, 5 up (the world's y points
+    // down), looking along z into a 96-pixel square whose centre is the screen's.
     void buildScene()
     {
         D3D11World& w = impl->world;
@@ -213,14 +213,14 @@ protected:
         block.tR0 = {1, 0, 0, 0};
         block.tR1 = {0, 1, 0, 0};
         block.tR2 = {0, 0, 1, 0};
-        block.tCam = {0, 5, -12, 0};
-        block.tProj = {1, 1, 0, 0};
+        block.tCam = {0, -5, -12, 0};
+        block.tProj = {48, 48, 48, 0};
         block.tDepth = {0, 1, 0, 0};
         block.tGrid = {8, 4, 4, 1};
         block.tOrigin = {-16, 0, 0, 0.5f};
         block.tHeight = {0, 0, 4, 4};
         block.tColour = {4, 4, 0.25f, 0.25f};
-        block.tSun = {0, 1, 0, 0};
+        block.tSun = {0, -1, 0, 0};
         block.tLight = {0.8f, 0.8f, 0.8f, 0};
         block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
         stage.x0 = stage.y0 = 0;
