@@ -168,10 +168,20 @@ float3 terrainSunUp()
 
 // @RT_SUN@
 
+// A surface's colour under the stage's light: its albedo (display-encoded, as the ground's
+// pictures are) taken to linear light with the display's gamma (tAtmo.y), lit by the sun's
+// share of the sun (tSun, y down) and the sky's share of the sky's first band (tSH[0]),
+// times the exposure gain (tLight.x), and encoded again.
+float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
+{
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    float3 light = saturate(dot(n, terrainSunUp())) * sunShare + tSH[0].rgb * (0.2820948 * skyShare);
+    return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
+}
+
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 n = normalize(p.normal);
-    float3 light = albedo * (saturate(dot(n, terrainSunUp())) * tLight.rgb + tSH[0].rgb);
+    float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
     float4 air = atmoAirSeen(p.world);
     return float4(light * air.a + air.rgb, 1.0);
 }
@@ -707,9 +717,7 @@ float4 foliageLit(FoliagePixel p)
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    float3 n = normalize(p.normal);
-    float sun = saturate(dot(n, terrainSunUp())) * lerp(0.35, 1.0, seen.z);
-    return float4(albedo.rgb * (sun * tLight.rgb + tSH[0].rgb * (0.4 + 0.6 * seen.w)), 1.0);
+    return float4(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w), 1.0);
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target

@@ -221,8 +221,8 @@ protected:
         block.tHeight = {0, 0, 4, 4};
         block.tColour = {4, 4, 0.25f, 0.25f};
         block.tSun = {0, -1, 0, 0};
-        block.tLight = {0.8f, 0.8f, 0.8f, 0};
-        block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
+        block.tLight = {1, 0, 0, 0}; // the sun overhead alone lights the ground as its colour
+        block.tSH[0] = {0, 0, 0, 0};
         stage.x0 = stage.y0 = 0;
         stage.x1 = stage.y1 = 95;
         impl->frameMap = DisplayMap{};
