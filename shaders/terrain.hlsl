@@ -536,12 +536,13 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
 }
 
 // The ground under the water darkened toward the deep water's colour with the water's depth
-// (the water map's first field; wMapA maps world x, z onto it and is zero without water).
+// (the water map's first field, over the map's corner wMapA.xy and its reciprocal extent
+// wMapA.zw; wMapB.w is 0 without a map).
 float3 patchWater(float3 world, float3 albedo)
 {
-    if (wMapA.x == 0.0)
+    if (wMapB.w == 0.0)
         return albedo;
-    float depth = wMap.SampleLevel(tMaterialSmp, world.xz * wMapA.xy + wMapA.zw, 0).x;
+    float depth = wMap.SampleLevel(tMaterialSmp, (world.xz - wMapA.xy) * wMapA.zw, 0).x;
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
 }
 

@@ -4,6 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
+#include "render/water_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,20 +155,16 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     static_assert(sizeof(TerrainConstants) == kTerrainBytes);
     uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
     std::memcpy(w.lastTerrain.data(), &stage.constants, kTerrainBytes);
-    // The water block's wave rows: the cascades' lengths, the finest texel, the patch scale,
-    // the sky taps, the slope the cascades leave out and the smallest patch cell.
+    // The water block of the frame, then its wave rows: the cascades' lengths, the finest
+    // texel, the patch scale, the sky taps, the slope the cascades leave out and the smallest
+    // patch cell. A ground whose water fields are not uploaded has no water map.
+    WaterBlock block;
+    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, options,
+                    {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
     std::array<float, kWaterBytes / 4> water{};
+    static_assert(sizeof block == kWaterBytes);
+    std::memcpy(water.data(), &block, kWaterBytes);
     const auto row = [&](size_t r) { return &water[r * 4]; };
-    // Where the water map lies: world x and z onto its texels (node n's centre at n + 0.5),
-    // nothing without water.
-    const GroundWater& lake = stage.water;
-    if (w.waterFields.view && lake.waterNodes > 0 && lake.nodesAcross > 0 && lake.nodesDown > 0 && lake.cell > 0) {
-        const float density = float(lake.nodesPerCell) / lake.cell;
-        row(1)[0] = density / float(lake.nodesAcross);
-        row(1)[1] = density / float(lake.nodesDown);
-        row(1)[2] = -float(lake.originX) * float(lake.nodesPerCell) / float(lake.nodesAcross);
-        row(1)[3] = -float(lake.originZ) * float(lake.nodesPerCell) / float(lake.nodesDown);
-    }
     if (w.spectrumBuilt) {
         const uint32_t n = std::min<uint32_t>(w.waveConstants.cascadeCount, kWaveCascades);
         for (uint32_t i = 0; i < n; ++i)
