@@ -89,7 +89,7 @@ Texture2D tDensity : register(t20);
 StructuredBuffer<float4> tFInst : register(t21);
 StructuredBuffer<float4> tFMesh : register(t22);
 StructuredBuffer<float4> tFClusters : register(t23);
-StructuredBuffer<uint> tFKind : register(t24);
+StructuredBuffer<float4> tFKind : register(t24);
 StructuredBuffer<float4> tTrees : register(t25);
 StructuredBuffer<uint> tCount : register(t26);
 Texture2D tLeaf : register(t27);
@@ -132,11 +132,24 @@ struct TerrainPixel {
     float3 normal : TEXCOORD1;
 };
 
+// A world point (y down) as the title's camera puts it on the console's screen: the view's
+// x and y over its depth times the projection distance tProj.x, about the screen's centre
+// in video memory (tProj.yz), mapped onto the target as the console's own geometry is
+// (before the division, so that the rasterizer divides by the depth); the clip depth is
+// tDepth.x + tDepth.y over the depth, the reversed depth of the scene.
 float4 terrainProject(float3 world)
 {
     float3 d = world - tCam.xyz;
     float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
-    return float4(v.xy * tProj.xy, tDepth.x * v.z + tDepth.y, v.z);
+    float2 centre = tProj.yz + viewShift.z / viewPx() - viewOrigin.xy;
+    float2 r = (v.xy * tProj.x + centre * v.z) / vramSize.xy;
+    return float4(2.0 * r.x - v.z, v.z - 2.0 * r.y, tDepth.x * v.z + tDepth.y, v.z);
+}
+
+// The sun's direction turned up-positive, as the surfaces' normals are.
+float3 terrainSunUp()
+{
+    return float3(tSun.x, -tSun.y, tSun.z);
 }
 
 // @WATERVS@
@@ -155,10 +168,20 @@ float4 terrainProject(float3 world)
 
 // @RT_SUN@
 
+// A surface's colour under the stage's light: its albedo (display-encoded, as the ground's
+// pictures are) taken to linear light with the display's gamma (tAtmo.y), lit by the sun's
+// share of the sun (tSun, y down) and the sky's share of the sky's first band (tSH[0]),
+// times the exposure gain (tLight.x), and encoded again.
+float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
+{
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    float3 light = saturate(dot(n, terrainSunUp())) * sunShare + tSH[0].rgb * (0.2820948 * skyShare);
+    return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
+}
+
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 n = normalize(p.normal);
-    float3 light = albedo * (saturate(dot(n, tSun.xyz)) * tLight.rgb + tSH[0].rgb);
+    float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
     float4 air = atmoAirSeen(p.world);
     return float4(light * air.a + air.rgb, 1.0);
 }
@@ -191,28 +214,206 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
     uHazeT[id] = float4(1.0, 1.0, 1.0, 1.0);
 }
 
+// The foliage cull. A dispatch covers one distance level of the frame's forest cells
+// (tFInst: centre x, z, title kind, share): tPass = (the level's first cell, threads a cell,
+// the level, its cells), tPass2.y the groups of the levels before it. Thread k of a cell tries
+// its kind's placement k (tFClusters, through the kind's range in tFKind; the placements are
+// shuffled, so the fewer threads of a far cell take an even share of them). A kept tree goes
+// to a bucket by its distance: (foot x, y (down), z, crown radius), (height, 0, species, variant),
+// (0, 0, turn cos, sin), (its cell's share, kind, placement, 0).
+static const uint kTreeBucketBase[4] = {0u, 262144u, 524288u, 786432u};
+static const uint kTreeBucketSize[4] = {262144u, 262144u, 262144u, 393216u};
+
+struct CulledTree {
+    float4 A, B, C, D;
+    uint bucket; // 4: not kept
+};
+
+float cullHash(uint v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    v ^= v >> 16;
+    return float(v & 0xFFFFu) / 65536.0;
+}
+
+// The ground's elevation at a world point, between the four nearest nodes.
+float cullGroundHeight(float2 xz)
+{
+    float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
+    float2 top = max(tHeight.zw - 1.0, 0.0);
+    node = clamp(node, 0.0, top);
+    int2 at = int2(floor(node));
+    int2 next = min(at + 1, int2(top));
+    float2 f = node - float2(at);
+    float h00 = tHeights.Load(int3(at, 0)), h10 = tHeights.Load(int3(next.x, at.y, 0));
+    float h01 = tHeights.Load(int3(at.x, next.y, 0)), h11 = tHeights.Load(int3(next, 0));
+    float h = lerp(lerp(h00, h10, f.x), lerp(h01, h11, f.x), f.y);
+    return h * tHeight.y + tHeight.x;
+}
+
+// What becomes of thread `thread` of this dispatch; with `tally`, counts what it examined
+// into uCount's words 12..15 (candidates, in range, placed, in view).
+void cullTally(bool tally, uint word)
+{
+    if (tally)
+        InterlockedAdd(uCount[word], 1u);
+}
+
+CulledTree cullCandidate(uint thread, bool tally)
+{
+    CulledTree t;
+    t.A = t.B = t.C = t.D = float4(0.0, 0.0, 0.0, 0.0);
+    t.bucket = 4u;
+    uint perCell = max(uint(tPass.y), 1u);
+    uint local = thread / perCell;
+    uint k = thread - local * perCell;
+    if (local >= uint(tPass.w))
+        return t;
+    float4 cell = tFInst[uint(tPass.x) + local];
+    uint kind = uint(cell.z);
+    if (kind == 0u)
+        return t;
+    float4 range = tFKind[kind - 1u];
+    if (float(k) >= range.y)
+        return t;
+    cullTally(tally, 12u);
+    uint placement = uint(range.x) + k;
+    float4 p = tFClusters[placement];
+    float2 xz = cell.xy + p.xz;
+    float distance = length(xz - tCam.xz);
+    if (distance > tFoliage3.x)
+        return t;
+    cullTally(tally, 13u);
+    // The forest map: vegetation thins the trees out, clearings and water hold none.
+    if (tFoliageMap.x > 0.0) {
+        float2 texel = (xz - tOrigin.xy) / tGrid.x * tFoliageMap.z;
+        int2 at = clamp(int2(floor(texel)), int2(0, 0), int2(tFoliageMap.xy) - 1);
+        float4 map = tDensity.Load(int3(at, 0));
+        float density = map.r * (1.0 - map.b) * saturate(tFoliageMap.w);
+        if (map.a >= 0.5 || p.w >= density)
+            return t;
+    }
+    cullTally(tally, 14u);
+    float y = -cullGroundHeight(xz);
+    float r = cullHash(placement * 747796405u + uint(cell.w * 65536.0) * 2891336453u);
+    float species = r < tTreeKind[0].w ? 0.0 : r < tTreeKind[0].w + tTreeKind[2].w ? 1.0 : 2.0;
+    float height = tFoliage.w * lerp(0.6, 1.1, cullHash(placement * 2654435761u + 17u));
+    float crown = height * tTreeKind[uint(species) * 2u].x;
+    // Off the title's view (its frustum widened by the tree), when that test is on.
+    float3 d = float3(xz.x, y - height * 0.5, xz.y) - tCam.xyz;
+    float3 v = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
+    if (tTreeFrustum.x > -100000.0) {
+        float reach = max(crown, height * 0.5);
+        float z = max(v.z, 1e-3);
+        if (v.z < -reach || v.x - reach > tTreeFrustum.y * z || v.x + reach < tTreeFrustum.x * z ||
+            v.y - reach > tTreeFrustum.w * z || v.y + reach < tTreeFrustum.z * z)
+            return t;
+    }
+    cullTally(tally, 15u);
+    float near = tFoliage3.y;
+    t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
+    float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;
+    t.A = float4(xz.x, y, xz.y, crown);
+    t.B = float4(height, 0.0, species, frac(p.w * 7.0 + cell.w));
+    t.C = float4(0.0, 0.0, cos(turn), sin(turn));
+    t.D = float4(cell.w, float(kind), float(placement), 0.0);
+    return t;
+}
+
+void writeCulledTree(CulledTree t, uint slot)
+{
+    uint at = (kTreeBucketBase[t.bucket] + slot) * 4u;
+    uTrees[at] = t.A;
+    uTrees[at + 1u] = t.B;
+    uTrees[at + 2u] = t.C;
+    uTrees[at + 3u] = t.D;
+}
+
+// The default path: a kept tree takes the next slot of its bucket.
 [numthreads(64, 1, 1)]
 void csFoliageCull(uint3 id : SV_DispatchThreadID)
 {
-    // Will cull tFInst's instances against tTreeFrustum into uTrees; neutral (nothing kept) for now.
+    CulledTree t = cullCandidate(id.x, true);
+    if (t.bucket >= 4u)
+        return;
+    uint slot;
+    InterlockedAdd(uCount[t.bucket], 1u, slot);
+    if (slot < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, slot);
+    else
+        InterlockedAdd(uCount[8u + t.bucket], 1u);
+}
+
+// The stable path's three passes: each group counts its kept trees per bucket into uGroup
+// (eight words a group: four counts, then four first slots); one pass of four threads turns
+// the counts into first slots and the buckets' totals; each kept tree then goes to its
+// group's first slot plus its rank among the group's trees of that bucket.
+groupshared uint cullBuckets[64];
+groupshared uint cullCounts[4];
+
+uint cullGroup(uint group)
+{
+    return uint(tPass2.y) + group;
 }
 
 [numthreads(64, 1, 1)]
-void csFoliageCount(uint3 id : SV_DispatchThreadID)
+void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
 {
-    // Will count the kept instances of each kind into uCount; neutral for now.
-}
-
-[numthreads(64, 1, 1)]
-void csFoliageWrite(uint3 id : SV_DispatchThreadID)
-{
-    // Will write each kept instance at its kind's place in uTrees; neutral for now.
+    if (index < 4u)
+        cullCounts[index] = 0u;
+    GroupMemoryBarrierWithGroupSync();
+    CulledTree t = cullCandidate(id.x, true);
+    if (t.bucket < 4u)
+        InterlockedAdd(cullCounts[t.bucket], 1u);
+    GroupMemoryBarrierWithGroupSync();
+    if (index < 4u)
+        uGroup[cullGroup(group.x) * 8u + index] = cullCounts[index];
 }
 
 [numthreads(4, 1, 1)]
 void csFoliageScan(uint3 id : SV_DispatchThreadID)
 {
-    // Will turn the counts into each kind's first place in uGroup; neutral for now.
+    uint b = id.x;
+    uint groups = uint(tPass2.z);
+    uint total = 0u;
+    for (uint g = 0u; g < groups; ++g) {
+        uGroup[g * 8u + 4u + b] = total;
+        total += uGroup[g * 8u + b];
+    }
+    uCount[b] = total;
+    uCount[8u + b] = total > kTreeBucketSize[b] ? total - kTreeBucketSize[b] : 0u;
+}
+
+[numthreads(64, 1, 1)]
+void csFoliageWrite(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
+{
+    // The count pass tallied the candidates already.
+    CulledTree t = cullCandidate(id.x, false);
+    cullBuckets[index] = t.bucket;
+    GroupMemoryBarrierWithGroupSync();
+    uint g = cullGroup(group.x);
+    if (index == 0u) {
+        bool agree = true;
+        for (uint b = 0u; b < 4u; ++b) {
+            uint kept = 0u;
+            for (uint i = 0u; i < 64u; ++i)
+                kept += cullBuckets[i] == b ? 1u : 0u;
+            agree = agree && kept == uGroup[g * 8u + b];
+        }
+        if (!agree)
+            InterlockedAdd(uCount[16], 1u);
+    }
+    if (t.bucket >= 4u)
+        return;
+    uint rank = 0u;
+    for (uint i = 0u; i < index; ++i)
+        rank += cullBuckets[i] == t.bucket ? 1u : 0u;
+    uint slot = uGroup[g * 8u + 4u + t.bucket] + rank;
+    if (slot < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, slot);
 }
 
 // Each forest part's indirect draw from its slot (bucket, index count, first index, base
@@ -292,7 +493,8 @@ void csForestRtInstances(uint3 id : SV_DispatchThreadID)
 
 // One corner of a patch's grid (u, v over the unit square, 1 for a skirt's lower edge) placed
 // on the patch record tPatches[tPass.w + instance]: its corner x and z, its side, its quads.
-// The height is the nearest node's; a skirt hangs a twentieth of the side below it.
+// The height is the nearest node's elevation (the world's y is its negation); a skirt hangs
+// a twentieth of the side below it. The normal points up-positive.
 TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
@@ -301,7 +503,7 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
     int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
-    o.world = float3(xz.x, h, xz.y);
+    o.world = float3(xz.x, -h, xz.y);
     o.pos = terrainProject(o.world);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
@@ -334,12 +536,13 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
 }
 
 // The ground under the water darkened toward the deep water's colour with the water's depth
-// (the water map's first field; wMapA maps world x, z onto it and is zero without water).
+// (the water map's first field, over the map's corner wMapA.xy and its reciprocal extent
+// wMapA.zw; wMapB.w is 0 without a map).
 float3 patchWater(float3 world, float3 albedo)
 {
-    if (wMapA.x == 0.0)
+    if (wMapB.w == 0.0)
         return albedo;
-    float depth = wMap.SampleLevel(tMaterialSmp, world.xz * wMapA.xy + wMapA.zw, 0).x;
+    float depth = wMap.SampleLevel(tMaterialSmp, (world.xz - wMapA.xy) * wMapA.zw, 0).x;
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
 }
 
@@ -468,7 +671,7 @@ struct FoliagePixel {
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
 // (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
-// four float4 of tTrees: A its foot (x, y up, z) and crown radius, B its height, -, its
+// four float4 of tTrees: A its foot (x, y down, z) and crown radius, B its height, -, its
 // species (whole part) and its variant's share; C.zw the cosine and sine of its turn. A mesh
 // vertex is four float4 of tFMesh: the position and u, the normal and v, (leaf, shade, part,
 // card) and the pivot.
@@ -489,7 +692,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float3 local = float3(m.x * turn.x - m.z * turn.y, m.y, m.x * turn.y + m.z * turn.x);
     float3 n = r1.xyz;
     FoliagePixel o;
-    o.world = A.xyz + local * float3(A.w, B.x, A.w);
+    o.world = A.xyz + local * float3(A.w, -B.x, A.w);
     o.pos = terrainProject(o.world);
     o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
@@ -515,9 +718,7 @@ float4 foliageLit(FoliagePixel p)
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    float3 n = normalize(p.normal);
-    float sun = saturate(dot(n, tSun.xyz)) * lerp(0.35, 1.0, seen.z);
-    return float4(albedo.rgb * (sun * tLight.rgb + tSH[0].rgb * (0.4 + 0.6 * seen.w)), 1.0);
+    return float4(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w), 1.0);
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target

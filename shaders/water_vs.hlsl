@@ -36,7 +36,7 @@ SamplerState wSmp : register(s3);
 // The water map at a ground position: depth below the surface in x, shore distance in y.
 float4 wField(float2 xz)
 {
-    return wMap.SampleLevel(wSmp, xz * wMapA.xy + wMapA.zw, 0);
+    return wMap.SampleLevel(wSmp, (xz - wMapA.xy) * wMapA.zw, 0);
 }
 
 float wUpwelling(float2 xz)

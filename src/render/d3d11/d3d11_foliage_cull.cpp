@@ -79,27 +79,7 @@ void D3D11Renderer::Impl::cullFoliage()
         gfx::D3d11SamplerState* samplers[5] = {pointSampler.get(), linearSampler.get(), linearSampler.get(), nullptr,
                                                w.shadowSampler.get()};
         context->setSamplers(cs, 0, 5, samplers);
-        std::array<gfx::D3d11ShaderResourceView*, 25> views{}; // registers 4..28
-        const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-        at(7, w.patchList.view.get());
-        at(8, w.heights.view.get());
-        at(9, w.colour.view.get());
-        at(10, w.cover.view.get());
-        at(12, w.pages.view.get());
-        at(13, w.palette.view.get());
-        at(14, w.buildingList.view.get());
-        at(15, w.tileTriangles[0].view.get());
-        at(16, w.tileTriangles[1].view.get());
-        at(17, w.kinds.view.get());
-        at(18, w.buildings[0].view.get());
-        at(19, w.buildings[1].view.get());
-        at(20, w.forestMap.view.get());
-        at(21, w.forestCells.view.get());
-        at(22, w.fMeshView.get());
-        at(23, w.placements[0].view.get());
-        at(24, w.placements[1].view.get());
-        at(27, w.leafView.get());
-        at(28, w.treeKindView.get());
+        const std::array<gfx::D3d11ShaderResourceView*, 25> views = groundViews(false);
         context->setShaderResources(cs, 4, uint32_t(views.size()), views.data());
         gfx::D3d11Shader* count = w.programs[size_t(WorldProgram::CsFoliageCount)].get();
         gfx::D3d11Shader* write = w.programs[size_t(WorldProgram::CsFoliageWrite)].get();

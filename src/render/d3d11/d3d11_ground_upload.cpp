@@ -2,7 +2,8 @@
 // drawn and why not, and the upload of a built ground that has just arrived or changed:
 // its height, cover, colour, page, palette, kind, canopy, forest and water pictures and its
 // triangle, building and placement lists, in that order. A refusal stops the upload with
-// its message as the world's error, and the world waits until a later upload succeeds.
+// its message as the world's error, and the world waits until a later upload succeeds; the
+// city's upload between them stops only itself.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/ground_build/terrain_stage.h"
@@ -103,6 +104,8 @@ void D3D11Renderer::Impl::checkStageReady()
     }
     stage.backendReady = ready;
     stage.notReadyReason = reason;
+    if (options.terrainMode != TerrainMode::modern)
+        checkCityReady();
 }
 
 void D3D11Renderer::Impl::uploadGround()
@@ -252,6 +255,7 @@ void D3D11Renderer::Impl::uploadGroundResources()
         w.buildingCount = uint32_t(ground.buildingVertices.size() / 12);
         w.secondBuildingCount = uint32_t(ground.buildingKinds.size());
     }
+    uploadCityResources();
     w.placements = {};
     if (!ground.placements.empty()) {
         if (!makeStructuredFloat4Buffer(*device, words(ground.placements), w.placements[0].buffer,

@@ -584,6 +584,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // One of the sixteen forest parts; `flag` is the caller's pass flag.
     void drawForestPart(uint32_t part, bool shadow, uint32_t cascade, bool flag);
     void uploadGroundResources();
+    void uploadCityResources();
+    // The city's readiness, worked out after the stage's in the built-ground mode.
+    void checkCityReady();
     bool createWaveSpectrum();
     void runWaterWaves(float time);
     bool createTilePrograms();
@@ -611,6 +614,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void bindWorldResources(bool cascades);
     void uploadWorldLists();
     bool ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count);
+    // The ground's resources in registers 4..28 as the world's programs read them, the
+    // cascades' depth left out when asked.
+    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(bool withCascades);
     void writeDynamicBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
     void setPassConstants(float mode, float cascade, float flag, uint32_t base);
     void setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part);

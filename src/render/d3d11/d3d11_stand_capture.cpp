@@ -78,7 +78,12 @@ void D3D11Renderer::Impl::captureStands()
         return;
     const TerrainStage& stage = *scene.terrain;
     const bool atmosphere = stage.constants.tAtmo[0] > 0.5f;
-    if (!stage.ground || !stage.ground->built || !stage.set || (atmosphere && scene.atmosphere.isPending(nullptr)))
+    if (!stage.ground || !stage.ground->built || !stage.set)
+        return;
+    // Under the atmosphere the pictures wait for its fit, the frame's camera and a Terrain
+    // block built from the tables in force.
+    if (atmosphere && (scene.atmosphere.isPending(nullptr) || !stage.cameraTaken ||
+                       stage.skyGeneration != uint32_t(scene.atmosphere.fitsAdopted)))
         return;
     w.standLayout.refresh(*stage.set, w.standGround, stage.constants, atmosphere ? stage.skyGeneration : 0);
     const uint32_t n = w.standGround.count;

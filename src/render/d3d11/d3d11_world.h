@@ -8,6 +8,7 @@
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
+#include "render/city_upload.h"
 #include "render/ground_build/water_waves.h"
 #include "render/pass_prep/stand_layout.h"
 #include "render/pass_prep/tree_assets_slot.h"
@@ -182,7 +183,9 @@ struct D3D11World {
         Ref<Srv> view;
     };
     Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
-    Picture noWater; // one dry texel, read in place of the water's fields by a ground without water
+    // One zero texel, read in place of the water's fields or the forest map by a ground
+    // without them (no water there, no density of its own).
+    Picture zeroTexel;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
@@ -211,6 +214,7 @@ struct D3D11World {
     uint32_t cityStructures = 0;
     bool cityUploaded = false;
     std::string cityUploadError;
+    CityReadiness cityReadiness;
 
     // The water's wave spectrum: per cascade its amplitudes, the transform's scratch and the
     // slope, displacement and Jacobian fields.

@@ -4,6 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
+#include "render/water_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,41 @@ void D3D11Renderer::Impl::uploadWorldLists()
     }
 }
 
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(bool withCascades)
+{
+    D3D11World& w = world;
+    const uint32_t zero = 0;
+    if (!w.zeroTexel.view)
+        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
+                                              w.zeroTexel.view));
+    std::array<gfx::D3d11ShaderResourceView*, 25> views{};
+    const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
+    at(4, atmoTables.tables[AtmoTables::transmittance].view.get());
+    at(5, atmoTables.tables[AtmoTables::sky].view.get());
+    at(6, correctionView.get());
+    at(7, w.patchList.view.get());
+    at(8, w.heights.view.get());
+    at(9, w.colour.view.get());
+    at(10, w.cover.view.get());
+    at(11, withCascades ? w.cascadeRead.get() : nullptr);
+    at(12, w.pages.view.get());
+    at(13, w.palette.view.get());
+    at(14, w.buildingList.view.get());
+    at(15, w.tileTriangles[0].view.get());
+    at(16, w.tileTriangles[1].view.get());
+    at(17, w.kinds.view.get());
+    at(18, w.buildings[0].view.get());
+    at(19, w.buildings[1].view.get());
+    at(20, w.forestMap.view ? w.forestMap.view.get() : w.zeroTexel.view.get());
+    at(21, w.forestCells.view.get());
+    at(22, w.fMeshView.get());
+    at(23, w.placements[0].view.get());
+    at(24, w.placements[1].view.get());
+    at(27, w.leafView.get());
+    at(28, w.treeKindView.get());
+    return views;
+}
+
 void D3D11Renderer::Impl::bindWorldResources(bool cascades)
 {
     D3D11World& w = world;
@@ -119,20 +155,16 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     static_assert(sizeof(TerrainConstants) == kTerrainBytes);
     uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
     std::memcpy(w.lastTerrain.data(), &stage.constants, kTerrainBytes);
-    // The water block's wave rows: the cascades' lengths, the finest texel, the patch scale,
-    // the sky taps, the slope the cascades leave out and the smallest patch cell.
+    // The water block of the frame, then its wave rows: the cascades' lengths, the finest
+    // texel, the patch scale, the sky taps, the slope the cascades leave out and the smallest
+    // patch cell. A ground whose water fields are not uploaded has no water map.
+    WaterBlock block;
+    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, options,
+                    {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
     std::array<float, kWaterBytes / 4> water{};
+    static_assert(sizeof block == kWaterBytes);
+    std::memcpy(water.data(), &block, kWaterBytes);
     const auto row = [&](size_t r) { return &water[r * 4]; };
-    // Where the water map lies: world x and z onto its texels (node n's centre at n + 0.5),
-    // nothing without water.
-    const GroundWater& lake = stage.water;
-    if (w.waterFields.view && lake.waterNodes > 0 && lake.nodesAcross > 0 && lake.nodesDown > 0 && lake.cell > 0) {
-        const float density = float(lake.nodesPerCell) / lake.cell;
-        row(1)[0] = density / float(lake.nodesAcross);
-        row(1)[1] = density / float(lake.nodesDown);
-        row(1)[2] = -float(lake.originX) * float(lake.nodesPerCell) / float(lake.nodesAcross);
-        row(1)[3] = -float(lake.originZ) * float(lake.nodesPerCell) / float(lake.nodesDown);
-    }
     if (w.spectrumBuilt) {
         const uint32_t n = std::min<uint32_t>(w.waveConstants.cascadeCount, kWaveCascades);
         for (uint32_t i = 0; i < n; ++i)
@@ -164,36 +196,14 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),    linearSampler.get(),   linearSampler.get(),
                                            w.waterSampler.get(),  w.shadowSampler.get(), w.barkSampler.get(),
                                            w.canopySampler.get(), linearSampler.get(),   linearSampler.get()};
-    const uint32_t dry = 0;
-    if (!w.noWater.view)
-        static_cast<void>(
-            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &dry, 4, w.noWater.texture, w.noWater.view));
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
+    const std::array<gfx::D3d11ShaderResourceView*, 25> ground = groundViews(!cascades);
+    std::copy(ground.begin(), ground.end(), views.begin());
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    at(7, w.patchList.view.get());
-    at(8, w.heights.view.get());
-    at(9, w.colour.view.get());
-    at(10, w.cover.view.get());
-    at(11, cascades ? nullptr : w.cascadeRead.get());
-    at(12, w.pages.view.get());
-    at(13, w.palette.view.get());
-    at(14, w.buildingList.view.get());
-    at(15, w.tileTriangles[0].view.get());
-    at(16, w.tileTriangles[1].view.get());
-    at(17, w.kinds.view.get());
-    at(18, w.buildings[0].view.get());
-    at(19, w.buildings[1].view.get());
-    at(20, w.forestMap.view.get());
-    at(21, w.forestCells.view.get());
-    at(22, w.fMeshView.get());
-    at(23, w.placements[0].view.get());
-    at(24, w.placements[1].view.get());
     at(25, w.culledRead.get());
-    at(27, w.leafView.get());
-    at(28, w.treeKindView.get());
     at(29, w.canopyTiles.view.get());
     at(30, w.canopyAlbedo.view.get());
-    at(31, w.waterFields.view ? w.waterFields.view.get() : w.noWater.view.get());
+    at(31, w.waterFields.view ? w.waterFields.view.get() : w.zeroTexel.view.get());
     const uint32_t waveCount = std::clamp<uint32_t>(w.waveConstants.cascadeCount, 1, kWaveCascades);
     for (uint32_t i = 0; i < kWaveCascades; ++i) {
         const D3D11World::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];

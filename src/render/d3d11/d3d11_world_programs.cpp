@@ -70,27 +70,6 @@ constexpr ProgramRow kArenaSet[] = {
     {WorldProgram::CsFoliageWrite, "csFoliageWrite", ShaderStage::Compute},
 };
 
-// The city programs' index lists: a quad whose first vertex is b gives the triangles
-// (b, b+1, b+2) and (b+2, b+1, b+3).
-std::vector<uint16_t> cityQuads(std::initializer_list<uint16_t> bases)
-{
-    std::vector<uint16_t> indices;
-    for (uint16_t b : bases)
-        indices.insert(indices.end(),
-                       {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)});
-    return indices;
-}
-
-std::vector<uint16_t> cityQuadRun(uint16_t quads)
-{
-    std::vector<uint16_t> indices;
-    for (uint16_t q = 0; q < quads; ++q) {
-        const std::vector<uint16_t> quad = cityQuads({uint16_t(q * 4)});
-        indices.insert(indices.end(), quad.begin(), quad.end());
-    }
-    return indices;
-}
-
 gfx::Ref<gfx::D3d11Buffer> constantBlock(gfx::D3d11Device& device, uint32_t bytes)
 {
     gfx::Ref<gfx::D3d11Buffer> block;
@@ -196,9 +175,9 @@ bool D3D11Renderer::Impl::createWorldPrograms()
         make(rows[0], blobs[0]);
         make(rows[1], blobs[1]);
     }
-    w.cityIndexCounts[0] = makeIndexBuffer16(*device, cityQuadRun(23), w.cityIndices[0]);
-    w.cityIndexCounts[1] = makeIndexBuffer16(*device, cityQuads({0, 4, 8, 12, 48, 92}), w.cityIndices[1]);
-    w.cityIndexCounts[2] = makeIndexBuffer16(*device, cityQuadRun(10), w.cityIndices[2]);
+    const std::array<std::vector<uint16_t>, 3> quads = cityQuadIndices();
+    for (size_t i = 0; i < quads.size(); ++i)
+        w.cityIndexCounts[i] = makeIndexBuffer16(*device, quads[i], w.cityIndices[i]);
     w.cityBlock = constantBlock(*device, 368);
     if (lookUp(kCanopySet, std::size(kCanopySet), blobs, error)) {
         for (size_t i = 0; i < std::size(kCanopySet); ++i)

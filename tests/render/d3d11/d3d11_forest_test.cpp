@@ -5,6 +5,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/shaders/shader_sources.h"
 #include "renderer_fixture.h"
 #include "world_fixture.h"
 #include "world_read_back.h"
@@ -157,7 +158,8 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     EXPECT_EQ(arguments[6], 3u) << "the cards of bucket 0";
     EXPECT_EQ(arguments[2 * 5 + 1], 0u) << "bucket 1 kept none";
 
-    // The terrain block: a camera 12 units before the row, 5 up, looking along z.
+    // The terrain block: a camera 12 units before the row, 5 up (the world's y points down),
+    // looking along z onto a 96-pixel square whose centre is the screen's.
     std::array<float, 1296 / 4> terrain{};
     const auto row = [&](size_t index, std::array<float, 4> value) {
         std::memcpy(&terrain[index * 4], value.data(), 16);
@@ -165,10 +167,10 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     row(0, {1, 0, 0, 0});
     row(1, {0, 1, 0, 0});
     row(2, {0, 0, 1, 0});
-    row(3, {0, 5, -12, 0});
-    row(4, {1, 1, 0, 0});
+    row(3, {0, -5, -12, 0});
+    row(4, {48, 48, 48, 0});
     row(5, {0, 1, 0, 0});
-    row(10, {0.3f, 0.9f, -0.3f, 0});
+    row(10, {0.3f, -0.9f, -0.3f, 0});
     row(11, {1, 1, 1, 0});
     row(17, {0.4f, 0.4f, 0.4f, 0});
     impl->uploadBuffer(w.terrainBlock.get(), terrain.data(), sizeof terrain);
@@ -189,6 +191,11 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
     impl->bindForestResources();
+    DisplayMap map;
+    map.width = map.height = map.targetWidth = map.targetHeight = kSide;
+    impl->setFrameConstants(map);
+    gfx::D3d11Buffer* frame = impl->blocks[size_t(ConsoleBlock::Frame)].get();
+    context.setConstantBuffers(gfx::ShaderStage::Vertex, 0, 1, &frame);
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
@@ -217,6 +224,38 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     EXPECT_EQ(pixel(1, 1), clearWord) << "the sky above the trees";
     EXPECT_EQ(pixel(kSide / 2 - 12, kSide - 2), clearWord) << "the ground between two trees";
     EXPECT_EQ(impl->executor->skipped(), 0u);
+}
+
+TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
+{
+    // The world's group without psCity, compiled here before the world asks for it.
+    auto state = std::make_shared<D3D11ShaderBatch::State>();
+    state->folder = *impl->shaders.folder;
+    state->log = impl->shaders.log;
+    state->flags = state->log->compileFlags();
+    state->defines = state->log->defines;
+    for (const ShaderProgramSpec& spec : kShaderPrograms)
+        if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
+            state->items.push_back({&spec, buildShaderSources(spec.group), {}});
+    state->work();
+    impl->world.batch = D3D11ShaderBatch(state);
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+    const D3D11World& w = impl->world;
+    const std::string reason =
+        "the city's shaders did not compile: shader psCity: not in the worker's set (render/d3d11_shader_programs)";
+    EXPECT_EQ(w.cityError, reason);
+    EXPECT_NE(printed.find("d3d11: " + reason + "\n"), std::string::npos);
+    EXPECT_EQ(w.programs[size_t(WorldProgram::VsCity)], nullptr) << "the pair is skipped";
+    EXPECT_EQ(w.programs[size_t(WorldProgram::PsCity)], nullptr);
+    EXPECT_NE(w.programs[size_t(WorldProgram::VsStruct)], nullptr) << "the other pairs are made";
+    EXPECT_NE(w.programs[size_t(WorldProgram::PsCar)], nullptr);
+    EXPECT_NE(w.programs[size_t(WorldProgram::PsPatch)], nullptr);
+    // The ground is drawable without the city, whose reason is the compile's.
+    impl->world.groundUploaded = true; // as after an upload
+    impl->checkStageReady();
+    EXPECT_TRUE(impl->scene.terrain->backendReady);
+    EXPECT_FALSE(impl->scene.terrain->cityReady);
+    EXPECT_EQ(impl->scene.terrain->cityNotReadyReason, reason);
 }
 
 } // namespace

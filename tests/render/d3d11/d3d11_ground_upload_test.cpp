@@ -1,6 +1,7 @@
 // The built ground's upload on the Direct3D 11 device: its resources in order with each one's
 // message when the device refuses it, the palette's bytes, a ground with no optional parts,
-// and what the tile-set mode leaves alone.
+// what the tile-set mode leaves alone, and the designed city's upload and readiness.
+#include "render/city_design/city_set.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
@@ -200,6 +201,104 @@ TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
     impl->uploadGround();
     EXPECT_TRUE(impl->world.groundUploaded);
     EXPECT_EQ(impl->world.groundUploads, 1u);
+}
+
+// A city with every part: traffic, roads, structures, cuts, buildings, the edge field and the
+// meadow picture.
+void stageCity(TerrainStage& stage)
+{
+    auto city = std::make_unique<CitySet>();
+    city->loaded = true;
+    city->ground_res = 2;
+    city->kinds.resize(1);
+    city->kinds[0].buildingCount = 1;
+    city->buildings.resize(1);
+    city->vehicles.resize(2);
+    city->roads.resize(1);
+    city->kindMap = {-1, 0};
+    city->cellKind.assign(16, 0);
+    stage.city = std::move(city);
+    stage.cityStructures.mesh.vertices.assign(24, 1.0f);
+    stage.cityStructures.trench.assign(3, {});
+    stage.meadow.zoneAcross = stage.meadow.zoneDown = 2;
+    stage.meadow.urban.assign(8, 1);
+    stage.meadow.colourAcross = stage.meadow.colourDown = 2;
+    stage.meadow.colour.assign(16, 2);
+    stage.meadow.mips = {std::vector<uint8_t>(4, 3)};
+}
+
+TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
+{
+    stageGround(false);
+    TerrainStage& stage = *impl->scene.terrain;
+    stageCity(stage);
+    D3D11World& w = impl->world;
+    impl->uploadGroundResources();
+    ASSERT_TRUE(w.groundUploaded) << w.error;
+    ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;
+    EXPECT_EQ(w.cityStructures, 2u);
+    for (uint32_t slot : {0u, 1u, 2u, 7u, 8u, 10u, 11u, 12u, 13u, 14u, 15u})
+        EXPECT_NE(w.cityBuffers[slot], nullptr) << slot;
+    for (uint32_t slot : {4u, 6u, 9u})
+        EXPECT_NE(w.cityViews[slot], nullptr) << slot;
+    EXPECT_EQ(w.cityViews[3], nullptr) << "the cells are the frame's";
+    EXPECT_EQ(w.cityViews[5], nullptr) << "the ground has no town field";
+    EXPECT_EQ(w.cityBuffers[7]->desc().structureStride, 16u);
+    EXPECT_EQ(w.cityBuffers[11]->desc().structureStride, 8u);
+    const auto& meadow = static_cast<const gfx::D3d11Texture2D&>(w.cityViews[6]->resource());
+    EXPECT_EQ(meadow.desc().mipLevels, 2u);
+    EXPECT_EQ(meadow.desc().format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(static_cast<const gfx::D3d11Texture2D&>(w.cityViews[9]->resource()).desc().format,
+              DXGI_FORMAT_R8G8_UNORM);
+
+    gfx::FailureScript& script = impl->device->script();
+    std::vector<std::string> seen;
+    for (uint64_t call = 1; call <= 40; ++call) {
+        script.clear();
+        script.refuseCallNumber(call);
+        impl->uploadCityResources();
+        if (w.cityUploaded)
+            break;
+        if (seen.empty() || seen.back() != w.cityUploadError)
+            seen.push_back(w.cityUploadError);
+    }
+    script.clear();
+    const std::vector<std::string> order = {"the traffic's buffer was refused",
+                                            "the roads' buffer was refused",
+                                            "the designed city's buffers were refused",
+                                            "the structures' buffer was refused",
+                                            "the cuts' buffer was refused",
+                                            "the city's buffers were refused",
+                                            "the city's ground raster was refused (2 x 2)",
+                                            "the city edge's field was refused",
+                                            "the meadow was refused"};
+    EXPECT_EQ(seen, order);
+
+    // A refused city leaves the ground whole and the city unready with the item's words.
+    script.refuseFormat(DXGI_FORMAT_R8G8_UNORM);
+    impl->uploadGroundResources();
+    EXPECT_TRUE(w.groundUploaded);
+    EXPECT_FALSE(w.cityUploaded);
+    EXPECT_EQ(w.cityUploadError, "the city's ground raster was refused (2 x 2)");
+    EXPECT_EQ(w.cityStructures, 2u) << "the buffers before it were made";
+    impl->checkCityReady();
+    EXPECT_FALSE(stage.cityReady);
+    EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet") << "while the programs are not made";
+    w.programsMade = true; // as made, without the city's programs
+    impl->checkCityReady();
+    EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders are missing");
+    EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing");
+    w.cityError = "the city's shaders did not compile: psCity";
+    impl->checkCityReady();
+    EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders did not compile: psCity");
+    EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing") << "said once";
+    script.clear();
+    // A city without buildings uploads nothing.
+    stage.city->buildings.clear();
+    impl->uploadCityResources();
+    EXPECT_FALSE(w.cityUploaded);
+    EXPECT_TRUE(w.cityUploadError.empty());
+    EXPECT_EQ(w.cityBuffers[0], nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/world_pass_tables.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/pass_prep/float4_buffer.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 #include "render/terrain/tile_ground.h"
@@ -54,6 +55,9 @@ constexpr const char* kProgramNames[] = {"vsPatch",
                                          "csFoliageCount",
                                          "csFoliageWrite"};
 static_assert(std::size(kProgramNames) == size_t(WorldProgram::Count));
+
+// The side of the world scene's square picture.
+constexpr uint32_t kSide = 96;
 
 TEST(WorldPassTables, ProbeLabelsCityStepsAndPatchBatches)
 {
@@ -124,6 +128,7 @@ protected:
         // The forest's placements stand in for the built ground's.
         ASSERT_TRUE(impl->ensureStructuredBuffer(placements, 1));
         w.placements[0].view = placements.view;
+        w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
         for (D3D11World::Picture* picture : {&w.heights, &w.colour, &w.cover})
@@ -190,6 +195,62 @@ protected:
     std::vector<std::string> colourForest(const std::string& pixel, const std::string& depthName) const
     {
         return forest(pixel, depthName, kForestColourParts.data(), kForestColourParts.size());
+    }
+
+    // A flat ground 128 units wide and 64 deep from x -64, z 0, in eight patches of level 2,
+    // with water on its far right; a camera 12 units before it, 5 up (the world's y points
+    // down), looking along z into a 96-pixel square whose centre is the screen's.
+    void buildScene()
+    {
+        D3D11World& w = impl->world;
+        TerrainStage& stage = *impl->scene.terrain;
+        stage.patches.clear();
+        for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
+            for (float z : {0.0f, 32.0f})
+                stage.patches.push_back({x, z, 32, 4});
+        stage.casterBits.assign(8, 0);
+        TerrainConstants& block = stage.constants;
+        block.tR0 = {1, 0, 0, 0};
+        block.tR1 = {0, 1, 0, 0};
+        block.tR2 = {0, 0, 1, 0};
+        block.tCam = {0, -5, -12, 0};
+        block.tProj = {48, 48, 48, 0};
+        block.tDepth = {0, 1, 0, 0};
+        block.tGrid = {8, 4, 4, 1};
+        block.tOrigin = {-16, 0, 0, 0.5f};
+        block.tHeight = {0, 0, 4, 4};
+        block.tColour = {4, 4, 0.25f, 0.25f};
+        block.tSun = {0, -1, 0, 0};
+        block.tLight = {1, 0, 0, 0}; // the sun overhead alone lights the ground as its colour
+        block.tSH[0] = {0, 0, 0, 0};
+        stage.x0 = stage.y0 = 0;
+        stage.x1 = stage.y1 = 95;
+        impl->frameMap = DisplayMap{};
+        impl->frameMap.width = impl->frameMap.height = 96;
+        impl->frameMap.targetWidth = impl->frameMap.targetHeight = 96;
+        gfx::D3d11Texture2DDesc depthDesc;
+        depthDesc.width = depthDesc.height = kSide;
+        depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+        depthDesc.bindFlags = gfx::kBindDepthStencil;
+        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
+        // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
+        // 12 and row 4 on (x 32 and z 32).
+        GroundWater& lake = stage.water;
+        lake.nodesAcross = 16;
+        lake.nodesDown = 8;
+        lake.nodesPerCell = 1;
+        lake.cell = 8;
+        lake.originX = -8;
+        lake.originZ = 0;
+        lake.waterNodes = 16;
+        std::vector<uint8_t> fields(16 * 8 * 4, 0);
+        for (uint32_t y = 4; y < 8; ++y)
+            for (uint32_t x = 12; x < 16; ++x)
+                fields[(y * 16 + x) * 4] = 255;
+        ASSERT_TRUE(createGroundTexture(*impl->device, 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(), 64,
+                                        w.waterFields.texture, w.waterFields.view));
     }
 
     std::map<const gfx::D3d11Shader*, std::string> names;
@@ -560,6 +621,19 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     w.standGround.trees.assign(512, {0, 0});
     w.standGround.trees[3] = {0, 2};
     w.standLayout.stands.clear();
+    // Under the atmosphere nothing is taken without the frame's camera or with a Terrain
+    // block of older tables.
+    stage.constants.tAtmo[0] = 1;
+    impl->scene.atmosphere.fitsAdopted = 4;
+    stage.skyGeneration = 4;
+    stage.cameraTaken = false;
+    impl->captureStands();
+    stage.cameraTaken = true;
+    stage.skyGeneration = 3;
+    impl->captureStands();
+    EXPECT_FALSE(w.stand.captured);
+    EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
+    stage.skyGeneration = 4;
     static_cast<void>(impl->context->takeRecords());
     impl->captureStands();
     EXPECT_EQ(w.stand.status, "");
@@ -596,43 +670,9 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
 TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
     D3D11World& w = impl->world;
-    TerrainStage& stage = *impl->scene.terrain;
     gfx::D3d11Context& context = *impl->context;
-    // A flat ground 128 units wide and 64 deep from x -64, z 0, in eight patches of level 2;
-    // a camera 12 units before it, 5 up, looking along z into a 96-pixel square.
-    stage.patches.clear();
-    for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
-        for (float z : {0.0f, 32.0f})
-            stage.patches.push_back({x, z, 32, 4});
-    stage.casterBits.assign(8, 0);
-    TerrainConstants& block = stage.constants;
-    block.tR0 = {1, 0, 0, 0};
-    block.tR1 = {0, 1, 0, 0};
-    block.tR2 = {0, 0, 1, 0};
-    block.tCam = {0, 5, -12, 0};
-    block.tProj = {1, 1, 0, 0};
-    block.tDepth = {0, 1, 0, 0};
-    block.tGrid = {8, 4, 4, 1};
-    block.tOrigin = {-16, 0, 0, 0.5f};
-    block.tHeight = {0, 0, 4, 4};
-    block.tColour = {4, 4, 0.25f, 0.25f};
-    block.tSun = {0, 1, 0, 0};
-    block.tLight = {0.8f, 0.8f, 0.8f, 0};
-    block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
-    stage.x0 = stage.y0 = 0;
-    stage.x1 = stage.y1 = 95;
-    impl->frameMap = DisplayMap{};
-    impl->frameMap.width = impl->frameMap.height = 96;
-    impl->frameMap.targetWidth = impl->frameMap.targetHeight = 96;
-    constexpr uint32_t kSide = 96;
-    gfx::D3d11Texture2DDesc depthDesc;
-    depthDesc.width = depthDesc.height = kSide;
-    depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-    depthDesc.bindFlags = gfx::kBindDepthStencil;
-    ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
-    ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-    ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
-    // Three beeches of bucket 0 standing on it, culled already for this frame.
+    buildScene();
+    // Three beeches of bucket 0 standing on the ground, culled already for this frame.
     const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
                                 {0, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
                                 {8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0}};
@@ -645,22 +685,6 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
     impl->buildForestArgs();
     w.culledAt = impl->frameCounter;
-    // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
-    // 12 and row 4 on (x 32 and z 32).
-    GroundWater& lake = stage.water;
-    lake.nodesAcross = 16;
-    lake.nodesDown = 8;
-    lake.nodesPerCell = 1;
-    lake.cell = 8;
-    lake.originX = -8;
-    lake.originZ = 0;
-    lake.waterNodes = 16;
-    std::vector<uint8_t> fields(16 * 8 * 4, 0);
-    for (uint32_t y = 4; y < 8; ++y)
-        for (uint32_t x = 12; x < 16; ++x)
-            fields[(y * 16 + x) * 4] = 255;
-    ASSERT_TRUE(createGroundTexture(*impl->device, 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(), 64,
-                                    w.waterFields.texture, w.waterFields.view));
     impl->options.depth = true;
 
     const auto drawn = [&] {
@@ -711,6 +735,65 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     EXPECT_EQ(drawn(), first);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
+}
+
+TEST_F(D3D11WorldPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
+{
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    gfx::D3d11Context& context = *impl->context;
+    buildScene();
+    // Three forest cells of kind 1 at x -8, 0 and 8 and z 4, one placement at each centre.
+    stage.forest.instances = {{-8, 4, 1, 0.5f}, {0, 4, 1, 0.5f}, {8, 4, 1, 0.5f}};
+    stage.forest.levelStart = {};
+    stage.forest.levelCount = {};
+    stage.forest.levelCount[0] = 3;
+    const uint32_t placement[4] = {0, 0, 0, 0x3E800000u}; // share 0.25
+    const float kind[4] = {0, 1, 0, 0};
+    uint32_t kindWords[4];
+    std::memcpy(kindWords, kind, sizeof kind);
+    ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, {placement, placement + 4}, w.placements[0].buffer,
+                                           w.placements[0].view));
+    ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, {kindWords, kindWords + 4}, w.placements[1].buffer,
+                                           w.placements[1].view));
+    TerrainConstants& block = stage.constants;
+    block.tFoliage = {80, 1000, 34, 10};
+    block.tFoliage2[0] = 1;
+    block.tFoliage3 = {1000, 100, 100, 1};
+    block.tTreeFrustum = {-1000000, 0, 0, 0};
+    impl->options.depth = true;
+    ++impl->frameCounter;
+    const float sky[4] = {0, 0, 1, 1};
+    context.clearRenderTargetView(*colourView, sky);
+    context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+    bindTargets();
+    ASSERT_TRUE(impl->drawWorld());
+    EXPECT_EQ(w.culledAt, impl->frameCounter) << "the world culled its forest";
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.counts);
+    uint32_t kept = 0;
+    std::memcpy(&kept, counts.data(), 4);
+    EXPECT_EQ(kept, 3u) << "three trees in bucket 0";
+    const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t word;
+        std::memcpy(&word, &picture[(size_t(y) * kSide + x) * 4], 4);
+        return word;
+    };
+    // Each tree's trunk and crown stand above the ground where its cell put it: between 1 and
+    // 5 units up, half a unit to either side, something else than the sky or the ground.
+    const float depthAt = 16;
+    const auto screenX = [&](float worldX) { return uint32_t((worldX / depthAt * 0.5f + 0.5f) * kSide); };
+    const auto screenY = [&](float worldY) { return uint32_t((0.5f - (worldY - 5) / depthAt * 0.5f) * kSide); };
+    for (float x : {-8.0f, 0.0f, 8.0f}) {
+        uint32_t tree = 0, all = 0;
+        for (uint32_t py = screenY(5); py < screenY(1); ++py)
+            for (uint32_t px = screenX(x - 0.5f); px <= screenX(x + 0.5f); ++px, ++all)
+                tree += pixel(px, py) != 0xFFFF0000u && pixel(px, py) != 0xFF408040u;
+        EXPECT_GT(tree, all / 2) << "the tree at " << x << ": " << tree << " of " << all;
+    }
+    EXPECT_EQ(impl->executor->skipped(), 0u);
+    for (const std::string& message : impl->device->messages())
+        EXPECT_EQ(message.find("dispatch"), std::string::npos) << message;
 }
 
 } // namespace

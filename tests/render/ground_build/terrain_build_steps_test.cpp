@@ -137,16 +137,7 @@ protected:
         ASSERT_TRUE(test::copyGroundFolder(folder_ / "ground"));
         folder_.write("ground/landuse.txt", kLandUse);
         writePictures(folder_);
-        params_.folder = folder_ / "ground";
-        params_.heightsPerCell = 8;
-        params_.texelsPerCell = 8;
-        // The generated ground is 2 km across: with a narrower coast and band and no edge
-        // ramp, its middle keeps its forest.
-        params_.border.mapEdge = 0;
-        params_.border.coast = 50;
-        params_.border.band = 100;
-        params_.border.town = 100;
-        params_.border.road = 30;
+        params_ = test::generatedGroundParams(folder_ / "ground");
     }
 
     GroundBuild build(BuildStep* status, const std::atomic<bool>* cancel = nullptr)

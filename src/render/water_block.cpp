@@ -1,0 +1,68 @@
+#include "render/water_block.h"
+
+#include "render/options/renderer_options.h"
+#include "render/terrain/ground_water.h"
+
+namespace qv {
+
+WaterSettings waterSettings(const RendererOptions& o)
+{
+    WaterSettings s;
+    s.mode = o.waterMode == WaterMode::game ? 0 : o.waterMode == WaterMode::modern ? 1 : 2;
+    s.roughness = o.roughness;
+    s.wind = o.windSpeed;
+    s.glint = o.glint;
+    s.glintRate = o.glintRate;
+    s.drift = o.drift;
+    s.waveLength = o.wavelength;
+    s.steepness = o.steepness;
+    s.octaves = o.octaves;
+    s.directionDegrees = o.waterWind;
+    s.swell = o.swell;
+    s.chop = o.chop;
+    s.swellLength = o.swellLength;
+    s.swellBand = o.swellBand;
+    s.sunSize = o.waterSunSize;
+    s.tileDetail = o.waterDetail;
+    s.tileNear = o.waterDetailNear;
+    s.tileSize = o.tilePixels;
+    s.tileSizeNear = o.tilePixels;
+    s.displacement = o.waterGeometry;
+    s.whitecap = o.whitecap;
+    s.whitecapFold = o.whitecapFold;
+    s.whitecapPersist = o.whitecapPersist;
+    s.crest = o.crest;
+    s.subsurface = o.subsurface;
+    return s;
+}
+
+WaterMap waterMap(const GroundWater& water)
+{
+    WaterMap map;
+    map.exists = water.waterNodes > 0 && water.nodesAcross > 0 && water.nodesDown > 0 && water.cell > 0;
+    if (!map.exists)
+        return map;
+    map.cellsPerSide = int32_t(water.nodesPerCell);
+    map.cellsX = int32_t(water.nodesAcross);
+    map.cellsZ = int32_t(water.nodesDown);
+    map.cellSize = water.cell;
+    map.originX = float(water.originX);
+    map.originZ = float(water.originZ);
+    map.lowBound = water.fullDepth;
+    map.highBound = water.shoreScale;
+    map.level = water.surfaceLevel;
+    return map;
+}
+
+void buildWaterBlock(WaterBlock& block, const GroundWater* water, const RendererOptions& options,
+                     const std::array<float, 3>& sun)
+{
+    const WaterMap map = water ? waterMap(*water) : WaterMap{};
+    WaterCallerValues caller;
+    caller.scale = 1.0f;
+    caller.hasSun = true;
+    caller.sun = sun;
+    waterConstants(block, &map, waterSettings(options), caller);
+}
+
+} // namespace qv
