@@ -7,6 +7,7 @@
 #include "formats/png_writer.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/ground_build/terrain_build_steps.h"
+#include "render/ground_build/generated_ground_params.h"
 #include "render/terrain/ground_folder.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
@@ -27,7 +28,7 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-constexpr uint32_t kWidth = 320, kHeight = 240;
+constexpr uint32_t kFolderPictureWidth = 320, kFolderPictureHeight = 240;
 constexpr const char* kGolden = QV_SOURCE_DIR "/tests/render/d3d11/golden/ground_folder_world.png";
 
 using D3D11GroundFolderPictureTest = D3D11WorldFixture;
@@ -92,22 +93,23 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
 
     DisplayMap& map = impl->frameMap;
     map = DisplayMap{};
-    map.width = float(kWidth);
-    map.height = float(kHeight);
-    map.targetWidth = kWidth;
-    map.targetHeight = kHeight;
+    map.width = float(kFolderPictureWidth);
+    map.height = float(kFolderPictureHeight);
+    map.targetWidth = kFolderPictureWidth;
+    map.targetHeight = kFolderPictureHeight;
     gfx::D3d11Context& context = *impl->context;
     gfx::Ref<gfx::D3d11Texture2D> colour, depth;
     gfx::Ref<gfx::D3d11RenderTargetView> colourView;
     gfx::Ref<gfx::D3d11DepthStencilView> depthView;
     gfx::D3d11Texture2DDesc depthDesc;
-    depthDesc.width = kWidth;
-    depthDesc.height = kHeight;
+    depthDesc.width = kFolderPictureWidth;
+    depthDesc.height = kFolderPictureHeight;
     depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
     depthDesc.bindFlags = gfx::kBindDepthStencil;
     ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
     ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-    ASSERT_TRUE(impl->makeTexture(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
+    ASSERT_TRUE(impl->makeTexture(kFolderPictureWidth, kFolderPictureHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour,
+                                  colourView, nullptr, 1));
     impl->world.passes.worldDrawable = true;
     const auto drawn = [&] {
         const float clear[4] = {0, 0, 0, 1};
@@ -132,13 +134,13 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     // What the picture shows: nothing above the horizon (the sky is not the world's), the
     // water before the coast (blue over green over red), the land's meadow green along the
     // coast and the trees standing on the land, olive and grey where the meadow is green.
-    const auto at = [&](uint32_t x, uint32_t y) { return &picture[(size_t(y) * kWidth + x) * 4]; };
-    const uint32_t all = kWidth * kHeight;
+    const auto at = [&](uint32_t x, uint32_t y) { return &picture[(size_t(y) * kFolderPictureWidth + x) * 4]; };
+    const uint32_t all = kFolderPictureWidth * kFolderPictureHeight;
     uint32_t water = 0, meadow = 0, trees = 0, band = 0;
-    for (uint32_t x = 0; x < kWidth; ++x) {
+    for (uint32_t x = 0; x < kFolderPictureWidth; ++x) {
         for (uint32_t y = 0; y < 90; ++y)
             EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 0) << x << ", " << y;
-        for (uint32_t y = 180; y < kHeight; ++y) {
+        for (uint32_t y = 180; y < kFolderPictureHeight; ++y) {
             const uint8_t* p = at(x, y);
             water += p[2] > p[1] && p[1] > p[0] && p[2] > 50;
         }
@@ -149,22 +151,22 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
             trees += p[0] > 40 && p[1] < p[0] + 30 && p[2] < p[1];
         }
     }
-    EXPECT_EQ(water, kWidth * (kHeight - 180)) << "the water before the coast";
-    EXPECT_EQ(meadow, kWidth) << "the coast's meadow";
+    EXPECT_EQ(water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
+    EXPECT_EQ(meadow, kFolderPictureWidth) << "the coast's meadow";
     EXPECT_GT(trees, band / 20) << "trees on the land: " << trees << " of " << band;
 
     // The golden picture, within three levels a channel on all but a few pixels.
     if (std::getenv("QV_UPDATE_GOLDEN")) {
         std::string png;
-        ASSERT_TRUE(encodePng(picture.data(), kWidth, kHeight, 4, true, png));
+        ASSERT_TRUE(encodePng(picture.data(), kFolderPictureWidth, kFolderPictureHeight, 4, true, png));
         std::ofstream(kGolden, std::ios::binary).write(png.data(), std::streamsize(png.size()));
     }
     std::vector<uint8_t> golden;
     uint32_t width = 0, height = 0;
     std::string error;
     ASSERT_TRUE(readPngFile(kGolden, golden, width, height, &error)) << error;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
+    ASSERT_EQ(width, kFolderPictureWidth);
+    ASSERT_EQ(height, kFolderPictureHeight);
     uint32_t off = 0;
     for (size_t i = 0; i < picture.size(); i += 4)
         for (size_t c = 0; c < 3; ++c)

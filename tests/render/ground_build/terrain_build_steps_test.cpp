@@ -4,6 +4,7 @@
 #include "formats/png_writer.h"
 #include "render/ground_build/build_step.h"
 #include "render/ground_build/ground_build.h"
+#include "render/ground_build/generated_ground_params.h"
 #include "render/terrain/ground_folder.h"
 #include "render/terrain/terrain_data.h"
 #include "temp_folder.h"

@@ -28,20 +28,6 @@ bool copyGroundFolder(const std::string& folder)
     return true;
 }
 
-GroundBuildParams generatedGroundParams(const std::string& folder)
-{
-    GroundBuildParams params;
-    params.folder = folder;
-    params.heightsPerCell = 8;
-    params.texelsPerCell = 8;
-    params.border.mapEdge = 0;
-    params.border.coast = 50;
-    params.border.band = 100;
-    params.border.town = 100;
-    params.border.road = 30;
-    return params;
-}
-
 std::vector<uint8_t> kindsBin(const std::vector<KindBytes>& kinds, uint32_t version)
 {
     std::vector<uint8_t> out = {'T', 'E', 'R', 'K', 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "render/ground_build/ground_build.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +11,6 @@ namespace qv::test {
 const std::string& generatedGroundFolder();
 // Copies the generated folder to `folder`; true when there was one to copy.
 bool copyGroundFolder(const std::string& folder);
-// The build settings of the generated ground in `folder`: eight heights and texels a cell,
-// and (the ground being 2 km across) a narrower coast and band and no edge ramp, so that
-// its middle keeps its forest.
-GroundBuildParams generatedGroundParams(const std::string& folder);
 
 // The bytes of a kinds.bin holding the given kinds, each a list of vertices (x, y, z) and
 // a list of 32-byte quads.
