@@ -6,6 +6,7 @@
 #include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
+#include "render/city_ground_step.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 
@@ -27,9 +28,17 @@ uint8_t markOf(const std::vector<uint8_t>& marks, uint32_t sequence)
     return sequence < marks.size() ? marks[sequence] : 0;
 }
 
+// The stage's tasks: the ground is built with the folder's city.
+TerrainStageTasks stageTasks()
+{
+    TerrainStageTasks tasks;
+    tasks.groundLoad = buildGroundWithCity;
+    return tasks;
+}
+
 } // namespace
 
-SceneResolve::SceneResolve() : terrain(std::make_unique<TerrainStage>(TerrainStageTasks{})) {}
+SceneResolve::SceneResolve() : terrain(std::make_unique<TerrainStage>(stageTasks())) {}
 
 SceneResolve::~SceneResolve() = default;
 

@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kBatchBlock = 1;
 constexpr uint32_t kFrameBlock = 0;
 constexpr uint32_t kAtmoBlock = 3;
-constexpr uint32_t kBlitBlock = 2;
+constexpr uint32_t kDrawBlitBlock = 2;
 
 gfx::D3d11Viewport viewportOf(const DisplayMap& map)
 {
@@ -531,7 +531,7 @@ void D3D11Renderer::Impl::blitPicture(gfx::D3d11RenderTargetView* target, const 
     context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::OutputPs)].get());
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
     gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
-    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    context->setConstantBuffers(gfx::ShaderStage::Pixel, kDrawBlitBlock, 1, &block);
     gfx::D3d11SamplerState* point = pointSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 1, 1, &point);
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &picture);

@@ -16,7 +16,7 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr uint32_t kBlitBlock = 2;
+constexpr uint32_t kScanOutBlitBlock = 2;
 
 } // namespace
 
@@ -152,7 +152,7 @@ void D3D11Renderer::Impl::drawPlainPicture(gfx::D3d11RenderTargetView& target, c
     const std::array<float, 4> blit = {plan.source[0], plan.source[1], plan.source[2], plan.source[3]};
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
     gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
-    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    context->setConstantBuffers(gfx::ShaderStage::Pixel, kScanOutBlitBlock, 1, &block);
     gfx::D3d11SamplerState* samplers[2] = {pointSampler.get(),
                                            outputSampler(uint32_t(out.width), uint32_t(out.height))};
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 2, samplers);
