@@ -1,6 +1,7 @@
 #include "render/city_build.h"
 
 #include "base/fnv64.h"
+#include "city_ground_fixture.h"
 #include "render/city_design/city_set.h"
 #include "render/city_ground_step.h"
 #include "render/city_structures/city_struct_result.h"
@@ -9,7 +10,6 @@
 #include "render/ground_build/terrain_build_steps.h"
 #include "render/terrain/ground_folder.h"
 #include "render/terrain/terrain_data.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,59 +18,6 @@
 
 namespace qv {
 namespace {
-
-// The generated coast with a city: houses on the meadow, a commercial block on the town
-// block and flats on the bare ground, which the plan turns into a stadium, with a
-// suspension bridge over the sea to the west.
-constexpr const char* kCityTxt = "version 1\n"
-                                 "ground_res 16\n"
-                                 "style 0 house 3 1 2 1 2\n"
-                                 "style 1 residential 3.2 3 6 4 8\n"
-                                 "style 2 commercial 4.5 2 4 3 5\n"
-                                 "style 3 block 3.5 4 8 6 10\n"
-                                 "kind 1 cells 14 base -20\n"
-                                 "b 0 0.5 0 0 10 8 1 0 0.8 0.7 0.6 0\n"
-                                 "t 120 80 1\n"
-                                 "deck 24 -512 0 -40 512 0 -40\n"
-                                 "kind 3 cells 1 base -20\n"
-                                 "b 2 0.5 0 0 30 30 1 0 0.6 0.6 0.6 0\n"
-                                 "kind 4 cells 3 base -30\n"
-                                 "b 1 0.5 100 100 12 9 1 0 0.7 0.7 0.7 0\n"
-                                 "b 3 0.5 0 0 400 400 1 0 0.5 0.5 0.5 60\n"
-                                 "end\n";
-constexpr const char* kCityPlan = "replace stadium 4\n"
-                                  "motorway 24\n"
-                                  "suspension 10600 -3500 12400 -3500 14\n";
-
-struct CityFolder {
-    test::TempFolder temp;
-    std::string root;
-    bool ready = false;
-
-    CityFolder()
-    {
-        root = (temp.root() / "ground").string();
-        ready = test::copyGroundFolder(root);
-        std::ofstream(root + "/city.txt", std::ios::binary) << kCityTxt;
-        std::ofstream(root + "/city_plan.txt", std::ios::binary) << kCityPlan;
-    }
-};
-
-GroundBuild buildWithCity(const std::string& folder, unsigned threads, const std::atomic<bool>* cancel = nullptr)
-{
-    GroundBuildParams params;
-    params.folder = folder;
-    params.heightsPerCell = 8;
-    params.texelsPerCell = 8;
-    params.tasks = threads;
-    CityGroundStep city;
-    city.buildAll = true;
-    city.useBake = false;
-    city.threads = threads;
-    GroundBuild out;
-    terrainBuildSteps(out, params, cancel, nullptr, nullptr, &city);
-    return out;
-}
 
 uint64_t digestOf(const void* data, size_t size)
 {
@@ -89,9 +36,9 @@ const CityUpload::Buffer* bufferAt(const CityUpload& upload, uint32_t slot)
 
 TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
 {
-    CityFolder folder;
+    test::CityFolder folder;
     ASSERT_TRUE(folder.ready);
-    const GroundBuild one = buildWithCity(folder.root, 1);
+    const GroundBuild one = test::buildWithCity(folder.root, 1);
     ASSERT_TRUE(one.ground) << one.error;
     ASSERT_TRUE(one.city) << one.cityNote;
     EXPECT_TRUE(one.cityNote.empty()) << one.cityNote;
@@ -163,7 +110,7 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
     EXPECT_EQ(digestOf(cellKinds->bytes.data(), cellKinds->bytes.size()), 0x64f6bb697131d143ull);
 
     // The same ground at many threads.
-    const GroundBuild many = buildWithCity(folder.root, 8);
+    const GroundBuild many = test::buildWithCity(folder.root, 8);
     ASSERT_TRUE(many.city);
     EXPECT_TRUE(*many.city == city);
     EXPECT_EQ(many.structures.mesh.vertices, s.mesh.vertices);
@@ -195,7 +142,7 @@ private:
 
 TEST(CityBuildDriver, CancelAtEachCheckLeavesNoCity)
 {
-    CityFolder folder;
+    test::CityFolder folder;
     ASSERT_TRUE(folder.ready);
     for (uint32_t check = 1; check <= 4; ++check) {
         TerrainSet terrain;
@@ -243,7 +190,7 @@ TEST(CityBuildDriver, CancelAtEachCheckLeavesNoCity)
 
 TEST(CityBuildDriver, ReadOnlyAndRefusedCities)
 {
-    CityFolder folder;
+    test::CityFolder folder;
     ASSERT_TRUE(folder.ready);
     GroundBuildParams params;
     params.folder = folder.root;
