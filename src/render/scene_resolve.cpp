@@ -5,9 +5,10 @@
 #include "console/gpu.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
+#include "render/bake/tile_bake.h"
 #include "render/capture/scene_capture.h"
-#include "render/city_ground_step.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_load_task.h"
 #include "render/options/renderer_options.h"
 
 #include <algorithm>
@@ -28,11 +29,13 @@ uint8_t markOf(const std::vector<uint8_t>& marks, uint32_t sequence)
     return sequence < marks.size() ? marks[sequence] : 0;
 }
 
-// The stage's tasks: the ground is built with the folder's city.
+// The stage's tasks: the ground (with the folder's city) and the tile set are read from their
+// bakes in the ground cache, or built and baked there.
 TerrainStageTasks stageTasks()
 {
     TerrainStageTasks tasks;
-    tasks.groundLoad = buildGroundWithCity;
+    tasks.groundLoad = groundLoadTaskRun;
+    tasks.tileLoad = tileBakeLoad;
     return tasks;
 }
 
