@@ -27,6 +27,8 @@ public:
     requires std::is_enum_v<T>
     void operator()(const T& value) { out_.write(static_cast<std::underlying_type_t<T>>(value)); }
     void operator()(const std::string& text) { out_.writeString(text); }
+    // A word that is only ever tested for being non-zero, kept as a bool.
+    void flagWord(const uint32_t& word) { out_.writeBool(word != 0); }
     template <typename T>
     requires std::is_trivially_copyable_v<T>
     void operator()(const std::vector<T>& list) { out_.writeVector(list); }
@@ -68,6 +70,12 @@ public:
         value = static_cast<T>(number);
     }
     void operator()(std::string& text) { in_.readString(text); }
+    void flagWord(uint32_t& word)
+    {
+        bool flag = false;
+        in_.readBool(flag);
+        word = flag ? 1 : 0;
+    }
     template <typename T>
     requires std::is_trivially_copyable_v<T>
     void operator()(std::vector<T>& list) { in_.readVector(list); }
@@ -127,15 +135,15 @@ void borderParamsFields(Io& io, P& p)
 {
     io(p.enabled), io(p.coast), io(p.river), io(p.town), io(p.road), io(p.mapEdge), io(p.band), io(p.townClose);
     io(p.townRadius), io(p.townShare), io(p.smooth), io(p.wander), io(p.wanderScale), io(p.seed), io(p.overlay);
-    io(p.nodesPerCell), io(p.classMap);
+    io(p.nodesPerCell), io.flagWord(p.classMap);
 }
 
 template <typename Io, typename B>
 void borderFields(Io& io, B& b)
 {
     io(b.nodesPerCell), io(b.nodesAcross), io(b.nodesDown), io(b.nodeMetres), io(b.cell), io(b.originX);
-    io(b.originZ), io(b.cover), io(b.meadow), io(b.meadowAcross), io(b.meadowDown), io(b.meadowTexels);
-    io(b.townMeadow), io(b.townDistance), io(b.classMap), io(b.nodes), io(b.seaNodes), io(b.riverNodes);
+    io(b.originZ), io(b.cover), io(b.meadow), io(b.townMeadow), io(b.townDistance), io(b.meadowAcross);
+    io(b.meadowDown), io(b.meadowTexels), io(b.classMap), io(b.nodes), io(b.seaNodes), io(b.riverNodes);
     io(b.townNodes), io(b.roadNodes), io(b.clearedNodes), io(b.bufferNodes), io(b.fullForestNodes);
     io(b.landCleared), io(b.buildSeconds), io(b.built), io(b.state), io(b.townRadius), io(b.smoothing);
     borderParamsFields(io, b.params);
@@ -150,7 +158,7 @@ void layerFields(Io& io, L& l)
     io(l.zoneIndex), io(l.zoneBricks), io(l.siteCount), io(l.zoneBrickCount), io(l.zoneAcross), io(l.zoneDown);
     io(l.cellMarks), io(l.cellsAcross), io(l.cellsDown), io(l.trackBricks), io(l.tracks), io(l.trackBrickCount);
     io(l.meadowGroundSites), io(l.artHiddenCells), io(l.planBricks), io(l.plans), io(l.planBrickCount);
-    io(l.planTones), io(l.ways), io(l.wayLists), io(l.waysNotListed), io(l.note);
+    io(l.planTones), io(l.ways), io(l.wayLists), io(l.waysNotListed); // the plans' reading note stays behind
 }
 
 template <typename Io, typename D>
