@@ -130,6 +130,18 @@ TEST(GroundLoadTask, TwoLoadsAtOnceEndWithOneSoundBake)
     EXPECT_TRUE(loads.load().build.fromBake);
 }
 
+TEST(GroundLoadTask, ABakeThatCannotBeWrittenLeavesTheBuiltGround)
+{
+    CityLoads loads;
+    ASSERT_TRUE(loads.folder.ready);
+    std::ofstream(loads.cache, std::ios::binary) << "a file where the cache folder should be";
+    const LoadResult load = loads.load();
+    ASSERT_TRUE(load.build.ground) << load.build.error;
+    EXPECT_TRUE(load.build.city);
+    EXPECT_TRUE(startsWith(load.build.bakeNote, "built (no bake of this ground); not written: "))
+        << load.build.bakeNote;
+}
+
 TEST(GroundLoadTask, FailuresAndCancels)
 {
     CityLoads loads;

@@ -4,6 +4,8 @@
 #include "render/bake/bake_writer.h"
 #include "render/ground_build/ground_build.h"
 
+#include <array>
+#include <cstring>
 #include <type_traits>
 
 namespace qv {
@@ -41,6 +43,21 @@ public:
     template <typename T>
     requires std::is_trivially_copyable_v<T>
     void raw(const T& block) { out_.write(&block, sizeof block); }
+    // A list of small arrays counted in their scalars.
+    template <typename T, size_t N>
+    void flat(const std::vector<std::array<T, N>>& list)
+    {
+        out_.write(uint32_t(list.size() * N));
+        out_.write(list.data(), list.size() * sizeof(list[0]));
+    }
+    // A list of scalars counted in records of N of them (whole records only are kept).
+    template <size_t N, typename T>
+    void grouped(const std::vector<T>& list)
+    {
+        const size_t records = list.size() / N;
+        out_.write(uint32_t(records));
+        out_.write(list.data(), records * N * sizeof(T));
+    }
     template <typename T, typename Each>
     void records(const std::vector<T>& list, uint64_t, Each each)
     {
@@ -92,6 +109,28 @@ public:
         if (!in_.good())
             block = T{};
     }
+    template <typename T, size_t N>
+    void flat(std::vector<std::array<T, N>>& list)
+    {
+        std::vector<T> scalars;
+        in_.readVector(scalars);
+        list.assign(scalars.size() / N, {});
+        if (scalars.size() % N != 0)
+            in_.fail(); // no list of these has such a count
+        if (!list.empty())
+            std::memcpy(list.data(), scalars.data(), list.size() * sizeof(list[0]));
+        if (!in_.good())
+            list.clear();
+    }
+    template <size_t N, typename T>
+    void grouped(std::vector<T>& list)
+    {
+        std::vector<std::array<T, N>> records;
+        in_.readVector(records);
+        list.assign(records.size() * N, T{});
+        if (!list.empty())
+            std::memcpy(list.data(), records.data(), list.size() * sizeof(T));
+    }
     template <typename T, typename Each>
     void records(std::vector<T>& list, uint64_t smallest, Each each)
     {
@@ -108,9 +147,11 @@ void groundFields(Io& io, G& g)
 {
     io(g.heightsPerCell), io(g.heightsAcross), io(g.heightsDown), io(g.heights), io(g.heightBase), io(g.heightStep);
     io(g.texelsPerCell), io(g.texelsAcross), io(g.texelsDown), io(g.colour), io(g.cover);
-    io(g.buildingVertices), io(g.buildingRanges), io(g.buildingKinds), io(g.mostBuildingVertices);
+    io.template grouped<12>(g.buildingVertices), io(g.buildingRanges), io.flat(g.buildingKinds),
+        io(g.mostBuildingVertices);
     io(g.buildingCells);
-    io(g.placements), io(g.placementRanges), io(g.placementKinds), io(g.placementExtras), io(g.placementCellRanges);
+    io.flat(g.placements), io(g.placementRanges), io.flat(g.placementKinds), io(g.placementExtras),
+        io(g.placementCellRanges);
     io(g.placementCount), io(g.kindsWithPlacements), io(g.mostPlacements), io(g.forestCellsNoPlacement);
     io(g.forestCells), io(g.claimedDensity), io(g.kindsWithoutPlacements), io(g.cellsWithoutPlacement);
     io.raw(g.unplacedTriangles), io.raw(g.coverQuads), io.raw(g.coverColour), io.raw(g.coverRow);
@@ -118,7 +159,7 @@ void groundFields(Io& io, G& g)
     io(g.canopyCoverage), io(g.canopyHeight), io(g.canopySeconds);
     io(g.forestTexelsPerCell), io(g.forestAcross), io(g.forestDown), io(g.forestMap);
     io(g.forestTexels), io(g.vegetationTexels), io(g.clearingTexels), io(g.rockTexels);
-    io(g.kindTriangles), io(g.kindSummary), io(g.cellKinds), io(g.cellLow), io(g.cellHigh);
+    io(g.kindTriangles), io.flat(g.kindSummary), io(g.cellKinds), io(g.cellLow), io(g.cellHigh);
     io(g.altitudeMin), io(g.altitudeMax), io(g.seaLevel);
     io(g.uncoveredNodes), io(g.uncoveredTexels), io(g.crackNodes), io(g.crackTexels), io(g.structureNodes);
     io(g.buildSeconds), io(g.buildText), io(g.built);
@@ -266,7 +307,7 @@ void structureFields(Io& io, S& s)
 {
     io(s.built), io(s.mesh.vertices), io(s.designedLines), io(s.designedKm), io.raw(s.motorway);
     io(s.suspensionBridges), io(s.towersBuilt), io(s.hangers), io(s.saddles), io(s.hangersLeftOut), io(s.mainSpan);
-    io.raw(s.stadiums), io(s.trench), io(s.chunks);
+    io.raw(s.stadiums), io.flat(s.trench), io(s.chunks);
     io(s.facesDropped), io(s.nodesLevelled), io(s.boxesDropped), io(s.designedSlipRoads), io(s.interchanges);
     io(s.designedStreetBridges), io(s.deckFacesDropped), io(s.vehiclesTakenUp), io(s.waterTexels);
     io(s.texelsUnder), io(s.nodesKeptUnder), io(s.seconds), io(s.drawBoxes), io(s.bridgeWaterTexels);
