@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 
 namespace qv {
 namespace {
@@ -140,6 +141,42 @@ TEST(GroundLoadTask, ABakeThatCannotBeWrittenLeavesTheBuiltGround)
     EXPECT_TRUE(load.build.city);
     EXPECT_TRUE(startsWith(load.build.bakeNote, "built (no bake of this ground); not written: "))
         << load.build.bakeNote;
+}
+
+// A step watcher that throws when a given step starts.
+class ThrowingStep : public BuildStep {
+public:
+    explicit ThrowingStep(std::string at) : at_(std::move(at)) {}
+    void started(const char* name) override
+    {
+        BuildStep::started(name);
+        if (at_ == name)
+            throw std::runtime_error("the step broke");
+    }
+
+private:
+    std::string at_;
+};
+
+TEST(GroundLoadTask, ThrowsInTheBakePartAndInTheBuild)
+{
+    CityLoads loads;
+    ASSERT_TRUE(loads.folder.ready);
+    ThrowingStep atKey("the folder's files, for the bake's key");
+    loads.params.step = &atKey;
+    const LoadResult bakeFailed = loads.load();
+    EXPECT_FALSE(bakeFailed.answer);
+    ASSERT_TRUE(bakeFailed.build.ground);
+    EXPECT_EQ(bakeFailed.build.bakeNote, "built without the bake, which failed: the step broke");
+    EXPECT_TRUE(loads.bakes().empty()) << "no bake is written";
+
+    ThrowingStep atGround("the ground and its canopy");
+    loads.params.step = &atGround;
+    GroundLoadAnswer answer;
+    std::future<bool> early = answer.promise.get_future();
+    EXPECT_THROW((void)groundLoadTaskRunIn(loads.cache, loads.params, nullptr, answer), std::runtime_error);
+    ASSERT_EQ(early.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "answered before the throw";
+    EXPECT_FALSE(early.get());
 }
 
 TEST(GroundLoadTask, FailuresAndCancels)
