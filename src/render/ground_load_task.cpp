@@ -11,7 +11,6 @@
 #include <chrono>
 #include <exception>
 #include <limits>
-#include <optional>
 
 namespace qv {
 
@@ -26,27 +25,6 @@ constexpr const char* kStatusWriting = "writing the bake";
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// What a bake file was when it was looked at, so that a bad read removes only that file and
-// never a sound bake another load has moved in since.
-struct FileStamp {
-    uintmax_t size = 0;
-    fs::file_time_type written{};
-    bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stampOf(const fs::path& path)
-{
-    std::error_code error;
-    FileStamp stamp;
-    stamp.size = fs::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    stamp.written = fs::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
 }
 
 class GroundLoadRun {
@@ -101,8 +79,10 @@ bool GroundLoadRun::tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& se
     }
     answerGroundLoad(answer_, true);
     const auto t2 = std::chrono::steady_clock::now();
-    const std::optional<FileStamp> stamp = stampOf(path_);
-    const uint64_t size = stamp ? uint64_t(stamp->size) : std::numeric_limits<uint64_t>::max();
+    const BakeFileStamp stamp = bakeFileStamp(path_);
+    std::error_code sizeError;
+    const uintmax_t bytes = fs::file_size(path_, sizeError);
+    const uint64_t size = sizeError ? std::numeric_limits<uint64_t>::max() : uint64_t(bytes);
     status(kStatusReading);
     std::string reason;
     if (readGroundBake(path_, keyText_, result, &reason, cancel_)) {
@@ -119,8 +99,7 @@ bool GroundLoadRun::tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& se
         abandonedRead_ = true;
         return false;
     }
-    if (stamp && stampOf(path_) == stamp)
-        fs::remove(path_, error);
+    removeBakeIfUnchanged(path_, stamp);
     result = GroundBuild();
     missReason_ = "the bake there could not be read (" + reason + ") and was removed";
     return false;
