@@ -1,6 +1,6 @@
 // Ground and tile bakes in the cache: the envelope (magic, format, key, trailer) around a
 // payload of a text and a list, read as the cache reads a bake of its current key; and the
-// same bytes read as a tile bake's fields.
+// same bytes read as a tile bake's fields and as a ground bake's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +9,9 @@
 #include "input_file.h"
 #include "render/bake/bake_cache.h"
 #include "render/bake/bake_reader.h"
+#include "render/bake/ground_bake_fields.h"
 #include "render/bake/tile_bake.h"
+#include "render/ground_build/ground_build.h"
 #include "render/terrain/tile_ground.h"
 
 #include <cstdio>
@@ -34,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (qv::openBakeFile(path, fields, file)) {
         qv::TileGround ground;
         qv::readTileBakeFields(fields, ground);
+        std::fclose(file);
+    }
+    qv::BakeReader groundFields;
+    if (qv::openBakeFile(path, groundFields, file)) {
+        qv::GroundBuild build;
+        (void)qv::readGroundBakeFields(groundFields, build, nullptr);
         std::fclose(file);
     }
     return 0;

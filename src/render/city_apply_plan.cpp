@@ -1,6 +1,7 @@
 #include "render/city_build.h"
 
 #include "render/city_design/city_design_driver.h"
+#include "render/city_design/city_designer.h"
 #include "render/city_design/city_set.h"
 #include "render/city_design/plan_traffic.h"
 #include "render/city_design/plot_trees.h"
@@ -251,6 +252,7 @@ void CityBuild::cityApplyPlan(const TerrainSet& terrain, TerrainGround& ground, 
 
 void DesignerSteps::design(CityDesigner& designer, CityPlan& plan)
 {
+    designer.threads = threads;
     buildCityMeshes(designer, plan);
 }
 

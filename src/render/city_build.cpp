@@ -63,6 +63,34 @@ std::string measuresRefused(const TerrainSet& terrain, const CitySet& city, floa
     return {};
 }
 
+// The plan's slip roads as the structures build them: a trumpet's ramp runs beside the line
+// it crosses at its start and joins its link line at its end.
+std::vector<CitySlipRoad> slipRoadsOf(const CityPlan& plan)
+{
+    std::vector<CitySlipRoad> roads;
+    roads.reserve(plan.trumpetRamps.size() + plan.slipRoads.size());
+    for (const InterchangeRamp& ramp : plan.trumpetRamps) {
+        if (ramp.crossedLine < 0)
+            continue;
+        CitySlipRoad road;
+        road.points = ramp.points;
+        road.lineA = uint32_t(ramp.crossedLine);
+        road.sideA = ramp.crossedSides[0];
+        road.pathSideA = ramp.crossedSides[1];
+        road.sA0 = ramp.crossedFrom;
+        road.sA1 = ramp.crossedTo;
+        road.width = ramp.width;
+        road.lineB = ramp.linkLine;
+        road.sideB = ramp.linkSides[0];
+        road.pathSideB = ramp.linkSides[1];
+        road.sB0 = ramp.linkFrom;
+        road.sB1 = ramp.linkTo;
+        roads.push_back(std::move(road));
+    }
+    roads.insert(roads.end(), plan.slipRoads.begin(), plan.slipRoads.end());
+    return roads;
+}
+
 } // namespace
 
 void CityBuild::cityDesign(const TerrainSet& terrain, TerrainGround& ground, const GroundMeadow& meadow, CitySet& city,
@@ -119,6 +147,7 @@ void CityBuild::cityDesign(const TerrainSet& terrain, TerrainGround& ground, con
     result.stats = plan.stats;
     result.designLines = plan.designLines;
     result.trumpetRamps = plan.trumpetRamps;
+    result.slipRoads = slipRoadsOf(plan);
     result.streetBridges = plan.streetBridges;
     result.interchangeCount = plan.interchangeCount;
     result.motorwayHalfWidth = plan.motorwayHalfWidth;

@@ -1,89 +1,93 @@
 #pragma once
-// The city as the drawing side takes it, the same for both Direct3D backends: the built
-// ground's city turned into a list of buffers and textures in the shader slots the city
-// programs read (register t60 plus the slot), whether the city can be drawn and why not, and
-// the index lists of the city's instanced draws. The backends make the device objects.
+// The city as the Direct3D backends draw it, described apart from any device: the buffers
+// and textures of the city shaders' registers t60 to t75 with their slots, bytes, strides
+// and refusal texts; whether the city can be drawn and why not; and the index lists of the
+// city's instanced draws.
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-struct CityDesignResult;
+struct CityRoadNet;
 struct CitySet;
 struct CityStructResult;
 struct GroundMeadow;
+class TerrainStage;
 
-// What a backend holds of a finished ground build for drawing the city; every part may be
-// absent (a null pointer, an empty field).
+// What a backend holds of a finished ground build for drawing; any part may be absent.
 struct LoadedGround {
     const CitySet* city = nullptr;
-    const std::vector<uint16_t>* titleKinds = nullptr; // a terrain cell's title kind id, 0 none
-    const CityDesignResult* design = nullptr;
+    std::span<const uint16_t> cellKinds; // the title kind of each terrain cell, or empty
+    const CityRoadNet* roadNet = nullptr;
     const CityStructResult* structures = nullptr;
-    struct Field {
-        const std::vector<uint8_t>* bytes = nullptr;
-        uint32_t width = 0, height = 0;
-    } town;
-    const GroundMeadow* meadow = nullptr;
+    std::span<const uint8_t> town; // the town field, one byte a texel
+    uint32_t townWidth = 0;
+    uint32_t townHeight = 0;
+    const GroundMeadow* meadow = nullptr; // its urban field and meadow picture
 };
 
+// The published ground of a terrain stage as the upload reads it; it points into the stage.
+LoadedGround loadedGroundOf(const TerrainStage& stage);
+
+// The resources of one upload. A resource's slot is its register minus 60; slot 3 (cCells) is
+// the backends' own.
 struct CityUpload {
     struct Buffer {
         uint32_t slot = 0;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes; // at least one element, zeroed when the source is empty
         uint32_t stride = 0;
-        const char* message = "";
+        std::string message; // said when the device refuses it
     };
     struct Texture {
         uint32_t slot = 0;
-        uint32_t width = 0, height = 0;
-        int32_t texelSize = 4; // one, two or four 8-bit channels
-        std::vector<const void*> levels;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        int32_t texelSize = 0;              // 1, 2 or 4 bytes: that many 8-bit channels
+        std::vector<const uint8_t*> levels; // level 0 first; they point into the ground or `raster`
         std::vector<uint32_t> rowPitches;
         std::string message;
     };
     std::vector<Buffer> buffers;
     std::vector<Texture> textures;
-    std::vector<uint8_t> raster; // the ground raster's texels, which its texture points into
+    std::vector<uint8_t> raster; // the ground raster texture's texels
     uint32_t structureVertices = 0;
 };
 
-// The slot of cCells, which the backends fill from the frame's city cells themselves.
-inline constexpr uint32_t kCityCellsSlot = 3;
-
-// Fills the upload from the loaded ground (emptied first). An absent or unloaded city gives
-// only the ground's own fields when it has a meadow; a city without buildings or kinds gives
-// nothing.
+// Refills the upload from the loaded ground, in the order the backends create the resources.
+// An absent or unloaded city gives only the ground's own textures; a city without buildings
+// or kinds gives nothing.
 void uploadCity(const LoadedGround& ground, CityUpload& upload);
 
-// A buffer of max(count, 1) elements of `stride` bytes, zero past the source's count.
-CityUpload::Buffer makeCityBuffer(uint32_t slot, const void* source, size_t count, uint32_t stride,
-                                  const char* message);
-// The town field, the city edge's field and the meadow picture, each when it is there.
-void appendGroundTextures(const LoadedGround& ground, CityUpload& upload);
-
-std::vector<std::array<float, 4>> cityKindList(const CitySet& city);
-std::vector<std::array<float, 4>> cityKindMapList(const CitySet& city);
-std::vector<std::array<float, 4>> cityRoadList(const CitySet& city);
-std::vector<float> cityCellKindList(const CitySet& city, const std::vector<uint16_t>* titleKinds);
-
-// Whether the city can be drawn, and why not; the first problem worth saying is kept once.
+// Whether the city can be drawn, and why not; a problem is said once a record.
 struct CityReadiness {
     bool ready = false;
     std::string reason;
     bool sayProblems = true;
-    bool said = false;
+    bool problemSaid = false;
     std::string saidProblem;
 };
-void cityDrawReadiness(CityReadiness& record, bool groundUploaded, bool cityShadersReady, bool structureShadersReady,
-                       uint32_t structureVertices, bool cityUploaded, const std::string& shaderProblem,
+
+void cityDrawReadiness(CityReadiness& readiness, bool groundUploaded, bool cityShadersReady, bool structureShadersReady,
+                       bool structureVerticesUploaded, bool cityUploaded, const std::string& shaderProblem,
                        const std::string& uploadProblem);
 
-// The city's index lists: a building's 23 quads, the short list of its quads at vertices 0,
-// 4, 8, 12, 48 and 92, and a vehicle's 10 quads; quad q is 4q, 4q+1, 4q+2, 4q+2, 4q+1, 4q+3.
-std::array<std::vector<uint16_t>, 3> cityQuadIndices();
+// The index lists of a building's 23 quads, of the short list (the quads at vertices 0, 4, 8,
+// 12, 48 and 92) and of a vehicle's ten quads; quad q is 4q, 4q+1, 4q+2, 4q+2, 4q+1, 4q+3.
+struct CityQuadIndices {
+    std::vector<uint16_t> building;
+    std::vector<uint16_t> shortBuilding;
+    std::vector<uint16_t> vehicle;
+};
+CityQuadIndices cityQuadIndices();
+
+// The float4 lists the buffers hold, from the city (the cell kinds also from the title kinds).
+std::vector<std::array<float, 4>> cityKindList(const CitySet& city);
+std::vector<std::array<float, 4>> cityKindMapList(const CitySet& city);
+std::vector<std::array<float, 4>> cityRoadList(const CitySet& city);
+std::vector<float> cityCellKindList(const CitySet& city, std::span<const uint16_t> cellKinds);
 
 } // namespace qv

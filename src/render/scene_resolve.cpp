@@ -5,8 +5,10 @@
 #include "console/gpu.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
+#include "render/bake/tile_bake.h"
 #include "render/capture/scene_capture.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_load_task.h"
 #include "render/options/renderer_options.h"
 
 #include <algorithm>
@@ -27,9 +29,19 @@ uint8_t markOf(const std::vector<uint8_t>& marks, uint32_t sequence)
     return sequence < marks.size() ? marks[sequence] : 0;
 }
 
+// The stage's tasks: the ground (with the folder's city) and the tile set are read from their
+// bakes in the ground cache, or built and baked there.
+TerrainStageTasks stageTasks()
+{
+    TerrainStageTasks tasks;
+    tasks.groundLoad = groundLoadTaskRun;
+    tasks.tileLoad = tileBakeLoad;
+    return tasks;
+}
+
 } // namespace
 
-SceneResolve::SceneResolve() : terrain(std::make_unique<TerrainStage>(TerrainStageTasks{})) {}
+SceneResolve::SceneResolve() : terrain(std::make_unique<TerrainStage>(stageTasks())) {}
 
 SceneResolve::~SceneResolve() = default;
 

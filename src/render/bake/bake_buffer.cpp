@@ -129,15 +129,16 @@ void BakeBuffer::readPackBits(std::vector<uint8_t>& grid)
     uint32_t packed = 0;
     read(unpacked);
     read(packed);
-    if (!admit(packed, packed))
+    if (good_ && uint64_t(unpacked) > kMostUnpackedPerByte * uint64_t(packed)) {
+        good_ = false;
+        return;
+    }
+    // The grid is reserved whole at once, so the budget is charged for all of it.
+    if (!admit(packed, unpacked))
         return;
     const uint8_t* p = cur_;
     const uint8_t* const stop = cur_ + packed;
     cur_ = stop;
-    if (unpacked > kMostUnpackedPerByte * packed) {
-        good_ = false;
-        return;
-    }
     grid.reserve(unpacked);
     while (p < stop) {
         const uint8_t control = *p++;

@@ -277,4 +277,22 @@ void pruneBakes(const fs::path& folder, const std::string& name)
         fs::remove(bakes[i].path, ignored);
 }
 
+BakeFileStamp bakeFileStamp(const fs::path& path)
+{
+    BakeFileStamp stamp;
+    std::error_code sizeError, timeError;
+    stamp.size = fs::file_size(path, sizeError);
+    stamp.written = fs::last_write_time(path, timeError);
+    stamp.known = !sizeError && !timeError;
+    return stamp;
+}
+
+void removeBakeIfUnchanged(const fs::path& path, const BakeFileStamp& stamp)
+{
+    if (!stamp.known || bakeFileStamp(path) != stamp)
+        return;
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
 } // namespace qv

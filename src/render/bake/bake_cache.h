@@ -52,6 +52,18 @@ std::filesystem::path bakeTemporaryPath(const std::filesystem::path& finalPath);
 // stale: " + what changed + " changed".
 std::string explainBakeMiss(const std::filesystem::path& folder, const std::string& name, const BakeFormat& format,
                             const std::string& keyText);
+// What a bake file was when a load looked at it: a bake that then cannot be read is removed
+// only while it still is, never a sound bake another load has moved in over it since.
+struct BakeFileStamp {
+    uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool known = false;
+    bool operator==(const BakeFileStamp&) const = default;
+};
+BakeFileStamp bakeFileStamp(const std::filesystem::path& path);
+// Removes the file when its stamp is still the one given (and known); errors are ignored.
+void removeBakeIfUnchanged(const std::filesystem::path& path, const BakeFileStamp& stamp);
+
 // Keeps the three newest bakes of the name and removes temporary files of it older than
 // 600 seconds.
 void pruneBakes(const std::filesystem::path& folder, const std::string& name);

@@ -69,6 +69,8 @@ public:
             list.clear();
     }
 
+    // Marks the stream damaged, for a field whose contents its reader found impossible.
+    void fail() { good_ = false; }
     [[nodiscard]] bool good() const { return good_; }
     [[nodiscard]] uint64_t bytesLeft() const { return unbuffered_ + (filled_ - position_); }
     [[nodiscard]] uint64_t budget() const { return budget_; }

@@ -4,6 +4,8 @@
 #include "base/format_text.h"
 #include "platform/file_read.h"
 #include "render/bake/bake_key.h"
+#include "render/bake/ground_bake_fields.h"
+#include "render/ground_build/ground_build.h"
 #include "render/ground_build/ground_load.h"
 #include "render/ground_build/settings_digest.h"
 
@@ -75,6 +77,29 @@ fs::path groundBakePath(const std::string& name, uint64_t keyHash)
 std::string findNewestGroundBake(const std::string& name, const std::string& keyText)
 {
     return explainBakeMiss(groundCacheFolder(), name, kGroundBakeFormat, keyText);
+}
+
+bool readGroundBake(const fs::path& path, const std::string& keyText, GroundBuild& build, std::string* reason,
+                    const std::atomic<bool>* cancel)
+{
+    GroundBuild read;
+    if (!readBakeFile(
+            path, kGroundBakeFormat, keyText, [&](BakeReader& in) { return readGroundBakeFields(in, read, cancel); },
+            reason, cancel))
+        return false;
+    read.set = std::move(build.set);
+    build = std::move(read);
+    return true;
+}
+
+bool writeGroundBake(const fs::path& path, const std::string& keyText, const GroundBuild& build, std::string* error,
+                     uint64_t* bytes)
+{
+    bool written = true;
+    const bool moved = writeBakeFile(
+        path, kGroundBakeFormat, keyText,
+        [&](BakeWriter& out) { written = writeGroundBakeFields(out, build, nullptr); }, error, bytes);
+    return moved && written;
 }
 
 void pruneGroundCache(const std::string& name)

@@ -5,12 +5,14 @@
 
 #include "render/bake/bake_cache.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace qv {
 
+struct GroundBuild;
 struct GroundLoadParams;
 
 inline constexpr BakeFormat kGroundBakeFormat{{'Q', 'V', 'G', 'B'}, 12};
@@ -26,6 +28,14 @@ std::string groundBakeKeyText(const GroundLoadParams& params);
 std::filesystem::path groundBakePath(const std::string& name, uint64_t keyHash);
 // Why the cache holds no bake of the key text for the name.
 std::string findNewestGroundBake(const std::string& name, const std::string& keyText);
+// Reads the bake into a build made aside, which replaces `build`'s records (its terrain
+// description kept) only when the whole bake was read and found sound; false with the
+// reader's reason otherwise.
+[[nodiscard]] bool readGroundBake(const std::filesystem::path& path, const std::string& keyText, GroundBuild& build,
+                                  std::string* reason, const std::atomic<bool>* cancel);
+// Writes the build as the bake at path through a temporary file; false with the error.
+[[nodiscard]] bool writeGroundBake(const std::filesystem::path& path, const std::string& keyText,
+                                   const GroundBuild& build, std::string* error, uint64_t* bytes);
 // Keeps the name's three newest bakes; called after a successful write.
 void pruneGroundCache(const std::string& name);
 

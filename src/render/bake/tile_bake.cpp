@@ -271,6 +271,7 @@ bool tileBakeLoadIn(const fs::path& cacheFolder, const std::string& folder, cons
             miss = explainBakeMiss(cacheFolder, name, kTileBakeFormat, keyText);
         } else {
             const Clock::time_point t2 = Clock::now();
+            const BakeFileStamp stamp = bakeFileStamp(path);
             std::error_code sizeError;
             uint64_t size = fs::file_size(path, sizeError);
             if (sizeError)
@@ -285,8 +286,7 @@ bool tileBakeLoadIn(const fs::path& cacheFolder, const std::string& folder, cons
                 error = "abandoned";
                 return false;
             }
-            std::error_code ignored;
-            fs::remove(path, ignored);
+            removeBakeIfUnchanged(path, stamp);
             ground = TileGround{};
             miss = "the bake there could not be read (" + reason + ") and was removed";
         }

@@ -92,18 +92,9 @@ PointQuery deckHeight(const TerrainSet& terrain, const CitySet& city, float unit
 
 PointAction outsideDecks(const PointQuery& deck, const TerrainSet& terrain, const PointAction& action)
 {
-    return [deck, &terrain, action](float x, float z) {
-        if (deck(x, z) < 1e29f)
+    return [deck, flat = largeFlatSurface(terrain), action](float x, float z) {
+        if (deck(x, z) < 1e29f || flat(x, z) < 1e29f)
             return;
-        CellPoint at;
-        const TerrainKind* kind = cellOf(terrain, x, z, at) ? titleKindAt(terrain, at) : nullptr;
-        if (kind != nullptr && !kind->quads.empty()) {
-            const float cell = terrain.cell;
-            const float surface = surfaceBelow(
-                *kind, at.x, at.z, [&](const TerrainQuad& quad) { return largeFlatQuad(*kind, quad, cell); });
-            if (surface < 1e29f)
-                return;
-        }
         action(x, z);
     };
 }
@@ -128,6 +119,35 @@ PointQuery titleLowestNear(const TerrainSet& terrain, float units)
             found = true;
         }
         return found ? lowest : kNothing;
+    };
+}
+
+PointQuery titleTopNear(const TerrainSet& terrain, float units)
+{
+    return [&terrain, units](float x, float z) {
+        CellPoint at;
+        const TerrainKind* kind = cellOf(terrain, x, z, at) ? titleKindAt(terrain, at) : nullptr;
+        float top = kNothing;
+        if (kind == nullptr)
+            return top;
+        const float reach = 90 / units;
+        for (const auto& v : kind->vertices)
+            if (std::fabs(float(v[0]) - at.x) < reach && std::fabs(float(v[2]) - at.z) < reach)
+                top = std::min(top, float(v[1]));
+        return top;
+    };
+}
+
+PointQuery largeFlatSurface(const TerrainSet& terrain)
+{
+    return [&terrain](float x, float z) {
+        CellPoint at;
+        const TerrainKind* kind = cellOf(terrain, x, z, at) ? titleKindAt(terrain, at) : nullptr;
+        if (kind == nullptr || kind->quads.empty())
+            return kNothing;
+        const float cell = terrain.cell;
+        return surfaceBelow(*kind, at.x, at.z,
+                            [&](const TerrainQuad& quad) { return largeFlatQuad(*kind, quad, cell); });
     };
 }
 

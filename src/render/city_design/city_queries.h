@@ -28,6 +28,11 @@ PointQuery deckHeight(const TerrainSet& terrain, const CitySet& city, float unit
 PointAction outsideDecks(const PointQuery& deck, const TerrainSet& terrain, const PointAction& action);
 // The y of the physically lowest vertex of the cell's title kind within 90 m along x and z.
 PointQuery titleLowestNear(const TerrainSet& terrain, float units);
+// The y of the highest vertex (the smallest y) of the cell's title kind within 90 m along x
+// and z: the top of the title's tower at a suspension bridge's tower point.
+PointQuery titleTopNear(const TerrainSet& terrain, float units);
+// The title's highest large flat face under a point (largeFlatQuad).
+PointQuery largeFlatSurface(const TerrainSet& terrain);
 // The title's surface under a point in one of the listed cells (ix + iz x columns).
 PointQuery surfaceInCells(const TerrainSet& terrain, std::vector<uint32_t> cells);
 // The height along the nearest stretch of a path of x, z, height triples; the fallback's

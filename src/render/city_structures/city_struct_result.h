@@ -5,6 +5,7 @@
 // water left under the motorway's bridges.
 
 #include "render/city_structures/motorway.h"
+#include "render/city_structures/stadium_mesh.h"
 #include "render/city_structures/struct_chunks.h"
 #include "render/city_structures/struct_mesh.h"
 #include "render/city_structures/trench_buffer.h"
@@ -22,19 +23,6 @@ struct CityDrawBox {
     float y0 = 0, y1 = 0;
     float z0 = 0, z1 = 0;
 };
-
-// The stadiums' counters, added to by each stadium built.
-struct CityStadiumStats {
-    uint32_t stadiums = 0;
-    uint32_t withTrack = 0;
-    uint32_t roofed = 0;
-    uint32_t triangles = 0;
-    uint32_t bays = 0;
-    uint32_t baysWithCar = 0;
-
-    bool operator==(const CityStadiumStats&) const = default;
-};
-static_assert(sizeof(CityStadiumStats) == 24);
 
 struct CityStructResult {
     bool built = false;

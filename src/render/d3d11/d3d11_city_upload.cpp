@@ -4,15 +4,12 @@
 
 #include "render/city_upload.h"
 #include "render/ground_build/terrain_stage.h"
-#include "render/terrain/terrain_set.h"
 
 namespace qv {
 
 namespace gfx = plat::gfx;
 
 namespace {
-
-constexpr uint16_t kTitleKindBits = 0x1FF;
 
 gfx::Format cityTextureFormat(int32_t texelSize)
 {
@@ -29,19 +26,7 @@ void D3D11Renderer::Impl::uploadCityResources()
     w.cityBuffers = {};
     w.cityViews = {};
     w.cityStructures = 0;
-    const TerrainStage& stage = *scene.terrain;
-    std::vector<uint16_t> titleKinds;
-    if (stage.set) {
-        titleKinds.reserve(stage.set->map.size());
-        for (uint16_t word : stage.set->map)
-            titleKinds.push_back(word & kTitleKindBits);
-    }
-    LoadedGround ground;
-    ground.city = stage.city.get();
-    ground.titleKinds = stage.set ? &titleKinds : nullptr;
-    ground.design = &stage.design;
-    ground.structures = &stage.cityStructures;
-    ground.meadow = &stage.meadow;
+    const LoadedGround ground = loadedGroundOf(*scene.terrain);
     CityUpload upload;
     uploadCity(ground, upload);
 
@@ -92,7 +77,7 @@ void D3D11Renderer::Impl::checkCityReady()
     };
     cityDrawReadiness(w.cityReadiness, w.programsMade && w.groundUploaded,
                       made(WorldProgram::VsCity, WorldProgram::PsCity),
-                      made(WorldProgram::VsStruct, WorldProgram::PsStruct), w.cityStructures, w.cityUploaded,
+                      made(WorldProgram::VsStruct, WorldProgram::PsStruct), w.cityStructures != 0, w.cityUploaded,
                       w.cityError, w.cityUploadError);
     TerrainStage& stage = *scene.terrain;
     stage.cityReady = w.cityReadiness.ready;

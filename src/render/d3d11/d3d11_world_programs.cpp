@@ -175,9 +175,10 @@ bool D3D11Renderer::Impl::createWorldPrograms()
         make(rows[0], blobs[0]);
         make(rows[1], blobs[1]);
     }
-    const std::array<std::vector<uint16_t>, 3> quads = cityQuadIndices();
-    for (size_t i = 0; i < quads.size(); ++i)
-        w.cityIndexCounts[i] = makeIndexBuffer16(*device, quads[i], w.cityIndices[i]);
+    const CityQuadIndices quads = cityQuadIndices();
+    const std::vector<uint16_t>* lists[3] = {&quads.building, &quads.shortBuilding, &quads.vehicle};
+    for (size_t i = 0; i < 3; ++i)
+        w.cityIndexCounts[i] = makeIndexBuffer16(*device, *lists[i], w.cityIndices[i]);
     w.cityBlock = constantBlock(*device, 368);
     if (lookUp(kCanopySet, std::size(kCanopySet), blobs, error)) {
         for (size_t i = 0; i < std::size(kCanopySet); ++i)

@@ -15,6 +15,7 @@
 #include "render/terrain/terrain_set.h"
 #include "render/terrain/water_params.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,17 @@ struct GroundBuildParams {
     WaterShoreParams water;
     // Worker tasks of the ground layers: 0 one a hardware thread, at most 16.
     unsigned tasks = 0;
+};
+
+// The city step of a ground build, run for a folder that holds city.txt after the water. The
+// city build lives above the ground build's steps, which reach it only through this; without
+// one a folder's city is not built.
+class GroundCityStep {
+public:
+    virtual ~GroundCityStep() = default;
+    // Builds the folder's city into the build's city, meadow, design and structures; why the
+    // city could not be read goes to its cityNote. A set cancel flag stops it silently.
+    virtual void run(GroundBuild& build, const std::string& folder, const std::atomic<bool>* cancel) const = 0;
 };
 
 } // namespace qv

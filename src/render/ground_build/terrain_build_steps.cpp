@@ -16,8 +16,8 @@ namespace {
 class GroundBuildRun {
 public:
     GroundBuildRun(GroundBuild& out, const GroundBuildParams& params, const std::atomic<bool>* cancel,
-                   BuildStep* status)
-        : out_(out), params_(params), cancel_(cancel), status_(status)
+                   BuildStep* status, const GroundCityStep* city)
+        : out_(out), params_(params), cancel_(cancel), status_(status), city_(city)
     {}
 
     void run(std::unique_ptr<TerrainSet> set);
@@ -36,6 +36,7 @@ private:
     const GroundBuildParams& params_;
     const std::atomic<bool>* cancel_;
     BuildStep* status_;
+    const GroundCityStep* city_;
 };
 
 bool GroundBuildRun::abandoned()
@@ -95,8 +96,10 @@ void GroundBuildRun::buildCityOrMeadows()
         out_.cityNote = "cannot tell whether " + cityFile + " is there: " + error.message();
     if (cityThere) {
         publish(kStepCity);
-        // The city build has no place in this program yet: a folder's city is not built.
-        out_.cityNote = "no city";
+        if (city_ != nullptr)
+            city_->run(out_, params_.folder, cancel_);
+        else
+            out_.cityNote = "no city";
         abandoned();
         return;
     }
@@ -112,9 +115,9 @@ void GroundBuildRun::buildCityOrMeadows()
 } // namespace
 
 void terrainBuildSteps(GroundBuild& out, const GroundBuildParams& params, const std::atomic<bool>* cancel,
-                       std::unique_ptr<TerrainSet> set, BuildStep* status)
+                       std::unique_ptr<TerrainSet> set, BuildStep* status, const GroundCityStep* city)
 {
-    GroundBuildRun(out, params, cancel, status).run(std::move(set));
+    GroundBuildRun(out, params, cancel, status, city).run(std::move(set));
 }
 
 } // namespace qv

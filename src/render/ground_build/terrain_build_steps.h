@@ -6,6 +6,7 @@ namespace qv {
 
 struct GroundBuild;
 struct GroundBuildParams;
+class GroundCityStep;
 struct TerrainSet;
 class BuildStep;
 
@@ -25,11 +26,12 @@ inline constexpr const char* kBuildAbandoned = "the build was abandoned";
 // Builds the ground of params.folder into a fresh `out`, step by step: the terrain
 // description (unless `set` hands one over), the ground and its canopy, the relief, the
 // forest's border with the land-use layers, the forest's density, the bare ground and its
-// tree line, the water, then the city or the sites' meadows. Each step's name goes to
+// tree line, the water, then the city (through `city`, when given) or the sites' meadows.
+// Each step's name goes to
 // `status` (may be null) as it starts. A set cancel flag ends the build at the next check
 // with kBuildAbandoned and no ground or set; a terrain.txt that cannot be read ends it with
 // the reader's reason.
 void terrainBuildSteps(GroundBuild& out, const GroundBuildParams& params, const std::atomic<bool>* cancel,
-                       std::unique_ptr<TerrainSet> set, BuildStep* status);
+                       std::unique_ptr<TerrainSet> set, BuildStep* status, const GroundCityStep* city = nullptr);
 
 } // namespace qv

@@ -1,4 +1,6 @@
 #include "render/bake/bake_buffer.h"
+
+#include "render/bake/bake_budget.h"
 #include "render/bake/pack_bits.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,23 @@ TEST(BakeBufferTest, PackBitsGrids)
         EXPECT_EQ(in.good(), c.good) << c.name;
         EXPECT_EQ(out, c.grid) << c.name;
     }
+}
+
+TEST(BakeBufferTest, APackBitsGridReservesOnlyWhatTheBudgetHasLeft)
+{
+    const std::vector<uint8_t> file = grid(128, {129, 0xAB});
+    BakeBuffer in(file);
+    ASSERT_TRUE(in.charge(2 * uint64_t(file.size()) + kBakeBudgetExtra - 100));
+    std::vector<uint8_t> out;
+    in.readPackBits(out);
+    EXPECT_FALSE(in.good()) << "128 bytes unpacked, 100 left in the budget";
+    EXPECT_TRUE(out.empty());
+
+    BakeBuffer roomy(file);
+    ASSERT_TRUE(roomy.charge(2 * uint64_t(file.size()) + kBakeBudgetExtra - 128));
+    roomy.readPackBits(out);
+    EXPECT_TRUE(roomy.good());
+    EXPECT_EQ(out.size(), 128u);
 }
 
 TEST(BakeBufferTest, PackedGridsRoundTrip)

@@ -161,6 +161,22 @@ TEST(BakeCacheTest, AMissIsExplainedFromTheNewestBakeOfTheGround)
     EXPECT_EQ(explainBakeMiss(folder, "a", kFormat, kKey), "the newest bake of this ground is another format");
 }
 
+TEST(BakeCacheTest, ABakeIsRemovedOnlyWhileItIsTheOneLookedAt)
+{
+    test::TempFolder temp;
+    const fs::path path = temp.root() / "a-0000000000000001.bin";
+    writeBytes(path, {1, 2, 3});
+    const BakeFileStamp looked = bakeFileStamp(path);
+    ASSERT_TRUE(looked.known);
+    writeBytes(path, {1, 2, 3, 4}); // another load moved its sound bake in meanwhile
+    removeBakeIfUnchanged(path, looked);
+    EXPECT_TRUE(fs::exists(path));
+    removeBakeIfUnchanged(path, bakeFileStamp(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(bakeFileStamp(path).known);
+    removeBakeIfUnchanged(path, bakeFileStamp(path)); // nothing there: nothing happens
+}
+
 TEST(BakeCacheTest, PruningKeepsTheThreeNewestOfThisGroundOnly)
 {
     test::TempFolder temp;
