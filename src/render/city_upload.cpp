@@ -213,7 +213,9 @@ void uploadCity(const LoadedGround& ground, CityUpload& upload)
         return;
 
     if (!city->vehicles.empty())
-        upload.buffers.push_back(listBuffer(7, city->vehicles, "the traffic's buffer was refused"));
+        // Three float4 a vehicle: its record's twelve floats in order.
+        upload.buffers.push_back(makeCityBuffer(7, city->vehicles.data(), city->vehicles.size() * 3, 16,
+                                                "the traffic's buffer was refused"));
     if (!city->roads.empty())
         upload.buffers.push_back(listBuffer(8, cityRoadList(*city), "the roads' buffer was refused"));
     static const CityRoadNet kNoNet;

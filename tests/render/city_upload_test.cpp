@@ -91,6 +91,7 @@ TEST(CityUpload, ResourcesInTheirOrderWithTheirLayouts)
     EXPECT_EQ(upload.structureVertices, 3u);
     const auto& cars = upload.buffers[0];
     ASSERT_EQ(cars.bytes.size(), 96u);
+    EXPECT_EQ(cars.stride, 16u) << "three float4 a vehicle";
     float mode = 0;
     std::memcpy(&mode, cars.bytes.data() + 48 + 44, 4);
     EXPECT_EQ(mode, 2);
