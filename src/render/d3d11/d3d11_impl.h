@@ -16,6 +16,7 @@
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d11/d3d11_console_texture.h"
+#include "render/d3d11/d3d11_frame_models.h"
 #include "render/d3d11/d3d11_gpu_clock.h"
 #include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_model_pass.h"
@@ -468,6 +469,28 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint32_t offscreenWidth = 0, offscreenHeight = 0;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
+    // The frame's models and effects as the frame building handed them, and what the model
+    // steps made of them this frame: the placed models with their node rows and material
+    // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
+    D3D11FrameModels frameModels;
+    std::vector<D3D11PlacedModel> modelsPlaced;
+    std::vector<std::vector<Float4>> modelNodeRows;
+    std::vector<std::vector<std::array<Float4, 43>>> modelMaterials;
+    ModelFrame modelFrameBlock;
+    ModelStudioBlock modelStudioBlock;
+    bool modelsDrawnThisFrame = false;
+    bool effectsDrawnThisFrame = false;
+    std::string modelPassLine;
+    // The model frame for the view the frame draws into now; false with the line's text
+    // ("not drawn: ...") when no model can be drawn this frame.
+    [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
+    // The frame's placed models as the pass draws them, seen from the eye.
+    void placeFrameModels(const std::array<double, 3>& eye);
+    // The frame's models, then its effects, each drawn at most once a frame.
+    void drawModelsOnce();
+    void drawFrameEffects();
+    // The console state bound again, with the frame's vertices at slot 0.
+    void rebindConsoleState();
 
     // The targets a picture of the frame's own is drawn into: a depth (readable when the
     // device allows), and with multisampling a colour and a layer target resolved into the

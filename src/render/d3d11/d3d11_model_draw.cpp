@@ -6,6 +6,7 @@
 #include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_pass.h"
+#include "render/gpu_timing.h"
 #include "render/model_pass/model_frame.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
 
 void D3D11ModelPass::beginScope(const char* name)
 {
+    // Each stamp marks where the step it names ended; the first marks where the first began.
+    if (timing)
+        timing->probe(openScope ? openScope : "models start");
     openScope = name;
     if (name)
         scopes.emplace_back(name);
@@ -130,7 +134,8 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
     for (const D3D11ModelCopy::Primitive& primitive : copy.primitives) {
-        if (primitive.transparent != sweep.transparent || primitive.indexCount == 0)
+        if (primitive.transparent != sweep.transparent || primitive.indexCount == 0 ||
+            (primitive.level >= 0 && primitive.level != model.level))
             continue;
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
@@ -427,6 +432,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
 {
     device = lentDevice;
     context = lentContext;
+    timing = frame.timing;
     ++frameCounter;
     worldStatus = Status{};
     screenDepthReady = false;
@@ -442,6 +448,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     }
     const size_t handed = frame.models ? frame.models->size() : 0;
     noteModelsHanded(handed);
+    trimModelCopies();
     const size_t count = std::min(handed, kModelSlots);
     worldFrameBlock = *frame.block;
     uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));

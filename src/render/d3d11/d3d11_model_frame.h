@@ -13,6 +13,7 @@
 
 namespace qv {
 
+class GpuTiming;
 struct ModelExhaustBlock;
 struct ModelFrame;
 struct PrimAtlasImage;
@@ -26,6 +27,7 @@ struct D3D11ModelCopy {
         uint32_t indexCount = 0;
         int32_t material = -1; // into the placed model's material blocks; negative: the defaults
         bool transparent = false;
+        int32_t level = -1; // the level of detail it belongs to; negative: every level
     };
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
@@ -38,6 +40,7 @@ struct D3D11PlacedModel {
     std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
     std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
     bool mirrored = false;
+    int32_t level = 0; // the level of detail drawn
     // Its bounding sphere in camera-relative world units, when its asset gives one, and the
     // model whose self-shadow slice it shares (-1: its own).
     bool hasBounds = false;
@@ -86,6 +89,7 @@ struct D3D11ModelFrame {
     std::array<double, 3> effectOrigin{};
     std::span<const EffectFlame> flames;
     const PrimAtlasImage* atlas = nullptr; // the effects atlas the textured streaks read
+    GpuTiming* timing = nullptr;           // the renderer's, whose probes the scopes stamp; none: untimed
 };
 
 } // namespace qv

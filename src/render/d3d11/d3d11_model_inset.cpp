@@ -14,6 +14,7 @@ void D3D11ModelPass::drawInset(D3d11Device* lentDevice, D3d11Context* lentContex
 {
     device = lentDevice;
     context = lentContext;
+    timing = frame.timing;
     insetStatus = Status{};
     if (!ensureResources()) {
         insetStatus.reason = error;

@@ -4,9 +4,11 @@
 // first used, the smoke layer the effects accumulate into and the effects' status.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_objects.h"
 #include "render/d3d11/d3d11_model_shadow_slices.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_resource_trim.h"
 #include "render/model_pass/trail_records.h"
 #include "render/shaders/shader_log.h"
 
@@ -22,7 +24,8 @@
 
 namespace qv {
 
-struct D3D11ModelFrame;
+class GpuTiming;
+struct ModelAssetView;
 struct ModelExhaustBlock;
 struct ModelPackage;
 
@@ -111,6 +114,13 @@ public:
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
 
+    // A model asset's GPU copy, made on its first need and kept under the asset's identity,
+    // used this frame; null when the asset has no mesh or the device refuses its buffers.
+    const D3D11ModelCopy* gpuCopy(const ModelAssetView& asset);
+    // Lets go of the copies unused for more than 120 frames, oldest first, while they hold
+    // more than 512 MiB.
+    void trimModelCopies();
+
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
     // Notes, once for each count, a frame that hands the pass more models than it draws.
@@ -196,6 +206,12 @@ public:
     std::set<Package, std::owner_less<>> handed;
     uint64_t copiesMade = 0;
     uint64_t storeAdds = 0;
+    // The models' GPU copies by their assets' identities.
+    struct CopyEntry {
+        D3D11ModelCopy copy;
+        ModelResourceUse use;
+    };
+    std::map<uint64_t, CopyEntry> modelCopies;
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
@@ -232,6 +248,9 @@ public:
     std::vector<std::string> scopes;
     ModelFrame worldFrameBlock; // the world run's, put back after an inset
     const char* openScope = nullptr;
+    GpuTiming* timing = nullptr; // the frame's, while it draws
+    // The frame's eleven feature switches, in the order the feature rule gives them.
+    std::array<bool, 11> switches{};
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
     // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and

@@ -1,0 +1,256 @@
+// The frame drawing's steps around the model pass: the model frame filled for the view the
+// frame draws into now, the frame's models drawn once, its effects once, and an inset's
+// models drawn again into the inset's rectangle.
+#include "platform/gfx/d3d11_context.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d12/d3d12_model_view.h"
+#include "render/model_pass/model_frame_constants.h"
+#include "render/model_pass/model_pass_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+using Transform = std::array<double, 12>; // three rows of four
+
+// A placed model's place as one transform: its basis (columns) times its scale, then its
+// position.
+Transform placeTransform(const PlacedModelView& view)
+{
+    Transform t{};
+    for (size_t r = 0; r < 3; ++r) {
+        for (size_t c = 0; c < 3; ++c)
+            t[r * 4 + c] = double(view.basis[c * 3 + r]) * view.scale;
+        t[r * 4 + 3] = view.position[r];
+    }
+    return t;
+}
+
+// A node's seven rows: its transform to camera-relative world space, its normal transform
+// (the inverse transpose, so that a scaled node keeps its normals), and its parameters.
+void appendNodeRows(const Transform& t, const std::array<double, 3>& eye, std::vector<Float4>& rows)
+{
+    for (size_t r = 0; r < 3; ++r)
+        rows.push_back({float(t[r * 4]), float(t[r * 4 + 1]), float(t[r * 4 + 2]), float(t[r * 4 + 3] - eye[r])});
+    const auto m = [&t](size_t r, size_t c) { return t[r * 4 + c]; };
+    // The cofactors of the 3 × 3 part are its inverse transpose times its determinant.
+    std::array<std::array<double, 3>, 3> cof{};
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = m(r1, c1) * m(r2, c2) - m(r1, c2) * m(r2, c1);
+        }
+    const double det = m(0, 0) * cof[0][0] + m(0, 1) * cof[0][1] + m(0, 2) * cof[0][2];
+    const double inv = std::abs(det) > 1e-30 ? 1.0 / det : 0.0;
+    for (size_t r = 0; r < 3; ++r)
+        rows.push_back({float(cof[r][0] * inv), float(cof[r][1] * inv), float(cof[r][2] * inv), 0.0f});
+    rows.push_back({});
+}
+
+// Whether the transform turns the winding over.
+bool mirrors(const Transform& t)
+{
+    const auto m = [&t](size_t r, size_t c) { return t[r * 4 + c]; };
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    return det < 0.0;
+}
+
+// A material's block: its full facts when the packages gave them, else the view's factors on
+// the glTF defaults. Its textures are not made here, so every slot reads its neutral value.
+ModelMaterialBlock materialBlock(const ModelMaterialView* view, const ModelMaterialPart* full)
+{
+    ModelMaterialPart part;
+    if (full) {
+        part = *full;
+    } else if (view) {
+        part.facts.baseColour = view->factors;
+        part.facts.alphaMode = view->glass ? 2 : view->masked ? 1 : 0;
+        part.facts.doubleSided = view->doubleSided;
+    }
+    ModelMaterialBlock block{};
+    fillModelMaterial(part, {}, block, ModelBaseChoice::Own);
+    return block;
+}
+
+} // namespace
+
+bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string& reason)
+{
+    const CameraSource& camera = frameModels.camera;
+    reason = modelFrameRefusal(options.depth, camera.positioned, camera.lensH, camera.source);
+    if (!reason.empty())
+        return false;
+
+    // The targets the frame draws into now: the frame's own picture, else the mirror.
+    const uint32_t samples = std::max(options.msaa, 1u);
+    frame = D3D11ModelFrame{};
+    frame.samples = samples;
+    DisplayMap map;
+    if (inOwnTarget) {
+        PictureSlotTargets& slot = pictureSlots[size_t(std::max(picturePlan.plan.slot, 0))];
+        frame.colour = samples > 1 ? pictureTargets.colourTarget.get() : slot.colourTarget.get();
+        frame.picture = samples > 1 ? pictureTargets.colour.get() : slot.colour.get();
+        frame.layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
+        frame.depth = pictureTargets.depthView.get();
+        frame.depthShaderView = samples > 1 ? nullptr : pictureTargets.depthRead.get();
+        map = ownMap;
+    } else {
+        const bool multi = samples > 1 && planes.multisampledTarget;
+        frame.colour = multi ? planes.multisampledTarget.get() : planes.mirrorTarget.get();
+        frame.picture = multi ? planes.multisampled.get() : planes.mirror.get();
+        frame.depth = planes.depthView.get();
+        frame.depthShaderView = multi ? nullptr : planes.depthRead.get();
+        map = videoMemoryMap(std::max(options.internalScale, 1u));
+    }
+    const LedgerRect display = displayRect();
+    const DisplayMap::TargetRect shown = map.toTargetRect(display.x0, display.y0, display.x1, display.y1);
+    frame.viewport = {float(shown.left), float(shown.top), float(shown.right - shown.left),
+                      float(shown.bottom - shown.top)};
+    frame.scissor = {shown.left, shown.top, shown.right, shown.bottom};
+
+    // This backend never draws a linear world: a frame asking for the stage's sky is lit by
+    // the studio, at exposure 1.
+    const ModelLighting& lighting = frameModels.lighting;
+    const LightingChoice choice = LightingChoice::choose(lighting.kind, false, 0.0f, 0.0f);
+    const ModelPassFeatures features = modelPassFeatures(lighting, choice, frame.depth != nullptr, false);
+    ModelFrameState state;
+    state.lighting = &lighting;
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 3; ++c)
+            state.cameraRows[r][c] = camera.rotation[r * 3 + c];
+    state.cameraPosition = {camera.position[0], camera.position[1], camera.position[2]};
+    const double scaleX = map.scaleX, scaleY = map.scaleY;
+    state.focalPixels = camera.lensH * scaleX;
+    state.pixelAspect = scaleX > 0 ? scaleY / scaleX : 1.0;
+    state.projectionCentre = {frame.viewport[0] + (camera.screenOffset[0] - float(display.x0)) * scaleX,
+                              frame.viewport[1] + (camera.screenOffset[1] - float(display.y0)) * scaleY};
+    state.viewport = frame.viewport;
+    state.worldScale = camera.groundScale;
+    state.sampleCount = samples;
+    state.picture = frame.viewport;
+    modelPass.switches = features;
+    modelFrameConstants(state, choice, features, modelFrameBlock);
+    // Occlusion is asked only where the switch for it holds.
+    if (!features[1])
+        modelFrameBlock.mfAo[3] = 0.0f;
+    studioConstants(lighting.studio(), modelStudioBlock);
+
+    frame.block = &modelFrameBlock;
+    frame.studio = std::span(reinterpret_cast<const uint8_t*>(&modelStudioBlock), sizeof modelStudioBlock);
+    frame.lightingChoice = uint8_t(choice.kind);
+    frame.eye = state.cameraPosition;
+    frame.viewMode = lighting.viewMode;
+    frame.floorAsked = features[2];
+    frame.exhaustsAsked = features[6];
+    frame.exhaustHazeAsked = features[7];
+    frame.models = &modelsPlaced;
+    frame.streakQuads = frameModels.streakQuads;
+    frame.puffs = &frameModels.puffs;
+    frame.ribbons = &frameModels.ribbons;
+    frame.effectOrigin = frameModels.effectOrigin;
+    frame.flames = frameModels.flames;
+    frame.atlas = frameModels.atlas;
+    frame.timing = &gpuTiming;
+    return true;
+}
+
+void D3D11Renderer::Impl::placeFrameModels(const std::array<double, 3>& eye)
+{
+    const size_t count = frameModels.placed.size();
+    modelsPlaced.assign(count, D3D11PlacedModel{});
+    modelNodeRows.resize(count);
+    modelMaterials.resize(count);
+    modelPass.device = device.get();
+    modelPass.context = context.get();
+    for (size_t i = 0; i < count; ++i) {
+        const D3D11FramePlacedModel& placed = frameModels.placed[i];
+        const PlacedModelView& view = placed.view;
+        D3D11PlacedModel& model = modelsPlaced[i];
+        std::vector<Float4>& rows = modelNodeRows[i];
+        rows.clear();
+        const Transform place = placeTransform(view);
+        if (placed.nodes.empty())
+            appendNodeRows(place, eye, rows);
+        for (const Transform& node : placed.nodes)
+            appendNodeRows(node, eye, rows);
+        model.nodeRows = rows;
+        model.mirrored = view.mirrored || mirrors(place);
+        model.level = view.level;
+        model.sharesShadowWith = -1;
+        model.hasBounds = view.sphereRadius > 0.0;
+        for (size_t k = 0; k < 3; ++k)
+            model.centre[k] = view.sphereCentre[k] - eye[k];
+        model.radius = view.sphereRadius;
+        if (!view.asset)
+            continue;
+        model.copy = modelPass.gpuCopy(*view.asset);
+        std::vector<std::array<Float4, 43>>& blocks = modelMaterials[i];
+        blocks.clear();
+        for (size_t m = 0; m < view.asset->materials.size(); ++m) {
+            const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
+            const ModelMaterialBlock block = materialBlock(&view.asset->materials[m], full);
+            std::array<Float4, 43>& out = blocks.emplace_back();
+            for (size_t r = 0; r < out.size(); ++r)
+                out[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};
+        }
+        model.materials = blocks;
+    }
+}
+
+void D3D11Renderer::Impl::rebindConsoleState()
+{
+    bindConsoleState();
+    gfx::D3d11Buffer* buffer = vertexBuffer.get();
+    const uint32_t stride = 40, offset = 0;
+    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+}
+
+void D3D11Renderer::Impl::drawModelsOnce()
+{
+    if (modelsDrawnThisFrame || frameModels.placed.empty())
+        return;
+    modelsDrawnThisFrame = true;
+    modelPassLine.clear();
+    D3D11ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason)) {
+        modelPassLine = reason;
+        return;
+    }
+    placeFrameModels(frame.eye);
+    gpuTiming.beginSpan(GpuTiming::Span::Models);
+    modelPass.drawModels(device.get(), context.get(), frame);
+    gpuTiming.endSpan(GpuTiming::Span::Models);
+    const D3D11ModelPass::Status& status = modelPass.worldStatus;
+    modelPassLine = modelPassDrewText("the picture", -1, status.drawn, size_t(std::max(status.modelsDrawn, 0)), 0,
+                                      "not drawn: " + status.reason);
+    if (status.drawn && status.totalDraws > 0)
+        depthWritten = true;
+    rebindConsoleState();
+}
+
+void D3D11Renderer::Impl::drawFrameEffects()
+{
+    if (effectsDrawnThisFrame)
+        return;
+    effectsDrawnThisFrame = true;
+    if (!frameModels.hasEffects())
+        return;
+    D3D11ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason))
+        return;
+    gpuTiming.beginSpan(GpuTiming::Span::Smoke);
+    modelPass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    gpuTiming.endSpan(GpuTiming::Span::Smoke);
+    rebindConsoleState();
+}
+
+} // namespace qv

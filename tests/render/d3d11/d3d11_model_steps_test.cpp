@@ -1,0 +1,186 @@
+// The frame drawing's model steps on a started renderer, drawing through the Vulkan
+// executor: a model the frame places is drawn into the mirror over the console's picture
+// where the title drew its world, lit, standing on its floor and shown in its reflection;
+// the frame's flames are added once; a frame that cannot project a model says why.
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/world_read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+// A square facing the camera, x and y in -0.5..0.5 at distance 3 along -z, its normal
+// towards the camera, on node 0.
+std::vector<uint8_t> squareVertices()
+{
+    std::vector<uint8_t> bytes(4 * ModelAssetView::vertexBytes, 0);
+    const float corners[4][3] = {{0.5f, -0.5f, -3}, {-0.5f, -0.5f, -3}, {0.5f, 0.5f, -3}, {-0.5f, 0.5f, -3}};
+    const int16_t towardCamera[2] = {0, 0}; // (0, 0, 1) in octahedral form
+    for (size_t v = 0; v < 4; ++v) {
+        uint8_t* vertex = &bytes[v * ModelAssetView::vertexBytes];
+        std::memcpy(vertex, corners[v], 12);
+        std::memcpy(vertex + 12, towardCamera, 4);
+        const uint32_t white = 0xFFFFFFFFu;
+        std::memcpy(vertex + 36, &white, 4);
+    }
+    return bytes;
+}
+
+class D3D11ModelStepsTest : public D3D11RendererFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11RendererFixture::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        impl->options.depth = true;
+        impl->setupTargets();
+        ASSERT_TRUE(impl->planes.mirror);
+        scale = std::max(impl->options.internalScale, 1u);
+
+        vertices = squareVertices();
+        asset.serial = 7;
+        asset.name = "square";
+        asset.vertices = vertices;
+        asset.indices = indices;
+        primitive.indexCount = 6;
+        primitive.material = 0;
+        asset.primitives = std::span(&primitive, 1);
+        material.factors = {0.8f, 0.2f, 0.2f, 1};
+        asset.materials = std::span(&material, 1);
+        full.facts.baseColour = material.factors;
+        full.facts.metallic = 0.0f;
+
+        // The world seen from the origin down -z, facing the studio's key light, the lens
+        // putting one unit at distance 1 over half the display's height; the floor at the
+        // square's lower edge.
+        FrameModels& models = impl->frameModels;
+        models.camera.positioned = true;
+        const float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+        std::copy_n(turned, 9, models.camera.rotation);
+        models.camera.lensH = 120.0f;
+        models.camera.screenOffset[0] = 160.0f;
+        models.camera.screenOffset[1] = 120.0f;
+        models.lighting.kind = LightingKind::studio;
+        models.lighting.switchC = true;
+        models.lighting.floorHeight = -0.5f;
+        D3D11FramePlacedModel placed;
+        placed.view.asset = &asset;
+        placed.view.sphereCentre = {0, 0, -3};
+        placed.view.sphereRadius = 0.75;
+        placed.materials = std::span(&full, 1);
+        models.placed = {placed};
+
+        // The frame: the world's batch alone; its models follow it.
+        ConsoleBatch world;
+        world.batchKind = BatchKind::ground;
+        world.sequence = 1;
+        impl->builder.batches = {world};
+    }
+
+    // The console's picture in one colour, then the frame drawn; the mirror read back.
+    std::vector<uint8_t> draw()
+    {
+        const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+        impl->context->clearRenderTargetView(*impl->planes.mirrorTarget, console);
+        impl->drawFrame();
+        return test::readBackLevel0(*impl->device, *impl->context, *impl->planes.mirror, 4);
+    }
+
+    // Red, green, blue at a console pixel of the display, whatever the mirror's channel order.
+    std::array<int, 3> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) const
+    {
+        const uint32_t width = impl->planes.mirror->desc().width;
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        const bool bgra = impl->planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
+                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
+    }
+
+    using FrameModels = D3D11FrameModels;
+    std::unique_ptr<D3D11Renderer> renderer;
+    D3D11Renderer::Impl* impl = nullptr;
+    uint32_t scale = 1;
+    std::vector<uint8_t> vertices;
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ModelAssetView asset;
+    ModelPrimitiveView primitive;
+    ModelMaterialView material;
+    ModelMaterialPart full;
+};
+
+TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureWithItsFloorReflection)
+{
+    const std::vector<uint8_t> picture = draw();
+    const D3D11ModelPass::Status& status = impl->modelPass.worldStatus;
+    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelPassLine;
+    EXPECT_EQ(status.modelsDrawn, 1);
+    EXPECT_TRUE(impl->modelPass.reflectionMade);
+    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
+    EXPECT_TRUE(impl->depthWritten);
+
+    // Above the horizon beside the model: the console's picture, untouched.
+    EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
+    // The model at the display's centre, lit by the studio's key light: its base colour's
+    // four-to-one red over green.
+    const std::array<int, 3> model = at(picture, 160, 120);
+    EXPECT_GT(model[0], 40);
+    EXPECT_NEAR(model[0], 4 * model[1], 8) << model[0] << " " << model[1] << " " << model[2];
+    // The floor below the horizon, and the model's mirror image in it, half over the floor.
+    const std::array<int, 3> floor = at(picture, 20, 220);
+    EXPECT_NE(floor, (std::array<int, 3>{64, 128, 191}));
+    const std::array<int, 3> mirrored = at(picture, 160, 160);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(mirrored[c], 0.5 * floor[c] + 0.5 * model[c], 3) << c;
+
+    // A second frame finds the copy made and draws the model again.
+    draw();
+    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
+    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
+}
+
+TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
+{
+    impl->frameModels.camera.positioned = false;
+    const std::vector<uint8_t> picture = draw();
+    EXPECT_EQ(impl->modelPassLine, "not drawn: the frame's depth has no camera to project a model by (" +
+                                       std::string(impl->frameModels.camera.source) + ")");
+    EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{64, 128, 191}));
+
+    impl->frameModels.camera.positioned = true;
+    impl->options.depth = false;
+    draw();
+    EXPECT_EQ(impl->modelPassLine, "not drawn: modern.depth is off: a model is drawn into the scene's depth");
+}
+
+TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
+{
+    impl->frameModels.placed.clear();
+    EffectFlame flame;
+    flame.position[2] = -3.0;
+    flame.axis[0] = 0, flame.axis[1] = 1, flame.axis[2] = 0;
+    flame.radius = 0.3f;
+    flame.length = 0.6f;
+    flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
+    flame.intensity = 4.0f;
+    impl->frameModels.flames = {flame};
+    const std::vector<uint8_t> picture = draw();
+    EXPECT_EQ(impl->modelPass.flamesDrawn, 1u) << impl->modelPass.effectStatus;
+    // Added over the picture where the flame stands, and nowhere near the corner.
+    const std::array<int, 3> lit = at(picture, 160, 110);
+    EXPECT_GT(lit[0], 64) << lit[0] << " " << lit[1] << " " << lit[2];
+    EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
+}
+
+} // namespace
+} // namespace qv
