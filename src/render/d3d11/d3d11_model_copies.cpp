@@ -49,8 +49,12 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         primitive.indexCount = view.indexCount;
         primitive.material = view.material;
         primitive.level = view.level;
-        primitive.transparent = view.material >= 0 && size_t(view.material) < asset.materials.size() &&
-                                asset.materials[size_t(view.material)].glass;
+        if (view.material >= 0 && size_t(view.material) < asset.materials.size()) {
+            const ModelMaterialView& material = asset.materials[size_t(view.material)];
+            primitive.transparent = material.glass;
+            primitive.cutOut = material.masked;
+            primitive.readsBehind = material.glass && material.readsBehind;
+        }
     }
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;

@@ -79,6 +79,9 @@ struct D3D11ModelPass::Sweep {
     bool exchangedPairs = false; // the mirror reverses the winding
     bool shadow = false;         // the shadow's rasterizer, whatever the material
     bool wire = false;           // the wireframe pair, whatever the material
+    int32_t cutOut = -1;         // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
+    int32_t primitive = -1;      // one primitive alone (a glass entry); -1 all of the sweep's
+    bool backFaces = false;      // a glass entry's back faces, drawn with the front culled
     int32_t* counter = nullptr;
 };
 
@@ -133,16 +136,21 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
-    for (const D3D11ModelCopy::Primitive& primitive : copy.primitives) {
+    for (size_t p = 0; p < copy.primitives.size(); ++p) {
+        const D3D11ModelCopy::Primitive& primitive = copy.primitives[p];
         if (primitive.transparent != sweep.transparent || primitive.indexCount == 0 ||
-            (primitive.level >= 0 && primitive.level != model.level))
+            (primitive.level >= 0 && primitive.level != model.level) ||
+            (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
+            (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
             continue;
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
         // A mirrored transform turns the winding over; so does the floor's mirror.
         const bool clockwise = model.mirrored != sweep.exchangedPairs;
-        const ModelRasterizer pair = sweep.wire              ? ModelRasterizer::wireCcw
+        const ModelRasterizer pair = sweep.wire ? ModelRasterizer::wireCcw
+                                     : sweep.primitive >= 0
+                                         ? (sweep.backFaces ? ModelRasterizer::frontCcw : ModelRasterizer::backCcw)
                                      : doubleSided(material) ? ModelRasterizer::noneCcw
                                                              : ModelRasterizer::backCcw;
         context->setRasterizerState(sweep.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
@@ -249,11 +257,21 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setVertexProgram(ModelProgram::vsModel);
     context->setShader(ShaderStage::Pixel, nullptr);
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
+    // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
+    // out, lays the rest through the program that discards them.
     Sweep depthSweep;
     depthSweep.counter = &worldStatus.depthDraws;
+    depthSweep.cutOut = 0;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i])
             drawModel(frame, i, depthSweep);
+    if (anyCutOut(frame, count)) {
+        setPixelProgram(ModelProgram::psModelDepthCut);
+        depthSweep.cutOut = 1;
+        for (size_t i = 0; i < count; ++i)
+            if (drawable[i])
+                drawModel(frame, i, depthSweep);
+    }
     beginScope("models depth resolve");
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t wanted = frame.viewMode == kWireframeView ? 0u : uint32_t(frame.block->mfAo[3]) & 3u;
@@ -302,10 +320,89 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
                 drawModel(frame, i, wire);
     }
     beginScope("models glass");
+    drawGlass(frame, count);
     beginScope("models exhausts");
     if (frame.exhaustsAsked && frame.viewMode == 0)
         drawExhausts(frame);
     beginScope("models over");
+}
+
+bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        if (drawable[i])
+            for (const D3D11ModelCopy::Primitive& primitive : (*frame.models)[i].copy->primitives)
+                if (primitive.cutOut && !primitive.transparent)
+                    return true;
+    return false;
+}
+
+std::vector<D3D11ModelPass::GlassEntry> D3D11ModelPass::sortGlass(const D3D11ModelFrame& frame, size_t count) const
+{
+    // Far models first, so that nearer glass lies over farther; a model's distance is its
+    // sphere's centre, else its first node's place, both relative to the camera.
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t i = 0; i < count; ++i) {
+        if (!drawable[i])
+            continue;
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        std::array<double, 3> at = model.centre;
+        if (!model.hasBounds && model.nodeRows.size() >= 3)
+            at = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
+        order.emplace_back(at[0] * at[0] + at[1] * at[1] + at[2] * at[2], i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<GlassEntry> entries;
+    for (const auto& [distance, i] : order) {
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        for (size_t p = 0; p < model.copy->primitives.size(); ++p) {
+            const D3D11ModelCopy::Primitive& primitive = model.copy->primitives[p];
+            if (!primitive.transparent || primitive.indexCount == 0 ||
+                (primitive.level >= 0 && primitive.level != model.level))
+                continue;
+            const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
+            // A double-sided glass shows its far side through its near one.
+            if (named && doubleSided(model.materials[size_t(primitive.material)]))
+                entries.push_back({uint32_t(i), uint32_t(p), true});
+            entries.push_back({uint32_t(i), uint32_t(p), false});
+        }
+    }
+    return entries;
+}
+
+void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
+{
+    const std::vector<GlassEntry> entries = sortGlass(frame, count);
+    if (entries.empty())
+        return;
+    bool copied = false;
+    for (const GlassEntry& entry : entries)
+        if ((*frame.models)[entry.model].copy->primitives[entry.primitive].readsBehind) {
+            copied = frame.picture && copyPicture(frame);
+            break;
+        }
+    context->setRenderTargets(1, &frame.colour, frame.depth);
+    setViewport(frame);
+    bindSharedTextures();
+    D3d11ShaderResourceView* behind = copied ? pictureCopyView.get() : nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kPictureSlot, 1, &behind);
+    context->setBlendState(objects.blends[size_t(ModelBlend::glass)].get(), nullptr, 0xFFFFFFFF);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModel);
+    setPixelProgram(ModelProgram::psModelTransparent);
+    for (const GlassEntry& entry : entries) {
+        Sweep sweep;
+        sweep.transparent = true;
+        sweep.primitive = int32_t(entry.primitive);
+        sweep.backFaces = entry.backFaces;
+        sweep.counter = entry.backFaces ? nullptr : &worldStatus.glassDraws;
+        drawModel(frame, entry.model, sweep);
+    }
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    D3d11ShaderResourceView* const none = nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kPictureSlot, 1, &none);
 }
 
 bool D3D11ModelPass::ensureShadowMap(int32_t slices)

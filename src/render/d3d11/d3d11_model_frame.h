@@ -27,7 +27,9 @@ struct D3D11ModelCopy {
         uint32_t indexCount = 0;
         int32_t material = -1; // into the placed model's material blocks; negative: the defaults
         bool transparent = false;
-        int32_t level = -1; // the level of detail it belongs to; negative: every level
+        bool cutOut = false;      // its material cuts texels out below its alpha cut-off
+        bool readsBehind = false; // its glass reads the picture behind it
+        int32_t level = -1;       // the level of detail it belongs to; negative: every level
     };
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;

@@ -280,6 +280,19 @@ private:
     bool makeStandIns();
     struct Sweep;
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
+    // Whether a drawable model among the first count has an opaque primitive that cuts
+    // texels out.
+    bool anyCutOut(const D3D11ModelFrame& frame, size_t count) const;
+    // One glass primitive to draw, its back faces apart.
+    struct GlassEntry {
+        uint32_t model = 0;
+        uint32_t primitive = 0;
+        bool backFaces = false;
+    };
+    // The drawable models' glass, far models first, a double-sided glass's back faces before
+    // its front.
+    std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
+    void drawGlass(const D3D11ModelFrame& frame, size_t count);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     void drawFloor();
     // Occlusion and contact shadows from the screen's depth, blurred; false when not made.

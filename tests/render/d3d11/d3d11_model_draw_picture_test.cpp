@@ -290,3 +290,39 @@ TEST_F(D3D11ModelDrawPictureTest, AnInsetDrawsItsViewInItsRectangleAndLeavesTheW
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysItsDepthInASecondPass)
+{
+    const std::vector<uint8_t> opaque = draw();
+    EXPECT_EQ(pass.worldStatus.glassDraws, 0);
+
+    // The square's glass twin over it, double-sided: its back faces, then its front, which
+    // alone is counted; the picture under it changes, the rest stays the console's.
+    D3D11ModelCopy::Primitive glass = copy.primitives[0];
+    glass.transparent = true;
+    copy.primitives.push_back(glass);
+    const std::vector<uint8_t> glazed = draw();
+    EXPECT_EQ(pass.worldStatus.glassDraws, 1);
+    EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
+    EXPECT_NE(at(glazed, 32, 30), at(opaque, 32, 30));
+    EXPECT_EQ(at(glazed, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+    const auto used = [this](ModelProgram program) {
+        return pass.programUses.count(pass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_TRUE(used(ModelProgram::psModelTransparent));
+
+    // An opaque primitive that cuts texels out lays its depth in the second pass alone.
+    copy.primitives = {copy.primitives[0]};
+    copy.primitives[0].cutOut = true;
+    EXPECT_FALSE(used(ModelProgram::psModelDepthCut));
+    const std::vector<uint8_t> cut = draw();
+    EXPECT_EQ(pass.worldStatus.depthDraws, 1);
+    EXPECT_TRUE(used(ModelProgram::psModelDepthCut));
+    EXPECT_EQ(at(cut, 32, 30), at(opaque, 32, 30));
+}
+
+} // namespace
+} // namespace qv
