@@ -261,9 +261,14 @@ void D3D11Renderer::Impl::drawFrame()
                 leaveOwnTarget();
         }
         switch (batch.batchKind) {
+        case BatchKind::extraMarker:
+            // An inset's marker: the frame's models drawn again into the inset.
+            drawModelsOnce();
+            drawFrameEffects();
+            drawModelInset(batch.extraIndex);
+            break;
         case BatchKind::ground:
         case BatchKind::marker:
-        case BatchKind::extraMarker:
             // The advanced world at the first ground batch; the title's own world is not drawn
             // by this backend yet.
             if (batch.sequence == worldOrder && batch.batchKind == BatchKind::ground)

@@ -18,6 +18,7 @@
 
 namespace qv {
 
+class InsetModelLists;
 struct PrimAtlasImage;
 
 // One placed model: what the packages lent of it, its nodes' transforms in the world (three
@@ -44,5 +45,12 @@ struct D3D11FrameModels {
 
     bool hasEffects() const { return !puffs.empty() || !ribbons.empty() || !flames.empty() || !streakQuads.empty(); }
 };
+
+// The models an inset shows when the packages give it a list of its own: a copy of the
+// frame's models changed by the list, and one flag a model telling it takes node rows of
+// its own. False, nothing changed, when the inset shows the frame's models.
+bool applyInsetModels(const std::vector<D3D11FramePlacedModel>& placed, const StageInset& inset,
+                      const InsetModelLists* lists, std::vector<D3D11FramePlacedModel>& models,
+                      std::vector<uint8_t>& flags);
 
 } // namespace qv

@@ -473,9 +473,17 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // steps made of them this frame: the placed models with their node rows and material
     // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
     D3D11FrameModels frameModels;
-    std::vector<D3D11PlacedModel> modelsPlaced;
-    std::vector<std::vector<Float4>> modelNodeRows;
-    std::vector<std::vector<std::array<Float4, 43>>> modelMaterials;
+    // Placed models as the pass draws them, with the node rows and material blocks they
+    // point into: the world's, and an inset's own list.
+    struct PlacedSet {
+        std::vector<D3D11PlacedModel> models;
+        std::vector<std::vector<Float4>> nodeRows;
+        std::vector<std::vector<std::array<Float4, 43>>> materials;
+    };
+    PlacedSet worldPlaced;
+    PlacedSet insetPlaced;
+    std::vector<D3D11FramePlacedModel> insetList;
+    std::vector<uint8_t> insetFlags;
     ModelFrame modelFrameBlock;
     ModelStudioBlock modelStudioBlock;
     bool modelsDrawnThisFrame = false;
@@ -484,11 +492,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
-    // The frame's placed models as the pass draws them, seen from the eye.
-    void placeFrameModels(const std::array<double, 3>& eye);
+    // Placed models as the pass draws them, seen from the eye.
+    void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
     // The frame's models, then its effects, each drawn at most once a frame.
     void drawModelsOnce();
     void drawFrameEffects();
+    // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
+    // through the inset's camera; the model pass's line says what was drawn.
+    void drawModelInset(size_t index);
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState();
 

@@ -131,7 +131,7 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     const uint32_t offset = 0;
     context->setVertexBuffers(0, 1, &vertices, &stride, &offset);
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
-    D3d11ShaderResourceView* nodes = nodeBuffers[index].view.get();
+    D3d11ShaderResourceView* nodes = nodeBuffers[useBankB[index] ? kModelSlots + index : index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
     const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);

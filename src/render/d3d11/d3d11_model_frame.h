@@ -84,6 +84,8 @@ struct D3D11ModelFrame {
     // One block a nozzle of the first 127 models, as the exhaust collector made them.
     std::span<const ModelExhaustBlock> exhausts;
     const std::vector<D3D11PlacedModel>* models = nullptr;
+    // An inset's: one byte a model, set where the model takes node rows of its own (bank B).
+    std::span<const uint8_t> insetFlags;
     std::span<const StreakWorldQuad> streakQuads;
     // The frame's smoke puffs and ribbons, placed relative to the origin.
     const std::vector<TrailRecord>* puffs = nullptr;

@@ -243,6 +243,7 @@ public:
 
     // Bank A for the world's run, bank B for an inset's; which models can be drawn.
     std::array<NodeBuffer, 2 * kModelSlots> nodeBuffers;
+    std::array<uint8_t, kModelSlots> useBankB{};
     std::array<uint8_t, kModelSlots> drawable{};
     // The frame's block as uploaded, and the scopes the last frame passed through in order.
     std::vector<std::string> scopes;

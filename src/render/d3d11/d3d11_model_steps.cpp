@@ -150,7 +150,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.floorAsked = features[2];
     frame.exhaustsAsked = features[6];
     frame.exhaustHazeAsked = features[7];
-    frame.models = &modelsPlaced;
+    frame.models = &worldPlaced.models;
     frame.streakQuads = frameModels.streakQuads;
     frame.puffs = &frameModels.puffs;
     frame.ribbons = &frameModels.ribbons;
@@ -161,19 +161,20 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     return true;
 }
 
-void D3D11Renderer::Impl::placeFrameModels(const std::array<double, 3>& eye)
+void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye,
+                                      PlacedSet& out)
 {
-    const size_t count = frameModels.placed.size();
-    modelsPlaced.assign(count, D3D11PlacedModel{});
-    modelNodeRows.resize(count);
-    modelMaterials.resize(count);
+    const size_t count = list.size();
+    out.models.assign(count, D3D11PlacedModel{});
+    out.nodeRows.resize(count);
+    out.materials.resize(count);
     modelPass.device = device.get();
     modelPass.context = context.get();
     for (size_t i = 0; i < count; ++i) {
-        const D3D11FramePlacedModel& placed = frameModels.placed[i];
+        const D3D11FramePlacedModel& placed = list[i];
         const PlacedModelView& view = placed.view;
-        D3D11PlacedModel& model = modelsPlaced[i];
-        std::vector<Float4>& rows = modelNodeRows[i];
+        D3D11PlacedModel& model = out.models[i];
+        std::vector<Float4>& rows = out.nodeRows[i];
         rows.clear();
         const Transform place = placeTransform(view);
         if (placed.nodes.empty())
@@ -188,10 +189,12 @@ void D3D11Renderer::Impl::placeFrameModels(const std::array<double, 3>& eye)
         for (size_t k = 0; k < 3; ++k)
             model.centre[k] = view.sphereCentre[k] - eye[k];
         model.radius = view.sphereRadius;
-        if (!view.asset)
+        // A scenery alternate of the stage's sky-lit look is left out: this backend lights
+        // its models by the studio.
+        if (!view.asset || view.showKind == 1)
             continue;
         model.copy = modelPass.gpuCopy(*view.asset);
-        std::vector<std::array<Float4, 43>>& blocks = modelMaterials[i];
+        std::vector<std::array<Float4, 43>>& blocks = out.materials[i];
         blocks.clear();
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
@@ -224,7 +227,7 @@ void D3D11Renderer::Impl::drawModelsOnce()
         modelPassLine = reason;
         return;
     }
-    placeFrameModels(frame.eye);
+    placeModels(frameModels.placed, frame.eye, worldPlaced);
     gpuTiming.beginSpan(GpuTiming::Span::Models);
     modelPass.drawModels(device.get(), context.get(), frame);
     gpuTiming.endSpan(GpuTiming::Span::Models);
@@ -251,6 +254,102 @@ void D3D11Renderer::Impl::drawFrameEffects()
     modelPass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     gpuTiming.endSpan(GpuTiming::Span::Smoke);
     rebindConsoleState();
+}
+
+void D3D11Renderer::Impl::drawModelInset(size_t index)
+{
+    if (index >= scene.stage.insets.size())
+        return;
+    if (frameModels.placed.empty()) {
+        modelPassLine = "no model placed this frame";
+        return;
+    }
+    D3D11ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason)) {
+        modelPassLine = reason;
+        return;
+    }
+    const StageInset& inset = scene.stage.insets[index];
+
+    // The inset's rectangle in the picture; one touching a widened picture's band edge runs
+    // to the picture's edge.
+    const DisplayMap map = inOwnTarget ? ownMap : videoMemoryMap(std::max(options.internalScale, 1u));
+    const LedgerRect display = displayRect();
+    const auto column = [&map, &display](float x) {
+        return std::lround((x + float(display.x0) - map.originX) * map.scaleX - map.offsetX);
+    };
+    const auto row = [&map, &display](float y) {
+        return std::lround((y + float(display.y0) - map.originY) * map.scaleY - map.offsetY);
+    };
+    long left = column(inset.x0), right = column(inset.x1);
+    const long top = row(inset.y0), bottom = row(inset.y1);
+    if (map.spanRight > map.spanLeft) {
+        if (inset.x0 + float(display.x0) <= map.spanLeft)
+            left = 0;
+        if (inset.x1 + float(display.x0) >= map.spanRight)
+            right = long(map.targetWidth);
+    }
+    const auto clampTo = [](long v, uint32_t most) { return int32_t(std::clamp<long>(v, 0, long(most))); };
+    frame.scissor = {clampTo(left, map.targetWidth), clampTo(top, map.targetHeight), clampTo(right, map.targetWidth),
+                     clampTo(bottom, map.targetHeight)};
+
+    // Its own list of models when the packages give one, the models of this frame's look.
+    const std::vector<D3D11FramePlacedModel>* list = &frameModels.placed;
+    insetFlags.clear();
+    if (applyInsetModels(frameModels.placed, inset, scene.insetLists, insetList, insetFlags))
+        list = &insetList;
+    placeModels(*list, frame.eye, insetPlaced);
+    frame.models = &insetPlaced.models;
+    frame.insetFlags = insetFlags;
+
+    // The inset's camera, from the frame's eye, so the world's node rows serve.
+    ModelFrame& block = modelFrameBlock;
+    if (inset.camera.hasRotation) {
+        block.mfR0 = {inset.camera.rotation[0], inset.camera.rotation[1], inset.camera.rotation[2], 0};
+        block.mfR1 = {inset.camera.rotation[3], inset.camera.rotation[4], inset.camera.rotation[5], 0};
+        block.mfR2 = {inset.camera.rotation[6], inset.camera.rotation[7], inset.camera.rotation[8], 0};
+    }
+    if (inset.lens > 0.0f && frame.viewport[2] > 0.0f && frame.viewport[3] > 0.0f) {
+        const float focal = inset.lens * map.scaleX;
+        const float centreX = frame.viewport[0] + (float(inset.area[0]) + inset.centreX) * map.scaleX;
+        const float centreY = frame.viewport[1] + (float(inset.area[1]) + inset.centreY) * map.scaleY;
+        block.mfProj = {2.0f * focal / frame.viewport[2],
+                        2.0f * focal * inset.lensYScale * (map.scaleY / map.scaleX) / frame.viewport[3],
+                        (centreX - frame.viewport[0]) * 2.0f / frame.viewport[2] - 1.0f,
+                        1.0f - (centreY - frame.viewport[1]) * 2.0f / frame.viewport[3]};
+    }
+
+    gpuTiming.beginSpan(GpuTiming::Span::Inset);
+    modelPass.drawInset(device.get(), context.get(), frame);
+    gpuTiming.endSpan(GpuTiming::Span::Inset);
+    const D3D11ModelPass::Status& status = modelPass.insetStatus;
+    modelPassLine = modelPassDrewText("", int(index), status.drawn, size_t(std::max(status.modelsDrawn, 0)),
+                                      size_t(std::max(status.streaksDrawn, 0)), "not drawn: " + status.reason);
+    rebindConsoleState();
+}
+
+bool applyInsetModels(const std::vector<D3D11FramePlacedModel>& placed, const StageInset& inset,
+                      const InsetModelLists* lists, std::vector<D3D11FramePlacedModel>& models,
+                      std::vector<uint8_t>& flags)
+{
+    std::vector<PlacedModelView> list;
+    std::vector<uint8_t> shown;
+    if (!lists || !lists->insetList(inset, list, shown))
+        return false;
+    // Every model of the inset's own list takes node rows of its own; one the inset does not
+    // show loses its asset, so the indexes still hold. A model keeps its nodes and materials
+    // from the frame's list at its index.
+    models.assign(list.size(), D3D11FramePlacedModel{});
+    flags.assign(list.size(), 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i < placed.size())
+            models[i] = placed[i];
+        models[i].view = list[i];
+        if (i < shown.size() && shown[i] == 0)
+            models[i].view.asset = nullptr;
+    }
+    return true;
 }
 
 } // namespace qv

@@ -184,3 +184,75 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// An inset's own list that shows none of the frame's models.
+class HidingLists : public InsetModelLists {
+public:
+    explicit HidingLists(const std::vector<D3D11FramePlacedModel>& placed) : placed(placed) {}
+    bool insetList(const StageInset&, std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown) const override
+    {
+        for (const D3D11FramePlacedModel& model : placed)
+            list.push_back(model.view);
+        shown.assign(list.size(), 0);
+        return true;
+    }
+    const std::vector<D3D11FramePlacedModel>& placed;
+};
+
+TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesTheWorldsStatus)
+{
+    // The inset's view: the world's camera, centred on its own square of the display.
+    StageInset inset;
+    inset.camera.hasRotation = true;
+    std::copy_n(impl->frameModels.camera.rotation, 9, inset.camera.rotation);
+    inset.lens = 120.0f;
+    inset.centreX = 50.0f;
+    inset.centreY = 50.0f;
+    inset.x1 = 100.0f;
+    inset.y1 = 100.0f;
+    impl->scene.stage.insets = {inset};
+    ConsoleBatch marker;
+    marker.batchKind = BatchKind::extraMarker;
+    marker.sequence = 2;
+    marker.extraIndex = 0;
+    impl->builder.batches.push_back(marker);
+
+    const std::vector<uint8_t> picture = draw();
+    const D3D11ModelPass::Status& world = impl->modelPass.worldStatus;
+    const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
+    ASSERT_TRUE(drawn.drawn) << drawn.reason;
+    EXPECT_EQ(drawn.modelsDrawn, 1);
+    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    EXPECT_TRUE(world.drawn);
+    EXPECT_EQ(world.modelsDrawn, 1);
+    EXPECT_EQ(world.floor, "off");
+    // The model at the inset's centre, as red as the world's, and the world's still there.
+    const std::array<int, 3> inInset = at(picture, 50, 50);
+    const std::array<int, 3> inWorld = at(picture, 160, 120);
+    EXPECT_NEAR(inInset[0], inWorld[0], 3);
+    EXPECT_NEAR(inInset[1], inWorld[1], 3);
+    // Outside the inset's rectangle nothing of it: the console's sky.
+    EXPECT_EQ(at(picture, 110, 50), (std::array<int, 3>{64, 128, 191}));
+
+    // An inset whose own list hides the model draws none of it; an index past the insets
+    // draws nothing and leaves the line the world's.
+    const HidingLists lists(impl->frameModels.placed);
+    impl->scene.insetLists = &lists;
+    const std::vector<uint8_t> hidden = draw();
+    EXPECT_TRUE(impl->modelPass.insetStatus.drawn);
+    EXPECT_EQ(impl->modelPass.insetStatus.modelsDrawn, 0);
+    // Its floor is drawn, but no red model on it.
+    const std::array<int, 3> bare = at(hidden, 50, 50);
+    EXPECT_NEAR(bare[0], bare[1], 4) << bare[0] << " " << bare[1] << " " << bare[2];
+    impl->scene.insetLists = nullptr;
+    impl->builder.batches.back().extraIndex = 3;
+    impl->modelPassLine = "kept";
+    draw();
+    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into the picture");
+}
+
+} // namespace
+} // namespace qv
