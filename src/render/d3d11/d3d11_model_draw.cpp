@@ -23,6 +23,7 @@ constexpr uint32_t kVertexBytes = 48;
 constexpr uint8_t kWireframeView = 7;
 constexpr uint32_t kNodeRows = 7;
 constexpr uint32_t kRowBytes = 16;
+constexpr uint32_t kFloorMapSide = 512;
 
 using MaterialBlock = std::array<Float4, 43>;
 using DrawBlock = std::array<Float4, 28>;
@@ -75,13 +76,14 @@ bool doubleSided(const MaterialBlock& material)
 
 // Which primitives a sweep draws, with which depth state, and where it counts its draws.
 struct D3D11ModelPass::Sweep {
-    bool transparent = false;    // false: the opaque primitives
-    bool exchangedPairs = false; // the mirror reverses the winding
-    bool shadow = false;         // the shadow's rasterizer, whatever the material
-    bool wire = false;           // the wireframe pair, whatever the material
-    int32_t cutOut = -1;         // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
-    int32_t primitive = -1;      // one primitive alone (a glass entry); -1 all of the sweep's
-    bool backFaces = false;      // a glass entry's back faces, drawn with the front culled
+    bool transparent = false;        // false: the opaque primitives
+    bool exchangedPairs = false;     // the mirror reverses the winding
+    bool shadow = false;             // the shadow's rasterizer, whatever the material
+    bool wire = false;               // the wireframe pair, whatever the material
+    int32_t cutOut = -1;             // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
+    int32_t primitive = -1;          // one primitive alone (a glass entry); -1 all of the sweep's
+    bool backFaces = false;          // a glass entry's back faces, drawn with the front culled
+    const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* counter = nullptr;
 };
 
@@ -133,7 +135,7 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
     D3d11ShaderResourceView* nodes = nodeBuffers[useBankB[index] ? kModelSlots + index : index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
-    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[index]);
+    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
     for (size_t p = 0; p < copy.primitives.size(); ++p) {
@@ -224,13 +226,67 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     reflectionMade = true;
 }
 
+void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
+{
+    floorMapMade = false;
+    if (!frame.floorAsked || !frame.models || frame.models->empty() || !drawable[0])
+        return;
+    if (!ensureDepthTarget(kFloorMapSide, kFloorMapSide, floorMap)) {
+        noteOnce("the device would not give the floor its map");
+        return;
+    }
+    // The map covers the first model's sphere, seen from below, relative to the camera.
+    const D3D11PlacedModel& model = (*frame.models)[0];
+    std::array<double, 3> c = model.centre;
+    if (!model.hasBounds && model.nodeRows.size() >= 3)
+        c = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
+    const double r = model.hasBounds ? model.radius : 1.0;
+    const double g = std::max(1.05 * r, 0.001);
+    const double floorY = frame.block->mfTexel[3]; // the floor's height relative to the camera
+    floorMapRows[0] = {float(1.0 / g), 0.0f, 0.0f, float(-c[0] / g)};
+    floorMapRows[1] = {0.0f, 0.0f, float(1.0 / g), float(-c[2] / g)};
+    DrawBlock draw = defaultDraw();
+    draw[0] = floorMapRows[0];
+    draw[1] = floorMapRows[1];
+    draw[2] = {0.0f, float(-1.0 / (2.0 * g)), 0.0f, float(floorY / (2.0 * g))};
+    draw[3] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    bindPassState();
+    context->clearDepthStencilView(*floorMap.depthView, kClearDepth, 1.0f, 0);
+    context->setRenderTargets(0, nullptr, floorMap.depthView.get());
+    const D3d11Viewport viewport{0, 0, float(kFloorMapSide), float(kFloorMapSide), 0, 1};
+    const D3d11Rect scissor{0, 0, int32_t(kFloorMapSide), int32_t(kFloorMapSide)};
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &scissor);
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModelShadow);
+    setPixelProgram(ModelProgram::psModelShadow);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    Sweep sweep;
+    sweep.shadow = true;
+    sweep.draw = &draw;
+    drawModel(frame, 0, sweep);
+    context->setRenderTargets(0, nullptr, nullptr);
+    floorMapMade = true;
+    worldStatus.floor = formatText("at %f (world y), its map from below %u square", double(frame.floorHeight),
+                                   unsigned(kFloorMapSide));
+}
+
 void D3D11ModelPass::drawFloor()
 {
-    // The floor takes the first model's shadow.
-    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[0]);
+    // The floor takes the first model's shadow, and reads the floor map by its two rows.
+    DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[0]);
+    if (floorMapMade) {
+        draw[4] = floorMapRows[0]; // mdMorph0
+        draw[5] = floorMapRows[1]; // mdMorph1
+    }
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     D3d11ShaderResourceView* reflection = reflectionMade ? reflectionA.shaderView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 1, &reflection);
+    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
     D3d11ShaderResourceView* const none[2] = {};
@@ -564,6 +620,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     }
     drawSelfShadows(frame);
     beginScope("models floor map");
+    drawFloorMap(frame);
     beginScope("models reflection");
     if (frame.floorAsked && frame.viewMode == 0)
         drawFloorReflection(frame);

@@ -79,6 +79,7 @@ struct D3D11ModelFrame {
     std::array<double, 3> eye{};       // the camera's position, world units
     uint8_t viewMode = 0;              // 0 normal, 7 wireframe, others debug views
     bool floorAsked = false;
+    float floorHeight = 0.0f; // world y, for the floor's text
     bool exhaustsAsked = false;
     bool exhaustHazeAsked = false;
     // One block a nozzle of the first 127 models, as the exhaust collector made them.

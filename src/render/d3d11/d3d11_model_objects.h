@@ -104,6 +104,7 @@ constexpr uint32_t kSourceSlot = 108;
 constexpr uint32_t kNodeSlot = 110;
 constexpr uint32_t kOcclusionSlot = 114;
 constexpr uint32_t kReflectSlot = 116;
+constexpr uint32_t kFloorMapSlot = 117;
 constexpr uint32_t kScreenDepthSlot = 118;
 constexpr uint32_t kPictureSlot = 119;
 constexpr uint32_t kRawOcclusionSlot = 122;

@@ -263,6 +263,11 @@ public:
     std::array<ShadowSlice, kShadowSlices> shadowSlices{};
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;
+    // The floor map (512 square) with the two rows that take a camera-relative point to its
+    // texture, drawn this frame or not.
+    Target floorMap;
+    std::array<Float4, 2> floorMapRows{};
+    bool floorMapMade = false;
 
     Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
     Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
@@ -295,6 +300,8 @@ private:
     std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
     void drawGlass(const D3D11ModelFrame& frame, size_t count);
     void drawFloorReflection(const D3D11ModelFrame& frame);
+    // The first model's footprint seen from below the floor into the floor map's depth.
+    void drawFloorMap(const D3D11ModelFrame& frame);
     void drawFloor();
     // Occlusion and contact shadows from the screen's depth, blurred; false when not made.
     bool drawModelOcclusion(const D3D11ModelFrame& frame);

@@ -148,6 +148,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.eye = state.cameraPosition;
     frame.viewMode = lighting.viewMode;
     frame.floorAsked = features[2];
+    frame.floorHeight = lighting.floorHeight;
     frame.exhaustsAsked = features[6];
     frame.exhaustHazeAsked = features[7];
     frame.models = &worldPlaced.models;

@@ -326,3 +326,51 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
 
 } // namespace
 } // namespace qv
+
+#include "render/d3d11/world_read_back.h"
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, TheFloorMapHoldsTheFirstModelsFootprintSeenFromBelow)
+{
+    // A flat square, x and z within half a unit of (0, 3), half a unit above the floor (world
+    // y points down, the floor one unit below the camera).
+    std::vector<uint8_t> flat = squareVertices();
+    const float corners[4][3] = {{-0.5f, 0.5f, 2.5f}, {0.5f, 0.5f, 2.5f}, {-0.5f, 0.5f, 3.5f}, {0.5f, 0.5f, 3.5f}};
+    for (size_t v = 0; v < 4; ++v)
+        std::memcpy(&flat[v * 48], corners[v], 12);
+    copy.vertices = buffer(uint32_t(flat.size()), kBindVertexBuffer, flat.data(), D3d11Usage::Immutable);
+    models[0].hasBounds = true;
+    models[0].centre = {0, 0.5, 3};
+    models[0].radius = std::sqrt(0.5);
+    block.mfTexel = {0, 0, 0, 1};
+    draw();
+    ASSERT_TRUE(pass.floorMapMade);
+    EXPECT_EQ(pass.worldStatus.floor, "at 0.000000 (world y), its map from below 512 square");
+    // The map's rows take the sphere's extent, 1.05 of its radius, to -1..1.
+    const float g = float(1.05 * std::sqrt(0.5));
+    EXPECT_FLOAT_EQ(pass.floorMapRows[0][0], 1.0f / g);
+    EXPECT_FLOAT_EQ(pass.floorMapRows[1][2], 1.0f / g);
+    EXPECT_FLOAT_EQ(pass.floorMapRows[1][3], -3.0f / g);
+
+    // The square covers the map's middle at its height over the floor; the corners stay far.
+    const std::vector<uint8_t> map = qv::test::readBackLevel0(*device, *context, *pass.floorMap.texture, 4);
+    const auto depthAt = [&map](uint32_t x, uint32_t y) {
+        float d = 0.0f;
+        std::memcpy(&d, &map[(size_t(y) * 512 + x) * 4], 4);
+        return d;
+    };
+    EXPECT_NEAR(depthAt(256, 256), 0.5 / (2 * g), 1e-3);
+    EXPECT_FLOAT_EQ(depthAt(4, 4), 1.0f);
+    EXPECT_FLOAT_EQ(depthAt(507, 507), 1.0f);
+
+    // Without the floor no map is drawn.
+    frame.floorAsked = false;
+    draw();
+    EXPECT_FALSE(pass.floorMapMade);
+    EXPECT_EQ(pass.worldStatus.floor, "off");
+}
+
+} // namespace
+} // namespace qv

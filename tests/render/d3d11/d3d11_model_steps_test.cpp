@@ -228,7 +228,7 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into inset 0");
     EXPECT_TRUE(world.drawn);
     EXPECT_EQ(world.modelsDrawn, 1);
-    EXPECT_EQ(world.floor, "off");
+    EXPECT_EQ(world.floor, "at -0.500000 (world y), its map from below 512 square");
     // The model at the inset's centre, as red as the world's, and the world's still there.
     const std::array<int, 3> inInset = at(picture, 50, 50);
     const std::array<int, 3> inWorld = at(picture, 160, 120);
