@@ -226,6 +226,20 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     reflectionMade = true;
 }
 
+void D3D11ModelPass::bindDepthMapState(uint32_t side)
+{
+    const D3d11Viewport viewport{0, 0, float(side), float(side), 0, 1};
+    const D3d11Rect scissor{0, 0, int32_t(side), int32_t(side)};
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &scissor);
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModelShadow);
+    setPixelProgram(ModelProgram::psModelShadow);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+}
+
 void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
 {
     floorMapMade = false;
@@ -254,16 +268,7 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     bindPassState();
     context->clearDepthStencilView(*floorMap.depthView, kClearDepth, 1.0f, 0);
     context->setRenderTargets(0, nullptr, floorMap.depthView.get());
-    const D3d11Viewport viewport{0, 0, float(kFloorMapSide), float(kFloorMapSide), 0, 1};
-    const D3d11Rect scissor{0, 0, int32_t(kFloorMapSide), int32_t(kFloorMapSide)};
-    context->setViewports(1, &viewport);
-    context->setScissorRects(1, &scissor);
-    context->setInputLayout(objects.layout.get());
-    context->setTopology(D3d11Topology::TriangleList);
-    setVertexProgram(ModelProgram::vsModelShadow);
-    setPixelProgram(ModelProgram::psModelShadow);
-    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
-    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    bindDepthMapState(kFloorMapSide);
     Sweep sweep;
     sweep.shadow = true;
     sweep.draw = &draw;
@@ -516,16 +521,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     std::array<double, 3> right, up;
     shadowAxes(light, right, up);
     bindPassState();
-    context->setInputLayout(objects.layout.get());
-    context->setTopology(D3d11Topology::TriangleList);
-    setVertexProgram(ModelProgram::vsModelShadow);
-    setPixelProgram(ModelProgram::psModelShadow);
-    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
-    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
-    const D3d11Viewport viewport{0, 0, float(kShadowMapSide), float(kShadowMapSide), 0, 1};
-    const D3d11Rect scissor{0, 0, int32_t(kShadowMapSide), int32_t(kShadowMapSide)};
-    context->setViewports(1, &viewport);
-    context->setScissorRects(1, &scissor);
+    bindDepthMapState(kShadowMapSide);
     D3d11ShaderResourceView* const none = nullptr;
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
     Sweep sweep;

@@ -300,6 +300,9 @@ private:
     std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
     void drawGlass(const D3D11ModelFrame& frame, size_t count);
     void drawFloorReflection(const D3D11ModelFrame& frame);
+    // The state the depth maps (the floor map and the self-shadow slices) are drawn with,
+    // over a square of the side.
+    void bindDepthMapState(uint32_t side);
     // The first model's footprint seen from below the floor into the floor map's depth.
     void drawFloorMap(const D3D11ModelFrame& frame);
     void drawFloor();
