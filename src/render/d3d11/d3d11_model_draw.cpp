@@ -386,6 +386,38 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (frame.exhaustsAsked && frame.viewMode == 0)
         drawExhausts(frame);
     beginScope("models over");
+    if ((frame.edgesAsked || frame.lensAsked) && frame.depth)
+        drawOver(frame);
+    if (frame.lensAsked)
+        worldStatus.depthOfField = formatText("f/%.1f focused at %.2f m, circles to %.0f pixels", double(frame.fNumber),
+                                              frame.metresPerUnit * frame.block->mfLens[1],
+                                              double(frame.block->mfLens[2]));
+}
+
+void D3D11ModelPass::drawOver(const D3D11ModelFrame& frame)
+{
+    context->setRenderTargets(0, nullptr, nullptr);
+    const bool depthReady = screenDepthByHaze ? screenDepthReady : bindScreenDepth(frame);
+    bindPassState();
+    D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    if (frame.edgesAsked && depthReady) {
+        context->setRenderTargets(1, &frame.colour, nullptr);
+        setViewport(frame);
+        context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
+        context->setBlendState(objects.blends[size_t(ModelBlend::alpha)].get(), nullptr, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psEdges, ModelDepth::off, ModelProgram::vsModelFull);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    }
+    if (frame.lensAsked && depthReady && frame.picture && copyPicture(frame)) {
+        context->setRenderTargets(1, &frame.colour, nullptr);
+        setViewport(frame);
+        D3d11ShaderResourceView* const read[2] = {depthView, pictureCopyView.get()};
+        context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 2, read);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psDof, ModelDepth::off, ModelProgram::vsModelFull);
+    }
+    D3d11ShaderResourceView* const none[2] = {};
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 2, none);
 }
 
 bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
@@ -618,7 +650,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     beginScope("models floor map");
     drawFloorMap(frame);
     beginScope("models reflection");
-    if (frame.floorAsked && frame.viewMode == 0)
+    if (frame.floorAsked && frame.reflectionAsked && frame.viewMode == 0)
         drawFloorReflection(frame);
 
     drawModelSequence(frame, count);

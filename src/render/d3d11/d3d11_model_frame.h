@@ -82,6 +82,14 @@ struct D3D11ModelFrame {
     float floorHeight = 0.0f; // world y, for the floor's text
     bool exhaustsAsked = false;
     bool exhaustHazeAsked = false;
+    // The switches the frame's look sets beside the floor and the exhausts: the floor's
+    // reflection (with the floor), the edges and the lens blur over the picture, with the
+    // lens's f-number and the camera's metres a unit for the lens's text.
+    bool reflectionAsked = true;
+    bool edgesAsked = false;
+    bool lensAsked = false;
+    float fNumber = 0.0f;
+    double metresPerUnit = 1.0;
     // One block a nozzle of the first 127 models, as the exhaust collector made them.
     std::span<const ModelExhaustBlock> exhausts;
     const std::vector<D3D11PlacedModel>* models = nullptr;

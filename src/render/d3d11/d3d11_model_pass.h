@@ -299,6 +299,9 @@ private:
     // its front.
     std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
     void drawGlass(const D3D11ModelFrame& frame, size_t count);
+    // The steps over the finished picture that read the screen's depth: the edges, then the
+    // lens blur.
+    void drawOver(const D3D11ModelFrame& frame);
     void drawFloorReflection(const D3D11ModelFrame& frame);
     // The state the depth maps (the floor map and the self-shadow slices) are drawn with,
     // over a square of the side.

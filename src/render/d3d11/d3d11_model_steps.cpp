@@ -151,6 +151,11 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.floorHeight = lighting.floorHeight;
     frame.exhaustsAsked = features[6];
     frame.exhaustHazeAsked = features[7];
+    frame.reflectionAsked = features[3];
+    frame.edgesAsked = features[9];
+    frame.lensAsked = features[kLensFeature];
+    frame.fNumber = lighting.fNumber;
+    frame.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0;
     frame.models = &worldPlaced.models;
     frame.streakQuads = frameModels.streakQuads;
     frame.puffs = &frameModels.puffs;

@@ -374,3 +374,39 @@ TEST_F(D3D11ModelDrawPictureTest, TheFloorMapHoldsTheFirstModelsFootprintSeenFro
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, TheEdgesAndTheLensBlurAreDrawnOverThePictureFromTheScreensDepth)
+{
+    const std::vector<uint8_t> plain = draw();
+    EXPECT_EQ(pass.worldStatus.depthOfField, "off");
+    const auto used = [this](ModelProgram program) {
+        return pass.programUses.count(pass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_FALSE(used(ModelProgram::psEdges));
+
+    frame.edgesAsked = true;
+    frame.lensAsked = true;
+    frame.fNumber = 2.8f;
+    frame.metresPerUnit = 2.0;
+    block.mfLens = {0.01f, 2.5f, 8.0f, 1.0f};
+    const std::vector<uint8_t> over = draw();
+    EXPECT_TRUE(used(ModelProgram::psEdges));
+    EXPECT_TRUE(used(ModelProgram::psDof));
+    EXPECT_TRUE(pass.screenDepthReady);
+    EXPECT_EQ(pass.worldStatus.depthOfField, "f/2.8 focused at 5.00 m, circles to 8 pixels");
+    // Sharp where everything is in focus, and no edge drawn where the depth is smooth.
+    for (const auto& [x, y] : {std::pair{8u, 8u}, {32u, 30u}, {8u, 52u}})
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(over, x, y)[c], at(plain, x, y)[c], 1) << x << "," << y;
+
+    // Without a depth view nothing is drawn over, though the lens's text is still given.
+    frame.depth = nullptr;
+    draw();
+    EXPECT_EQ(pass.worldStatus.depthOfField, "f/2.8 focused at 5.00 m, circles to 8 pixels");
+}
+
+} // namespace
+} // namespace qv
