@@ -410,3 +410,34 @@ TEST_F(D3D11ModelDrawPictureTest, TheEdgesAndTheLensBlurAreDrawnOverThePictureFr
 
 } // namespace
 } // namespace qv
+
+#include "render/gpu_timing.h"
+#include "render/stamping_gpu_clock.h"
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, EachClosedScopeStampsATimingProbeOfItsName)
+{
+    qv::test::StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    frame.timing = &timing;
+    frame.floorAsked = false;
+    draw();
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> expected = {
+        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
+        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
+        "models glass",    "models exhausts",    "models over"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(clock.points.size(), expected.size());
+    for (size_t i = 0; i < clock.points.size(); ++i)
+        EXPECT_EQ(clock.points[i], GpuTiming::kFirstProbePoint + i);
+}
+
+} // namespace
+} // namespace qv
