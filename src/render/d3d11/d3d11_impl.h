@@ -479,6 +479,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
         std::vector<D3D11PlacedModel> models;
         std::vector<std::vector<Float4>> nodeRows;
         std::vector<std::vector<std::array<Float4, 43>>> materials;
+        std::vector<std::vector<D3D11MaterialViews>> views;
     };
     PlacedSet worldPlaced;
     PlacedSet insetPlaced;

@@ -5,11 +5,16 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d12/d3d12_model_frame.h"
 
+#include <algorithm>
+
 namespace qv {
 
 using namespace plat::gfx;
 
 namespace {
+
+constexpr uint64_t kTextureIdleFrames = 240;
+constexpr uint64_t kTextureIdleBytes = uint64_t(1) << 28; // 256 MiB
 
 // An immutable buffer holding the bytes; false when the device refuses it.
 bool immutableBuffer(D3d11Device& device, uint32_t bind, const void* bytes, size_t length, Ref<D3d11Buffer>& out)
@@ -56,6 +61,9 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
             primitive.readsBehind = material.glass && material.readsBehind;
         }
     }
+    for (const ModelTextureRefView& texture : asset.textures)
+        entry.copy.textures.push_back(
+            Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;
     entry.use.secondBytes = asset.indices.size_bytes();
@@ -65,6 +73,53 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
 void D3D11ModelPass::trimModelCopies()
 {
     trimModelResources(modelCopies, frameCounter);
+}
+
+void D3D11ModelPass::trimTextureCache()
+{
+    trimModelResources(textureCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
+}
+
+D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& image, const ModelTextureView& prepared)
+{
+    if (image.empty() || !prepared.ready() || prepared.kind != 0 || !device)
+        return nullptr;
+    if (const auto found = textureCache.find(image); found != textureCache.end()) {
+        found->second.use.lastUse = frameCounter;
+        return found->second.view.get();
+    }
+    // Every level a quarter of the one above, down to 1 × 1 or the levels given; a level
+    // shorter than its rows is not read past.
+    D3d11Texture2DDesc desc;
+    desc.width = prepared.width;
+    desc.height = prepared.height;
+    desc.format = prepared.srgb ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.bindFlags = kBindShaderResource;
+    desc.usage = D3d11Usage::Immutable;
+    std::vector<D3d11InitialData> levels;
+    uint64_t bytes = 0;
+    for (uint32_t w = prepared.width, h = prepared.height; levels.size() < prepared.levels.size();) {
+        const std::span<const uint8_t> level = prepared.levels[levels.size()];
+        if (level.size() < uint64_t(w) * h * 4)
+            break;
+        levels.push_back({level.data(), w * 4, 0});
+        bytes += uint64_t(w) * h * 4;
+        if (w == 1 && h == 1)
+            break;
+        w = std::max(w / 2, 1u);
+        h = std::max(h / 2, 1u);
+    }
+    desc.mipLevels = uint32_t(levels.size());
+    TextureEntry entry;
+    Ref<D3d11Texture2D> texture;
+    if (levels.empty() || failed(device->createTexture2D(desc, levels.data(), texture)) ||
+        failed(device->createShaderResourceView(*texture, nullptr, entry.view))) {
+        noteOnce("the device would not give a model's texture its picture");
+        return nullptr;
+    }
+    entry.use.lastUse = frameCounter;
+    entry.use.firstBytes = bytes;
+    return textureCache.emplace(image, std::move(entry)).first->second.view.get();
 }
 
 } // namespace qv

@@ -83,6 +83,7 @@ struct D3D11ModelPass::Sweep {
     int32_t cutOut = -1;             // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
     int32_t primitive = -1;          // one primitive alone (a glass entry); -1 all of the sweep's
     bool backFaces = false;          // a glass entry's back faces, drawn with the front culled
+    bool depthOnly = false;          // only the base colour's texture is bound
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* counter = nullptr;
 };
@@ -148,6 +149,15 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
+        // The material's textures: a depth-only sweep keeps the base colour alone, whose
+        // alpha cuts texels out.
+        D3D11MaterialViews slots{};
+        if (named && size_t(primitive.material) < model.materialViews.size())
+            slots = model.materialViews[size_t(primitive.material)];
+        if (sweep.depthOnly)
+            std::fill(slots.begin() + 1, slots.end(), nullptr);
+        context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
+        context->setShaderResources(ShaderStage::Pixel, kMaterialSlotsAfter, 3, slots.data() + 13);
         // A mirrored transform turns the winding over; so does the floor's mirror.
         const bool clockwise = model.mirrored != sweep.exchangedPairs;
         const ModelRasterizer pair = sweep.wire ? ModelRasterizer::wireCcw
@@ -271,6 +281,7 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     bindDepthMapState(kFloorMapSide);
     Sweep sweep;
     sweep.shadow = true;
+    sweep.depthOnly = true;
     sweep.draw = &draw;
     drawModel(frame, 0, sweep);
     context->setRenderTargets(0, nullptr, nullptr);
@@ -321,6 +332,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
     // out, lays the rest through the program that discards them.
     Sweep depthSweep;
+    depthSweep.depthOnly = true;
     depthSweep.counter = &worldStatus.depthDraws;
     depthSweep.cutOut = 0;
     for (size_t i = 0; i < count; ++i)
@@ -558,6 +570,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
     Sweep sweep;
     sweep.shadow = true;
+    sweep.depthOnly = true;
     sweep.counter = &worldStatus.shadowDraws;
     const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
     // Each slice is fitted and drawn once, from the first model that holds it.
@@ -630,6 +643,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     const size_t handed = frame.models ? frame.models->size() : 0;
     noteModelsHanded(handed);
     trimModelCopies();
+    trimTextureCache();
     const size_t count = std::min(handed, kModelSlots);
     worldFrameBlock = *frame.block;
     uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));

@@ -34,13 +34,19 @@ struct D3D11ModelCopy {
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
     std::vector<Primitive> primitives;
+    // The asset's material textures by their index, null where one could not be made.
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textures;
 };
+
+// A material's sixteen texture slots as a primitive binds them; null slots are empty.
+using D3D11MaterialViews = std::array<plat::gfx::D3d11ShaderResourceView*, 16>;
 
 // One placed model of the frame as the pass draws it.
 struct D3D11PlacedModel {
     const D3D11ModelCopy* copy = nullptr;              // none: the model has no asset or its upload failed
     std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
     std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
+    std::span<const D3D11MaterialViews> materialViews; // the same materials' textures
     bool mirrored = false;
     int32_t level = 0; // the level of detail drawn
     // Its bounding sphere in camera-relative world units, when its asset gives one, and the

@@ -26,6 +26,7 @@ namespace qv {
 
 class GpuTiming;
 struct ModelAssetView;
+struct ModelTextureView;
 struct ModelExhaustBlock;
 struct ModelPackage;
 
@@ -120,6 +121,11 @@ public:
     // Lets go of the copies unused for more than 120 frames, oldest first, while they hold
     // more than 512 MiB.
     void trimModelCopies();
+    // The same for the texture cache's entries, at 240 frames and 256 MiB.
+    void trimTextureCache();
+    // A prepared texture's view, made on its first need and kept under its image's name;
+    // null when it is not ready, not RGBA8, or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& image, const ModelTextureView& prepared);
 
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
@@ -212,6 +218,13 @@ public:
         ModelResourceUse use;
     };
     std::map<uint64_t, CopyEntry> modelCopies;
+    // The models' material textures by their images' names, shared by the copies that use
+    // them.
+    struct TextureEntry {
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        ModelResourceUse use;
+    };
+    std::map<std::string, TextureEntry> textureCache;
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;

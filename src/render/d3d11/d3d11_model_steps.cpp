@@ -62,9 +62,11 @@ bool mirrors(const Transform& t)
     return det < 0.0;
 }
 
-// A material's block: its full facts when the packages gave them, else the view's factors on
-// the glTF defaults. Its textures are not made here, so every slot reads its neutral value.
-ModelMaterialBlock materialBlock(const ModelMaterialView* view, const ModelMaterialPart* full)
+// A material's block and its slots' textures: its full facts and slots when the packages
+// gave them, else the view's factors and picture on the glTF defaults. A slot is present
+// when the copy made the texture it names.
+void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
+                  ModelMaterialBlock& block, D3D11MaterialViews& views)
 {
     ModelMaterialPart part;
     if (full) {
@@ -73,10 +75,24 @@ ModelMaterialBlock materialBlock(const ModelMaterialView* view, const ModelMater
         part.facts.baseColour = view->factors;
         part.facts.alphaMode = view->glass ? 2 : view->masked ? 1 : 0;
         part.facts.doubleSided = view->doubleSided;
+        ModelSlotRef& base = part.slots[0];
+        base.texture = view->picture;
+        base.transform = view->mapping;
+        base.wrapU = uint8_t(std::clamp(view->sampler / 3, 0, 2));
+        base.wrapV = uint8_t(std::clamp(view->sampler % 3, 0, 2));
+        base.nearest = view->nearest;
     }
-    ModelMaterialBlock block{};
-    fillModelMaterial(part, {}, block, ModelBaseChoice::Own);
-    return block;
+    std::array<bool, 16> present{};
+    views = {};
+    for (size_t s = 0; s < part.slots.size(); ++s) {
+        const int32_t texture = part.slots[s].texture;
+        if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
+            views[s] = copy.textures[size_t(texture)].get();
+            present[s] = true;
+        }
+    }
+    block = {};
+    fillModelMaterial(part, present, block, ModelBaseChoice::Own);
 }
 
 } // namespace
@@ -174,6 +190,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
     out.models.assign(count, D3D11PlacedModel{});
     out.nodeRows.resize(count);
     out.materials.resize(count);
+    out.views.resize(count);
     modelPass.device = device.get();
     modelPass.context = context.get();
     for (size_t i = 0; i < count; ++i) {
@@ -200,16 +217,22 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         if (!view.asset || view.showKind == 1)
             continue;
         model.copy = modelPass.gpuCopy(*view.asset);
+        if (!model.copy)
+            continue;
         std::vector<std::array<Float4, 43>>& blocks = out.materials[i];
+        std::vector<D3D11MaterialViews>& slots = out.views[i];
         blocks.clear();
+        slots.clear();
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
-            const ModelMaterialBlock block = materialBlock(&view.asset->materials[m], full);
-            std::array<Float4, 43>& out = blocks.emplace_back();
-            for (size_t r = 0; r < out.size(); ++r)
-                out[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};
+            ModelMaterialBlock block{};
+            fillMaterial(&view.asset->materials[m], full, *model.copy, block, slots.emplace_back());
+            std::array<Float4, 43>& rows = blocks.emplace_back();
+            for (size_t r = 0; r < rows.size(); ++r)
+                rows[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};
         }
         model.materials = blocks;
+        model.materialViews = slots;
     }
 }
 

@@ -149,6 +149,45 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
     EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
+{
+    // A 2 x 2 base colour, then a second texture the copy cannot make (no pixels).
+    const std::vector<uint8_t> texels(2 * 2 * 4, 0xFF);
+    ModelTextureRefView textures[2];
+    textures[0].image = "paint";
+    textures[0].prepared.width = textures[0].prepared.height = 2;
+    textures[0].prepared.levels = {texels};
+    textures[1].image = "missing";
+    asset.textures = textures;
+    full.slots[0].texture = 0;
+    full.slots[2].texture = 1;
+    impl->context->takeRecords();
+    draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache.count("paint"), 1u);
+    gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+    size_t shaded = 0, depthOnly = 0;
+    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+        const gfx::D3d11ShaderResourceView* base = pixel.resources[90].get();
+        if (pixel.shader.get() == shading && record.state.depthStencil) {
+            ++shaded;
+            ASSERT_NE(base, nullptr);
+            EXPECT_EQ(pixel.resources[92].get(), nullptr) << "a slot whose texture was not made stays empty";
+        } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
+            ++depthOnly;
+            EXPECT_NE(base, nullptr) << "the depth keeps the base colour's texture";
+        }
+    }
+    EXPECT_GE(shaded, 1u);
+    EXPECT_GE(depthOnly, 1u);
+
+    // The next frame finds the texture made.
+    draw();
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 1u);
+}
+
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
     impl->frameModels.camera.positioned = false;
