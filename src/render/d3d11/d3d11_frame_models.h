@@ -7,6 +7,7 @@
 #include "render/camera_source.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/model_pass/exhaust_placement.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/model_pass/model_material.h"
 #include "render/model_pass/trail_records.h"
@@ -34,6 +35,9 @@ struct D3D11FrameModels {
     CameraSource camera;
     ModelLighting lighting;
     std::vector<D3D11FramePlacedModel> placed;
+    // One block a nozzle of the first 127 placed models, as the exhaust collector made them
+    // (positions from the camera).
+    std::vector<ModelExhaustBlock> exhausts;
     // The smoke's puffs and ribbon pieces placed from the effects' origin, the flames and the
     // title's streak quads, and the atlas the textured streaks read.
     std::vector<TrailRecord> puffs;

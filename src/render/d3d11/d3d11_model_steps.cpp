@@ -173,6 +173,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.fNumber = lighting.fNumber;
     frame.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0;
     frame.models = &worldPlaced.models;
+    frame.exhausts = frameModels.exhausts;
     frame.streakQuads = frameModels.streakQuads;
     frame.puffs = &frameModels.puffs;
     frame.ribbons = &frameModels.ribbons;

@@ -2,6 +2,7 @@
 // lands over the console's picture where its vertices and node rows put it, lit by the sun
 // it faces, stands on the floor and shows in the floor's reflection; its steps pass their
 // scopes in order.
+#include "burning_nozzle.h"
 #include "model_pass_fixture.h"
 #include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/model_pass/exhaust_placement.h"
@@ -197,11 +198,7 @@ TEST_F(D3D11ModelDrawPictureTest, HotJetsBendThePictureAndLitAfterburnersAddThei
     placement.axis = {0, 0, 1};
     placement.u = {1, 0, 0};
     placement.v = {0, 1, 0};
-    ExhaustNozzleState burning;
-    burning.exitRadius = 0.2f;
-    burning.afterburner = 1.0f;
-    burning.throttle = 1.0f;
-    burning.dryGasKelvin = 900.0f;
+    const ExhaustNozzleState burning = qv::test::burningNozzle();
     ExhaustNozzleState idle = burning;
     idle.afterburner = 0.0f;
     idle.throttle = 0.0f;

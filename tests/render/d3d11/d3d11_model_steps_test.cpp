@@ -4,6 +4,7 @@
 // the frame's flames are added once; a frame that cannot project a model says why.
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/burning_nozzle.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11/world_read_back.h"
@@ -186,6 +187,24 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     // The next frame finds the texture made.
     draw();
     EXPECT_EQ(impl->modelPass.textureCache.size(), 1u);
+}
+
+TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
+{
+    // A jet at full afterburner two units ahead of the camera, its flame lit.
+    ExhaustPlacement placement;
+    placement.exit = {0, 0, -2};
+    placement.axis = {0, 0, -1};
+    placement.u = {1, 0, 0};
+    placement.v = {0, 1, 0};
+    const ExhaustNozzleState burning = test::burningNozzle();
+    impl->frameModels.exhausts.resize(1);
+    placement.makeBlock(burning, 1.0f, impl->frameModels.exhausts[0]);
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0) << "the look does not ask for exhausts";
+    impl->frameModels.lighting.floorE = true;
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
 }
 
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
