@@ -37,6 +37,11 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     if (!device || vertexCount == 0 || asset.indices.empty() || asset.vertices.size() > UINT32_MAX ||
         asset.indices.size_bytes() > UINT32_MAX)
         return nullptr;
+    // An index past the vertices would have the device read past the vertex buffer.
+    if (std::any_of(asset.indices.begin(), asset.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
+        noteOnce("a model's indices name vertices it does not have: " + asset.name);
+        return nullptr;
+    }
     CopyEntry entry;
     if (!immutableBuffer(*device, kBindVertexBuffer, asset.vertices.data(), vertexCount * ModelAssetView::vertexBytes,
                          entry.copy.vertices) ||

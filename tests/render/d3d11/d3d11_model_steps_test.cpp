@@ -207,6 +207,17 @@ TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
+{
+    const uint32_t past[6] = {0, 1, 2, 2, 1, 4};
+    asset.indices = past;
+    draw();
+    EXPECT_TRUE(impl->modelPass.modelCopies.empty());
+    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 0);
+    ASSERT_FALSE(impl->modelPass.notes.empty());
+    EXPECT_EQ(impl->modelPass.notes.back(), "a model's indices name vertices it does not have: square");
+}
+
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
     impl->frameModels.camera.positioned = false;
