@@ -381,14 +381,23 @@ float2 psDfg(FullPixel p) : SV_Target
     return rrEnvBrdfApprox2(p.uv.x, p.uv.y);
 }
 
-ModelPixel vsModelBackdrop(ModelVertex v)
+// The full-screen triangle at the far value of the reversed depth, behind every model.
+FullPixel vsModelBackdrop(uint id : SV_VertexID)
 {
-    return vsModel(v);
+    FullPixel o = vsModelFull(id);
+    o.pos.z = 0.0;
+    return o;
 }
 
-float4 psModelBackdrop(ModelPixel p) : SV_Target
+// The lighting environment seen along each pixel's view ray, from the prefiltered cube's
+// level 1.5.
+float4 psModelBackdrop(FullPixel p) : SV_Target
 {
-    return float4(msFloorL.rgb, 1.0);
+    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
+                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
+    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    float3 d = normalize(v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz);
+    return float4(tEnvSpec.SampleLevel(sEnv, d, 1.5).rgb, 1.0);
 }
 
 float4 psPhotoBackdrop(FullPixel p) : SV_Target

@@ -319,6 +319,8 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setViewport(frame);
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     context->setTopology(D3d11Topology::TriangleList);
+    if (frame.backdropAsked)
+        drawFullScreen(ModelProgram::psModelBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
     if (frame.floorAsked)
         drawFloor();
 

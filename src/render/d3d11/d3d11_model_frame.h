@@ -92,6 +92,7 @@ struct D3D11ModelFrame {
     // reflection (with the floor), the edges and the lens blur over the picture, with the
     // lens's f-number and the camera's metres a unit for the lens's text.
     bool reflectionAsked = true;
+    bool backdropAsked = false; // the lighting environment drawn behind the models
     bool edgesAsked = false;
     bool lensAsked = false;
     float fNumber = 0.0f;

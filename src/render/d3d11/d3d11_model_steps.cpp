@@ -168,6 +168,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.exhaustsAsked = features[6];
     frame.exhaustHazeAsked = features[7];
     frame.reflectionAsked = features[3];
+    frame.backdropAsked = features[5];
     frame.edgesAsked = features[9];
     frame.lensAsked = features[kLensFeature];
     frame.fNumber = lighting.fNumber;

@@ -207,6 +207,22 @@ TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
+{
+    const std::vector<uint8_t> plain = draw();
+    impl->frameModels.lighting.switchD = true;
+    const std::vector<uint8_t> backed = draw();
+    // The sky's corner shows the lighting environment in place of the console's picture; the
+    // model stays in front of it.
+    EXPECT_NE(at(backed, 20, 20), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_EQ(at(backed, 160, 120), at(plain, 160, 120));
+    const auto used = [this](ModelProgram program) {
+        return impl->modelPass.programUses.count(impl->modelPass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_TRUE(used(ModelProgram::psModelBackdrop));
+    EXPECT_TRUE(used(ModelProgram::vsModelBackdrop));
+}
+
 TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
 {
     const uint32_t past[6] = {0, 1, 2, 2, 1, 4};
