@@ -400,9 +400,10 @@ float4 psModelBackdrop(FullPixel p) : SV_Target
     return float4(tEnvSpec.SampleLevel(sEnv, d, 1.5).rgb, 1.0);
 }
 
+// The backdrop photo over the whole viewport.
 float4 psPhotoBackdrop(FullPixel p) : SV_Target
 {
-    return tPhoto.SampleLevel(sW0, p.uv * mfPhoto.xy + mfPhoto.zw, 0);
+    return float4(tPhoto.SampleLevel(sW0, p.uv, 0).rgb, 1.0);
 }
 
 struct FloorPixel {
@@ -436,9 +437,10 @@ float4 psBlur(FullPixel p) : SV_Target
                    tBlurSrc.SampleLevel(sW0, p.uv + step, 0));
 }
 
+// The photo again, cross-faded over what the models drew by the blend state's factor.
 float4 psPhotoOver(FullPixel p) : SV_Target
 {
-    return tColour.SampleLevel(sW0, p.uv, 0) * mfPicture.x;
+    return float4(tPhoto.SampleLevel(sW0, p.uv, 0).rgb, 1.0);
 }
 
 float4 psEdges(FullPixel p) : SV_Target

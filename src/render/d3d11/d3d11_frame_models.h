@@ -14,12 +14,15 @@
 #include "render/stage/stage_frame.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qv {
 
 class InsetModelLists;
+struct ImageFile;
 struct PrimAtlasImage;
 
 // One placed model: what the packages lent of it, its nodes' transforms in the world (three
@@ -38,6 +41,11 @@ struct D3D11FrameModels {
     // One block a nozzle of the first 127 placed models, as the exhaust collector made them
     // (positions from the camera).
     std::vector<ModelExhaustBlock> exhausts;
+    // The backdrop photo the look names, with its name and its identity (a new identity makes
+    // its texture again); none: no photo.
+    const ImageFile* photo = nullptr;
+    std::string photoName;
+    uint64_t photoIdentity = 0;
     // The smoke's puffs and ribbon pieces placed from the effects' origin, the flames and the
     // title's streak quads, and the atlas the textured streaks read.
     std::vector<TrailRecord> puffs;

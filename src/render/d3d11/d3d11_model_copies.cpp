@@ -4,6 +4,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/pictures/image_file.h"
 
 #include <algorithm>
 
@@ -125,6 +126,33 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = bytes;
     return textureCache.emplace(image, std::move(entry)).first->second.view.get();
+}
+
+D3d11ShaderResourceView* D3D11ModelPass::photoTexture(const ImageFile& image, uint64_t identity)
+{
+    if (photoView && photoIdentity == identity)
+        return photoView.get();
+    photoView.reset();
+    photoIdentity = identity;
+    ImageFile scratch;
+    const ImageFile* decoded = device ? decodedImage(image, scratch, nullptr) : nullptr;
+    if (!decoded || decoded->width == 0 || decoded->height == 0 ||
+        decoded->pixels.size() < uint64_t(decoded->width) * decoded->height * 4)
+        return nullptr;
+    D3d11Texture2DDesc desc;
+    desc.width = decoded->width;
+    desc.height = decoded->height;
+    desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.usage = D3d11Usage::Immutable;
+    desc.bindFlags = kBindShaderResource;
+    const D3d11InitialData initial{decoded->pixels.data(), decoded->width * 4, 0};
+    Ref<D3d11Texture2D> texture;
+    if (failed(device->createTexture2D(desc, &initial, texture)) ||
+        failed(device->createShaderResourceView(*texture, nullptr, photoView))) {
+        photoView.reset();
+        return nullptr;
+    }
+    return photoView.get();
 }
 
 } // namespace qv

@@ -319,8 +319,17 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setViewport(frame);
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     context->setTopology(D3d11Topology::TriangleList);
-    if (frame.backdropAsked)
+    if (frame.photo) {
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
+        drawFullScreen(ModelProgram::psPhotoBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
+        worldStatus.backdrop = frame.photoName + " behind";
+        if (frame.photoBlend < 1.0f)
+            worldStatus.backdrop += formatText(", over the model at %f", double(1.0f - frame.photoBlend));
+        if (frame.edgesAsked)
+            worldStatus.backdrop += ", edges drawn";
+    } else if (frame.backdropAsked) {
         drawFullScreen(ModelProgram::psModelBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
+    }
     if (frame.floorAsked)
         drawFloor();
 
@@ -368,6 +377,8 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     context->setRenderTargets(frame.layer ? 2 : 1, targets, frame.depth);
     setViewport(frame);
     bindSharedTextures();
+    if (frame.photo)
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
     context->setInputLayout(objects.layout.get());
     context->setTopology(D3d11Topology::TriangleList);
     setVertexProgram(ModelProgram::vsModel);
@@ -400,7 +411,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (frame.exhaustsAsked && frame.viewMode == 0)
         drawExhausts(frame);
     beginScope("models over");
-    if ((frame.edgesAsked || frame.lensAsked) && frame.depth)
+    if ((frame.edgesAsked || frame.lensAsked || (frame.photoOverAsked && frame.photo)) && frame.depth)
         drawOver(frame);
     if (frame.lensAsked)
         worldStatus.depthOfField = formatText("f/%.1f focused at %.2f m, circles to %.0f pixels", double(frame.fNumber),
@@ -414,6 +425,17 @@ void D3D11ModelPass::drawOver(const D3D11ModelFrame& frame)
     const bool depthReady = screenDepthByHaze ? screenDepthReady : bindScreenDepth(frame);
     bindPassState();
     D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    if (frame.photoOverAsked && frame.photo) {
+        // The photo cross-faded over what the models drew, by 1 - blend.
+        context->setRenderTargets(1, &frame.colour, frame.depth);
+        setViewport(frame);
+        const float keep = std::clamp(frame.photoBlend, 0.0f, 1.0f);
+        const float factor[4] = {keep, keep, keep, keep};
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
+        context->setBlendState(objects.blends[size_t(ModelBlend::crossfade)].get(), factor, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psPhotoOver, ModelDepth::less, ModelProgram::vsModelFull);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    }
     if (frame.edgesAsked && depthReady) {
         context->setRenderTargets(1, &frame.colour, nullptr);
         setViewport(frame);

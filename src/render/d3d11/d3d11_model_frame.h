@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -93,6 +94,12 @@ struct D3D11ModelFrame {
     // lens's f-number and the camera's metres a unit for the lens's text.
     bool reflectionAsked = true;
     bool backdropAsked = false; // the lighting environment drawn behind the models
+    // The backdrop photo behind the models, and laid over them by 1 - blend when the blend
+    // is below 1; its name for the backdrop's text.
+    plat::gfx::D3d11ShaderResourceView* photo = nullptr;
+    bool photoOverAsked = false;
+    float photoBlend = 1.0f;
+    std::string photoName;
     bool edgesAsked = false;
     bool lensAsked = false;
     float fNumber = 0.0f;

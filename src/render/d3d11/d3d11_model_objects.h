@@ -105,6 +105,7 @@ constexpr uint32_t kMaterialSlotsAfter = 111; // slots 13 to 15
 constexpr uint32_t kSourceSlot = 108;
 constexpr uint32_t kNodeSlot = 110;
 constexpr uint32_t kOcclusionSlot = 114;
+constexpr uint32_t kPhotoSlot = 115;
 constexpr uint32_t kReflectSlot = 116;
 constexpr uint32_t kFloorMapSlot = 117;
 constexpr uint32_t kScreenDepthSlot = 118;

@@ -25,6 +25,7 @@
 namespace qv {
 
 class GpuTiming;
+struct ImageFile;
 struct ModelAssetView;
 struct ModelTextureView;
 struct ModelExhaustBlock;
@@ -121,6 +122,9 @@ public:
     // Lets go of the copies unused for more than 120 frames, oldest first, while they hold
     // more than 512 MiB.
     void trimModelCopies();
+    // The backdrop photo's texture, made again when the identity changes; null when the image
+    // cannot be decoded or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* photoTexture(const ImageFile& image, uint64_t identity);
     // The same for the texture cache's entries, at 240 frames and 256 MiB.
     void trimTextureCache();
     // A prepared texture's view, made on its first need and kept under its image's name;
@@ -225,6 +229,8 @@ public:
         ModelResourceUse use;
     };
     std::map<std::string, TextureEntry> textureCache;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> photoView;
+    uint64_t photoIdentity = 0;
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;

@@ -133,9 +133,18 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
 
     // This backend never draws a linear world: a frame asking for the stage's sky is lit by
     // the studio, at exposure 1.
-    const ModelLighting& lighting = frameModels.lighting;
+    // The look names the frame's photo, whose texture is made (again on a new identity)
+    // before the switches are chosen.
+    modelPass.device = device.get();
+    modelPass.context = context.get();
+    ModelLighting lighting = frameModels.lighting;
+    lighting.sourceHandle = frameModels.photo;
+    lighting.photographName = frameModels.photoName;
+    gfx::D3d11ShaderResourceView* photo = frameModels.photo
+                                              ? modelPass.photoTexture(*frameModels.photo, frameModels.photoIdentity)
+                                              : nullptr;
     const LightingChoice choice = LightingChoice::choose(lighting.kind, false, 0.0f, 0.0f);
-    const ModelPassFeatures features = modelPassFeatures(lighting, choice, frame.depth != nullptr, false);
+    const ModelPassFeatures features = modelPassFeatures(lighting, choice, frame.depth != nullptr, photo != nullptr);
     ModelFrameState state;
     state.lighting = &lighting;
     for (size_t r = 0; r < 3; ++r)
@@ -169,6 +178,10 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.exhaustHazeAsked = features[7];
     frame.reflectionAsked = features[3];
     frame.backdropAsked = features[5];
+    frame.photo = features[4] ? photo : nullptr;
+    frame.photoOverAsked = features[8];
+    frame.photoBlend = lighting.photoValue;
+    frame.photoName = frameModels.photoName;
     frame.edgesAsked = features[9];
     frame.lensAsked = features[kLensFeature];
     frame.fNumber = lighting.fNumber;

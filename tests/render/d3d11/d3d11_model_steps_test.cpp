@@ -8,6 +8,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11/world_read_back.h"
+#include "render/pictures/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,41 @@ TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAs
     };
     EXPECT_TRUE(used(ModelProgram::psModelBackdrop));
     EXPECT_TRUE(used(ModelProgram::vsModelBackdrop));
+}
+
+TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend)
+{
+    const std::vector<uint8_t> plain = draw();
+    ImageFile photo;
+    photo.width = photo.height = 2;
+    for (int i = 0; i < 4; ++i)
+        photo.pixels.insert(photo.pixels.end(), {0, 255, 0, 255});
+    impl->frameModels.photo = &photo;
+    impl->frameModels.photoName = "field";
+    impl->frameModels.photoIdentity = 1;
+    const std::vector<uint8_t> behind = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind");
+    EXPECT_EQ(at(behind, 20, 20), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(at(behind, 160, 120), at(plain, 160, 120));
+
+    // A blend of a quarter keeps a quarter of the model under three quarters of the photo.
+    impl->frameModels.lighting.photoValue = 0.25f;
+    const std::vector<uint8_t> over = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind, over the model at 0.750000");
+    const std::array<int, 3> model = at(plain, 160, 120);
+    const std::array<int, 3> faded = at(over, 160, 120);
+    EXPECT_NEAR(faded[0], 0.25 * model[0], 2);
+    EXPECT_NEAR(faded[1], 0.25 * model[1] + 0.75 * 255, 2);
+    EXPECT_EQ(at(over, 20, 20), (std::array<int, 3>{0, 255, 0}));
+
+    // A photo that cannot be decoded leaves the backdrop out.
+    ImageFile broken;
+    broken.bytes = {1, 2, 3};
+    impl->frameModels.photo = &broken;
+    impl->frameModels.photoIdentity = 2;
+    const std::vector<uint8_t> none = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "none");
+    EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
 }
 
 TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
