@@ -269,6 +269,8 @@ public:
     ModelFrame worldFrameBlock; // the world run's, put back after an inset
     const char* openScope = nullptr;
     GpuTiming* timing = nullptr; // the frame's, while it draws
+    // How the last frame with models lit them, for the reports.
+    std::string lightingText;
     // The frame's eleven feature switches, in the order the feature rule gives them.
     std::array<bool, 11> switches{};
     uint64_t lastWorldFrame = 0;

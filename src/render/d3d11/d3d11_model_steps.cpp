@@ -161,6 +161,8 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     state.sampleCount = samples;
     state.picture = frame.viewport;
     modelPass.switches = features;
+    if (!frameModels.placed.empty())
+        modelPass.lightingText = modelLightingText(lighting, choice.kind, false, false);
     modelFrameConstants(state, choice, features, modelFrameBlock);
     // Occlusion is asked only where the switch for it holds.
     if (!features[1])

@@ -130,6 +130,7 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
     EXPECT_TRUE(impl->modelPass.reflectionMade);
     EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
     EXPECT_TRUE(impl->depthWritten);
+    EXPECT_EQ(impl->modelPass.lightingText, "the studio 'neutral': 4 boxes, the key as the directional light");
 
     // Above the horizon beside the model: the console's picture, untouched.
     EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
