@@ -88,28 +88,35 @@ void D3D11ModelPass::trimTextureCache()
 
 D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& image, const ModelTextureView& prepared)
 {
-    if (image.empty() || !prepared.ready() || prepared.kind != 0 || !device)
+    if (image.empty() || !prepared.ready() || prepared.kind > 2 || !device)
         return nullptr;
     if (const auto found = textureCache.find(image); found != textureCache.end()) {
         found->second.use.lastUse = frameCounter;
         return found->second.view.get();
     }
-    // Every level a quarter of the one above, down to 1 × 1 or the levels given; a level
-    // shorter than its rows is not read past.
+    // RGBA8 by texels; BC7 and BC5 by blocks of 4 x 4 texels, 16 bytes each.
+    const bool blocks = prepared.kind != 0;
     D3d11Texture2DDesc desc;
     desc.width = prepared.width;
     desc.height = prepared.height;
-    desc.format = prepared.srgb ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM;
+    static constexpr Format kFormats[3][2] = {{DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
+                                              {DXGI_FORMAT_BC7_UNORM, DXGI_FORMAT_BC7_UNORM_SRGB},
+                                              {DXGI_FORMAT_BC5_UNORM, DXGI_FORMAT_BC5_UNORM}};
+    desc.format = kFormats[prepared.kind][prepared.srgb ? 1 : 0];
     desc.bindFlags = kBindShaderResource;
     desc.usage = D3d11Usage::Immutable;
+    // Every level half the one above, down to 1 x 1 or the levels given; a level shorter
+    // than its rows is not read past.
     std::vector<D3d11InitialData> levels;
     uint64_t bytes = 0;
     for (uint32_t w = prepared.width, h = prepared.height; levels.size() < prepared.levels.size();) {
         const std::span<const uint8_t> level = prepared.levels[levels.size()];
-        if (level.size() < uint64_t(w) * h * 4)
+        const uint32_t pitch = blocks ? (w + 3) / 4 * 16 : w * 4;
+        const uint64_t size = uint64_t(pitch) * (blocks ? (h + 3) / 4 : h);
+        if (level.size() < size)
             break;
-        levels.push_back({level.data(), w * 4, 0});
-        bytes += uint64_t(w) * h * 4;
+        levels.push_back({level.data(), pitch, 0});
+        bytes += size;
         if (w == 1 && h == 1)
             break;
         w = std::max(w / 2, 1u);

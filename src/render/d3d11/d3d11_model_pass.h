@@ -128,7 +128,7 @@ public:
     // The same for the texture cache's entries, at 240 frames and 256 MiB.
     void trimTextureCache();
     // A prepared texture's view, made on its first need and kept under its image's name;
-    // null when it is not ready, not RGBA8, or the device refuses it.
+    // null when it is not ready, of a kind not known, or the device refuses it.
     plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& image, const ModelTextureView& prepared);
 
     // Adds the text to the notes unless an equal one is there.

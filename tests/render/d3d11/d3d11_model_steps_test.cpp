@@ -154,21 +154,30 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 
 TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
 {
-    // A 2 x 2 base colour, then a second texture the copy cannot make (no pixels).
+    // A 2 x 2 base colour, a texture the copy cannot make (no pixels) and a 4 x 4 BC7 one
+    // of one block.
     const std::vector<uint8_t> texels(2 * 2 * 4, 0xFF);
-    ModelTextureRefView textures[2];
+    const std::vector<uint8_t> block(16, 0x40);
+    ModelTextureRefView textures[3];
     textures[0].image = "paint";
     textures[0].prepared.width = textures[0].prepared.height = 2;
     textures[0].prepared.levels = {texels};
     textures[1].image = "missing";
+    textures[2].image = "normals";
+    textures[2].prepared.kind = 1;
+    textures[2].prepared.width = textures[2].prepared.height = 4;
+    textures[2].prepared.levels = {block};
     asset.textures = textures;
     full.slots[0].texture = 0;
     full.slots[2].texture = 1;
+    full.slots[4].texture = 2;
     impl->context->takeRecords();
     draw();
     ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
-    EXPECT_EQ(impl->modelPass.textureCache.size(), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
     EXPECT_EQ(impl->modelPass.textureCache.count("paint"), 1u);
+    ASSERT_EQ(impl->modelPass.textureCache.count("normals"), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache["normals"].view->desc().format, DXGI_FORMAT_BC7_UNORM);
     gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
     size_t shaded = 0, depthOnly = 0;
     for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
@@ -178,6 +187,7 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
             ++shaded;
             ASSERT_NE(base, nullptr);
             EXPECT_EQ(pixel.resources[92].get(), nullptr) << "a slot whose texture was not made stays empty";
+            EXPECT_NE(pixel.resources[94].get(), nullptr);
         } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
             ++depthOnly;
             EXPECT_NE(base, nullptr) << "the depth keeps the base colour's texture";
@@ -186,9 +196,9 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     EXPECT_GE(shaded, 1u);
     EXPECT_GE(depthOnly, 1u);
 
-    // The next frame finds the texture made.
+    // The next frame finds the textures made.
     draw();
-    EXPECT_EQ(impl->modelPass.textureCache.size(), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
