@@ -65,8 +65,10 @@ bool mirrors(const Transform& t)
 // A material's block and its slots' textures: its full facts and slots when the packages
 // gave them, else the view's factors and picture on the glTF defaults. A slot is present
 // when the copy made the texture it names.
+// Slot 0 takes the part's alternative base when the frame samples textures unfiltered,
+// else its second base where the part asks for it (this backend always allows it).
 void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
-                  ModelMaterialBlock& block, D3D11MaterialViews& views)
+                  bool unfiltered, ModelMaterialBlock& block, D3D11MaterialViews& views)
 {
     ModelMaterialPart part;
     if (full) {
@@ -82,17 +84,25 @@ void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, 
         base.wrapV = uint8_t(std::clamp(view->sampler % 3, 0, 2));
         base.nearest = view->nearest;
     }
+    ModelBaseChoice base = ModelBaseChoice::Own;
+    if (unfiltered && part.alternativeBase.texture >= 0)
+        base = ModelBaseChoice::Alternative;
+    else if (part.secondBaseFlag && part.secondBase.texture >= 0)
+        base = ModelBaseChoice::Second;
     std::array<bool, 16> present{};
     views = {};
     for (size_t s = 0; s < part.slots.size(); ++s) {
-        const int32_t texture = part.slots[s].texture;
+        const int32_t texture = s > 0                                  ? part.slots[s].texture
+                                : base == ModelBaseChoice::Alternative ? part.alternativeBase.texture
+                                : base == ModelBaseChoice::Second      ? part.secondBase.texture
+                                                                       : part.slots[0].texture;
         if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
             views[s] = copy.textures[size_t(texture)].get();
             present[s] = true;
         }
     }
     block = {};
-    fillModelMaterial(part, present, block, ModelBaseChoice::Own);
+    fillModelMaterial(part, present, block, base);
 }
 
 } // namespace
@@ -204,6 +214,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
                                       PlacedSet& out)
 {
     const size_t count = list.size();
+    const bool unfiltered = modelFrameBlock.mfFilter[0] < 0.5f;
     out.models.assign(count, D3D11PlacedModel{});
     out.nodeRows.resize(count);
     out.materials.resize(count);
@@ -243,7 +254,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
             ModelMaterialBlock block{};
-            fillMaterial(&view.asset->materials[m], full, *model.copy, block, slots.emplace_back());
+            fillMaterial(&view.asset->materials[m], full, *model.copy, unfiltered, block, slots.emplace_back());
             std::array<Float4, 43>& rows = blocks.emplace_back();
             for (size_t r = 0; r < rows.size(); ++r)
                 rows[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};

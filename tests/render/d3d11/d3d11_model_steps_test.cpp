@@ -199,6 +199,25 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     // The next frame finds the textures made.
     draw();
     EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+
+    // Sampled unfiltered, the part's alternative base stands in for its base colour; with
+    // exact filtering its own base is drawn.
+    full.alternativeBase.texture = 2;
+    const auto baseOfShading = [&] {
+        const gfx::D3d11ShaderResourceView* base = nullptr;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+            if (pixel.shader.get() == shading && record.state.depthStencil)
+                base = pixel.resources[90].get();
+        }
+        return base;
+    };
+    impl->context->takeRecords();
+    draw();
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["normals"].view.get());
+    impl->frameModels.lighting.exactFilter = true;
+    draw();
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get());
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
