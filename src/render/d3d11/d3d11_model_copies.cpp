@@ -70,6 +70,7 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     for (const ModelTextureRefView& texture : asset.textures)
         entry.copy.textures.push_back(
             Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+    entry.copy.levels = std::max(asset.levels, 1);
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;
     entry.use.secondBytes = asset.indices.size_bytes();

@@ -139,10 +139,12 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
+    // The floor's reflection draws a level coarser than the world, within the asset's.
+    const int32_t level = sweep.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
     for (size_t p = 0; p < copy.primitives.size(); ++p) {
         const D3D11ModelCopy::Primitive& primitive = copy.primitives[p];
         if (primitive.transparent != sweep.transparent || primitive.indexCount == 0 ||
-            (primitive.level >= 0 && primitive.level != model.level) ||
+            (primitive.level >= 0 && primitive.level != level) ||
             (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
             (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
             continue;

@@ -300,6 +300,28 @@ TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
     EXPECT_EQ(impl->modelPass.notes.back(), "a model's indices name vertices it does not have: square");
 }
 
+TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
+{
+    // Level 0 red, level 1 the same square in blue.
+    ModelPrimitiveView levels[2] = {primitive, primitive};
+    levels[0].level = 0;
+    levels[1].level = 1;
+    levels[1].material = 1;
+    ModelMaterialView views[2] = {material, material};
+    views[1].factors = {0.2f, 0.2f, 0.8f, 1};
+    ModelMaterialPart parts[2] = {full, full};
+    parts[1].facts.baseColour = views[1].factors;
+    asset.levels = 2;
+    asset.primitives = levels;
+    asset.materials = views;
+    impl->frameModels.placed[0].materials = parts;
+    const std::vector<uint8_t> picture = draw();
+    const std::array<int, 3> model = at(picture, 160, 120);
+    const std::array<int, 3> mirrored = at(picture, 160, 160);
+    EXPECT_GT(model[0], 2 * model[2]);
+    EXPECT_GT(mirrored[2], mirrored[0] + 20) << mirrored[0] << " " << mirrored[1] << " " << mirrored[2];
+}
+
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
     impl->frameModels.camera.positioned = false;
