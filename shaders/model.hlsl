@@ -381,19 +381,29 @@ float2 psDfg(FullPixel p) : SV_Target
     return rrEnvBrdfApprox2(p.uv.x, p.uv.y);
 }
 
-ModelPixel vsModelBackdrop(ModelVertex v)
+// The full-screen triangle at the far value of the reversed depth, behind every model.
+FullPixel vsModelBackdrop(uint id : SV_VertexID)
 {
-    return vsModel(v);
+    FullPixel o = vsModelFull(id);
+    o.pos.z = 0.0;
+    return o;
 }
 
-float4 psModelBackdrop(ModelPixel p) : SV_Target
+// The lighting environment seen along each pixel's view ray, from the prefiltered cube's
+// level 1.5.
+float4 psModelBackdrop(FullPixel p) : SV_Target
 {
-    return float4(msFloorL.rgb, 1.0);
+    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
+                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
+    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    float3 d = normalize(v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz);
+    return float4(tEnvSpec.SampleLevel(sEnv, d, 1.5).rgb, 1.0);
 }
 
+// The backdrop photo over the whole viewport.
 float4 psPhotoBackdrop(FullPixel p) : SV_Target
 {
-    return tPhoto.SampleLevel(sW0, p.uv * mfPhoto.xy + mfPhoto.zw, 0);
+    return float4(tPhoto.SampleLevel(sW0, p.uv, 0).rgb, 1.0);
 }
 
 struct FloorPixel {
@@ -427,9 +437,10 @@ float4 psBlur(FullPixel p) : SV_Target
                    tBlurSrc.SampleLevel(sW0, p.uv + step, 0));
 }
 
+// The photo again, cross-faded over what the models drew by the blend state's factor.
 float4 psPhotoOver(FullPixel p) : SV_Target
 {
-    return tColour.SampleLevel(sW0, p.uv, 0) * mfPicture.x;
+    return float4(tPhoto.SampleLevel(sW0, p.uv, 0).rgb, 1.0);
 }
 
 float4 psEdges(FullPixel p) : SV_Target

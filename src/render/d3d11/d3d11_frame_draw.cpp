@@ -238,6 +238,8 @@ void D3D11Renderer::Impl::drawFrame()
         context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
     resolveWorldRect = worldRect;
     depthWritten = false;
+    modelsDrawnThisFrame = false;
+    effectsDrawnThisFrame = false;
 
     uint32_t worldOrder = UINT32_MAX;
     for (const ConsoleBatch& batch : batches)
@@ -248,18 +250,26 @@ void D3D11Renderer::Impl::drawFrame()
         const ConsoleBatch& batch = batches[index];
         if (!worldPassed && batch.sequence > worldOrder) {
             worldPassed = true;
-            // The world's depth is taken for its insets once the world is drawn.
+            // The world's models and effects go where the title drew its world, and its depth
+            // is taken for its insets once they are drawn.
+            drawModelsOnce();
+            drawFrameEffects();
             if (drawSceneDepth())
                 bindConsoleState();
             if (inOwnTarget)
                 leaveOwnTarget();
         }
         switch (batch.batchKind) {
+        case BatchKind::extraMarker:
+            // An inset's marker: the frame's models drawn again into the inset.
+            drawModelsOnce();
+            drawFrameEffects();
+            drawModelInset(batch.extraIndex);
+            break;
         case BatchKind::ground:
         case BatchKind::marker:
-        case BatchKind::extraMarker:
-            // The advanced world at the first ground batch; the title's world and its models are
-            // not drawn by this backend yet.
+            // The advanced world at the first ground batch; the title's own world is not drawn
+            // by this backend yet.
             if (batch.sequence == worldOrder && batch.batchKind == BatchKind::ground)
                 static_cast<void>(drawWorldLayer());
             break;
@@ -271,6 +281,8 @@ void D3D11Renderer::Impl::drawFrame()
     }
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
+    drawModelsOnce();
+    drawFrameEffects();
     if (!insetView.doneThisFrame && drawSceneDepth())
         bindConsoleState();
     leaveOwnTarget();

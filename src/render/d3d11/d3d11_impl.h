@@ -16,6 +16,7 @@
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d11/d3d11_console_texture.h"
+#include "render/d3d11/d3d11_frame_models.h"
 #include "render/d3d11/d3d11_gpu_clock.h"
 #include "render/d3d11/d3d11_mip_chain.h"
 #include "render/d3d11/d3d11_model_pass.h"
@@ -471,6 +472,40 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     uint32_t offscreenWidth = 0, offscreenHeight = 0;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
+    // The frame's models and effects as the frame building handed them, and what the model
+    // steps made of them this frame: the placed models with their node rows and material
+    // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
+    D3D11FrameModels frameModels;
+    // Placed models as the pass draws them, with the node rows and material blocks they
+    // point into: the world's, and an inset's own list.
+    struct PlacedSet {
+        std::vector<D3D11PlacedModel> models;
+        std::vector<std::vector<Float4>> nodeRows;
+        std::vector<std::vector<std::array<Float4, 43>>> materials;
+        std::vector<std::vector<D3D11MaterialViews>> views;
+    };
+    PlacedSet worldPlaced;
+    PlacedSet insetPlaced;
+    std::vector<D3D11FramePlacedModel> insetList;
+    std::vector<uint8_t> insetFlags;
+    ModelFrame modelFrameBlock;
+    ModelStudioBlock modelStudioBlock;
+    bool modelsDrawnThisFrame = false;
+    bool effectsDrawnThisFrame = false;
+    std::string modelPassLine;
+    // The model frame for the view the frame draws into now; false with the line's text
+    // ("not drawn: ...") when no model can be drawn this frame.
+    [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
+    // Placed models as the pass draws them, seen from the eye.
+    void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
+    // The frame's models, then its effects, each drawn at most once a frame.
+    void drawModelsOnce();
+    void drawFrameEffects();
+    // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
+    // through the inset's camera; the model pass's line says what was drawn.
+    void drawModelInset(size_t index);
+    // The console state bound again, with the frame's vertices at slot 0.
+    void rebindConsoleState();
 
     // The targets a picture of the frame's own is drawn into: a depth (readable when the
     // device allows), and with multisampling a colour and a layer target resolved into the

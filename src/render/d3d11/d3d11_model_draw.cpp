@@ -6,6 +6,7 @@
 #include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_pass.h"
+#include "render/gpu_timing.h"
 #include "render/model_pass/model_frame.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ constexpr uint32_t kVertexBytes = 48;
 constexpr uint8_t kWireframeView = 7;
 constexpr uint32_t kNodeRows = 7;
 constexpr uint32_t kRowBytes = 16;
+constexpr uint32_t kFloorMapSide = 512;
 
 using MaterialBlock = std::array<Float4, 43>;
 using DrawBlock = std::array<Float4, 28>;
@@ -74,10 +76,15 @@ bool doubleSided(const MaterialBlock& material)
 
 // Which primitives a sweep draws, with which depth state, and where it counts its draws.
 struct D3D11ModelPass::Sweep {
-    bool transparent = false;    // false: the opaque primitives
-    bool exchangedPairs = false; // the mirror reverses the winding
-    bool shadow = false;         // the shadow's rasterizer, whatever the material
-    bool wire = false;           // the wireframe pair, whatever the material
+    bool transparent = false;        // false: the opaque primitives
+    bool exchangedPairs = false;     // the mirror reverses the winding
+    bool shadow = false;             // the shadow's rasterizer, whatever the material
+    bool wire = false;               // the wireframe pair, whatever the material
+    int32_t cutOut = -1;             // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
+    int32_t primitive = -1;          // one primitive alone (a glass entry); -1 all of the sweep's
+    bool backFaces = false;          // a glass entry's back faces, drawn with the front culled
+    bool depthOnly = false;          // only the base colour's texture is bound
+    const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* counter = nullptr;
 };
 
@@ -110,6 +117,9 @@ bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
 
 void D3D11ModelPass::beginScope(const char* name)
 {
+    // Each stamp marks where the step it names ended; the first marks where the first began.
+    if (timing)
+        timing->probe(openScope ? openScope : "models start");
     openScope = name;
     if (name)
         scopes.emplace_back(name);
@@ -124,20 +134,37 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     const uint32_t offset = 0;
     context->setVertexBuffers(0, 1, &vertices, &stride, &offset);
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
-    D3d11ShaderResourceView* nodes = nodeBuffers[index].view.get();
+    D3d11ShaderResourceView* nodes = nodeBuffers[useBankB[index] ? kModelSlots + index : index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
-    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[index]);
+    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, sliceIndices[index]);
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
-    for (const D3D11ModelCopy::Primitive& primitive : copy.primitives) {
-        if (primitive.transparent != sweep.transparent || primitive.indexCount == 0)
+    // The floor's reflection draws a level coarser than the world, within the asset's.
+    const int32_t level = sweep.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
+    for (size_t p = 0; p < copy.primitives.size(); ++p) {
+        const D3D11ModelCopy::Primitive& primitive = copy.primitives[p];
+        if (primitive.transparent != sweep.transparent || primitive.indexCount == 0 ||
+            (primitive.level >= 0 && primitive.level != level) ||
+            (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
+            (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
             continue;
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
+        // The material's textures: a depth-only sweep keeps the base colour alone, whose
+        // alpha cuts texels out.
+        D3D11MaterialViews slots{};
+        if (named && size_t(primitive.material) < model.materialViews.size())
+            slots = model.materialViews[size_t(primitive.material)];
+        if (sweep.depthOnly)
+            std::fill(slots.begin() + 1, slots.end(), nullptr);
+        context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
+        context->setShaderResources(ShaderStage::Pixel, kMaterialSlotsAfter, 3, slots.data() + 13);
         // A mirrored transform turns the winding over; so does the floor's mirror.
         const bool clockwise = model.mirrored != sweep.exchangedPairs;
-        const ModelRasterizer pair = sweep.wire              ? ModelRasterizer::wireCcw
+        const ModelRasterizer pair = sweep.wire ? ModelRasterizer::wireCcw
+                                     : sweep.primitive >= 0
+                                         ? (sweep.backFaces ? ModelRasterizer::frontCcw : ModelRasterizer::backCcw)
                                      : doubleSided(material) ? ModelRasterizer::noneCcw
                                                              : ModelRasterizer::backCcw;
         context->setRasterizerState(sweep.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
@@ -211,13 +238,73 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     reflectionMade = true;
 }
 
+void D3D11ModelPass::bindDepthMapState(uint32_t side)
+{
+    const D3d11Viewport viewport{0, 0, float(side), float(side), 0, 1};
+    const D3d11Rect scissor{0, 0, int32_t(side), int32_t(side)};
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &scissor);
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModelShadow);
+    setPixelProgram(ModelProgram::psModelShadow);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+}
+
+void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
+{
+    floorMapMade = false;
+    if (!frame.floorAsked || !frame.models || frame.models->empty() || !drawable[0])
+        return;
+    if (!ensureDepthTarget(kFloorMapSide, kFloorMapSide, floorMap)) {
+        noteOnce("the device would not give the floor its map");
+        return;
+    }
+    // The map covers the first model's sphere, seen from below, relative to the camera.
+    const D3D11PlacedModel& model = (*frame.models)[0];
+    std::array<double, 3> c = model.centre;
+    if (!model.hasBounds && model.nodeRows.size() >= 3)
+        c = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
+    const double r = model.hasBounds ? model.radius : 1.0;
+    const double g = std::max(1.05 * r, 0.001);
+    const double floorY = frame.block->mfTexel[3]; // the floor's height relative to the camera
+    floorMapRows[0] = {float(1.0 / g), 0.0f, 0.0f, float(-c[0] / g)};
+    floorMapRows[1] = {0.0f, 0.0f, float(1.0 / g), float(-c[2] / g)};
+    DrawBlock draw = defaultDraw();
+    draw[0] = floorMapRows[0];
+    draw[1] = floorMapRows[1];
+    draw[2] = {0.0f, float(-1.0 / (2.0 * g)), 0.0f, float(floorY / (2.0 * g))};
+    draw[3] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    bindPassState();
+    context->clearDepthStencilView(*floorMap.depthView, kClearDepth, 1.0f, 0);
+    context->setRenderTargets(0, nullptr, floorMap.depthView.get());
+    bindDepthMapState(kFloorMapSide);
+    Sweep sweep;
+    sweep.shadow = true;
+    sweep.depthOnly = true;
+    sweep.draw = &draw;
+    drawModel(frame, 0, sweep);
+    context->setRenderTargets(0, nullptr, nullptr);
+    floorMapMade = true;
+    worldStatus.floor = formatText("at %f (world y), its map from below %u square", double(frame.floorHeight),
+                                   unsigned(kFloorMapSide));
+}
+
 void D3D11ModelPass::drawFloor()
 {
-    // The floor takes the first model's shadow.
-    const DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[0]);
+    // The floor takes the first model's shadow, and reads the floor map by its two rows.
+    DrawBlock draw = shadowedDraw(shadowSlices, sliceIndices[0]);
+    if (floorMapMade) {
+        draw[4] = floorMapRows[0]; // mdMorph0
+        draw[5] = floorMapRows[1]; // mdMorph1
+    }
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     D3d11ShaderResourceView* reflection = reflectionMade ? reflectionA.shaderView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 1, &reflection);
+    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
     D3d11ShaderResourceView* const none[2] = {};
@@ -234,6 +321,17 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setViewport(frame);
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     context->setTopology(D3d11Topology::TriangleList);
+    if (frame.photo) {
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
+        drawFullScreen(ModelProgram::psPhotoBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
+        worldStatus.backdrop = frame.photoName + " behind";
+        if (frame.photoBlend < 1.0f)
+            worldStatus.backdrop += formatText(", over the model at %f", double(1.0f - frame.photoBlend));
+        if (frame.edgesAsked)
+            worldStatus.backdrop += ", edges drawn";
+    } else if (frame.backdropAsked) {
+        drawFullScreen(ModelProgram::psModelBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
+    }
     if (frame.floorAsked)
         drawFloor();
 
@@ -244,11 +342,22 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     setVertexProgram(ModelProgram::vsModel);
     context->setShader(ShaderStage::Pixel, nullptr);
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
+    // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
+    // out, lays the rest through the program that discards them.
     Sweep depthSweep;
+    depthSweep.depthOnly = true;
     depthSweep.counter = &worldStatus.depthDraws;
+    depthSweep.cutOut = 0;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i])
             drawModel(frame, i, depthSweep);
+    if (anyCutOut(frame, count)) {
+        setPixelProgram(ModelProgram::psModelDepthCut);
+        depthSweep.cutOut = 1;
+        for (size_t i = 0; i < count; ++i)
+            if (drawable[i])
+                drawModel(frame, i, depthSweep);
+    }
     beginScope("models depth resolve");
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t wanted = frame.viewMode == kWireframeView ? 0u : uint32_t(frame.block->mfAo[3]) & 3u;
@@ -270,6 +379,8 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     context->setRenderTargets(frame.layer ? 2 : 1, targets, frame.depth);
     setViewport(frame);
     bindSharedTextures();
+    if (frame.photo)
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
     context->setInputLayout(objects.layout.get());
     context->setTopology(D3d11Topology::TriangleList);
     setVertexProgram(ModelProgram::vsModel);
@@ -297,10 +408,132 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
                 drawModel(frame, i, wire);
     }
     beginScope("models glass");
+    drawGlass(frame, count);
     beginScope("models exhausts");
     if (frame.exhaustsAsked && frame.viewMode == 0)
         drawExhausts(frame);
     beginScope("models over");
+    if ((frame.edgesAsked || frame.lensAsked || (frame.photoOverAsked && frame.photo)) && frame.depth)
+        drawOver(frame);
+    if (frame.lensAsked)
+        worldStatus.depthOfField = formatText("f/%.1f focused at %.2f m, circles to %.0f pixels", double(frame.fNumber),
+                                              frame.metresPerUnit * frame.block->mfLens[1],
+                                              double(frame.block->mfLens[2]));
+}
+
+void D3D11ModelPass::drawOver(const D3D11ModelFrame& frame)
+{
+    context->setRenderTargets(0, nullptr, nullptr);
+    const bool depthReady = screenDepthByHaze ? screenDepthReady : bindScreenDepth(frame);
+    bindPassState();
+    D3d11ShaderResourceView* depthView = screenDepth.shaderView.get();
+    if (frame.photoOverAsked && frame.photo) {
+        // The photo cross-faded over what the models drew, by 1 - blend.
+        context->setRenderTargets(1, &frame.colour, frame.depth);
+        setViewport(frame);
+        const float keep = std::clamp(frame.photoBlend, 0.0f, 1.0f);
+        const float factor[4] = {keep, keep, keep, keep};
+        context->setShaderResources(ShaderStage::Pixel, kPhotoSlot, 1, &frame.photo);
+        context->setBlendState(objects.blends[size_t(ModelBlend::crossfade)].get(), factor, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psPhotoOver, ModelDepth::less, ModelProgram::vsModelFull);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    }
+    if (frame.edgesAsked && depthReady) {
+        context->setRenderTargets(1, &frame.colour, nullptr);
+        setViewport(frame);
+        context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 1, &depthView);
+        context->setBlendState(objects.blends[size_t(ModelBlend::alpha)].get(), nullptr, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psEdges, ModelDepth::off, ModelProgram::vsModelFull);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    }
+    if (frame.lensAsked && depthReady && frame.picture && copyPicture(frame)) {
+        context->setRenderTargets(1, &frame.colour, nullptr);
+        setViewport(frame);
+        D3d11ShaderResourceView* const read[2] = {depthView, pictureCopyView.get()};
+        context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 2, read);
+        context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+        drawFullScreen(ModelProgram::psDof, ModelDepth::off, ModelProgram::vsModelFull);
+    }
+    D3d11ShaderResourceView* const none[2] = {};
+    context->setShaderResources(ShaderStage::Pixel, kScreenDepthSlot, 2, none);
+}
+
+bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        if (drawable[i])
+            for (const D3D11ModelCopy::Primitive& primitive : (*frame.models)[i].copy->primitives)
+                if (primitive.cutOut && !primitive.transparent)
+                    return true;
+    return false;
+}
+
+std::vector<D3D11ModelPass::GlassEntry> D3D11ModelPass::sortGlass(const D3D11ModelFrame& frame, size_t count) const
+{
+    // Far models first, so that nearer glass lies over farther; a model's distance is its
+    // sphere's centre, else its first node's place, both relative to the camera.
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t i = 0; i < count; ++i) {
+        if (!drawable[i])
+            continue;
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        std::array<double, 3> at = model.centre;
+        if (!model.hasBounds && model.nodeRows.size() >= 3)
+            at = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
+        order.emplace_back(at[0] * at[0] + at[1] * at[1] + at[2] * at[2], i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<GlassEntry> entries;
+    for (const auto& [distance, i] : order) {
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        for (size_t p = 0; p < model.copy->primitives.size(); ++p) {
+            const D3D11ModelCopy::Primitive& primitive = model.copy->primitives[p];
+            if (!primitive.transparent || primitive.indexCount == 0 ||
+                (primitive.level >= 0 && primitive.level != model.level))
+                continue;
+            const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
+            // A double-sided glass shows its far side through its near one.
+            if (named && doubleSided(model.materials[size_t(primitive.material)]))
+                entries.push_back({uint32_t(i), uint32_t(p), true});
+            entries.push_back({uint32_t(i), uint32_t(p), false});
+        }
+    }
+    return entries;
+}
+
+void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
+{
+    const std::vector<GlassEntry> entries = sortGlass(frame, count);
+    if (entries.empty())
+        return;
+    bool copied = false;
+    for (const GlassEntry& entry : entries)
+        if ((*frame.models)[entry.model].copy->primitives[entry.primitive].readsBehind) {
+            copied = frame.picture && copyPicture(frame);
+            break;
+        }
+    context->setRenderTargets(1, &frame.colour, frame.depth);
+    setViewport(frame);
+    bindSharedTextures();
+    D3d11ShaderResourceView* behind = copied ? pictureCopyView.get() : nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kPictureSlot, 1, &behind);
+    context->setBlendState(objects.blends[size_t(ModelBlend::glass)].get(), nullptr, 0xFFFFFFFF);
+    context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
+    context->setInputLayout(objects.layout.get());
+    context->setTopology(D3d11Topology::TriangleList);
+    setVertexProgram(ModelProgram::vsModel);
+    setPixelProgram(ModelProgram::psModelTransparent);
+    for (const GlassEntry& entry : entries) {
+        Sweep sweep;
+        sweep.transparent = true;
+        sweep.primitive = int32_t(entry.primitive);
+        sweep.backFaces = entry.backFaces;
+        sweep.counter = entry.backFaces ? nullptr : &worldStatus.glassDraws;
+        drawModel(frame, entry.model, sweep);
+    }
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    D3d11ShaderResourceView* const none = nullptr;
+    context->setShaderResources(ShaderStage::Pixel, kPictureSlot, 1, &none);
 }
 
 bool D3D11ModelPass::ensureShadowMap(int32_t slices)
@@ -358,20 +591,12 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     std::array<double, 3> right, up;
     shadowAxes(light, right, up);
     bindPassState();
-    context->setInputLayout(objects.layout.get());
-    context->setTopology(D3d11Topology::TriangleList);
-    setVertexProgram(ModelProgram::vsModelShadow);
-    setPixelProgram(ModelProgram::psModelShadow);
-    context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
-    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
-    const D3d11Viewport viewport{0, 0, float(kShadowMapSide), float(kShadowMapSide), 0, 1};
-    const D3d11Rect scissor{0, 0, int32_t(kShadowMapSide), int32_t(kShadowMapSide)};
-    context->setViewports(1, &viewport);
-    context->setScissorRects(1, &scissor);
+    bindDepthMapState(kShadowMapSide);
     D3d11ShaderResourceView* const none = nullptr;
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
     Sweep sweep;
     sweep.shadow = true;
+    sweep.depthOnly = true;
     sweep.counter = &worldStatus.shadowDraws;
     const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
     // Each slice is fitted and drawn once, from the first model that holds it.
@@ -427,6 +652,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
 {
     device = lentDevice;
     context = lentContext;
+    timing = frame.timing;
     ++frameCounter;
     worldStatus = Status{};
     screenDepthReady = false;
@@ -442,6 +668,8 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     }
     const size_t handed = frame.models ? frame.models->size() : 0;
     noteModelsHanded(handed);
+    trimModelCopies();
+    trimTextureCache();
     const size_t count = std::min(handed, kModelSlots);
     worldFrameBlock = *frame.block;
     uploadBlock(objects.block(ModelBlock::frame), frame.block, sizeof(ModelFrame));
@@ -460,8 +688,9 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     }
     drawSelfShadows(frame);
     beginScope("models floor map");
+    drawFloorMap(frame);
     beginScope("models reflection");
-    if (frame.floorAsked && frame.viewMode == 0)
+    if (frame.floorAsked && frame.reflectionAsked && frame.viewMode == 0)
         drawFloorReflection(frame);
 
     drawModelSequence(frame, count);

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qv {
 
+class GpuTiming;
 struct ModelExhaustBlock;
 struct ModelFrame;
 struct PrimAtlasImage;
@@ -26,18 +28,29 @@ struct D3D11ModelCopy {
         uint32_t indexCount = 0;
         int32_t material = -1; // into the placed model's material blocks; negative: the defaults
         bool transparent = false;
+        bool cutOut = false;      // its material cuts texels out below its alpha cut-off
+        bool readsBehind = false; // its glass reads the picture behind it
+        int32_t level = -1;       // the level of detail it belongs to; negative: every level
     };
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
     std::vector<Primitive> primitives;
+    int32_t levels = 1; // the asset's levels of detail
+    // The asset's material textures by their index, null where one could not be made.
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textures;
 };
+
+// A material's sixteen texture slots as a primitive binds them; null slots are empty.
+using D3D11MaterialViews = std::array<plat::gfx::D3d11ShaderResourceView*, 16>;
 
 // One placed model of the frame as the pass draws it.
 struct D3D11PlacedModel {
     const D3D11ModelCopy* copy = nullptr;              // none: the model has no asset or its upload failed
     std::span<const Float4> nodeRows;                  // seven rows a node, relative to the camera
     std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
+    std::span<const D3D11MaterialViews> materialViews; // the same materials' textures
     bool mirrored = false;
+    int32_t level = 0; // the level of detail drawn
     // Its bounding sphere in camera-relative world units, when its asset gives one, and the
     // model whose self-shadow slice it shares (-1: its own).
     bool hasBounds = false;
@@ -74,11 +87,29 @@ struct D3D11ModelFrame {
     std::array<double, 3> eye{};       // the camera's position, world units
     uint8_t viewMode = 0;              // 0 normal, 7 wireframe, others debug views
     bool floorAsked = false;
+    float floorHeight = 0.0f; // world y, for the floor's text
     bool exhaustsAsked = false;
     bool exhaustHazeAsked = false;
+    // The switches the frame's look sets beside the floor and the exhausts: the floor's
+    // reflection (with the floor), the edges and the lens blur over the picture, with the
+    // lens's f-number and the camera's metres a unit for the lens's text.
+    bool reflectionAsked = true;
+    bool backdropAsked = false; // the lighting environment drawn behind the models
+    // The backdrop photo behind the models, and laid over them by 1 - blend when the blend
+    // is below 1; its name for the backdrop's text.
+    plat::gfx::D3d11ShaderResourceView* photo = nullptr;
+    bool photoOverAsked = false;
+    float photoBlend = 1.0f;
+    std::string photoName;
+    bool edgesAsked = false;
+    bool lensAsked = false;
+    float fNumber = 0.0f;
+    double metresPerUnit = 1.0;
     // One block a nozzle of the first 127 models, as the exhaust collector made them.
     std::span<const ModelExhaustBlock> exhausts;
     const std::vector<D3D11PlacedModel>* models = nullptr;
+    // An inset's: one byte a model, set where the model takes node rows of its own (bank B).
+    std::span<const uint8_t> insetFlags;
     std::span<const StreakWorldQuad> streakQuads;
     // The frame's smoke puffs and ribbons, placed relative to the origin.
     const std::vector<TrailRecord>* puffs = nullptr;
@@ -86,6 +117,7 @@ struct D3D11ModelFrame {
     std::array<double, 3> effectOrigin{};
     std::span<const EffectFlame> flames;
     const PrimAtlasImage* atlas = nullptr; // the effects atlas the textured streaks read
+    GpuTiming* timing = nullptr;           // the renderer's, whose probes the scopes stamp; none: untimed
 };
 
 } // namespace qv

@@ -14,6 +14,7 @@ void D3D11ModelPass::drawInset(D3d11Device* lentDevice, D3d11Context* lentContex
 {
     device = lentDevice;
     context = lentContext;
+    timing = frame.timing;
     insetStatus = Status{};
     if (!ensureResources()) {
         insetStatus.reason = error;
@@ -40,9 +41,24 @@ void D3D11ModelPass::drawInset(D3d11Device* lentDevice, D3d11Context* lentContex
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     drawFullScreen(kNoProgram, ModelDepth::alwaysWrite, ModelProgram::vsModelFull);
 
-    // The inset's camera keeps the world's position, so the world's node rows serve.
+    // The inset's camera keeps the world's position, so the world's node rows serve, except
+    // for the models the inset changed, whose rows go into bank B. A model it hides, or one
+    // it lists past the world's drawable ones, is not drawn.
     const size_t count = frame.models ? std::min(frame.models->size(), kModelSlots) : 0;
+    const std::array<uint8_t, kModelSlots> worldDrawable = drawable;
+    for (size_t i = 0; i < count; ++i) {
+        const D3D11PlacedModel& model = (*frame.models)[i];
+        drawable[i] = drawable[i] && model.copy && model.copy->vertices && model.copy->indices;
+        if (drawable[i] && i < frame.insetFlags.size() && frame.insetFlags[i]) {
+            useBankB[i] = uploadNodes(nodeBuffers[kModelSlots + i], model.nodeRows) ? 1 : 0;
+            drawable[i] = useBankB[i];
+        }
+    }
+    for (size_t i = count; i < kModelSlots; ++i)
+        drawable[i] = 0;
     drawModelSequence(frame, count);
+    useBankB.fill(0);
+    drawable = worldDrawable;
     beginScope(nullptr);
     std::array<uint32_t, 5> perKind{};
     if (const uint32_t streaks = collectFrameStreaks(frame, perKind); streaks != 0 && bindScreenDepth(frame)) {

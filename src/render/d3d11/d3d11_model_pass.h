@@ -4,9 +4,11 @@
 // first used, the smoke layer the effects accumulate into and the effects' status.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_objects.h"
 #include "render/d3d11/d3d11_model_shadow_slices.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_resource_trim.h"
 #include "render/model_pass/trail_records.h"
 #include "render/shaders/shader_log.h"
 
@@ -22,7 +24,10 @@
 
 namespace qv {
 
-struct D3D11ModelFrame;
+class GpuTiming;
+struct ImageFile;
+struct ModelAssetView;
+struct ModelTextureView;
 struct ModelExhaustBlock;
 struct ModelPackage;
 
@@ -111,6 +116,21 @@ public:
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
 
+    // A model asset's GPU copy, made on its first need and kept under the asset's identity,
+    // used this frame; null when the asset has no mesh or the device refuses its buffers.
+    const D3D11ModelCopy* gpuCopy(const ModelAssetView& asset);
+    // Lets go of the copies unused for more than 120 frames, oldest first, while they hold
+    // more than 512 MiB.
+    void trimModelCopies();
+    // The backdrop photo's texture, made again when the identity changes; null when the image
+    // cannot be decoded or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* photoTexture(const ImageFile& image, uint64_t identity);
+    // The same for the texture cache's entries, at 240 frames and 256 MiB.
+    void trimTextureCache();
+    // A prepared texture's view, made on its first need and kept under its image's name;
+    // null when it is not ready, of a kind not known, or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& image, const ModelTextureView& prepared);
+
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
     // Notes, once for each count, a frame that hands the pass more models than it draws.
@@ -196,6 +216,21 @@ public:
     std::set<Package, std::owner_less<>> handed;
     uint64_t copiesMade = 0;
     uint64_t storeAdds = 0;
+    // The models' GPU copies by their assets' identities.
+    struct CopyEntry {
+        D3D11ModelCopy copy;
+        ModelResourceUse use;
+    };
+    std::map<uint64_t, CopyEntry> modelCopies;
+    // The models' material textures by their images' names, shared by the copies that use
+    // them.
+    struct TextureEntry {
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        ModelResourceUse use;
+    };
+    std::map<std::string, TextureEntry> textureCache;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> photoView;
+    uint64_t photoIdentity = 0;
 
     uint64_t frameCounter = 0; // world frames begun
     std::map<const plat::gfx::D3d11Shader*, ProgramUse> programUses;
@@ -227,11 +262,17 @@ public:
 
     // Bank A for the world's run, bank B for an inset's; which models can be drawn.
     std::array<NodeBuffer, 2 * kModelSlots> nodeBuffers;
+    std::array<uint8_t, kModelSlots> useBankB{};
     std::array<uint8_t, kModelSlots> drawable{};
     // The frame's block as uploaded, and the scopes the last frame passed through in order.
     std::vector<std::string> scopes;
     ModelFrame worldFrameBlock; // the world run's, put back after an inset
     const char* openScope = nullptr;
+    GpuTiming* timing = nullptr; // the frame's, while it draws
+    // How the last frame with models lit them, for the reports.
+    std::string lightingText;
+    // The frame's eleven feature switches, in the order the feature rule gives them.
+    std::array<bool, 11> switches{};
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
     // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
@@ -243,6 +284,11 @@ public:
     std::array<ShadowSlice, kShadowSlices> shadowSlices{};
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;
+    // The floor map (512 square) with the two rows that take a camera-relative point to its
+    // texture, drawn this frame or not.
+    Target floorMap;
+    std::array<Float4, 2> floorMapRows{};
+    bool floorMapMade = false;
 
     Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
     Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
@@ -261,7 +307,28 @@ private:
     bool makeStandIns();
     struct Sweep;
     void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
+    // Whether a drawable model among the first count has an opaque primitive that cuts
+    // texels out.
+    bool anyCutOut(const D3D11ModelFrame& frame, size_t count) const;
+    // One glass primitive to draw, its back faces apart.
+    struct GlassEntry {
+        uint32_t model = 0;
+        uint32_t primitive = 0;
+        bool backFaces = false;
+    };
+    // The drawable models' glass, far models first, a double-sided glass's back faces before
+    // its front.
+    std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
+    void drawGlass(const D3D11ModelFrame& frame, size_t count);
+    // The steps over the finished picture that read the screen's depth: the edges, then the
+    // lens blur.
+    void drawOver(const D3D11ModelFrame& frame);
     void drawFloorReflection(const D3D11ModelFrame& frame);
+    // The state the depth maps (the floor map and the self-shadow slices) are drawn with,
+    // over a square of the side.
+    void bindDepthMapState(uint32_t side);
+    // The first model's footprint seen from below the floor into the floor map's depth.
+    void drawFloorMap(const D3D11ModelFrame& frame);
     void drawFloor();
     // Occlusion and contact shadows from the screen's depth, blurred; false when not made.
     bool drawModelOcclusion(const D3D11ModelFrame& frame);

@@ -15,7 +15,10 @@ D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
                           std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
     : settings(std::move(settings)), optionsSource(std::move(optionsSource)),
       titleModule(titleModule), shaders{&shaderCacheFolder(), std::move(shaderLog)}, makeFactory(std::move(makeFactory))
-{}
+{
+    // The model pass compiles its programs through the renderer's log.
+    modelPass.shaders = shaders;
+}
 
 D3D11Renderer::Impl::~Impl() = default;
 

@@ -92,6 +92,24 @@ const ModelStudio& defaultStudio()
     return studio;
 }
 
+void studioBoxAxes(const ModelStudio::Box& box, std::array<double, 3>& forward, std::array<double, 3>& right,
+                   std::array<double, 3>& up, double& tangentX, double& tangentY)
+{
+    forward = box.direction();
+    const double yaw = box.yaw * kDegrees;
+    const double pitch = box.pitch * kDegrees;
+    const double roll = box.roll * kDegrees;
+    const std::array<double, 3> r0 = {std::cos(yaw), 0.0, -std::sin(yaw)};
+    const std::array<double, 3> u0 = {std::sin(yaw) * std::sin(pitch), std::cos(pitch),
+                                      std::cos(yaw) * std::sin(pitch)};
+    for (int k = 0; k < 3; ++k) {
+        right[k] = std::cos(roll) * r0[k] + std::sin(roll) * u0[k];
+        up[k] = std::cos(roll) * u0[k] - std::sin(roll) * r0[k];
+    }
+    tangentX = box.halfWidthTan();
+    tangentY = box.halfHeightTan();
+}
+
 void studioConstants(const ModelStudio& studio, ModelStudioBlock& block)
 {
     block = ModelStudioBlock{};
@@ -106,23 +124,13 @@ void studioConstants(const ModelStudio& studio, ModelStudioBlock& block)
     int firstKey = -1;
     for (size_t i = 0; i < written; ++i) {
         const ModelStudio::Box& box = studio.boxes[i];
-        const std::array<double, 3> d = box.direction();
-        const double yaw = box.yaw * kDegrees;
-        const double pitch = box.pitch * kDegrees;
-        const double roll = box.roll * kDegrees;
-        const std::array<double, 3> r0 = {std::cos(yaw), 0.0, -std::sin(yaw)};
-        const std::array<double, 3> u0 = {std::sin(yaw) * std::sin(pitch), std::cos(pitch),
-                                          std::cos(yaw) * std::sin(pitch)};
-        std::array<double, 3> right{};
-        std::array<double, 3> up{};
-        for (int k = 0; k < 3; ++k) {
-            right[k] = std::cos(roll) * r0[k] + std::sin(roll) * u0[k];
-            up[k] = std::cos(roll) * u0[k] - std::sin(roll) * r0[k];
-        }
+        std::array<double, 3> d{}, right{}, up{};
+        double tw = 0.0, th = 0.0;
+        studioBoxAxes(box, d, right, up, tw, th);
         Float4* rows = &block.msBox[4 * i];
         rows[0] = float4Of(d[0], d[1], d[2], box.intensity);
-        rows[1] = float4Of(right[0], right[1], right[2], box.halfWidthTan());
-        rows[2] = float4Of(up[0], up[1], up[2], box.halfHeightTan());
+        rows[1] = float4Of(right[0], right[1], right[2], tw);
+        rows[2] = float4Of(up[0], up[1], up[2], th);
         rows[3] = float4Of(box.colour[0], box.colour[1], box.colour[2], box.key ? 1.0 : 0.0);
 
         const double lit = box.solidAngle() * box.intensity * std::max(0.0, -d[1]);

@@ -66,6 +66,11 @@ struct ModelStudioBlock {
 
 static_assert(sizeof(ModelStudioBlock) == 68 * 16, "the ModelStudio block is 68 registers of four floats");
 
+// A box's axes from its yaw, pitch and roll: forward (toward the box), right and up, and the
+// tangents of its two half spreads.
+void studioBoxAxes(const ModelStudio::Box& box, std::array<double, 3>& forward, std::array<double, 3>& right,
+                   std::array<double, 3>& up, double& tangentX, double& tangentY);
+
 void studioConstants(const ModelStudio& studio, ModelStudioBlock& block);
 
 } // namespace qv

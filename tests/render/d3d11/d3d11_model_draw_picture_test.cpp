@@ -2,6 +2,7 @@
 // lands over the console's picture where its vertices and node rows put it, lit by the sun
 // it faces, stands on the floor and shows in the floor's reflection; its steps pass their
 // scopes in order.
+#include "burning_nozzle.h"
 #include "model_pass_fixture.h"
 #include "render/d3d11/d3d11_model_environment_key.h"
 #include "render/model_pass/exhaust_placement.h"
@@ -197,11 +198,7 @@ TEST_F(D3D11ModelDrawPictureTest, HotJetsBendThePictureAndLitAfterburnersAddThei
     placement.axis = {0, 0, 1};
     placement.u = {1, 0, 0};
     placement.v = {0, 1, 0};
-    ExhaustNozzleState burning;
-    burning.exitRadius = 0.2f;
-    burning.afterburner = 1.0f;
-    burning.throttle = 1.0f;
-    burning.dryGasKelvin = 900.0f;
+    const ExhaustNozzleState burning = qv::test::burningNozzle();
     ExhaustNozzleState idle = burning;
     idle.afterburner = 0.0f;
     idle.throttle = 0.0f;
@@ -286,6 +283,157 @@ TEST_F(D3D11ModelDrawPictureTest, AnInsetDrawsItsViewInItsRectangleAndLeavesTheW
     EXPECT_EQ(at(bytes, 16, 30), model); // the inset's view of it
     EXPECT_EQ(at(bytes, 48, 30), console);
     EXPECT_EQ(at(bytes, 4, 30), console);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysItsDepthInASecondPass)
+{
+    const std::vector<uint8_t> opaque = draw();
+    EXPECT_EQ(pass.worldStatus.glassDraws, 0);
+
+    // The square's glass twin over it, double-sided: its back faces, then its front, which
+    // alone is counted; the picture under it changes, the rest stays the console's.
+    D3D11ModelCopy::Primitive glass = copy.primitives[0];
+    glass.transparent = true;
+    copy.primitives.push_back(glass);
+    const std::vector<uint8_t> glazed = draw();
+    EXPECT_EQ(pass.worldStatus.glassDraws, 1);
+    EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
+    EXPECT_NE(at(glazed, 32, 30), at(opaque, 32, 30));
+    EXPECT_EQ(at(glazed, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+    const auto used = [this](ModelProgram program) {
+        return pass.programUses.count(pass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_TRUE(used(ModelProgram::psModelTransparent));
+
+    // An opaque primitive that cuts texels out lays its depth in the second pass alone.
+    copy.primitives = {copy.primitives[0]};
+    copy.primitives[0].cutOut = true;
+    EXPECT_FALSE(used(ModelProgram::psModelDepthCut));
+    const std::vector<uint8_t> cut = draw();
+    EXPECT_EQ(pass.worldStatus.depthDraws, 1);
+    EXPECT_TRUE(used(ModelProgram::psModelDepthCut));
+    EXPECT_EQ(at(cut, 32, 30), at(opaque, 32, 30));
+}
+
+} // namespace
+} // namespace qv
+
+#include "render/d3d11/world_read_back.h"
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, TheFloorMapHoldsTheFirstModelsFootprintSeenFromBelow)
+{
+    // A flat square, x and z within half a unit of (0, 3), half a unit above the floor (world
+    // y points down, the floor one unit below the camera).
+    std::vector<uint8_t> flat = squareVertices();
+    const float corners[4][3] = {{-0.5f, 0.5f, 2.5f}, {0.5f, 0.5f, 2.5f}, {-0.5f, 0.5f, 3.5f}, {0.5f, 0.5f, 3.5f}};
+    for (size_t v = 0; v < 4; ++v)
+        std::memcpy(&flat[v * 48], corners[v], 12);
+    copy.vertices = buffer(uint32_t(flat.size()), kBindVertexBuffer, flat.data(), D3d11Usage::Immutable);
+    models[0].hasBounds = true;
+    models[0].centre = {0, 0.5, 3};
+    models[0].radius = std::sqrt(0.5);
+    block.mfTexel = {0, 0, 0, 1};
+    draw();
+    ASSERT_TRUE(pass.floorMapMade);
+    EXPECT_EQ(pass.worldStatus.floor, "at 0.000000 (world y), its map from below 512 square");
+    // The map's rows take the sphere's extent, 1.05 of its radius, to -1..1.
+    const float g = float(1.05 * std::sqrt(0.5));
+    EXPECT_FLOAT_EQ(pass.floorMapRows[0][0], 1.0f / g);
+    EXPECT_FLOAT_EQ(pass.floorMapRows[1][2], 1.0f / g);
+    EXPECT_FLOAT_EQ(pass.floorMapRows[1][3], -3.0f / g);
+
+    // The square covers the map's middle at its height over the floor; the corners stay far.
+    const std::vector<uint8_t> map = qv::test::readBackLevel0(*device, *context, *pass.floorMap.texture, 4);
+    const auto depthAt = [&map](uint32_t x, uint32_t y) {
+        float d = 0.0f;
+        std::memcpy(&d, &map[(size_t(y) * 512 + x) * 4], 4);
+        return d;
+    };
+    EXPECT_NEAR(depthAt(256, 256), 0.5 / (2 * g), 1e-3);
+    EXPECT_FLOAT_EQ(depthAt(4, 4), 1.0f);
+    EXPECT_FLOAT_EQ(depthAt(507, 507), 1.0f);
+
+    // Without the floor no map is drawn.
+    frame.floorAsked = false;
+    draw();
+    EXPECT_FALSE(pass.floorMapMade);
+    EXPECT_EQ(pass.worldStatus.floor, "off");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, TheEdgesAndTheLensBlurAreDrawnOverThePictureFromTheScreensDepth)
+{
+    const std::vector<uint8_t> plain = draw();
+    EXPECT_EQ(pass.worldStatus.depthOfField, "off");
+    const auto used = [this](ModelProgram program) {
+        return pass.programUses.count(pass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_FALSE(used(ModelProgram::psEdges));
+
+    frame.edgesAsked = true;
+    frame.lensAsked = true;
+    frame.fNumber = 2.8f;
+    frame.metresPerUnit = 2.0;
+    block.mfLens = {0.01f, 2.5f, 8.0f, 1.0f};
+    const std::vector<uint8_t> over = draw();
+    EXPECT_TRUE(used(ModelProgram::psEdges));
+    EXPECT_TRUE(used(ModelProgram::psDof));
+    EXPECT_TRUE(pass.screenDepthReady);
+    EXPECT_EQ(pass.worldStatus.depthOfField, "f/2.8 focused at 5.00 m, circles to 8 pixels");
+    // Sharp where everything is in focus, and no edge drawn where the depth is smooth.
+    for (const auto& [x, y] : {std::pair{8u, 8u}, {32u, 30u}, {8u, 52u}})
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(over, x, y)[c], at(plain, x, y)[c], 1) << x << "," << y;
+
+    // Without a depth view nothing is drawn over, though the lens's text is still given.
+    frame.depth = nullptr;
+    draw();
+    EXPECT_EQ(pass.worldStatus.depthOfField, "f/2.8 focused at 5.00 m, circles to 8 pixels");
+}
+
+} // namespace
+} // namespace qv
+
+#include "render/gpu_timing.h"
+#include "render/stamping_gpu_clock.h"
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, EachClosedScopeStampsATimingProbeOfItsName)
+{
+    qv::test::StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    frame.timing = &timing;
+    frame.floorAsked = false;
+    draw();
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> expected = {
+        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
+        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
+        "models glass",    "models exhausts",    "models over"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(clock.points.size(), expected.size());
+    for (size_t i = 0; i < clock.points.size(); ++i)
+        EXPECT_EQ(clock.points[i], GpuTiming::kFirstProbePoint + i);
 }
 
 } // namespace

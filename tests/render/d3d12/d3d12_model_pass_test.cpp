@@ -10,6 +10,7 @@
 #include "render/d3d12/d3d12_programs.h"
 #include "render/gpu_timing.h"
 #include "render/model_pass/model_lighting.h"
+#include "render/stamping_gpu_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -729,21 +730,10 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     plain.state.depthTarget = nullptr;
 }
 
-// A clock that stamps every point and reads nothing back.
-class StampingClock : public GpuClock {
-public:
-    bool working() const override { return true; }
-    void beginFrame(uint32_t) override {}
-    void endFrame(uint32_t) override {}
-    void stamp(uint32_t, uint32_t point) override { points.push_back(point); }
-    bool readTimes(uint32_t, bool, bool&, double*, uint32_t) override { return false; }
-    std::vector<uint32_t> points;
-};
-
 TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
 {
     DrawingRig d;
-    StampingClock clock;
+    test::StampingClock clock;
     GpuTiming timing;
     timing.setClock(&clock);
     timing.setProbes(true);

@@ -129,5 +129,41 @@ TEST(ModelStudioTest, AtMostSixteenBoxes)
     }
 }
 
+TEST(ModelStudioTest, BoxAxesFollowYawPitchAndRoll)
+{
+    struct Case {
+        float yaw, pitch, roll, spread;
+        std::array<double, 3> forward, right, up;
+        double tangent;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        {0, 0, 0, 90, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 1.0},
+        {90, 0, 0, 60, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, std::tan(kStudioPi / 6)},
+        {0, 45, 0, 90, {0, -h, h}, {1, 0, 0}, {0, h, h}, 1.0},
+        {0, 0, 90, 90, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, 1.0},
+        // Spreads past 170 degrees are held at 170.
+        {0, 0, 0, 200, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, std::tan(85 * kStudioPi / 180)},
+    };
+    for (const Case& c : cases) {
+        ModelStudio::Box box;
+        box.yaw = c.yaw;
+        box.pitch = c.pitch;
+        box.roll = c.roll;
+        box.width = c.spread;
+        box.height = c.spread;
+        std::array<double, 3> forward{}, right{}, up{};
+        double tx = 0.0, ty = 0.0;
+        studioBoxAxes(box, forward, right, up, tx, ty);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(forward[k], c.forward[k], 1e-9) << c.yaw << " " << c.pitch << " " << c.roll;
+            EXPECT_NEAR(right[k], c.right[k], 1e-9) << c.yaw << " " << c.pitch << " " << c.roll;
+            EXPECT_NEAR(up[k], c.up[k], 1e-9) << c.yaw << " " << c.pitch << " " << c.roll;
+        }
+        EXPECT_NEAR(tx, c.tangent, 1e-9);
+        EXPECT_NEAR(ty, c.tangent, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -1,0 +1,431 @@
+// The frame drawing's model steps on a started renderer, drawing through the Vulkan
+// executor: a model the frame places is drawn into the mirror over the console's picture
+// where the title drew its world, lit, standing on its floor and shown in its reflection;
+// the frame's flames are added once; a frame that cannot project a model says why.
+#include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/burning_nozzle.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/world_read_back.h"
+#include "render/pictures/image_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+// A square facing the camera, x and y in -0.5..0.5 at distance 3 along -z, its normal
+// towards the camera, on node 0.
+std::vector<uint8_t> squareVertices()
+{
+    std::vector<uint8_t> bytes(4 * ModelAssetView::vertexBytes, 0);
+    const float corners[4][3] = {{0.5f, -0.5f, -3}, {-0.5f, -0.5f, -3}, {0.5f, 0.5f, -3}, {-0.5f, 0.5f, -3}};
+    const int16_t towardCamera[2] = {0, 0}; // (0, 0, 1) in octahedral form
+    for (size_t v = 0; v < 4; ++v) {
+        uint8_t* vertex = &bytes[v * ModelAssetView::vertexBytes];
+        std::memcpy(vertex, corners[v], 12);
+        std::memcpy(vertex + 12, towardCamera, 4);
+        const uint32_t white = 0xFFFFFFFFu;
+        std::memcpy(vertex + 36, &white, 4);
+    }
+    return bytes;
+}
+
+class D3D11ModelStepsTest : public D3D11RendererFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11RendererFixture::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        impl->options.depth = true;
+        impl->setupTargets();
+        ASSERT_TRUE(impl->planes.mirror);
+        scale = std::max(impl->options.internalScale, 1u);
+
+        vertices = squareVertices();
+        asset.serial = 7;
+        asset.name = "square";
+        asset.vertices = vertices;
+        asset.indices = indices;
+        primitive.indexCount = 6;
+        primitive.material = 0;
+        asset.primitives = std::span(&primitive, 1);
+        material.factors = {0.8f, 0.2f, 0.2f, 1};
+        asset.materials = std::span(&material, 1);
+        full.facts.baseColour = material.factors;
+        full.facts.metallic = 0.0f;
+
+        // The world seen from the origin down -z, facing the studio's key light, the lens
+        // putting one unit at distance 1 over half the display's height; the floor at the
+        // square's lower edge.
+        FrameModels& models = impl->frameModels;
+        models.camera.positioned = true;
+        const float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+        std::copy_n(turned, 9, models.camera.rotation);
+        models.camera.lensH = 120.0f;
+        models.camera.screenOffset[0] = 160.0f;
+        models.camera.screenOffset[1] = 120.0f;
+        models.lighting.kind = LightingKind::studio;
+        models.lighting.switchC = true;
+        models.lighting.floorHeight = -0.5f;
+        D3D11FramePlacedModel placed;
+        placed.view.asset = &asset;
+        placed.view.sphereCentre = {0, 0, -3};
+        placed.view.sphereRadius = 0.75;
+        placed.materials = std::span(&full, 1);
+        models.placed = {placed};
+
+        // The frame: the world's batch alone; its models follow it.
+        ConsoleBatch world;
+        world.batchKind = BatchKind::ground;
+        world.sequence = 1;
+        impl->builder.batches = {world};
+    }
+
+    // The console's picture in one colour, then the frame drawn; the mirror read back.
+    std::vector<uint8_t> draw()
+    {
+        const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+        impl->context->clearRenderTargetView(*impl->planes.mirrorTarget, console);
+        impl->drawFrame();
+        return test::readBackLevel0(*impl->device, *impl->context, *impl->planes.mirror, 4);
+    }
+
+    // Red, green, blue at a console pixel of the display, whatever the mirror's channel order.
+    std::array<int, 3> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) const
+    {
+        const uint32_t width = impl->planes.mirror->desc().width;
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        const bool bgra = impl->planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
+                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
+    }
+
+    using FrameModels = D3D11FrameModels;
+    std::unique_ptr<D3D11Renderer> renderer;
+    D3D11Renderer::Impl* impl = nullptr;
+    uint32_t scale = 1;
+    std::vector<uint8_t> vertices;
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ModelAssetView asset;
+    ModelPrimitiveView primitive;
+    ModelMaterialView material;
+    ModelMaterialPart full;
+};
+
+TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureWithItsFloorReflection)
+{
+    const std::vector<uint8_t> picture = draw();
+    const D3D11ModelPass::Status& status = impl->modelPass.worldStatus;
+    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelPassLine;
+    EXPECT_EQ(status.modelsDrawn, 1);
+    EXPECT_TRUE(impl->modelPass.reflectionMade);
+    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
+    EXPECT_TRUE(impl->depthWritten);
+    EXPECT_EQ(impl->modelPass.lightingText, "the studio 'neutral': 4 boxes, the key as the directional light");
+
+    // Above the horizon beside the model: the console's picture, untouched.
+    EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
+    // The model at the display's centre, lit by the studio's key light: its base colour's
+    // four-to-one red over green.
+    const std::array<int, 3> model = at(picture, 160, 120);
+    EXPECT_GT(model[0], 40);
+    EXPECT_NEAR(model[0], 4 * model[1], 8) << model[0] << " " << model[1] << " " << model[2];
+    // The floor below the horizon, and the model's mirror image in it, half over the floor.
+    const std::array<int, 3> floor = at(picture, 20, 220);
+    EXPECT_NE(floor, (std::array<int, 3>{64, 128, 191}));
+    const std::array<int, 3> mirrored = at(picture, 160, 160);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(mirrored[c], 0.5 * floor[c] + 0.5 * model[c], 3) << c;
+
+    // A second frame finds the copy made and draws the model again.
+    draw();
+    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
+    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
+}
+
+TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
+{
+    // A 2 x 2 base colour, a texture the copy cannot make (no pixels) and a 4 x 4 BC7 one
+    // of one block.
+    const std::vector<uint8_t> texels(2 * 2 * 4, 0xFF);
+    const std::vector<uint8_t> block(16, 0x40);
+    ModelTextureRefView textures[3];
+    textures[0].image = "paint";
+    textures[0].prepared.width = textures[0].prepared.height = 2;
+    textures[0].prepared.levels = {texels};
+    textures[1].image = "missing";
+    textures[2].image = "normals";
+    textures[2].prepared.kind = 1;
+    textures[2].prepared.width = textures[2].prepared.height = 4;
+    textures[2].prepared.levels = {block};
+    asset.textures = textures;
+    full.slots[0].texture = 0;
+    full.slots[2].texture = 1;
+    full.slots[4].texture = 2;
+    impl->context->takeRecords();
+    draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+    EXPECT_EQ(impl->modelPass.textureCache.count("paint"), 1u);
+    ASSERT_EQ(impl->modelPass.textureCache.count("normals"), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache["normals"].view->desc().format, DXGI_FORMAT_BC7_UNORM);
+    gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+    size_t shaded = 0, depthOnly = 0;
+    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+        const gfx::D3d11ShaderResourceView* base = pixel.resources[90].get();
+        if (pixel.shader.get() == shading && record.state.depthStencil) {
+            ++shaded;
+            ASSERT_NE(base, nullptr);
+            EXPECT_EQ(pixel.resources[92].get(), nullptr) << "a slot whose texture was not made stays empty";
+            EXPECT_NE(pixel.resources[94].get(), nullptr);
+        } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
+            ++depthOnly;
+            EXPECT_NE(base, nullptr) << "the depth keeps the base colour's texture";
+        }
+    }
+    EXPECT_GE(shaded, 1u);
+    EXPECT_GE(depthOnly, 1u);
+
+    // The next frame finds the textures made.
+    draw();
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+
+    // Sampled unfiltered, the part's alternative base stands in for its base colour; with
+    // exact filtering its own base is drawn.
+    full.alternativeBase.texture = 2;
+    const auto baseOfShading = [&] {
+        const gfx::D3d11ShaderResourceView* base = nullptr;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+            if (pixel.shader.get() == shading && record.state.depthStencil)
+                base = pixel.resources[90].get();
+        }
+        return base;
+    };
+    impl->context->takeRecords();
+    draw();
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["normals"].view.get());
+    impl->frameModels.lighting.exactFilter = true;
+    draw();
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get());
+}
+
+TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
+{
+    // A jet at full afterburner two units ahead of the camera, its flame lit.
+    ExhaustPlacement placement;
+    placement.exit = {0, 0, -2};
+    placement.axis = {0, 0, -1};
+    placement.u = {1, 0, 0};
+    placement.v = {0, 1, 0};
+    const ExhaustNozzleState burning = test::burningNozzle();
+    impl->frameModels.exhausts.resize(1);
+    placement.makeBlock(burning, 1.0f, impl->frameModels.exhausts[0]);
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0) << "the look does not ask for exhausts";
+    impl->frameModels.lighting.floorE = true;
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
+}
+
+TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
+{
+    const std::vector<uint8_t> plain = draw();
+    impl->frameModels.lighting.switchD = true;
+    const std::vector<uint8_t> backed = draw();
+    // The sky's corner shows the lighting environment in place of the console's picture; the
+    // model stays in front of it.
+    EXPECT_NE(at(backed, 20, 20), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_EQ(at(backed, 160, 120), at(plain, 160, 120));
+    const auto used = [this](ModelProgram program) {
+        return impl->modelPass.programUses.count(impl->modelPass.objects.programs[size_t(program)].get()) == 1;
+    };
+    EXPECT_TRUE(used(ModelProgram::psModelBackdrop));
+    EXPECT_TRUE(used(ModelProgram::vsModelBackdrop));
+}
+
+TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend)
+{
+    const std::vector<uint8_t> plain = draw();
+    ImageFile photo;
+    photo.width = photo.height = 2;
+    for (int i = 0; i < 4; ++i)
+        photo.pixels.insert(photo.pixels.end(), {0, 255, 0, 255});
+    impl->frameModels.photo = &photo;
+    impl->frameModels.photoName = "field";
+    impl->frameModels.photoIdentity = 1;
+    const std::vector<uint8_t> behind = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind");
+    EXPECT_EQ(at(behind, 20, 20), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(at(behind, 160, 120), at(plain, 160, 120));
+
+    // A blend of a quarter keeps a quarter of the model under three quarters of the photo.
+    impl->frameModels.lighting.photoValue = 0.25f;
+    const std::vector<uint8_t> over = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind, over the model at 0.750000");
+    const std::array<int, 3> model = at(plain, 160, 120);
+    const std::array<int, 3> faded = at(over, 160, 120);
+    EXPECT_NEAR(faded[0], 0.25 * model[0], 2);
+    EXPECT_NEAR(faded[1], 0.25 * model[1] + 0.75 * 255, 2);
+    EXPECT_EQ(at(over, 20, 20), (std::array<int, 3>{0, 255, 0}));
+
+    // A photo that cannot be decoded leaves the backdrop out.
+    ImageFile broken;
+    broken.bytes = {1, 2, 3};
+    impl->frameModels.photo = &broken;
+    impl->frameModels.photoIdentity = 2;
+    const std::vector<uint8_t> none = draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "none");
+    EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
+}
+
+TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
+{
+    const uint32_t past[6] = {0, 1, 2, 2, 1, 4};
+    asset.indices = past;
+    draw();
+    EXPECT_TRUE(impl->modelPass.modelCopies.empty());
+    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 0);
+    ASSERT_FALSE(impl->modelPass.notes.empty());
+    EXPECT_EQ(impl->modelPass.notes.back(), "a model's indices name vertices it does not have: square");
+}
+
+TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
+{
+    // Level 0 red, level 1 the same square in blue.
+    ModelPrimitiveView levels[2] = {primitive, primitive};
+    levels[0].level = 0;
+    levels[1].level = 1;
+    levels[1].material = 1;
+    ModelMaterialView views[2] = {material, material};
+    views[1].factors = {0.2f, 0.2f, 0.8f, 1};
+    ModelMaterialPart parts[2] = {full, full};
+    parts[1].facts.baseColour = views[1].factors;
+    asset.levels = 2;
+    asset.primitives = levels;
+    asset.materials = views;
+    impl->frameModels.placed[0].materials = parts;
+    const std::vector<uint8_t> picture = draw();
+    const std::array<int, 3> model = at(picture, 160, 120);
+    const std::array<int, 3> mirrored = at(picture, 160, 160);
+    EXPECT_GT(model[0], 2 * model[2]);
+    EXPECT_GT(mirrored[2], mirrored[0] + 20) << mirrored[0] << " " << mirrored[1] << " " << mirrored[2];
+}
+
+TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
+{
+    impl->frameModels.camera.positioned = false;
+    const std::vector<uint8_t> picture = draw();
+    EXPECT_EQ(impl->modelPassLine, "not drawn: the frame's depth has no camera to project a model by (" +
+                                       std::string(impl->frameModels.camera.source) + ")");
+    EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{64, 128, 191}));
+
+    impl->frameModels.camera.positioned = true;
+    impl->options.depth = false;
+    draw();
+    EXPECT_EQ(impl->modelPassLine, "not drawn: modern.depth is off: a model is drawn into the scene's depth");
+}
+
+TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
+{
+    impl->frameModels.placed.clear();
+    EffectFlame flame;
+    flame.position[2] = -3.0;
+    flame.axis[0] = 0, flame.axis[1] = 1, flame.axis[2] = 0;
+    flame.radius = 0.3f;
+    flame.length = 0.6f;
+    flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
+    flame.intensity = 4.0f;
+    impl->frameModels.flames = {flame};
+    const std::vector<uint8_t> picture = draw();
+    EXPECT_EQ(impl->modelPass.flamesDrawn, 1u) << impl->modelPass.effectStatus;
+    // Added over the picture where the flame stands, and nowhere near the corner.
+    const std::array<int, 3> lit = at(picture, 160, 110);
+    EXPECT_GT(lit[0], 64) << lit[0] << " " << lit[1] << " " << lit[2];
+    EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// An inset's own list that shows none of the frame's models.
+class HidingLists : public InsetModelLists {
+public:
+    explicit HidingLists(const std::vector<D3D11FramePlacedModel>& placed) : placed(placed) {}
+    bool insetList(const StageInset&, std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown) const override
+    {
+        for (const D3D11FramePlacedModel& model : placed)
+            list.push_back(model.view);
+        shown.assign(list.size(), 0);
+        return true;
+    }
+    const std::vector<D3D11FramePlacedModel>& placed;
+};
+
+TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesTheWorldsStatus)
+{
+    // The inset's view: the world's camera, centred on its own square of the display.
+    StageInset inset;
+    inset.camera.hasRotation = true;
+    std::copy_n(impl->frameModels.camera.rotation, 9, inset.camera.rotation);
+    inset.lens = 120.0f;
+    inset.centreX = 50.0f;
+    inset.centreY = 50.0f;
+    inset.x1 = 100.0f;
+    inset.y1 = 100.0f;
+    impl->scene.stage.insets = {inset};
+    ConsoleBatch marker;
+    marker.batchKind = BatchKind::extraMarker;
+    marker.sequence = 2;
+    marker.extraIndex = 0;
+    impl->builder.batches.push_back(marker);
+
+    const std::vector<uint8_t> picture = draw();
+    const D3D11ModelPass::Status& world = impl->modelPass.worldStatus;
+    const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
+    ASSERT_TRUE(drawn.drawn) << drawn.reason;
+    EXPECT_EQ(drawn.modelsDrawn, 1);
+    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    EXPECT_TRUE(world.drawn);
+    EXPECT_EQ(world.modelsDrawn, 1);
+    EXPECT_EQ(world.floor, "at -0.500000 (world y), its map from below 512 square");
+    // The model at the inset's centre, as red as the world's, and the world's still there.
+    const std::array<int, 3> inInset = at(picture, 50, 50);
+    const std::array<int, 3> inWorld = at(picture, 160, 120);
+    EXPECT_NEAR(inInset[0], inWorld[0], 3);
+    EXPECT_NEAR(inInset[1], inWorld[1], 3);
+    // Outside the inset's rectangle nothing of it: the console's sky.
+    EXPECT_EQ(at(picture, 110, 50), (std::array<int, 3>{64, 128, 191}));
+
+    // An inset whose own list hides the model draws none of it; an index past the insets
+    // draws nothing and leaves the line the world's.
+    const HidingLists lists(impl->frameModels.placed);
+    impl->scene.insetLists = &lists;
+    const std::vector<uint8_t> hidden = draw();
+    EXPECT_TRUE(impl->modelPass.insetStatus.drawn);
+    EXPECT_EQ(impl->modelPass.insetStatus.modelsDrawn, 0);
+    // Its floor is drawn, but no red model on it.
+    const std::array<int, 3> bare = at(hidden, 50, 50);
+    EXPECT_NEAR(bare[0], bare[1], 4) << bare[0] << " " << bare[1] << " " << bare[2];
+    impl->scene.insetLists = nullptr;
+    impl->builder.batches.back().extraIndex = 3;
+    impl->modelPassLine = "kept";
+    draw();
+    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into the picture");
+}
+
+} // namespace
+} // namespace qv
