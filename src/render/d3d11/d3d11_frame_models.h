@@ -6,8 +6,8 @@
 
 #include "render/camera_source.h"
 #include "render/d3d11/d3d11_model_frame.h"
-#include "render/d3d12/d3d12_model_frame.h"
 #include "render/model_pass/exhaust_placement.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/model_pass/model_material.h"
 #include "render/model_pass/trail_records.h"

@@ -3,7 +3,7 @@
 // left unused long enough and the unused copies hold too much.
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_pass.h"
-#include "render/d3d12/d3d12_model_frame.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/pictures/image_file.h"
 
 #include <algorithm>

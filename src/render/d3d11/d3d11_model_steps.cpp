@@ -3,8 +3,8 @@
 // models drawn again into the inset's rectangle.
 #include "platform/gfx/d3d11_context.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d12/d3d12_model_view.h"
 #include "render/model_pass/model_frame_constants.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_pass_report.h"
 
 #include <algorithm>

@@ -41,21 +41,6 @@ DisplayMap viewDisplayMap(const DisplayMap& map, bool pathTracing)
     return shown;
 }
 
-std::string modelFrameRefusal(bool depthOn, bool cameraPositioned, float lensH, const std::string& cameraSource)
-{
-    std::string why;
-    if (!depthOn)
-        why = "modern.depth is off: a model is drawn into the scene's depth";
-    else if (!cameraPositioned || !(lensH > 0.0f))
-        why = "the frame's depth has no camera to project a model by";
-    else
-        return {};
-    std::string reason = "not drawn: " + why;
-    if (!cameraPositioned)
-        reason += " (" + cameraSource + ")";
-    return reason;
-}
-
 int32_t lampToRemove(int32_t setting, std::span<const std::array<double, 3>> lamps, const std::array<double, 3>& eye)
 {
     if (setting == -1 || lamps.empty())

@@ -4,6 +4,7 @@
 // and the few settings the frame hands on in a form of its own.
 
 #include "render/display_map.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <array>
 #include <cstdint>
@@ -47,9 +48,6 @@ ModelViewBlock viewportFor(const DisplayMap& map, bool jitterApplies, float jitt
 // The map unchanged, except while the path tracer is on and the map is not exact: then it
 // covers what the target shows, with no offsets.
 DisplayMap viewDisplayMap(const DisplayMap& map, bool pathTracing);
-
-// "not drawn: " and why the models cannot be drawn into this frame, or empty.
-std::string modelFrameRefusal(bool depthOn, bool cameraPositioned, float lensH, const std::string& cameraSource);
 
 // The lamp debug.lamp_off removes: -1 none; -2 the nearest the eye (the first of equals);
 // else that index (negative meaning 0) when it is in the list. -1 for an empty list.
