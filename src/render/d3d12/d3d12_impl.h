@@ -7,6 +7,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "render/camera_source.h"
 #include "render/console_frame_backend.h"
+#include "render/console_frame_builder.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
@@ -43,6 +44,7 @@
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
+#include "render/scene_resolve.h"
 
 #include <array>
 #include <cstdint>
@@ -209,6 +211,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<BackendSettings> settings;
     std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
     TitleModule* title = nullptr;
+    // The modern frame's state shared with the other backend, and what builds each frame
+    // from the console's; they go last, after every device object.
+    SceneResolve resolve;
+    ConsoleFrameBuilder builder;
     std::unique_ptr<plat::gfx::D3d12Entry> entry;
     std::filesystem::path cacheFolder;
     std::filesystem::path programFolder;

@@ -1,6 +1,7 @@
 #include "render/d3d12/d3d12_renderer.h"
 
 #include "render/d3d12/d3d12_impl.h"
+#include "render/scene_resolve_binding.h"
 
 #include <cstring>
 
@@ -16,7 +17,25 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
                              std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(entry),
                                    std::move(cacheFolder)))
-{}
+{
+    SceneResolve& resolve = impl_->resolve;
+    bindSceneResolve(resolve, &impl_->planes.options(), titleModule);
+
+    // What this backend draws of the resolved scene: the sky recoloured and the engine's
+    // sky, the fog composited, up to 127 models a frame with four self-shadow maps, lines
+    // as strips, the insets, the feedback pictures, trails and the title's textures.
+    SceneResolve::Caps& caps = resolve.caps;
+    caps.skyRecolour = 1;
+    caps.engineSky = 1;
+    caps.fogComposite = 1;
+    caps.maxModels = 127;
+    caps.lines = 1;
+    caps.insets = 1;
+    caps.feedback = 1;
+    caps.modelShadows = 4;
+    caps.trails = 1;
+    caps.titleTextures = 1;
+}
 
 D3D12Renderer::~D3D12Renderer()
 {
@@ -236,10 +255,13 @@ std::string D3D12Renderer::info(const std::string& topic)
     return impl_->infoReport(topic);
 }
 
-bool D3D12Renderer::resolvedStage(StageFrame&)
+bool D3D12Renderer::resolvedStage(StageFrame& out)
 {
-    // No frame's draw commands have been hooked yet.
-    return false;
+    // Nothing is resolved before the first frame's draw commands were hooked.
+    if (impl_->framesHooked == 0)
+        return false;
+    out = impl_->resolve.stage;
+    return true;
 }
 
 } // namespace qv
