@@ -6,6 +6,7 @@
 
 #include "platform/gfx/result.h"
 #include "render/present_types.h"
+#include "render/stall_watch.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,12 +74,7 @@ public:
     uint64_t tearingPresents = 0;
     uint64_t roomMisses = 0; // the present's own wait for room ran out
 
-    struct StallWatch {
-        bool watching = false;
-        bool reported = false;
-        double startMs = 0.0;
-        double lastWaitMs = 0.0;
-    } stallWatch;
+    StallWatch stallWatch; // of the waits for room
 
     const char* failureName = nullptr; // none until the first failure
     std::string failureWhat;

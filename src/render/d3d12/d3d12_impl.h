@@ -112,8 +112,17 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 
-    // The frame's drawing into the back buffer, left open for the present.
+    // The frame's end when none is drawn: the chain of the kind asked and the window's size,
+    // the frames in flight waited for, the picture scanned out onto the back buffer and the
+    // list submitted; answers whether a drawn frame waits for its present.
     bool prerender();
+    void endFrame();
+    // The surface window and the chain's buffers follow the host window's client size.
+    void followWindowSize();
+    // The host's waits, each within its budget of milliseconds.
+    bool waitForRoom(double ms);
+    bool waitForGpu(double ms);
+    bool waitLowLatency(double ms);
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
@@ -277,6 +286,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12ChainBuffers chainBuffers;
     int32_t refreshHz = 60;
     uint64_t presents = 0;
+    uint64_t framesEnded = 0;
+    uint64_t chainResizes = 0;
 
     int32_t wantedKind = 0; // PresentState::kPaced or blocking, applied at a frame's end
     bool worldDrawn = false;
@@ -350,8 +361,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
     void drawHostInterface(D3D12Texture& target, bool clearFirst);
     uint64_t hostInterfaceDraws = 0;
-    D3D12Texture hostUiCopy;
-    bool hostUiCopied = false;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy, and the readback buffer every frame's copy also goes to once a

@@ -90,14 +90,12 @@ bool D3D12Renderer::prerender(const PresentAsk&)
 
 bool D3D12Renderer::waitForRoom(double milliseconds)
 {
-    return impl_->present_.waitForRoom(milliseconds);
+    return impl_->waitForRoom(milliseconds);
 }
 
-bool D3D12Renderer::waitForGpu(double)
+bool D3D12Renderer::waitForGpu(double milliseconds)
 {
-    if (impl_->gpu.device())
-        impl_->gpu.finish();
-    return true;
+    return impl_->waitForGpu(milliseconds);
 }
 
 void D3D12Renderer::setLowLatency(bool on)
@@ -108,7 +106,7 @@ void D3D12Renderer::setLowLatency(bool on)
 
 bool D3D12Renderer::waitLowLatency(double milliseconds)
 {
-    return impl_->reflex.waitLowLatency(milliseconds);
+    return impl_->waitLowLatency(milliseconds);
 }
 
 void D3D12Renderer::markLowLatencyFrame()

@@ -155,12 +155,16 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         EXPECT_EQ(executor->executed(), device.work().draws().total());
         EXPECT_EQ(executor->skipped(), 0u);
 
-        // The scanned-out picture comes back from the executed lists at the window's size.
+        // The scanned-out picture comes back from the executed lists at the window's size,
+        // which the host set to a whole scale of the console's picture.
         std::vector<uint32_t> picture;
         uint32_t width = 0, height = 0;
+        int32_t clientWidth = 0, clientHeight = 0;
+        window.sdl.clientSize(clientWidth, clientHeight);
         ASSERT_TRUE(renderer.readPicture(picture, width, height));
-        EXPECT_EQ(width, 640u);
-        EXPECT_EQ(height, 480u);
+        EXPECT_EQ(width, uint32_t(clientWidth));
+        EXPECT_EQ(height, uint32_t(clientHeight));
+        EXPECT_EQ(impl.chainBuffers.width(), uint32_t(clientWidth)) << "the swap chain follows the window";
         EXPECT_EQ(picture.size(), size_t(width) * height);
         renderer.stop();
     }

@@ -569,3 +569,67 @@ TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLar
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesInFlight)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    EXPECT_TRUE(renderer->waitForRoom(0.0)) << "the blocking chain has no room to wait for";
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 0u);
+    EXPECT_EQ(impl.framesEnded, 1u);
+
+    window.clientWidth = 400;
+    window.clientHeight = 300;
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame's end submitted its list";
+    EXPECT_TRUE(renderer->waitForRoom(0.0)) << "a frame is drawn: nothing more to wait for";
+    EXPECT_TRUE(renderer->prerender(PresentAsk{})) << "a second prerender draws nothing";
+    EXPECT_EQ(impl.framesEnded, 2u);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 1u);
+    EXPECT_EQ(impl.chainBuffers.width(), 400u);
+    EXPECT_EQ(impl.chainBuffers.height(), 300u);
+    int32_t width = 0, height = 0;
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 1u) << "resized once";
+    // The GPU has finished every frame here, so each wait finds its frames done.
+    EXPECT_TRUE(renderer->waitForGpu(0.0));
+    EXPECT_TRUE(renderer->waitLowLatency(0.0));
+    renderer->setModernWorld(true);
+    renderer->present(PresentAsk{});
+    EXPECT_TRUE(renderer->waitForGpu(5.0));
+    EXPECT_TRUE(impl.timing.framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
+}
+
+TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    renderer->present(PresentAsk{});
+    static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
+    renderer->setModernWorld(true);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(renderer->prerender(PresentAsk{}));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("d3d12: cannot make the paced swap chain; the blocking one made again\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("d3d12: cannot make a swap chain again; nothing is presented\n"), std::string::npos)
+        << printed;
+    EXPECT_EQ(impl.wantedKind, 0) << "the kind asked goes back to the one in force";
+    EXPECT_EQ(impl.swapChain, nullptr);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.presents, 1u) << "nothing more is presented";
+    EXPECT_TRUE(renderer->waitForRoom(0.0));
+}
+
+} // namespace
+} // namespace qv::test
