@@ -123,6 +123,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool waitForRoom(double ms);
     bool waitForGpu(double ms);
     bool waitLowLatency(double ms);
+    // Scan-out onto the target (the back buffer, or the interface picture): the console's
+    // words uploaded, the display plan's picture drawn where the plan puts it, the HUD over
+    // it. The picture's height in target lines the plan snaps to, and the height the host
+    // interface's HUD is laid out for.
+    void scanOut(D3D12Texture& target, bool intoPicture);
+    uint32_t snapHeight(bool intoPicture) const;
+    uint32_t hudReferenceHeight() const;
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
@@ -288,6 +295,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t presents = 0;
     uint64_t framesEnded = 0;
     uint64_t chainResizes = 0;
+    uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
+    DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     int32_t wantedKind = 0; // PresentState::kPaced or blocking, applied at a frame's end
     bool worldDrawn = false;

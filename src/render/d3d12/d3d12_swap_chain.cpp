@@ -171,25 +171,23 @@ void D3D12Renderer::Impl::endFrame()
     ++framesEnded;
     newContent = false;
 
-    resolveMirror();
-    uploadConsoleWords();
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
-    gpu.openCommandList();
-    gpu.transition(back, d3d12_state::renderTarget);
-    gpu.flushBarriers();
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
     D3D12Texture& target = scanOutTarget(back);
-    if (&target != &back) {
-        gpu.transition(target, d3d12_state::renderTarget);
+    const bool intoPicture = &target != &back;
+    if (intoPicture) {
+        // The window shows the host's interface over black; the game goes into its picture.
+        gpu.openCommandList();
+        gpu.transition(back, d3d12_state::renderTarget);
         gpu.flushBarriers();
-        gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
     }
+    scanOut(target, intoPicture);
     keepPictureCopy(target);
     // The host interface draws over the window's picture, over a backdrop when the game
     // went into the interface picture.
     if (drawHostUi)
-        drawHostInterface(back, &target != &back);
+        drawHostInterface(back, intoPicture);
     else
         windowComposed = false;
     if (timing.frameOpen())

@@ -6,11 +6,13 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_resource_state.h"
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -136,12 +138,15 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + 1) << "one submission a frame, before its present";
     EXPECT_FALSE(impl.gpu.listOpen());
     EXPECT_EQ(impl.swapChain->currentBackBufferIndex(), 1u);
-    // The back buffer was cleared to opaque black before it was shown in the host window.
+    // The scan-out drew the display's area of the video-memory mirror, where nothing has
+    // been drawn yet, over the whole window.
     const plat::FakeWindow* surface = &window;
     ASSERT_EQ(surface->shownPicture.width(), 320);
     ASSERT_EQ(surface->shownPicture.height(), 240);
-    EXPECT_EQ(surface->shownPicture.pixel(0, 0), 0xFF000000u);
-    EXPECT_EQ(surface->shownPicture.pixel(319, 239), 0xFF000000u);
+    EXPECT_EQ(surface->shownPicture.pixel(0, 0) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(surface->shownPicture.pixel(319, 239) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(impl.scanOutDraws, 1u);
+    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240}));
 
     // Hiding between a prerender and a present drops the drawn frame: the present draws anew.
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
@@ -186,6 +191,8 @@ TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFr
 
 TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
 {
+    // The pipeline list earlier tests of the suite saved is not read: the run starts bare.
+    std::filesystem::remove(cache->root() / "pipelines-d3d12.list");
     Gpu console;
     console.publishedDisplay.enabled = true;
     SceneCapture capture;
@@ -217,14 +224,14 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
+  copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
   output: the window's monitor is on no output DXGI names
   swap chain blocking, 320x240, 3 presents, 0 remade
   streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
   reflex: not available: not asked for
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
-  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
-  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
 )");
 
     struct Topic {
@@ -629,6 +636,53 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.presents, 1u) << "nothing more is presented";
     EXPECT_TRUE(renderer->waitForRoom(0.0));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ScanOutDrawsTheDisplaysAreaOfTheMirrorWhereThePlanPutsIt)
+{
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    Gpu console;
+    console.publishedDisplay.enabled = true;
+    console.publishedDisplay.startX = 64; // the display shows video memory from (64, 0)
+    console.publishedDisplay.width = 320;
+    console.publishedDisplay.height = 240;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &console;
+    renderer->takeFrame(input);
+
+    // The mirror green where the display shows it and red to its left.
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
+    impl.gpu.openCommandList();
+    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
+    impl.gpu.flushBarriers();
+    const D3D12_RECT shown{64, 0, 384, 240};
+    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
+                                           &shown);
+    renderer->present(PresentAsk{});
+    impl.gpu.finish();
+
+    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240})) << "the whole window at one scale";
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    ASSERT_EQ(width, 320u);
+    // The window's picture is read without its alpha, which the window does not show.
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x00FF00u) << "the display's first pixel, not the red left of it";
+    EXPECT_EQ(pixels[size_t(239) * 320 + 319] & 0xFFFFFFu, 0x00FF00u);
 }
 
 } // namespace
