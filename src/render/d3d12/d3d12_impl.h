@@ -129,6 +129,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // interface's HUD is laid out for.
     void scanOut(D3D12Texture& target, bool intoPicture);
     uint32_t snapHeight(bool intoPicture) const;
+    // The sampler the picture is scaled out through: as display.output_filter says, or
+    // when automatic, the point sampler for whole multiples of the console's picture.
+    uint32_t scanOutSampler(const DisplayFit::Rect& rect) const;
     uint32_t hudReferenceHeight() const;
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
@@ -169,9 +172,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain
-    // picture program; a draw the state cannot commit is counted as failed.
+    // picture program, and the given output sampler (0: the fixed one); a draw the state
+    // cannot commit is counted as failed.
     bool drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source, const float displayRect[4],
-                     const D3D12Program* pixel);
+                     const D3D12Program* pixel, uint32_t outputSampler = 0);
 
     // The frame's bindings: the destination and its display map, the viewport, the fixed
     // raster state, the console-draw programs and samplers, the view constants at b3, the

@@ -45,6 +45,21 @@ uint32_t D3D12Renderer::Impl::snapHeight(bool intoPicture) const
     return uint32_t(std::min<uint64_t>(lines, UINT32_MAX));
 }
 
+uint32_t D3D12Renderer::Impl::scanOutSampler(const DisplayFit::Rect& rect) const
+{
+    const RendererOptions& options = planes.options();
+    switch (options.outputFilter) {
+    case OutputFilter::nearest: return fixedStates.pointClampSampler;
+    case OutputFilter::linear: return fixedStates.linearClampSampler;
+    case OutputFilter::automatic: break;
+    }
+    const int64_t across = int64_t(display.width) * options.internalScale;
+    const int64_t down = int64_t(display.height) * options.internalScale;
+    const bool whole = rect.width > 0 && rect.height > 0 && across > 0 && down > 0 && rect.width % across == 0 &&
+                       rect.height % down == 0;
+    return whole ? fixedStates.pointClampSampler : fixedStates.linearClampSampler;
+}
+
 void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
 {
     resolveMirror();
@@ -87,7 +102,7 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     if (picture->resource && out.width > 0 && out.height > 0) {
         const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
         const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
-        static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel));
+        static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel, scanOutSampler(out)));
         ++scanOutDraws;
     }
     drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);

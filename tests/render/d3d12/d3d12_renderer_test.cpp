@@ -685,5 +685,35 @@ TEST_F(D3D12RendererTest, ScanOutDrawsTheDisplaysAreaOfTheMirrorWhereThePlanPuts
     EXPECT_EQ(pixels[size_t(239) * 320 + 319] & 0xFFFFFFu, 0x00FF00u);
 }
 
+TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMultiples)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint32_t point = impl.fixedStates.pointClampSampler, linear = impl.fixedStates.linearClampSampler;
+    ASSERT_NE(point, linear);
+    struct Case {
+        OutputFilter filter;
+        uint32_t scale;
+        DisplayFit::Rect rect;
+        uint32_t sampler;
+    };
+    // The display is 320 × 240 until a frame says otherwise.
+    const Case cases[] = {
+        {OutputFilter::nearest, 1, {0, 0, 480, 360}, point},   {OutputFilter::linear, 1, {0, 0, 640, 480}, linear},
+        {OutputFilter::automatic, 1, {0, 0, 640, 480}, point}, {OutputFilter::automatic, 1, {0, 0, 480, 360}, linear},
+        {OutputFilter::automatic, 2, {0, 0, 640, 480}, point}, {OutputFilter::automatic, 3, {0, 0, 640, 480}, linear},
+        {OutputFilter::automatic, 1, {0, 0, 0, 0}, linear},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options = impl.planes.options();
+        options.outputFilter = c.filter;
+        options.internalScale = c.scale;
+        impl.planes.setOptions(options);
+        EXPECT_EQ(impl.scanOutSampler(c.rect), c.sampler)
+            << int(c.filter) << " scale " << c.scale << " width " << c.rect.width;
+    }
+}
+
 } // namespace
 } // namespace qv::test
