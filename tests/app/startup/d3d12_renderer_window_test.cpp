@@ -171,6 +171,30 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }
 
+TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
+{
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12");
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
+        std::string text;
+        ASSERT_TRUE(host.changeMode("advanced", text)) << text;
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << text;
+        auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
+        const uint64_t before = d3d12.impl().presents;
+        ASSERT_NO_FATAL_FAILURE(frames(host, 10));
+        EXPECT_GE(d3d12.impl().presents, before + 10) << "the advanced mode's frames are presented";
+        EXPECT_FALSE(d3d12.impl().failedPresent());
+        ASSERT_TRUE(host.changeMode("console", text)) << text;
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
 TEST_F(D3D12RendererWindowTest, ADeviceBelowTheFloorHandsTheChoiceToDirect3D11)
 {
 
