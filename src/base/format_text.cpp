@@ -28,6 +28,11 @@ std::string formatCut(std::size_t buffer, const char* format, ...)
     return text.data();
 }
 
+std::string formatOneDecimal(float value)
+{
+    return formatCut(32, "%.1f", double(value));
+}
+
 std::string formatMegabytes(uint64_t bytes)
 {
     return formatText("%.0f MB", double(bytes) * (1.0 / 1048576.0));

@@ -13,6 +13,9 @@ namespace qv {
 // the line at one character less than it holds.
 [[gnu::format(printf, 2, 3)]] std::string formatCut(std::size_t buffer, const char* format, ...);
 
+// The value "%.1f".
+std::string formatOneDecimal(float value);
+
 // "%.0f MB" of the size over 1,048,576.
 std::string formatMegabytes(uint64_t bytes);
 

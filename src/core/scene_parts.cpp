@@ -109,4 +109,10 @@ uint32_t partMaskOfGroup(PartGroup group)
     return mask;
 }
 
+const char* partGroupName(uint32_t group)
+{
+    static const char* const names[] = {"sun", "sky", "terrain", "hud", "object"};
+    return group < 5 ? names[group] : "";
+}
+
 } // namespace qv

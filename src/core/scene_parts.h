@@ -59,6 +59,9 @@ uint32_t partsOfEffect(uint32_t parts, ObjectEffect effect);
 // The row's name; "none" for id 0 or an id no row has.
 const char* partName(uint32_t id);
 
+// A group's name: "sun", "sky", "terrain", "hud" or "object"; empty for any other number.
+const char* partGroupName(uint32_t group);
+
 // The sky layer of the row with the id; none when no row has it.
 SkyLayer partLayer(uint32_t id);
 

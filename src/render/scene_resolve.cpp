@@ -216,6 +216,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::handled, m);
         if (!(options->skyParts >> (m & 31) & 1)) {
             count(PartTally::notTaken, m);
+            count(PartTally::notInSkyParts, m);
             return DrawRoute::console;
         }
         if (skyMode == SkyMode::none)
@@ -232,15 +233,21 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
             qualifies = cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad || cmd.kind == DrawCmd::rectangle;
         if (!qualifies || !groupReady[1]) {
             count(PartTally::notTaken, m);
+            count(qualifies ? PartTally::noSkyStage : PartTally::nothingToRebuild, m);
             return DrawRoute::console;
         }
         count(PartTally::taken, m);
         if (layer == SkyLayer::gradient) {
-            if (skyRecordByEngine())
+            if (skyRecordByEngine()) {
+                count(PartTally::byEngineSky, m);
                 return DrawRoute::engineSky;
-            if (skyMode == SkyMode::physical && atmosphere.ready())
+            }
+            if (skyMode == SkyMode::physical && atmosphere.ready()) {
+                count(PartTally::byAtmosphere, m);
                 return DrawRoute::atmosphereSky;
+            }
         }
+        count(PartTally::bySkyStage, m);
         return DrawRoute::skyLayer;
     }
 

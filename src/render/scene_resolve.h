@@ -24,6 +24,7 @@
 #include "render/model_history.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
+#include "render/sky_stage_stats.h"
 #include "render/sprite_shapes.h"
 #include "render/stage/stage_folders.h"
 #include "render/stage/stage_frame.h"
@@ -86,8 +87,15 @@ enum class PartTally : uint8_t {
     uploadKept,
     taken,
     notTaken,
+    // Of the sky's parts taken, who drew them; of those left, why.
+    bySkyStage,
+    byAtmosphere,
+    byEngineSky,
+    notInSkyParts,
+    noSkyStage,
+    nothingToRebuild,
 };
-constexpr size_t partTallyCount = 14;
+constexpr size_t partTallyCount = 20;
 constexpr size_t partSlots = 22;
 
 // How a star is drawn: its rectangle, centre and colour.
@@ -560,6 +568,7 @@ public:
     std::unordered_map<uint32_t, uint16_t> vramPixels;
     VramPixelMap pixelMap;
     SkyArea skyArea;
+    SkyStageStats skyStage;
     uint32_t skyFillColour = 0xFF000000;
     // The first and last draw of the title's world, where the extras go among the draws.
     uint32_t worldFirstDraw = 0;

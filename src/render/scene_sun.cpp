@@ -241,6 +241,7 @@ void SceneResolve::skyLayers()
     const float scale = options ? options->skyStars : 1.0f;
     const float share = options ? options->skyBlend : 0.0f;
     stage.hasSkyElements = sortSkyLayers(sunTally.sky, glow, scale, share, stage.skyElements);
+    skyStage.take(stage.skyElements, sunTally.sky);
     if (!stage.hasSkyElements)
         stage.missing(StagePart::skyElements) = "this frame drew no stars, no bank and no cloud layer";
 }

@@ -1,5 +1,5 @@
 #include "depth_law.h"
-#include "render/blend_below_black.h"
+#include "render/atmosphere/blend_below_black.h"
 #include "render/fog.h"
 #include "render/haze_text.h"
 #include "render/options/renderer_options.h"

@@ -3,6 +3,8 @@
 // fit on a worker, meters the exposure and fills the shaders' block.
 #include "render/atmosphere/atmo_stage.h"
 
+#include "base/format_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,13 +19,6 @@ constexpr int kMatchLevels = 3;
 constexpr float kNarrowEdge = 64.0f;
 constexpr int kJumpsTaken = 3;
 constexpr int kMeterDelay = 5;
-
-std::string oneDecimal(float value)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f", double(value));
-    return text;
-}
 
 bool within(const float a[3], const uint8_t b[3])
 {
@@ -151,7 +146,7 @@ bool AtmoStage::measureAltitude()
     const float* r = camera.rotation;
     const float roll = std::atan2(std::fabs(r[1]), std::max(std::fabs(r[4]), 1e-6f)) * kFrameDegrees;
     if (roll > 30.0f) {
-        altitudeWhy = "rolled " + oneDecimal(roll) + " deg";
+        altitudeWhy = "rolled " + formatOneDecimal(roll) + " deg";
         return false;
     }
     const float azimuth = std::atan2(r[6], r[8]) * kFrameDegrees;
@@ -239,7 +234,7 @@ bool AtmoStage::measureAltitude()
     if (altitudeEstimates > 0 && std::fabs(median - gameAltitude) > 0.3f * std::max(std::fabs(gameAltitude), 2000.0f) &&
         rejectedJumps + 1 < kJumpsTaken) {
         ++rejectedJumps;
-        altitudeWhy = oneDecimal(median) + " units rejected as a jump from " + oneDecimal(gameAltitude);
+        altitudeWhy = formatOneDecimal(median) + " units rejected as a jump from " + formatOneDecimal(gameAltitude);
         return false;
     }
     rejectedJumps = 0;

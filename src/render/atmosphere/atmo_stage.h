@@ -11,6 +11,7 @@
 #include "render/atmosphere/atmo_constants.h"
 #include "render/atmosphere/atmo_correction.h"
 #include "render/atmosphere/atmo_fit.h"
+#include "render/atmosphere/blend_below_black.h"
 #include "render/options/renderer_options.h"
 #include "render/stage/stage_environment.h"
 #include "render/stage/stage_frame.h"
@@ -91,6 +92,7 @@ struct AtmoStage {
         uint32_t stalls = 0;
         int32_t largestStepFrame = -1;
         float largestStep = 0.0f; // stops
+        BlendBelowBlack belowBlack;
 
         // Moves the exposure toward the reading's target, brighter scenes faster.
         void applyReading(const Reading& reading, float reference, float range, float time);
@@ -175,6 +177,16 @@ struct AtmoStage {
     // texels of three floats), then the table against the host's colours.
     void checkSkyTable(const std::vector<float>& table);
     void projectSkyToSh(const std::vector<float>& table);
+
+    // The report's atmosphere section; empty unless the advanced sky is asked for.
+    std::string report() const;
+    // Why the fitted atmosphere is not drawing (empty once a fit is valid), for the reports.
+    std::string statusText() const;
+    // The elevation of each of the record's boundaries seen from the camera's altitude,
+    // "%.1f" joined by " / "; "none" when none gives one.
+    std::string boundaryAngles() const;
+    // The display curve the block selects: "shoulder" or one of the three film curves.
+    const char* displayCurveName() const;
 
     // The metres per unit of the fit in use (0.2028 when it states none).
     float fitMetresPerUnit() const;

@@ -3,6 +3,7 @@
 // grid node stands for the centre of its plan cell).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

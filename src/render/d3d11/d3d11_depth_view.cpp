@@ -12,7 +12,6 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr uint32_t kBlitBlock = 2;
 constexpr uint32_t kRowsSlot = 10;
 constexpr uint32_t kDepthSlot = 80;
 

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kBatchBlock = 1;
 constexpr uint32_t kFrameBlock = 0;
 constexpr uint32_t kAtmoBlock = 3;
-constexpr uint32_t kBlitBlock = 2;
 
 gfx::D3d11Viewport viewportOf(const DisplayMap& map)
 {

@@ -59,6 +59,9 @@ struct CanvasLayout;
 struct DisplayPlan;
 struct TileGround;
 
+// The constant block the blit programs (scan-out, depth view, the frame's copies) read.
+inline constexpr uint32_t kBlitBlock = 2;
+
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
     ConsoleVs,

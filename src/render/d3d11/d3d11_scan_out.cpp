@@ -14,11 +14,7 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-namespace {
-
-constexpr uint32_t kBlitBlock = 2;
-
-} // namespace
+namespace {} // namespace
 
 gfx::D3d11SamplerState* D3D11Renderer::Impl::outputSampler(uint32_t outputWidth, uint32_t outputHeight) const
 {

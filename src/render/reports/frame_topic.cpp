@@ -1,14 +1,19 @@
 #include "render/reports/frame_topic.h"
 
 #include "base/format_text.h"
+#include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
 #include "render/reports/haze_report.h"
+#include "render/reports/scene_status.h"
+#include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
 #include "render/scene_resolve.h"
 #include "render/sun_law_check.h"
+
+#include <string_view>
 
 namespace qv {
 
@@ -50,6 +55,77 @@ std::string compositeGroundLine(const SceneResolve& scene)
                      !scene.stage.skyMaskStated  ? "unmeasured"
                      : scene.stage.skyMaskRaised ? "raised"
                                                  : "left clear");
+}
+
+// The engine's drawings from the title's sun law of a sun part, by its kind (sun_body,
+// lens_flare, sun_glare); 0 for any other part.
+uint64_t drawnFromLaw(const SceneResolve& scene, uint32_t id)
+{
+    static const char* const kinds[] = {"sun_body", "lens_flare", "sun_glare"};
+    for (size_t k = 0; k < 3; ++k)
+        if (std::string_view(partName(id)) == kinds[k])
+            return scene.sunDrawnFromLaw[k];
+    return 0;
+}
+
+// What became of one sun part, the first that applies. The frame keeps no count of the
+// sprites it redrew from a fitted profile, so a recognised sprite is one left to the console.
+std::string sunPartFate(const SceneResolve& scene, uint32_t id)
+{
+    const auto n = [&](PartTally which) { return scene.tally(which, id); };
+    const uint64_t fromLaw = drawnFromLaw(scene, id);
+    std::string text;
+    if (n(PartTally::taken) != 0)
+        text = " replaced by the sun stage";
+    else if (n(PartTally::hiddenByMode) != 0)
+        text = " not drawn";
+    else if (n(PartTally::uploadKept) != 0)
+        text = " left to the console, because they are VRAM transfers and not shapes";
+    else if (fromLaw != 0)
+        text = " shapes, not sprites";
+    else
+        text = " left to the console";
+    if (fromLaw != 0)
+        text += ", " + std::to_string(fromLaw) + " of them the engine's from the title's law";
+    return text;
+}
+
+std::string sunLine(const SceneResolve& scene)
+{
+    const RendererOptions* o = scene.options;
+    const int mode = o ? int(o->sunMode) : 0;
+    std::string text = std::string("  sun: ") + modeName(mode) + " (";
+    std::string list;
+    uint64_t total = 0;
+    for (uint32_t id = 1; id <= 21; ++id) {
+        const uint64_t seen = scene.tally(PartTally::handled, id);
+        if (partGroup(id) != uint8_t(PartGroup::sun) || seen == 0)
+            continue;
+        total += seen;
+        if (!list.empty())
+            list += ", ";
+        list += std::string(partName(id)) + " " + std::to_string(seen) + sunPartFate(scene, id);
+    }
+    if (mode == 2) {
+        const SunLawCheck& law = scene.sunLaw;
+        if (law.greysReplaced != 0)
+            list += "; " + std::to_string(law.greysReplaced) + " screen-wide greys the engine's from the title's law";
+        if (law.lawNotBuiltFrames != 0 || law.gameWithoutLawSprite != 0 || law.lawSpritesNotDrawn != 0)
+            list += "; the law not built on " + std::to_string(law.lawNotBuiltFrames) +
+                    " frames (the game's sun drawn), " + std::to_string(law.gameWithoutLawSprite) +
+                    " of the game's primitives drawn as the game's, with no sprite of the law's, " +
+                    std::to_string(law.lawSpritesNotDrawn) +
+                    " of the law's sprites not drawn with no primitive of the game's to be drawn through";
+    }
+    text += !list.empty() ? list : mode == 0 ? "not asked" : "nothing matched";
+    text += ", " + titleText(scene, &TitleModule::effectRules);
+    if (total != 0)
+        text += ", counted since modern.sun was last moved";
+    if (o && !o->sunWordKnown)
+        text += ", the setting was not a value this build knows";
+    if (o && !o->badKeys.empty())
+        text += ", and " + o->badKeys + " could not be read and took the default";
+    return text + ")\n";
 }
 
 std::string sceneryLine(const SceneResolve& scene)
@@ -144,7 +220,9 @@ std::string frameTopic(SceneResolve& scene)
     text += hazeReport(scene.fog, scene.gradientSeen);
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
+    text += sunLine(scene);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
+    text += skyTopic(scene);
     if (scene.terrain)
         text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
     text += sceneryLine(scene);

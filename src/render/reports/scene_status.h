@@ -1,7 +1,7 @@
 #pragma once
 
 // The reports' words on how the picture is widened, what the frame's insets draw as their
-// sky, why the advanced atmosphere is or is not fitted, and the name of a drawing mode.
+// sky, and the name of a drawing mode.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,20 +37,6 @@ struct InsetSky {
 };
 // "  insets: ..." with its line feed; empty without insets.
 std::string insetsStatus(const InsetSky& sky, const std::string& lastInset);
-
-// What the atmosphere's status is chosen from.
-struct AtmosphereState {
-    const RendererOptions* options = nullptr;
-    bool backendHasPass = false;
-    bool titleNamedSky = false;
-    bool worldCamera = false;
-    bool prepared = false; // a prepared atmosphere is in use
-    bool fitSucceeded = false;
-    std::string fitMessage; // empty before the first fit
-};
-// Why the advanced atmosphere is not fitted; empty when its last fit succeeded. The text
-// lives as long as the state.
-const char* atmosphereStatusName(const AtmosphereState& state);
 
 // A sky or sun drawing mode as the options keep it: 1 off, 2 modern, 3 advanced, else the
 // console's own.

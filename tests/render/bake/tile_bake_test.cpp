@@ -7,6 +7,7 @@
 #include "render/ground_build/tile_ground_build.h"
 #include "render/terrain/tile_ground.h"
 
+#include "fixture_files.h"
 #include "render/terrain/tile_folder.h"
 #include "temp_folder.h"
 
@@ -18,12 +19,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The key's lines after the settings line.
 std::string filesAndPack(const std::string& key)
@@ -98,7 +93,7 @@ TEST(TileBakeTest, ABuiltTileSetRoundTripsByteForByte)
     EXPECT_EQ(read.paletteEntries, built.paletteEntries);
     EXPECT_EQ(read.alignedFaces, built.alignedFaces);
     ASSERT_TRUE(writeTileBake(second, key, read, &error, nullptr)) << error;
-    EXPECT_EQ(bytesOf(first), bytesOf(second));
+    EXPECT_EQ(test::fileBytes(first.string()), test::fileBytes(second.string()));
 
     // A tile set that was not a finished build is never taken from a bake.
     TileGround unfinished = built;

@@ -3,6 +3,7 @@
 // composite, the scenery and camera lines and the object list.
 #include "render/reports/frame_topic.h"
 
+#include "core/scene_parts.h"
 #include "render/fog.h"
 #include "render/options/renderer_options.h"
 #include "render/reports/haze_report.h"
@@ -25,6 +26,8 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
               "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
               "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "
               "over the run), 0 frames with a ramp\n"
+              "  sun: console (not asked, no title module)\n"
+              "  sky: console (not asked, no title module)\n"
               "  terrain: console (not asked, no title module)\n"
               "  object list (render/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
               "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
@@ -132,6 +135,43 @@ TEST(FrameTopicTest, TheCountedLines)
     options.motionWordKnown = true;
     options.modernMotion = false;
     EXPECT_EQ(frameTopic(scene).find("  camera"), std::string::npos);
+    // The atmosphere's section under the advanced sky only.
+    EXPECT_EQ(frameTopic(scene).find("    atmosphere:"), std::string::npos);
+    options.skyMode = SkyMode::physical;
+    scene.atmosphere.options = &options;
+    EXPECT_NE(frameTopic(scene).find("    atmosphere: no sky record from the title this frame\n"), std::string::npos);
+}
+
+TEST(FrameTopicTest, TheSunLineSaysWhatBecameOfEachPart)
+{
+    RendererOptions options;
+    options.sunMode = SunMode::modern;
+    SceneResolve scene;
+    scene.options = &options;
+    const auto sunLineOf = [&scene] {
+        const std::string text = frameTopic(scene);
+        const size_t at = text.find("  sun: ");
+        return text.substr(at, text.find('\n', at) - at + 1);
+    };
+    // A law count with no part seen starts the list with "; ".
+    scene.sunLaw.greysReplaced = 3;
+    EXPECT_EQ(sunLineOf(),
+              "  sun: modern (; 3 screen-wide greys the engine's from the title's law, no title module)\n");
+    uint8_t body = 0;
+    uint8_t glare = 0;
+    ASSERT_TRUE(partFromName("sun_body", PartGroup::sun, body));
+    ASSERT_TRUE(partFromName("sun_glare", PartGroup::sun, glare));
+    scene.tallies[size_t(PartTally::handled)][body] = 2;
+    scene.tallies[size_t(PartTally::taken)][body] = 2;
+    scene.tallies[size_t(PartTally::handled)][glare] = 4;
+    scene.sunDrawnFromLaw[2] = 4;
+    scene.sunLaw.greysReplaced = 0;
+    options.sunWordKnown = false;
+    options.badKeys = "modern.sun_size";
+    EXPECT_EQ(sunLineOf(), "  sun: modern (sun_body 2 replaced by the sun stage, sun_glare 4 shapes, not sprites, 4 of "
+                           "them the engine's from the title's law, no title module, counted since modern.sun was last "
+                           "moved, the setting was not a value this build knows, and modern.sun_size could not be "
+                           "read and took the default)\n");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "render/blend_below_black.h"
+#include "render/atmosphere/blend_below_black.h"
 
 #include <algorithm>
 #include <cstdio>
