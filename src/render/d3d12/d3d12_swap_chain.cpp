@@ -159,7 +159,9 @@ void D3D12Renderer::Impl::endFrame()
     if (!swapChain)
         return;
     followWindowSize();
-    readRefreshRate();
+    // The window's display is asked only from the window's own thread.
+    if (surface.ownedByCallingThread())
+        readRefreshRate();
     gpu.openCommandList();
     static_cast<void>(gpu.waitFramesInFlight(-1.0, present_.mode == PresentState::kPaced ? 2 : 1));
     workOffModels();
