@@ -130,7 +130,19 @@ PresentCaps D3D12Renderer::presentCaps() const
 
 PresentStats D3D12Renderer::presentStats() const
 {
-    return impl_->present_.stats(nullptr, impl_->timing, impl_->frameTimes);
+    const Impl& impl = *impl_;
+    PresentStats stats = impl.present_.stats(nullptr, impl.timing, impl.frameTimes);
+    // What was made on the frame's thread, and the device layer's waits, textures made
+    // (committed and placed) and deferred releases, since the start.
+    const D3D12PipelineCounters& made = impl.pipelines.counters();
+    stats.work[0] = {made.madeNotListed + made.madeNotReached + made.madeOtherBytes + made.madeWorkerFailed +
+                         made.madeUnnamed,
+                     made.makingMs};
+    const D3D12GpuCounters& layer = impl.gpu.counters();
+    stats.work[3] = {layer.fenceWaits, layer.fenceWaitMs};
+    stats.work[4] = {layer.committedTextures + layer.placedTextures, layer.committedMs + layer.placedMs};
+    stats.work[5] = {layer.releasesDone, layer.releaseMs};
+    return stats;
 }
 
 int32_t D3D12Renderer::queuedPresents() const

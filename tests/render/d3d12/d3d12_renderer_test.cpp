@@ -614,6 +614,13 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     renderer->present(PresentAsk{});
     EXPECT_TRUE(renderer->waitForGpu(5.0));
     EXPECT_TRUE(impl.timing.framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
+
+    // The statistics carry the device layer's work since the start: the planes and the
+    // chain's picture copy were made, and the scan-out's pipeline made here or taken ready.
+    const PresentStats stats = renderer->presentStats();
+    EXPECT_GE(stats.work[4].count, 3u) << "textures made";
+    EXPECT_GE(stats.work[0].count + impl.pipelines.counters().takenFromWorker, 1u);
+    EXPECT_EQ(stats.work[3].count, impl.gpu.counters().fenceWaits);
 }
 
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)
