@@ -140,6 +140,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 
+    frameTimes.startPhase(PresentTimings::Phase::Textures);
     textureCache.update(
         replacements, framesHooked,
         [this](const uint32_t* pixels, int width, int height) {
@@ -149,6 +150,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
             return texture;
         },
         nullptr);
+    frameTimes.stopPhase(PresentTimings::Phase::Textures);
 
     if (held) {
         rebuild = true;
@@ -156,7 +158,9 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         return 2;
     }
     if (!sameCapture || rebuild || input.frame != lastFrameTaken + 1) {
+        frameTimes.startPhase(PresentTimings::Phase::Textures);
         redrawVideoMemory(*input.gpu);
+        frameTimes.stopPhase(PresentTimings::Phase::Textures);
         rebuild = false;
         lastFrameTaken = input.frame;
         newContent = false;
@@ -179,7 +183,9 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     shown.width = display.width;
     shown.height = display.height;
     shown.depth24 = display.colour24 ? 1 : 0;
+    frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
+    frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
     newContent = true;
     ++framesBuilt;

@@ -163,7 +163,9 @@ void D3D12Renderer::Impl::endFrame()
     if (surface.ownedByCallingThread())
         readRefreshRate();
     gpu.openCommandList();
+    frameTimes.startPhase(PresentTimings::Phase::GpuWait);
     static_cast<void>(gpu.waitFramesInFlight(-1.0, present_.mode == PresentState::kPaced ? 2 : 1));
+    frameTimes.stopPhase(PresentTimings::Phase::GpuWait);
     workOffModels();
     // The GPU's clock is made ready at a frame's end, at every frame until it works, and
     // the timing ledger opens the frame's slot.
@@ -184,8 +186,10 @@ void D3D12Renderer::Impl::endFrame()
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
     }
+    frameTimes.startPhase(PresentTimings::Phase::ScanOut);
     scanOut(target, intoPicture);
     keepPictureCopy(target);
+    frameTimes.stopPhase(PresentTimings::Phase::ScanOut);
     // The host interface draws over the window's picture, over a backdrop when the game
     // went into the interface picture.
     if (drawHostUi)
@@ -215,7 +219,9 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     const int32_t interval = present_.chooseInterval(ask, vsync);
+    frameTimes.startPhase(PresentTimings::Phase::Present);
     const gfx::Result result = swapChain->present(uint32_t(interval), present_.presentFlags(interval));
+    frameTimes.stopPhase(PresentTimings::Phase::Present);
     present_.interval = interval;
     present_.roomSignalled = false;
     if (gfx::failed(result)) {
@@ -225,6 +231,8 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.markPresentEnd();
     ++present_.presents;
     ++presents;
+    // The frame's CPU phases go into the record of presented frames.
+    frameTimes.record(presents, lastFrameTaken);
     gpu.setFrameNumber(presents);
     pipelines.setPresentNumber(presents);
     pipelines.savePipelineList(true);

@@ -621,6 +621,11 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_GE(stats.work[4].count, 3u) << "textures made";
     EXPECT_GE(stats.work[0].count + impl.pipelines.counters().takenFromWorker, 1u);
     EXPECT_EQ(stats.work[3].count, impl.gpu.counters().fenceWaits);
+    // Each present recorded its frame's CPU phases.
+    EXPECT_EQ(impl.frameTimes.count, impl.presents);
+    ASSERT_NE(impl.frameTimes.newest(), nullptr);
+    EXPECT_EQ(impl.frameTimes.newest()->present, impl.presents);
+    EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)
