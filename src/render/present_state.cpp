@@ -78,6 +78,13 @@ uint32_t PresentState::presentFlags(int32_t chosen) const
 
 Result PresentState::present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& ask, bool vsync)
 {
+    return presentThrough([&chain](uint32_t interval, uint32_t flags) { return chain.present(interval, flags); }, ask,
+                          vsync);
+}
+
+Result PresentState::presentThrough(const std::function<Result(uint32_t, uint32_t)>& present, const PresentAsk& ask,
+                                    bool vsync)
+{
     if (!ask.paced && !waitForRoom(kLongestWaitMs))
         ++roomMisses;
     roomSignalled = false;
@@ -90,7 +97,7 @@ Result PresentState::present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& 
         ++unsyncedPresents;
     if (flags & plat::gfx::kPresentAllowTearing)
         ++tearingPresents;
-    const Result result = chain.present(uint32_t(interval), flags);
+    const Result result = present(uint32_t(interval), flags);
     if (losesDevice(result))
         noteFailure(result, "a present's result");
     return result;

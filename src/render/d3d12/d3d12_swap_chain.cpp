@@ -214,22 +214,25 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     settleRunning = false;
     settleFrames = 0;
 
+    // A Reflex frame looks for room without waiting, and its present does not wait again.
+    PresentAsk passed = ask;
+    bool noRoom = false;
+    if (reflex.phase() != 0 && !ask.paced) {
+        noRoom = !present_.waitForRoom(0.0);
+        passed.paced = true;
+    }
     // No settings key marks pictures not begun under Reflex: the renderer options leave it off.
-    reflex.notePresent(reflex.phase() != 0 && !ask.paced && !present_.waitForRoom(0.0), false);
+    reflex.notePresent(noRoom, false);
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    const int32_t interval = present_.chooseInterval(ask, vsync);
     frameTimes.startPhase(PresentTimings::Phase::Present);
-    const gfx::Result result = swapChain->present(uint32_t(interval), present_.presentFlags(interval));
+    const gfx::Result result = present_.presentThrough(
+        [this](uint32_t interval, uint32_t flags) { return swapChain->present(interval, flags); }, passed, vsync);
     frameTimes.stopPhase(PresentTimings::Phase::Present);
-    present_.interval = interval;
-    present_.roomSignalled = false;
-    if (gfx::failed(result)) {
-        present_.noteFailure(result, "the present");
+    // A lost device was recorded by the present state; any failure presented nothing.
+    if (gfx::failed(result))
         return;
-    }
     reflex.markPresentEnd();
-    ++present_.presents;
     ++presents;
     // The frame's CPU phases go into the record of presented frames.
     frameTimes.record(presents, lastFrameTaken);

@@ -223,7 +223,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
-  presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
+  presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
   output: the window's monitor is on no output DXGI names
   swap chain blocking, 320x240, 3 presents, 0 remade
@@ -725,6 +725,26 @@ TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMul
         EXPECT_EQ(impl.scanOutSampler(c.rect), c.sampler)
             << int(c.filter) << " scale " << c.scale << " width " << c.rect.width;
     }
+}
+
+TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCountedByItsInterval)
+{
+    auto renderer = make({{"display.vsync", "on"}});
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(impl.failedPresent()) << "not a lost device";
+    EXPECT_EQ(impl.presents, 0u) << "nothing was presented";
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.presents, 1u);
+    EXPECT_EQ(impl.present_.interval, 1) << "vsync at 60 Hz on the blocking chain";
+    EXPECT_EQ(impl.present_.unsyncedPresents, 0u);
+    PresentAsk unsynced;
+    unsynced.interval = 0;
+    renderer->present(unsynced);
+    EXPECT_EQ(impl.present_.unsyncedPresents, 1u);
+    EXPECT_EQ(impl.present_.presents, 3u) << "every present asked is counted";
 }
 
 } // namespace
