@@ -20,9 +20,6 @@ namespace {
 constexpr double kSyncTicksPerMs = 1e6;
 constexpr double kLongestWaitMs = 1000.0;
 constexpr uint32_t kPacedFrameLatency = 2;
-constexpr double kStallMs = 3000.0;
-// A failed wait this long after the last one starts a new watch.
-constexpr double kNewWatchGapMs = 2000.0;
 
 bool losesDevice(Result code)
 {
@@ -81,6 +78,13 @@ uint32_t PresentState::presentFlags(int32_t chosen) const
 
 Result PresentState::present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& ask, bool vsync)
 {
+    return presentThrough([&chain](uint32_t interval, uint32_t flags) { return chain.present(interval, flags); }, ask,
+                          vsync);
+}
+
+Result PresentState::presentThrough(const std::function<Result(uint32_t, uint32_t)>& present, const PresentAsk& ask,
+                                    bool vsync)
+{
     if (!ask.paced && !waitForRoom(kLongestWaitMs))
         ++roomMisses;
     roomSignalled = false;
@@ -93,7 +97,7 @@ Result PresentState::present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& 
         ++unsyncedPresents;
     if (flags & plat::gfx::kPresentAllowTearing)
         ++tearingPresents;
-    const Result result = chain.present(uint32_t(interval), flags);
+    const Result result = present(uint32_t(interval), flags);
     if (losesDevice(result))
         noteFailure(result, "a present's result");
     return result;
@@ -105,21 +109,12 @@ bool PresentState::waitForRoom(double milliseconds)
         return true;
     const uint32_t waitMs = milliseconds > 0 ? uint32_t(std::ceil(std::min(milliseconds, kLongestWaitMs))) : 0;
     roomSignalled = waitable->wait(waitMs);
-    const double now = monotonicMs();
     if (roomSignalled) {
-        stallWatch.watching = false;
+        stallWatch.succeeded();
         return true;
     }
-    if (!stallWatch.watching || now - stallWatch.lastWaitMs >= kNewWatchGapMs) {
-        stallWatch.startMs = now;
-        stallWatch.watching = true;
-        stallWatch.reported = false;
-    }
-    stallWatch.lastWaitMs = now;
-    if (!stallWatch.reported && now - stallWatch.startMs >= kStallMs) {
-        stallWatch.reported = true;
+    if (stallWatch.failed(monotonicMs()))
         noteStall("the swap chain's room");
-    }
     return false;
 }
 

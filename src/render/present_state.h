@@ -6,6 +6,7 @@
 
 #include "platform/gfx/result.h"
 #include "render/present_types.h"
+#include "render/stall_watch.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,9 @@ public:
     // waits for room first; chooses the interval from the ask, the vsync setting, the
     // kind of chain and the refresh rate; names the first device failure.
     plat::gfx::Result present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& ask, bool vsync);
+    // The same for a chain presented through the function (interval, flags).
+    plat::gfx::Result presentThrough(const std::function<plat::gfx::Result(uint32_t, uint32_t)>& present,
+                                     const PresentAsk& ask, bool vsync);
     // Whether the chain has room, waiting up to the time (at most a second; 0 or less only
     // looks). Waits that keep running out for three seconds are reported once as a stall.
     bool waitForRoom(double milliseconds);
@@ -73,12 +77,7 @@ public:
     uint64_t tearingPresents = 0;
     uint64_t roomMisses = 0; // the present's own wait for room ran out
 
-    struct StallWatch {
-        bool watching = false;
-        bool reported = false;
-        double startMs = 0.0;
-        double lastWaitMs = 0.0;
-    } stallWatch;
+    StallWatch stallWatch; // of the waits for room
 
     const char* failureName = nullptr; // none until the first failure
     std::string failureWhat;

@@ -1,5 +1,6 @@
 #include "render/present_state.h"
 
+#include "jumping_clock.h"
 #include "platform/clock_backend.h"
 #include "platform/d3d11_fixture.h"
 #include "platform/events.h"
@@ -19,27 +20,6 @@ namespace {
 using plat::gfx::Result;
 
 constexpr int64_t kMsNs = 1'000'000;
-
-// Virtual time that jumps to a waiter's deadline whenever it would block: a wait that
-// runs out takes exactly its length, with nobody else to move the time.
-class JumpingClock : public plat::Clock {
-public:
-    explicit JumpingClock(int64_t startNs) : now_(startNs) {}
-    void advanceMs(int64_t ms) { now_ += ms * kMsNs; }
-    double nowMs() const { return double(now_.load()) / kMsNs; }
-
-    int64_t nowNs() override { return now_.load(); }
-    void sleepNs(int64_t durationNs) override { now_ += std::max<int64_t>(durationNs, 0); }
-    void sleepUntilNs(int64_t deadlineNs) override { now_ = std::max(now_.load(), deadlineNs); }
-    void waitForWake(std::unique_lock<std::mutex>&, int64_t deadlineNs) override
-    {
-        if (deadlineNs != plat::waitForever)
-            now_ = std::max(now_.load(), deadlineNs);
-    }
-
-private:
-    std::atomic<int64_t> now_;
-};
 
 class PresentStateTest : public plat::gfx::test::D3d11Fixture {
 protected:

@@ -1,9 +1,8 @@
 #include "render/d3d11/d3d11_renderer.h"
 
-#include "core/title_module.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/ground_build/terrain_stage.h"
+#include "render/scene_resolve_binding.h"
 
 namespace qv {
 
@@ -15,19 +14,8 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(shaderLog),
                                    std::move(makeFactory)))
 {
-    // The scene resolve's records read this renderer's options and ask its title; the
-    // draws held for a title start empty with the title they belong to.
     SceneResolve& scene = impl_->scene;
-    const RendererOptions* options = &impl_->options;
-    scene.options = options;
-    scene.fog.options = options;
-    scene.folderFog.options = options;
-    scene.atmosphere.options = options;
-    scene.hud.settings = options;
-    scene.title = titleModule;
-    scene.hud.title = titleModule;
-    scene.titlePicture.title = titleModule;
-    scene.heldDraws.clear();
+    bindSceneResolve(scene, &impl_->options, titleModule);
 
     // What this backend draws of the resolved scene: up to 127 models a frame with four
     // self-shadow maps, and no insets.
@@ -35,22 +23,6 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     caps.maxModels = 127;
     caps.modelShadows = 4;
     caps.insets = 0;
-
-    // Both grounds and the city are drawn here at textures of up to 16384 texels a side;
-    // the folder's structures are left to the title's own stand.
-    TerrainStage& terrain = *scene.terrain;
-    terrain.options = options;
-    terrain.drawsBuiltGround = true;
-    terrain.drawsTileGround = true;
-    terrain.sideLimit = 16384;
-    terrain.cityAllowed = true;
-    terrain.backendDrawsStructures = false;
-
-    std::array<float, 5> view = scene.fixedView;
-    if (titleModule && titleModule->fixedView(view)) {
-        scene.fixedView = view;
-        scene.hasFixedView = true;
-    }
 }
 
 D3D11Renderer::~D3D11Renderer()

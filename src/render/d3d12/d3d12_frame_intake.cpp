@@ -10,6 +10,7 @@
 #include "render/frame_input.h"
 #include "render/frame_textures.h"
 #include "render/movie/movie_picture.h"
+#include "render/pick_title_picture.h"
 
 #include <algorithm>
 
@@ -41,6 +42,20 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     drawHostUi = input.drawHostUi;
     referenceWidth = uint32_t(std::max(input.hostUiWidth, 0));
     referenceHeight = uint32_t(std::max(input.hostUiHeight, 0));
+
+    // The picture's widening, the HUD's caption and the title's picture go to the frame's
+    // shared state.
+    resolve.pictureAsk.asked = input.wide;
+    resolve.pictureAsk.widthFactor = input.wide ? std::max(input.widen, 1.0f) : 1.0f;
+    resolve.hud.captionSet = input.hudShown;
+    resolve.hud.caption = input.hudShown && input.hudText ? *input.hudText : std::string();
+    if (published) {
+        const GpuDisplayState& shown = input.gpu->publishedDisplay;
+        pickTitlePicture(resolve.titlePicture, &input.gpu->vram, shown.startX, shown.startY, shown.width, shown.height,
+                         shown.colour24);
+    } else {
+        resolve.titlePicture.forget();
+    }
 
     if (published && !held) {
         const GpuDisplayState& shown = input.gpu->publishedDisplay;
@@ -102,6 +117,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         ++framesHooked;
         textureCache.unhook();
         hookedCapture = nullptr;
+        textureCache.swapDrawIds();
         buildFrame(input);
         return 2;
     }
@@ -120,7 +136,11 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     });
     hookedCapture = input.capture;
     ++framesHooked;
+    static_cast<void>(resolve.updateWorldFlags());
+    if (!input.gpu->publishedDraws.empty())
+        textureCache.swapDrawIds();
 
+    frameTimes.startPhase(PresentTimings::Phase::Textures);
     textureCache.update(
         replacements, framesHooked,
         [this](const uint32_t* pixels, int width, int height) {
@@ -130,6 +150,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
             return texture;
         },
         nullptr);
+    frameTimes.stopPhase(PresentTimings::Phase::Textures);
 
     if (held) {
         rebuild = true;
@@ -137,7 +158,9 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         return 2;
     }
     if (!sameCapture || rebuild || input.frame != lastFrameTaken + 1) {
+        frameTimes.startPhase(PresentTimings::Phase::Textures);
         redrawVideoMemory(*input.gpu);
+        frameTimes.stopPhase(PresentTimings::Phase::Textures);
         rebuild = false;
         lastFrameTaken = input.frame;
         newContent = false;
@@ -152,14 +175,30 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     lastFrameTaken = input.frame;
     if (newContent)
         ++framesNeverDrawn;
+    // The last frame's pictures go back to the pool; the build adds this frame's.
+    returnImageTextures();
+    ConsoleDisplay shown;
+    shown.x = display.x;
+    shown.y = display.y;
+    shown.width = display.width;
+    shown.height = display.height;
+    shown.depth24 = display.colour24 ? 1 : 0;
+    frameTimes.startPhase(PresentTimings::Phase::Build);
+    builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
+    frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
     newContent = true;
     ++framesBuilt;
+    if (!input.inBetween)
+        static_cast<void>(resolve.updateWorldFlags());
 }
 
 void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
 {
     const size_t words = size_t(kVramWidth) * kVramHeight;
+    // Video memory is taken afresh: no held picture or world stands any more.
+    resolve.beginFrame();
+    resolve.ledger.clear();
     const uint16_t* source = published.vram.data();
     writeVramWords(0, 0, kVramWidth, kVramHeight, source);
     std::vector<uint32_t> pixels(words);

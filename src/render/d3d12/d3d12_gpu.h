@@ -17,6 +17,7 @@
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_upload_ring.h"
 #include "render/d3d12/host_ui_slots.h"
+#include "render/stall_watch.h"
 
 #include <algorithm>
 #include <array>
@@ -164,6 +165,11 @@ public:
     uint64_t submit(bool midFrame);
     void waitForFence(uint64_t value);
     void finish();
+    // Waits until at most frames (held to 1..2) submitted frames are unfinished: without a
+    // limit for a negative budget, not at all for 0, else up to the budget. True at once
+    // with one frame in flight (each frame waited for itself) or fewer frames submitted.
+    // Waits that keep running out for three seconds are told to the stall reporter once.
+    bool waitFramesInFlight(double ms, unsigned frames);
     void releaseLater(D3D12Held<IUnknown> object, D3D12Held<IUnknown> companion = nullptr);
     void noteSlow(double ms, std::string what);
     void beginEvent(const char* name);
@@ -384,6 +390,7 @@ private:
 
     bool oneFrameInFlight_ = false;
     std::function<void()> stallReporter_;
+    StallWatch framesStall_;
     std::deque<Deferred> deferred_;
     D3D12Held<ID3D12Device10> device_;
     D3D12Held<ID3D12CommandQueue> queue_;

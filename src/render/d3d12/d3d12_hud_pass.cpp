@@ -91,21 +91,21 @@ void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirs
     ++hostInterfaceDraws;
     timing.endSpan(GpuTiming::Span::HostInterface);
 
-    if (!hostUiCopy.resource || hostUiCopy.width != target.width || hostUiCopy.height != target.height ||
-        hostUiCopy.format != target.format) {
-        hostUiCopy.reset();
+    if (!windowCopy.resource || windowCopy.width != target.width || windowCopy.height != target.height ||
+        windowCopy.format != target.format) {
+        windowCopy.reset();
         D3D12TextureDesc desc;
         desc.width = target.width;
         desc.height = target.height;
         desc.format = target.format;
         desc.shaderView = true;
-        if (!gpu.createCommittedTexture(desc, hostUiCopy, nullptr)) {
-            hostUiCopied = false;
+        if (!gpu.createCommittedTexture(desc, windowCopy, nullptr)) {
+            windowComposed = false;
             return;
         }
     }
-    gpu.copyTexture(hostUiCopy, 0, 0, target, nullptr);
-    hostUiCopied = true;
+    gpu.copyTexture(windowCopy, 0, 0, target, nullptr);
+    windowComposed = true;
 }
 
 } // namespace qv

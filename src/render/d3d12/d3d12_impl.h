@@ -7,6 +7,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "render/camera_source.h"
 #include "render/console_frame_backend.h"
+#include "render/console_frame_builder.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
@@ -45,6 +46,7 @@
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
+#include "render/scene_resolve.h"
 
 #include <array>
 #include <cstdint>
@@ -112,8 +114,27 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 
-    // The frame's drawing into the back buffer, left open for the present.
+    // The frame's end when none is drawn: the chain of the kind asked and the window's size,
+    // the frames in flight waited for, the picture scanned out onto the back buffer and the
+    // list submitted; answers whether a drawn frame waits for its present.
     bool prerender();
+    void endFrame();
+    // The surface window and the chain's buffers follow the host window's client size.
+    void followWindowSize();
+    // The host's waits, each within its budget of milliseconds.
+    bool waitForRoom(double ms);
+    bool waitForGpu(double ms);
+    bool waitLowLatency(double ms);
+    // Scan-out onto the target (the back buffer, or the interface picture): the console's
+    // words uploaded, the display plan's picture drawn where the plan puts it, the HUD over
+    // it. The picture's height in target lines the plan snaps to, and the height the host
+    // interface's HUD is laid out for.
+    void scanOut(D3D12Texture& target, bool intoPicture);
+    uint32_t snapHeight(bool intoPicture) const;
+    // The sampler the picture is scaled out through: as display.output_filter says, or
+    // when automatic, the point sampler for whole multiples of the console's picture.
+    uint32_t scanOutSampler(const DisplayFit::Rect& rect) const;
+    uint32_t hudReferenceHeight() const;
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
@@ -153,9 +174,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain
-    // picture program; a draw the state cannot commit is counted as failed.
+    // picture program, and the given output sampler (0: the fixed one); a draw the state
+    // cannot commit is counted as failed.
     bool drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source, const float displayRect[4],
-                     const D3D12Program* pixel);
+                     const D3D12Program* pixel, uint32_t outputSampler = 0);
 
     // The frame's bindings: the destination and its display map, the viewport, the fixed
     // raster state, the console-draw programs and samplers, the view constants at b3, the
@@ -211,6 +233,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<BackendSettings> settings;
     std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
     TitleModule* title = nullptr;
+    // The modern frame's state shared with the other backend, and what builds each frame
+    // from the console's; they go last, after every device object.
+    SceneResolve resolve;
+    ConsoleFrameBuilder builder;
     std::unique_ptr<plat::gfx::D3d12Entry> entry;
     std::filesystem::path cacheFolder;
     std::filesystem::path programFolder;
@@ -273,6 +299,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12ChainBuffers chainBuffers;
     int32_t refreshHz = 60;
     uint64_t presents = 0;
+    uint64_t framesEnded = 0;
+    uint64_t chainResizes = 0;
+    uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
+    DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     int32_t wantedKind = 0; // PresentState::kPaced or blocking, applied at a frame's end
     bool worldDrawn = false;
@@ -354,8 +384,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
     void drawHostInterface(D3D12Texture& target, bool clearFirst);
     uint64_t hostInterfaceDraws = 0;
-    D3D12Texture hostUiCopy;
-    bool hostUiCopied = false;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy, and the readback buffer every frame's copy also goes to once a

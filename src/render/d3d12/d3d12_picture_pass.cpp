@@ -13,7 +13,7 @@ constexpr uint32_t kDisplayRectRegister = 2;
 } // namespace
 
 bool D3D12Renderer::Impl::drawPicture(D3D12Texture& target, const D3D12_RECT& rect, D3D12Texture& source,
-                                      const float displayRect[4], const D3D12Program* pixel)
+                                      const float displayRect[4], const D3D12Program* pixel, uint32_t outputSampler)
 {
     D3D12DrawState& s = drawState;
     s.targets[0] = &target;
@@ -30,9 +30,13 @@ bool D3D12Renderer::Impl::drawPicture(D3D12Texture& target, const D3D12_RECT& re
     s.setBlend(fixed.blend, nullptr);
     s.depthStencil = fixedStates.noDepth;
     s.stencilRef = 0;
+    // With an output sampler of its own the picture is read through it, the point sampler
+    // beside it.
+    const uint32_t samplers[2] = {outputSampler != 0 ? fixedStates.pointClampSampler : fixed.sampler,
+                                  outputSampler != 0 ? outputSampler : fixed.sampler};
     for (const uint32_t slot : {0u, 1u})
-        if (s.samplers[slot] != fixed.sampler) {
-            s.samplers[slot] = fixed.sampler;
+        if (s.samplers[slot] != samplers[slot]) {
+            s.samplers[slot] = samplers[slot];
             s.samplersChanged = true;
         }
     s.vertexProgram = programSet.program(kConsoleGroup, "bvs");

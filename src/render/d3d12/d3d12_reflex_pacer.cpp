@@ -131,10 +131,9 @@ void ReflexPacer::markFrameEnd()
 {
     if (!started_)
         return;
-    if (phase_ == 1) {
+    // A frame whose submission was never marked is marked begun first, then ended.
+    if (phase_ == 1)
         markSubmitStart();
-        return;
-    }
     if (phase_ == 2) {
         mark(kSubmitEnd);
         phase_ = 3;

@@ -1,6 +1,7 @@
 #include "render/d3d12/d3d12_renderer.h"
 
 #include "render/d3d12/d3d12_impl.h"
+#include "render/scene_resolve_binding.h"
 
 #include <cstring>
 
@@ -16,7 +17,25 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
                              std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(entry),
                                    std::move(cacheFolder)))
-{}
+{
+    SceneResolve& resolve = impl_->resolve;
+    bindSceneResolve(resolve, &impl_->planes.options(), titleModule);
+
+    // What this backend draws of the resolved scene: the sky recoloured and the engine's
+    // sky, the fog composited, up to 127 models a frame with four self-shadow maps, lines
+    // as strips, the insets, the feedback pictures, trails and the title's textures.
+    SceneResolve::Caps& caps = resolve.caps;
+    caps.skyRecolour = 1;
+    caps.engineSky = 1;
+    caps.fogComposite = 1;
+    caps.maxModels = 127;
+    caps.lines = 1;
+    caps.insets = 1;
+    caps.feedback = 1;
+    caps.modelShadows = 4;
+    caps.trails = 1;
+    caps.titleTextures = 1;
+}
 
 D3D12Renderer::~D3D12Renderer()
 {
@@ -71,14 +90,12 @@ bool D3D12Renderer::prerender(const PresentAsk&)
 
 bool D3D12Renderer::waitForRoom(double milliseconds)
 {
-    return impl_->present_.waitForRoom(milliseconds);
+    return impl_->waitForRoom(milliseconds);
 }
 
-bool D3D12Renderer::waitForGpu(double)
+bool D3D12Renderer::waitForGpu(double milliseconds)
 {
-    if (impl_->gpu.device())
-        impl_->gpu.finish();
-    return true;
+    return impl_->waitForGpu(milliseconds);
 }
 
 void D3D12Renderer::setLowLatency(bool on)
@@ -89,7 +106,7 @@ void D3D12Renderer::setLowLatency(bool on)
 
 bool D3D12Renderer::waitLowLatency(double milliseconds)
 {
-    return impl_->reflex.waitLowLatency(milliseconds);
+    return impl_->waitLowLatency(milliseconds);
 }
 
 void D3D12Renderer::markLowLatencyFrame()
@@ -113,7 +130,19 @@ PresentCaps D3D12Renderer::presentCaps() const
 
 PresentStats D3D12Renderer::presentStats() const
 {
-    return impl_->present_.stats(nullptr, impl_->timing, impl_->frameTimes);
+    const Impl& impl = *impl_;
+    PresentStats stats = impl.present_.stats(nullptr, impl.timing, impl.frameTimes);
+    // What was made on the frame's thread, and the device layer's waits, textures made
+    // (committed and placed) and deferred releases, since the start.
+    const D3D12PipelineCounters& made = impl.pipelines.counters();
+    stats.work[0] = {made.madeNotListed + made.madeNotReached + made.madeOtherBytes + made.madeWorkerFailed +
+                         made.madeUnnamed,
+                     made.makingMs};
+    const D3D12GpuCounters& layer = impl.gpu.counters();
+    stats.work[3] = {layer.fenceWaits, layer.fenceWaitMs};
+    stats.work[4] = {layer.committedTextures + layer.placedTextures, layer.committedMs + layer.placedMs};
+    stats.work[5] = {layer.releasesDone, layer.releaseMs};
+    return stats;
 }
 
 int32_t D3D12Renderer::queuedPresents() const
@@ -236,10 +265,13 @@ std::string D3D12Renderer::info(const std::string& topic)
     return impl_->infoReport(topic);
 }
 
-bool D3D12Renderer::resolvedStage(StageFrame&)
+bool D3D12Renderer::resolvedStage(StageFrame& out)
 {
-    // No frame's draw commands have been hooked yet.
-    return false;
+    // Nothing is resolved before the first frame's draw commands were hooked.
+    if (impl_->framesHooked == 0)
+        return false;
+    out = impl_->resolve.stage;
+    return true;
 }
 
 } // namespace qv

@@ -53,12 +53,13 @@ std::string D3D12Renderer::Impl::mainReport() const
         features.enhancedBarriers ? "yes" : "no", features.gpuUploadHeaps ? "yes" : "no",
         gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "in it" : "in system memory", features.raytracingTier / 10,
         features.raytracingTier % 10, features.meshShaderTier, features.shadingRateTier, features.sdkVersion);
-    text += formatText("  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
-                       "built over %llu\n",
-                       static_cast<unsigned long long>(framesBuilt), 0ull, 0ull,
-                       static_cast<unsigned long long>(presents), static_cast<unsigned long long>(redraws),
-                       static_cast<unsigned long long>(drawFailures),
-                       static_cast<unsigned long long>(framesNeverDrawn));
+    text += formatText(
+        "  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
+        "built over %llu\n",
+        static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
+        static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(presents),
+        static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures),
+        static_cast<unsigned long long>(framesNeverDrawn));
     text += formatText(
         "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
         "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",

@@ -160,6 +160,7 @@ void D3D12Renderer::Impl::stop()
     present_.hasSwapChain = false;
     present_.roomSignalled = false;
     reflex.stop();
+    streamline.shutdown();
     swapChain.reset();
     surface.destroy();
     frameDrawn = false;

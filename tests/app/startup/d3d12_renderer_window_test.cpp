@@ -155,14 +155,42 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         EXPECT_EQ(executor->executed(), device.work().draws().total());
         EXPECT_EQ(executor->skipped(), 0u);
 
-        // The scanned-out picture comes back from the executed lists at the window's size.
+        // The scanned-out picture comes back from the executed lists at the window's size,
+        // which the host set to a whole scale of the console's picture.
         std::vector<uint32_t> picture;
         uint32_t width = 0, height = 0;
+        int32_t clientWidth = 0, clientHeight = 0;
+        window.sdl.clientSize(clientWidth, clientHeight);
         ASSERT_TRUE(renderer.readPicture(picture, width, height));
-        EXPECT_EQ(width, 640u);
-        EXPECT_EQ(height, 480u);
+        EXPECT_EQ(width, uint32_t(clientWidth));
+        EXPECT_EQ(height, uint32_t(clientHeight));
+        EXPECT_EQ(impl.chainBuffers.width(), uint32_t(clientWidth)) << "the swap chain follows the window";
         EXPECT_EQ(picture.size(), size_t(width) * height);
         renderer.stop();
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
+TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
+{
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12");
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
+        std::string text;
+        ASSERT_TRUE(host.changeMode("advanced", text)) << text;
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << text;
+        auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
+        const uint64_t before = d3d12.impl().presents;
+        ASSERT_NO_FATAL_FAILURE(frames(host, 10));
+        EXPECT_GE(d3d12.impl().presents, before + 10) << "the advanced mode's frames are presented";
+        EXPECT_FALSE(d3d12.impl().failedPresent());
+        ASSERT_TRUE(host.changeMode("console", text)) << text;
+        ASSERT_NO_FATAL_FAILURE(frames(host, 3));
+        testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }

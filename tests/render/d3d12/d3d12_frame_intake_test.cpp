@@ -7,6 +7,7 @@
 #include "render/d3d12/vram_picture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/stage/stage_frame.h"
 
 #include <cstring>
 
@@ -493,6 +494,61 @@ TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
     impl.bindFrameConstants();
     EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
     EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksAndItsStageResolved)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.resolve.caps.maxModels, 127u);
+    EXPECT_EQ(impl.resolve.caps.modelShadows, 4u);
+    EXPECT_EQ(impl.resolve.caps.insets, 1u);
+    EXPECT_EQ(impl.resolve.options, &impl.planes.options()) << "the scene resolve reads the renderer's options";
+    start(*renderer);
+    StageFrame stage;
+    EXPECT_FALSE(renderer->resolvedStage(stage)) << "nothing hooked yet";
+
+    DrawCmd fill;
+    fill.kind = DrawCmd::fill;
+    fill.width = 16;
+    fill.height = 16;
+    feed.console.publishedDraws = {fill};
+    const std::string caption = "LAP 1";
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        FrameInput input = feed.next(frame);
+        input.hudText = &caption;
+        input.hudShown = true;
+        input.wide = true;
+        input.widen = 1.25f;
+        renderer->takeFrame(input);
+    }
+    EXPECT_EQ(impl.redraws, 1u) << "the first frame took video memory whole";
+    EXPECT_EQ(impl.builder.framesBuilt, 1u) << "the second was built by the frame builder";
+    EXPECT_GE(impl.builder.batchesTotal, 1u);
+    EXPECT_GE(impl.builder.verticesTotal, 6u) << "the fill's two triangles";
+    EXPECT_TRUE(impl.resolve.hud.captionSet);
+    EXPECT_EQ(impl.resolve.hud.caption, "LAP 1");
+    EXPECT_TRUE(impl.resolve.pictureAsk.asked);
+    EXPECT_FLOAT_EQ(impl.resolve.pictureAsk.widthFactor, 1.25f);
+    EXPECT_TRUE(renderer->resolvedStage(stage));
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Build)], 0.0) << "the build was timed";
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Textures)], 0.0) << "and the redraw";
+    EXPECT_NE(renderer->info("").find("  frames 1  batches " + std::to_string(impl.builder.batchesTotal) +
+                                      "  vertices " + std::to_string(impl.builder.verticesTotal) + "  presents 0"),
+              std::string::npos)
+        << renderer->info("");
+
+    // A frame without the HUD's flag empties the caption.
+    renderer->takeFrame(feed.next(3));
+    EXPECT_FALSE(impl.resolve.hud.captionSet);
+    EXPECT_TRUE(impl.resolve.hud.caption.empty());
 }
 
 } // namespace

@@ -122,10 +122,10 @@ TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndA
     EXPECT_EQ(impl.hostInterfaceDraws, 1u);
     EXPECT_NE(lent, nullptr) << "the frame's list is lent while it draws";
     EXPECT_EQ(impl.hostUi.commandList, nullptr) << "and taken back";
-    ASSERT_TRUE(impl.hostUiCopied);
+    ASSERT_TRUE(impl.windowComposed);
     std::vector<uint8_t> drawn, copied;
     ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 16, 8, 4, drawn), "");
-    ASSERT_EQ(readTextureRect(impl.gpu, impl.hostUiCopy, 0, 0, 16, 8, 4, copied), "");
+    ASSERT_EQ(readTextureRect(impl.gpu, impl.windowCopy, 0, 0, 16, 8, 4, copied), "");
     EXPECT_EQ((std::vector<uint8_t>(drawn.begin(), drawn.begin() + 4)), (std::vector<uint8_t>{15, 15, 18, 255}))
         << "the backdrop (0.06, 0.06, 0.07)";
     EXPECT_EQ(copied, drawn);

@@ -119,17 +119,22 @@ TEST_F(D3D12PictureCopyTest, TheInterfacePictureIsScannedOutAndLentAsAnImage)
     input.offscreen = true; // the interface shows the game inside itself
     input.hostUiWidth = 200;
     input.hostUiHeight = 150;
+    // The host interface asks for the picture while it draws, on the frame's list.
+    bool lent = false;
+    input.drawHostUi = [&] {
+        lent = renderer->overlayTarget(&view, &width, &height);
+        EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, &height)) << "each pointer only when given";
+    };
     renderer->takeFrame(input);
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "before the first frame that asks for it";
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
-    ASSERT_TRUE(renderer->overlayTarget(&view, &width, &height));
+    ASSERT_TRUE(lent);
     EXPECT_EQ(width, 200u);
     EXPECT_EQ(height, 150u);
     EXPECT_NE(view, nullptr);
-    EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, &height)) << "each pointer only when given";
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "no list open once the frame ended";
     ID3D12Resource* made = impl.interfacePicture.resource.Get();
     renderer->present(PresentAsk{});
-    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "no list open after the present";
 
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));

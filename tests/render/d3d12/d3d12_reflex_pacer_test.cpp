@@ -149,6 +149,20 @@ TEST(ReflexPacerTest, ARefusedModeChangeStopsReflex)
     EXPECT_EQ(reflex.phase(), 0u);
 }
 
+TEST(ReflexPacerTest, AFrameEndedWithoutItsSubmissionMarkedMarksItThenItsEnd)
+{
+    MarkerLink link;
+    ReflexPacer reflex;
+    reflex.start(&link, 1);
+    reflex.setLowLatency(true, true, 1);
+    link.take();
+    reflex.markLowLatencyFrame(1);
+    reflex.markFrameEnd();
+    EXPECT_EQ(reflex.phase(), 3u);
+    presentPicture(reflex);
+    EXPECT_EQ(link.take(), "m0 m1 m2 m3 m4 m5 ");
+}
+
 TEST(ReflexPacerTest, TheMarkersOfAPictureInOrder)
 {
     MarkerLink link;

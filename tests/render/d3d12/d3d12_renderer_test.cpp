@@ -6,11 +6,13 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_resource_state.h"
 #include "render/frame_input.h"
 #include "render/stage/stage_frame.h"
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -136,12 +138,15 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + 1) << "one submission a frame, before its present";
     EXPECT_FALSE(impl.gpu.listOpen());
     EXPECT_EQ(impl.swapChain->currentBackBufferIndex(), 1u);
-    // The back buffer was cleared to opaque black before it was shown in the host window.
+    // The scan-out drew the display's area of the video-memory mirror, where nothing has
+    // been drawn yet, over the whole window.
     const plat::FakeWindow* surface = &window;
     ASSERT_EQ(surface->shownPicture.width(), 320);
     ASSERT_EQ(surface->shownPicture.height(), 240);
-    EXPECT_EQ(surface->shownPicture.pixel(0, 0), 0xFF000000u);
-    EXPECT_EQ(surface->shownPicture.pixel(319, 239), 0xFF000000u);
+    EXPECT_EQ(surface->shownPicture.pixel(0, 0) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(surface->shownPicture.pixel(319, 239) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(impl.scanOutDraws, 1u);
+    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240}));
 
     // Hiding between a prerender and a present drops the drawn frame: the present draws anew.
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
@@ -186,6 +191,8 @@ TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFr
 
 TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
 {
+    // The pipeline list earlier tests of the suite saved is not read: the run starts bare.
+    std::filesystem::remove(cache->root() / "pipelines-d3d12.list");
     Gpu console;
     console.publishedDisplay.enabled = true;
     SceneCapture capture;
@@ -216,15 +223,15 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
-  presents: 3 (0 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  copies 0 (0 at the internal scale); pipelines 0; barriers 16; debug messages 0
+  presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
+  copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
   output: the window's monitor is on no output DXGI names
   swap chain blocking, 320x240, 3 presents, 0 remade
   streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
   reflex: not available: not asked for
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
-  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 0 in 0 ms (0 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
-  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 0 of its pipelines
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
 )");
 
     struct Topic {
@@ -565,6 +572,179 @@ TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLar
     start(*plain);
     plain->takeFrame(input);
     EXPECT_FALSE(plain->impl().replacements.wantsPack()) << "modern.textures off: the title's own texels";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesInFlight)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    EXPECT_TRUE(renderer->waitForRoom(0.0)) << "the blocking chain has no room to wait for";
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 0u);
+    EXPECT_EQ(impl.framesEnded, 1u);
+
+    window.clientWidth = 400;
+    window.clientHeight = 300;
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame's end submitted its list";
+    EXPECT_TRUE(renderer->waitForRoom(0.0)) << "a frame is drawn: nothing more to wait for";
+    EXPECT_TRUE(renderer->prerender(PresentAsk{})) << "a second prerender draws nothing";
+    EXPECT_EQ(impl.framesEnded, 2u);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 1u);
+    EXPECT_EQ(impl.chainBuffers.width(), 400u);
+    EXPECT_EQ(impl.chainBuffers.height(), 300u);
+    int32_t width = 0, height = 0;
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.chainResizes, 1u) << "resized once";
+    // The GPU has finished every frame here, so each wait finds its frames done.
+    EXPECT_TRUE(renderer->waitForGpu(0.0));
+    EXPECT_TRUE(renderer->waitLowLatency(0.0));
+    renderer->setModernWorld(true);
+    renderer->present(PresentAsk{});
+    EXPECT_TRUE(renderer->waitForGpu(5.0));
+    EXPECT_TRUE(impl.timing.framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
+
+    // The statistics carry the device layer's work since the start: the planes and the
+    // chain's picture copy were made, and the scan-out's pipeline made here or taken ready.
+    const PresentStats stats = renderer->presentStats();
+    EXPECT_GE(stats.work[4].count, 3u) << "textures made";
+    EXPECT_GE(stats.work[0].count + impl.pipelines.counters().takenFromWorker, 1u);
+    EXPECT_EQ(stats.work[3].count, impl.gpu.counters().fenceWaits);
+    // Each present recorded its frame's CPU phases.
+    EXPECT_EQ(impl.frameTimes.count, impl.presents);
+    ASSERT_NE(impl.frameTimes.newest(), nullptr);
+    EXPECT_EQ(impl.frameTimes.newest()->present, impl.presents);
+    EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
+}
+
+TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    renderer->present(PresentAsk{});
+    static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
+    renderer->setModernWorld(true);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(renderer->prerender(PresentAsk{}));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("d3d12: cannot make the paced swap chain; the blocking one made again\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("d3d12: cannot make a swap chain again; nothing is presented\n"), std::string::npos)
+        << printed;
+    EXPECT_EQ(impl.wantedKind, 0) << "the kind asked goes back to the one in force";
+    EXPECT_EQ(impl.swapChain, nullptr);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.presents, 1u) << "nothing more is presented";
+    EXPECT_TRUE(renderer->waitForRoom(0.0));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, ScanOutDrawsTheDisplaysAreaOfTheMirrorWhereThePlanPutsIt)
+{
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::string reason;
+    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    Gpu console;
+    console.publishedDisplay.enabled = true;
+    console.publishedDisplay.startX = 64; // the display shows video memory from (64, 0)
+    console.publishedDisplay.width = 320;
+    console.publishedDisplay.height = 240;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &console;
+    renderer->takeFrame(input);
+
+    // The mirror green where the display shows it and red to its left.
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
+    impl.gpu.openCommandList();
+    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
+    impl.gpu.flushBarriers();
+    const D3D12_RECT shown{64, 0, 384, 240};
+    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
+                                           &shown);
+    renderer->present(PresentAsk{});
+    impl.gpu.finish();
+
+    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240})) << "the whole window at one scale";
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    ASSERT_EQ(width, 320u);
+    // The window's picture is read without its alpha, which the window does not show.
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x00FF00u) << "the display's first pixel, not the red left of it";
+    EXPECT_EQ(pixels[size_t(239) * 320 + 319] & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMultiples)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint32_t point = impl.fixedStates.pointClampSampler, linear = impl.fixedStates.linearClampSampler;
+    ASSERT_NE(point, linear);
+    struct Case {
+        OutputFilter filter;
+        uint32_t scale;
+        DisplayFit::Rect rect;
+        uint32_t sampler;
+    };
+    // The display is 320 × 240 until a frame says otherwise.
+    const Case cases[] = {
+        {OutputFilter::nearest, 1, {0, 0, 480, 360}, point},   {OutputFilter::linear, 1, {0, 0, 640, 480}, linear},
+        {OutputFilter::automatic, 1, {0, 0, 640, 480}, point}, {OutputFilter::automatic, 1, {0, 0, 480, 360}, linear},
+        {OutputFilter::automatic, 2, {0, 0, 640, 480}, point}, {OutputFilter::automatic, 3, {0, 0, 640, 480}, linear},
+        {OutputFilter::automatic, 1, {0, 0, 0, 0}, linear},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options = impl.planes.options();
+        options.outputFilter = c.filter;
+        options.internalScale = c.scale;
+        impl.planes.setOptions(options);
+        EXPECT_EQ(impl.scanOutSampler(c.rect), c.sampler)
+            << int(c.filter) << " scale " << c.scale << " width " << c.rect.width;
+    }
+}
+
+TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCountedByItsInterval)
+{
+    auto renderer = make({{"display.vsync", "on"}});
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(impl.failedPresent()) << "not a lost device";
+    EXPECT_EQ(impl.presents, 0u) << "nothing was presented";
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.presents, 1u);
+    EXPECT_EQ(impl.present_.interval, 1) << "vsync at 60 Hz on the blocking chain";
+    EXPECT_EQ(impl.present_.unsyncedPresents, 0u);
+    PresentAsk unsynced;
+    unsynced.interval = 0;
+    renderer->present(unsynced);
+    EXPECT_EQ(impl.present_.unsyncedPresents, 1u);
+    EXPECT_EQ(impl.present_.presents, 3u) << "every present asked is counted";
 }
 
 } // namespace

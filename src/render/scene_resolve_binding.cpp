@@ -1,0 +1,40 @@
+#include "render/scene_resolve_binding.h"
+
+#include "core/title_module.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/scene_resolve.h"
+
+#include <array>
+
+namespace qv {
+
+void bindSceneResolve(SceneResolve& scene, const RendererOptions* options, TitleModule* title)
+{
+    // The draws held for a title start empty with the title they belong to.
+    scene.options = options;
+    scene.fog.options = options;
+    scene.folderFog.options = options;
+    scene.atmosphere.options = options;
+    scene.hud.settings = options;
+    scene.title = title;
+    scene.hud.title = title;
+    scene.titlePicture.title = title;
+    scene.heldDraws.clear();
+    // Both backends draw both grounds and the city at textures of up to 16384 texels a
+    // side; the folder's structures are left to the title's own stand.
+    TerrainStage& terrain = *scene.terrain;
+    terrain.options = options;
+    terrain.drawsBuiltGround = true;
+    terrain.drawsTileGround = true;
+    terrain.sideLimit = 16384;
+    terrain.cityAllowed = true;
+    terrain.backendDrawsStructures = false;
+
+    std::array<float, 5> view = scene.fixedView;
+    if (title && title->fixedView(view)) {
+        scene.fixedView = view;
+        scene.hasFixedView = true;
+    }
+}
+
+} // namespace qv
