@@ -281,7 +281,9 @@ struct D3D12ModelFrame {
     uint32_t samplerOverride = 0;
     GpuTiming* timing = nullptr; // the backend's GPU timing ledger, whose probes the scopes stamp
     uint64_t frameKey = 0;
-    uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
+    uint64_t pictureKey = 0;        // the picture the view is drawn into
+    bool occlusionHalfAsked = true; // debug.ao_resolution not "full"
+    uint64_t frameNumber = 0;       // the renderer's, to tie an inset to the world's run
 };
 
 // The one reading of the two world flags: the frame is lit by the stage's sky and sun.

@@ -57,6 +57,7 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.rays.giPixelRays = options.rtGiPixelRays;
     frame.rays.reflectRoughness = options.rtReflectRoughness;
     frame.indirectOff = options.indirectOff;
+    frame.occlusionHalfAsked = options.aoHalf;
     frame.emittersWanted = options.pathTracing && options.ptEmitters && options.ptLamps != LampSampling::restir &&
                            options.ptLamps != LampSampling::permute;
     frame.emitterLeast = options.ptEmitterLeast;

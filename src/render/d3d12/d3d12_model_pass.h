@@ -6,6 +6,7 @@
 
 #include "render/d3d12/d3d12_model_glass.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_occlusion.h"
 #include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
@@ -116,6 +117,10 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The occlusion of the models' pixels (red) and their contact shadows (green), from the
+    // screen's depth; true when it was drawn this run.
+    [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
+    const ModelOcclusion& occlusion() const { return occlusion_; }
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -253,6 +258,7 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    ModelOcclusion occlusion_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;
     D3D12KeptTarget smokeTarget_;

@@ -1241,3 +1241,78 @@ TEST(D3D12ModelPassTest, AnInsetClearsItsDepthOnlyWhereItsViewportAndScissorMeet
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectangleOfALaterPicture)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(5, 6);
+    const std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(1, PlacedModelView{&asset.view});
+    D3D12Texture picture = d.r.rig.committed(1281, 4, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 1281, 4);
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    frame.hasDepth = true;
+    frame.viewport = {0, 0, 1281, 4};
+    frame.scissor = {1, 0, 1281, 4};
+    d.pass.state().slots.nodesReady[0] = true;
+    ModelLighting look;
+    look.occlusionA = true;
+    look.occlusionB = true;
+    frame.look = &look;
+    const auto drawAt = [&](uint64_t pictureKey, std::array<int32_t, 4> scissor) {
+        frame.pictureKey = pictureKey;
+        frame.scissor = scissor;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+    };
+
+    // An odd width at half size: 641 columns, and the rectangle 1..1280 becomes 0..640.
+    drawAt(5, {1, 0, 1280, 4});
+    const ModelOcclusion& o = d.pass.occlusion();
+    EXPECT_EQ(o.raw[1].width, 641u);
+    EXPECT_EQ(o.raw[1].height, 2u);
+    EXPECT_EQ(o.regions[1].rect, (std::array<int32_t, 4>{0, 0, 640, 2}));
+    EXPECT_EQ(o.regionNote, "picture 5, the half: new");
+    EXPECT_EQ(o.clears, 1u);
+    EXPECT_EQ(o.blurred.width, 1281u);
+    EXPECT_EQ(o.blurred.texture.format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 7.0f) << "both kinds, and the texture present";
+    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4");
+    for (const char* scope : {"models occlusion", "models occlusion blur"})
+        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+
+    // A second view of the same picture in another rectangle keeps what is there; so does
+    // the next picture in the rectangle last written.
+    drawAt(5, {0, 0, 641, 4});
+    drawAt(6, {0, 0, 641, 4});
+    EXPECT_EQ(o.clears, 1u);
+    // A new rectangle in a later picture clears.
+    drawAt(7, {2, 0, 1281, 4});
+    EXPECT_EQ(o.clears, 2u);
+    EXPECT_EQ(o.regionNote, "picture 7, the half: 1,0..641,2 to be written, 0,0..321,2 written 1 picture(s) before");
+
+    // debug.ao_resolution "full": the whole-size target.
+    frame.occlusionHalfAsked = false;
+    drawAt(8, {0, 0, 1281, 4});
+    EXPECT_EQ(o.raw[0].width, 1281u);
+    EXPECT_EQ(o.regionNote, "picture 8, the whole: new");
+    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO) and contact shadows over 1281x4");
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    // Not wanted: nothing drawn, the texture slot empty.
+    look.occlusionA = look.occlusionB = false;
+    drawAt(9, {0, 0, 1281, 4});
+    EXPECT_EQ(o.clears, 3u);
+    EXPECT_EQ(d.pass.state().world.screen, "off");
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
