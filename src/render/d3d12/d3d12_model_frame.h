@@ -250,8 +250,9 @@ struct D3D12ModelFrame {
     std::span<const float> beamTable;
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
-    std::span<const ModelExhaust> exhausts; // of the first 127 placed models
-    RtSceneFrame* rtScene = nullptr;        // what the frame's top level is built from; none: not built
+    std::span<const ModelExhaust> exhausts;    // of the first 127 placed models
+    RtSceneFrame* rtScene = nullptr;           // what the frame's top level is built from; none: not built
+    const D3D12Texture* forestLevel = nullptr; // the near forest's top level while it is in the rays
     // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
     // (three float4: position from the eye and radius, axis and length, colour and
     // intensity), the title's streaks, and the console atlas they sample (RGBA8).

@@ -148,6 +148,10 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);
+    if (depthCheck_.asked) {
+        beginScope("models depth check");
+        checkRtDepth(frame);
+    }
     beginScope(nullptr);
     releaseSlots(drawState);
     state_.world.drew = true;

@@ -17,6 +17,7 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>
@@ -121,6 +122,12 @@ public:
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
     const ModelOcclusion& occlusion() const { return occlusion_; }
+    // The ray-traced depth check, run once at the end of the world's run after it was asked
+    // (depthCheck().asked); its reason stays when it could not run.
+    void checkRtDepth(const D3D12ModelFrame& frame);
+    RtDepthCheckState& depthCheck() { return depthCheck_; }
+    // The top level the world's check reads: the models and the world's when built, else the models'.
+    const D3D12Texture& worldTopLevel() const;
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -259,6 +266,8 @@ private:
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
     ModelOcclusion occlusion_;
+    RtDepthCheckState depthCheck_;
+    D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;
     D3D12KeptTarget smokeTarget_;

@@ -1316,3 +1316,74 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    frame.picture = &picture;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 0u) << "not asked";
+
+    RtDepthCheckState& check = d.pass.depthCheck();
+    const auto ask = [&] {
+        check.asked = true;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+        EXPECT_FALSE(check.asked) << "cleared when it ran";
+        return check.reason;
+    };
+    EXPECT_EQ(ask(), "no program for it: not made");
+    d.pass.programs().createRayQueryPrograms(
+        [&](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+            refusedByList = false;
+            out = row.entry[0] == 'c' ? d.r.compute : d.r.pixel;
+            return std::string();
+        },
+        true, MicromapAsk{});
+    ASSERT_NE(d.pass.programs().ray("csModelRtDepth"), nullptr);
+    EXPECT_EQ(ask(), "the scene's depth is not readable");
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    frame.depth = &depth;
+    frame.hasDepth = true;
+    EXPECT_EQ(ask(), "no scene to build the top level from");
+    RtSceneFrame scene;
+    frame.rtScene = &scene;
+    EXPECT_EQ(ask(), "the device has no inline ray queries (DXR tier 1.1)") << "the top level's own reason";
+    EXPECT_FALSE(check.pending);
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 1u);
+}
+
+TEST(D3D12ModelPassTest, TheDepthChecksCountsAreReadOnceTheGpuPassedThem)
+{
+    D3D12GpuRig rig(true);
+    RtDepthCheckState check;
+    std::array<uint32_t, 16> counts{};
+    EXPECT_FALSE(readRtDepthCounts(check, 100, counts)) << "nothing pending";
+    std::string error;
+    check.readback = rig.gpu.createReadbackBuffer(64, &error);
+    ASSERT_TRUE(check.readback.resource) << error;
+    void* mapped = nullptr;
+    ASSERT_EQ(check.readback.resource->Map(0, nullptr, &mapped), S_OK);
+    for (uint32_t i = 0; i < 16; ++i)
+        static_cast<uint32_t*>(mapped)[i] = i * 3;
+    check.readback.resource->Unmap(0, nullptr);
+    check.pending = true;
+    check.fence = 5;
+    EXPECT_FALSE(readRtDepthCounts(check, 4, counts)) << "the GPU has not passed it";
+    EXPECT_TRUE(check.pending);
+    ASSERT_TRUE(readRtDepthCounts(check, 5, counts));
+    EXPECT_FALSE(check.pending);
+    EXPECT_EQ(counts[0], 0u);
+    EXPECT_EQ(counts[15], 45u);
+    EXPECT_FALSE(readRtDepthCounts(check, 6, counts)) << "read once";
+}
+
+} // namespace
+} // namespace qv::test
