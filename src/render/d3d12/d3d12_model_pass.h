@@ -14,6 +14,7 @@
 #include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_shadow_map.h"
 #include "render/d3d12/d3d12_model_sky.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
@@ -118,6 +119,10 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The probes of each drawn model's box traced by ray (mfRt10.x above 0 and csGiProbes
+    // made); any failure clears mfRt10.x and the models shade by the sky's light.
+    void drawGlobalIllumination(const D3D12ModelFrame& frame);
+    const ModelGiProbes& giProbes() const { return giProbes_; }
     // The occlusion of the models' pixels (red) and their contact shadows (green), from the
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
@@ -266,6 +271,7 @@ private:
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
     ModelOcclusion occlusion_;
+    ModelGiProbes giProbes_;
     RtDepthCheckState depthCheck_;
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;

@@ -219,6 +219,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     beginScope("models backdrop");
     bindFrameBlocks(frame, true);
     bindSharedTextures();
+    const bool probesAsked = state_.frameBlock.mfRt10[0] > 0;
+    drawGlobalIllumination(frame);
+    if (probesAsked && !(state_.frameBlock.mfRt10[0] > 0))
+        bindFrameBlocks(frame, true);
     bindFrameTargets(frame, true);
     s.setBlend(presets_.opaque, kOne);
     drawBackdrop(frame);

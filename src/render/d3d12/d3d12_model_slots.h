@@ -32,4 +32,12 @@ struct ModelSlotRecords {
     std::vector<ModelShadowRecord> shadows;
 };
 
+// Global illumination's probe buffer (127 slices of 74 float4, made once) with the
+// instances' boxes staged for it this frame, and the frames it was traced.
+struct ModelGiProbes {
+    D3D12Texture buffer;
+    D3D12Texture boxes;
+    uint64_t frames = 0;
+};
+
 } // namespace qv

@@ -1320,6 +1320,18 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
 namespace qv::test {
 namespace {
 
+// The ray programs made as the rig's compute program (compute entries) or its pixel one.
+void makeRayPrograms(DrawingRig& d)
+{
+    d.pass.programs().createRayQueryPrograms(
+        [&](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+            refusedByList = false;
+            out = row.entry[0] == 'c' ? d.r.compute : d.r.pixel;
+            return std::string();
+        },
+        true, MicromapAsk{});
+}
+
 TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
 {
     DrawingRig d;
@@ -1340,13 +1352,7 @@ TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
         return check.reason;
     };
     EXPECT_EQ(ask(), "no program for it: not made");
-    d.pass.programs().createRayQueryPrograms(
-        [&](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
-            refusedByList = false;
-            out = row.entry[0] == 'c' ? d.r.compute : d.r.pixel;
-            return std::string();
-        },
-        true, MicromapAsk{});
+    makeRayPrograms(d);
     ASSERT_NE(d.pass.programs().ray("csModelRtDepth"), nullptr);
     EXPECT_EQ(ask(), "the scene's depth is not readable");
     D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
@@ -1383,6 +1389,58 @@ TEST(D3D12ModelPassTest, TheDepthChecksCountsAreReadOnceTheGpuPassedThem)
     EXPECT_EQ(counts[0], 0u);
     EXPECT_EQ(counts[15], 45u);
     EXPECT_FALSE(readRtDepthCounts(check, 6, counts)) << "read once";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ProbesAreTracedForTheFirst127ModelsOrTheModelsShadeByTheSky)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame); // points the pass at the device
+    ModelFrame& block = d.pass.state().frameBlock;
+
+    // Not asked, or no program: nothing at all.
+    block.mfRt10[0] = 1.0f;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_EQ(block.mfRt10[0], 1.0f);
+    EXPECT_FALSE(d.pass.giProbes().buffer.resource) << "no csGiProbes";
+    makeRayPrograms(d);
+    block.mfRt10[0] = 0.0f;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_FALSE(d.pass.giProbes().buffer.resource) << "mfRt10.x not above 0";
+
+    // No model draws: the buffer and its slices are made, but the models go without.
+    block.mfRt10[0] = 1.0f;
+    d.pass.drawGlobalIllumination(frame);
+    const ModelGiProbes& gi = d.pass.giProbes();
+    ASSERT_TRUE(gi.buffer.resource);
+    EXPECT_EQ(gi.buffer.byteSize, 150368u) << "127 slices of 74 float4";
+    for (size_t i : {0, 126})
+        EXPECT_NE(d.pass.state().slots.probes[i].shaderViewSlot, 0u) << i;
+    EXPECT_EQ(block.mfRt10[0], 0.0f);
+    EXPECT_EQ(d.pass.state().slots.giLevel, 0u);
+
+    // 130 draws: the first 127 get probes, eight groups each.
+    std::vector<PlacedModelView> placed(130);
+    frame.placedModels = &placed;
+    block.mfRt10[0] = 1.0f;
+    const uint64_t before = d.state.dispatches;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_EQ(d.state.dispatches, before + 1) << d.state.failure;
+    EXPECT_EQ(gi.boxes.width, 254u) << "two float4 an instance";
+    EXPECT_EQ(block.mfRt10[0], 1.0f);
+    EXPECT_EQ(d.pass.state().slots.giLevel, 1u);
+    EXPECT_EQ(gi.frames, 1u);
+    EXPECT_EQ(d.state.unordered[0], nullptr);
+    EXPECT_EQ(d.state.textures[125], nullptr);
+    d.pass.beginScope(nullptr);
+    EXPECT_EQ(d.pass.scopeTotals().count("models global illumination"), 1u);
 }
 
 } // namespace
