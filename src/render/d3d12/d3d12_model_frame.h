@@ -3,6 +3,8 @@
 // the console's shown rectangle lands on them, the placed models and the frame's two world
 // flags. Filled by the renderer each run and read only by the pass.
 
+#include "render/d3d12/d3d12_radiance_cache.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -285,6 +287,11 @@ struct D3D12ModelFrame {
     uint32_t samplerOverride = 0;
     GpuTiming* timing = nullptr; // the backend's GPU timing ledger, whose probes the scopes stamp
     uint64_t frameKey = 0;
+    // The radiance cache's settings and the path tracer's switches that change what fills it.
+    RadianceCacheSettings cache;
+    bool ptMatte = false;
+    bool ptNoSun = false;
+    bool ptNoSky = false;
     uint64_t pictureKey = 0;        // the picture the view is drawn into
     bool occlusionHalfAsked = true; // debug.ao_resolution not "full"
     uint64_t frameNumber = 0;       // the renderer's, to tie an inset to the world's run

@@ -62,6 +62,9 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
             drawn = true;
         }
     }
+    // The light at each pixel: so far only its radiance cache is filled here.
+    if (light)
+        drawLightCache(frame, width, height);
     for (size_t slot = 118; slot <= 122; ++slot)
         setTexture(slot, nullptr);
     return drawn;

@@ -18,12 +18,14 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_radiance_cache_buffers.h"
 #include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,13 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The radiance cache readied once a frame: whether it serves (else the reason), its
+    // emptying and its constants in the frame block.
+    void prepareRadianceCache(const D3D12ModelFrame& frame);
+    // The cache filled and resolved for the light at each pixel over width × height.
+    void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    const D3D12RadianceCache& radianceCache() const { return cache_; }
+    D3D12RadianceCache& radianceCache() { return cache_; }
     // The probes of each drawn model's box traced by ray (mfRt10.x above 0 and csGiProbes
     // made); any failure clears mfRt10.x and the models shade by the sky's light.
     void drawGlobalIllumination(const D3D12ModelFrame& frame);
@@ -272,6 +281,8 @@ private:
     SelfShadowMap shadowMap_;
     ModelOcclusion occlusion_;
     ModelGiProbes giProbes_;
+    D3D12RadianceCache cache_;
+    std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;

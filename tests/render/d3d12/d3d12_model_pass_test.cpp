@@ -1445,3 +1445,31 @@ TEST(D3D12ModelPassTest, ProbesAreTracedForTheFirst127ModelsOrTheModelsShadeByTh
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_FALSE(d.pass.radianceCache().on());
+    EXPECT_EQ(d.pass.radianceCache().reason(), "no light at each pixel this frame");
+
+    makeRayPrograms(d);
+    frame.rays.gi = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.radianceCache().reason(), "the device cannot do 64-bit atomics on what the heap names");
+    EXPECT_EQ(d.pass.state().frameBlock.mfSharc0[3], 0.0f) << "not usable";
+    EXPECT_EQ(d.pass.state().frameBlock.mfCache[0], 1.7320508f);
+    frame.cache.on = false;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.radianceCache().reason(), "debug.rt_cache off");
+    d.pass.drawLightCache(frame, 8, 8);
+    EXPECT_EQ(d.pass.scopeTotals().count("models light cache"), 0u) << "nothing while the cache is off";
+}
+
+} // namespace
+} // namespace qv::test
