@@ -174,6 +174,10 @@ struct PlacedModelView {
     bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
+    // Its node matrices from the frame's origin, seven float4 rows a node, and the frame
+    // before's (empty: the same as now).
+    std::span<const float> nodeRows{};
+    std::span<const float> previousNodeRows{};
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust

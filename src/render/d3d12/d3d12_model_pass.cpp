@@ -130,6 +130,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     beginScope("models environment");
     drawEnvironment(frame);
     beginScope("models shadows");
+    stageNodeBuffers(frame);
     drawSelfShadows(frame);
     beginScope("models floor map");
     drawFloorMap(frame);

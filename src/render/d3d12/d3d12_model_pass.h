@@ -84,6 +84,9 @@ public:
     // The ray-tracing words mfRt to mfRt10 from the pass's state and the frame's asks.
     void rtConstants(const D3D12ModelFrame& frame);
     RtSwitches rtSwitches() const;
+    // Each placed model's node matrices (and, while the models' motion is drawn, the frame
+    // before's) staged for this frame; a model without them is not drawn.
+    void stageNodeBuffers(const D3D12ModelFrame& frame);
     // The sun's shadow maps of the placed models: a slice of the map for each root model
     // and those attached to it, none while the sun's shadow is traced by ray.
     void drawSelfShadows(const D3D12ModelFrame& frame);

@@ -24,6 +24,9 @@ struct ModelSlotRecords {
     std::array<D3D12Texture, kModelSlots> stagedNodes;
     std::array<bool, kModelSlots> nodesReady{};
     std::array<D3D12Texture, kModelSlots> residentNodes;
+    // The frame before's node matrices, staged while the frame draws the models' motion.
+    std::array<D3D12Texture, kModelSlots> previousNodes;
+    std::array<bool, kModelSlots> previousReady{};
     std::array<D3D12Texture, kModelSlots> probes;
     // The global-illumination level; the probes are read above 0.
     uint32_t giLevel = 0;

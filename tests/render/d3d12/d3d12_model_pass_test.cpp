@@ -214,7 +214,8 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     PassRig rig;
     rig.startPrograms();
     rig.place(130);
-    rig.pass.state().slots.nodesReady.fill(true);
+    for (PlacedModelView& placed : rig.placed)
+        placed.nodeRows = oneNodeRows();
     rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
     for (int run = 0; run < 2; ++run)
         rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
@@ -589,8 +590,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().slots.nodesReady[0] = true;
-    d.pass.state().slots.nodesReady[2] = true;
+    placed[0].nodeRows = placed[2].nodeRows = oneNodeRows();
     ModelLighting look;
     look.viewMode = 7;
     frame.look = &look;
@@ -695,11 +695,11 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     const std::vector<std::array<double, 3>> centres = {{0, 0, 5}};
     PlacedModelView model{&asset.view};
     model.nodeCentres = centres;
+    model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> placed = {model};
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().slots.nodesReady[0] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
@@ -719,7 +719,6 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     // Nothing reads the picture behind: no copy is made.
     DrawingRig plain;
     materials[0].readsBehind = false;
-    plain.pass.state().slots.nodesReady[0] = true;
     plain.pass.drawModels(plain.r.rig.gpu, plain.state, frame);
     EXPECT_EQ(plain.pass.glass().size(), 2u);
     EXPECT_EQ(plain.pass.colourCopy().resource, nullptr);
@@ -936,10 +935,10 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     placed[2].sphereCentre = {13, 0, 0};
     const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
     assets[0].view.primitives = triangle;
+    for (PlacedModelView& model : placed)
+        model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
     D3D12ModelFrame frame = frameOver(picture, nullptr, &firstFour);
-    for (size_t i = 0; i < placed.size(); ++i)
-        d.pass.state().slots.nodesReady[i] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const D3D12ModelPassState& s = d.pass.state();
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
@@ -1032,7 +1031,7 @@ TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryRea
     look.floorHeight = -2.5f;
     frame.look = &look;
     frame.metresPerUnit = 0.5f;
-    d.pass.state().slots.nodesReady[0] = d.pass.state().slots.nodesReady[1] = true;
+    placed[0].nodeRows = placed[1].nodeRows = oneNodeRows();
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const D3D12ModelPassState& s = d.pass.state();
     EXPECT_EQ(s.world.floor, "at -2.500000 (world y), its map from below 512 square");
@@ -1260,7 +1259,7 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     frame.hasDepth = true;
     frame.viewport = {0, 0, 1281, 4};
     frame.scissor = {1, 0, 1281, 4};
-    d.pass.state().slots.nodesReady[0] = true;
+    placed[0].nodeRows = oneNodeRows();
     ModelLighting look;
     look.occlusionA = true;
     look.occlusionB = true;
@@ -1469,6 +1468,47 @@ TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
     EXPECT_EQ(d.pass.radianceCache().reason(), "debug.rt_cache off");
     d.pass.drawLightCache(frame, 8, 8);
     EXPECT_EQ(d.pass.scopeTotals().count("models light cache"), 0u) << "nothing while the cache is off";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachModelsNodeMatricesAreStagedAndTheFrameBeforesWithTheMotion)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(3);
+    std::vector<float> twoNodes(56, 0.5f), before(56, 0.25f);
+    rig.placed[0].nodeRows = twoNodes;
+    rig.placed[1].nodeRows = oneNodeRows(); // none of the frame before: the same again
+    rig.placed[0].previousNodeRows = before;
+    rig.placed[0].hasPrevious = true;
+    rig.frame.motionVectors = true;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    const ModelSlotRecords& slots = rig.pass.state().slots;
+    EXPECT_TRUE(slots.nodesReady[0]);
+    EXPECT_TRUE(slots.nodesReady[1]);
+    EXPECT_FALSE(slots.nodesReady[2]) << "it lends no node matrices";
+    EXPECT_EQ(slots.stagedNodes[0].width, 14u) << "seven rows a node";
+    EXPECT_EQ(slots.stagedNodes[1].width, 7u);
+    EXPECT_TRUE(slots.previousReady[0]);
+    EXPECT_TRUE(slots.previousReady[1]);
+    EXPECT_EQ(slots.previousNodes[0].width, 14u);
+    const std::vector<std::string>& problems = rig.pass.notes().texts();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "the device would not give an instance its node buffer"),
+              problems.end());
+    EXPECT_TRUE(rig.pass.state().drawn[0]);
+    EXPECT_FALSE(rig.pass.state().drawn[2]);
+
+    // Without the motion the frame before's are not staged; every frame starts afresh.
+    rig.frame.motionVectors = false;
+    rig.placed[1].nodeRows = {};
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_FALSE(slots.previousReady[0]);
+    EXPECT_FALSE(slots.nodesReady[1]);
 }
 
 } // namespace
