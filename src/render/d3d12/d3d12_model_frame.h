@@ -3,6 +3,7 @@
 // the console's shown rectangle lands on them, the placed models and the frame's two world
 // flags. Filled by the renderer each run and read only by the pass.
 
+#include "render/d3d12/d3d12_frame_light_texts.h"
 #include "render/d3d12/d3d12_radiance_cache.h"
 
 #include <array>
@@ -296,6 +297,11 @@ struct D3D12ModelFrame {
     bool ptMatte = false;
     bool ptNoSun = false;
     bool ptNoSky = false;
+    // The lamps' shadows asked (debug.lamp_shadows), ReSTIR DI's bias correction
+    // (debug.rtxdi_bias, 0 to 3) and whether the path tracer's lamps go by "permute".
+    LampShadowMode lampShadows = LampShadowMode::Strongest;
+    uint32_t rtxdiBias = 3;
+    bool pathPermute = false;
     uint64_t pictureKey = 0;        // the picture the view is drawn into
     bool occlusionHalfAsked = true; // debug.ao_resolution not "full"
     uint64_t frameNumber = 0;       // the renderer's, to tie an inset to the world's run

@@ -65,6 +65,9 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.cache.moverRay = options.rtCacheMoverRay;
     frame.cache.fill = uint32_t(options.rtCacheFill);
     frame.cache.view = uint32_t(options.rtCacheView);
+    frame.lampShadows = LampShadowMode(options.lampShadows);
+    frame.rtxdiBias = std::min<uint32_t>(uint32_t(options.rtxdiBias), 3);
+    frame.pathPermute = options.ptLamps == LampSampling::permute;
     frame.ptMatte = options.ptMatte;
     frame.ptNoSun = options.ptDaylightNoSun;
     frame.ptNoSky = options.ptDaylightNoSky;

@@ -147,6 +147,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
     prepareRadianceCache(frame);
+    fillFrameLightRing(frame);
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);

@@ -131,6 +131,10 @@ public:
     void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     const D3D12RadianceCache& radianceCache() const { return cache_; }
     D3D12RadianceCache& radianceCache() { return cache_; }
+    // The frame's lights numbered for ReSTIR DI once a world's run, after the radiance
+    // cache; the lamp map, the kept rows and the offsets bound while staged.
+    void fillFrameLightRing(const D3D12ModelFrame& frame);
+    ModelFrameLights& frameLights() { return lights_; }
     // The probes of each drawn model's box traced by ray (mfRt10.x above 0 and csGiProbes
     // made); any failure clears mfRt10.x and the models shade by the sky's light.
     void drawGlobalIllumination(const D3D12ModelFrame& frame);
@@ -284,6 +288,7 @@ private:
     SelfShadowMap shadowMap_;
     ModelOcclusion occlusion_;
     ModelGiProbes giProbes_;
+    ModelFrameLights lights_;
     D3D12RadianceCache cache_;
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;

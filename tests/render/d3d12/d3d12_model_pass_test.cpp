@@ -1513,3 +1513,30 @@ TEST(D3D12ModelPassTest, EachModelsNodeMatricesAreStagedAndTheFrameBeforesWithTh
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachWorldRunNumbersTheFramesLampsForTheNextFrame)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    std::vector<GridLamp> lamps(3);
+    lamps[0].reach = 4.0f;
+    lamps[1].reach = 0.0f; // dark: not numbered
+    lamps[2].reach = 2.0f;
+    lamps[2].position = {1, 2, 3};
+    frame.lamps = lamps;
+    frame.lampShadows = LampShadowMode::Rtxdi;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const FrameLightRing& ring = d.pass.frameLights().ring;
+    ASSERT_EQ(ring.keys().size(), 2u);
+    EXPECT_EQ(ring.keys()[1], (FrameLightKey{1, 2, 3, 2}));
+    EXPECT_EQ(ring.inForce(), LampShadowMode::None) << "no rays this frame";
+    EXPECT_FALSE(ring.lightsStaged());
+    EXPECT_EQ(d.state.textures[70], nullptr);
+}
+
+} // namespace
+} // namespace qv::test
