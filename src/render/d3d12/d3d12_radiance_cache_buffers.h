@@ -19,7 +19,13 @@ public:
     bool buffersExist() const override { return buffers_[0].resource != nullptr; }
     [[nodiscard]] bool makeBuffers(std::string& reason) override;
     void clearBuffers() override;
-    [[nodiscard]] bool viewTable(uint32_t& index) override;
+    [[nodiscard]] bool viewTable(uint32_t& index, bool withCounts) override;
+    bool countsExist() const override { return counts_.resource && host_[0].resource && host_[1].resource; }
+    [[nodiscard]] bool makeCounts(std::string& reason) override;
+    void clearCounts() override;
+    uint64_t copyCounts() override;
+    // The ten count words the path tracer added, from the host copy (the copy's fence passed).
+    [[nodiscard]] bool readCounts(std::array<uint32_t, 10>& words);
     // Unordered-access barriers on the three, between the cache's dispatches.
     void barriers();
     std::array<D3D12Texture, 3>& buffers() { return buffers_; }
@@ -27,6 +33,8 @@ public:
 private:
     D3D12Gpu& gpu_;
     std::array<D3D12Texture, 3> buffers_;
+    D3D12Texture counts_;
+    std::array<D3D12HostBuffer, 2> host_; // the counts, the hash entries
 };
 
 } // namespace qv

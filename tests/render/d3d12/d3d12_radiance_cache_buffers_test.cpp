@@ -37,8 +37,21 @@ TEST(RadianceCacheBuffersTest, TheThreeBuffersAreMadeOnceAndNamedInTheFramesHeap
     EXPECT_EQ(buffers.buffers()[0].resource.Get(), first) << "made once";
     buffers.clearBuffers();
     buffers.barriers();
+
+    // The counts while the path tracer is on: made and cleared, then copied to the host.
+    frame.pathTracer = true;
+    cache.askCounts();
+    cache.prepare(RadianceCacheSettings{}, frame, buffers, block);
+    ASSERT_TRUE(buffers.countsExist()) << cache.countsFailure();
+    EXPECT_EQ(block.mfCache[3], block.mfSharc0[0] + 3);
+    cache.prepare(RadianceCacheSettings{}, frame, buffers, block);
     rig.gpu.submit(false);
     rig.gpu.finish();
+    ASSERT_TRUE(cache.countsReadable(rig.gpu.fence()->GetCompletedValue()));
+    std::array<uint32_t, 10> words{};
+    words.fill(7);
+    ASSERT_TRUE(buffers.readCounts(words));
+    EXPECT_EQ(words, (std::array<uint32_t, 10>{})) << "cleared, and no path traced";
 }
 
 } // namespace
