@@ -86,6 +86,7 @@ void D3D12ModelPass::fillFrameLightRing(const D3D12ModelFrame& frame)
         return stageArray(view, items.data(), uint32_t(items.size() / 4));
     });
     lights_.ring.fill(f, lights_.library, device, state_.frameBlock);
+    state_.lamps = lampShadowsText(lights_.ring.facts(frame.lampShadows, frame.rtxdiBias));
     const bool staged = lights_.ring.lightsStaged();
     setTexture(kLampMapSlot, staged ? &lights_.lampMap : nullptr);
     setTexture(kKeptRowsSlot, staged ? &lights_.keptRows : nullptr);

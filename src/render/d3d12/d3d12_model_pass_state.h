@@ -138,8 +138,8 @@ struct D3D12ModelPassState {
 
     ModelRadianceCache cache;
 
-    // Status texts of passes that have not run yet.
-    std::string lamps = "not asked";
+    // Status texts, as they read before their passes first run.
+    std::string lamps = "not asked"; // how the lamps' shadows are drawn
     std::string pathTracer = "off (renderer.path_tracing)";
     std::string pathSampling = "not drawn";
     std::string pathLights = "not drawn";

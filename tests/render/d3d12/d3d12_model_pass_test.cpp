@@ -1534,6 +1534,7 @@ TEST(D3D12ModelPassTest, EachWorldRunNumbersTheFramesLampsForTheNextFrame)
     ASSERT_EQ(ring.keys().size(), 2u);
     EXPECT_EQ(ring.keys()[1], (FrameLightKey{1, 2, 3, 2}));
     EXPECT_EQ(ring.inForce(), LampShadowMode::None) << "no rays this frame";
+    EXPECT_EQ(d.pass.state().lamps, "none");
     EXPECT_FALSE(ring.lightsStaged());
     EXPECT_EQ(d.state.textures[70], nullptr);
 }
