@@ -15,6 +15,12 @@ constexpr uint64_t kGrain = 256;
 
 } // namespace
 
+ModelNodeLevels::~ModelNodeLevels()
+{
+    if (buffer.resource && buffer.owner)
+        buffer.owner->forgetStructureBytes(buffer.byteSize);
+}
+
 std::vector<uint64_t> packNodeLevels(const std::vector<uint64_t>& sizes, uint64_t& total)
 {
     std::vector<uint64_t> offsets;

@@ -17,6 +17,12 @@ struct D3D12ModelGpu;
 struct ModelAssetView;
 
 struct ModelNodeLevels {
+    ModelNodeLevels() = default;
+    ModelNodeLevels(ModelNodeLevels&&) = default;
+    ModelNodeLevels& operator=(ModelNodeLevels&&) = default;
+    // The buffer's bytes leave the device layer's count with it.
+    ~ModelNodeLevels();
+
     bool built = false;
     std::vector<int32_t> nodeStructure; // into structureOffsets; -1 for none
     std::vector<uint64_t> structureOffsets;

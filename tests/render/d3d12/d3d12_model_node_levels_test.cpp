@@ -93,6 +93,14 @@ TEST(ModelNodeLevelsTest, EachNodeWithPrimitivesGetsALevelInOneBuffer)
     // Once a copy.
     buildModelNodeLevels(r.rig.gpu, r.copy, r.asset, true, r.levels);
     EXPECT_EQ(r.rig.gpu.rtCounters().structuresBuilt, 3u);
+
+    // Levels that go take their bytes off the count.
+    {
+        ModelNodeLevels other;
+        buildModelNodeLevels(r.rig.gpu, r.copy, r.asset, true, other);
+        EXPECT_EQ(r.rig.gpu.rtCounters().bytesHeld, 3072u);
+    }
+    EXPECT_EQ(r.rig.gpu.rtCounters().bytesHeld, 1536u);
 }
 
 TEST(ModelNodeLevelsTest, AFailedBuildIsKeptInTheCopy)
