@@ -125,6 +125,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (rays_.topLevels.lastFrame() != frame.frameNumber)
         rays_.topLevels.beginFrame();
     prepareFrame(frame);
+    state_.world.light = state_.lightingText;
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     beginScope("models environment");
@@ -190,6 +191,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     state_.world = Outcome{};
     uploadPlaced(frame);
     prepareFrame(frame);
+    state_.inset.light = state_.lightingText;
     // The inset starts over on a depth of its own, inside its rectangle only.
     const std::array<int32_t, 4> area = insetDepthArea(frame);
     const D3D12_RECT inset = {LONG(area[0]), LONG(area[1]), LONG(area[2]), LONG(area[3])};

@@ -43,6 +43,8 @@ class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
 struct ModelExhaust;
+struct LightGridFacts;
+class LampGrid;
 
 // The key of what the models' environment is made of: the environment kind, the block's
 // ground and environment rows, the sky's key while the studio lights, and the world's
@@ -52,6 +54,8 @@ uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block
 // What the frame block is filled from: the frame's camera through its viewport, its sun
 // and environment, and the look.
 ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look);
+// The lights' grid as its report line reads it.
+LightGridFacts lightGridFacts(const LampGrid& grid);
 
 class D3D12ModelPass {
 public:

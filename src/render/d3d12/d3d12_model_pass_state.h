@@ -87,6 +87,7 @@ struct D3D12ModelPassState {
     // The lamp grid: whether the frame wants lamps, whether the grid is in use, and what it
     // was last built for.
     bool lampsWanted = false;
+    std::string lightingText; // how the last run with placed models lit them
     bool gridInUse = false;
     bool gridKnown = false;
     LampGridKey gridKey;

@@ -1541,3 +1541,38 @@ TEST(D3D12ModelPassTest, EachWorldRunNumbersTheFramesLampsForTheNextFrame)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheLightingTextSaysHowTheModelsAreLitAndWhatTheGridHolds)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    ModelLighting look;
+    look.pointLights.resize(2);
+    rig.frame.look = &look;
+    std::vector<GridLamp> lamps(2);
+    lamps[0].reach = 5.0f;
+    lamps[1].reach = 5.0f;
+    lamps[1].position = {40, 0, 0};
+    rig.frame.lamps = lamps;
+    rig.frame.lampsWanted = true;
+    rig.frame.metresPerUnit = 1.0f;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().world.light,
+              "the studio, because this frame has no linear world with an atmosphere to light by; 2 point lights "
+              "(every one drawn through the lights' grid), the occlusion's reach 0.5 m; the grid 41x9 cells of 1 "
+              "units, 120 with lamps, 1.0 lamps a list there on average, 1 at most");
+
+    // Lamps not wanted: the grid is not in use and says nothing.
+    rig.frame.lampsWanted = false;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().world.light,
+              "the studio, because this frame has no linear world with an atmosphere to light by; 2 point lights "
+              "(none drawn: no call is shaded by them), the occlusion's reach 0.5 m");
+}
+
+} // namespace
+} // namespace qv::test
