@@ -3,6 +3,8 @@
 // the console's shown rectangle lands on them, the placed models and the frame's two world
 // flags. Filled by the renderer each run and read only by the pass.
 
+#include "render/d3d12/d3d12_frame_light_texts.h"
+#include "render/d3d12/d3d12_radiance_cache.h"
 #include "render/model_pass/model_frame_views.h"
 
 #include <array>
@@ -74,8 +76,9 @@ struct D3D12ModelFrame {
     std::span<const float> beamTable;
     float beamAngle = -1.0f;
     float lampReachMetres = 0.0f;
-    std::span<const ModelExhaust> exhausts; // of the first 127 placed models
-    RtSceneFrame* rtScene = nullptr;        // what the frame's top level is built from; none: not built
+    std::span<const ModelExhaust> exhausts;    // of the first 127 placed models
+    RtSceneFrame* rtScene = nullptr;           // what the frame's top level is built from; none: not built
+    const D3D12Texture* forestLevel = nullptr; // the near forest's top level while it is in the rays
     // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
     // (three float4: position from the eye and radius, axis and length, colour and
     // intensity), the title's streaks, and the console atlas they sample (RGBA8).
@@ -108,7 +111,19 @@ struct D3D12ModelFrame {
     uint32_t samplerOverride = 0;
     GpuTiming* timing = nullptr; // the backend's GPU timing ledger, whose probes the scopes stamp
     uint64_t frameKey = 0;
-    uint64_t frameNumber = 0; // the renderer's, to tie an inset to the world's run
+    // The radiance cache's settings and the path tracer's switches that change what fills it.
+    RadianceCacheSettings cache;
+    bool ptMatte = false;
+    bool ptNoSun = false;
+    bool ptNoSky = false;
+    // The lamps' shadows asked (debug.lamp_shadows), ReSTIR DI's bias correction
+    // (debug.rtxdi_bias, 0 to 3) and whether the path tracer's lamps go by "permute".
+    LampShadowMode lampShadows = LampShadowMode::Strongest;
+    uint32_t rtxdiBias = 3;
+    bool pathPermute = false;
+    uint64_t pictureKey = 0;        // the picture the view is drawn into
+    bool occlusionHalfAsked = true; // debug.ao_resolution not "full"
+    uint64_t frameNumber = 0;       // the renderer's, to tie an inset to the world's run
 };
 
 // The one reading of the two world flags: the frame is lit by the stage's sky and sun.

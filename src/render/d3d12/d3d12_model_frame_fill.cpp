@@ -57,6 +57,20 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.rays.giPixelRays = options.rtGiPixelRays;
     frame.rays.reflectRoughness = options.rtReflectRoughness;
     frame.indirectOff = options.indirectOff;
+    frame.occlusionHalfAsked = options.aoHalf;
+    frame.cache.on = options.rtCache;
+    frame.cache.beyondFirst = options.rtCacheNotFirst;
+    frame.cache.scale = options.rtCacheScale;
+    frame.cache.leastRay = options.rtCacheLeastRay;
+    frame.cache.moverRay = options.rtCacheMoverRay;
+    frame.cache.fill = uint32_t(options.rtCacheFill);
+    frame.cache.view = uint32_t(options.rtCacheView);
+    frame.lampShadows = LampShadowMode(options.lampShadows);
+    frame.rtxdiBias = std::min<uint32_t>(uint32_t(options.rtxdiBias), 3);
+    frame.pathPermute = options.ptLamps == LampSampling::permute;
+    frame.ptMatte = options.ptMatte;
+    frame.ptNoSun = options.ptDaylightNoSun;
+    frame.ptNoSky = options.ptDaylightNoSky;
     frame.emittersWanted = options.pathTracing && options.ptEmitters && options.ptLamps != LampSampling::restir &&
                            options.ptLamps != LampSampling::permute;
     frame.emitterLeast = options.ptEmitterLeast;

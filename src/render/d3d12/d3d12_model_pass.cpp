@@ -125,11 +125,13 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (rays_.topLevels.lastFrame() != frame.frameNumber)
         rays_.topLevels.beginFrame();
     prepareFrame(frame);
+    state_.world.light = state_.lightingText;
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     beginScope("models environment");
     drawEnvironment(frame);
     beginScope("models shadows");
+    stageNodeBuffers(frame);
     drawSelfShadows(frame);
     beginScope("models floor map");
     drawFloorMap(frame);
@@ -145,9 +147,15 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     } else if (rays_.topLevels.builds() > 0) {
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
+    prepareRadianceCache(frame);
+    fillFrameLightRing(frame);
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);
+    if (depthCheck_.asked) {
+        beginScope("models depth check");
+        checkRtDepth(frame);
+    }
     beginScope(nullptr);
     releaseSlots(drawState);
     state_.world.drew = true;
@@ -183,6 +191,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     state_.world = Outcome{};
     uploadPlaced(frame);
     prepareFrame(frame);
+    state_.inset.light = state_.lightingText;
     // The inset starts over on a depth of its own, inside its rectangle only.
     const std::array<int32_t, 4> area = insetDepthArea(frame);
     const D3D12_RECT inset = {LONG(area[0]), LONG(area[1]), LONG(area[2]), LONG(area[3])};

@@ -6,6 +6,7 @@
 
 #include "render/d3d12/d3d12_model_glass.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_occlusion.h"
 #include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
 #include "render/d3d12/d3d12_model_primitives.h"
@@ -13,14 +14,18 @@
 #include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_shadow_map.h"
 #include "render/d3d12/d3d12_model_sky.h"
+#include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_radiance_cache_buffers.h"
+#include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,8 @@ class D3D12Programs;
 struct D3D12DrawState;
 struct D3D12ModelFrame;
 struct ModelExhaust;
+struct LightGridFacts;
+class LampGrid;
 
 // The key of what the models' environment is made of: the environment kind, the block's
 // ground and environment rows, the sky's key while the studio lights, and the world's
@@ -47,6 +54,8 @@ uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block
 // What the frame block is filled from: the frame's camera through its viewport, its sun
 // and environment, and the look.
 ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look);
+// The lights' grid as its report line reads it.
+LightGridFacts lightGridFacts(const LampGrid& grid);
 
 class D3D12ModelPass {
 public:
@@ -79,6 +88,9 @@ public:
     // The ray-tracing words mfRt to mfRt10 from the pass's state and the frame's asks.
     void rtConstants(const D3D12ModelFrame& frame);
     RtSwitches rtSwitches() const;
+    // Each placed model's node matrices (and, while the models' motion is drawn, the frame
+    // before's) staged for this frame; a model without them is not drawn.
+    void stageNodeBuffers(const D3D12ModelFrame& frame);
     // The sun's shadow maps of the placed models: a slice of the map for each root model
     // and those attached to it, none while the sun's shadow is traced by ray.
     void drawSelfShadows(const D3D12ModelFrame& frame);
@@ -116,6 +128,31 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The radiance cache readied once a frame: whether it serves (else the reason), its
+    // emptying and its constants in the frame block.
+    void prepareRadianceCache(const D3D12ModelFrame& frame);
+    // The cache filled and resolved for the light at each pixel over width × height.
+    void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    const D3D12RadianceCache& radianceCache() const { return cache_; }
+    D3D12RadianceCache& radianceCache() { return cache_; }
+    // The frame's lights numbered for ReSTIR DI once a world's run, after the radiance
+    // cache; the lamp map, the kept rows and the offsets bound while staged.
+    void fillFrameLightRing(const D3D12ModelFrame& frame);
+    ModelFrameLights& frameLights() { return lights_; }
+    // The probes of each drawn model's box traced by ray (mfRt10.x above 0 and csGiProbes
+    // made); any failure clears mfRt10.x and the models shade by the sky's light.
+    void drawGlobalIllumination(const D3D12ModelFrame& frame);
+    const ModelGiProbes& giProbes() const { return giProbes_; }
+    // The occlusion of the models' pixels (red) and their contact shadows (green), from the
+    // screen's depth; true when it was drawn this run.
+    [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
+    const ModelOcclusion& occlusion() const { return occlusion_; }
+    // The ray-traced depth check, run once at the end of the world's run after it was asked
+    // (depthCheck().asked); its reason stays when it could not run.
+    void checkRtDepth(const D3D12ModelFrame& frame);
+    RtDepthCheckState& depthCheck() { return depthCheck_; }
+    // The top level the world's check reads: the models and the world's when built, else the models'.
+    const D3D12Texture& worldTopLevel() const;
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
@@ -253,6 +290,13 @@ private:
     // The lamp grid's rows, cells and index list (t57, t58, t59).
     std::array<D3D12Texture, 3> lampArrays_;
     SelfShadowMap shadowMap_;
+    ModelOcclusion occlusion_;
+    ModelGiProbes giProbes_;
+    ModelFrameLights lights_;
+    D3D12RadianceCache cache_;
+    std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
+    RtDepthCheckState depthCheck_;
+    D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;
     D3D12KeptTarget smokeTarget_;

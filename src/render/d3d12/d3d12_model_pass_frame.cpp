@@ -219,6 +219,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     beginScope("models backdrop");
     bindFrameBlocks(frame, true);
     bindSharedTextures();
+    const bool probesAsked = state_.frameBlock.mfRt10[0] > 0;
+    drawGlobalIllumination(frame);
+    if (probesAsked && !(state_.frameBlock.mfRt10[0] > 0))
+        bindFrameBlocks(frame, true);
     bindFrameTargets(frame, true);
     s.setBlend(presets_.opaque, kOne);
     drawBackdrop(frame);
@@ -261,8 +265,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         });
     }
 
-    // Nothing on the screen is made here yet: the occlusion's and the light's own passes
-    // bind their results. What the programs would read of them stays empty.
+    // The light at each pixel's own passes are not made here yet: what the programs would
+    // read of them stays empty.
     beginScope("models depth resolve");
     if (frame.rays.gi) {
         bindFrameBlocks(frame, true);
@@ -270,6 +274,17 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
             setTexture(slot, nullptr);
     }
     ModelScreenLine screen;
+    screen.occlusionMade = drawModelOcclusion(frame);
+    setTexture(114, screen.occlusionMade ? &occlusion_.blurred.texture : nullptr);
+    if (screen.occlusionMade) {
+        // The shading reads the occlusion texture when mfAo.w carries 4.
+        ModelFrame& block = state_.frameBlock;
+        screen.occlusionBits = uint32_t(block.mfAo[3]) & 3u;
+        block.mfAo[3] = float(screen.occlusionBits + 4);
+        screen.occlusionByRay = block.mfRt[2] > 0;
+        screen.gtaoHalf = occlusion_.halfThisFrame;
+        bindFrameBlocks(frame, true);
+    }
     screen.wanted = state_.lookFlags[kOcclusionWanted] || frame.rays.gi;
     screen.width = screenScissor_.right - screenScissor_.left;
     screen.height = screenScissor_.bottom - screenScissor_.top;

@@ -1,10 +1,13 @@
 // A view's run of the model pass turns its frame into the words the programs read: the
 // lighting words and switches, the frame block, the lamp grid's words and the ray-tracing
 // words.
+#include "render/d3d12/d3d12_frame_light_texts.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_lighting.h"
+#include "render/model_pass/model_pass_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,29 @@ int32_t rayIndex(const char* entry)
 }
 
 } // namespace
+
+LightGridFacts lightGridFacts(const LampGrid& grid)
+{
+    const LampGrid::Stats& s = grid.stats;
+    LightGridFacts f;
+    f.cellsX = grid.cellsX;
+    f.cellsZ = grid.cellsZ;
+    f.cellSize = grid.cellSize;
+    f.lampCells = s.lampCells;
+    f.lampEntries = s.lampEntries;
+    f.longestLamps = s.mostLamps;
+    f.lamps = s.lamps > 0;
+    f.emitters = s.emitters + s.moving;
+    f.emitterCells = s.emitterCells;
+    f.emitterEntries = s.emitterEntries;
+    f.longestEmitters = s.mostEmitters;
+    f.framesOwnEmitters = s.moving;
+    f.emitterListsMade = s.staticBuilds;
+    f.emitterRows = s.staticRebuilds;
+    f.bodyLamps = s.profileLamps;
+    f.measuredTables = s.profiles;
+    return f;
+}
 
 ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look)
 {
@@ -95,6 +121,12 @@ void D3D12ModelPass::prepareFrame(const D3D12ModelFrame& frame)
     const bool used = state_.gridInUse && grid.cellsX > 0 && grid.cellsZ > 0;
     state_.frameBlock.mfLightGrid1 = {float(grid.cellsZ), float(grid.stats.lamps), 0.0f, used ? 1.0f : 0.0f};
     rtConstants(frame);
+    // How the models are lit, with the grid's summary while it is in use.
+    if (frame.placedModels && !frame.placedModels->empty()) {
+        state_.lightingText = modelLightingText(preparedLook(frame), lightingChoice().kind, used, state_.lampsWanted);
+        if (used)
+            state_.lightingText += describeLightGrid(lightGridFacts(grid));
+    }
     state_.frameWorldFlag = frame.worldFlags[0];
     state_.viewSamples = std::max(1, frame.samples);
 }

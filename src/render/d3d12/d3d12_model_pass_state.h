@@ -87,6 +87,7 @@ struct D3D12ModelPassState {
     // The lamp grid: whether the frame wants lamps, whether the grid is in use, and what it
     // was last built for.
     bool lampsWanted = false;
+    std::string lightingText; // how the last run with placed models lit them
     bool gridInUse = false;
     bool gridKnown = false;
     LampGridKey gridKey;
@@ -138,8 +139,8 @@ struct D3D12ModelPassState {
 
     ModelRadianceCache cache;
 
-    // Status texts of passes that have not run yet.
-    std::string lamps = "not asked";
+    // Status texts, as they read before their passes first run.
+    std::string lamps = "not asked"; // how the lamps' shadows are drawn
     std::string pathTracer = "off (renderer.path_tracing)";
     std::string pathSampling = "not drawn";
     std::string pathLights = "not drawn";

@@ -212,6 +212,11 @@ const D3D12Program* D3D12ModelPrograms::model(const char* entry) const
     return byEntry(modelRows, model_, entry);
 }
 
+const D3D12Program* D3D12ModelPrograms::ray(const char* entry) const
+{
+    return byEntry(rayRows, ray_, entry);
+}
+
 const D3D12Program* D3D12ModelPrograms::path(const char* entry) const
 {
     return byEntry(pathRows, path_, entry);

@@ -68,6 +68,7 @@ public:
     bool micromapsMade() const { return micromapsMade_; }
     const std::string& micromapReason() const { return micromapReason_; }
     const D3D12Program* ray(size_t index) const { return ray_[index]; }
+    const D3D12Program* ray(const char* entry) const;
     const std::string& rayFailure() const { return rayFailure_; }
     const D3D12Program* path(size_t index) const { return path_[index]; }
     const D3D12Program* path(const char* entry) const;

@@ -1,6 +1,8 @@
 #include "render/d3d12/d3d12_model_rays.h"
 
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_model_node_levels.h"
+#include "render/d3d12/d3d12_model_upload.h"
 
 #include <algorithm>
 
@@ -11,6 +13,20 @@ bool buildTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, std
     if (gpu.features().raytracingTier < D3D12_RAYTRACING_TIER_1_1) {
         reason = "the device has no inline ray queries (DXR tier 1.1)";
         return false;
+    }
+    // Each copy's node levels, once, before its instances are made.
+    for (size_t b = 0; b < scene.levels.placements.size() && b < scene.surfaces.size(); ++b) {
+        RtPlacementSurface& s = scene.surfaces[b];
+        RtPlacement& p = scene.levels.placements[b];
+        if (p.nodes || !p.hasCopy || !s.copy || !s.asset)
+            continue;
+        buildModelNodeLevels(gpu, *s.copy, *s.asset, scene.alphaTest, s.copy->levels);
+        p.nodes = &s.copy->levels.nodes;
+        p.poolAddress = s.copy->levels.buffer.gpuAddress;
+        p.morphedGeometries = s.copy->levels.morphedPrimitives;
+        p.primitivesLeftOut = s.copy->levels.leftOut;
+        p.geometries = s.copy->levels.primitives;
+        p.levels = uint32_t(s.copy->levels.structureOffsets.size());
     }
     rays.rows.reset(scene.paintSwitch, scene.paintColour, scene.paintParameters[0], scene.paintParameters[1]);
     if (scene.rayTracingAsked) {

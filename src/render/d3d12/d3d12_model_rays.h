@@ -15,6 +15,8 @@
 
 namespace qv {
 
+struct ModelAssetView;
+
 struct D3D12ModelRays {
     D3D12ModelTopLevels topLevels;
     D3D12ModelRows rows;
@@ -31,6 +33,7 @@ struct RtPlacementSurface {
     std::span<const RtPrimitive> primitives;
     std::span<const RtMaterial> materials;
     RtPlacementLook look;
+    const ModelAssetView* asset = nullptr; // its nodes' levels are built from it when the placement names none
 };
 
 // The frame as its top levels are built from it.
@@ -38,6 +41,7 @@ struct RtSceneFrame {
     RtTopLevelFrame levels;
     std::vector<RtPlacementSurface> surfaces; // one a placement
     bool rayTracingAsked = false;             // any of the frame's ray-traced features
+    bool alphaTest = false;                   // debug.rt_alpha: masked primitives are not opaque
     float paintSwitch = 0;
     std::array<float, 3> paintColour{};
     std::array<float, 2> paintParameters{};

@@ -4,6 +4,7 @@
 // and structured views the model programs read. The copies live in a map keyed by the
 // asset's serial until the idle ones grow too large.
 
+#include "render/d3d12/d3d12_model_node_levels.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/model_pass/model_resource_trim.h"
 
@@ -42,6 +43,8 @@ struct D3D12ModelGpu {
     std::string name;
     // The pass frame that last asked for it; its buffer bytes and its texture bytes.
     ModelResourceUse use;
+    // Its nodes' bottom levels, built the first time a top level takes it.
+    ModelNodeLevels levels;
 };
 
 // Upload statistics: copies made and the time spent making them.

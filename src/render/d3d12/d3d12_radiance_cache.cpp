@@ -45,6 +45,11 @@ void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const Ra
             return;
         }
     }
+    if (countsToCopy_) {
+        countsFence_ = device.copyCounts();
+        countsToCopy_ = false;
+        countsCopied_ = true;
+    }
 
     Fnv64 hash;
     hash.byte(frame.pathTracer ? 1 : 0);
@@ -79,10 +84,27 @@ void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const Ra
     keyKnown_ = true;
     resetAsked_ = false;
 
+    bool withCounts = false;
+    if (countsAsked_ && frame.pathTracer) {
+        std::string failure;
+        if (!device.countsExist() && !device.makeCounts(failure)) {
+            countsFailure_ = "    its counts: their buffers could not be made (" + failure + ")\n";
+        } else {
+            device.clearCounts();
+            countsFailure_.clear();
+            withCounts = true;
+        }
+        countsAsked_ = false;
+    }
+
     uint32_t index = 0;
-    if (!device.viewTable(index)) {
+    if (!device.viewTable(index, withCounts)) {
         reason_ = "no room for its views in the frame's heap";
         return;
+    }
+    if (withCounts) {
+        block.mfCache[3] = float(index + 3);
+        countsToCopy_ = true;
     }
     const double s = block.mfDepth[2] > 0.0f ? double(block.mfDepth[2]) : 1.0;
     const std::array<double, 3>& last = cameraKnown_ ? lastCamera_ : frame.camera;

@@ -44,8 +44,18 @@ public:
     virtual bool buffersExist() const = 0;
     [[nodiscard]] virtual bool makeBuffers(std::string& reason) = 0;
     virtual void clearBuffers() = 0;
-    // The first of the three views' places in the frame's heap; false when there is no room.
-    [[nodiscard]] virtual bool viewTable(uint32_t& index) = 0;
+    // The first of the three views' places in the frame's heap (the counts' view fourth when
+    // asked); false when there is no room.
+    [[nodiscard]] virtual bool viewTable(uint32_t& index, bool withCounts) = 0;
+    // The counts the path tracer adds to: a 64-byte raw buffer with an unordered view and two
+    // host buffers (64 bytes and the hash entries' 16 MiB).
+    virtual bool countsExist() const = 0;
+    [[nodiscard]] virtual bool makeCounts(std::string& reason) = 0;
+    // Zeroed and made ready for unordered access.
+    virtual void clearCounts() = 0;
+    // The counts and the hash entries copied to the host buffers; the fence value after
+    // which they can be read.
+    virtual uint64_t copyCounts() = 0;
 };
 
 class D3D12RadianceCache {
@@ -58,6 +68,12 @@ public:
     void countUpdate(uint64_t frameNumber);
     // renderer info cache reset.
     void askReset() { resetAsked_ = true; }
+    // The report asks for the counts: made and cleared at the next prepare while the path
+    // tracer is on, copied to the host at the one after.
+    void askCounts() { countsAsked_ = true; }
+    // The copied counts can be read once the GPU has passed the copy.
+    bool countsReadable(uint64_t completed) const { return countsCopied_ && completed >= countsFence_; }
+    const std::string& countsFailure() const { return countsFailure_; }
 
     bool on() const { return on_; }
     const std::string& reason() const { return reason_; }
@@ -77,6 +93,11 @@ private:
     std::string lastReset_;
     std::array<double, 3> lastCamera_{};
     bool cameraKnown_ = false;
+    bool countsAsked_ = false;
+    bool countsToCopy_ = false;
+    bool countsCopied_ = false;
+    uint64_t countsFence_ = 0;
+    std::string countsFailure_;
 };
 
 } // namespace qv

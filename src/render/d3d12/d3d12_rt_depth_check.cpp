@@ -57,4 +57,20 @@ std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array
     return text;
 }
 
+bool readRtDepthCounts(RtDepthCheckState& state, uint64_t completed, std::array<uint32_t, 16>& counts)
+{
+    if (!state.pending || completed < state.fence || !state.readback.resource)
+        return false;
+    state.pending = false;
+    counts = {};
+    const D3D12_RANGE range{0, sizeof counts};
+    void* mapped = nullptr;
+    if (FAILED(state.readback.resource->Map(0, &range, &mapped)) || !mapped)
+        return false;
+    std::memcpy(counts.data(), mapped, sizeof counts);
+    const D3D12_RANGE nothingWritten{0, 0};
+    state.readback.resource->Unmap(0, &nothingWritten);
+    return true;
+}
+
 } // namespace qv

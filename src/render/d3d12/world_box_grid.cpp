@@ -44,6 +44,48 @@ uint32_t WorldBoxGrid::cellOf(float value, float origin, uint32_t cells) const
     return uint32_t(std::min<float>(cell, float(cells - 1)));
 }
 
+void WorldBoxGrid::build()
+{
+    cellStarts.clear();
+    boxNumbers.clear();
+    columns = rows = 0;
+    if (boxes.empty())
+        return;
+    float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
+    for (const std::array<float, 6>& b : boxes) {
+        minX = std::min(minX, b[0]);
+        minZ = std::min(minZ, b[2]);
+        maxX = std::max(maxX, b[3]);
+        maxZ = std::max(maxZ, b[5]);
+        leastY = std::min(leastY, b[1]);
+    }
+    originX = minX;
+    originZ = minZ;
+    const float extentX = maxX - minX;
+    const float extentZ = maxZ - minZ;
+    cellSize = std::max(1.0f, std::max(extentX, extentZ) * 0.001953125f);
+    columns = uint32_t(std::min(512.0f, std::floor(extentX / cellSize) + 1.0f));
+    rows = uint32_t(std::min(512.0f, std::floor(extentZ / cellSize) + 1.0f));
+    const size_t cells = size_t(columns) * rows;
+    cellStarts.assign(cells + 1, 0);
+    // Counted, summed into starts, then filled in box order.
+    const auto eachCell = [&](const std::array<float, 6>& b, auto&& visit) {
+        const uint32_t j0 = cellOf(b[0], originX, columns), j1 = cellOf(b[3], originX, columns);
+        const uint32_t i0 = cellOf(b[2], originZ, rows), i1 = cellOf(b[5], originZ, rows);
+        for (uint32_t i = i0; i <= i1; ++i)
+            for (uint32_t j = j0; j <= j1; ++j)
+                visit(size_t(columns) * i + j);
+    };
+    for (const std::array<float, 6>& b : boxes)
+        eachCell(b, [&](size_t c) { ++cellStarts[c + 1]; });
+    for (size_t c = 0; c < cells; ++c)
+        cellStarts[c + 1] += cellStarts[c];
+    boxNumbers.resize(cellStarts[cells]);
+    std::vector<uint32_t> filled(cellStarts.begin(), cellStarts.end() - 1);
+    for (uint32_t n = 0; n < boxes.size(); ++n)
+        eachCell(boxes[n], [&](size_t c) { boxNumbers[filled[c]++] = n; });
+}
+
 uint32_t WorldBoxGrid::firstWithin(const std::array<float, 3>& point, float distance) const
 {
     if (columns == 0 || rows == 0 || cellStarts.size() < size_t(columns) * rows + 1)

@@ -20,6 +20,12 @@ struct WorldBoxGrid {
     float cellSize = 1;
     uint32_t columns = 0; // along x
     uint32_t rows = 0;    // along z
+    float leastY = 1e30f; // the lowest box's bottom
+
+    // The cells over the boxes: the origin at their least x and z, cells of 1/512 of the
+    // wider extent (at least 1 unit), at most 512 a side, each box listed in every cell
+    // its x-z rectangle covers.
+    void build();
 
     // The box's number + 1 of the first box within distance of the point, 0 when none.
     uint32_t firstWithin(const std::array<float, 3>& point, float distance) const;

@@ -21,9 +21,10 @@ struct ModelPrimitiveView {
     int32_t level = -1;    // negative for every level
     bool winding = false;  // drawn with the second description of a pair when it differs from the model's
     uint32_t morphTargets = 0;
-    int32_t variant = -1;    // negative: shown in every variant
-    int32_t node = -1;       // the node it hangs from; negative for none
-    bool paintSheet = false; // it takes the paint sheet
+    int32_t variant = -1;       // negative: shown in every variant
+    int32_t node = -1;          // the node it hangs from; negative for none
+    bool paintSheet = false;    // it takes the paint sheet
+    std::array<float, 6> box{}; // its vertices' box: least x, y, z, then greatest
 };
 
 // What the primitive draws read of a material.
@@ -39,6 +40,7 @@ struct ModelMaterialView {
     int32_t sampler = 0;
     bool nearest = false;
     std::array<float, 4> factors{1, 1, 1, 1};
+    bool skipRays = false; // the packages leave its primitives out of the rays
 };
 
 // A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
@@ -113,6 +115,7 @@ struct ModelAssetView {
     int32_t paintSheetMaterial = -1;    // negative for none
     std::span<const float> emitterRows; // 14 floats an emitter
     int32_t levels = 1;                 // its levels of detail
+    uint32_t nodes = 0;                 // its node count; 0: one past the highest node a primitive names
 };
 
 // A placed model's paint as the model packages made it: whether it is painted yet, and
@@ -159,6 +162,10 @@ struct PlacedModelView {
     bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
+    // Its node matrices from the frame's origin, seven float4 rows a node, and the frame
+    // before's (empty: the same as now).
+    std::span<const float> nodeRows{};
+    std::span<const float> previousNodeRows{};
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust

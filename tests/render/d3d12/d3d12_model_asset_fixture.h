@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,14 @@ inline D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
     std::string error;
     EXPECT_TRUE(gpu.createCommittedTexture(desc, depth, &error)) << error;
     return depth;
+}
+
+// One node's matrices as a placed model lends them: seven float4 rows, the first three the
+// identity's.
+inline std::span<const float> oneNodeRows()
+{
+    static const std::array<float, 28> rows = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    return rows;
 }
 
 struct OwnedModelAsset {

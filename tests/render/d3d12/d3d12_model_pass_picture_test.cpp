@@ -188,12 +188,11 @@ TEST(D3D12ModelPassPictureTest, TheNearerModelKeepsItsPixelsAndAnUnreadyModelDra
     // ready.
     Quad nearLeft(1, -1.0f, 0.0f, 0.75f), farRight(2, -0.5f, 1.0f, 0.25f), everywhere(3, -1.0f, 1.0f, 1.0f);
     const ColourFiller red({1, 0, 0, 1}), green({0, 1, 0, 1}), blue({0, 0, 1, 1});
-    const std::vector<PlacedModelView> placed = {{&nearLeft.asset.view, &red},
-                                                 {&farRight.asset.view, &green},
-                                                 {&everywhere.asset.view, &blue}};
+    std::vector<PlacedModelView> placed = {{&nearLeft.asset.view, &red},
+                                           {&farRight.asset.view, &green},
+                                           {&everywhere.asset.view, &blue}};
+    placed[0].nodeRows = placed[1].nodeRows = oneNodeRows(); // the third has no nodes ready
     p.frame.placedModels = &placed;
-    p.pass.state().slots.nodesReady[0] = true;
-    p.pass.state().slots.nodesReady[1] = true;
     p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
     EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
     EXPECT_EQ(p.pass.state().world.instances, 2u);
@@ -216,9 +215,9 @@ TEST(D3D12ModelPassPictureTest, ThePhotographIsLaidBehindAndOverByTheModelsOpaci
     p.r.rig.gpu.uploadTexels(p.pass.photograph(), blue.data(), 32, 0, 0, 8, 8, 4, 0);
     Quad left(1, -1.0f, 0.0f, 0.75f);
     const ColourFiller red({1, 0, 0, 1});
-    const std::vector<PlacedModelView> placed = {{&left.asset.view, &red}};
+    std::vector<PlacedModelView> placed = {{&left.asset.view, &red}};
+    placed[0].nodeRows = oneNodeRows();
     p.frame.placedModels = &placed;
-    p.pass.state().slots.nodesReady[0] = true;
     ModelLighting look;
     int photograph = 0;
     look.sourceHandle = &photograph;
@@ -283,9 +282,9 @@ TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereIts
     pose.position = {101, -20, 54};
     Quad model(1, -0.5f, 0.5f, 0.0f);
     const PoseFiller filler(pose, p.frame.eye, {1, 0.5f, 0.25f, 1});
-    const std::vector<PlacedModelView> placed = {{&model.asset.view, &filler}};
+    std::vector<PlacedModelView> placed = {{&model.asset.view, &filler}};
+    placed[0].nodeRows = oneNodeRows();
     p.frame.placedModels = &placed;
-    p.pass.state().slots.nodesReady[0] = true;
     p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
     EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
     EXPECT_TRUE(p.pass.state().lighting.worldLit);

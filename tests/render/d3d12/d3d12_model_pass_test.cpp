@@ -215,7 +215,8 @@ TEST(D3D12ModelPassTest, ManyModelsAreAllUploadedAndTheFirst127Drawn)
     PassRig rig;
     rig.startPrograms();
     rig.place(130);
-    rig.pass.state().slots.nodesReady.fill(true);
+    for (PlacedModelView& placed : rig.placed)
+        placed.nodeRows = oneNodeRows();
     rig.placed[5].asset = nullptr; // no asset: its slot stays empty, the others keep theirs
     for (int run = 0; run < 2; ++run)
         rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
@@ -590,8 +591,7 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().slots.nodesReady[0] = true;
-    d.pass.state().slots.nodesReady[2] = true;
+    placed[0].nodeRows = placed[2].nodeRows = oneNodeRows();
     ModelLighting look;
     look.viewMode = 7;
     frame.look = &look;
@@ -696,11 +696,11 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     const std::vector<std::array<double, 3>> centres = {{0, 0, 5}};
     PlacedModelView model{&asset.view};
     model.nodeCentres = centres;
+    model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> placed = {model};
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12Texture depth = depthTarget(d.r.rig.gpu);
     D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
-    d.pass.state().slots.nodesReady[0] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
@@ -720,7 +720,6 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     // Nothing reads the picture behind: no copy is made.
     DrawingRig plain;
     materials[0].readsBehind = false;
-    plain.pass.state().slots.nodesReady[0] = true;
     plain.pass.drawModels(plain.r.rig.gpu, plain.state, frame);
     EXPECT_EQ(plain.pass.glass().size(), 2u);
     EXPECT_EQ(plain.pass.colourCopy().resource, nullptr);
@@ -926,10 +925,10 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     placed[2].sphereCentre = {13, 0, 0};
     const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
     assets[0].view.primitives = triangle;
+    for (PlacedModelView& model : placed)
+        model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
     D3D12ModelFrame frame = frameOver(picture, nullptr, &firstFour);
-    for (size_t i = 0; i < placed.size(); ++i)
-        d.pass.state().slots.nodesReady[i] = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const D3D12ModelPassState& s = d.pass.state();
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
@@ -1022,7 +1021,7 @@ TEST(D3D12ModelPassTest, TheFloorsMapIsOfTheFirstModelAndItsReflectionOfEveryRea
     look.floorHeight = -2.5f;
     frame.look = &look;
     frame.metresPerUnit = 0.5f;
-    d.pass.state().slots.nodesReady[0] = d.pass.state().slots.nodesReady[1] = true;
+    placed[0].nodeRows = placed[1].nodeRows = oneNodeRows();
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     const D3D12ModelPassState& s = d.pass.state();
     EXPECT_EQ(s.world.floor, "at -2.500000 (world y), its map from below 512 square");
@@ -1227,6 +1226,342 @@ TEST(D3D12ModelPassTest, AnInsetClearsItsDepthOnlyWhereItsViewportAndScissorMeet
         frame.scissor = c.scissor;
         EXPECT_EQ(insetDepthArea(frame), c.area) << c.scissor[0] << "," << c.scissor[1];
     }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectangleOfALaterPicture)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(5, 6);
+    const std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(1, PlacedModelView{&asset.view});
+    D3D12Texture picture = d.r.rig.committed(1281, 4, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 1281, 4);
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    frame.hasDepth = true;
+    frame.viewport = {0, 0, 1281, 4};
+    frame.scissor = {1, 0, 1281, 4};
+    placed[0].nodeRows = oneNodeRows();
+    ModelLighting look;
+    look.occlusionA = true;
+    look.occlusionB = true;
+    frame.look = &look;
+    const auto drawAt = [&](uint64_t pictureKey, std::array<int32_t, 4> scissor) {
+        frame.pictureKey = pictureKey;
+        frame.scissor = scissor;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+    };
+
+    // An odd width at half size: 641 columns, and the rectangle 1..1280 becomes 0..640.
+    drawAt(5, {1, 0, 1280, 4});
+    const ModelOcclusion& o = d.pass.occlusion();
+    EXPECT_EQ(o.raw[1].width, 641u);
+    EXPECT_EQ(o.raw[1].height, 2u);
+    EXPECT_EQ(o.regions[1].rect, (std::array<int32_t, 4>{0, 0, 640, 2}));
+    EXPECT_EQ(o.regionNote, "picture 5, the half: new");
+    EXPECT_EQ(o.clears, 1u);
+    EXPECT_EQ(o.blurred.width, 1281u);
+    EXPECT_EQ(o.blurred.texture.format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 7.0f) << "both kinds, and the texture present";
+    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4");
+    for (const char* scope : {"models occlusion", "models occlusion blur"})
+        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+
+    // A second view of the same picture in another rectangle keeps what is there; so does
+    // the next picture in the rectangle last written.
+    drawAt(5, {0, 0, 641, 4});
+    drawAt(6, {0, 0, 641, 4});
+    EXPECT_EQ(o.clears, 1u);
+    // A new rectangle in a later picture clears.
+    drawAt(7, {2, 0, 1281, 4});
+    EXPECT_EQ(o.clears, 2u);
+    EXPECT_EQ(o.regionNote, "picture 7, the half: 1,0..641,2 to be written, 0,0..321,2 written 1 picture(s) before");
+
+    // debug.ao_resolution "full": the whole-size target.
+    frame.occlusionHalfAsked = false;
+    drawAt(8, {0, 0, 1281, 4});
+    EXPECT_EQ(o.raw[0].width, 1281u);
+    EXPECT_EQ(o.regionNote, "picture 8, the whole: new");
+    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO) and contact shadows over 1281x4");
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    // Not wanted: nothing drawn, the texture slot empty.
+    look.occlusionA = look.occlusionB = false;
+    drawAt(9, {0, 0, 1281, 4});
+    EXPECT_EQ(o.clears, 3u);
+    EXPECT_EQ(d.pass.state().world.screen, "off");
+    d.state.targets[0] = nullptr;
+    d.state.depthTarget = nullptr;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The ray programs made as the rig's compute program (compute entries) or its pixel one.
+void makeRayPrograms(DrawingRig& d)
+{
+    d.pass.programs().createRayQueryPrograms(
+        [&](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
+            refusedByList = false;
+            out = row.entry[0] == 'c' ? d.r.compute : d.r.pixel;
+            return std::string();
+        },
+        true, MicromapAsk{});
+}
+
+TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    frame.scissor = {0, 0, 8, 8};
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    frame.picture = &picture;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 0u) << "not asked";
+
+    RtDepthCheckState& check = d.pass.depthCheck();
+    const auto ask = [&] {
+        check.asked = true;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+        EXPECT_FALSE(check.asked) << "cleared when it ran";
+        return check.reason;
+    };
+    EXPECT_EQ(ask(), "no program for it: not made");
+    makeRayPrograms(d);
+    ASSERT_NE(d.pass.programs().ray("csModelRtDepth"), nullptr);
+    EXPECT_EQ(ask(), "the scene's depth is not readable");
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    frame.depth = &depth;
+    frame.hasDepth = true;
+    EXPECT_EQ(ask(), "no scene to build the top level from");
+    RtSceneFrame scene;
+    frame.rtScene = &scene;
+    EXPECT_EQ(ask(), "the device has no inline ray queries (DXR tier 1.1)") << "the top level's own reason";
+    EXPECT_FALSE(check.pending);
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 1u);
+}
+
+TEST(D3D12ModelPassTest, TheDepthChecksCountsAreReadOnceTheGpuPassedThem)
+{
+    D3D12GpuRig rig(true);
+    RtDepthCheckState check;
+    std::array<uint32_t, 16> counts{};
+    EXPECT_FALSE(readRtDepthCounts(check, 100, counts)) << "nothing pending";
+    std::string error;
+    check.readback = rig.gpu.createReadbackBuffer(64, &error);
+    ASSERT_TRUE(check.readback.resource) << error;
+    void* mapped = nullptr;
+    ASSERT_EQ(check.readback.resource->Map(0, nullptr, &mapped), S_OK);
+    for (uint32_t i = 0; i < 16; ++i)
+        static_cast<uint32_t*>(mapped)[i] = i * 3;
+    check.readback.resource->Unmap(0, nullptr);
+    check.pending = true;
+    check.fence = 5;
+    EXPECT_FALSE(readRtDepthCounts(check, 4, counts)) << "the GPU has not passed it";
+    EXPECT_TRUE(check.pending);
+    ASSERT_TRUE(readRtDepthCounts(check, 5, counts));
+    EXPECT_FALSE(check.pending);
+    EXPECT_EQ(counts[0], 0u);
+    EXPECT_EQ(counts[15], 45u);
+    EXPECT_FALSE(readRtDepthCounts(check, 6, counts)) << "read once";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ProbesAreTracedForTheFirst127ModelsOrTheModelsShadeByTheSky)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame); // points the pass at the device
+    ModelFrame& block = d.pass.state().frameBlock;
+
+    // Not asked, or no program: nothing at all.
+    block.mfRt10[0] = 1.0f;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_EQ(block.mfRt10[0], 1.0f);
+    EXPECT_FALSE(d.pass.giProbes().buffer.resource) << "no csGiProbes";
+    makeRayPrograms(d);
+    block.mfRt10[0] = 0.0f;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_FALSE(d.pass.giProbes().buffer.resource) << "mfRt10.x not above 0";
+
+    // No model draws: the buffer and its slices are made, but the models go without.
+    block.mfRt10[0] = 1.0f;
+    d.pass.drawGlobalIllumination(frame);
+    const ModelGiProbes& gi = d.pass.giProbes();
+    ASSERT_TRUE(gi.buffer.resource);
+    EXPECT_EQ(gi.buffer.byteSize, 150368u) << "127 slices of 74 float4";
+    for (size_t i : {0, 126})
+        EXPECT_NE(d.pass.state().slots.probes[i].shaderViewSlot, 0u) << i;
+    EXPECT_EQ(block.mfRt10[0], 0.0f);
+    EXPECT_EQ(d.pass.state().slots.giLevel, 0u);
+
+    // 130 draws: the first 127 get probes, eight groups each.
+    std::vector<PlacedModelView> placed(130);
+    frame.placedModels = &placed;
+    block.mfRt10[0] = 1.0f;
+    const uint64_t before = d.state.dispatches;
+    d.pass.drawGlobalIllumination(frame);
+    EXPECT_EQ(d.state.dispatches, before + 1) << d.state.failure;
+    EXPECT_EQ(gi.boxes.width, 254u) << "two float4 an instance";
+    EXPECT_EQ(block.mfRt10[0], 1.0f);
+    EXPECT_EQ(d.pass.state().slots.giLevel, 1u);
+    EXPECT_EQ(gi.frames, 1u);
+    EXPECT_EQ(d.state.unordered[0], nullptr);
+    EXPECT_EQ(d.state.textures[125], nullptr);
+    d.pass.beginScope(nullptr);
+    EXPECT_EQ(d.pass.scopeTotals().count("models global illumination"), 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_FALSE(d.pass.radianceCache().on());
+    EXPECT_EQ(d.pass.radianceCache().reason(), "no light at each pixel this frame");
+
+    makeRayPrograms(d);
+    frame.rays.gi = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.radianceCache().reason(), "the device cannot do 64-bit atomics on what the heap names");
+    EXPECT_EQ(d.pass.state().frameBlock.mfSharc0[3], 0.0f) << "not usable";
+    EXPECT_EQ(d.pass.state().frameBlock.mfCache[0], 1.7320508f);
+    frame.cache.on = false;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.radianceCache().reason(), "debug.rt_cache off");
+    d.pass.drawLightCache(frame, 8, 8);
+    EXPECT_EQ(d.pass.scopeTotals().count("models light cache"), 0u) << "nothing while the cache is off";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachModelsNodeMatricesAreStagedAndTheFrameBeforesWithTheMotion)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(3);
+    std::vector<float> twoNodes(56, 0.5f), before(56, 0.25f);
+    rig.placed[0].nodeRows = twoNodes;
+    rig.placed[1].nodeRows = oneNodeRows(); // none of the frame before: the same again
+    rig.placed[0].previousNodeRows = before;
+    rig.placed[0].hasPrevious = true;
+    rig.frame.motionVectors = true;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    const ModelSlotRecords& slots = rig.pass.state().slots;
+    EXPECT_TRUE(slots.nodesReady[0]);
+    EXPECT_TRUE(slots.nodesReady[1]);
+    EXPECT_FALSE(slots.nodesReady[2]) << "it lends no node matrices";
+    EXPECT_EQ(slots.stagedNodes[0].width, 14u) << "seven rows a node";
+    EXPECT_EQ(slots.stagedNodes[1].width, 7u);
+    EXPECT_TRUE(slots.previousReady[0]);
+    EXPECT_TRUE(slots.previousReady[1]);
+    EXPECT_EQ(slots.previousNodes[0].width, 14u);
+    const std::vector<std::string>& problems = rig.pass.notes().texts();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "the device would not give an instance its node buffer"),
+              problems.end());
+    EXPECT_TRUE(rig.pass.state().drawn[0]);
+    EXPECT_FALSE(rig.pass.state().drawn[2]);
+
+    // Without the motion the frame before's are not staged; every frame starts afresh.
+    rig.frame.motionVectors = false;
+    rig.placed[1].nodeRows = {};
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_FALSE(slots.previousReady[0]);
+    EXPECT_FALSE(slots.nodesReady[1]);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachWorldRunNumbersTheFramesLampsForTheNextFrame)
+{
+    DrawingRig d;
+    D3D12ModelFrame frame;
+    frame.viewport = {0, 0, 8, 8};
+    std::vector<GridLamp> lamps(3);
+    lamps[0].reach = 4.0f;
+    lamps[1].reach = 0.0f; // dark: not numbered
+    lamps[2].reach = 2.0f;
+    lamps[2].position = {1, 2, 3};
+    frame.lamps = lamps;
+    frame.lampShadows = LampShadowMode::Rtxdi;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const FrameLightRing& ring = d.pass.frameLights().ring;
+    ASSERT_EQ(ring.keys().size(), 2u);
+    EXPECT_EQ(ring.keys()[1], (FrameLightKey{1, 2, 3, 2}));
+    EXPECT_EQ(ring.inForce(), LampShadowMode::None) << "no rays this frame";
+    EXPECT_EQ(d.pass.state().lamps, "none");
+    EXPECT_FALSE(ring.lightsStaged());
+    EXPECT_EQ(d.state.textures[70], nullptr);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheLightingTextSaysHowTheModelsAreLitAndWhatTheGridHolds)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    ModelLighting look;
+    look.pointLights.resize(2);
+    rig.frame.look = &look;
+    std::vector<GridLamp> lamps(2);
+    lamps[0].reach = 5.0f;
+    lamps[1].reach = 5.0f;
+    lamps[1].position = {40, 0, 0};
+    rig.frame.lamps = lamps;
+    rig.frame.lampsWanted = true;
+    rig.frame.metresPerUnit = 1.0f;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().world.light,
+              "the studio, because this frame has no linear world with an atmosphere to light by; 2 point lights "
+              "(every one drawn through the lights' grid), the occlusion's reach 0.5 m; the grid 41x9 cells of 1 "
+              "units, 120 with lamps, 1.0 lamps a list there on average, 1 at most");
+
+    // Lamps not wanted: the grid is not in use and says nothing.
+    rig.frame.lampsWanted = false;
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    EXPECT_EQ(rig.pass.state().world.light,
+              "the studio, because this frame has no linear world with an atmosphere to light by; 2 point lights "
+              "(none drawn: no call is shaded by them), the occlusion's reach 0.5 m");
 }
 
 } // namespace

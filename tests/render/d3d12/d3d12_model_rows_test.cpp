@@ -1,5 +1,6 @@
 #include "d3d12_structure_rig.h"
 
+#include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_model_rows.h"
 #include "render/d3d12/d3d12_model_upload.h"
@@ -249,6 +250,42 @@ TEST(D3D12ModelRowsTest, TheFramesBuildStartsEachPlacementsInstancesAtItsFirstRo
     EXPECT_TRUE(rays.rows.rows().empty()) << "no rows without ray tracing";
     EXPECT_EQ(scene.levels.placements[2].firstRow, 0u);
     EXPECT_FALSE(rays.rows.tableReady());
+}
+
+TEST(D3D12ModelRowsTest, APlacementNamingNoNodesTakesItsCopysNodeLevelsBuiltOnce)
+{
+    RowsRig r;
+    r.copy.vertexBuffer.gpuAddress = r.vertexBuffer.resource->GetGPUVirtualAddress();
+    r.copy.vertexBuffer.bytes = 4800;
+    r.copy.indexBuffer.gpuAddress = r.indexBuffer.resource->GetGPUVirtualAddress();
+    r.copy.indexBuffer.bytes = 400;
+    const std::vector<ModelPrimitiveView> primitives = {{0, 6, -1, -1, false, 0, -1, 0},
+                                                        {6, 3, -1, -1, false, 0, -1, 1}};
+    ModelAssetView asset;
+    asset.primitives = primitives;
+    const std::vector<std::array<float, 12>> matrices(2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
+    RtSceneFrame scene;
+    for (int i = 0; i < 2; ++i) {
+        RtPlacement p;
+        p.hasCopy = true;
+        p.matrices = &matrices;
+        scene.levels.placements.push_back(p);
+        RtPlacementSurface s;
+        s.copy = &r.copy;
+        s.asset = &asset;
+        scene.surfaces.push_back(s);
+    }
+    D3D12ModelRays rays;
+    updateTopLevel(r.rig.gpu, rays, scene, 3);
+    ASSERT_TRUE(rays.topLevels.ready()) << rays.topLevels.reason();
+    EXPECT_TRUE(r.copy.levels.built);
+    EXPECT_EQ(r.copy.levels.structureOffsets, (std::vector<uint64_t>{0, 512})) << "two nodes, 2 and 1 triangles";
+    EXPECT_EQ(scene.levels.placements[1].nodes, &r.copy.levels.nodes);
+    EXPECT_EQ(scene.levels.placements[0].poolAddress, r.copy.levels.buffer.gpuAddress);
+    EXPECT_EQ(rays.topLevels.modelInstances(), 4u) << "a node each, twice";
+    EXPECT_EQ(rays.topLevels.geometrySum(), 4u) << "two primitives each";
+    EXPECT_EQ(rays.topLevels.levelSum(), 4u);
+    EXPECT_EQ(r.rig.gpu.rtCounters().structuresBuilt, 3u) << "the copy's two levels once, then the top level";
 }
 
 } // namespace

@@ -21,11 +21,30 @@ struct FakeCacheDevice final : RadianceCacheDevice {
         return exists;
     }
     void clearBuffers() override { ++clears; }
-    bool viewTable(uint32_t& index) override
+    bool viewTable(uint32_t& index, bool withCounts) override
     {
         index = 40;
+        tableWithCounts = withCounts;
         return room;
     }
+    bool countsExist() const override { return countsMade; }
+    bool makeCounts(std::string& reason) override
+    {
+        reason = countsRefusal;
+        countsMade = countsRefusal.empty();
+        return countsMade;
+    }
+    void clearCounts() override { ++countClears; }
+    uint64_t copyCounts() override
+    {
+        ++copies;
+        return 9;
+    }
+    bool tableWithCounts = false;
+    bool countsMade = false;
+    std::string countsRefusal;
+    int countClears = 0;
+    int copies = 0;
 };
 
 RadianceCacheFrame pathFrame()
@@ -133,6 +152,51 @@ TEST(RadianceCacheTest, ItIsEmptiedOnlyWhenFilledAndSaysWhy)
     EXPECT_EQ(cache.lastReset(), "nothing filled it for longer than an entry lives");
     EXPECT_EQ(cache.resets(), 3u);
     EXPECT_EQ(device.clears, 3);
+}
+
+TEST(RadianceCacheTest, TheCountsAreMadeWhenAskedAndCopiedAtTheNextPrepare)
+{
+    D3D12RadianceCache cache;
+    FakeCacheDevice device;
+    ModelFrame block;
+    const RadianceCacheSettings settings;
+    RadianceCacheFrame light = pathFrame();
+    light.pathTracer = false;
+    light.lightEachPixel = true;
+
+    // Only while the path tracer is on: asked with the light at each pixel alone, nothing.
+    cache.askCounts();
+    cache.prepare(settings, light, device, block);
+    EXPECT_FALSE(device.tableWithCounts);
+    EXPECT_EQ(device.countClears, 0);
+
+    cache.askCounts();
+    cache.prepare(settings, pathFrame(), device, block);
+    EXPECT_TRUE(device.tableWithCounts);
+    EXPECT_EQ(device.countClears, 1);
+    EXPECT_EQ(block.mfCache[3], 43.0f) << "the counts' view after the three";
+    EXPECT_EQ(device.copies, 0);
+    EXPECT_FALSE(cache.countsReadable(100));
+
+    // The next prepare copies them; the report reads them once the copy's fence passed.
+    cache.prepare(settings, pathFrame(), device, block);
+    EXPECT_EQ(device.copies, 1);
+    EXPECT_FALSE(device.tableWithCounts);
+    EXPECT_EQ(block.mfCache[3], 0.0f);
+    EXPECT_FALSE(cache.countsReadable(8));
+    EXPECT_TRUE(cache.countsReadable(9));
+    cache.prepare(settings, pathFrame(), device, block);
+    EXPECT_EQ(device.copies, 1) << "copied once an ask";
+
+    // Buffers refused: only the text is kept, the cache still serves.
+    FakeCacheDevice refusing;
+    refusing.countsRefusal = "out of memory";
+    D3D12RadianceCache other;
+    other.askCounts();
+    other.prepare(settings, pathFrame(), refusing, block);
+    EXPECT_TRUE(other.on());
+    EXPECT_EQ(other.countsFailure(), "    its counts: their buffers could not be made (out of memory)\n");
+    EXPECT_FALSE(refusing.tableWithCounts);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+// The radiance cache's frame in the model pass: readied once a frame (whether it serves,
+// when it is emptied, its constants), then filled and resolved for the light at each pixel.
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_pass.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kResolveGroups = 8192; // 256 threads each: one an entry
+constexpr uint32_t kPixelsAPath = 40;     // groups of 8 × 8 threads, one path every 5 × 5 pixels
+
+} // namespace
+
+void D3D12ModelPass::prepareRadianceCache(const D3D12ModelFrame& frame)
+{
+    if (!cacheBuffers_)
+        cacheBuffers_ = std::make_unique<D3D12RadianceCacheBuffers>(*gpu_);
+    RadianceCacheFrame f;
+    f.lightEachPixel = frame.rays.gi && programs_.ray("psGiRt");
+    f.pathTracer = frame.rays.pathTracing;
+    f.atomics64 = gpu_->features().atomics64;
+    f.programs = (f.pathTracer ? programs_.path("csPathCache") : programs_.ray("csSharcUpdate")) &&
+                 programs_.ray("csSharcResolve");
+    f.frameNumber = frame.frameNumber;
+    f.camera = frame.eye;
+    f.matte = frame.ptMatte;
+    f.noSun = frame.ptNoSun;
+    f.noSky = frame.ptNoSky;
+    cache_.prepare(frame.cache, f, *cacheBuffers_, state_.frameBlock);
+}
+
+void D3D12ModelPass::drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height)
+{
+    if (!cache_.on() || !cacheBuffers_)
+        return;
+    beginScope("models light cache");
+    D3D12DrawState& s = *drawState_;
+    cacheBuffers_->barriers();
+    if (!s.dispatchCompute(programs_.ray("csSharcUpdate"), (width + kPixelsAPath - 1) / kPixelsAPath,
+                           (height + kPixelsAPath - 1) / kPixelsAPath, 1)) {
+        notes_.noteOnce("the radiance cache: its update would not dispatch");
+        return;
+    }
+    cacheBuffers_->barriers();
+    if (!s.dispatchCompute(programs_.ray("csSharcResolve"), kResolveGroups, 1, 1)) {
+        notes_.noteOnce("the radiance cache: its resolve would not dispatch");
+        return;
+    }
+    cacheBuffers_->barriers();
+    cache_.countUpdate(frame.frameNumber);
+}
+
+} // namespace qv

@@ -1,0 +1,41 @@
+#pragma once
+// The models' occlusion on the screen: the raw targets (whole and half size) with the
+// record of which rectangle of which picture each holds, so that a second view of the same
+// picture keeps the first's pixels, and the blurred target the shading reads.
+
+#include "render/d3d12/d3d12_model_targets.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// The rectangle (left, top, right, bottom) a raw target last took and the picture it was
+// written for.
+struct OcclusionRegion {
+    std::array<int32_t, 4> rect{};
+    uint64_t picture = 0;
+    bool valid = false;
+};
+
+// The rectangle at half size: the corners halved, the far ones rounded up.
+std::array<int32_t, 4> halfRect(const std::array<int32_t, 4>& rect);
+
+// Whether the raw target must be cleared before the rectangle is written for the picture:
+// when it holds nothing known, or another rectangle of another picture. On a clear the
+// note says what it held. The record then holds the rectangle and the picture.
+[[nodiscard]] bool occlusionClears(OcclusionRegion& region, const std::array<int32_t, 4>& rect, uint64_t picture,
+                                   bool half, std::string& note);
+
+struct ModelOcclusion {
+    D3D12KeptTarget screenDepth;        // the screen's depth as R32 (t118)
+    std::array<D3D12KeptTarget, 2> raw; // whole, half
+    std::array<OcclusionRegion, 2> regions;
+    D3D12KeptTarget blurred;
+    uint64_t clears = 0;
+    std::string regionNote;
+    bool halfThisFrame = false;
+};
+
+} // namespace qv
