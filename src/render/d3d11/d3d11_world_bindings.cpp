@@ -125,13 +125,9 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     const auto row = [&](size_t r) { return &water[r * 4]; };
     // Where the water map lies: world x and z onto its texels (node n's centre at n + 0.5),
     // nothing without water.
-    const GroundWater& lake = stage.water;
-    if (w.waterFields.view && lake.waterNodes > 0 && lake.nodesAcross > 0 && lake.nodesDown > 0 && lake.cell > 0) {
-        const float density = float(lake.nodesPerCell) / lake.cell;
-        row(1)[0] = density / float(lake.nodesAcross);
-        row(1)[1] = density / float(lake.nodesDown);
-        row(1)[2] = -float(lake.originX) * float(lake.nodesPerCell) / float(lake.nodesAcross);
-        row(1)[3] = -float(lake.originZ) * float(lake.nodesPerCell) / float(lake.nodesDown);
+    if (w.waterFields.view) {
+        const std::array<float, 4> placement = waterMapPlacement(stage.water);
+        std::copy(placement.begin(), placement.end(), row(1));
     }
     if (w.spectrumBuilt) {
         const uint32_t n = std::min<uint32_t>(w.waveConstants.cascadeCount, kWaveCascades);

@@ -37,6 +37,8 @@ struct GroundFrame {
     // depth and mask passes draw with.
     D3D12_GPU_VIRTUAL_ADDRESS camera = 0;
     D3D12_GPU_VIRTUAL_ADDRESS secondCamera = 0;
+    // The water block (b7), with where the water map lies.
+    D3D12_GPU_VIRTUAL_ADDRESS water = 0;
     // The view's depth-stencil record and reference; the mask record is the depth and
     // mask plane's.
     D3D12_DEPTH_STENCIL_DESC view{};

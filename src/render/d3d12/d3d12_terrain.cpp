@@ -108,6 +108,15 @@ D3D12InputLayout patchInputLayout()
     return {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0}, {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 8, 0, 0}};
 }
 
+D3D12_RASTERIZER_DESC D3D12Terrain::plainRaster()
+{
+    D3D12_RASTERIZER_DESC r{};
+    r.FillMode = D3D12_FILL_MODE_SOLID;
+    r.CullMode = D3D12_CULL_MODE_NONE;
+    r.DepthClipEnable = TRUE;
+    return r;
+}
+
 D3D12Terrain::~D3D12Terrain()
 {
     if (gpu_)
@@ -132,6 +141,9 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
             return false;
         }
         mesh.indexCount = uint32_t(indices.size());
+        mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
+        mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
+                          DXGI_FORMAT_R32_UINT};
     }
     D3D12TextureDesc desc;
     desc.width = desc.height = kCascadeSide;
@@ -154,6 +166,11 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
             error = "the shadow cascades have no depth view";
             return false;
         }
+    }
+    const uint32_t dry = 0;
+    if (!gpu.textureFromPixels(&dry, 1, 1, noWater)) {
+        error = "the ground's dry water texel was refused";
+        return false;
     }
     gpu_ = &gpu;
     cascadeKeys.fill(0);
@@ -203,6 +220,19 @@ void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::ar
     state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
 }
 
+void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
+{
+    for (size_t i = 0; i < kGroundSlots; ++i)
+        if (slots[i].resource)
+            state.textures[kGroundSlotTable[i].binding] = &slots[i];
+    const uint32_t water = kGroundSlotTable[size_t(GroundSlot::Water)].binding;
+    if (!state.textures[water] && noWater.resource)
+        state.textures[water] = &noWater;
+    state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.texturesChanged = true;
+    state.constants[kWaterSlot] = frame.water;
+}
+
 void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
 {
     state.depthStencil = frame.view;
@@ -218,15 +248,11 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (armed && !done)
         startCounting(gpu, frame);
     counts = {};
-    // The ground's slots at their registers, the patch array and the near forest.
-    for (size_t i = 0; i < kGroundSlots; ++i)
-        if (slots[i].resource)
-            state.textures[kGroundSlotTable[i].binding] = &slots[i];
-    state.textures[kPatchArraySlot] = patchArray.resource ? &patchArray : nullptr;
+    bindGround(state, frame);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;
-    state.texturesChanged = true;
     putViewBack(state, frame);
+    state.desc.raster = raster;
     state.constants[kTerrainSlot] = frame.camera;
     state.viewport = frame.viewport;
     state.scissor = frame.scissor;
@@ -349,11 +375,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         return;
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
-    for (size_t i = 0; i < kGroundSlots; ++i)
-        if (slots[i].resource)
-            state.textures[kGroundSlotTable[i].binding] = &slots[i];
-    state.textures[kPatchArraySlot] = patchArray.resource ? &patchArray : nullptr;
-    state.texturesChanged = true;
+    bindGround(state, frame);
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
@@ -409,6 +431,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     if (groups == 0)
         return;
     state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = patchLayout;
     const TerrainStage& stage = *frame.stage;
@@ -417,8 +440,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         passBlock(gpu, state,
                   {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
                    0, 0, 0, 0, 1, 0, 0, 0});
-        state.vertexBuffer = {mesh.vertices.gpuAddress, UINT(mesh.vertices.byteSize), 12};
-        state.indexBuffer = {mesh.indices.gpuAddress, UINT(mesh.indices.byteSize), DXGI_FORMAT_R32_UINT};
+        state.vertexBuffer = mesh.vertexView;
+        state.indexBuffer = mesh.indexView;
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
             ++counts.failedDraws;
         ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
@@ -449,6 +472,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     if (!vertex || !pixel)
         return;
     state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
@@ -463,7 +487,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         passBlock(gpu, state,
                   {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(f.kind * 262144u), 0, float(f.level),
                    0.34f, 0, 0, 1, 0, 0, 0, 0, 0, 0});
-        state.indexBuffer = {indices.gpuAddress, UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
+        state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
         if (!state.commit()) {
             ++counts.failedDraws;
             continue;

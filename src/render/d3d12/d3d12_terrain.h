@@ -68,6 +68,7 @@ public:
     // The Terrain block, which carries the camera's rows, and the per-draw block.
     static constexpr uint32_t kTerrainSlot = 4;
     static constexpr uint32_t kPassSlot = 5;
+    static constexpr uint32_t kWaterSlot = 7;
 
     // The patch meshes and the cascades' map; false with the refusal's sentence.
     [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
@@ -92,15 +93,21 @@ public:
     const WorldPrograms* programs = nullptr;
     const D3D12ForestObjects* forest = nullptr;
     uint32_t patchLayout = 0; // the patch input layout's id
+    // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
+    D3D12_RASTERIZER_DESC raster = plainRaster();
+    static D3D12_RASTERIZER_DESC plainRaster();
     std::array<D3D12Texture, kGroundSlots> slots;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices
         D3D12Texture indices;  // 32-bit
         uint32_t indexCount = 0;
+        D3D12_VERTEX_BUFFER_VIEW vertexView{};
+        D3D12_INDEX_BUFFER_VIEW indexView{};
     };
     std::array<PatchMesh, kPatchLevels> patchMeshes;
     D3D12Texture cascades; // 2048² × 3 slices of 32-bit depth
+    D3D12Texture noWater;  // one dry texel for a ground without water
     std::array<uint32_t, 3> cascadeViews{};
     std::array<uint64_t, 3> cascadeKeys{};
 
@@ -155,6 +162,8 @@ private:
                      bool mask, bool depth);
     void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
     void putViewBack(D3D12DrawState& state, const GroundFrame& frame);
+    // The ground's slots at their registers, the patch array and the water's block.
+    void bindGround(D3D12DrawState& state, const GroundFrame& frame);
 
     D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
     bool equalDepth_ = false;

@@ -163,6 +163,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.stencilRef = 0;
         state.constants[kTerrainSlot] = frame.secondCamera;
         state.vertexProgram = vertex;
+        state.desc.vertexProgram = vertex->id;
         state.pixelAsked = pixel;
         state.desc.inputLayout = patchLayout;
         const uint32_t tested = std::min<uint32_t>(patchesListed, kPatchTests);
@@ -172,8 +173,8 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             const PatchMesh& mesh = patchMeshes[patchSizeClass(p.quads)];
             const std::array<float, 16> block = {p.far ? 1.0f : 0.0f, 0, 0, float(i), 0, 0, 0, 0, 0, 0, 0, 0, 1};
             state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
-            state.vertexBuffer = {mesh.vertices.gpuAddress, UINT(mesh.vertices.byteSize), 12};
-            state.indexBuffer = {mesh.indices.gpuAddress, UINT(mesh.indices.byteSize), DXGI_FORMAT_R32_UINT};
+            state.vertexBuffer = mesh.vertexView;
+            state.indexBuffer = mesh.indexView;
             list->BeginQuery(queries.occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, i);
             if (!state.drawIndexed(mesh.indexCount, 1, 0, 0, 0))
                 ++failedPatchTests;

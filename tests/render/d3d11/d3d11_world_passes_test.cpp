@@ -5,6 +5,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/world_pass_tables.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/small_ground_scene.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 #include "render/terrain/tile_ground.h"
@@ -598,27 +599,7 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     D3D11World& w = impl->world;
     TerrainStage& stage = *impl->scene.terrain;
     gfx::D3d11Context& context = *impl->context;
-    // A flat ground 128 units wide and 64 deep from x -64, z 0, in eight patches of level 2;
-    // a camera 12 units before it, 5 up, looking along z into a 96-pixel square.
-    stage.patches.clear();
-    for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
-        for (float z : {0.0f, 32.0f})
-            stage.patches.push_back({x, z, 32, 4});
-    stage.casterBits.assign(8, 0);
-    TerrainConstants& block = stage.constants;
-    block.tR0 = {1, 0, 0, 0};
-    block.tR1 = {0, 1, 0, 0};
-    block.tR2 = {0, 0, 1, 0};
-    block.tCam = {0, 5, -12, 0};
-    block.tProj = {1, 1, 0, 0};
-    block.tDepth = {0, 1, 0, 0};
-    block.tGrid = {8, 4, 4, 1};
-    block.tOrigin = {-16, 0, 0, 0.5f};
-    block.tHeight = {0, 0, 4, 4};
-    block.tColour = {4, 4, 0.25f, 0.25f};
-    block.tSun = {0, 1, 0, 0};
-    block.tLight = {0.8f, 0.8f, 0.8f, 0};
-    block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
+    test::setSmallGround(stage);
     stage.x0 = stage.y0 = 0;
     stage.x1 = stage.y1 = 95;
     impl->frameMap = DisplayMap{};
@@ -645,20 +626,7 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
     impl->buildForestArgs();
     w.culledAt = impl->frameCounter;
-    // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
-    // 12 and row 4 on (x 32 and z 32).
-    GroundWater& lake = stage.water;
-    lake.nodesAcross = 16;
-    lake.nodesDown = 8;
-    lake.nodesPerCell = 1;
-    lake.cell = 8;
-    lake.originX = -8;
-    lake.originZ = 0;
-    lake.waterNodes = 16;
-    std::vector<uint8_t> fields(16 * 8 * 4, 0);
-    for (uint32_t y = 4; y < 8; ++y)
-        for (uint32_t x = 12; x < 16; ++x)
-            fields[(y * 16 + x) * 4] = 255;
+    const std::vector<uint8_t> fields = test::smallGroundWaterFields();
     ASSERT_TRUE(createGroundTexture(*impl->device, 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(), 64,
                                     w.waterFields.texture, w.waterFields.view));
     impl->options.depth = true;
@@ -677,24 +645,10 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
         std::memcpy(&word, &first[(size_t(y) * kSide + x) * 4], 4);
         return word;
     };
-    const uint32_t skyWord = 0xFFFF0000u;
-    EXPECT_EQ(pixel(kSide / 2, 2), skyWord) << "the sky above the world";
-    // The lit ground: its colour (0.25, 0.5, 0.25) under the sun and sky, one in each byte.
-    const auto near = [](uint32_t word, uint32_t expected) {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int(word >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 3)
-                return false;
-        return true;
-    };
-    const uint32_t groundWord = 0xFF408040u;
-    // Row 62 sees the ground 20 units from the camera, behind the trees; the rows below 68
-    // look at the ground's near edge and before it.
-    for (uint32_t x : {2u, 10u, 36u, 60u, 86u, 93u})
-        EXPECT_TRUE(near(pixel(x, 62), groundWord)) << x << ": " << std::hex << pixel(x, 62);
-    EXPECT_EQ(pixel(kSide / 2, kSide - 3), skyWord) << "nothing before the ground's edge";
-    // Row 52 sees z 41: deep water at x 45 (column 88), ground at x -41 (column 10).
-    EXPECT_TRUE(near(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52);
-    EXPECT_TRUE(near(pixel(10, 52), groundWord)) << std::hex << pixel(10, 52);
+    test::expectSmallGround(pixel);
+    const uint32_t skyWord = test::kSmallGroundSky;
+    const uint32_t groundWord = test::kSmallGroundColour;
+    const auto near = test::nearWord;
     // Each tree's box: more than a fifth of it drawn in something else than the sky or ground.
     for (float x : {-8.0f, 0.0f, 8.0f}) {
         const float depthAt = 16; // 4 units past the ground's start, 12 before the camera

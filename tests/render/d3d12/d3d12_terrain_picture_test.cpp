@@ -1,0 +1,128 @@
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/d3d12_terrain.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/small_ground_scene.h"
+#include "render/terrain/ground_water.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+class D3D12TerrainPictureTest : public D3D12RendererRig {};
+
+TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.worldPrograms.made);
+    ASSERT_TRUE(impl.worldPrograms.groundReason.empty()) << impl.worldPrograms.groundReason;
+    D3D12Gpu& gpu = impl.gpu;
+    D3D12Terrain terrain;
+    terrain.programs = &impl.worldPrograms;
+    terrain.patchLayout = impl.programs.createInputLayout(patchInputLayout());
+    std::string error;
+    ASSERT_TRUE(terrain.createDeviceObjects(gpu, error)) << error;
+    terrain.onDevice = true;
+
+    // A small ground's maps in place of an uploaded one.
+    const auto picture = [&](D3D12Texture& slot, DXGI_FORMAT format, uint32_t bytes, const void* texels) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = format;
+        desc.shaderView = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
+        gpu.uploadTexels(slot, texels, int32_t(4 * bytes), 0, 0, 4, 4, bytes, 0);
+    };
+    const std::vector<uint32_t> colour(16, 0xFF408040u);
+    const std::vector<uint16_t> heights(16, 0);
+    picture(terrain.slots[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 2, heights.data());
+    picture(terrain.slots[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+    picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+
+    TerrainStage stage{TerrainStageTasks{}};
+    setSmallGround(stage);
+    {
+        const std::vector<uint8_t> fields = smallGroundWaterFields();
+        D3D12TextureDesc desc;
+        desc.width = 16;
+        desc.height = 8;
+        desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.shaderView = true;
+        D3D12Texture& slot = terrain.slots[size_t(GroundSlot::Water)];
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
+        gpu.uploadTexels(slot, fields.data(), 64, 0, 0, 16, 8, 4, 0);
+    }
+    // The water block's second row places the water map.
+    std::array<float, 80> water{};
+    const std::array<float, 4> placement = waterMapPlacement(stage.water);
+    std::copy(placement.begin(), placement.end(), water.begin() + 4);
+
+    constexpr uint32_t kSide = kSmallGroundSide;
+    D3D12TextureDesc targetDesc;
+    targetDesc.width = targetDesc.height = kSide;
+    targetDesc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    targetDesc.renderTarget = true;
+    targetDesc.shaderView = true;
+    D3D12Texture target;
+    ASSERT_TRUE(gpu.createCommittedTexture(targetDesc, target, &error)) << error;
+    D3D12TextureDesc depthDesc;
+    depthDesc.width = depthDesc.height = kSide;
+    depthDesc.format = DXGI_FORMAT_D32_FLOAT;
+    depthDesc.depth = true;
+    D3D12Texture depth;
+    ASSERT_TRUE(gpu.createCommittedTexture(depthDesc, depth, &error)) << error;
+    const float sky[4] = {0, 0, 1, 1};
+    clearColourTarget(gpu, target, sky);
+    clearDepthTarget(gpu, depth, true, false, 0.0f);
+
+    TerrainPassSettings settings;
+    settings.depth = true;
+    GroundFrame frame;
+    frame.stage = &stage;
+    frame.settings = &settings;
+    frame.frameSerial = 1;
+    frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+    frame.secondCamera = frame.camera;
+    frame.water = gpu.uploadConstants(water.data(), sizeof water, sizeof water);
+    frame.view.DepthEnable = TRUE;
+    frame.view.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    frame.view.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL;
+    frame.maskCountersEqual = true;
+    frame.viewport = {0, 0, float(kSide), float(kSide), 0, 1};
+    frame.scissor = {0, 0, LONG(kSide), LONG(kSide)};
+    D3D12DrawState& state = impl.drawState;
+    state.targets[0] = &target;
+    state.depthTarget = &depth;
+    state.targetsChanged = true;
+    DisplayMap map;
+    map.width = map.height = float(kSide);
+    map.targetWidth = map.targetHeight = kSide;
+    impl.stageViewConstants(map, false);
+    state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
+    ASSERT_TRUE(terrain.drawGround(gpu, state, frame));
+    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    EXPECT_GT(terrain.counts.colourGroups, 0u);
+
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t word;
+        std::memcpy(&word, &bytes[size_t(y) * pitch + x * 4], 4);
+        return word;
+    };
+    // The same ground as the Direct3D 11 backend's world test, in the same pixels.
+    expectSmallGround(pixel);
+}
+
+} // namespace
+} // namespace qv::test
