@@ -159,6 +159,14 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const D3D12Program* vertex = programs ? programs->terrain[0] : nullptr;
     const D3D12Program* pixel = programs ? programs->terrain[3] : nullptr; // psPatchShadow
     if (frame.view.DepthEnable && vertex && pixel) {
+        // The test writes no colour: only its samples are counted.
+        const D3D12_BLEND_DESC frameBlend = state.blend;
+        float frameFactor[4];
+        std::memcpy(frameFactor, state.blendFactor, sizeof frameFactor);
+        D3D12_BLEND_DESC silent = frameBlend;
+        for (D3D12_RENDER_TARGET_BLEND_DESC& target : silent.RenderTarget)
+            target.RenderTargetWriteMask = 0;
+        state.setBlend(silent, frameFactor);
         state.depthStencil = equalRecord(frame.view, true);
         state.stencilRef = 0;
         state.constants[kTerrainSlot] = frame.secondCamera;
@@ -181,6 +189,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             list->EndQuery(queries.occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, i);
             patchTests.push_back({mesh.indexCount / 3, p.distance, uint8_t(p.far ? 1 : 0)});
         }
+        state.setBlend(frameBlend, frameFactor);
         state.depthStencil = frame.view;
         state.stencilRef = frame.viewStencil;
         state.constants[kTerrainSlot] = frame.camera;

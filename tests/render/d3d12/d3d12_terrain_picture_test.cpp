@@ -26,11 +26,12 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     ASSERT_TRUE(impl.worldPrograms.made);
     ASSERT_TRUE(impl.worldPrograms.groundReason.empty()) << impl.worldPrograms.groundReason;
     D3D12Gpu& gpu = impl.gpu;
-    D3D12Terrain terrain;
-    terrain.programs = &impl.worldPrograms;
-    terrain.patchLayout = impl.programs.createInputLayout(patchInputLayout());
+    // The first readiness check made the ground renderer's device objects too.
+    D3D12Terrain& terrain = impl.terrain;
+    ASSERT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
     std::string error;
-    ASSERT_TRUE(terrain.createDeviceObjects(gpu, error)) << error;
+    // The frame is counted: `renderer info pipeline` arms it.
+    EXPECT_EQ(impl.infoReport("pipeline"), "armed: the next frame's ground is counted; ask again\n");
     terrain.onDevice = true;
 
     // A small ground's maps in place of an uploaded one.
@@ -122,6 +123,14 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     };
     // The same ground as the Direct3D 11 backend's world test, in the same pixels.
     expectSmallGround(pixel);
+
+    // The counted frame's table, each patch tested alone into the finished depth.
+    gpu.finish();
+    const std::string table = impl.infoReport("pipeline");
+    EXPECT_EQ(table.rfind("ground pipeline, frame 1: ", 0), 0u) << table;
+    EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
+    EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
+    EXPECT_EQ(terrain.failedPatchTests, 0u);
 }
 
 } // namespace
