@@ -2,13 +2,16 @@
 // The small advanced ground both Direct3D backends' world tests draw: a flat ground 128
 // units wide and 64 deep from x -64, z 0, in eight patches of level 2, seen by a camera 12
 // units before it and 5 up, looking along z into a 96-pixel square, with deep water on its
-// far right; and the pixels the shared programs give it.
+// far right; the forest's assets made small and at once; and the pixels the shared
+// programs give it.
 #include "render/ground_build/terrain_stage.h"
+#include "render/terrain/tree_assets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ios>
 #include <vector>
@@ -18,6 +21,24 @@ namespace qv::test {
 inline constexpr uint32_t kSmallGroundSide = 96;
 inline constexpr uint32_t kSmallGroundSky = 0xFFFF0000u; // the clear colour
 inline constexpr uint32_t kSmallGroundColour = 0xFF408040u;
+
+// The forest's assets without their bakes: the models and pictures, one impostor frame and
+// an open lighting grid.
+inline TreeAssets smallTreeAssets()
+{
+    TreeAssets assets;
+    buildTreeModels(assets);
+    makeDefaultBranches(kBranchesSide, assets.branchesTexels);
+    assets.barkTexels.assign(size_t(kBarkSide) * kBarkSide, kBarkColour);
+    assets.impostors.frames = 1;
+    assets.impostors.colourTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0xFF406020u);
+    assets.impostors.normalTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0x807FFF7Fu);
+    assets.lighting.models = kTreeModels;
+    assets.lighting.planeA.assign(kLightWords, 0xFFFFFFFFu);
+    assets.lighting.planeB.assign(kLightWords, 0xFFFFFFFFu);
+    assets.status = "made for the test";
+    return assets;
+}
 
 inline void setSmallGround(TerrainStage& stage)
 {
@@ -84,6 +105,35 @@ inline void expectSmallGround(const std::function<uint32_t(uint32_t, uint32_t)>&
     // Row 52 sees z 41: deep water at x 45 (column 88), ground at x -41 (column 10).
     EXPECT_TRUE(nearWord(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52);
     EXPECT_TRUE(nearWord(pixel(10, 52), kSmallGroundColour)) << std::hex << pixel(10, 52);
+}
+
+// Three beeches of bucket 0 standing on the ground at x -8, 0 and 8, z 4, as the forest's
+// culling leaves them: four float4 a tree (foot and crown radius, height, species, turn).
+inline std::vector<float> smallForestRecords()
+{
+    const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
+                                {0, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
+                                {8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0}};
+    std::vector<float> records(3 * 16, 0.0f);
+    for (size_t t = 0; t < 3; ++t)
+        std::memcpy(&records[t * 16], trees[t], sizeof trees[t]);
+    return records;
+}
+
+// Each tree's box: more than a fifth of it drawn in something else than the sky or ground.
+inline void expectSmallForest(const std::function<uint32_t(uint32_t, uint32_t)>& pixel)
+{
+    const uint32_t side = kSmallGroundSide;
+    for (float x : {-8.0f, 0.0f, 8.0f}) {
+        const float depthAt = 16; // 4 units past the ground's start, 12 before the camera
+        const auto screenX = [&](float worldX) { return uint32_t((worldX / depthAt * 0.5f + 0.5f) * side); };
+        const auto screenY = [&](float worldY) { return uint32_t((0.5f - (worldY - 5) / depthAt * 0.5f) * side); };
+        uint32_t tree = 0, all = 0;
+        for (uint32_t py = screenY(10); py < screenY(1); ++py)
+            for (uint32_t px = screenX(x - 2); px < screenX(x + 2); ++px, ++all)
+                tree += pixel(px, py) != kSmallGroundSky && !nearWord(pixel(px, py), kSmallGroundColour);
+        EXPECT_GT(tree, all / 5) << "the tree at " << x << ": " << tree << " of " << all;
+    }
 }
 
 } // namespace qv::test

@@ -10,6 +10,7 @@
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/ground_build/grid_patch.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/terrain/tree_buckets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -462,7 +463,8 @@ void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth
 void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                                bool mask, bool depth)
 {
-    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !nearForestStaged || frame.forest <= 0.0f)
+    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
+        !nearForestStaged || frame.forest <= 0.0f)
         return;
     const D3D12Program* vertex = terrainProgram(programs, VsFoliage);
     const D3D12Program* pixel = terrainProgram(programs, shadow  ? PsFoliageShadow
@@ -471,30 +473,42 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                                                                  : PsFoliage);
     if (!vertex || !pixel)
         return;
+    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
+    // baked views and the light volumes.
+    D3D12ForestObjects& f = *forest;
+    const std::pair<uint32_t, D3D12Texture*> bound[] = {
+        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
+        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
+    for (const auto& [slot, texture] : bound)
+        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
+    state.texturesChanged = true;
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
+    gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
+    const ForestMeshInfo& info = f.info;
     for (size_t r = 0; r < rowCount; ++r) {
         const uint32_t row = rows[r];
-        const FoliageRow& f = kFoliageRows[row];
-        const uint32_t list = f.level < 2 ? 0 : 1;
-        const D3D12Texture& indices = forest->indices[list];
+        const FoliageRow& fr = kFoliageRows[row];
+        const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
         if (!indices.resource)
             continue;
+        float cards = 0;
+        std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
         passBlock(gpu, state,
-                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(f.kind * 262144u), 0, float(f.level),
-                   0.34f, 0, 0, 1, 0, 0, 0, 0, 0, 0});
+                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(treeBucketBase(fr.kind)),
+                   float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
+                   float(info[fr.level]), 0, 0, 0, 0});
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
         if (!state.commit()) {
             ++counts.failedDraws;
             continue;
         }
         gpu.list()->IASetIndexBuffer(&state.indexBuffer);
-        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, forest->arguments.resource.Get(), uint64_t(20) * row,
-                                    nullptr, 0);
+        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
     }
 }

@@ -91,7 +91,7 @@ public:
     bool deviceObjectsMade = false;
     bool onDevice = false;
     const WorldPrograms* programs = nullptr;
-    const D3D12ForestObjects* forest = nullptr;
+    D3D12ForestObjects* forest = nullptr;
     uint32_t patchLayout = 0; // the patch input layout's id
     // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
     D3D12_RASTERIZER_DESC raster = plainRaster();

@@ -614,12 +614,7 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
     ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
     // Three beeches of bucket 0 standing on it, culled already for this frame.
-    const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
-                                {0, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
-                                {8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0}};
-    std::vector<float> records(3 * 16, 0.0f);
-    for (size_t t = 0; t < 3; ++t)
-        std::memcpy(&records[t * 16], trees[t], sizeof trees[t]);
+    const std::vector<float> records = test::smallForestRecords();
     const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
@@ -646,20 +641,7 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
         return word;
     };
     test::expectSmallGround(pixel);
-    const uint32_t skyWord = test::kSmallGroundSky;
-    const uint32_t groundWord = test::kSmallGroundColour;
-    const auto near = test::nearWord;
-    // Each tree's box: more than a fifth of it drawn in something else than the sky or ground.
-    for (float x : {-8.0f, 0.0f, 8.0f}) {
-        const float depthAt = 16; // 4 units past the ground's start, 12 before the camera
-        const auto screenX = [&](float worldX) { return uint32_t((worldX / depthAt * 0.5f + 0.5f) * kSide); };
-        const auto screenY = [&](float worldY) { return uint32_t((0.5f - (worldY - 5) / depthAt * 0.5f) * kSide); };
-        uint32_t tree = 0, all = 0;
-        for (uint32_t py = screenY(10); py < screenY(1); ++py)
-            for (uint32_t px = screenX(x - 2); px < screenX(x + 2); ++px, ++all)
-                tree += pixel(px, py) != skyWord && !near(pixel(px, py), groundWord);
-        EXPECT_GT(tree, all / 5) << "the tree at " << x << ": " << tree << " of " << all;
-    }
+    test::expectSmallForest(pixel);
     EXPECT_EQ(impl->executor->skipped(), 0u);
     // The same frame drawn again gives the very same pixels.
     EXPECT_EQ(drawn(), first);

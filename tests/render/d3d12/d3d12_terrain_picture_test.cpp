@@ -1,5 +1,6 @@
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/ground_build/terrain_stage.h"
@@ -62,6 +63,22 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
         gpu.uploadTexels(slot, fields.data(), 64, 0, 0, 16, 8, 4, 0);
     }
+    // The forest's objects, three trees culled into bucket 0 and the rows' indexed draws as
+    // the culling writes them.
+    D3D12ForestObjects forest;
+    ASSERT_TRUE(forest.create(gpu, impl.pipelines, impl.drawState, impl.mipChain, smallTreeAssets(), error)) << error;
+    const std::vector<float> trees = smallForestRecords();
+    ASSERT_TRUE(gpu.updateBuffer(forest.culled, 0, trees.data(), trees.size() * 4));
+    std::array<uint32_t, 80> arguments{};
+    for (size_t row = 0; row < 16; ++row) {
+        const std::array<uint32_t, 4>& slot = forest.slots[row];
+        const uint32_t draw[5] = {slot[1], slot[0] == 0 ? 3u : 0u, slot[2], 0, 0};
+        std::memcpy(&arguments[row * 5], draw, sizeof draw);
+    }
+    ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
+    terrain.forest = &forest;
+    stage.forest.instances.resize(3);
+
     // The water block's second row places the water map.
     std::array<float, 80> water{};
     const std::array<float, 4> placement = waterMapPlacement(stage.water);
@@ -123,6 +140,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     };
     // The same ground as the Direct3D 11 backend's world test, in the same pixels.
     expectSmallGround(pixel);
+    expectSmallForest(pixel);
+    EXPECT_GT(terrain.counts.foliageColour, 0u);
 
     // The counted frame's table, each patch tested alone into the finished depth.
     gpu.finish();
