@@ -21,6 +21,8 @@
 namespace qv {
 
 class D3D12Gpu;
+class D3D12MipChain;
+class D3D12Pipelines;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
@@ -73,6 +75,11 @@ public:
     // The patch meshes and the cascades' map; false with the refusal's sentence.
     [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
 
+    // The stage's built ground into the slots; the ground is on the device once every part
+    // was made. False with the refused part's message.
+    [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
+                                   D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
     bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
@@ -90,6 +97,7 @@ public:
     // Set by the backend.
     bool deviceObjectsMade = false;
     bool onDevice = false;
+    uint64_t uploads = 0;
     const WorldPrograms* programs = nullptr;
     D3D12ForestObjects* forest = nullptr;
     uint32_t patchLayout = 0; // the patch input layout's id
