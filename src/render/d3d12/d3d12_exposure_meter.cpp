@@ -1,5 +1,6 @@
 #include "render/d3d12/d3d12_exposure_meter.h"
 
+#include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 
 #include <algorithm>
@@ -135,6 +136,58 @@ void D3D12ExposureMeter::takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPe
         if (reading.weighed)
             recordMeterReading(metering, record, slot.frame, reading);
     }
+}
+
+bool D3D12ExposureMeter::draw(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Texture& picture, const D3D12Program* vertex,
+                              const D3D12Program* pixel, D3D12_GPU_VIRTUAL_ADDRESS viewConstants, uint32_t frame)
+{
+    if (!made || !vertex || !pixel)
+        return false;
+    const int slot = slotToDraw();
+    if (slot < 0)
+        return false;
+    // The meter's source is its picture at t47; the block at b2 reads it over its whole extent.
+    constexpr uint32_t kBlitBlock = 2, kViewBlock = 3, kPictureSlot = 47;
+    DrawBindings saved;
+    std::copy(std::begin(state.constants), std::end(state.constants), saved.constants);
+    std::copy(std::begin(state.textures), std::end(state.textures), saved.textures);
+    std::copy(std::begin(state.samplers), std::end(state.samplers), saved.samplers);
+    D3D12Texture* targets[3] = {state.targets[0], state.targets[1], state.targets[2]};
+    D3D12Texture* depth = state.depthTarget;
+    const D3D12_VIEWPORT viewport = state.viewport;
+    const D3D12_RECT scissor = state.scissor;
+
+    const float whole[4] = {0, 0, 1024, 512};
+    state.constants[kBlitBlock] = gpu.uploadConstants(whole, sizeof whole, 256);
+    state.constants[kViewBlock] = viewConstants;
+    state.textures[kPictureSlot] = &picture;
+    state.texturesChanged = true;
+    state.targets[0] = &target;
+    state.targets[1] = state.targets[2] = nullptr;
+    state.depthTarget = nullptr;
+    state.targetsChanged = true;
+    state.viewport = {0, 0, float(width), float(height), 0, 1};
+    state.scissor = {0, 0, LONG(width), LONG(height)};
+    state.stencilRef = 0;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    if (!state.draw(3, 0))
+        ++refused;
+
+    state.setBindings(saved);
+    for (size_t i = 0; i < 3; ++i)
+        state.targets[i] = targets[i];
+    state.depthTarget = depth;
+    state.targetsChanged = true;
+    state.viewport = viewport;
+    state.scissor = scissor;
+
+    gpu.copyTextureToHost(readbacks[size_t(slot)], target, footprint.Footprint.RowPitch, 0);
+    slots[size_t(slot)] = {true, frame, gpu.lastSignaled() + 1};
+    ++draws;
+    return true;
 }
 
 } // namespace qv

@@ -15,6 +15,8 @@
 namespace qv {
 
 class D3D12Gpu;
+struct D3D12DrawState;
+struct D3D12Program;
 
 // One reading reduced from the meter's cells.
 struct MeterReading {
@@ -78,6 +80,14 @@ struct D3D12ExposureMeter {
     int dueSlot(uint32_t frame, uint64_t signalled) const;
     // The first slot not pending; -1 when all five are (the skip is counted).
     int slotToDraw();
+    // Draws the meter of the picture into the first free slot and copies it to the slot's
+    // readback: the meter's programs over its 64 x 32 cells, the view constants (b3) with
+    // the grade, the picture read over its whole extent. False with nothing drawn when the
+    // ring is full or the meter is not made; a refused draw is counted in `refused`.
+    bool draw(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Texture& picture, const D3D12Program* vertex,
+              const D3D12Program* pixel, D3D12_GPU_VIRTUAL_ADDRESS viewConstants, uint32_t frame);
+    uint64_t refused = 0;
+
     // Takes every due reading back, waiting for a signalled fence the GPU has not reached.
     void takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent, AtmoStage::Metering& metering,
                       MeterRecord& record);

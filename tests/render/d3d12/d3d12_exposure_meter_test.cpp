@@ -1,7 +1,10 @@
 #include "d3d12_gpu_rig.h"
+#include "d3d12_renderer_rig.h"
 
+#include "render/atmosphere/atmo_constants.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -119,6 +122,48 @@ TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
     EXPECT_TRUE(meter.slots[1].pending);
     EXPECT_EQ(meter.slotToDraw(), 0);
     EXPECT_EQ(meter.waitsForDue, 0u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class D3D12ExposureMeterDrawTest : public D3D12RendererRig {};
+
+TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndReadFourFramesLater)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12Gpu& gpu = impl.gpu;
+    D3D12ExposureMeter meter;
+    ASSERT_TRUE(meter.ensure(gpu));
+    // A picture of grey 128.
+    std::vector<uint32_t> texels(64 * 32, 0xFF808080u);
+    D3D12Texture picture;
+    ASSERT_TRUE(gpu.textureFromPixels(texels.data(), 64, 32, picture));
+    AtmoConstants view{};
+    view.atmoGrade = {1, 1, 1, 1};
+    const D3D12_GPU_VIRTUAL_ADDRESS constants = gpu.uploadConstants(&view, sizeof view, sizeof view);
+    const D3D12Program* vertex = impl.programSet.program(0, "bvs");
+    const D3D12Program* pixel = impl.programSet.program(0, "bpsMeter");
+    ASSERT_TRUE(vertex && pixel);
+    ASSERT_TRUE(meter.draw(gpu, impl.drawState, picture, vertex, pixel, constants, 10));
+    EXPECT_EQ(meter.refused, 0u) << impl.drawState.failure;
+    EXPECT_EQ(meter.draws, 1u);
+    gpu.submit(false);
+    gpu.finish();
+
+    AtmoStage::Metering metering;
+    MeterRecord record;
+    meter.takeReadings(gpu, 13, 0, 100, metering, record);
+    EXPECT_TRUE(metering.pending.empty()) << "three frames is too early";
+    meter.takeReadings(gpu, 14, 0, 100, metering, record);
+    ASSERT_EQ(metering.pending.size(), 1u);
+    EXPECT_NEAR(metering.pending[0].log2Luminance, std::log2(128.0f / 255.0f), 2e-3);
+    EXPECT_EQ(record.lastBelowZero, 0.0f);
 }
 
 } // namespace
