@@ -65,7 +65,7 @@ constexpr std::array<uint32_t, 6> kCascadeRows = {8, 9, 10, 11, 14, 15};
 
 // The city's parts are not put on the device yet: its passes are named and counted like
 // the others, and draw nothing.
-const std::function<void()> kNoCity = [] {};
+void noCity() {}
 
 float passCode(bool shadow, bool far)
 {
@@ -286,7 +286,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, false, 0, false, true); });
     if (s.depth && s.city && frame.stage->cityDrawable()) {
         camera(true);
-        countedPass(gpu, "near city depth", kNoCity);
+        countedPass(gpu, "near city depth", noCity);
         camera(false);
     }
     if (buildingsDepth) {
@@ -315,7 +315,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     equalDepth_ = false;
     if (buildingsDepth)
         putViewBack(state, frame);
-    countedPass(gpu, "near city", kNoCity);
+    countedPass(gpu, "near city", noCity);
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, false, 0, false, false); });
@@ -328,7 +328,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         countedPass(gpu, "near mask patches",
                     [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
         countedPass(gpu, "near mask buildings", [&] { drawBuildings(frame, true, false); });
-        countedPass(gpu, "near mask city", kNoCity);
+        countedPass(gpu, "near mask city", noCity);
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
         camera(false);
         putViewBack(state, frame);
@@ -358,13 +358,13 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     } else {
         countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, -1); });
     }
-    countedPass(gpu, "far city", kNoCity);
+    countedPass(gpu, "far city", noCity);
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
         countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, true, false, 0, true, false, -1); });
-        countedPass(gpu, "far mask city", kNoCity);
+        countedPass(gpu, "far mask city", noCity);
         camera(false);
         putViewBack(state, frame);
     }
@@ -405,7 +405,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         countedPass(gpu, (n + " patches").c_str(),
                     [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
         countedPass(gpu, (n + " buildings").c_str(), [&] { drawBuildings(frame, false, false); });
-        countedPass(gpu, (n + " city").c_str(), kNoCity);
+        countedPass(gpu, (n + " city").c_str(), noCity);
         countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
         ++cascadesDrawn;
     }
