@@ -7,6 +7,7 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/ground_build/terrain_stage.h"
+#include "render/pass_prep/fitted_list.h"
 #include "render/pass_prep/float4_buffer.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
@@ -23,25 +24,6 @@ namespace {
 
 constexpr uint32_t kPageSide = 256;
 constexpr uint32_t kCanopySide = 256;
-
-// The list's first `count` values, padded with zeros when it holds fewer, so that a
-// texture is never made from past a list's end.
-template <class T>
-std::vector<T> fitted(const std::vector<T>& values, size_t count)
-{
-    std::vector<T> out(count);
-    std::copy_n(values.begin(), std::min(count, values.size()), out.begin());
-    return out;
-}
-
-template <class T>
-std::vector<uint32_t> words(const std::vector<T>& values)
-{
-    std::vector<uint32_t> out(values.size() * sizeof(T) / 4);
-    if (!out.empty())
-        std::memcpy(out.data(), values.data(), out.size() * 4);
-    return out;
-}
 
 } // namespace
 
@@ -241,15 +223,15 @@ void D3D11Renderer::Impl::uploadGroundResources()
                      water.nodesAcross * 4))
             return refuse("the water's fields were refused");
     }
-    if (!makeStructuredFloat4Buffer(*device, words(ground.kindTriangles), w.tileTriangles[0].buffer,
+    if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.kindTriangles), w.tileTriangles[0].buffer,
                                     w.tileTriangles[0].view) ||
-        !makeStructuredFloat4Buffer(*device, words(ground.kindSummary), w.tileTriangles[1].buffer,
+        !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.kindSummary), w.tileTriangles[1].buffer,
                                     w.tileTriangles[1].view))
         return refuse("the tile triangles were refused");
     if (!ground.buildingVertices.empty()) {
-        if (!makeStructuredFloat4Buffer(*device, words(ground.buildingVertices), w.buildings[0].buffer,
-                                        w.buildings[0].view) ||
-            !makeStructuredFloat4Buffer(*device, words(ground.buildingKinds), w.buildings[1].buffer,
+        if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.buildingVertices),
+                                        w.buildings[0].buffer, w.buildings[0].view) ||
+            !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.buildingKinds), w.buildings[1].buffer,
                                         w.buildings[1].view))
             return refuse("the building geometry was refused");
         w.buildingCount = uint32_t(ground.buildingVertices.size() / 12);
@@ -258,10 +240,10 @@ void D3D11Renderer::Impl::uploadGroundResources()
     uploadCityResources();
     w.placements = {};
     if (!ground.placements.empty()) {
-        if (!makeStructuredFloat4Buffer(*device, words(ground.placements), w.placements[0].buffer,
+        if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.placements), w.placements[0].buffer,
                                         w.placements[0].view) ||
-            !makeStructuredFloat4Buffer(*device, words(ground.placementKinds), w.placements[1].buffer,
-                                        w.placements[1].view))
+            !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.placementKinds),
+                                        w.placements[1].buffer, w.placements[1].view))
             return refuse("the forest's placements were refused");
     }
     w.heightsWidth = ground.heightsAcross;

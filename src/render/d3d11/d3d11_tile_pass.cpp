@@ -5,23 +5,13 @@
 #include "render/fog.h"
 #include "render/fog_pass.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/tile_ground_passes.h"
 
 #include <cstring>
 
 namespace qv {
 
 namespace gfx = plat::gfx;
-
-namespace {
-
-// One pass over the visible tiles: its program (0 the colour, 1 the stencil mark), depth
-// mode, blend (0 opaque, 1 alpha, 2 no colour) and stencil reference.
-struct TileVariant {
-    uint32_t program, depthMode, blend;
-    int32_t stencil;
-};
-
-} // namespace
 
 bool D3D11Renderer::Impl::drawTileGround()
 {
@@ -82,18 +72,12 @@ bool D3D11Renderer::Impl::drawTileGround()
     for (const VisibleChunk& chunk : stage.tiles.visibleChunks)
         if (chunk.chunk < tiles->chunks.size())
             p.tileTriangles += tiles->chunks[chunk.chunk].indexCount / 3;
-    std::vector<TileVariant> variants;
-    const bool prepass = fog.fogDepth && options.depth;
-    if (prepass)
-        variants.push_back({0, 1, 2, stencil});
-    variants.push_back({0, prepass ? 2u : options.depth ? 1u : 0u, fog.fogOn ? 1u : 0u, stencil});
-    if (options.depth && stencil == 0)
-        variants.push_back({1, 2, 2, 1});
-    for (const TileVariant& variant : variants) {
-        setWorldDepth(variant.stencil, variant.depthMode);
-        gfx::D3d11BlendState* blend = variant.blend == 0   ? consoleBlend[0].get()
-                                      : variant.blend == 1 ? alphaBlend[0].get()
-                                                           : noColourBlend.get();
+    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1);
+    for (const TileGroundPass& variant : variants) {
+        setWorldDepth(variant.stencil, variant.depthVariant);
+        gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? consoleBlend[0].get()
+                                      : variant.blendVariant == 1 ? alphaBlend[0].get()
+                                                                  : noColourBlend.get();
         context->setBlendState(blend, nullptr, 0xFFFFFFFF);
         drawTiles(variant.program);
         if (variant.program == 1)

@@ -7,6 +7,7 @@
 #include "base/fnv64.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/tile_ground.h"
+#include "render/tile_ground_passes.h"
 
 #include <chrono>
 #include <cmath>
@@ -199,17 +200,14 @@ void D3D11Renderer::Impl::uploadTileChunks(const TileGround& tiles, uint64_t key
 void D3D11Renderer::Impl::updateTileSampler()
 {
     D3D11World& w = world;
-    const uint32_t anisotropy = std::clamp(options.anisotropy, 1u, 16u);
-    const gfx::D3d11Filter filter = !options.textureLinear ? gfx::D3d11Filter::Point
-                                    : anisotropy >= 2      ? gfx::D3d11Filter::Anisotropic
-                                                           : gfx::D3d11Filter::Linear;
-    float maxLod = 0;
     const TileGround* tiles = scene.terrain->tiles.tileGround.get();
-    if (options.textureLinear && tiles && tiles->built) {
-        const uint32_t side = smallestTile(*tiles) * tiles->colourScale;
-        if (side != 0)
-            maxLod = std::floor(std::log2(float(side)));
-    }
+    const uint32_t side = tiles && tiles->built ? smallestTile(*tiles) * tiles->colourScale : 0;
+    const TileSamplerChoice choice = tileSamplerChoice(options.anisotropy, options.textureLinear, side);
+    const uint32_t anisotropy = choice.anisotropy;
+    const gfx::D3d11Filter filter = choice.filterClass == 0   ? gfx::D3d11Filter::Point
+                                    : choice.filterClass == 2 ? gfx::D3d11Filter::Anisotropic
+                                                              : gfx::D3d11Filter::Linear;
+    const float maxLod = float(choice.largestLevel);
     if (w.tileSampler && filter == w.tileFilter && anisotropy == w.tileAnisotropy && maxLod == w.tileMaxLod)
         return;
     gfx::D3d11SamplerDesc desc;

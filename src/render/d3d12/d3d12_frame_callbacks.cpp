@@ -121,6 +121,13 @@ void D3D12Renderer::Impl::checkStageReady()
         return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
     };
     (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
+    if (!worldPrograms.made || !worldPrograms.groundReason.empty() || terrain.deviceObjectsMade ||
+        !terrainReason.empty())
+        return;
+    terrain.programs = &worldPrograms;
+    terrain.patchLayout = programs.createInputLayout(patchInputLayout());
+    if (!terrain.createDeviceObjects(gpu, terrainReason))
+        logStatus("d3d12", "the ground renderer's device objects: %s", terrainReason.c_str());
 }
 
 void D3D12Renderer::Impl::uploadGround() {}

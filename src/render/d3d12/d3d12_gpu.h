@@ -340,6 +340,10 @@ public:
     // heap: its slot, 0 when the heap has none left. giveTargetView hands a slot back.
     uint32_t makeSliceTargetView(const D3D12Texture& texture, uint32_t slice, uint32_t level);
     void giveTargetView(uint32_t& slot) { giveSlot(Heap::Targets, slot); }
+    // A depth view of one slice of a depth texture array in the depth heap: its slot, 0
+    // when the heap has none left. giveDepthView hands a slot back.
+    uint32_t makeSliceDepthView(const D3D12Texture& texture, uint32_t slice);
+    void giveDepthView(uint32_t& slot) { giveSlot(Heap::Depth, slot); }
     // A CPU view slot holding a two-dimensional array shader view of one level of the
     // texture, all its slices; 0 without a resource or a free slot. giveShaderView frees it.
     uint32_t makeLevelShaderView(const D3D12Texture& texture, uint32_t level);

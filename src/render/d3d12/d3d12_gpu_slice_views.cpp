@@ -17,6 +17,21 @@ uint32_t D3D12Gpu::makeSliceTargetView(const D3D12Texture& texture, uint32_t sli
     return slot;
 }
 
+uint32_t D3D12Gpu::makeSliceDepthView(const D3D12Texture& texture, uint32_t slice)
+{
+    if (!texture.resource)
+        return 0;
+    const uint32_t slot = takeSlot(Heap::Depth);
+    if (slot == 0)
+        return 0;
+    D3D12_DEPTH_STENCIL_VIEW_DESC view{};
+    view.Format = texture.depthViewFormat != DXGI_FORMAT_UNKNOWN ? texture.depthViewFormat : texture.format;
+    view.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DARRAY;
+    view.Texture2DArray = {0, slice, 1};
+    device_->CreateDepthStencilView(texture.resource.Get(), &view, depthHandle(slot));
+    return slot;
+}
+
 uint32_t D3D12Gpu::makeLevelShaderView(const D3D12Texture& texture, uint32_t level)
 {
     if (!texture.resource)

@@ -33,6 +33,7 @@
 #include "render/d3d12/d3d12_rr_passes.h"
 #include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_streamline_link.h"
+#include "render/d3d12/d3d12_terrain.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
@@ -252,8 +253,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FixedStates fixedStates;
     // Draws the lower levels of the world's textures; given its programs with the device.
     D3D12MipChain mipChain;
-    // The advanced ground's programs, made on the first readiness check.
+    // The advanced ground's programs, made on the first readiness check, and the ground
+    // renderer, whose device objects are made with them.
     WorldPrograms worldPrograms;
+    D3D12Terrain terrain;
+    std::string terrainReason; // why its device objects were refused
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;

@@ -32,6 +32,11 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return topic.size() > 9 ? dumpMask(topic.substr(9)) : std::string("dumpmask needs a PATH\n");
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
+    if (topic == "pipeline") {
+        std::string out;
+        terrain.askPipelineStatistics(out, gpu);
+        return out;
+    }
     if (topic == "reflex")
         return reflex.describeDriverFrames();
     if (topic == "model" || topic == "models")

@@ -31,7 +31,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     impl->world.makeTrees = [release] {
         while (!release->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return smallTreeAssets();
+        return test::smallTreeAssets();
     };
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();

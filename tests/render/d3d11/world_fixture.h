@@ -3,6 +3,7 @@
 // small and at once, and the wait for its world programs: the world's tests start here.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/small_ground_scene.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,6 @@
 
 namespace qv {
 
-// The forest's assets without their bakes: the models and pictures, one impostor frame and
-// an open lighting grid.
-inline TreeAssets smallTreeAssets()
-{
-    TreeAssets assets;
-    buildTreeModels(assets);
-    makeDefaultBranches(kBranchesSide, assets.branchesTexels);
-    assets.barkTexels.assign(size_t(kBarkSide) * kBarkSide, kBarkColour);
-    assets.impostors.frames = 1;
-    assets.impostors.colourTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0xFF406020u);
-    assets.impostors.normalTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0x807FFF7Fu);
-    assets.lighting.models = kTreeModels;
-    assets.lighting.planeA.assign(kLightWords, 0xFFFFFFFFu);
-    assets.lighting.planeB.assign(kLightWords, 0xFFFFFFFFu);
-    assets.status = "made for the test";
-    return assets;
-}
-
 class D3D11WorldFixture : public D3D11RendererFixture {
 protected:
     void SetUp() override
@@ -41,7 +24,7 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->options.terrainMode = TerrainMode::advanced;
-        impl->world.makeTrees = smallTreeAssets;
+        impl->world.makeTrees = test::smallTreeAssets;
     }
 
     // Asks for the world programs as the frames do until they are made.

@@ -30,8 +30,9 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
 {
     D3d12Resource& resource = *t.resource;
     const ResourceShape& shape = resource.memory().shape();
-    if (shape.dimension != Dimension::Texture2D || shape.sampleCount != 1) {
-        reason = "only single-sampled 2D textures are drawn into here (" + resource.label() + ")";
+    const bool volume = shape.dimension == Dimension::Texture3D;
+    if ((shape.dimension != Dimension::Texture2D && !volume) || shape.sampleCount != 1) {
+        reason = "only single-sampled 2D and 3D textures are used here (" + resource.label() + ")";
         return false;
     }
     const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
@@ -41,15 +42,16 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         return false;
     }
     auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
-    info.imageType = VK_IMAGE_TYPE_2D;
+    info.imageType = volume ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
     info.format = t.format;
-    info.extent = {uint32_t(shape.width), shape.height, 1};
+    info.extent = {uint32_t(shape.width), shape.height, volume ? shape.depth : 1};
     info.mipLevels = shape.mipLevels;
-    info.arrayLayers = shape.arraySize;
+    info.arrayLayers = volume ? 1 : shape.arraySize;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET)
+    // A volume is only read here: it is never a target.
+    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET && !volume)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
@@ -90,21 +92,22 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
                                            uint32_t slices, bool array)
 {
-    const uint32_t layers = t.resource->memory().shape().arraySize;
+    const bool volume = t.resource->memory().shape().dimension == Dimension::Texture3D;
+    const uint32_t layers = volume ? 1 : t.resource->memory().shape().arraySize;
     if (slice >= layers)
         return VK_NULL_HANDLE;
-    slices = array ? std::min(slices == 0 ? UINT32_MAX : slices, layers - slice) : 1;
+    slices = array && !volume ? std::min(slices == 0 ? UINT32_MAX : slices, layers - slice) : 1;
     const VkFormat viewed = viewFormat(format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format,
                                        t.format);
     // A view that reads a depth image with stencil sees one of its planes; a target's, both.
     const VkImageAspectFlags aspect = viewAspect(
         format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format, t.format);
-    const auto key = std::tuple{viewed, aspect, mip, slice, array ? slices : 0};
+    const auto key = std::tuple{viewed, aspect, mip, slice, array && !volume ? slices : 0};
     if (const auto found = t.views.find(key); found != t.views.end())
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
-    info.viewType = array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+    info.viewType = volume ? VK_IMAGE_VIEW_TYPE_3D : array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
     info.format = viewed;
     info.subresourceRange = {aspect, mip, 1, slice, slices};
     VkImageView view = VK_NULL_HANDLE;

@@ -1,0 +1,64 @@
+#pragma once
+// The ground frame record: what every ground pass of one view needs, filled afresh for the
+// view before the ground or its cascades are drawn, with the settings the passes read.
+
+#include "platform/gfx/d3d12_api.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+class TerrainStage;
+struct D3D12Texture;
+
+// The ground passes' settings, as the renderer's configuration gives them.
+struct TerrainPassSettings {
+    bool depth = false;             // modern.depth
+    bool city = false;              // modern.terrain_city
+    std::string depthFirst = "all"; // debug.terrain_depth_first
+    bool treePrepass = true;        // debug.terrain_tree_prepass
+    bool earlyDepth = true;         // debug.terrain_early_depth
+    bool buildingsFirst = true;     // debug.terrain_buildings_first
+    bool farHoleless = true;        // debug.terrain_far_holeless
+    std::string show;               // debug.terrain_show; empty is the normal view
+    bool programsB = false;         // debug.terrain_programs_b
+
+    // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
+    int depthFirstLevel() const;
+    bool normalView() const { return show.empty() || show == "normal"; }
+};
+
+struct GroundFrame {
+    TerrainStage* stage = nullptr;
+    const TerrainPassSettings* settings = nullptr;
+    uint64_t frameSerial = 0;
+    // The ground's constant block with the frame's camera rows (b4), and the second one the
+    // depth and mask passes draw with.
+    D3D12_GPU_VIRTUAL_ADDRESS camera = 0;
+    D3D12_GPU_VIRTUAL_ADDRESS secondCamera = 0;
+    // The water block (b7), with where the water map lies.
+    D3D12_GPU_VIRTUAL_ADDRESS water = 0;
+    // The view's depth-stencil record and reference; the mask record is the depth and
+    // mask plane's.
+    D3D12_DEPTH_STENCIL_DESC view{};
+    uint32_t viewStencil = 0;
+    D3D12_DEPTH_STENCIL_DESC mask{};
+    uint32_t maskStencil = 1;
+    bool stencilFlag = false; // the view's record is the plane's, which marks already
+    // The frame builder reports its two mask counters equal and not zero.
+    bool maskCountersEqual = false;
+    // The frame builder's buildings and forest values.
+    float buildings = 1.0f;
+    float forest = 1.0f;
+    D3D12_VIEWPORT viewport{};
+    D3D12_RECT scissor{};
+    D3D12Texture* rateImage = nullptr; // only while the ground is shaded by rates
+};
+
+// The view's record with the stencil off: what a depth pass lays depth with.
+D3D12_DEPTH_STENCIL_DESC depthPassRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool keepStencil);
+// The view's record with depth writes off and the comparison EQUAL.
+D3D12_DEPTH_STENCIL_DESC equalRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool stencilOff);
+
+} // namespace qv

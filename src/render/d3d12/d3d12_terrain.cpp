@@ -1,0 +1,516 @@
+// The ground renderer's frame: the near passes, the far passes and the shadow cascades, in
+// their fixed orders, over the pass bodies (patches, buildings, foliage, city).
+#include "render/d3d12/d3d12_terrain.h"
+
+#include "render/d3d11/world_pass_tables.h"
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_forest_objects.h"
+#include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_world_programs.h"
+#include "render/ground_build/grid_patch.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/terrain/tree_buckets.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kPatchArraySlot = 7;
+constexpr uint32_t kNearForestSlot = 21;
+
+// Indices into the terrain programs' table.
+enum TerrainProgram : uint32_t {
+    VsPatch = 0,
+    VsBuilding = 1,
+    PsPatch = 2,
+    PsPatchShadow = 3,
+    PsBuilding = 4,
+    PsBuildingShadow = 5,
+    PsPatchStencil = 6,
+    PsBuildingStencil = 7,
+    VsFoliage = 8,
+    PsFoliage = 9,
+    PsFoliageFar = 10,
+    PsFoliageDepth = 11,
+    PsFoliageShadow = 12,
+    PsFoliageStencil = 13,
+};
+
+// The foliage rows: kind, level; the colour, depth and mask sequence and the cascades'.
+struct FoliageRow {
+    uint32_t kind, level;
+};
+constexpr std::array<FoliageRow, 16> kFoliageRows = {{{0, 0},
+                                                      {0, 0},
+                                                      {1, 2},
+                                                      {1, 2},
+                                                      {2, 2},
+                                                      {2, 2},
+                                                      {0, 1},
+                                                      {0, 1},
+                                                      {0, 3},
+                                                      {0, 3},
+                                                      {1, 3},
+                                                      {1, 3},
+                                                      {3, 3},
+                                                      {3, 3},
+                                                      {2, 3},
+                                                      {2, 3}}};
+constexpr std::array<uint32_t, 10> kMainRows = {0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
+constexpr std::array<uint32_t, 6> kCascadeRows = {8, 9, 10, 11, 14, 15};
+
+// The city's parts are not put on the device yet: its passes are named and counted like
+// the others, and draw nothing.
+void noCity() {}
+
+float passCode(bool shadow, bool far)
+{
+    return shadow ? 2.0f : far ? 1.0f : 0.0f;
+}
+
+const D3D12Program* terrainProgram(const WorldPrograms* programs, TerrainProgram which)
+{
+    return programs ? programs->terrain[which] : nullptr;
+}
+
+} // namespace
+
+int TerrainPassSettings::depthFirstLevel() const
+{
+    if (depthFirst == "all" || depthFirst == "true")
+        return 2;
+    return depthFirst == "near" ? 1 : 0;
+}
+
+D3D12_DEPTH_STENCIL_DESC depthPassRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool keepStencil)
+{
+    D3D12_DEPTH_STENCIL_DESC out = view;
+    if (!keepStencil)
+        out.StencilEnable = FALSE;
+    return out;
+}
+
+D3D12_DEPTH_STENCIL_DESC equalRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool stencilOff)
+{
+    D3D12_DEPTH_STENCIL_DESC out = view;
+    out.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ZERO;
+    out.DepthFunc = D3D12_COMPARISON_FUNC_EQUAL;
+    if (stencilOff)
+        out.StencilEnable = FALSE;
+    return out;
+}
+
+D3D12InputLayout patchInputLayout()
+{
+    return {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0}, {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 8, 0, 0}};
+}
+
+D3D12_RASTERIZER_DESC D3D12Terrain::plainRaster()
+{
+    D3D12_RASTERIZER_DESC r{};
+    r.FillMode = D3D12_FILL_MODE_SOLID;
+    r.CullMode = D3D12_CULL_MODE_NONE;
+    r.DepthClipEnable = TRUE;
+    return r;
+}
+
+D3D12Terrain::~D3D12Terrain()
+{
+    if (gpu_)
+        for (uint32_t& view : cascadeViews)
+            gpu_->giveDepthView(view);
+}
+
+bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
+{
+    deviceObjectsMade = false;
+    for (uint32_t level = 0; level < kPatchLevels; ++level) {
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        buildGridPatch(level, vertices, indices);
+        PatchMesh& mesh = patchMeshes[level];
+        std::string why;
+        if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
+            !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
+            !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
+            !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
+            error = "the patch mesh of level " + std::to_string(level) + " was refused: " + why;
+            return false;
+        }
+        mesh.indexCount = uint32_t(indices.size());
+        mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
+        mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
+                          DXGI_FORMAT_R32_UINT};
+    }
+    D3D12TextureDesc desc;
+    desc.width = desc.height = kCascadeSide;
+    desc.slices = 3;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depth = true;
+    desc.shaderView = true;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.clearDepth = 1.0f;
+    std::string why;
+    if (!gpu.createCommittedTexture(desc, cascades, &why)) {
+        error = "the shadow cascades were refused: " + why;
+        return false;
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        gpu.giveDepthView(cascadeViews[i]);
+        cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
+        if (cascadeViews[i] == 0) {
+            error = "the shadow cascades have no depth view";
+            return false;
+        }
+    }
+    const uint32_t dry = 0;
+    if (!gpu.textureFromPixels(&dry, 1, 1, noWater)) {
+        error = "the ground's dry water texel was refused";
+        return false;
+    }
+    gpu_ = &gpu;
+    cascadeKeys.fill(0);
+    deviceObjectsMade = true;
+    return true;
+}
+
+void D3D12Terrain::unbindGround(D3D12DrawState& state)
+{
+    for (uint32_t slot = 4; slot <= 48; ++slot)
+        state.textures[slot] = nullptr;
+    for (uint32_t slot = 54; slot <= 82; ++slot)
+        state.textures[slot] = nullptr;
+    state.texturesChanged = true;
+}
+
+void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
+{
+    if (frame.frameSerial == arraysSerial || !frame.stage)
+        return;
+    arraysSerial = frame.frameSerial;
+    const TerrainStage& stage = *frame.stage;
+    // One element a patch: its corner, its side and its quads, negated for a patch that
+    // may hold a land-use mark; at least one element.
+    std::vector<std::array<uint8_t, 16>> items(std::max<size_t>(stage.patches.size(), 1));
+    for (size_t i = 0; i < stage.patches.size(); ++i) {
+        const GroundPatch& p = stage.patches[i];
+        const float row[4] = {p.x0, p.z0, p.size, p.marks ? -float(p.quads) : float(p.quads)};
+        std::memcpy(items[i].data(), row, sizeof row);
+    }
+    patchCount = uint32_t(stage.patches.size());
+    if (!gpu.stageArray(patchArray, items))
+        patchCount = 0;
+    const std::vector<ForestInstance>& trees = stage.forest.instances;
+    nearForestCount = uint32_t(trees.size());
+    nearForestStaged = false;
+    if (!trees.empty()) {
+        std::vector<std::array<uint8_t, 16>> rows(trees.size());
+        for (size_t i = 0; i < trees.size(); ++i)
+            std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
+        nearForestStaged = gpu.stageArray(nearForest, rows);
+    }
+}
+
+void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
+{
+    state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
+}
+
+void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
+{
+    for (size_t i = 0; i < kGroundSlots; ++i)
+        if (slots[i].resource)
+            state.textures[kGroundSlotTable[i].binding] = &slots[i];
+    const uint32_t water = kGroundSlotTable[size_t(GroundSlot::Water)].binding;
+    if (!state.textures[water] && noWater.resource)
+        state.textures[water] = &noWater;
+    state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.texturesChanged = true;
+    state.constants[kWaterSlot] = frame.water;
+}
+
+void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
+{
+    state.depthStencil = frame.view;
+    state.stencilRef = frame.viewStencil;
+}
+
+bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage || !frame.settings)
+        return false;
+    const TerrainPassSettings& s = *frame.settings;
+    uploadFrameArrays(gpu, frame);
+    if (armed && !done)
+        startCounting(gpu, frame);
+    counts = {};
+    bindGround(state, frame);
+    if (nearForestStaged)
+        state.textures[kNearForestSlot] = &nearForest;
+    putViewBack(state, frame);
+    state.desc.raster = raster;
+    state.constants[kTerrainSlot] = frame.camera;
+    state.viewport = frame.viewport;
+    state.scissor = frame.scissor;
+
+    maskFlag_ = s.depth && !frame.maskCountersEqual;
+    drawNearPasses(gpu, state, frame);
+    drawFarPasses(gpu, state, frame);
+    if (counting)
+        testPatches(gpu, state, frame);
+    unbindGround(state);
+    ++framesDrawn;
+    return true;
+}
+
+void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    const TerrainPassSettings& s = *frame.settings;
+    const bool viewDepth = frame.view.DepthEnable != FALSE;
+    const bool nearDepth = s.depthFirstLevel() >= 1 && viewDepth;
+    const bool buildingsDepth = nearDepth && s.earlyDepth && s.buildingsFirst;
+    const bool foliageEqual = s.earlyDepth && s.depth && s.treePrepass && s.normalView();
+    const D3D12_DEPTH_STENCIL_DESC depthPass = depthPassRecord(frame.view, s.earlyDepth);
+    const D3D12_DEPTH_STENCIL_DESC equal = equalRecord(frame.view, s.earlyDepth);
+    const D3D12_DEPTH_STENCIL_DESC equalNoStencil = equalRecord(frame.view, true);
+    const auto camera = [&](bool second) {
+        state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
+    };
+
+    if (s.depth && s.treePrepass && s.normalView())
+        countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, false, 0, false, true); });
+    if (s.depth && s.city && frame.stage->cityDrawable()) {
+        camera(true);
+        countedPass(gpu, "near city depth", noCity);
+        camera(false);
+    }
+    if (buildingsDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near buildings depth", [&] { drawBuildings(frame, false, true); });
+        camera(false);
+    }
+    if (nearDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near patches depth",
+                    [&] { drawPatches(gpu, state, frame, false, false, 0, false, true, -1); });
+        camera(false);
+        state.depthStencil = equal;
+    }
+    equalDepth_ = nearDepth;
+    countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, false, false, 0, false, false, -1); });
+    equalDepth_ = false;
+    if (nearDepth)
+        putViewBack(state, frame);
+    if (buildingsDepth)
+        state.depthStencil = equalNoStencil;
+    equalDepth_ = buildingsDepth;
+    countedPass(gpu, "near buildings", [&] { drawBuildings(frame, false, false); });
+    equalDepth_ = false;
+    if (buildingsDepth)
+        putViewBack(state, frame);
+    countedPass(gpu, "near city", noCity);
+    if (foliageEqual)
+        state.depthStencil = equalNoStencil;
+    countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, false, 0, false, false); });
+    if (foliageEqual)
+        putViewBack(state, frame);
+    if (maskFlag_) {
+        state.depthStencil = frame.mask;
+        state.stencilRef = 1;
+        camera(true);
+        countedPass(gpu, "near mask patches",
+                    [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
+        countedPass(gpu, "near mask buildings", [&] { drawBuildings(frame, true, false); });
+        countedPass(gpu, "near mask city", noCity);
+        countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
+        camera(false);
+        putViewBack(state, frame);
+    }
+}
+
+void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    const TerrainPassSettings& s = *frame.settings;
+    const bool farDepth = s.depthFirstLevel() == 2 && frame.view.DepthEnable != FALSE;
+    const auto camera = [&](bool second) {
+        state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
+    };
+    if (farDepth) {
+        state.depthStencil = depthPassRecord(frame.view, s.earlyDepth);
+        camera(true);
+        countedPass(gpu, "far patches depth", [&] { drawPatches(gpu, state, frame, true, false, 0, false, true, 1); });
+        camera(false);
+        putViewBack(state, frame);
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 0); });
+        state.depthStencil = equalRecord(frame.view, s.earlyDepth);
+        equalDepth_ = true;
+        countedPass(gpu, "far patches with holes",
+                    [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 1); });
+        equalDepth_ = false;
+        putViewBack(state, frame);
+    } else {
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, -1); });
+    }
+    countedPass(gpu, "far city", noCity);
+    if (maskFlag_) {
+        state.depthStencil = frame.mask;
+        state.stencilRef = 1;
+        camera(true);
+        countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, true, false, 0, true, false, -1); });
+        countedPass(gpu, "far mask city", noCity);
+        camera(false);
+        putViewBack(state, frame);
+    }
+}
+
+void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage)
+        return;
+    uploadFrameArrays(gpu, frame);
+    const TerrainStage& stage = *frame.stage;
+    bindGround(state, frame);
+    D3D12_DEPTH_STENCIL_DESC depth{};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depth.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    state.depthStencil = depth;
+    state.stencilRef = 0;
+    state.constants[kTerrainSlot] = frame.camera;
+    state.viewport = {0, 0, float(kCascadeSide), float(kCascadeSide), 0, 1};
+    state.scissor = {0, 0, LONG(kCascadeSide), LONG(kCascadeSide)};
+    for (uint32_t i = 0; i < 3; ++i) {
+        // Cascades from the third on share the third's key; a key of none redraws.
+        const uint64_t key = stage.cascadeGenerations[i];
+        if (!stage.cascades[i].enabled || (key != 0 && key == cascadeKeys[i]))
+            continue;
+        cascadeKeys[i] = key;
+        for (D3D12Texture*& target : state.targets)
+            target = nullptr;
+        state.depthTarget = &cascades;
+        state.depthView = cascadeViews[i];
+        state.targetsChanged = true;
+        gpu.transition(cascades, d3d12_state::depthWrite);
+        gpu.flushBarriers();
+        gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
+                                          nullptr);
+        const std::string n = "cascade " + std::to_string(i);
+        countedPass(gpu, (n + " patches").c_str(),
+                    [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
+        countedPass(gpu, (n + " buildings").c_str(), [&] { drawBuildings(frame, false, false); });
+        countedPass(gpu, (n + " city").c_str(), noCity);
+        countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
+        ++cascadesDrawn;
+    }
+    for (D3D12Texture*& target : state.targets)
+        target = nullptr;
+    state.depthTarget = nullptr;
+    state.depthView = 0;
+    state.target0View = 0;
+    state.targetsChanged = true;
+    unbindGround(state);
+}
+
+void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
+                               int cascade, bool mask, bool depth, int groups)
+{
+    const D3D12Program* vertex = terrainProgram(programs, VsPatch);
+    const D3D12Program* pixel = terrainProgram(programs, depth || shadow ? PsPatchShadow
+                                                         : mask          ? PsPatchStencil
+                                                                         : PsPatch);
+    if (!vertex || !pixel || !frame.stage)
+        return;
+    // Without the haze grid no shading variants are chosen and no group is holeless: the
+    // holeless choice draws nothing and the other choice every group.
+    if (groups == 0)
+        return;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = patchLayout;
+    const TerrainStage& stage = *frame.stage;
+    for (const PatchBatch& group : patchBatches(stage.patches, stage.casterBits, far, shadow ? cascade : -1)) {
+        const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
+        passBlock(gpu, state,
+                  {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
+                   0, 0, 0, 0, 1, 0, 0, 0});
+        state.vertexBuffer = mesh.vertexView;
+        state.indexBuffer = mesh.indexView;
+        if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
+            ++counts.failedDraws;
+        ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+    }
+}
+
+void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth)
+{
+    // The buildings draw once their vertices and the frame's building lists are on the
+    // device; until then a colour pass is counted and nothing drawn.
+    const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
+    if (!vertices.resource || frame.buildings < 0.5f || !terrainProgram(programs, VsBuilding))
+        return;
+    if (!mask && !depth)
+        ++counts.buildingPasses;
+}
+
+void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                               bool mask, bool depth)
+{
+    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
+        !nearForestStaged || frame.forest <= 0.0f)
+        return;
+    const D3D12Program* vertex = terrainProgram(programs, VsFoliage);
+    const D3D12Program* pixel = terrainProgram(programs, shadow  ? PsFoliageShadow
+                                                         : mask  ? PsFoliageStencil
+                                                         : depth ? PsFoliageDepth
+                                                                 : PsFoliage);
+    if (!vertex || !pixel)
+        return;
+    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
+    // baked views and the light volumes.
+    D3D12ForestObjects& f = *forest;
+    const std::pair<uint32_t, D3D12Texture*> bound[] = {
+        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
+        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
+    for (const auto& [slot, texture] : bound)
+        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
+    state.texturesChanged = true;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    gpu.transition(f.arguments, d3d12_state::indirectArguments);
+    const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
+    const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
+    const ForestMeshInfo& info = f.info;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const uint32_t row = rows[r];
+        const FoliageRow& fr = kFoliageRows[row];
+        const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
+        if (!indices.resource)
+            continue;
+        float cards = 0;
+        std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
+        passBlock(gpu, state,
+                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(treeBucketBase(fr.kind)),
+                   float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
+                   float(info[fr.level]), 0, 0, 0, 0});
+        state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
+        if (!state.commit()) {
+            ++counts.failedDraws;
+            continue;
+        }
+        gpu.list()->IASetIndexBuffer(&state.indexBuffer);
+        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
+        ++(mask ? counts.foliageMask : counts.foliageColour);
+    }
+}
+
+} // namespace qv

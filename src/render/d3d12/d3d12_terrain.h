@@ -1,0 +1,181 @@
+#pragma once
+// The ground renderer of the Direct3D 12 backend: the advanced ground's slots and device
+// objects (patch meshes, the shadow cascades' map), the per-frame arrays staged once a
+// console frame, and the named passes of a ground frame (near, far and the cascades), each
+// run through the counted-pass wrapper that, on a frame the `renderer info pipeline` ask
+// armed, brackets it with pipeline-statistics, occlusion and timestamp queries and then
+// tests every patch alone against the finished depth.
+
+#include "render/d3d12/d3d12_ground_frame.h"
+#include "render/d3d12/d3d12_ground_parts.h"
+#include "render/d3d12/d3d12_pass_queries.h"
+#include "render/d3d12/d3d12_pipeline_desc.h"
+#include "render/d3d12/d3d12_texture.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class D3D12Gpu;
+class D3D12MipChain;
+class D3D12Pipelines;
+class TerrainStage;
+struct D3D12DrawState;
+struct D3D12ForestObjects;
+struct WorldPrograms;
+
+// The 88-byte pipeline statistics record, as the counted passes read it back.
+struct PassStatistics {
+    uint64_t vertices = 0, primitives = 0, vsRuns = 0, gsRuns = 0, gsPrimitives = 0, clipperRuns = 0,
+             clipperPrimitives = 0, psRuns = 0, hsRuns = 0, dsRuns = 0, csRuns = 0;
+};
+static_assert(sizeof(PassStatistics) == 88, "a statistics record is 88 bytes");
+
+// What one patch tested alone into the finished depth showed.
+struct PatchTest {
+    uint32_t triangles = 0;
+    float distance = 0;
+    uint8_t ring = 0; // 0 near, 1 far
+};
+
+// The counted frame's table, from the read-back values: a pass's statistics, its samples
+// and its two ticks, then the patch tests with their samples.
+std::string groundStatisticsTable(uint64_t frame, const std::vector<std::string>& names,
+                                  const std::vector<PassStatistics>& statistics,
+                                  const std::vector<uint64_t>& passSamples, const std::vector<uint64_t>& ticks,
+                                  uint64_t frequency, const std::vector<PatchTest>& patches,
+                                  const std::vector<uint64_t>& patchSamples, uint32_t patchCount);
+
+// The size class of a patch's grid: the smallest j with 2^j at least its size, at most 6.
+uint32_t patchSizeClass(uint32_t gridSize);
+
+// The patch meshes' vertices: a corner of the unit square and the skirt's weight.
+D3D12InputLayout patchInputLayout();
+
+class D3D12Terrain {
+public:
+    D3D12Terrain() = default;
+    D3D12Terrain(const D3D12Terrain&) = delete;
+    D3D12Terrain& operator=(const D3D12Terrain&) = delete;
+    ~D3D12Terrain();
+
+    static constexpr uint32_t kCountedPasses = 48;
+    static constexpr uint32_t kPatchTests = 16384;
+    static constexpr uint32_t kPatchLevels = 7;
+    static constexpr uint32_t kCascadeSide = 2048;
+    // The Terrain block, which carries the camera's rows, and the per-draw block.
+    static constexpr uint32_t kTerrainSlot = 4;
+    static constexpr uint32_t kPassSlot = 5;
+    static constexpr uint32_t kWaterSlot = 7;
+
+    // The patch meshes and the cascades' map; false with the refusal's sentence.
+    [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
+
+    // The stage's built ground into the slots; the ground is on the device once every part
+    // was made. False with the refused part's message.
+    [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
+                                   D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+
+    // The main view's ground: false (nothing drawn) unless the device objects are made
+    // and the ground is on the device.
+    bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The three cascades whose content changed, each cleared and drawn in four passes.
+    void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The per-frame arrays, once per frame serial.
+    void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // Empties the ground's texture slots 4 to 48 and 54 to 82.
+    static void unbindGround(D3D12DrawState& state);
+
+    // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
+    // table once the GPU is past it.
+    void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
+
+    // Set by the backend.
+    bool deviceObjectsMade = false;
+    bool onDevice = false;
+    uint64_t uploads = 0;
+    const WorldPrograms* programs = nullptr;
+    D3D12ForestObjects* forest = nullptr;
+    uint32_t patchLayout = 0; // the patch input layout's id
+    // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
+    D3D12_RASTERIZER_DESC raster = plainRaster();
+    static D3D12_RASTERIZER_DESC plainRaster();
+    std::array<D3D12Texture, kGroundSlots> slots;
+
+    struct PatchMesh {
+        D3D12Texture vertices; // 12-byte vertices
+        D3D12Texture indices;  // 32-bit
+        uint32_t indexCount = 0;
+        D3D12_VERTEX_BUFFER_VIEW vertexView{};
+        D3D12_INDEX_BUFFER_VIEW indexView{};
+    };
+    std::array<PatchMesh, kPatchLevels> patchMeshes;
+    D3D12Texture cascades; // 2048² × 3 slices of 32-bit depth
+    D3D12Texture noWater;  // one dry texel for a ground without water
+    std::array<uint32_t, 3> cascadeViews{};
+    std::array<uint64_t, 3> cascadeKeys{};
+
+    // The per-frame arrays.
+    uint64_t arraysSerial = UINT64_MAX;
+    D3D12Texture patchArray;
+    uint32_t patchCount = 0;
+    D3D12Texture nearForest;
+    uint32_t nearForestCount = 0;
+    bool nearForestStaged = false;
+
+    // Counters: frames and cascades drawn, and the pass bodies' of the last ground frame.
+    uint64_t framesDrawn = 0;
+    uint64_t cascadesDrawn = 0;
+    struct FrameCounts {
+        uint64_t failedDraws = 0;
+        uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
+        uint64_t buildingPasses = 0;
+        uint64_t foliageColour = 0, foliageMask = 0;
+    } counts;
+
+    // The counted-pass state.
+    bool armed = false;
+    bool done = false;
+    bool counting = false;
+    uint32_t nesting = 0;
+    std::vector<std::string> countedNames;
+    uint64_t countedSerial = 0;
+    uint64_t countedSubmission = 0;
+    D3D12PassQueries queries;
+    uint32_t patchesListed = 0;
+    std::vector<PatchTest> patchTests;
+    uint64_t failedPatchTests = 0;
+    std::string report;
+
+private:
+    using PassBody = std::function<void()>;
+    // Opens the pass's debug event, counts it on a counted frame, runs it.
+    void countedPass(D3D12Gpu& gpu, const char* name, const PassBody& body);
+    void startCounting(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The patches alone into the finished depth, and the queries resolved.
+    void testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    std::string readStatistics();
+
+    void drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    void drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Group choice: -1 all, 0 the holeless only, 1 the others only.
+    void drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow, int cascade,
+                     bool mask, bool depth, int groups);
+    void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
+    void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                     bool mask, bool depth);
+    void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
+    void putViewBack(D3D12DrawState& state, const GroundFrame& frame);
+    // The ground's slots at their registers, the patch array and the water's block.
+    void bindGround(D3D12DrawState& state, const GroundFrame& frame);
+
+    D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
+    bool equalDepth_ = false;
+    bool maskFlag_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,108 @@
+// The built ground put on the device into the ground renderer's slots: its height, cover,
+// colour, page, palette, kind, canopy, forest and water pictures and its triangle, building
+// and placement lists, staged on workers and then recorded in that order. A refusal stops
+// the upload with the part's message, and the ground is not on the device until a later
+// upload succeeds.
+#include "render/d3d12/d3d12_terrain.h"
+
+#include "render/ground_build/terrain_stage.h"
+#include "render/pass_prep/fitted_list.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kUploadPageSide = 256;
+constexpr uint32_t kUploadCanopySide = 256;
+
+} // namespace
+
+bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
+                               const TerrainStage& stage, std::string& error)
+{
+    onDevice = false;
+    if (!stage.ground || !stage.ground->built || !stage.set) {
+        error = "no built ground to upload";
+        return false;
+    }
+    const TerrainGround& ground = *stage.ground;
+    const TerrainSet& set = *stage.set;
+    for (D3D12Texture& slot : slots)
+        slot.reset();
+    // What the parts are staged from lives until every task has finished.
+    const std::vector<uint16_t> heights = fitted(ground.heights, size_t(ground.heightsAcross) * ground.heightsDown);
+    const size_t texels = size_t(ground.texelsAcross) * ground.texelsDown;
+    const std::vector<uint8_t> cover = fitted(ground.cover, texels);
+    const std::vector<uint32_t> colour = fitted(ground.colour, texels);
+    const uint32_t pageCount = uint32_t(set.pages.size());
+    const std::vector<uint8_t> pages = fitted(set.page_texels, size_t(pageCount) * kUploadPageSide * kUploadPageSide);
+    const uint32_t paletteRows = uint32_t(set.palettes.size() / 16);
+    std::vector<uint32_t> palette(size_t(paletteRows) * 16);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = paletteTexel(set.palettes[i]);
+    const std::vector<uint16_t> kinds = fitted(ground.cellKinds, size_t(set.grid_width) * set.grid_height);
+    const size_t canopyBytes = size_t(ground.canopyKinds) * kUploadCanopySide * kUploadCanopySide * 4;
+    const std::vector<uint8_t> canopyShape = fitted(ground.canopyShape, canopyBytes);
+    const std::vector<uint8_t> canopyColour = fitted(ground.canopyColour, canopyBytes);
+    const std::vector<uint8_t> forestMap = fitted(ground.forestMap,
+                                                  size_t(ground.forestAcross) * ground.forestDown * 4);
+    const GroundWater& water = stage.water;
+    const bool hasWater = water.waterNodes > 0 && !water.fields.empty();
+    const std::vector<uint8_t> fields = hasWater ? fitted(water.fields, size_t(water.nodesAcross) * water.nodesDown * 4)
+                                                 : std::vector<uint8_t>{};
+
+    GroundPartQueue queue(gpu);
+    queue.queueTexturePart(GroundSlot::Height, ground.heightsAcross, ground.heightsDown, heights.data(),
+                           ground.heightsAcross * 2);
+    queue.queueTexturePart(GroundSlot::Cover, ground.texelsAcross, ground.texelsDown, cover.data(),
+                           ground.texelsAcross);
+    queue.queueTexturePart(GroundSlot::Colour, ground.texelsAcross, ground.texelsDown, colour.data(),
+                           ground.texelsAcross * 4);
+    if (pageCount > 0)
+        queue.queueTexturePart(GroundSlot::Pages, kUploadPageSide, kUploadPageSide, pages.data(), kUploadPageSide,
+                               int32_t(pageCount), uint64_t(kUploadPageSide) * kUploadPageSide);
+    if (paletteRows > 0)
+        queue.queueTexturePart(GroundSlot::Palette, 16, paletteRows, palette.data(), 64);
+    queue.queueTexturePart(GroundSlot::Kinds, set.grid_width, set.grid_height, kinds.data(), set.grid_width * 2);
+    if (ground.canopyKinds > 0) {
+        const uint64_t slice = uint64_t(kUploadCanopySide) * kUploadCanopySide * 4;
+        queue.queueTexturePart(GroundSlot::Canopy, kUploadCanopySide, kUploadCanopySide, canopyShape.data(),
+                               kUploadCanopySide * 4, int32_t(ground.canopyKinds), slice);
+        queue.queueTexturePart(GroundSlot::CanopyAlbedo, kUploadCanopySide, kUploadCanopySide, canopyColour.data(),
+                               kUploadCanopySide * 4, int32_t(ground.canopyKinds), slice);
+    }
+    if (!forestMap.empty())
+        queue.queueTexturePart(GroundSlot::Density, ground.forestAcross, ground.forestDown, forestMap.data(),
+                               ground.forestAcross * 4);
+    if (hasWater)
+        queue.queueTexturePart(GroundSlot::Water, water.nodesAcross, water.nodesDown, fields.data(),
+                               water.nodesAcross * 4);
+    queue.queueBufferPart(GroundSlot::Triangles, [&ground] { return ground.kindTriangles; });
+    queue.queueBufferPart(GroundSlot::KindTriangles, [&ground] { return wordsOfRecords<float>(ground.kindSummary); });
+    if (!ground.buildingVertices.empty()) {
+        queue.queueBufferPart(GroundSlot::BuildingVertices, [&ground] { return ground.buildingVertices; });
+        queue.queueBufferPart(GroundSlot::BuildingKinds,
+                              [&ground] { return wordsOfRecords<float>(ground.buildingKinds); });
+    }
+    if (!ground.placements.empty()) {
+        queue.queueBufferPart(GroundSlot::ForestClusters,
+                              [&ground] { return wordsOfRecords<float>(ground.placements); });
+        queue.queueBufferPart(GroundSlot::ForestKinds,
+                              [&ground] { return wordsOfRecords<float>(ground.placementKinds); });
+    }
+    queue.waitAll();
+    for (GroundPart& part : queue.parts())
+        if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
+            return false;
+    ++uploads;
+    onDevice = true;
+    error.clear();
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+// What both Direct3D backends draw the modern ground (the tile set) with: the tile sampler's
+// filter class, anisotropy and largest level, and the one to three passes over the frame's
+// chunks (a depth pre-pass when the fog wants one, the colour pass, the mask-bit pass).
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+struct TileSamplerChoice {
+    uint32_t filterClass = 0; // 0 point, 1 trilinear, 2 anisotropic
+    uint32_t anisotropy = 1;
+    uint32_t largestLevel = 0;
+    bool operator==(const TileSamplerChoice&) const = default;
+};
+
+// The anisotropy setting held to 1 to 16; with mip levels, trilinear below 2 and anisotropic
+// from 2 on, the largest level floor(log2(side)) of the atlas's texture side times its scale.
+TileSamplerChoice tileSamplerChoice(uint32_t anisotropySetting, bool mipLevels, uint32_t side);
+
+// One pass over the chunks: its program (0 the colour, 1 the mask bit), its depth variant
+// (0 off, 1 test and write, 2 equal without writes), its blend (0 opaque, 1 alpha, 2 no
+// colour) and its stencil reference.
+struct TileGroundPass {
+    uint32_t program = 0;
+    uint32_t depthVariant = 0;
+    uint32_t blendVariant = 0;
+    int32_t stencil = 0;
+    bool operator==(const TileGroundPass&) const = default;
+};
+
+// fogPrePass: the fog block asks for a depth pre-pass; depth: the frame lays depth (and
+// then marks the ground's pixels); fogBlend: the fog block blends; marksView: the frame's
+// view already marks its pixels (stencil 1).
+std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView);
+
+} // namespace qv

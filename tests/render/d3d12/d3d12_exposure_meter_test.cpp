@@ -1,0 +1,170 @@
+#include "d3d12_gpu_rig.h"
+#include "d3d12_renderer_rig.h"
+
+#include "render/atmosphere/atmo_constants.h"
+#include "render/d3d12/d3d12_exposure_meter.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr uint32_t kCells = D3D12ExposureMeter::width * D3D12ExposureMeter::height;
+
+// The meter's cells, rows of 1024 bytes: cell i holds log2 luminance i (weight 1) and a
+// below-zero share.
+std::vector<uint8_t> cells(float share, float weight = 1.0f)
+{
+    std::vector<uint8_t> bytes(size_t(kCells) * 16);
+    for (uint32_t i = 0; i < kCells; ++i) {
+        // Stored out of order, so that the trimmed mean must sort them.
+        const float value = float((i * 7) % kCells);
+        const float texel[4] = {value * weight, weight, share * weight, 1};
+        std::memcpy(&bytes[size_t(i) * 16], texel, sizeof texel);
+    }
+    return bytes;
+}
+
+double meanOf(size_t first, size_t last)
+{
+    double sum = 0;
+    for (size_t i = first; i < last; ++i)
+        sum += double(i);
+    return sum / double(last - first);
+}
+
+TEST(D3D12ExposureMeterTest, TheTrimmedMeanOfTheCells)
+{
+    const std::vector<uint8_t> bytes = cells(0.25f);
+    std::vector<float> values;
+    struct Case {
+        float low, high;
+        size_t first, last;
+    };
+    for (const Case c :
+         {Case{10, 90, 204, 1844}, Case{50, 50, 1024, 1025}, Case{0, 100, 0, 2048}, Case{-5, 250, 0, 2048}}) {
+        const MeterReading r = reduceMeterCells(bytes.data(), 0, 1024, c.low, c.high, values);
+        ASSERT_TRUE(r.weighed);
+        EXPECT_FLOAT_EQ(r.luminance, float(meanOf(c.first, c.last))) << c.low << " " << c.high;
+        EXPECT_FLOAT_EQ(r.belowZero, 0.25f);
+    }
+    EXPECT_FALSE(reduceMeterCells(cells(0.5f, 0.0f).data(), 0, 1024, 10, 90, values).weighed) << "no cell with weight";
+}
+
+TEST(D3D12ExposureMeterTest, ReadingsAreKeptInFrameOrderAndTheCutDropsOlderOnes)
+{
+    AtmoStage::Metering metering;
+    MeterRecord record;
+    for (uint32_t frame : {100u, 98u, 103u})
+        recordMeterReading(metering, record, frame, {true, float(frame), 0.0f});
+    ASSERT_EQ(metering.pending.size(), 3u);
+    EXPECT_EQ(metering.pending[0].frame, 98);
+    EXPECT_EQ(metering.pending[1].frame, 100);
+    EXPECT_EQ(metering.pending[2].frame, 103);
+    record.cutSet = true;
+    record.cutFrame = 101;
+    recordMeterReading(metering, record, 100, {true, 1.0f, 0.0f});
+    EXPECT_EQ(metering.pending.size(), 3u) << "drawn before the cut";
+    recordMeterReading(metering, record, 101, {true, 1.0f, 0.0f});
+    EXPECT_EQ(metering.pending.size(), 4u);
+    recordMeterReading(metering, record, 110, {true, std::numeric_limits<float>::infinity(), 0.0f});
+    EXPECT_EQ(record.readingsTaken, 4u);
+    // Shares above 0.01: eight in the list, then the ring from slot 0.
+    for (uint32_t i = 0; i < 10; ++i)
+        recordMeterReading(metering, record, 200 + i, {true, 0.0f, 0.02f + 0.001f * float(i)});
+    EXPECT_EQ(record.belowZero.size(), 8u);
+    EXPECT_EQ(record.belowZeroRing[0].first, 208u);
+    EXPECT_EQ(record.belowZeroRing[1].first, 209u);
+    EXPECT_EQ(record.ringCount, 2u);
+    EXPECT_EQ(record.largestFrame, 209u);
+    EXPECT_FLOAT_EQ(record.lastBelowZero, 0.029f);
+}
+
+TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
+{
+    D3D12GpuRig rig(false);
+    D3D12ExposureMeter meter;
+    ASSERT_TRUE(meter.ensure(rig.gpu));
+    EXPECT_EQ(meter.footprint.Footprint.RowPitch, 1024u);
+    // Five frames drawn into the five slots; the sixth finds the ring full.
+    for (uint32_t frame = 10; frame < 15; ++frame) {
+        const int slot = meter.slotToDraw();
+        ASSERT_EQ(slot, int(frame - 10));
+        meter.slots[size_t(slot)] = {true, frame, rig.gpu.lastSignaled() + 1};
+        rig.gpu.openCommandList();
+        rig.gpu.submit(false);
+    }
+    EXPECT_EQ(meter.slotToDraw(), -1);
+    EXPECT_EQ(meter.ringFull, 1u);
+    EXPECT_EQ(meter.dueSlot(13, rig.gpu.lastSignaled()), -1) << "none four frames old";
+    EXPECT_EQ(meter.dueSlot(15, rig.gpu.lastSignaled()), 0) << "frames 10 and 11 are due: the earliest";
+    EXPECT_EQ(meter.dueSlot(15, 0), -1) << "none whose fence was signalled";
+    meter.slots[0].frame = 11;
+    EXPECT_EQ(meter.dueSlot(15, rig.gpu.lastSignaled()), 0) << "the lower slot on equal frames";
+    meter.slots[0].frame = 10;
+
+    // Slot 0's reading taken back at frame 14: the others stay pending.
+    const std::vector<uint8_t> bytes = cells(0.0f);
+    void* mapped = nullptr;
+    ASSERT_EQ(meter.readbacks[0].resource->Map(0, nullptr, &mapped), S_OK);
+    std::memcpy(static_cast<uint8_t*>(mapped) + meter.footprint.Offset, bytes.data(), bytes.size());
+    meter.readbacks[0].resource->Unmap(0, nullptr);
+    AtmoStage::Metering metering;
+    MeterRecord record;
+    meter.takeReadings(rig.gpu, 14, 0, 100, metering, record);
+    ASSERT_EQ(metering.pending.size(), 1u);
+    EXPECT_EQ(metering.pending[0].frame, 10);
+    EXPECT_FLOAT_EQ(metering.pending[0].log2Luminance, float(meanOf(0, kCells)));
+    EXPECT_FALSE(meter.slots[0].pending);
+    EXPECT_TRUE(meter.slots[1].pending);
+    EXPECT_EQ(meter.slotToDraw(), 0);
+    EXPECT_EQ(meter.waitsForDue, 0u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class D3D12ExposureMeterDrawTest : public D3D12RendererRig {};
+
+TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndReadFourFramesLater)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12Gpu& gpu = impl.gpu;
+    D3D12ExposureMeter meter;
+    ASSERT_TRUE(meter.ensure(gpu));
+    // A picture of grey 128.
+    std::vector<uint32_t> texels(64 * 32, 0xFF808080u);
+    D3D12Texture picture;
+    ASSERT_TRUE(gpu.textureFromPixels(texels.data(), 64, 32, picture));
+    AtmoConstants view{};
+    view.atmoGrade = {1, 1, 1, 1};
+    const D3D12_GPU_VIRTUAL_ADDRESS constants = gpu.uploadConstants(&view, sizeof view, sizeof view);
+    const D3D12Program* vertex = impl.programSet.program(0, "bvs");
+    const D3D12Program* pixel = impl.programSet.program(0, "bpsMeter");
+    ASSERT_TRUE(vertex && pixel);
+    ASSERT_TRUE(meter.draw(gpu, impl.drawState, picture, vertex, pixel, constants, 10));
+    EXPECT_EQ(meter.refused, 0u) << impl.drawState.failure;
+    EXPECT_EQ(meter.draws, 1u);
+    gpu.submit(false);
+    gpu.finish();
+
+    AtmoStage::Metering metering;
+    MeterRecord record;
+    meter.takeReadings(gpu, 13, 0, 100, metering, record);
+    EXPECT_TRUE(metering.pending.empty()) << "three frames is too early";
+    meter.takeReadings(gpu, 14, 0, 100, metering, record);
+    ASSERT_EQ(metering.pending.size(), 1u);
+    EXPECT_NEAR(metering.pending[0].log2Luminance, std::log2(128.0f / 255.0f), 2e-3);
+    EXPECT_EQ(record.lastBelowZero, 0.0f);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,156 @@
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d12/d3d12_forest_objects.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/d3d12_terrain.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/small_ground_scene.h"
+#include "render/terrain/ground_water.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+class D3D12TerrainPictureTest : public D3D12RendererRig {};
+
+TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.worldPrograms.made);
+    ASSERT_TRUE(impl.worldPrograms.groundReason.empty()) << impl.worldPrograms.groundReason;
+    D3D12Gpu& gpu = impl.gpu;
+    // The first readiness check made the ground renderer's device objects too.
+    D3D12Terrain& terrain = impl.terrain;
+    ASSERT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
+    std::string error;
+    // The frame is counted: `renderer info pipeline` arms it.
+    EXPECT_EQ(impl.infoReport("pipeline"), "armed: the next frame's ground is counted; ask again\n");
+    terrain.onDevice = true;
+
+    // A small ground's maps in place of an uploaded one.
+    const auto picture = [&](D3D12Texture& slot, DXGI_FORMAT format, uint32_t bytes, const void* texels) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = format;
+        desc.shaderView = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
+        gpu.uploadTexels(slot, texels, int32_t(4 * bytes), 0, 0, 4, 4, bytes, 0);
+    };
+    const std::vector<uint32_t> colour(16, 0xFF408040u);
+    const std::vector<uint16_t> heights(16, 0);
+    picture(terrain.slots[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 2, heights.data());
+    picture(terrain.slots[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+    picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+
+    TerrainStage stage{TerrainStageTasks{}};
+    setSmallGround(stage);
+    {
+        const std::vector<uint8_t> fields = smallGroundWaterFields();
+        D3D12TextureDesc desc;
+        desc.width = 16;
+        desc.height = 8;
+        desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.shaderView = true;
+        D3D12Texture& slot = terrain.slots[size_t(GroundSlot::Water)];
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
+        gpu.uploadTexels(slot, fields.data(), 64, 0, 0, 16, 8, 4, 0);
+    }
+    // The forest's objects, three trees culled into bucket 0 and the rows' indexed draws as
+    // the culling writes them.
+    D3D12ForestObjects forest;
+    ASSERT_TRUE(forest.create(gpu, impl.pipelines, impl.drawState, impl.mipChain, smallTreeAssets(), error)) << error;
+    const std::vector<float> trees = smallForestRecords();
+    ASSERT_TRUE(gpu.updateBuffer(forest.culled, 0, trees.data(), trees.size() * 4));
+    std::array<uint32_t, 80> arguments{};
+    for (size_t row = 0; row < 16; ++row) {
+        const std::array<uint32_t, 4>& slot = forest.slots[row];
+        const uint32_t draw[5] = {slot[1], slot[0] == 0 ? 3u : 0u, slot[2], 0, 0};
+        std::memcpy(&arguments[row * 5], draw, sizeof draw);
+    }
+    ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
+    terrain.forest = &forest;
+    stage.forest.instances.resize(3);
+
+    // The water block's second row places the water map.
+    std::array<float, 80> water{};
+    const std::array<float, 4> placement = waterMapPlacement(stage.water);
+    std::copy(placement.begin(), placement.end(), water.begin() + 4);
+
+    constexpr uint32_t kSide = kSmallGroundSide;
+    D3D12TextureDesc targetDesc;
+    targetDesc.width = targetDesc.height = kSide;
+    targetDesc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    targetDesc.renderTarget = true;
+    targetDesc.shaderView = true;
+    D3D12Texture target;
+    ASSERT_TRUE(gpu.createCommittedTexture(targetDesc, target, &error)) << error;
+    D3D12TextureDesc depthDesc;
+    depthDesc.width = depthDesc.height = kSide;
+    depthDesc.format = DXGI_FORMAT_D32_FLOAT;
+    depthDesc.depth = true;
+    D3D12Texture depth;
+    ASSERT_TRUE(gpu.createCommittedTexture(depthDesc, depth, &error)) << error;
+    const float sky[4] = {0, 0, 1, 1};
+    clearColourTarget(gpu, target, sky);
+    clearDepthTarget(gpu, depth, true, false, 0.0f);
+
+    TerrainPassSettings settings;
+    settings.depth = true;
+    GroundFrame frame;
+    frame.stage = &stage;
+    frame.settings = &settings;
+    frame.frameSerial = 1;
+    frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+    frame.secondCamera = frame.camera;
+    frame.water = gpu.uploadConstants(water.data(), sizeof water, sizeof water);
+    frame.view.DepthEnable = TRUE;
+    frame.view.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    frame.view.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL;
+    frame.maskCountersEqual = true;
+    frame.viewport = {0, 0, float(kSide), float(kSide), 0, 1};
+    frame.scissor = {0, 0, LONG(kSide), LONG(kSide)};
+    D3D12DrawState& state = impl.drawState;
+    state.targets[0] = &target;
+    state.depthTarget = &depth;
+    state.targetsChanged = true;
+    DisplayMap map;
+    map.width = map.height = float(kSide);
+    map.targetWidth = map.targetHeight = kSide;
+    impl.stageViewConstants(map, false);
+    state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
+    ASSERT_TRUE(terrain.drawGround(gpu, state, frame));
+    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    EXPECT_GT(terrain.counts.colourGroups, 0u);
+
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t word;
+        std::memcpy(&word, &bytes[size_t(y) * pitch + x * 4], 4);
+        return word;
+    };
+    // The same ground as the Direct3D 11 backend's world test, in the same pixels.
+    expectSmallGround(pixel);
+    expectSmallForest(pixel);
+    EXPECT_GT(terrain.counts.foliageColour, 0u);
+
+    // The counted frame's table, each patch tested alone into the finished depth.
+    gpu.finish();
+    const std::string table = impl.infoReport("pipeline");
+    EXPECT_EQ(table.rfind("ground pipeline, frame 1: ", 0), 0u) << table;
+    EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
+    EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
+    EXPECT_EQ(terrain.failedPatchTests, 0u);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,225 @@
+#include "d3d12_gpu_rig.h"
+
+#include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_pipelines.h"
+#include "render/d3d12/d3d12_programs.h"
+#include "render/d3d12/d3d12_terrain.h"
+#include "render/ground_build/terrain_stage.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A debugging device layer, so that the list's debug events are kept, with the root
+// signature, a draw state and a ground renderer whose ground counts as on the device.
+class D3D12TerrainTest : public ::testing::Test {
+protected:
+    D3D12TerrainTest() : rig(false, true), pipelines(rig.gpu, programs), state(rig.gpu, pipelines)
+    {
+        std::string error;
+        EXPECT_TRUE(pipelines.createRootSignature(&error)) << error;
+        terrain.deviceObjectsMade = true;
+        terrain.onDevice = true;
+        stage.patches.resize(3);
+        stage.patches[2].far = true;
+        frame.stage = &stage;
+        frame.settings = &settings;
+        frame.view.DepthEnable = TRUE;
+        frame.view.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+        frame.view.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL;
+    }
+
+    // The debug events the list recorded since the last call.
+    Names events()
+    {
+        Names out;
+        for (const D3D12PartRecord& part : rig.gpu.parts())
+            out.insert(out.end(), part.events.begin(), part.events.end());
+        Names fresh(out.begin() + std::min(seen, out.size()), out.end());
+        seen = out.size();
+        return fresh;
+    }
+
+    Names ground()
+    {
+        ++frame.frameSerial;
+        EXPECT_TRUE(terrain.drawGround(rig.gpu, state, frame));
+        return events();
+    }
+
+    D3D12GpuRig rig;
+    D3D12Programs programs;
+    D3D12Pipelines pipelines;
+    D3D12DrawState state;
+    D3D12Terrain terrain;
+    TerrainStage stage{TerrainStageTasks{}};
+    TerrainPassSettings settings;
+    GroundFrame frame;
+    size_t seen = 0;
+};
+
+TEST_F(D3D12TerrainTest, TheNearAndFarPassesRunInTheirOrderForEachSetting)
+{
+    // The defaults: depth first near and far, no depth plane and so no mask passes.
+    EXPECT_EQ(ground(),
+              (Names{"near buildings depth", "near patches depth", "near patches", "near buildings", "near city",
+                     "near foliage", "far patches depth", "far patches", "far patches with holes", "far city"}));
+    // With the depth plane and depth first near only: the foliage's depth, then the masks.
+    settings.depth = true;
+    settings.depthFirst = "near";
+    EXPECT_EQ(ground(), (Names{"near foliage depth", "near buildings depth", "near patches depth", "near patches",
+                               "near buildings", "near city", "near foliage", "near mask patches",
+                               "near mask buildings", "near mask city", "near mask foliage", "far patches", "far city",
+                               "far mask patches", "far mask city"}));
+    // Depth first off, a debugging view and the mask counters equal: no depth or mask passes.
+    settings.depthFirst = "off";
+    settings.show = "normals";
+    frame.maskCountersEqual = true;
+    EXPECT_EQ(ground(),
+              (Names{"near patches", "near buildings", "near city", "near foliage", "far patches", "far city"}));
+    // A view without depth takes no depth-first pass even when all are asked; the city's
+    // depth waits for a city that may be drawn.
+    settings.depthFirst = "all";
+    settings.show.clear();
+    settings.city = true;
+    frame.view.DepthEnable = FALSE;
+    EXPECT_EQ(ground(), (Names{"near foliage depth", "near patches", "near buildings", "near city", "near foliage",
+                               "far patches", "far city"}));
+    EXPECT_EQ(terrain.framesDrawn, 4u);
+
+    // Nothing without the ground on the device.
+    terrain.onDevice = false;
+    EXPECT_FALSE(terrain.drawGround(rig.gpu, state, frame));
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
+{
+    std::string error;
+    ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
+    EXPECT_EQ(terrain.patchMeshes[6].indexCount, 64u * 64u * 6u + 4u * 64u * 6u) << "the grid and its skirts";
+    const Names perCascade = {" patches", " buildings", " city", " foliage"};
+    const auto cascadeNames = [&](std::initializer_list<int> cascades) {
+        Names out;
+        for (int c : cascades)
+            for (const std::string& part : perCascade)
+                out.push_back("cascade " + std::to_string(c) + part);
+        return out;
+    };
+    for (ShadowCascade& c : stage.cascades)
+        c.enabled = 1;
+    stage.cascadeGenerations = {5, 6, 0};
+    terrain.drawShadowCascades(rig.gpu, state, frame);
+    EXPECT_EQ(events(), cascadeNames({0, 1, 2}));
+    // The same keys again: only the cascade without a key is drawn; a cascade not used is
+    // neither cleared nor drawn.
+    terrain.drawShadowCascades(rig.gpu, state, frame);
+    EXPECT_EQ(events(), cascadeNames({2}));
+    stage.cascadeGenerations[1] = 7;
+    stage.cascades[2].enabled = 0;
+    terrain.drawShadowCascades(rig.gpu, state, frame);
+    EXPECT_EQ(events(), cascadeNames({1}));
+    EXPECT_EQ(terrain.cascadesDrawn, 5u);
+    EXPECT_EQ(state.depthTarget, nullptr) << "the cascades' target is let go";
+    rig.gpu.submit(false);
+    rig.gpu.finish();
+    for (const std::string& m : rig.softDevice().messages())
+        ADD_FAILURE() << m;
+}
+
+TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
+{
+    std::string answer;
+    terrain.askPipelineStatistics(answer, rig.gpu);
+    EXPECT_EQ(answer, "armed: the next frame's ground is counted; ask again\n");
+    frame.frameSerial = 41;
+    EXPECT_EQ(ground().size(), 10u);
+    EXPECT_TRUE(terrain.done);
+    EXPECT_FALSE(terrain.armed);
+    EXPECT_EQ(terrain.countedNames.size(), 10u);
+    EXPECT_EQ(terrain.countedSerial, 42u);
+
+    // Asked before the GPU finished the frame: the armed text stands.
+    rig.softQueue().holdSignals();
+    rig.gpu.submit(false);
+    answer.clear();
+    terrain.askPipelineStatistics(answer, rig.gpu);
+    EXPECT_EQ(answer, "the counted frame is not done yet - ask again\n"
+                      "armed: the next frame's ground is counted; ask again\n");
+    rig.softQueue().finishHeld();
+
+    // Known values in the readbacks: the passes' records, their samples and their ticks.
+    const auto write = [&](D3D12HostBuffer& buffer, const void* bytes, size_t size, size_t offset) {
+        void* mapped = nullptr;
+        ASSERT_EQ(buffer.resource->Map(0, nullptr, &mapped), S_OK);
+        std::memcpy(static_cast<uint8_t*>(mapped) + offset, bytes, size);
+        buffer.resource->Unmap(0, nullptr);
+    };
+    PassStatistics first{};
+    first.vertices = 1200;
+    first.vsRuns = 900;
+    first.primitives = 400;
+    first.clipperRuns = 380;
+    first.clipperPrimitives = 350;
+    first.psRuns = 70000;
+    write(terrain.queries.statisticsBack, &first, sizeof first, 0);
+    const uint64_t samples = 65536;
+    write(terrain.queries.occlusionBack, &samples, 8, 16384 * 8 + 2 * 8);
+    const uint64_t frequency = terrain.queries.frequency;
+    uint64_t ticks[20] = {1000, 1000 + frequency / 400}; // 2.5 ms, and none for the others
+    write(terrain.queries.timestampsBack, ticks, sizeof ticks, 0);
+    answer.clear();
+    terrain.askPipelineStatistics(answer, rig.gpu);
+    const std::string zeros = "           0          0         0           0          0          0               0   "
+                              "0.000\n";
+    const std::string expected =
+        "ground pipeline, frame 42: 10 passes counted\n"
+        "  pass                          vertices    VS runs  prims in  to clipper  prims out    PS runs  samples "
+        "passed      ms\n"
+        "  near buildings depth              1200        900       400         380        350      70000            "
+        "   0   2.500\n"
+        "  near patches depth        " +
+        zeros + "  near patches              " +
+        "           0          0         0           0          0          0           65536   0.000\n"
+        "  near buildings            " +
+        zeros + "  near city                 " + zeros + "  near foliage              " + zeros +
+        "  far patches depth         " + zeros + "  far patches               " + zeros +
+        "  far patches with holes    " + zeros + "  far city                  " + zeros +
+        "  patches tested alone into the finished depth: 0 of 3\n"
+        "  near: 0 patches, 0 triangles, 0 samples shown; no sample 0 (0 triangles), under 64 samples 0 (0 "
+        "triangles)\n"
+        "  far : 0 patches, 0 triangles, 0 samples shown; no sample 0 (0 triangles), under 64 samples 0 (0 "
+        "triangles)\n";
+    EXPECT_EQ(answer, expected);
+    EXPECT_TRUE(terrain.armed) << "the next frame is armed again";
+    // A frame without the ground leaves it armed.
+    EXPECT_FALSE(terrain.done);
+}
+
+TEST(D3D12TerrainTableTest, PatchSizeClassesAndThePatchSums)
+{
+    struct Case {
+        uint32_t size, expected;
+    };
+    for (const Case c :
+         {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{33, 6}, Case{64, 6}, Case{200, 6}})
+        EXPECT_EQ(patchSizeClass(c.size), c.expected) << c.size;
+    const std::vector<PatchTest> patches = {{8, 0, 0}, {8, 0, 0}, {32, 0, 1}, {2, 0, 0}};
+    const std::string table = groundStatisticsTable(7, {}, {}, {}, {}, 0, patches, {0, 10, 500, 64}, 20000);
+    EXPECT_EQ(table, "ground pipeline, frame 7: 0 passes counted\n"
+                     "  pass                          vertices    VS runs  prims in  to clipper  prims out    PS runs  "
+                     "samples passed      ms\n"
+                     "  patches tested alone into the finished depth: 4 of 20000\n"
+                     "  near: 3 patches, 18 triangles, 74 samples shown; no sample 1 (8 triangles), under 64 samples "
+                     "1 (8 triangles)\n"
+                     "  far : 1 patches, 32 triangles, 500 samples shown; no sample 0 (0 triangles), under 64 samples "
+                     "0 (0 triangles)\n");
+}
+
+} // namespace
+} // namespace qv::test
