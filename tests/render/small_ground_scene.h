@@ -51,16 +51,16 @@ inline void setSmallGround(TerrainStage& stage)
     block.tR0 = {1, 0, 0, 0};
     block.tR1 = {0, 1, 0, 0};
     block.tR2 = {0, 0, 1, 0};
-    block.tCam = {0, 5, -12, 0};
-    block.tProj = {1, 1, 0, 0};
+    block.tCam = {0, -5, -12, 0}; // the world's y points down
+    block.tProj = {48, 48, 48, 0};
     block.tDepth = {0, 1, 0, 0};
     block.tGrid = {8, 4, 4, 1};
     block.tOrigin = {-16, 0, 0, 0.5f};
     block.tHeight = {0, 0, 4, 4};
     block.tColour = {4, 4, 0.25f, 0.25f};
-    block.tSun = {0, 1, 0, 0};
-    block.tLight = {0.8f, 0.8f, 0.8f, 0};
-    block.tSH[0] = {0.2f, 0.2f, 0.2f, 0};
+    block.tSun = {0, -1, 0, 0};
+    block.tLight = {1, 0, 0, 0}; // the sun overhead alone lights the ground as its colour
+    block.tSH[0] = {0, 0, 0, 0};
     // Water nodes a cell over the ground's 16 x 8 cells.
     GroundWater& lake = stage.water;
     lake.nodesAcross = 16;

@@ -313,14 +313,4 @@ void buildGroundWater(const TerrainSet& set, const TerrainGround& ground, const 
     w.buildSeconds = float(secondsSince(start));
 }
 
-std::array<float, 4> waterMapPlacement(const GroundWater& lake)
-{
-    if (lake.waterNodes == 0 || lake.nodesAcross == 0 || lake.nodesDown == 0 || !(lake.cell > 0))
-        return {};
-    const float density = float(lake.nodesPerCell) / lake.cell;
-    return {density / float(lake.nodesAcross), density / float(lake.nodesDown),
-            -float(lake.originX) * float(lake.nodesPerCell) / float(lake.nodesAcross),
-            -float(lake.originZ) * float(lake.nodesPerCell) / float(lake.nodesDown)};
-}
-
 } // namespace qv

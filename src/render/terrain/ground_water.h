@@ -4,7 +4,6 @@
 
 #include "render/terrain/water_params.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -67,10 +66,6 @@ struct GroundWater {
 };
 
 // Rebuilds the record from the ground; a cancel leaves it abandoned and empty.
-// Where the water map lies: world x and z onto its texels (node n's centre at n + 0.5), as
-// the ground's programs read it (scale x, scale z, offset x, offset z); zeros without water.
-std::array<float, 4> waterMapPlacement(const GroundWater& lake);
-
 void buildGroundWater(const TerrainSet& set, const TerrainGround& ground, const WaterShoreParams& params,
                       GroundWater& water, const std::atomic<bool>* cancel);
 

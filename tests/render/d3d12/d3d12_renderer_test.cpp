@@ -339,10 +339,14 @@ TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWen
     ASSERT_TRUE(impl.pipelines.listGained());
     const uint64_t writes = impl.pipelines.counters().listWrites;
 
+    // The first present's scan-out makes its own pipelines, a second after this one.
     now += std::chrono::milliseconds(1000);
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second after the last new pipeline";
     now += std::chrono::milliseconds(1500);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second and a half after the scan-out's";
+    now += std::chrono::milliseconds(1000);
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
     EXPECT_FALSE(impl.pipelines.listGained());

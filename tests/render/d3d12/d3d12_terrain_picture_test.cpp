@@ -4,8 +4,10 @@
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/options/renderer_options.h"
 #include "render/small_ground_scene.h"
 #include "render/terrain/ground_water.h"
+#include "render/water_block.h"
 
 #include <algorithm>
 #include <array>
@@ -79,10 +81,12 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     terrain.forest = &forest;
     stage.forest.instances.resize(3);
 
-    // The water block's second row places the water map.
+    // The frame's water block, as both backends build it, with the sun overhead.
+    WaterBlock waterBlock;
+    buildWaterBlock(waterBlock, &stage.water, RendererOptions{}, {0.0f, -1.0f, 0.0f});
     std::array<float, 80> water{};
-    const std::array<float, 4> placement = waterMapPlacement(stage.water);
-    std::copy(placement.begin(), placement.end(), water.begin() + 4);
+    static_assert(sizeof waterBlock == sizeof water);
+    std::memcpy(water.data(), &waterBlock, sizeof water);
 
     constexpr uint32_t kSide = kSmallGroundSide;
     D3D12TextureDesc targetDesc;
