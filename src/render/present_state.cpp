@@ -3,12 +3,14 @@
 #include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/gfx/dxgi_swap_chain.h"
+#include "platform/gfx/dxgi_swap_chain12.h"
 #include "platform/gfx/frame_latency_waitable.h"
 #include "render/gpu_timing.h"
 #include "render/present_timings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace qv {
 
@@ -146,6 +148,17 @@ void PresentState::noteFailure(Result code, const std::string& what)
 PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain* chain, const GpuTiming& timing,
                                  const PresentTimings& timings) const
 {
+    return statsWith(chain, timing, timings);
+}
+
+PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain12* chain, const GpuTiming& timing,
+                                 const PresentTimings& timings) const
+{
+    return statsWith(chain, timing, timings);
+}
+
+PresentStats PresentState::stats(std::nullptr_t, const GpuTiming& timing, const PresentTimings& timings) const
+{
     PresentStats s;
     s.gpuMs = timing.lastFrameMs();
     s.refreshHz = refreshRate;
@@ -159,6 +172,13 @@ PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain* chain, const Gp
         const PresentTimings::Lane& lane = timings.lastLanes[i];
         s.drawSteps[i] = PresentDrawStep{lane.name, lane.wallMs, lane.cpuMs};
     }
+    return s;
+}
+
+template <class Chain>
+PresentStats PresentState::statsWith(const Chain* chain, const GpuTiming& timing, const PresentTimings& timings) const
+{
+    PresentStats s = stats(nullptr, timing, timings);
     if (!chain)
         return s;
     uint32_t lastCount = 0;

@@ -8,6 +8,7 @@
 #include "render/present_types.h"
 #include "render/stall_watch.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ namespace qv {
 
 namespace plat::gfx {
 class DxgiSwapChain;
+class DxgiSwapChain12;
 class FrameLatencyWaitable;
 } // namespace plat::gfx
 
@@ -47,6 +49,10 @@ public:
     // and the chain's frame statistics when there is a chain that gives them.
     PresentStats stats(const plat::gfx::DxgiSwapChain* chain, const GpuTiming& timing,
                        const PresentTimings& timings) const;
+    PresentStats stats(const plat::gfx::DxgiSwapChain12* chain, const GpuTiming& timing,
+                       const PresentTimings& timings) const;
+    // Without a chain: the record without the chain's counts and frame statistics.
+    PresentStats stats(std::nullptr_t, const GpuTiming& timing, const PresentTimings& timings) const;
     // A wait of that name ran out for three seconds: a device failure when the device says
     // it is lost, else one more stall.
     void noteStall(const std::string& name);
@@ -84,6 +90,11 @@ public:
     uint64_t failureAt = 0; // the present count when it happened
     std::string stallWhat;
     uint64_t stalls = 0;
+
+private:
+    // The record with the chain's counts and frame statistics, when there is a chain.
+    template <class Chain>
+    PresentStats statsWith(const Chain* chain, const GpuTiming& timing, const PresentTimings& timings) const;
 };
 
 } // namespace qv

@@ -42,12 +42,14 @@ PresentStats PresentLog::writePresent(IRenderer& renderer, const PresentAsk& ask
 {
     renderer.present(ask);
     PresentStats stats = renderer.presentStats();
-    if (stats.presentCount != 0)
-        ring_[stats.presentCount % ring_.size()] = {stats.presentCount, line.interval, line.world, line.ms};
+    // Kept by the chain's count of the present just made, which the display's count of the
+    // presents shown reaches later (writeSync looks it up by that).
+    if (stats.lastPresentCount != 0)
+        ring_[stats.lastPresentCount % ring_.size()] = {stats.lastPresentCount, line.interval, line.world, line.ms};
     const double now = nowMs();
     if (record_) {
         PresentLine made = line;
-        made.presentCount = stats.presentCount;
+        made.presentCount = stats.lastPresentCount;
         made.presentMs = now - line.ms;
         made.gpuMs = stats.gpuMs;
         record_->writePresent(made);

@@ -131,7 +131,7 @@ PresentCaps D3D12Renderer::presentCaps() const
 PresentStats D3D12Renderer::presentStats() const
 {
     const Impl& impl = *impl_;
-    PresentStats stats = impl.present_.stats(nullptr, impl.timing, impl.frameTimes);
+    PresentStats stats = impl.present_.stats(impl.swapChain.get(), impl.timing, impl.frameTimes);
     // What was made on the frame's thread, and the device layer's waits, textures made
     // (committed and placed) and deferred releases, since the start.
     const D3D12PipelineCounters& made = impl.pipelines.counters();

@@ -54,6 +54,7 @@ public:
     {
         env_.t += presentCostNs;
         asks.push_back(ask);
+        ++stats.lastPresentCount;
         ++stats.presentCount;
         stats.refreshCount += refreshesEach;
         if (int(asks.size()) == loseAfter)

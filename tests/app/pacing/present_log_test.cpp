@@ -23,8 +23,11 @@ public:
     {
         PacedRenderer::present(ask);
         source_.clock.sleepNs(std::llround(takesMs * 1e6));
-        ++stats.presentCount;
+        ++stats.lastPresentCount;
+        stats.presentCount = stats.lastPresentCount > behind ? stats.lastPresentCount - behind : 0;
     }
+    // How many presents the display's count of shown presents lags behind the last made.
+    uint64_t behind = 0;
     double takesMs = 1.0;
 
 private:
@@ -156,7 +159,7 @@ TEST(PresentLogTest, SyncLinesCountPresentsHeldLonger)
     EXPECT_EQ(f.record.lines[0], "s 1 100 2");
 
     // Present 4 asked interval 0 and stayed three refreshes: never late.
-    f.renderer.stats.presentCount = 3;
+    f.renderer.stats.lastPresentCount = 3;
     f.renderer.takesMs = 1.0;
     PresentLine line;
     line.interval = 0;
@@ -182,6 +185,32 @@ TEST(PresentLogTest, LatencyFromThePresentToItsRefresh)
     second.refreshCount = 11;
     second.refreshMs = 1030.0;
     EXPECT_DOUBLE_EQ(f.log.writeSync(second).latencyMs, 12.5);
+}
+
+TEST(PresentLogTest, EachPresentIsKeptByItsOwnCountWhileTheDisplayLagsBehind)
+{
+    PresentLogFixture f;
+    f.renderer.behind = 2;
+    // Presents 1, 2 and 3 asked intervals 1, 2 and 4; the display has shown none of them.
+    for (int32_t interval : {1, 2, 4}) {
+        PresentLine line;
+        line.interval = interval;
+        const PresentStats made = f.log.writePresent(f.renderer, PresentAsk{interval, true}, line);
+        ASSERT_EQ(f.record.presents.back().presentCount, made.lastPresentCount) << "the p line names the present made";
+    }
+    const auto shown = [](uint64_t present, uint64_t refresh) {
+        PresentStats s;
+        s.presentCount = present;
+        s.refreshCount = refresh;
+        return s;
+    };
+    static_cast<void>(f.log.writeSync(shown(1, 100)));
+    PresentSync sync = f.log.writeSync(shown(2, 103));
+    EXPECT_EQ(sync.asked, 1) << "present 1's own interval";
+    EXPECT_EQ(f.log.heldLonger(), 1u) << "it stayed three refreshes";
+    sync = f.log.writeSync(shown(3, 105));
+    EXPECT_EQ(sync.asked, 2);
+    EXPECT_EQ(f.log.heldLonger(), 1u) << "present 2 stayed the two refreshes it asked";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The Direct3D 12 backend in the program's renderer set, on a real SDL window of an Xvfb
 // server of the test's own, with the demo disc running: F9 reaches it and leaves it again
-// without a crash, it presents while in force, and it leaves nothing of its device behind;
+// without a crash, it presents while in force, the present log reads from its statistics how
+// long each present stayed, and it leaves nothing of its device behind;
 // its frames run on Vulkan (lavapipe) and are read back whole; a device below the floor
 // hands the settings' choice to d3d11 with its sentence.
 #include "app/input/host_keys.h"
+#include "app/pacing/present_log.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_setup.h"
@@ -70,6 +72,12 @@ protected:
         ASSERT_TRUE(host.readSettings(reason)) << reason;
         ASSERT_TRUE(host.startRenderers(&console.sys, &window.host, reason)) << reason;
     }
+    // The same with the settings choosing this backend, which is then in force.
+    void startD3D12(HostSetup& host, const test::TempFolder& folder, const gfx::D3d12Config& config)
+    {
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        ASSERT_STREQ(host.presentation.current()->name(), "d3d12");
+    }
     // Runs console frames, each taken and presented by the renderer in force.
     void frames(HostSetup& host, int count)
     {
@@ -135,9 +143,8 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         test::TempFolder folder;
         HostSetup host;
         // The program's settings as they come: the executor is on unless it is turned off.
-        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        ASSERT_NO_FATAL_FAILURE(startD3D12(host, folder, config));
         IRenderer& renderer = *host.presentation.current();
-        ASSERT_STREQ(renderer.name(), "d3d12");
         ASSERT_NO_FATAL_FAILURE(frames(host, 30));
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << printed;
@@ -191,6 +198,39 @@ TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
         ASSERT_TRUE(host.changeMode("console", text)) << text;
         ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
+TEST_F(D3D12RendererWindowTest, ThePresentLogCountsHowLongEachOfItsPresentsStayed)
+{
+    PresentLog log;
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        ASSERT_NO_FATAL_FAILURE(startD3D12(host, folder, config));
+        IRenderer& renderer = *host.presentation.current();
+        // Five presents asked one refresh each, then one asked two but recorded as one.
+        const int32_t asked[] = {1, 1, 1, 1, 1, 2};
+        for (int32_t interval : asked) {
+            ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            renderer.takeFrame(host.frameInput());
+            window.host.pumpMessages();
+            static_cast<void>(log.writeSync(renderer.presentStats()));
+            PresentLine line;
+            line.interval = 1;
+            const PresentStats stats = log.writePresent(renderer, PresentAsk{interval, true}, line);
+            EXPECT_TRUE(stats.statisticsValid);
+            EXPECT_EQ(stats.lastPresentCount, stats.presentCount) << "the window shows each present at once";
+        }
+        const PresentSync last = log.writeSync(renderer.presentStats());
+        EXPECT_TRUE(last.consecutive);
+        EXPECT_EQ(last.refreshes, 2);
+        EXPECT_EQ(log.seenShown(), 5u) << "every present after the first followed the one before";
+        EXPECT_EQ(log.heldLonger(), 1u) << "the last stayed two refreshes on an interval of one";
+        testing::internal::GetCapturedStdout();
+        renderer.stop();
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }

@@ -751,5 +751,33 @@ TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCounted
     EXPECT_EQ(impl.present_.presents, 3u) << "every present asked is counted";
 }
 
+TEST_F(D3D12RendererTest, ThePresentStatisticsCarryTheChainsCountsAndTheRefreshOfItsLastPresent)
+{
+    auto renderer = make({{"display.vsync", "on"}});
+    EXPECT_FALSE(renderer->presentStats().statisticsValid) << "no chain yet";
+    start(*renderer);
+    const PresentStats before = renderer->presentStats();
+    EXPECT_FALSE(before.statisticsValid) << "the chain has shown nothing";
+    EXPECT_EQ(before.lastPresentCount, 0u);
+    EXPECT_EQ(before.refreshHz, 60);
+
+    renderer->present(PresentAsk{});
+    const PresentStats first = renderer->presentStats();
+    ASSERT_TRUE(first.statisticsValid);
+    EXPECT_EQ(first.lastPresentCount, 1u);
+    EXPECT_EQ(first.presentCount, 1u);
+    EXPECT_EQ(first.refreshCount, 1u);
+    EXPECT_GT(first.refreshMs, 0.0);
+
+    PresentAsk twice;
+    twice.interval = 2;
+    renderer->present(twice);
+    const PresentStats second = renderer->presentStats();
+    EXPECT_EQ(second.lastPresentCount, 2u);
+    EXPECT_EQ(second.presentCount, first.presentCount + 1) << "the next present, as the present log compares";
+    EXPECT_EQ(second.refreshCount, 3u) << "it stays two refreshes";
+    EXPECT_GE(second.refreshMs, first.refreshMs);
+}
+
 } // namespace
 } // namespace qv::test
