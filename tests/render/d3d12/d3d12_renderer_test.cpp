@@ -319,6 +319,8 @@ namespace {
 
 TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWentQuiet)
 {
+    // The scan-out's pipelines are new to this run only without a list saved by an earlier test.
+    std::filesystem::remove(cache->root() / "pipelines-d3d12.list");
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
