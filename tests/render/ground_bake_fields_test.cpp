@@ -31,7 +31,8 @@ std::vector<uint8_t> payloadOf(const GroundBuild& build)
 bool readPayload(const std::vector<uint8_t>& bytes, GroundBuild& build, const std::atomic<bool>* cancel = nullptr)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     std::rewind(file.get());
     BakeReader in;
     in.start(file.get(), bytes.size());

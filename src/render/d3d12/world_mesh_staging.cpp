@@ -53,8 +53,11 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     result = mesh.upload->Map(0, &nothingRead, &mapped);
     if (FAILED(result) || !mapped)
         return refuse(mesh, "cannot write the mesh's upload buffer (" + hresultText(result) + ")");
-    std::memcpy(mapped, positions.data(), mesh.indexOffset);
-    std::memcpy(static_cast<uint8_t*>(mapped) + mesh.indexOffset, indices.data(), uint64_t(mesh.indexCount) * 4);
+    // An empty list is not copied: its data may be null.
+    if (mesh.indexOffset != 0)
+        std::memcpy(mapped, positions.data(), mesh.indexOffset);
+    if (mesh.indexCount != 0)
+        std::memcpy(static_cast<uint8_t*>(mapped) + mesh.indexOffset, indices.data(), uint64_t(mesh.indexCount) * 4);
     mesh.upload->Unmap(0, nullptr);
 
     RtGeometry geometry;
