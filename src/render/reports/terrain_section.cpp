@@ -3,6 +3,7 @@
 #include "base/format_text.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/terrain_frame_lines.h"
 #include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
 #include "render/terrain/terrain_ground.h"
@@ -266,8 +267,12 @@ std::string terrainSection(const TerrainStage& stage, const std::string& binding
         return text + describeTiles(stage.tiles);
     if (mode != TerrainMode::advanced)
         return text;
-    if (stage.set && stage.ground && stage.ground->built)
-        return text + groundLines(stage, *stage.set, *stage.ground);
+    if (stage.set && stage.ground && stage.ground->built) {
+        text += groundLines(stage, *stage.set, *stage.ground);
+        if (stage.groundDrawable())
+            text += describeTerrainFrame(stage);
+        return text;
+    }
     if (stage.loadRunning)
         return text + "    ground: being built on a worker thread\n";
     if (!stage.groundError.empty())
