@@ -3,6 +3,7 @@
 #include "base/format_text.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/city_lines.h"
 #include "render/reports/terrain_frame_lines.h"
 #include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
@@ -270,7 +271,7 @@ std::string terrainSection(const TerrainStage& stage, const std::string& binding
     if (stage.set && stage.ground && stage.ground->built) {
         text += groundLines(stage, *stage.set, *stage.ground);
         if (stage.groundDrawable())
-            text += describeTerrainFrame(stage);
+            text += describeTerrainFrame(stage) + describeCity(stage);
         return text;
     }
     if (stage.loadRunning)

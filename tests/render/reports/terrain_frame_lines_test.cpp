@@ -138,14 +138,16 @@ TEST_F(TerrainFrameLinesTest, TheCullsCountsWhenTheBackendReadsThemBack)
     EXPECT_NE(describeTerrainFrame(stage).find("5 would not fit - raise kBucketCap\n"), std::string::npos);
 }
 
-TEST_F(TerrainFrameLinesTest, TheSectionWritesThemOnlyOnADrawableGround)
+TEST_F(TerrainFrameLinesTest, TheSectionWritesThemAndTheCityOnlyOnADrawableGround)
 {
     EXPECT_EQ(terrainSection(stage, "x").find("    frame: "), std::string::npos);
     stage.drawsBuiltGround = stage.backendReady = stage.asked = stage.depthAvailable = stage.cameraTaken = true;
     ASSERT_TRUE(stage.groundDrawable());
     const std::string text = terrainSection(stage, "x");
     EXPECT_NE(text.find("\n    frame: 2 patches"), std::string::npos);
-    EXPECT_TRUE(text.ends_with("    captured canopy: unavailable in this backend; procedural canopy retained\n"));
+    EXPECT_TRUE(text.ends_with("    captured canopy: unavailable in this backend; procedural canopy retained\n"
+                               "    city: the folder carries no city.txt\n"))
+        << text;
 }
 
 } // namespace
