@@ -6,6 +6,7 @@
 #include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
 #include "render/reports/haze_report.h"
+#include "render/reports/objects_section.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
@@ -227,6 +228,7 @@ std::string frameTopic(SceneResolve& scene)
         text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
     text += sceneryLine(scene);
     text += cameraLines(scene);
+    text += describeSceneObjects(scene);
     text += objectListLine(scene);
     return text;
 }
