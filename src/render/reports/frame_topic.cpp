@@ -191,6 +191,15 @@ std::string objectListLine(const SceneResolve& scene)
                      ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
+// The primitives of the named scene part the resolve handled.
+uint64_t partsSeen(const SceneResolve& scene, std::string_view name)
+{
+    for (const ScenePart& part : partNames())
+        if (name == part.name)
+            return scene.tally(PartTally::handled, part.id);
+    return 0;
+}
+
 } // namespace
 
 std::string buildTimingsReport(BuildTimings& t)
@@ -225,7 +234,8 @@ std::string frameTopic(SceneResolve& scene)
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
     text += skyTopic(scene);
     if (scene.terrain)
-        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
+        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings),
+                               partsSeen(scene, "terrain_object"));
     text += sceneryLine(scene);
     text += cameraLines(scene);
     text += describeSceneObjects(scene);

@@ -32,7 +32,8 @@ float share(float part, float whole)
     return part * 100.0f / std::max(whole, 1.0f);
 }
 
-std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::string& bindings)
+std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::string& bindings,
+                        uint64_t terrainObjects)
 {
     std::string text = std::string("  terrain: ") + modeWord(mode) + " (";
     if (mode == TerrainMode::game) {
@@ -50,6 +51,10 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
             text += mode == TerrainMode::modern ? ", drawn as the title's own tiles" : ", drawn by the terrain stage";
         else
             text += std::string(", left to the console: ") + stage.whyNotDrawn();
+        if (terrainObjects != 0)
+            text += formatText("; terrain_object %llu: the title's objects on its ground, drawn with its textures, %s",
+                               static_cast<unsigned long long>(terrainObjects),
+                               mode == TerrainMode::none ? "not drawn" : "kept as the game drew them");
     }
     text += ", " + bindings;
     if (stage.options && !stage.options->terrainWordKnown)
@@ -292,10 +297,10 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
 
 } // namespace
 
-std::string terrainSection(const TerrainStage& stage, const std::string& bindings)
+std::string terrainSection(const TerrainStage& stage, const std::string& bindings, uint64_t terrainObjects)
 {
     const TerrainMode mode = stage.options ? stage.options->terrainMode : TerrainMode::game;
-    std::string text = terrainLine(stage, mode, bindings);
+    std::string text = terrainLine(stage, mode, bindings, terrainObjects);
     if (mode == TerrainMode::modern)
         return text + describeTiles(stage.tiles);
     if (mode != TerrainMode::advanced)

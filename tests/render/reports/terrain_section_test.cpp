@@ -24,8 +24,17 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
     EXPECT_EQ(terrainSection(stage, "courses 1 and 2"),
               "  terrain: off (terrain_ground 4 seen, 4 replaced this frame (4 of them raise the mask bit: base 1, the "
               "texels' bits on top), not drawn, courses 1 and 2, the setting was not a value this build knows)\n");
+    EXPECT_NE(terrainSection(stage, "x", 3)
+                  .find("replaced this frame (4 of them raise the mask bit: base 1, the "
+                        "texels' bits on top), not drawn; terrain_object 3: the title's objects "
+                        "on its ground, drawn with its textures, not drawn, x, the setting"),
+              std::string::npos);
     options.terrainWordKnown = true;
     options.terrainMode = TerrainMode::advanced;
+    EXPECT_NE(terrainSection(stage, "x", 1)
+                  .find("; terrain_object 1: the title's objects on its ground, drawn with its "
+                        "textures, kept as the game drew them, x)\n"),
+              std::string::npos);
     stage.flaggedPrimitives = 1;
     stage.loadRunning = true;
     EXPECT_EQ(terrainSection(stage, "x"),
