@@ -111,7 +111,8 @@ std::string borderLines(const TerrainStage& stage, const TerrainSet& set)
                                  "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the "
                                  "land cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
                                  border.nodesAcross, border.nodesDown, double(border.nodeMetres),
-                                 double(border.buildSeconds), 0u, double(border.landCleared * 100.0f),
+                                 double(border.buildSeconds), stage.groundsPublished,
+                                 double(border.landCleared * 100.0f),
                                  double(share(float(border.bufferNodes), float(border.nodes))),
                                  double(share(float(border.fullForestNodes), float(border.nodes))));
     if (border.overlayRead) {
@@ -311,8 +312,10 @@ std::string terrainSection(const TerrainStage& stage, const std::string& binding
             text += describeTerrainFrame(stage) + describeCity(stage);
         return text;
     }
-    if (stage.loadRunning)
-        return text + "    ground: being built on a worker thread\n";
+    if (stage.loadRunning) {
+        const char* step = stage.loadStep.current();
+        return text + "    ground: being built on a worker thread" + (step ? std::string(" - ") + step : "") + "\n";
+    }
     if (!stage.groundError.empty())
         text += "    ground: " + stage.groundError + "\n";
     return text;

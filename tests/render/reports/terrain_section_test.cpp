@@ -41,6 +41,9 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
               std::string("  terrain: advanced (terrain_ground 4 seen, 4 replaced this frame (1 of them raise the mask "
                           "bit: base 0, the texels' bits on top), left to the console: ") +
                   stage.whyNotDrawn() + ", x)\n    ground: being built on a worker thread\n");
+    stage.loadStep.started("the forest border");
+    EXPECT_TRUE(
+        terrainSection(stage, "x").ends_with("    ground: being built on a worker thread - the forest border\n"));
     stage.loadRunning = false; // no load task was started, so none is waited for
     stage.groundError = "terrain.txt names no cells";
     EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
@@ -182,6 +185,8 @@ TEST_F(AdvancedGroundTest, ABuiltBorder)
         "        the grid: a cell is 50 m, the distance smoothed over 150 m - and this terrain names no `units`, so a "
         "metre is a guess\n";
     EXPECT_NE(terrainSection(stage, "x").find(expected), std::string::npos) << terrainSection(stage, "x");
+    stage.groundsPublished = 3; // the border is published with the ground it was built for
+    EXPECT_NE(terrainSection(stage, "x").find("built in 0.25 s (ground 3);"), std::string::npos);
     border.overlayRead = true;
     border.overlayTraced = true;
     border.features = 12;
