@@ -88,6 +88,18 @@ struct TerrainStageTasks {
     StructureReadFunction readStructures; // none: no structures are read
 };
 
+// What a backend's tree cull counts on the graphics device and reads back: the trees placed in
+// each range, those that would not fit in each of the four buckets, and the cull's gates
+// (candidates reached, one their kind has, passed the forest map, still alive).
+struct TreeCullCounts {
+    uint32_t nearTrees = 0;
+    uint32_t intermediate = 0;
+    uint32_t shadowed = 0;
+    uint32_t beyond = 0;
+    std::array<uint32_t, 4> wouldNotFit{};
+    std::array<uint32_t, 4> gates{};
+};
+
 class TerrainStage {
 public:
     // What a load task gives: the landed build and the ground look its folder names.
@@ -193,6 +205,9 @@ public:
     bool cityGivenUp = false;
     std::string cityGivenUpReason;
     bool backendDrawsStructures = false;
+    bool capturesCanopy = false;
+    bool readsTreeCounts = false;
+    TreeCullCounts treeCounts;
 
     // The frame's request.
     bool depthAvailable = false;

@@ -6,6 +6,7 @@
 #include "render/ground_build/terrain_stage.h"
 #include "render/live_palette_counts.h"
 #include "render/reports/haze_report.h"
+#include "render/reports/objects_section.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
@@ -190,6 +191,15 @@ std::string objectListLine(const SceneResolve& scene)
                      ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
+// The primitives of the named scene part the resolve handled.
+uint64_t partsSeen(const SceneResolve& scene, std::string_view name)
+{
+    for (const ScenePart& part : partNames())
+        if (name == part.name)
+            return scene.tally(PartTally::handled, part.id);
+    return 0;
+}
+
 } // namespace
 
 std::string buildTimingsReport(BuildTimings& t)
@@ -224,9 +234,11 @@ std::string frameTopic(SceneResolve& scene)
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
     text += skyTopic(scene);
     if (scene.terrain)
-        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings));
+        text += terrainSection(*scene.terrain, titleText(scene, &TitleModule::courseBindings),
+                               partsSeen(scene, "terrain_object"));
     text += sceneryLine(scene);
     text += cameraLines(scene);
+    text += describeSceneObjects(scene);
     text += objectListLine(scene);
     return text;
 }

@@ -28,6 +28,32 @@ const char* coverName(uint8_t cover)
     return kNames[std::min<uint8_t>(cover, 3)];
 }
 
+// The tile model's faces standing over a point (p, q) of its cell, taken from the cell's centre:
+// those within 5 units of it, drawn and dropped, with the lowest top of each (y points down).
+std::string facesLine(const TerrainGround& ground, const std::array<uint32_t, 2>& range, float p, float q)
+{
+    constexpr size_t kVertexFloats = 12, kTag = 11;
+    constexpr float kWiden = 5;
+    uint32_t counts[2] = {0, 0};
+    float tops[2] = {0, 0};
+    const size_t vertices = ground.buildingVertices.size() / kVertexFloats;
+    for (uint64_t first = range[0]; first + 3 <= uint64_t(range[0]) + range[1] && first + 3 <= vertices; first += 3) {
+        const float* v = &ground.buildingVertices[size_t(first) * kVertexFloats];
+        const float* w = v + kVertexFloats;
+        const float* u = w + kVertexFloats;
+        if (p < std::min({v[0], w[0], u[0]}) - kWiden || p > std::max({v[0], w[0], u[0]}) + kWiden ||
+            q < std::min({v[2], w[2], u[2]}) - kWiden || q > std::max({v[2], w[2], u[2]}) + kWiden)
+            continue;
+        const float top = std::min({v[1], w[1], u[1]});
+        const size_t group = v[kTag] == 2.0f ? 1 : 0;
+        tops[group] = counts[group] == 0 ? top : std::min(tops[group], top);
+        ++counts[group];
+    }
+    return formatText("  the tile's faces over it: %u drawn (top %.0f units up), %u dropped (top %.0f units up)\n",
+                      counts[0], counts[0] != 0 ? double(-tops[0]) : 0.0, counts[1],
+                      counts[1] != 0 ? double(-tops[1]) : 0.0);
+}
+
 // The city's buildings of the cell's kind within 25 m of the point, at most eight.
 std::string buildingLines(const CitySet& city, const TerrainSet& set, int32_t cx, int32_t cz, float x, float z,
                           int32_t designedKind, int32_t cityKind)
@@ -151,6 +177,9 @@ std::string groundAtPointReport(const TerrainStage* stage, float x, float z)
         double(forest[2]), double(forest[3]), double(bare[0]), double(bare[1]), double(bare[2]), double(bare[3]));
     if (stage->city && (designedKind >= 0 || cityKind >= 0))
         text += buildingLines(*stage->city, set, cx, cz, x, z, designedKind, cityKind);
+    if (kind != 0 && kind <= ground.buildingRanges.size())
+        text += facesLine(ground, ground.buildingRanges[kind - 1], (fx - float(cx) - 0.5f) * set.cell,
+                          (fz - float(cz) - 0.5f) * set.cell);
     return text;
 }
 

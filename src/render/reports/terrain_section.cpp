@@ -1,8 +1,11 @@
 #include "render/reports/terrain_section.h"
 
 #include "base/format_text.h"
+#include "render/city_design/city_set.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/city_lines.h"
+#include "render/reports/terrain_frame_lines.h"
 #include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
 #include "render/terrain/terrain_ground.h"
@@ -29,7 +32,8 @@ float share(float part, float whole)
     return part * 100.0f / std::max(whole, 1.0f);
 }
 
-std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::string& bindings)
+std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::string& bindings,
+                        uint64_t terrainObjects)
 {
     std::string text = std::string("  terrain: ") + modeWord(mode) + " (";
     if (mode == TerrainMode::game) {
@@ -47,6 +51,10 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
             text += mode == TerrainMode::modern ? ", drawn as the title's own tiles" : ", drawn by the terrain stage";
         else
             text += std::string(", left to the console: ") + stage.whyNotDrawn();
+        if (terrainObjects != 0)
+            text += formatText("; terrain_object %llu: the title's objects on its ground, drawn with its textures, %s",
+                               static_cast<unsigned long long>(terrainObjects),
+                               mode == TerrainMode::none ? "not drawn" : "kept as the game drew them");
     }
     text += ", " + bindings;
     if (stage.options && !stage.options->terrainWordKnown)
@@ -54,9 +62,38 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
     return text + ")\n";
 }
 
-// The border's head line and, beneath it, its overlay, what it stands off and its grid.
-std::string borderLines(const ForestBorder& border, const TerrainSet& set)
+// The overlay's sites and what they hold open, then its tracks, plans and ways.
+std::string siteLines(const TerrainStage& stage)
 {
+    const ForestBorder& border = stage.border;
+    const LandUseLayers& layers = stage.layers;
+    std::string text;
+    if (border.overlaySites || border.siteCount != 0) {
+        const char* meadow = stage.city && stage.city->loaded ? "the city's"
+                             : stage.meadow.colour.empty()    ? "not baked"
+                                                           : "baked without a city, its copses and lone trees planted";
+        text += formatCut(
+            512,
+            "        the sites: %u, holding %u nodes open as meadow; the meadow %s; their zones %u bricks "
+            "of distances by their edges\n",
+            border.siteCount, border.siteNodes, meadow, layers.zoneBrickCount);
+    }
+    if (layers.tracks != 0 || layers.plans != 0 || layers.meadowGroundSites != 0 || !layers.note.empty())
+        text += formatCut(
+            768,
+            "        the tracks: %u, %u bricks of distances; the plans: %u, %u bricks%s%s, %u runways and "
+            "taxiways%s; %u sites with their ground made, the title's art hidden over %u cells\n",
+            layers.tracks, layers.trackBrickCount, layers.plans, layers.planBrickCount,
+            layers.note.empty() ? "" : " - not read: ", layers.note.c_str(), unsigned(layers.ways.size() / 12),
+            layers.waysNotListed != 0 ? " (a cell with more than 16: some not drawn there)" : "",
+            layers.meadowGroundSites, layers.artHiddenCells);
+    return text;
+}
+
+// The border's head line and, beneath it, its overlay, what it stands off and its grid.
+std::string borderLines(const TerrainStage& stage, const TerrainSet& set)
+{
+    const ForestBorder& border = stage.border;
     if (!border.built) {
         switch (border.state) {
         case BorderState::off:
@@ -74,17 +111,20 @@ std::string borderLines(const ForestBorder& border, const TerrainSet& set)
                                  "      the border: %ux%u nodes at %.0f m, built in %.2f s (ground %u); %.1f%% of the "
                                  "land cleared, %.1f%% inside the buffer, %.1f%% full forest\n",
                                  border.nodesAcross, border.nodesDown, double(border.nodeMetres),
-                                 double(border.buildSeconds), 0u, double(border.landCleared * 100.0f),
+                                 double(border.buildSeconds), stage.groundsPublished,
+                                 double(border.landCleared * 100.0f),
                                  double(share(float(border.bufferNodes), float(border.nodes))),
                                  double(share(float(border.fullForestNodes), float(border.nodes))));
-    if (border.overlayRead)
+    if (border.overlayRead) {
         text += formatCut(512, "        the overlay: landuse.txt%s, %u features -%s%s%s%s\n",
                           border.overlayTraced ? " (traced from the classifier, not authored)" : "", border.features,
                           border.overlayRoads ? " roads" : "", border.overlayTowns ? " towns" : "",
                           border.overlayWater ? " water" : "",
                           border.badLines != 0 ? " (and lines it could not read)" : "");
-    else
+        text += siteLines(stage);
+    } else {
         text += "        the overlay: none beside the terrain; every class below was derived\n";
+    }
     const BorderParams& p = border.params;
     const char* fromCell = " (from the title's own cell)";
     text += formatCut(
@@ -223,7 +263,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
                           density.coverAfter * 100.0 / std::max(density.coverBefore, 1.0),
                           double(density.params.variation), double(density.params.scale), double(density.params.edge),
                           unsigned(density.params.seed), density.seconds);
-    text += borderLines(stage.border, set);
+    text += borderLines(stage, set);
     text += formatCut(512,
                       "      the canopy tiles: %u kinds at %ux%u over a cell (%.1f units a texel), %.1f MB, baked in "
                       "%.2f s\n",
@@ -258,18 +298,24 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
 
 } // namespace
 
-std::string terrainSection(const TerrainStage& stage, const std::string& bindings)
+std::string terrainSection(const TerrainStage& stage, const std::string& bindings, uint64_t terrainObjects)
 {
     const TerrainMode mode = stage.options ? stage.options->terrainMode : TerrainMode::game;
-    std::string text = terrainLine(stage, mode, bindings);
+    std::string text = terrainLine(stage, mode, bindings, terrainObjects);
     if (mode == TerrainMode::modern)
         return text + describeTiles(stage.tiles);
     if (mode != TerrainMode::advanced)
         return text;
-    if (stage.set && stage.ground && stage.ground->built)
-        return text + groundLines(stage, *stage.set, *stage.ground);
-    if (stage.loadRunning)
-        return text + "    ground: being built on a worker thread\n";
+    if (stage.set && stage.ground && stage.ground->built) {
+        text += groundLines(stage, *stage.set, *stage.ground);
+        if (stage.groundDrawable())
+            text += describeTerrainFrame(stage) + describeCity(stage);
+        return text;
+    }
+    if (stage.loadRunning) {
+        const char* step = stage.loadStep.current();
+        return text + "    ground: being built on a worker thread" + (step ? std::string(" - ") + step : "") + "\n";
+    }
     if (!stage.groundError.empty())
         text += "    ground: " + stage.groundError + "\n";
     return text;

@@ -27,6 +27,29 @@ std::string colourLine(const TileGround& tiles)
         tiles.colourWidth, tiles.colourHeight, pack.seconds, notes.c_str());
 }
 
+// How far the frame's chunks reach: to the haze's end, or to the title's own ground's end where
+// that lies farther.
+std::string rangeLine(const TileStage& stage)
+{
+    const float haze = stage.fogFullDepth, ground = stage.reach;
+    const char* direction = stage.radial ? "from the camera" : "along the view axis";
+    const size_t chunks = stage.visibleChunks.size();
+    if (!(haze > 0))
+        return formatText("      this frame: %zu chunks, %u triangles, nearest first; no range (the haze has no end), "
+                          "the whole set\n",
+                          chunks, stage.chunkTriangles);
+    if (ground > 0 && (stage.radial || ground > haze))
+        return formatCut(512,
+                         "      this frame: %zu chunks, %u triangles, nearest first; drawn to %.0f units %s, where "
+                         "the haze completes, or to %.0f along the view axis, where the title's own ground ends, "
+                         "whichever is farther\n",
+                         chunks, stage.chunkTriangles, double(haze), direction, double(ground));
+    return formatCut(256,
+                     "      this frame: %zu chunks, %u triangles, nearest first; nothing past %.0f units %s, where the "
+                     "haze completes\n",
+                     chunks, stage.chunkTriangles, double(haze), direction);
+}
+
 } // namespace
 
 std::string describeTitleMap(const TileStage& stage)
@@ -85,6 +108,11 @@ std::string describeTiles(const TileStage& stage)
     else
         text += "      live palettes: the folder does not say where the console keeps its palettes (`palette_vram`), "
                 "so the game's changes to them are not followed\n";
+    text += rangeLine(stage);
+    if (stage.repeats != 0)
+        text += formatText("      drawn again from %u eye%s the title moved (TitleModule::groundEchoesAt): %u of the "
+                           "chunks, %u of the triangles\n",
+                           stage.repeats, stage.repeats == 1 ? "" : "s", stage.repeatChunks, stage.repeatTriangles);
     return text;
 }
 

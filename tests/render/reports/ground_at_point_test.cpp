@@ -45,6 +45,39 @@ TEST(GroundAtPointTest, TheCellItsKindAndTheMapsThere)
         EXPECT_EQ(groundAtPointReport(&stage, c.x, c.z), c.answer) << c.x << " " << c.z;
 }
 
+TEST(GroundAtPointTest, TheTileModelsFacesOverThePoint)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    test::makeSmallGround(stage);
+    TerrainGround& g = *stage.ground;
+    // Kind 2: a drawn face 30 units up over the cell's centre, one 12 up 6 units off to the side
+    // (within the 5 units' margin of the point 2 units away), a dropped one 50 up, and one far off;
+    // the higher drawn face gives the top.
+    const auto face = [&g](float x, float y, float z, float tag) {
+        for (int corner = 0; corner < 3; ++corner) {
+            std::array<float, 12> vertex{};
+            vertex[0] = x + (corner == 1 ? 4.0f : 0.0f);
+            vertex[1] = y;
+            vertex[2] = z + (corner == 2 ? 4.0f : 0.0f);
+            vertex[11] = tag;
+            g.buildingVertices.insert(g.buildingVertices.end(), vertex.begin(), vertex.end());
+        }
+    };
+    face(-2, -30, -2, 0);
+    face(6, -12, 0, 3);
+    face(-2, -50, -2, 2);
+    face(40, -80, 40, 0);
+    g.buildingRanges = {{0, 0}, {0, 12}};
+    // The cell (2, 3) has its centre at 50, 150.
+    const std::string line = "  the tile's faces over it: 2 drawn (top 30 units up), 1 dropped (top 50 units up)\n";
+    EXPECT_TRUE(groundAtPointReport(&stage, 52, 150).ends_with(line)) << groundAtPointReport(&stage, 52, 150);
+    g.buildingRanges[1] = {0, 2}; // fewer than three vertices: no face
+    EXPECT_TRUE(groundAtPointReport(&stage, 52, 150)
+                    .ends_with("  the tile's faces over it: 0 drawn (top 0 units up), 0 dropped (top 0 units up)\n"));
+    // A kind of 0 writes no faces line.
+    EXPECT_EQ(groundAtPointReport(&stage, -150, -150).find("faces"), std::string::npos);
+}
+
 TEST(GroundAtPointTest, TheCitysBuildingsWithin25Metres)
 {
     TerrainStage stage{TerrainStageTasks{}};

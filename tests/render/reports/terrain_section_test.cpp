@@ -2,6 +2,7 @@
 // here.
 #include "render/reports/terrain_section.h"
 
+#include "render/city_design/city_set.h"
 #include "render/options/renderer_options.h"
 #include "render/reports/small_ground.h"
 
@@ -23,14 +24,26 @@ TEST(TerrainSectionTest, TheTerrainLineByItsMode)
     EXPECT_EQ(terrainSection(stage, "courses 1 and 2"),
               "  terrain: off (terrain_ground 4 seen, 4 replaced this frame (4 of them raise the mask bit: base 1, the "
               "texels' bits on top), not drawn, courses 1 and 2, the setting was not a value this build knows)\n");
+    EXPECT_NE(terrainSection(stage, "x", 3)
+                  .find("replaced this frame (4 of them raise the mask bit: base 1, the "
+                        "texels' bits on top), not drawn; terrain_object 3: the title's objects "
+                        "on its ground, drawn with its textures, not drawn, x, the setting"),
+              std::string::npos);
     options.terrainWordKnown = true;
     options.terrainMode = TerrainMode::advanced;
+    EXPECT_NE(terrainSection(stage, "x", 1)
+                  .find("; terrain_object 1: the title's objects on its ground, drawn with its "
+                        "textures, kept as the game drew them, x)\n"),
+              std::string::npos);
     stage.flaggedPrimitives = 1;
     stage.loadRunning = true;
     EXPECT_EQ(terrainSection(stage, "x"),
               std::string("  terrain: advanced (terrain_ground 4 seen, 4 replaced this frame (1 of them raise the mask "
                           "bit: base 0, the texels' bits on top), left to the console: ") +
                   stage.whyNotDrawn() + ", x)\n    ground: being built on a worker thread\n");
+    stage.loadStep.started("the forest border");
+    EXPECT_TRUE(
+        terrainSection(stage, "x").ends_with("    ground: being built on a worker thread - the forest border\n"));
     stage.loadRunning = false; // no load task was started, so none is waited for
     stage.groundError = "terrain.txt names no cells";
     EXPECT_TRUE(terrainSection(stage, "x").ends_with(", x)\n    ground: terrain.txt names no cells\n"));
@@ -172,6 +185,8 @@ TEST_F(AdvancedGroundTest, ABuiltBorder)
         "        the grid: a cell is 50 m, the distance smoothed over 150 m - and this terrain names no `units`, so a "
         "metre is a guess\n";
     EXPECT_NE(terrainSection(stage, "x").find(expected), std::string::npos) << terrainSection(stage, "x");
+    stage.groundsPublished = 3; // the border is published with the ground it was built for
+    EXPECT_NE(terrainSection(stage, "x").find("built in 0.25 s (ground 3);"), std::string::npos);
     border.overlayRead = true;
     border.overlayTraced = true;
     border.features = 12;
@@ -180,6 +195,52 @@ TEST_F(AdvancedGroundTest, ABuiltBorder)
     EXPECT_NE(terrainSection(stage, "x")
                   .find("        the overlay: landuse.txt (traced from the classifier, not "
                         "authored), 12 features - roads water (and lines it could not read)\n"),
+              std::string::npos);
+    EXPECT_EQ(terrainSection(stage, "x").find("        the sites: "), std::string::npos);
+    EXPECT_EQ(terrainSection(stage, "x").find("        the tracks: "), std::string::npos);
+}
+
+TEST_F(AdvancedGroundTest, TheOverlaysSitesAndTracks)
+{
+    ForestBorder& border = stage.border;
+    border.built = border.overlayRead = border.overlaySites = true;
+    border.features = 3;
+    border.siteCount = 2;
+    border.siteNodes = 140;
+    LandUseLayers& layers = stage.layers;
+    layers.zoneBrickCount = 6;
+    const auto sitesLine = [this] {
+        const std::string text = terrainSection(stage, "x");
+        const size_t at = text.find("        the sites: ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) + 1 - at);
+    };
+    EXPECT_EQ(sitesLine(),
+              "        the sites: 2, holding 140 nodes open as meadow; the meadow not baked; their zones 6 "
+              "bricks of distances by their edges\n");
+    stage.meadow.colour.assign(4, 0);
+    EXPECT_NE(sitesLine().find("the meadow baked without a city, its copses and lone trees planted;"),
+              std::string::npos);
+    stage.city = std::make_unique<CitySet>();
+    stage.city->loaded = true;
+    EXPECT_NE(sitesLine().find("the meadow the city's;"), std::string::npos);
+    EXPECT_EQ(terrainSection(stage, "x").find("        the tracks: "), std::string::npos);
+
+    layers.note = "runway.png is not a picture";
+    layers.tracks = 4;
+    layers.trackBrickCount = 9;
+    layers.plans = 1;
+    layers.planBrickCount = 5;
+    layers.ways.resize(36);
+    layers.meadowGroundSites = 1;
+    layers.artHiddenCells = 7;
+    const std::string tracks = "        the tracks: 4, 9 bricks of distances; the plans: 1, 5 bricks - not read: "
+                               "runway.png is not a picture, 3 runways and taxiways; 1 sites with their ground made, "
+                               "the title's art hidden over 7 cells\n";
+    EXPECT_NE(terrainSection(stage, "x").find(tracks), std::string::npos) << terrainSection(stage, "x");
+    layers.note.clear();
+    layers.waysNotListed = 2;
+    EXPECT_NE(terrainSection(stage, "x")
+                  .find("5 bricks, 3 runways and taxiways (a cell with more than 16: some not drawn there); 1 sites"),
               std::string::npos);
 }
 

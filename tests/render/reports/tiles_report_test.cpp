@@ -49,17 +49,19 @@ TEST(TilesReportTest, ABuiltSet)
     stage.tileGround = tiles;
     stage.seconds = 1.5;
     stage.generation = 1;
-    EXPECT_EQ(describeTiles(stage),
-              "    tiles: 90 cells (12x10 with the title's repeat past the map), 100 quads as 198 triangles (2 "
-              "degenerate dropped), 400 vertices in 4 chunks of 8 cells; atlas 512x256 at the title's own texels, 17 "
-              "regions, gutter 2; built in 0.50 s, landed 1.50 s after it was asked for\n"
-              "      bake: none said\n"
-              "      colour: the title's own texels (modern.terrain_textures = original)\n"
-              "      clean-up: 6 border points welded in 3 places (steps of up to the weld's units), 0 T-junctions "
-              "split; left after it: 0 steps, 0 T-junctions\n"
-              "      the title's map: none handed over (the title reads none, or a trace that does not carry it)\n"
-              "      live palettes: 0 of the folder's 32 palette words changed by the game this frame, drawn so "
-              "(palettes at 0,480)\n");
+    EXPECT_EQ(
+        describeTiles(stage),
+        "    tiles: 90 cells (12x10 with the title's repeat past the map), 100 quads as 198 triangles (2 "
+        "degenerate dropped), 400 vertices in 4 chunks of 8 cells; atlas 512x256 at the title's own texels, 17 "
+        "regions, gutter 2; built in 0.50 s, landed 1.50 s after it was asked for\n"
+        "      bake: none said\n"
+        "      colour: the title's own texels (modern.terrain_textures = original)\n"
+        "      clean-up: 6 border points welded in 3 places (steps of up to the weld's units), 0 T-junctions "
+        "split; left after it: 0 steps, 0 T-junctions\n"
+        "      the title's map: none handed over (the title reads none, or a trace that does not carry it)\n"
+        "      live palettes: 0 of the folder's 32 palette words changed by the game this frame, drawn so "
+        "(palettes at 0,480)\n"
+        "      this frame: 0 chunks, 0 triangles, nearest first; no range (the haze has no end), the whole set\n");
 
     tiles->pack.asked = true;
     tiles->pack.path = "stages/valley/pack";
@@ -94,6 +96,44 @@ TEST(TilesReportTest, ABuiltSet)
          "      live palettes: the folder does not say where the console keeps its palettes (`palette_vram`), so the "
          "game's changes to them are not followed\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST(TilesReportTest, TheFramesRangeAndTheEyesTheTitleMoved)
+{
+    TileStage stage;
+    auto tiles = std::make_shared<TileGround>();
+    tiles->built = true;
+    stage.tileGround = tiles;
+    stage.visibleChunks.resize(3);
+    stage.chunkTriangles = 120;
+    const auto tail = [&stage] {
+        const std::string text = describeTiles(stage);
+        return text.substr(text.find("      this frame: "));
+    };
+    stage.reach = 9000; // no haze end: the title's ground end does not count
+    EXPECT_EQ(
+        tail(),
+        "      this frame: 3 chunks, 120 triangles, nearest first; no range (the haze has no end), the whole set\n");
+    stage.fogFullDepth = 12000;
+    EXPECT_EQ(tail(),
+              "      this frame: 3 chunks, 120 triangles, nearest first; nothing past 12000 units along the view "
+              "axis, where the haze completes\n");
+    stage.radial = true;
+    EXPECT_EQ(tail(), "      this frame: 3 chunks, 120 triangles, nearest first; drawn to 12000 units from the camera, "
+                      "where the haze completes, or to 9000 along the view axis, where the title's own ground ends, "
+                      "whichever is farther\n");
+    stage.radial = false;
+    stage.reach = 15000;
+    stage.repeats = 1;
+    stage.repeatChunks = 2;
+    stage.repeatTriangles = 80;
+    EXPECT_EQ(tail(), "      this frame: 3 chunks, 120 triangles, nearest first; drawn to 12000 units along the view "
+                      "axis, where the haze completes, or to 15000 along the view axis, where the title's own ground "
+                      "ends, whichever is farther\n"
+                      "      drawn again from 1 eye the title moved (TitleModule::groundEchoesAt): 2 of the chunks, 80 "
+                      "of the triangles\n");
+    stage.repeats = 2;
+    EXPECT_NE(tail().find("drawn again from 2 eyes the title moved"), std::string::npos);
 }
 
 TEST(TilesReportTest, TheTitlesMapLine)
