@@ -75,6 +75,8 @@ void byteRows(Bus& bus, uint32_t address, uint64_t count, std::string& out)
     }
 }
 
+constexpr uint32_t kFindLargestSpan = 0x800000;
+
 void find32(Bus& bus, const std::vector<std::string>& words, std::string& out, std::string& err)
 {
     uint32_t value = 0;
@@ -83,6 +85,12 @@ void find32(Bus& bus, const std::vector<std::string>& words, std::string& out, s
     if (words.size() < 2 || !parseHex(words[1], &value) ||
         (words.size() >= 4 && (!parseHex(words[2], &from) || !parseHex(words[3], &to)))) {
         err = "find32 VAL [FROM TO]";
+        return;
+    }
+    // A client's range is held to RAM's mirrors' size, so that one command cannot keep the
+    // server reading for minutes.
+    if (to > from && to - from > kFindLargestSpan) {
+        err = "find32 searches at most 8 MB at once";
         return;
     }
     int found = 0;

@@ -198,6 +198,7 @@ TEST_F(DebugMachineTest, UsageMessagesOfWordsThatAreMissingOrDoNotParse)
         {"w32 80100000 zz", "err w32 ADDR VAL\n"},
         {"find32", "err find32 VAL [FROM TO]\n"},
         {"find32 0 80100000 q", "err find32 VAL [FROM TO]\n"},
+        {"find32 0 80000 80100000", "err find32 searches at most 8 MB at once\n"},
         {"reg", "err reg NAME\n"},
         {"reg r32", "err unknown register\n"},
         {"setreg zero 1", "err unknown or read-only register\n"},
