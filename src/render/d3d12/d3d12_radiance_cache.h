@@ -71,6 +71,9 @@ public:
     // The report asks for the counts: made and cleared at the next prepare while the path
     // tracer is on, copied to the host at the one after.
     void askCounts() { countsAsked_ = true; }
+    bool countsAsked() const { return countsAsked_; }
+    // Counted in a frame, not yet read back.
+    bool countsPending() const { return countsToCopy_ || countsCopied_; }
     // The copied counts can be read once the GPU has passed the copy.
     bool countsReadable(uint64_t completed) const { return countsCopied_ && completed >= countsFence_; }
     const std::string& countsFailure() const { return countsFailure_; }
@@ -80,9 +83,12 @@ public:
     uint64_t resets() const { return resets_; }
     const std::string& lastReset() const { return lastReset_; }
     uint64_t updatesSinceReset() const { return updatesSinceReset_; }
+    // The cells are the distance from the eye over this.
+    float cellScale() const { return cellScale_; }
 
 private:
     bool on_ = false;
+    float cellScale_ = RadianceCacheSettings{}.scale;
     std::string reason_ = "not asked";
     uint64_t key_ = 0;
     bool keyKnown_ = false;
