@@ -60,7 +60,7 @@ std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
     dump.texture(a.airLight, 16, "atmoAirL");
     dump.texture(a.airTransmittance, 16, "atmoAirT");
     dump.texture(a.skyRecords, 16, "atmoCorr");
-    return dump.listing();
+    return dump.listing().empty() ? std::string("no linear targets made yet\n") : dump.listing();
 }
 
 InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
