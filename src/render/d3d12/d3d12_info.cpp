@@ -10,6 +10,8 @@
 #include "render/kept_two_d.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
+#include "render/reports/model_pass_report.h"
+#include "render/reports/scene_status.h"
 #include "render/reports/streets_report.h"
 
 #include <cstdio>
@@ -83,6 +85,37 @@ InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
     return sources;
 }
 
+// What the model pass keeps of its last world run and its effects, as the model report reads it.
+ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
+{
+    const ModelPassOutcome& world = pass.state().world;
+    ModelPassRecord record;
+    record.asked = world.drew || !world.reason.empty();
+    record.drawn = world.drew;
+    record.whyNot = world.reason;
+    record.instances = world.instances;
+    record.calls = world.calls;
+    record.depthFirst = world.depthFirstCalls;
+    record.transparent = world.transparent;
+    record.wire = world.wire;
+    record.exhausts = world.exhausts;
+    record.triangles = world.triangles;
+    record.shadowCalls = world.shadowCalls;
+    record.shadowSlices = world.slices;
+    record.shadowNote = world.shadowNote;
+    record.light = world.light;
+    record.screen = world.screen;
+    record.floor = world.floor;
+    record.lens = world.lens;
+    record.photograph = world.photograph;
+    const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
+    record.puffs = effects.puffs;
+    record.ribbonPieces = effects.ribbons;
+    record.flames = effects.flames;
+    record.streakQuads = effects.streaks;
+    return record;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -111,8 +144,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return notKept("frames");
     if (startsWith(topic, "batches"))
         return notKept("batches");
-    if (topic == "model" || topic == "models")
+    if (topic == "model" || topic == "models") {
+        if (models) {
+            const ModelPassRecord record = modelPassRecord(*models);
+            return modelPassReport(record) + modelEffectsLine(record) +
+                   insetsStatus(InsetSky{}, models->state().inset.reason);
+        }
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
+    }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);
         return sharedInfoWord(topic, sources).value_or(std::string());

@@ -96,6 +96,14 @@ TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
                                        "its counts: asked - the next frame the path draws counts them; ask again "
                                        "after it\n");
     EXPECT_TRUE(impl.models->radianceCache().countsAsked());
+    // The model topic: the pass's report, then its smoke and flames, then the insets.
+    impl.models->state().world.reason = "no placed models";
+    impl.models->state().world.drew = false;
+    const std::string models = renderer->info("models");
+    EXPECT_EQ(models.rfind("model pass: cannot draw: no placed models\n", 0), 0u) << models;
+    EXPECT_NE(models.find("  smoke and flames: 0 puffs and wisps, 0 pieces of ribbon, 0 flames, 0 streak quads\n"),
+              std::string::npos)
+        << models;
     renderer->info("rtdepth world");
     EXPECT_TRUE(impl.models->depthCheck().asked);
     EXPECT_EQ(impl.models->depthCheck().target, RtCheckTarget::World);
