@@ -146,7 +146,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
-    std::string mainReport() const;
+    // Reading it waits for the frames whose GPU times are pending.
+    std::string mainReport();
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string rayDepthTopic(const std::string& topic);
     std::string radianceCacheTopic(bool reset);

@@ -6,11 +6,12 @@
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_frame_choices.h"
 #include "render/present_report.h"
+#include "render/reports/display_lines.h"
 #include "render/reports/window_output.h"
 
 namespace qv {
 
-std::string D3D12Renderer::Impl::mainReport() const
+std::string D3D12Renderer::Impl::mainReport()
 {
     const D3D12AdapterFacts& adapter = maker.adapter();
     const D3D12DeviceFeatures& features = gpu.features();
@@ -66,6 +67,12 @@ std::string D3D12Renderer::Impl::mainReport() const
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();
+    text += "  " + surfaceReport(surface) + "\n";
+    // The frames still pending are waited for, so that the timings cover every frame drawn.
+    if (gpuClock.working())
+        timing.settle();
+    text += timing.report("  ");
+    text += frameTimes.report("  ");
     return text;
 }
 
