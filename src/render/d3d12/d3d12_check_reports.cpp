@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_radiance_cache.h"
 #include "render/d3d12/d3d12_rt_depth_check.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qv {
@@ -53,6 +54,24 @@ std::string rayDepthReport(RtDepthCheckState& state, uint64_t completed, std::st
     if (!lastText.empty())
         return text + lastText + "\n";
     return text + "never asked (renderer info rtdepth asks)\n";
+}
+
+std::string radianceCountsText(const std::array<uint32_t, 10>& w, uint64_t entriesInUse, float moverCells)
+{
+    const double paths = double(std::max(w[0], 1u));
+    const auto share = [paths](uint32_t word) { return double(word) * 100.0 / paths; };
+    const uint32_t queries = w[2] + w[6];
+    return formatCut(1400,
+                     "    counted over one frame: %llu of its entries in use (%.1f%%; SHaRC's guide: 10 to 20%% for a "
+                     "still view); %u paths past the first surface - %.1f%% ended in the sky, %.1f%% in the cache, "
+                     "%.1f%% at their most bounces, %.1f%% by roulette, %.1f%% with no way drawn; %.2f bounces a "
+                     "path; the cache asked %u times and answered %u (%.1f%%), not asked at %u hits whose ray was "
+                     "too short (%.2f cells; a moving body's first, longer) and at %u reached by narrow lobes alone\n",
+                     static_cast<unsigned long long>(entriesInUse),
+                     double(entriesInUse) * 100.0 / double(D3D12RadianceCache::kCapacity), w[0], share(w[1]),
+                     share(w[2]), share(w[3]), share(w[4]), share(w[5]), double(w[9]) / paths, queries, w[2],
+                     double(w[2]) * 100.0 / double(std::max(queries, 1u)), w[7],
+                     double(std::max(moverCells, 1.7320508f)), w[8]);
 }
 
 std::string radianceCacheReport(const D3D12RadianceCache& cache, const std::string& countsText)

@@ -219,6 +219,7 @@ std::string D3D12Renderer::Impl::radianceCacheTopic(bool reset)
 {
     if (!models)
         return "  the radiance cache (docs/PT_MODE.md 32): none this frame: no model pass on this backend\n";
+    models->readCacheCounts(completedFence(gpu), cacheCountsText);
     D3D12RadianceCache& cache = models->radianceCache();
     if (reset)
         cache.askReset();

@@ -72,6 +72,8 @@ public:
     // tracer is on, copied to the host at the one after.
     void askCounts() { countsAsked_ = true; }
     bool countsAsked() const { return countsAsked_; }
+    // The copied counts were read: the next counts line is the one formatted from them.
+    void countsRead() { countsCopied_ = false; }
     // Counted in a frame, not yet read back.
     bool countsPending() const { return countsToCopy_ || countsCopied_; }
     // The copied counts can be read once the GPU has passed the copy.
@@ -85,10 +87,13 @@ public:
     uint64_t updatesSinceReset() const { return updatesSinceReset_; }
     // The cells are the distance from the eye over this.
     float cellScale() const { return cellScale_; }
+    // The cells a moving body's first hit needs before the cache is asked.
+    float moverCells() const { return moverCells_; }
 
 private:
     bool on_ = false;
     float cellScale_ = RadianceCacheSettings{}.scale;
+    float moverCells_ = RadianceCacheSettings{}.moverRay;
     std::string reason_ = "not asked";
     uint64_t key_ = 0;
     bool keyKnown_ = false;

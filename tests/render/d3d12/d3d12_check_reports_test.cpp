@@ -64,5 +64,22 @@ TEST(CheckReportsTest, TheDepthCheckThroughItsStates)
     EXPECT_EQ(rayDepthReport(state, 5, last), "  ray-traced depth of the near forest (phase 6): no top level\n");
 }
 
+TEST(CheckReportsTest, TheCacheCountsOfOneFrame)
+{
+    // 200 paths: 50 to the sky, 30 answered by the cache out of 40 asked, 400 bounces.
+    const std::array<uint32_t, 10> words = {200, 50, 30, 20, 10, 5, 10, 7, 3, 400};
+    EXPECT_EQ(radianceCountsText(words, 209715, 8.0f),
+              "    counted over one frame: 209715 of its entries in use (10.0%; SHaRC's guide: 10 to 20% for a still "
+              "view); 200 paths past the first surface - 25.0% ended in the sky, 15.0% in the cache, 10.0% at their "
+              "most bounces, 5.0% by roulette, 2.5% with no way drawn; 2.00 bounces a path; the cache asked 40 times "
+              "and answered 30 (75.0%), not asked at 7 hits whose ray was too short (8.00 cells; a moving body's "
+              "first, longer) and at 3 reached by narrow lobes alone\n");
+    // No path past the first surface: the shares are taken over one, and the cells at their least.
+    const std::string none = radianceCountsText({0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0.5f);
+    EXPECT_NE(none.find("0 paths past the first surface - 200.0% ended in the sky"), std::string::npos) << none;
+    EXPECT_NE(none.find("answered 0 (0.0%)"), std::string::npos) << none;
+    EXPECT_NE(none.find("(1.73 cells;"), std::string::npos) << none;
+}
+
 } // namespace
 } // namespace qv
