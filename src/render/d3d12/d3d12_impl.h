@@ -155,6 +155,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string cacheCountsText; // the radiance cache's last counts line
     // How the device rounds into eight bits, once measured.
     EightBitProbeResult rounding;
+    // "dxil" or "dxbc": the programs' kind; `renderer info shaders`: every program made.
+    std::string shaderMode() const;
+    std::string shadersReport() const;
     // The display output the window lies on, one line.
     std::string outputReport() const;
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a

@@ -171,7 +171,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (startsWith(topic, "dumpmask "))
         return dumpMask(from(topic, 9));
     if (topic == "shaders")
-        return notKept("shaders");
+        return shadersReport();
     if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||
         startsWith(topic, "gputime")) {
         InfoWordSources sources = sharedSources(*this);

@@ -46,16 +46,17 @@ std::string D3D12Renderer::Impl::mainReport()
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
+    text += outputReport();
+    const std::string removed = gpu.reportDeviceRemoved();
+    if (!removed.empty())
+        text += "  " + removed + "\n";
     text += formatText(
         "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
         static_cast<unsigned long long>(consoleCopies.rectCopies),
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
-    text += outputReport();
-    const std::string removed = gpu.reportDeviceRemoved();
-    if (!removed.empty())
-        text += "  " + removed + "\n";
+    text += "  shaders: " + shaderMode() + "\n";
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
             std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
@@ -73,6 +74,28 @@ std::string D3D12Renderer::Impl::mainReport()
         timing.settle();
     text += timing.report("  ");
     text += frameTimes.report("  ");
+    return text;
+}
+
+std::string D3D12Renderer::Impl::shaderMode() const
+{
+    return programSet.dxil() ? "dxil" : "dxbc";
+}
+
+std::string D3D12Renderer::Impl::shadersReport() const
+{
+    const ProgramLog& log = programSet.programLog();
+    uint32_t fromStore = 0;
+    double ms = 0;
+    for (const ProgramLogEntry& entry : log) {
+        fromStore += entry.fromStore;
+        ms += entry.ms;
+    }
+    std::string text = formatText("d3d12 shaders: %s; the store %s; %zu programs, %u from the store, %.1f ms\n",
+                                  shaderMode().c_str(), programSet.setup().cacheFolder.string().c_str(), log.size(),
+                                  fromStore, ms);
+    for (const ProgramLogEntry& entry : log)
+        text += entry.line + "\n";
     return text;
 }
 

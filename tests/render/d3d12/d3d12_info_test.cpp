@@ -56,7 +56,6 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"dumpset s", "dumpset: not kept on this backend yet\n"},
         {"dumpguides g", "dumpguides: not kept on this backend yet\n"},
         {"dumpmirror m", "dumpmirror: not kept on this backend yet\n"},
-        {"shaders", "shaders: not kept on this backend yet\n"},
         {"cputime", "no cpu timings yet: no frame has been presented\n"},
         {"cputime worst 0", "no cpu timings yet: no frame has been presented\n"},
         {"cputime clear", "cpu timings cleared\n"},
@@ -81,6 +80,11 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
     EXPECT_FALSE(textures.empty());
     EXPECT_NE(steady(textures), main);
     EXPECT_NE(renderer->info("hud"), main);
+    // The programs made at the start, each one line after the head.
+    const std::string shaders = renderer->info("shaders");
+    EXPECT_TRUE(std::regex_match(shaders, std::regex("d3d12 shaders: dxbc; the store [^\n]*; ([0-9]+) programs, [0-9]+ "
+                                                     "from the store, [0-9.]+ ms\n(    [^\n]*\n)+")))
+        << shaders;
 }
 
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
