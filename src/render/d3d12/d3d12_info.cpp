@@ -175,7 +175,12 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||
         startsWith(topic, "gputime")) {
         InfoWordSources sources = sharedSources(*this);
-        return sharedInfoWord(topic, sources).value_or(std::string());
+        std::string answer = sharedInfoWord(topic, sources).value_or(std::string());
+        // The per-frame CPU report is followed by the named parts' line, which reading clears.
+        if (startsWith(topic, "cputime") && topic.find("clear") == std::string::npos &&
+            topic.find("worst") == std::string::npos && !frameTimes.frames.empty())
+            answer += frameTimes.named.report("");
+        return answer;
     }
     if (startsWith(topic, "d3d12 refuse")) {
         const uint64_t limit = topic.size() > 12 ? std::strtoull(topic.c_str() + 12, nullptr, 10) : 0;

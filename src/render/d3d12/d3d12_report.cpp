@@ -74,6 +74,7 @@ std::string D3D12Renderer::Impl::mainReport()
         timing.settle();
     text += timing.report("  ");
     text += frameTimes.report("  ");
+    text += frameTimes.named.report("  ");
     return text;
 }
 

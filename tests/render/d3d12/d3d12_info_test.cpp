@@ -113,6 +113,23 @@ TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
     EXPECT_EQ(impl.models->depthCheck().target, RtCheckTarget::World);
 }
 
+TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.frameTimes.named.add("hud shapes", 2.0);
+    renderer->present(PresentAsk{});
+    const std::string first = renderer->info("cputime");
+    EXPECT_EQ(first.rfind("cpu, ms per frame over 1 frames: ", 0), 0u) << first;
+    EXPECT_NE(first.find("\ncpu, what those parts are made of, ms a frame over the 1 frames since this was last "
+                         "read: hud shapes 2.000"),
+              std::string::npos)
+        << first;
+    const std::string second = renderer->info("cputime");
+    EXPECT_EQ(second.find("what those parts are made of"), std::string::npos) << second;
+}
+
 TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
 {
     auto renderer = make();
