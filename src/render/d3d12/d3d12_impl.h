@@ -12,6 +12,7 @@
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_gpu.h"
@@ -145,7 +146,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
-    std::string mainReport() const;
+    // Reading it waits for the frames whose GPU times are pending.
+    std::string mainReport();
+    // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
+    std::string rayDepthTopic(const std::string& topic);
+    std::string radianceCacheTopic(bool reset);
+    std::string rtDepthText;     // the depth check's last result, kept across asks
+    std::string cacheCountsText; // the radiance cache's last counts line
+    // How the device rounds into eight bits, once measured.
+    EightBitProbeResult rounding;
+    // "dxil" or "dxbc": the programs' kind; `renderer info shaders`: every program made.
+    std::string shaderMode() const;
+    std::string shadersReport() const;
     // The display output the window lies on, one line.
     std::string outputReport() const;
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a

@@ -1,5 +1,6 @@
 // The radiance cache's frame in the model pass: readied once a frame (whether it serves,
 // when it is emptied, its constants), then filled and resolved for the light at each pixel.
+#include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
@@ -51,6 +52,20 @@ void D3D12ModelPass::drawLightCache(const D3D12ModelFrame& frame, uint32_t width
     }
     cacheBuffers_->barriers();
     cache_.countUpdate(frame.frameNumber);
+}
+
+void D3D12ModelPass::readCacheCounts(uint64_t completed, std::string& text)
+{
+    if (!cacheBuffers_ || !cache_.countsReadable(completed))
+        return;
+    std::array<uint32_t, 10> words{};
+    if (!cacheBuffers_->readCounts(words))
+        words = {};
+    uint64_t inUse = 0;
+    if (!cacheBuffers_->countEntries(inUse))
+        inUse = 0;
+    cache_.countsRead();
+    text = radianceCountsText(words, inUse, cache_.moverCells());
 }
 
 } // namespace qv

@@ -135,6 +135,9 @@ public:
     void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     const D3D12RadianceCache& radianceCache() const { return cache_; }
     D3D12RadianceCache& radianceCache() { return cache_; }
+    // The counts of the counted frame read into `text` once the GPU has passed its copy
+    // (`completed`); a copy that cannot be mapped reads as zeros. Nothing while none is ready.
+    void readCacheCounts(uint64_t completed, std::string& text);
     // The frame's lights numbered for ReSTIR DI once a world's run, after the radiance
     // cache; the lamp map, the kept rows and the offsets bound while staged.
     void fillFrameLightRing(const D3D12ModelFrame& frame);

@@ -26,6 +26,8 @@ void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const Ra
     block.mfCache = {std::max(kLeastRay, settings.leastRay), std::max(kLeastRay, settings.moverRay),
                      float(settings.fill + 8 * settings.view), 0.0f};
     on_ = false;
+    cellScale_ = settings.scale;
+    moverCells_ = std::max(kLeastRay, settings.moverRay);
     if (!frame.lightEachPixel && !frame.pathTracer)
         reason_ = "no light at each pixel this frame";
     else if (!settings.on)

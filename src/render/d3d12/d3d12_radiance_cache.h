@@ -71,6 +71,11 @@ public:
     // The report asks for the counts: made and cleared at the next prepare while the path
     // tracer is on, copied to the host at the one after.
     void askCounts() { countsAsked_ = true; }
+    bool countsAsked() const { return countsAsked_; }
+    // The copied counts were read: the next counts line is the one formatted from them.
+    void countsRead() { countsCopied_ = false; }
+    // Counted in a frame, not yet read back.
+    bool countsPending() const { return countsToCopy_ || countsCopied_; }
     // The copied counts can be read once the GPU has passed the copy.
     bool countsReadable(uint64_t completed) const { return countsCopied_ && completed >= countsFence_; }
     const std::string& countsFailure() const { return countsFailure_; }
@@ -80,9 +85,15 @@ public:
     uint64_t resets() const { return resets_; }
     const std::string& lastReset() const { return lastReset_; }
     uint64_t updatesSinceReset() const { return updatesSinceReset_; }
+    // The cells are the distance from the eye over this.
+    float cellScale() const { return cellScale_; }
+    // The cells a moving body's first hit needs before the cache is asked.
+    float moverCells() const { return moverCells_; }
 
 private:
     bool on_ = false;
+    float cellScale_ = RadianceCacheSettings{}.scale;
+    float moverCells_ = RadianceCacheSettings{}.moverRay;
     std::string reason_ = "not asked";
     uint64_t key_ = 0;
     bool keyKnown_ = false;

@@ -81,6 +81,24 @@ bool D3D12RadianceCacheBuffers::readCounts(std::array<uint32_t, 10>& words)
     return true;
 }
 
+bool D3D12RadianceCacheBuffers::countEntries(uint64_t& inUse)
+{
+    inUse = 0;
+    const uint64_t bytes = uint64_t(D3D12RadianceCache::kCapacity) * 8;
+    if (!host_[1].resource)
+        return false;
+    const D3D12_RANGE range{0, SIZE_T(bytes)};
+    void* mapped = nullptr;
+    if (FAILED(host_[1].resource->Map(0, &range, &mapped)) || !mapped)
+        return false;
+    const auto* entries = static_cast<const uint64_t*>(mapped);
+    for (uint32_t i = 0; i < D3D12RadianceCache::kCapacity; ++i)
+        inUse += entries[i] != 0;
+    const D3D12_RANGE nothingWritten{0, 0};
+    host_[1].resource->Unmap(0, &nothingWritten);
+    return true;
+}
+
 void D3D12RadianceCacheBuffers::barriers()
 {
     for (D3D12Texture& buffer : buffers_)

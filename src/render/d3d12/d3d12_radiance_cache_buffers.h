@@ -26,6 +26,8 @@ public:
     uint64_t copyCounts() override;
     // The ten count words the path tracer added, from the host copy (the copy's fence passed).
     [[nodiscard]] bool readCounts(std::array<uint32_t, 10>& words);
+    // The hash entries in use (not zero) in the host copy; false when it cannot be read.
+    [[nodiscard]] bool countEntries(uint64_t& inUse);
     // Unordered-access barriers on the three, between the cache's dispatches.
     void barriers();
     std::array<D3D12Texture, 3>& buffers() { return buffers_; }

@@ -1,50 +1,17 @@
-// The renderer report of this backend and the few topics it answers besides: the refusal
-// limit for committed textures, the pipelines ahead, Reflex and the model pass.
+// The main renderer report of this backend: the device, the frames, the presentation and
+// what the modern world's passes keep.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
+#include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_frame_choices.h"
 #include "render/present_report.h"
+#include "render/reports/display_lines.h"
 #include "render/reports/window_output.h"
-
-#include <cstdlib>
 
 namespace qv {
 
-namespace {
-
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-} // namespace
-
-std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
-{
-    if (startsWith(topic, "d3d12 refuse")) {
-        const uint64_t limit = topic.size() > 12 ? std::strtoull(topic.c_str() + 12, nullptr, 10) : 0;
-        gpu.setRefusalThreshold(limit);
-        return limit == 0 ? std::string("d3d12: no limit\n")
-                          : "d3d12: committed textures over " + std::to_string(limit) + " bytes are refused from now\n";
-    }
-    if (startsWith(topic, "dumpmask"))
-        return topic.size() > 9 ? dumpMask(topic.substr(9)) : std::string("dumpmask needs a PATH\n");
-    if (topic == "d3d12 pipelines")
-        return pipelines.pipelineReport(true);
-    if (topic == "pipeline") {
-        std::string out;
-        terrain.askPipelineStatistics(out, gpu);
-        return out;
-    }
-    if (topic == "reflex")
-        return reflex.describeDriverFrames();
-    if (topic == "model" || topic == "models")
-        return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
-    return mainReport();
-}
-
-std::string D3D12Renderer::Impl::mainReport() const
+std::string D3D12Renderer::Impl::mainReport()
 {
     const D3D12AdapterFacts& adapter = maker.adapter();
     const D3D12DeviceFeatures& features = gpu.features();
@@ -79,24 +46,57 @@ std::string D3D12Renderer::Impl::mainReport() const
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
+    text += outputReport();
+    const std::string removed = gpu.reportDeviceRemoved();
+    if (!removed.empty())
+        text += "  " + removed + "\n";
     text += formatText(
         "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
         static_cast<unsigned long long>(consoleCopies.rectCopies),
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
-    text += outputReport();
-    const std::string removed = gpu.reportDeviceRemoved();
-    if (!removed.empty())
-        text += "  " + removed + "\n";
+    text += "  shaders: " + shaderMode() + "\n";
     text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
             std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
             std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    if (rounding.measured)
+        text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
+                describeRounding(rounding) + "\n";
     text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();
+    text += "  " + surfaceReport(surface) + "\n";
+    // The frames still pending are waited for, so that the timings cover every frame drawn.
+    if (gpuClock.working())
+        timing.settle();
+    text += timing.report("  ");
+    text += frameTimes.report("  ");
+    text += frameTimes.named.report("  ");
+    return text;
+}
+
+std::string D3D12Renderer::Impl::shaderMode() const
+{
+    return programSet.dxil() ? "dxil" : "dxbc";
+}
+
+std::string D3D12Renderer::Impl::shadersReport() const
+{
+    const ProgramLog& log = programSet.programLog();
+    uint32_t fromStore = 0;
+    double ms = 0;
+    for (const ProgramLogEntry& entry : log) {
+        fromStore += entry.fromStore;
+        ms += entry.ms;
+    }
+    std::string text = formatText("d3d12 shaders: %s; the store %s; %zu programs, %u from the store, %.1f ms\n",
+                                  shaderMode().c_str(), programSet.setup().cacheFolder.string().c_str(), log.size(),
+                                  fromStore, ms);
+    for (const ProgramLogEntry& entry : log)
+        text += entry.line + "\n";
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "render/d3d12/d3d12_radiance_cache.h"
 
+#include "render/d3d12/d3d12_check_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -197,6 +199,36 @@ TEST(RadianceCacheTest, TheCountsAreMadeWhenAskedAndCopiedAtTheNextPrepare)
     EXPECT_TRUE(other.on());
     EXPECT_EQ(other.countsFailure(), "    its counts: their buffers could not be made (out of memory)\n");
     EXPECT_FALSE(refusing.tableWithCounts);
+}
+
+TEST(RadianceCacheTest, ItsReportFollowsTheCountsAsked)
+{
+    const std::string head = "  the radiance cache (docs/PT_MODE.md 32): ";
+    D3D12RadianceCache cache;
+    EXPECT_EQ(radianceCacheReport(cache, ""), head + "none this frame: not asked\n    its counts: never asked "
+                                                     "(renderer info cache asks; the path tracer's frames alone are "
+                                                     "counted)\n");
+
+    RadianceCacheSettings settings;
+    FakeCacheDevice device;
+    ModelFrame block;
+    const RadianceCacheFrame frame = pathFrame();
+    cache.prepare(settings, frame, device, block);
+    cache.countUpdate(1);
+    cache.askReset();
+    cache.prepare(settings, frame, device, block);
+    cache.countUpdate(2);
+    cache.askCounts();
+    cache.askCounts(); // asking twice before a path-traced frame still reads as asked
+    const std::string on = head + "SHaRC 1.6.5, 2097152 entries, its cells the distance from the eye over 25; filled "
+                                  "1 frames since it was last emptied, emptied 1 time (the last: asked (renderer info "
+                                  "cache reset))\n";
+    EXPECT_EQ(radianceCacheReport(cache, ""),
+              on + "    its counts: asked - the next frame the path draws counts them; ask again after it\n");
+    cache.prepare(settings, frame, device, block);
+    ASSERT_TRUE(cache.on());
+    EXPECT_EQ(radianceCacheReport(cache, "").substr(on.size()),
+              "    its counts: counted, that frame not done yet - ask again\n");
 }
 
 } // namespace

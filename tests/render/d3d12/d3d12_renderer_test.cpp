@@ -215,17 +215,28 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     impl.gpu.finish();
     EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
 
+    // The report ends with the surface and the frames' GPU and CPU times, measured on this machine.
+    const std::string report = renderer->info("");
+    const size_t surfaceAt = report.find("\n  surface: ");
+    ASSERT_NE(surfaceAt, std::string::npos) << report;
+    EXPECT_TRUE(
+        std::regex_match(report.substr(surfaceAt + 1), std::regex("  surface: [^\n]* hidden 320x240 over host [^\n]*\n"
+                                                                  "  gpu, ms per frame over 3 frames: [^\n]*\n"
+                                                                  "  cpu, ms per frame over 3 frames: [^\n]*\n")))
+        << report.substr(surfaceAt + 1);
     EXPECT_EQ(
         // Times measured on this machine are left out of the comparison.
-        std::regex_replace(std::regex_replace(renderer->info(""), std::regex(R"([0-9]+\.[0-9] ms)"), "0.0 ms"),
-                           std::regex(R"(([^.0-9])[0-9]+ ms)"), "$010 ms"),
+        std::regex_replace(
+            std::regex_replace(report.substr(0, surfaceAt + 1), std::regex(R"([0-9]+\.[0-9] ms)"), "0.0 ms"),
+            std::regex(R"(([^.0-9])[0-9]+ ms)"), "$010 ms"),
         R"(d3d12: adapter Quillore software adapter (0 MB, performance); feature level 12_1, shader model 6.6, binding tier 3, enhanced barriers yes, GPU upload heap no (the frame's ring in system memory), ray tracing tier 0.0, mesh shaders tier 0, VRS tier 0; runtime SDK 606
   frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
   output: the window's monitor is on no output DXGI names
+  copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
+  shaders: dxbc
   swap chain blocking, 320x240, 3 presents, 0 remade
   streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
   reflex: not available: not asked for

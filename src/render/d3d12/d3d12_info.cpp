@@ -1,0 +1,236 @@
+// The topics of `renderer info` on this backend, tried in a fixed order on the text as it
+// came (no case folding, no trimming): the first that holds answers, and a text no topic
+// takes gives the main report. Topics whose records this backend does not keep yet answer
+// so in one line.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/d3d12_check_reports.h"
+#include "render/d3d12/d3d12_ground_dump.h"
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/kept_two_d.h"
+#include "render/reports/display_lines.h"
+#include "render/reports/info_words.h"
+#include "render/reports/model_pass_report.h"
+#include "render/reports/scene_status.h"
+#include "render/reports/streets_report.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+bool startsWith(const std::string& text, const char* word)
+{
+    return text.rfind(word, 0) == 0;
+}
+
+// The text from the character at `at`, or an empty text for a shorter one.
+std::string from(const std::string& text, size_t at)
+{
+    return text.size() > at ? text.substr(at) : std::string();
+}
+
+std::string notKept(const char* topic)
+{
+    return std::string(topic) + ": not kept on this backend yet\n";
+}
+
+// The prefix topics whose records or dumps this backend does not keep yet, with their names.
+struct AbsentTopic {
+    const char* prefix;
+    const char* name;
+};
+
+constexpr AbsentTopic kAbsentPrefixes[] = {
+    {"modeldump ", "modeldump"}, {"forestrt", "forestrt"},      {"terraindump ", "terraindump"},
+    {"hazedump ", "hazedump"},   {"dumpmotion ", "dumpmotion"}, {"dumpvrs ", "dumpvrs"},
+    {"dumpset ", "dumpset"},     {"dumpguides ", "dumpguides"}, {"dumpmirror ", "dumpmirror"},
+};
+
+// The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
+std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
+{
+    GroundDump dump(backend.gpu, folder);
+    dump.texture(backend.exposureMeter.target, 16, "meter");
+    AtmosphereTables& a = backend.atmosphere;
+    dump.texture(a.transmittance, 16, "atmoT");
+    dump.texture(a.sky, 16, "atmoSky");
+    dump.texture(a.skySurface, 16, "atmoSkySurf");
+    dump.texture(a.multiple, 16, "atmoMulti");
+    dump.texture(a.airLight, 16, "atmoAirL");
+    dump.texture(a.airTransmittance, 16, "atmoAirT");
+    dump.texture(a.skyRecords, 16, "atmoCorr");
+    return dump.listing().empty() ? std::string("no linear targets made yet\n") : dump.listing();
+}
+
+InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
+{
+    InfoWordSources sources;
+    sources.presentTimings = &backend.frameTimes;
+    sources.gpuTiming = &backend.timing;
+    sources.textureExport = &backend.replacements.textureExport;
+    sources.terrain = backend.resolve.terrain.get();
+    sources.texturesInputs = [&backend] {
+        TexturesReportInputs in;
+        in.packStatus = backend.replacements.status(backend.textureCache.stats());
+        in.options = &backend.planes.options();
+        const TextureExport& exporter = backend.replacements.textureExport;
+        in.exportWritten = exporter.written;
+        in.exportFramesLeft = exporter.framesLeft;
+        in.exportNote = exporter.firstFailure;
+        return in;
+    };
+    return sources;
+}
+
+// What the model pass keeps of its last world run and its effects, as the model report reads it.
+ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
+{
+    const ModelPassOutcome& world = pass.state().world;
+    ModelPassRecord record;
+    record.asked = world.drew || !world.reason.empty();
+    record.drawn = world.drew;
+    record.whyNot = world.reason;
+    record.instances = world.instances;
+    record.calls = world.calls;
+    record.depthFirst = world.depthFirstCalls;
+    record.transparent = world.transparent;
+    record.wire = world.wire;
+    record.exhausts = world.exhausts;
+    record.triangles = world.triangles;
+    record.shadowCalls = world.shadowCalls;
+    record.shadowSlices = world.slices;
+    record.shadowNote = world.shadowNote;
+    record.light = world.light;
+    record.screen = world.screen;
+    record.floor = world.floor;
+    record.lens = world.lens;
+    record.photograph = world.photograph;
+    const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
+    record.puffs = effects.puffs;
+    record.ribbonPieces = effects.ribbons;
+    record.flames = effects.flames;
+    record.streakQuads = effects.streaks;
+    return record;
+}
+
+uint64_t completedFence(const D3D12Gpu& gpu)
+{
+    return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
+}
+
+} // namespace
+
+std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
+{
+    if (startsWith(topic, "depth ")) {
+        float x = 0, y = 0;
+        if (std::sscanf(topic.c_str() + 6, "%f %f", &x, &y) < 2)
+            return "usage: renderer info depth X Y (a VRAM coordinate)\n";
+        // No resolve records of the frames' depth are kept yet.
+        return "no resolved depth yet\n";
+    }
+    if (startsWith(topic, "dumpdepth "))
+        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+    if (startsWith(topic, "dumplinear "))
+        return dumpLinear(*this, from(topic, 11));
+    if (topic == "hud")
+        return resolve.hud.report();
+    if (topic == "overlay")
+        return twoDReport(KeptTwoD{});
+    if (topic == "frames")
+        return notKept("frames");
+    if (startsWith(topic, "batches"))
+        return notKept("batches");
+    if (topic == "model" || topic == "models") {
+        if (models) {
+            const ModelPassRecord record = modelPassRecord(*models);
+            return modelPassReport(record) + modelEffectsLine(record) +
+                   insetsStatus(InsetSky{}, models->state().inset.reason);
+        }
+        return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
+    }
+    if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
+        InfoWordSources sources = sharedSources(*this);
+        return sharedInfoWord(topic, sources).value_or(std::string());
+    }
+    if (startsWith(topic, "streets"))
+        return designedStreetsReport({}, from(topic, 7));
+    if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
+        return rayDepthTopic(topic);
+    for (const AbsentTopic& absent : kAbsentPrefixes)
+        if (startsWith(topic, absent.prefix))
+            return notKept(absent.name);
+    if (topic == "pipeline") {
+        std::string out;
+        terrain.askPipelineStatistics(out, gpu);
+        return out;
+    }
+    if (startsWith(topic, "dumpmask "))
+        return dumpMask(from(topic, 9));
+    if (topic == "shaders")
+        return shadersReport();
+    if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||
+        startsWith(topic, "gputime")) {
+        InfoWordSources sources = sharedSources(*this);
+        std::string answer = sharedInfoWord(topic, sources).value_or(std::string());
+        // The per-frame CPU report is followed by the named parts' line, which reading clears.
+        if (startsWith(topic, "cputime") && topic.find("clear") == std::string::npos &&
+            topic.find("worst") == std::string::npos && !frameTimes.frames.empty())
+            answer += frameTimes.named.report("");
+        return answer;
+    }
+    if (startsWith(topic, "d3d12 refuse")) {
+        const uint64_t limit = topic.size() > 12 ? std::strtoull(topic.c_str() + 12, nullptr, 10) : 0;
+        gpu.setRefusalThreshold(limit);
+        return limit == 0 ? std::string("d3d12: no limit\n")
+                          : "d3d12: committed textures over " + std::to_string(limit) + " bytes are refused from now\n";
+    }
+    if (topic == "d3d12 pipelines")
+        return pipelines.pipelineReport(true);
+    if (topic == "d3d12 timing on" || topic == "d3d12 timing off")
+        return notKept("d3d12 timing");
+    if (topic == "reflex")
+        return reflex.describeDriverFrames();
+    if (topic == "cache" || topic == "cache reset")
+        return radianceCacheTopic(topic == "cache reset");
+    if (topic == "jumps")
+        return notKept("jumps");
+    if (topic == "d3d12")
+        return notKept("d3d12");
+    return mainReport();
+}
+
+std::string D3D12Renderer::Impl::rayDepthTopic(const std::string& topic)
+{
+    if (gpu.device())
+        createRayQueryPrograms();
+    if (!models) {
+        RtDepthCheckState none;
+        none.reason = "no model pass on this backend";
+        return rayDepthReport(none, 0, rtDepthText);
+    }
+    RtDepthCheckState& check = models->depthCheck();
+    check.asked = true;
+    check.target = topic == "rtdepth forest"  ? RtCheckTarget::Forest
+                   : topic == "rtdepth world" ? RtCheckTarget::World
+                                              : RtCheckTarget::Models;
+    return rayDepthReport(check, completedFence(gpu), rtDepthText);
+}
+
+std::string D3D12Renderer::Impl::radianceCacheTopic(bool reset)
+{
+    if (!models)
+        return "  the radiance cache (docs/PT_MODE.md 32): none this frame: no model pass on this backend\n";
+    models->readCacheCounts(completedFence(gpu), cacheCountsText);
+    D3D12RadianceCache& cache = models->radianceCache();
+    if (reset)
+        cache.askReset();
+    else
+        cache.askCounts();
+    return radianceCacheReport(cache, cacheCountsText);
+}
+
+} // namespace qv
