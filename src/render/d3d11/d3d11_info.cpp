@@ -174,14 +174,7 @@ InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
     sources.textureExport = &backend.replacements.textureExport;
     sources.terrain = backend.scene.terrain.get();
     sources.texturesInputs = [&backend] {
-        TexturesReportInputs in;
-        in.packStatus = backend.replacements.status(backend.textureCache.stats());
-        in.options = &backend.options;
-        const TextureExport& exporter = backend.replacements.textureExport;
-        in.exportWritten = exporter.written;
-        in.exportFramesLeft = exporter.framesLeft;
-        in.exportNote = exporter.firstFailure;
-        return in;
+        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.options);
     };
     return sources;
 }

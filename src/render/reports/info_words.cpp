@@ -2,6 +2,7 @@
 
 #include "render/gpu_timing.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/pictures/replacement_source.h"
 #include "render/pictures/texture_export.h"
 #include "render/present_timings.h"
 #include "render/reports/ground_at_point.h"
@@ -78,6 +79,19 @@ std::string motorwayAtPointReport(const TerrainStage* stage, float, float)
         return "no ground loaded\n";
     // The stage keeps the design's result, not its lines: no line is there to measure to.
     return "no motorway designed\n";
+}
+
+TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
+                                      const RendererOptions* options)
+{
+    TexturesReportInputs in;
+    in.packStatus = replacements.status(cache);
+    in.options = options;
+    const TextureExport& exporter = replacements.textureExport;
+    in.exportWritten = exporter.written;
+    in.exportFramesLeft = exporter.framesLeft;
+    in.exportNote = exporter.firstFailure;
+    return in;
 }
 
 std::optional<std::string> sharedInfoWord(const std::string& text, InfoWordSources& sources)

@@ -13,6 +13,9 @@ namespace qv {
 class GpuTiming;
 class TerrainStage;
 class PresentTimings;
+struct ConsoleTextureStats;
+struct RendererOptions;
+struct ReplacementSource;
 struct TextureExport;
 
 // What the shared words read and change of a backend; a missing part is answered in words.
@@ -24,6 +27,11 @@ struct InfoWordSources {
     std::function<TexturesReportInputs()> texturesInputs;
     const TerrainStage* terrain = nullptr;
 };
+
+// The textures report's inputs from a backend's replacement source, its console texture
+// cache's counts and its options.
+TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
+                                      const RendererOptions* options);
 
 // The answer of a shared word, or no value when the text names none of them.
 std::optional<std::string> sharedInfoWord(const std::string& text, InfoWordSources& sources);
