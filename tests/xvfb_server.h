@@ -64,7 +64,14 @@ public:
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        // A server that has not gone after five seconds is killed, so that a test cannot
+        // hang on a server that missed its signal.
+        for (int tries = 0; tries < 500 && waitpid(pid_, nullptr, WNOHANG) == 0; ++tries)
+            usleep(10000);
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
         pid_ = 0;
     }
 
