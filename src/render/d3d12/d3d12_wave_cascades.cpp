@@ -1,4 +1,4 @@
-#include "render/d3d12/d3d12_wave_spectrum.h"
+#include "render/d3d12/d3d12_wave_cascades.h"
 
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"

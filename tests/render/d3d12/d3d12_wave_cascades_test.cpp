@@ -1,6 +1,6 @@
 // The water's wave spectrum on the Direct3D 12 device: built once a key, a refusal's words,
 // and the four programs run through the Vulkan executor against the processor's twin.
-#include "render/d3d12/d3d12_wave_spectrum.h"
+#include "render/d3d12/d3d12_wave_cascades.h"
 
 #include "d3d12_mip_chain_rig.h"
 #include "render/d3d12/d3d12_readbacks.h"
