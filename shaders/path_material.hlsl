@@ -7,20 +7,12 @@ static const float kPtLobeMin = 0.05;
 static const float kPtMirrorRough = 0.13;
 static const float kPtPi = 3.14159265358979;
 
-uint giHash(uint x)
-{
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
+// @LOWBIAS32@
 
 float2 giNoise(uint2 p, uint frame, uint k)
 {
-    uint h = giHash(p.x * 1973u + p.y * 9277u + frame * 26699u + k * 0x9E3779B9u);
-    return float2(float(h >> 8), float(giHash(h ^ 0x68E31DA4u) >> 8)) / 16777216.0;
+    uint h = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + k * 0x9E3779B9u);
+    return float2(float(h >> 8), float(lowbias32(h ^ 0x68E31DA4u) >> 8)) / 16777216.0;
 }
 
 float ptLobeDither(uint2 p, uint frame)
@@ -77,7 +69,7 @@ uint3 ptSubPixel(uint2 group, uint t, uint frame)
     uint block = t < 96u ? t / 3u : t - 96u;
     uint slot = t < 96u ? t % 3u : 3u;
     uint2 b = uint2(8u * group.x + block % 8u, 4u * group.y + block / 8u);
-    uint h = giHash((b.x * 0x8DA6B343u) ^ (b.y * 0xD8163841u) ^ ((frame >> 2) * 0xCB1AB31Fu) ^ 0x5B0B5u);
+    uint h = lowbias32((b.x * 0x8DA6B343u) ^ (b.y * 0xD8163841u) ^ ((frame >> 2) * 0xCB1AB31Fu) ^ 0x5B0B5u);
     uint order[4] = {0u, 1u, 2u, 3u};
     [unroll] for (uint i = 3u; i >= 1u; --i) {
         uint j = h % (i + 1u);

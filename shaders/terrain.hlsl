@@ -229,14 +229,11 @@ struct CulledTree {
     uint bucket; // 4: not kept
 };
 
+// @LOWBIAS32@
+
 float cullHash(uint v)
 {
-    v ^= v >> 16;
-    v *= 0x7feb352du;
-    v ^= v >> 15;
-    v *= 0x846ca68bu;
-    v ^= v >> 16;
-    return float(v & 0xFFFFu) / 65536.0;
+    return float(lowbias32(v) & 0xFFFFu) / 65536.0;
 }
 
 // The ground's elevation at a world point, between the four nearest nodes.

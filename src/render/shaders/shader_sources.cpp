@@ -73,7 +73,8 @@ std::string terrainShaderSource()
     std::string source = rayMaskDefines() + text("terrain");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
-    static constexpr std::array<std::pair<const char*, const char*>, 15> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 16> kBlocks = {{
+        {"// @LOWBIAS32@", "lowbias32"},
         {"// @WATERVS@", "water_vs"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @WATER@", "water"},
@@ -109,10 +110,12 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 7> kBlocks = {{
+    // The path material's block holds the hash's marker, so it goes in before the hash.
+    static constexpr std::array<std::pair<const char*, const char*>, 8> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
+        {"// @LOWBIAS32@", "lowbias32"},
         {"// @RT_SUN@", "rt_sun"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},

@@ -107,7 +107,7 @@ RWStructuredBuffer<uint> uOut : register(u0);
 {
     uint i = id.x;
     uint o = i * 8u;
-    uOut[o] = giHash(i * 7919u);
+    uOut[o] = lowbias32(i * 7919u);
     float2 n = giNoise(uint2(i, i * 3u), i + 5u, i % 7u);
     uOut[o + 1u] = asuint(n.x);
     uOut[o + 2u] = asuint(n.y);
@@ -132,7 +132,8 @@ TEST(PathNumbersTest, TheProgramsArithmeticIsTheHosts)
     D3D12DrawState state(rig.gpu, pipelines);
     std::vector<uint8_t> code;
     ASSERT_TRUE(
-        compileShaderText(std::string(shaderText("path_material")) + kProbe, "csProbe", "cs_5_0", 0, code, error))
+        compileShaderText(std::string(shaderText("lowbias32")) + std::string(shaderText("path_material")) + kProbe,
+                          "csProbe", "cs_5_0", 0, code, error))
         << error;
     const D3D12Program* probe = programs.addProgram(std::move(code), &error);
     ASSERT_NE(probe, nullptr) << error;
