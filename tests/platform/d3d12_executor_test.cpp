@@ -1,7 +1,8 @@
 // The Direct3D 12 device's work run on Vulkan (lavapipe): root signatures made into
 // pipeline layouts, descriptor tables read from the heaps as the list executes, root
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
-// count, and the device's own copies in order with the work.
+// count, storage textures written, read and copied out, and the device's own copies in order
+// with the work.
 #include "d3d12_fixture.h"
 
 #include "platform/gfx/d3d12_executor.h"
@@ -520,6 +521,200 @@ TEST(D3D12ExecutorTest, AnIndirectCountWrittenByEarlierWorkIsReadAfterIt)
     rig.run();
     EXPECT_EQ(rig.words(readback.Get(), 1)[0], 11u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+namespace {
+// Each thread paints its texel, marks a texel of a lower level of another texture and
+// doubles a texel the host gave; the second program sums the painted rows it reads as a
+// texture.
+constexpr const char* kPaint = R"(
+RWTexture2D<float4> paint : register(u0);
+RWTexture2D<uint> marks : register(u1);
+RWTexture2D<float> steps : register(u2);
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    paint[id.xy] = float4(id.x, id.y, id.x + id.y, 15) / 255.0;
+    marks[id.xy] = id.x * 16 + id.y;
+    steps[id.xy] = steps[id.xy] * 2.0 + 1.0;
+}
+)";
+constexpr const char* kRows = R"(
+Texture2D<float4> painted : register(t0);
+RWStructuredBuffer<uint> sums : register(u0);
+[numthreads(8, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    uint sum = 0;
+    for (int x = 0; x < 8; ++x)
+        sum += uint(round(painted.Load(int3(x, id.x, 0)).b * 255.0));
+    sums[id.x] = sum;
+}
+)";
+
+D3D12_ROOT_PARAMETER1 tableParameter(const D3D12_DESCRIPTOR_RANGE1& range)
+{
+    D3D12_ROOT_PARAMETER1 p{};
+    p.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    p.DescriptorTable = {1, &range};
+    return p;
+}
+
+// A footprint of an 8 x 8 level of the format, rows 256 bytes apart.
+D3D12_TEXTURE_COPY_LOCATION footprint(ID3D12Resource* buffer, DXGI_FORMAT format)
+{
+    D3D12_TEXTURE_COPY_LOCATION at{buffer, D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    at.PlacedFootprint = {0, {format, 8, 8, 1, 256}};
+    return at;
+}
+
+D3D12_TEXTURE_COPY_LOCATION subresource(ID3D12Resource* texture, UINT index)
+{
+    D3D12_TEXTURE_COPY_LOCATION at{texture, D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    at.SubresourceIndex = index;
+    return at;
+}
+
+} // namespace
+
+TEST(D3D12ExecutorTest, StorageTexturesAreWrittenReadByTheNextWorkAndCopiedOutExactly)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 writes{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 3, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const D3D12_DESCRIPTOR_RANGE1 reads{D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> paintRoot = rig.root({tableParameter(writes)});
+    const ComPtr<ID3D12RootSignature> rowsRoot = rig.root(
+        {tableParameter(reads), viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> paint = rig.compute(kPaint, paintRoot.Get());
+    const ComPtr<ID3D12PipelineState> rows = rig.compute(kRows, rowsRoot.Get());
+
+    const auto texture = [&](uint32_t side, DXGI_FORMAT format, uint16_t levels) {
+        return rig.make(D3D12_HEAP_TYPE_DEFAULT,
+                        textureDesc12(side, side, format, levels, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS),
+                        D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
+    };
+    const ComPtr<ID3D12Resource> colours = texture(8, DXGI_FORMAT_R8G8B8A8_UNORM, 1);
+    const ComPtr<ID3D12Resource> marks = texture(16, DXGI_FORMAT_R8_UINT, 2); // its second level is written
+    const ComPtr<ID3D12Resource> steps = texture(8, DXGI_FORMAT_R32_FLOAT, 1);
+    D3D12_UNORDERED_ACCESS_VIEW_DESC view{};
+    view.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE2D;
+    rig.device->CreateUnorderedAccessView(colours.Get(), nullptr, nullptr, rig.cpu(0));
+    view.Format = DXGI_FORMAT_R8_UINT;
+    view.Texture2D.MipSlice = 1;
+    rig.device->CreateUnorderedAccessView(marks.Get(), nullptr, &view, rig.cpu(1));
+    rig.device->CreateUnorderedAccessView(steps.Get(), nullptr, nullptr, rig.cpu(2));
+    rig.device->CreateShaderResourceView(colours.Get(), nullptr, rig.cpu(3));
+
+    // The steps start as the host's texels, copied in by the list.
+    std::vector<float> given(64 * 8, 0.0f); // rows 256 bytes apart
+    for (uint32_t i = 0; i < 64; ++i)
+        given[(i / 8) * 64 + i % 8] = float(i) * 0.25f;
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 8 * 256);
+    rig.write(upload.Get(), given.data(), 8 * 256);
+    const D3D12_TEXTURE_COPY_LOCATION from = footprint(upload.Get(), DXGI_FORMAT_R32_FLOAT);
+    const D3D12_TEXTURE_COPY_LOCATION into = subresource(steps.Get(), 0);
+    rig.list->CopyTextureRegion(&into, 0, 0, 0, &from, nullptr);
+
+    const ComPtr<ID3D12Resource> sums = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 32,
+                                                   D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+    rig.list->SetDescriptorHeaps(1, heaps);
+    rig.list->SetComputeRootSignature(paintRoot.Get());
+    rig.list->SetPipelineState(paint.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->SetComputeRootSignature(rowsRoot.Get());
+    rig.list->SetPipelineState(rows.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(3));
+    rig.list->SetComputeRootUnorderedAccessView(1, sums->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+
+    struct Out {
+        ID3D12Resource* texture;
+        UINT index;
+        DXGI_FORMAT format;
+        ComPtr<ID3D12Resource> readback;
+    };
+    Out outs[] = {{colours.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM, {}},
+                  {marks.Get(), 1, DXGI_FORMAT_R8_UINT, {}},
+                  {steps.Get(), 0, DXGI_FORMAT_R32_FLOAT, {}}};
+    for (Out& o : outs) {
+        o.readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
+        const D3D12_TEXTURE_COPY_LOCATION to = footprint(o.readback.Get(), o.format);
+        const D3D12_TEXTURE_COPY_LOCATION level = subresource(o.texture, o.index);
+        rig.list->CopyTextureRegion(&to, 0, 0, 0, &level, nullptr);
+    }
+    const ComPtr<ID3D12Resource> sumsBack = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+    rig.list->CopyResource(sumsBack.Get(), sums.Get());
+    rig.run();
+
+    const std::vector<uint8_t> painted = rig.read(outs[0].readback.Get(), 8 * 256);
+    const std::vector<uint8_t> marked = rig.read(outs[1].readback.Get(), 8 * 256);
+    const std::vector<uint8_t> doubled = rig.read(outs[2].readback.Get(), 8 * 256);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const uint8_t* texel = painted.data() + y * 256 + x * 4;
+            EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4),
+                      (std::vector<uint8_t>{uint8_t(x), uint8_t(y), uint8_t(x + y), 15}))
+                << x << ", " << y;
+            EXPECT_EQ(marked[y * 256 + x], x * 16 + y) << x << ", " << y;
+            float step = 0;
+            std::memcpy(&step, doubled.data() + y * 256 + x * 4, 4);
+            EXPECT_EQ(step, float(y * 8 + x) * 0.5f + 1.0f) << x << ", " << y;
+        }
+    const std::vector<uint32_t> rowSums = rig.words(sumsBack.Get(), 8);
+    for (uint32_t y = 0; y < 8; ++y)
+        EXPECT_EQ(rowSums[y], 8 * y + 28) << "row " << y << " read as a texture after it was written";
+    EXPECT_EQ(rig.executor->executed(), 2u);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsRefused)
+{
+    struct Case {
+        const char* what;
+        bool readWriteView, unordered;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a shader-resource view", false, true, "the descriptor for \"marks\" is not a read-write texture view"},
+        {"a texture made without unordered access", true, false,
+         "\"marks\" writes 'plain', which was not made for unordered access"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV,  1, 0, 0,
+                                            D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+        const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(range)});
+        const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+            "RWTexture2D<uint> marks : register(u0);\n"
+            "[numthreads(1, 1, 1)] void main() { marks[uint2(0, 0)] = 1; }\n",
+            root.Get());
+        const ComPtr<ID3D12Resource> texture = rig.make(
+            D3D12_HEAP_TYPE_DEFAULT,
+            textureDesc12(4, 4, DXGI_FORMAT_R8_UINT, 1,
+                          c.unordered ? D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS : D3D12_RESOURCE_FLAG_NONE),
+            D3D12_BARRIER_LAYOUT_COMMON);
+        texture->SetName(L"plain");
+        if (c.readWriteView)
+            rig.device->CreateUnorderedAccessView(texture.Get(), nullptr, nullptr, rig.cpu(0));
+        else
+            rig.device->CreateShaderResourceView(texture.Get(), nullptr, rig.cpu(0));
+        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+        rig.list->SetDescriptorHeaps(1, heaps);
+        rig.list->SetComputeRootSignature(root.Get());
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+        rig.list->Dispatch(1, 1, 1);
+        rig.run();
+        ASSERT_FALSE(rig.soft().messages().empty());
+        EXPECT_EQ(rig.soft().messages().back(), std::string("Dispatch in the list '' was not run: ") + c.reason);
+        EXPECT_EQ(rig.executor->skipped(), 1u);
+    }
 }
 
 } // namespace qv::plat::gfx::test

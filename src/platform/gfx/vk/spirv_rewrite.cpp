@@ -1,5 +1,7 @@
 #include "platform/gfx/vk/spirv_rewrite.h"
 
+#include "platform/gfx/vk/vulkan_formats.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -108,15 +110,14 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                     std::string& reason)
 {
     out = program.spirv;
-    Declarations declared;
-    if (out.size() < kHeaderWords || !readDeclarations(out, declared, reason)) {
-        if (reason.empty())
-            reason = "the SPIR-V is shorter than its header";
+    if (out.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
         return false;
     }
     const uint32_t set = stageSet(program.stage);
-    bool formatted = false;
-    for (const ShaderBinding& b : program.bindings)
+    std::vector<uint32_t> declared(program.bindings.size(), 0);
+    for (size_t n = 0; n < program.bindings.size(); ++n) {
+        const ShaderBinding& b = program.bindings[n];
         for (const SpirvBindingSite& site : b.sites) {
             if (site.setWord >= out.size() || site.bindingWord >= out.size()) {
                 reason = "the decorations of \"" + b.name + "\" lie past the SPIR-V's end";
@@ -124,16 +125,42 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
             }
             out[site.setWord] = set;
             out[site.bindingWord] = site.counter ? counterBinding(b.slot) : registerBinding(b.kind, b.slot);
-            if (b.kind != BindingKind::ReadWrite || site.counter || b.slot >= 8 || !formats.formats[b.slot])
-                continue;
-            if (const uint32_t image = imageOf(declared, site.variable); image && out[image + 7] == 2) {
-                out[image + 8] = formats.formats[b.slot];
+        }
+        if (b.kind == BindingKind::ReadWrite && b.slot < 8)
+            declared[n] = formats.formats[b.slot];
+    }
+    return declareStorageFormats(out, program, declared, reason);
+}
+
+uint32_t storageFormat(const ShaderBinding& binding, VkFormat view)
+{
+    return binding.imageFormat == 0 ? spirvImageFormat(view) : 0;
+}
+
+bool declareStorageFormats(std::vector<uint32_t>& words, const ShaderProgram& program,
+                           const std::vector<uint32_t>& formats, std::string& reason)
+{
+    Declarations declared;
+    if (words.size() < kHeaderWords || !readDeclarations(words, declared, reason)) {
+        if (reason.empty())
+            reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    bool formatted = false;
+    for (size_t n = 0; n < program.bindings.size() && n < formats.size(); ++n) {
+        const ShaderBinding& b = program.bindings[n];
+        if (b.kind != BindingKind::ReadWrite || !formats[n])
+            continue;
+        for (const SpirvBindingSite& site : b.sites)
+            if (const uint32_t image = site.counter ? 0 : imageOf(declared, site.variable);
+                image && words[image + 7] == 2) {
+                words[image + 8] = formats[n];
                 formatted = true;
             }
-        }
+    }
     if (formatted && !declared.extendedFormats) {
         const uint32_t capability[] = {(2u << 16) | kOpCapability, kCapabilityStorageImageExtendedFormats};
-        out.insert(out.begin() + kHeaderWords, std::begin(capability), std::end(capability));
+        words.insert(words.begin() + kHeaderWords, std::begin(capability), std::end(capability));
     }
     return true;
 }

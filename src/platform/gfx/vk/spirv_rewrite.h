@@ -7,6 +7,8 @@
 
 #include "platform/gfx/shader_program.h"
 
+#include <vulkan/vulkan.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +34,17 @@ struct StorageFormats {
 // with the reason, for a module whose words do not hold what its reflection says.
 [[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                                   std::vector<uint32_t>& out, std::string& reason);
+
+// The format a read-write image of the binding is declared in when a view in `view` is
+// bound to it: the view's, for a program that declares none of its own; else 0 (kept).
+uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
+
+// Declares the read-write images of the program's n-th binding in `formats[n]` (SPIR-V's
+// Image Format numbers; 0 keeps the declared one) in its words, wherever its bindings were
+// moved, with the capability those formats need. False, with the reason, for words that do
+// not hold whole instructions.
+[[nodiscard]] bool declareStorageFormats(std::vector<uint32_t>& words, const ShaderProgram& program,
+                                         const std::vector<uint32_t>& formats, std::string& reason);
 
 // The program's SPIR-V with every site of its n-th binding moved to set `set`, binding
 // `bindings[n]`; false, with the reason, for decorations past the module's end.

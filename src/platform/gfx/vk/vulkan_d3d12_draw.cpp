@@ -55,7 +55,9 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-    else
+    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)
+        info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    if (!depthTarget)
         info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
@@ -217,7 +219,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         formats.depth = t->format;
         t->newer = true;
     }
-    const Pipeline* p = nullptr;
+    Pipeline* p = nullptr;
     if (!pipeline(state, formats, p, reason))
         return false;
     std::vector<IndirectCommand> indirect;

@@ -7,6 +7,7 @@
 #include "platform/gfx/shader_program.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
 #include "platform/gfx/vk/vulkan_d3d12_states.h"
+#include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/log.h"
@@ -121,8 +122,8 @@ VulkanD3d12Executor::~VulkanD3d12Executor()
 void VulkanD3d12Executor::destroy(Pipeline& p)
 {
     VkDevice device = device_->device();
-    if (p.pipeline)
-        vkDestroyPipeline(device, p.pipeline, nullptr);
+    for (auto& [formats, made] : p.made)
+        vkDestroyPipeline(device, made, nullptr);
     if (p.layout)
         vkDestroyPipelineLayout(device, p.layout, nullptr);
     if (p.set)
@@ -132,8 +133,7 @@ void VulkanD3d12Executor::destroy(Pipeline& p)
 
 bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
                                     const D3d12RootLayout& root, Pipeline& out,
-                                    std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
-                                    std::vector<uint32_t>& words, std::string& reason)
+                                    std::vector<VkDescriptorSetLayoutBinding>& layoutBindings, std::string& reason)
 {
     Stage& stage = out.stages.emplace_back();
     stage.program = std::make_unique<ShaderProgram>();
@@ -202,14 +202,14 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         }
         const VkDescriptorType type = descriptorType(b);
         const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-        const bool picture = (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
+        const bool picture = ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
                               (b.dimension == ResourceDimension::Texture2D ||
                                b.dimension == ResourceDimension::Texture2DArray ||
                                b.dimension == ResourceDimension::Texture3D)) ||
                              type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
             reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array, 3D "
-                             "texture or sampler, which are all that run here";
+                             "texture (read or read-write) or sampler, which are all that run here";
             return false;
         }
         if (!buffer && source.kind != Source::Kind::Table) {
@@ -231,8 +231,8 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
                                   VkShaderStageFlags(stage.bit), nullptr});
     }
-    return placeBindings(program, 0, numbers, words, reason) &&
-           (!pushed || makePushConstantBlock(words, pushed, reason));
+    return placeBindings(program, 0, numbers, stage.words, reason) &&
+           (!pushed || makePushConstantBlock(stage.words, pushed, reason));
 }
 
 bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
@@ -241,11 +241,10 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const D3d12RootLayout& root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout();
     out.graphics = !made->isCompute();
+    out.targets = targets;
     std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
-    std::vector<std::vector<uint32_t>> words;
     if (!out.graphics) {
-        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, words.emplace_back(),
-                       reason))
+        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, reason))
             return false;
     } else {
         if (made->form() != D3d12PipelineState::Form::Graphics) {
@@ -257,9 +256,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
             reason = "hull, domain and geometry programs are not drawn here";
             return false;
         }
-        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, words.emplace_back(), reason) ||
-            (desc.PS.BytecodeLength &&
-             !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, words.emplace_back(), reason)))
+        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, reason) ||
+            (desc.PS.BytecodeLength && !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, reason)))
             return false;
     }
 
@@ -281,47 +279,75 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
         reason = "the pipeline layout was refused (" + vulkanResultText(result) + ")";
         return false;
     }
+    return true;
+}
+
+bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const std::vector<uint32_t>& formats,
+                                  VkPipeline& out, std::string& reason)
+{
+    if (const auto found = p.made.find(formats); found != p.made.end()) {
+        out = found->second;
+        return true;
+    }
+    VkDevice device = device_->device();
     std::vector<VkPipelineShaderStageCreateInfo> stages;
-    for (size_t i = 0; i < out.stages.size(); ++i) {
+    const auto drop = [&] {
+        for (const auto& made : stages)
+            vkDestroyShaderModule(device, made.module, nullptr);
+    };
+    size_t first = 0; // the formats' first of the stage's bindings
+    for (const Stage& s : p.stages) {
+        const size_t count = s.program->bindings.size();
+        std::vector<uint32_t> words = s.words;
+        if (!declareStorageFormats(
+                words, *s.program,
+                std::vector<uint32_t>(formats.begin() + long(first), formats.begin() + long(first + count)), reason)) {
+            drop();
+            return false;
+        }
+        first += count;
         auto moduleInfo = vulkanInfo<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
-        moduleInfo.codeSize = words[i].size() * 4;
-        moduleInfo.pCode = words[i].data();
+        moduleInfo.codeSize = words.size() * 4;
+        moduleInfo.pCode = words.data();
         VkShaderModule module = VK_NULL_HANDLE;
-        result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module);
-        if (result != VK_SUCCESS) {
-            for (const auto& made : stages)
-                vkDestroyShaderModule(device, made.module, nullptr);
+        if (const VkResult result = vkCreateShaderModule(device, &moduleInfo, nullptr, &module); result != VK_SUCCESS) {
+            drop();
             reason = "the program's module was refused (" + vulkanResultText(result) + ")";
             return false;
         }
         auto stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
-        stage.stage = out.stages[i].bit;
+        stage.stage = s.bit;
         stage.module = module;
-        stage.pName = out.stages[i].program->entryPoint.c_str();
+        stage.pName = s.program->entryPoint.c_str();
         stages.push_back(stage);
     }
     bool done = true;
-    if (out.graphics) {
+    VkPipeline made = VK_NULL_HANDLE;
+    if (p.graphics) {
         std::vector<D3d11InputElement> elements;
-        VulkanGraphicsStates states = graphicsStates(made->graphics(), state.topology, targets, elements);
-        done = makeGraphicsPipeline(*device_, states, stages, *out.stages[0].program, out.layout, out.pipeline, reason);
+        const VulkanGraphicsStates states = graphicsStates(
+            static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics(), state.topology, p.targets,
+            elements);
+        done = makeGraphicsPipeline(*device_, states, stages, *p.stages[0].program, p.layout, made, reason);
     } else {
         auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
         info.stage = stages[0];
-        info.layout = out.layout;
-        result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr, &out.pipeline);
-        if (result != VK_SUCCESS) {
-            reason = "the pipeline of \"" + out.stages[0].program->entryPoint + "\" was refused (" +
+        info.layout = p.layout;
+        if (const VkResult result = vkCreateComputePipelines(device, device_->pipelineCache(), 1, &info, nullptr,
+                                                             &made);
+            result != VK_SUCCESS) {
+            reason = "the pipeline of \"" + p.stages[0].program->entryPoint + "\" was refused (" +
                      vulkanResultText(result) + ")";
             done = false;
         }
     }
-    for (const auto& made : stages)
-        vkDestroyShaderModule(device, made.module, nullptr);
+    drop();
+    if (done)
+        out = p.made[formats] = made;
     return done;
 }
 
-bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
+bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline*& out,
                                    std::string& reason)
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
@@ -407,7 +433,7 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
 }
 
 bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
-                               const std::vector<D3d12RootArgument>& arguments, const Pipeline& p, std::string& reason)
+                               const std::vector<D3d12RootArgument>& arguments, Pipeline& p, std::string& reason)
 {
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
         static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout().parameters();
@@ -421,12 +447,14 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             count += b.count;
     bound.buffers.reserve(count);
     bound.images.reserve(count);
+    std::vector<uint32_t> formats; // each binding's storage format, stage after stage
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
             const Source& source = stage.sources[n];
             const VkDescriptorType type = descriptorType(b);
+            formats.push_back(0);
             const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
                                                                                     : nullptr;
             const std::string parameter = "root parameter " + std::to_string(source.parameter);
@@ -449,7 +477,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 write.dstArrayElement = i;
                 write.descriptorCount = 1;
                 write.descriptorType = type;
-                if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_SAMPLER) {
+                if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE ||
+                    type == VK_DESCRIPTOR_TYPE_SAMPLER) {
                     const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
                     VkDescriptorImageInfo image{VK_NULL_HANDLE, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL};
                     if (type == VK_DESCRIPTOR_TYPE_SAMPLER) {
@@ -460,19 +489,34 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
                             return false;
                     } else {
-                        if (!d || d->kind != D3d12Descriptor::Kind::ShaderResource || !d->resource ||
-                            d->resource->isBuffer()) {
-                            reason = "the descriptor for \"" + b.name + "\" is not a texture view";
+                        const bool writes = type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+                        const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess
+                                                 : D3d12Descriptor::Kind::ShaderResource;
+                        if (!d || d->kind != kind || !d->resource || d->resource->isBuffer()) {
+                            reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") +
+                                     "texture view";
                             return false;
                         }
                         Tracked* t = prepare(*d->resource, reason);
                         if (!t)
                             return false;
+                        if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
+                            reason = "\"" + b.name + "\" writes " + d->resource->label() +
+                                     ", which was not made for unordered access";
+                            return false;
+                        }
                         const bool array = b.dimension == ResourceDimension::Texture2DArray;
                         image.imageView = imageView(*t, d->format, d->mip, d->firstSlice, d->slices, array);
                         if (!image.imageView) {
                             reason = "a view of " + d->resource->label() + " was refused";
                             return false;
+                        }
+                        if (writes) {
+                            const DXGI_FORMAT viewed = d->format == DXGI_FORMAT_UNKNOWN
+                                                           ? d->resource->memory().shape().format
+                                                           : d->format;
+                            formats.back() = storageFormat(b, viewFormat(viewed, t->format));
+                            t->newer = true;
                         }
                     }
                     bound.images.push_back(image);
@@ -539,10 +583,13 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 bound.writes.push_back(write);
             }
         }
+    VkPipeline made = VK_NULL_HANDLE;
+    if (!variant(state, p, formats, made, reason))
+        return false;
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
     VkCommandBuffer commands = submissions_->commands();
     const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
-    vkCmdBindPipeline(commands, point, p.pipeline);
+    vkCmdBindPipeline(commands, point, made);
     vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
     return true;
 }
@@ -554,7 +601,7 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
     const bool done = [&] {
         if (!args.dispatch())
             return draw(device, args, state, reason);
-        const Pipeline* p = nullptr;
+        Pipeline* p = nullptr;
         if (!pipeline(state, VulkanTargets{}, p, reason))
             return false;
         std::vector<IndirectCommand> indirect;

@@ -6,12 +6,14 @@
 // A root signature and a program make one pipeline layout: every register the program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views, 2D textures and arrays of them, and samplers. The descriptors are read from
-// the bound heaps when the work runs, so a list sees its heaps as they are at execution. The first root-constant block
-// of a program that fits the 128 bytes every device has for push constants is given as push constants; larger blocks,
-// and any further ones, are copied into a ring of constant buffers (the recording's staging memory). Buffers live in
-// memory the host sees: what the host wrote since the last upload (the memory's write count, or anything in a heap the
-// CPU writes) is copied in before work uses it, and what the work wrote is copied back when the device syncs.
+// descriptor set. Tables hold buffer views, 2D and 3D textures and 2D arrays of them, read or read-write, and samplers.
+// The descriptors are read from the bound heaps when the work runs, so a list sees its heaps as they are at execution;
+// a read-write texture is declared in its view's format, so a layout has a pipeline for each set of formats bound. The
+// first root-constant block of a program that fits the 128 bytes every device has for push constants is given as push
+// constants; larger blocks, and any further ones, are copied into a ring of constant buffers (the recording's staging
+// memory). Buffers live in memory the host sees: what the host wrote since the last upload (the memory's write count,
+// or anything in a heap the CPU writes) is copied in before work uses it, and what the work wrote is copied back when
+// the device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -74,35 +76,43 @@ private:
         uint32_t parameter = 0;
         uint32_t first = 0; // a table's descriptor of the binding's first register
     };
-    // One program of a pipeline: where each of its bindings takes its descriptors from, and
-    // the first of the set's bindings it has.
+    // One program of a pipeline: where each of its bindings takes its descriptors from, the
+    // first of the set's bindings it has, and its SPIR-V with the bindings moved there.
     struct Stage {
         std::unique_ptr<ShaderProgram> program;
         std::vector<Source> sources; // by the program's binding
+        std::vector<uint32_t> words;
         uint32_t firstBinding = 0;
         VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
     };
     struct Pipeline {
-        VkPipeline pipeline = VK_NULL_HANDLE;
         VkPipelineLayout layout = VK_NULL_HANDLE;
         VkDescriptorSetLayout set = VK_NULL_HANDLE;
         bool graphics = false;
+        VulkanTargets targets; // what a graphics pipeline draws into
         std::vector<Stage> stages;
         uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
         VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
+        // The pipelines of the stages by the formats their read-write textures are declared
+        // in: one a binding of each stage in turn, 0 where the program's own holds.
+        std::map<std::vector<uint32_t>, VkPipeline> made;
     };
     struct Bound;
 
     VulkanD3d12Executor() = default;
-    // The pipeline of the state's pipeline state and root signature, drawing into targets of
-    // the formats (none for a dispatch).
-    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, const Pipeline*& out,
+    // The pipeline layout of the state's pipeline state and root signature, drawing into
+    // targets of the formats (none for a dispatch).
+    [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline*& out,
                                 std::string& reason);
     [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                     std::string& reason);
     [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
                                  Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
-                                 std::vector<uint32_t>& words, std::string& reason);
+                                 std::string& reason);
+    // The layout's pipeline with its read-write textures declared in the formats (as
+    // Pipeline::made keeps them), made the first time they are bound.
+    [[nodiscard]] bool variant(const D3d12Snapshot& state, Pipeline& p, const std::vector<uint32_t>& formats,
+                               VkPipeline& out, std::string& reason);
     // The buffer or image of the resource, with the host's newest bytes; null, with the
     // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
     // begun.
@@ -129,8 +139,7 @@ private:
     [[nodiscard]] bool indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
                                         std::vector<IndirectCommand>& out, std::string& reason);
     [[nodiscard]] bool bind(D3d12Device& device, const D3d12Snapshot& state,
-                            const std::vector<D3d12RootArgument>& arguments, const Pipeline& pipeline,
-                            std::string& reason);
+                            const std::vector<D3d12RootArgument>& arguments, Pipeline& pipeline, std::string& reason);
     void destroy(Pipeline& pipeline);
     // The `index`-th descriptor of the table at a GPU handle, in the heaps set; null when
     // none holds it.

@@ -67,9 +67,9 @@ bool VulkanExecutor::gather(const D3d11BoundState& state, bool compute, std::vec
                     if (slot < kUnorderedSlots && unordered[slot]) {
                         if (!add(unordered[slot]->resource(), true))
                             return false;
-                        if (b.imageFormat == 0 && uses.back().tracked->image.image)
-                            storage.formats[slot] = spirvImageFormat(
-                                viewFormat(unordered[slot]->desc().format, uses.back().tracked->format));
+                        if (uses.back().tracked->image.image)
+                            storage.formats[slot] = storageFormat(
+                                b, viewFormat(unordered[slot]->desc().format, uses.back().tracked->format));
                     }
                     break;
                 default: break;
