@@ -1,9 +1,11 @@
 #pragma once
 // The wave spectrum's four programs worked on the processor in 32-bit floats, as they work:
 // the spectrum advanced to a time into four planes, then the unnormalised 256-point inverse
-// transforms along the rows and the columns. Both backends' wave tests compare against it.
+// transforms along the rows and the columns. Both backends' wave tests compare against it:
+// the transformed planes, and the slope and fold fields packed from them.
 
 #include "render/ground_build/water_waves.h"
+#include "render/image/half_float.h"
 
 #include <algorithm>
 #include <array>
@@ -74,6 +76,42 @@ struct WaveTwin {
             for (uint32_t column = 0; column < 256; ++column)
                 transform(plane.data() + column, 256);
         }
+    }
+
+    // How far a device's plane (pairs of floats, real then imaginary) lies from plane `p`:
+    // the largest difference, and the largest magnitude the twin's plane holds.
+    struct Distance {
+        double worst = 0;
+        double largest = 0;
+    };
+    Distance planeDistance(uint32_t p, const float* got) const
+    {
+        Distance d;
+        for (size_t i = 0; i < kWaveSide * kWaveSide; ++i) {
+            const Complex want = planes[p][i];
+            d.largest = std::max(d.largest, double(std::abs(want)));
+            d.worst = std::max(
+                {d.worst, std::abs(double(got[i * 2]) - want.real()), std::abs(double(got[i * 2 + 1]) - want.imag())});
+        }
+        return d;
+    }
+
+    // How far a device's packed fields (half floats, four a texel) lie from the transformed
+    // planes: the slope's two channels and the fold's jacobian (its second channel) at every
+    // 97th texel, each difference relative to values past one.
+    double packedDistance(const uint16_t* slopes, const uint16_t* folds) const
+    {
+        double worst = 0;
+        for (size_t i = 0; i < kWaveSide * kWaveSide; i += 97) {
+            const Complex s = planes[0][i], e = planes[2][i], f = planes[3][i];
+            const float jacobian = (1 + e.imag()) * (1 + f.real()) - f.imag() * f.imag();
+            const float want[3] = {s.real(), s.imag(), jacobian};
+            const float seen[3] = {halfToFloat(slopes[i * 4]), halfToFloat(slopes[i * 4 + 1]),
+                                   halfToFloat(folds[i * 4 + 1])};
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(double(seen[k]) - want[k]) / std::max(1.0, double(std::abs(want[k]))));
+        }
+        return worst;
     }
 };
 

@@ -15,7 +15,6 @@ namespace {
 
 namespace gfx = plat::gfx;
 using test::WaveTwin;
-using Complex = test::WaveTwin::Complex;
 
 class D3D11WaveSpectrumTest : public D3D11RendererFixture {
 protected:
@@ -169,32 +168,16 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
         ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
         const auto* got = reinterpret_cast<const float*>(bytes.data());
         for (uint32_t p = 0; p < 4; ++p) {
-            double largest = 0, worst = 0;
-            for (size_t i = 0; i < 65536; ++i) {
-                const Complex want = twin.planes[p][i];
-                largest = std::max(largest, double(std::abs(want)));
-                worst = std::max({worst, std::abs(double(got[(p * 65536 + i) * 2]) - want.real()),
-                                  std::abs(double(got[(p * 65536 + i) * 2 + 1]) - want.imag())});
-            }
-            EXPECT_GT(largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
-            EXPECT_LE(worst, 1e-4 * std::max(1.0, largest)) << "cascade " << c << " plane " << p;
+            const WaveTwin::Distance d = twin.planeDistance(p, got + size_t(p) * 65536 * 2);
+            EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
+            EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
         }
         // The packed fields, as half floats.
         const std::vector<uint8_t> slope = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[0],
                                                                 8);
         const std::vector<uint8_t> fold = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[2], 8);
-        const auto* slopes = reinterpret_cast<const uint16_t*>(slope.data());
-        const auto* folds = reinterpret_cast<const uint16_t*>(fold.data());
-        double worst = 0;
-        for (size_t i = 0; i < 65536; i += 97) {
-            const Complex s = twin.planes[0][i], e = twin.planes[2][i], f = twin.planes[3][i];
-            const float jacobian = (1 + e.imag()) * (1 + f.real()) - f.imag() * f.imag();
-            const float want[3] = {s.real(), s.imag(), jacobian};
-            const float seen[3] = {test::halfToFloat(slopes[i * 4]), test::halfToFloat(slopes[i * 4 + 1]),
-                                   test::halfToFloat(folds[i * 4 + 1])};
-            for (int k = 0; k < 3; ++k)
-                worst = std::max(worst, std::abs(double(seen[k]) - want[k]) / std::max(1.0, double(std::abs(want[k]))));
-        }
+        const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
+                                                 reinterpret_cast<const uint16_t*>(fold.data()));
         EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
     }
     EXPECT_EQ(w.waves[2].scratch, nullptr) << "the third cascade is not in use";

@@ -75,20 +75,26 @@ TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
         ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
         const auto* got = reinterpret_cast<const float*>(bytes.data());
         for (uint32_t p = 0; p < 4; ++p) {
-            double largest = 0, worst = 0;
-            for (size_t i = 0; i < 65536; ++i) {
-                const WaveTwin::Complex want = twin.planes[p][i];
-                largest = std::max(largest, double(std::abs(want)));
-                worst = std::max({worst, std::abs(double(got[(p * 65536 + i) * 2]) - want.real()),
-                                  std::abs(double(got[(p * 65536 + i) * 2 + 1]) - want.imag())});
-            }
-            EXPECT_GT(largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
-            EXPECT_LE(worst, 1e-4 * std::max(1.0, largest)) << "cascade " << c << " plane " << p;
+            const WaveTwin::Distance d = twin.planeDistance(p, got + size_t(p) * 65536 * 2);
+            EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
+            EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
         }
+        // The packed fields, as half floats, written by csWavePack as storage textures.
+        std::vector<uint8_t> slope, fold;
+        uint32_t width = 0, rows = 0;
+        std::string failure;
+        ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(waves.cascade(c).slope), 0, 8, slope, width,
+                                    rows, failure))
+            << failure;
+        ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(waves.cascade(c).fold), 0, 8, fold, width,
+                                    rows, failure))
+            << failure;
+        ASSERT_EQ(slope.size(), size_t(8) * 65536);
+        const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
+                                                 reinterpret_cast<const uint16_t*>(fold.data()));
+        EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
     }
-    // csWavePack writes its three fields as storage textures, which the Direct3D 12
-    // executor does not run yet (it skips that dispatch and says so); the Direct3D 11
-    // backend's test compares the packed fields against the same twin.
+    EXPECT_EQ(executor->skipped(), 0u) << "every dispatch and chain draw ran";
     const std::vector<uint8_t> idle = scratch(2);
     EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](uint8_t b) { return b == 0; }))
         << "an inactive cascade is not transformed";
